@@ -1,0 +1,62 @@
+# Shared build rules: warnings, sanitizers and the helpers every folder uses.
+
+# -Wrestrict: GCC 12 reports false positives inside libstdc++ string code at -O2.
+set(VELLANOR_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter -Wno-restrict)
+if(VELLANOR_WERROR)
+  list(APPEND VELLANOR_WARNINGS -Werror)
+endif()
+
+if(VELLANOR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# vellanor_library(<target> [STATIC|SHARED|MODULE] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# Headers are included by their path from the repository root ("base/URI.h").
+function(vellanor_library target)
+  cmake_parse_arguments(ARG "STATIC;SHARED;MODULE" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(kind STATIC)
+  if(ARG_SHARED)
+    set(kind SHARED)
+  elseif(ARG_MODULE)
+    set(kind MODULE)
+  endif()
+  add_library(${target} ${kind} ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_compile_options(${target} PRIVATE ${VELLANOR_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# vellanor_executable(<target> SOURCES ... [DEPS ...])
+function(vellanor_executable target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_compile_options(${target} PRIVATE ${VELLANOR_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# vellanor_tests(<target> SOURCES ... [DEPS ...])
+# One GoogleTest program per folder; every test case becomes a CTest test.
+function(vellanor_tests target)
+  if(NOT VELLANOR_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  vellanor_executable(${target} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    VELLANOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VELLANOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    VELLANOR_SCHEMA_DIR="${VELLANOR_SCHEMA_DIR}")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# vellanor_benchmark(<target> SOURCES ... [DEPS ...])
+function(vellanor_benchmark target)
+  if(NOT VELLANOR_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  vellanor_executable(${target} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} benchmark::benchmark)
+endfunction()

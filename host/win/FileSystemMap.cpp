@@ -1,0 +1,55 @@
+#include "host/win/FileSystemMap.h"
+
+#include <cstdlib>
+
+namespace WinStandIn {
+namespace {
+
+std::string& rootStorage()
+{
+    static std::string root = [] {
+        const char* fromEnv = std::getenv("VELLANOR_DRIVE_ROOT");
+        return std::string(fromEnv && *fromEnv ? fromEnv : "/");
+    }();
+    return root;
+}
+
+bool isDriveLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+void setDriveRoot(std::string root)
+{
+    if (root.empty())
+        root = "/";
+    rootStorage() = std::move(root);
+}
+
+const std::string& driveRoot()
+{
+    return rootStorage();
+}
+
+std::string toLocalPath(std::string_view nativePath)
+{
+    std::string local;
+    local.reserve(nativePath.size() + driveRoot().size());
+    std::string_view rest = nativePath;
+    if (rest.size() >= 2 && isDriveLetter(rest[0]) && rest[1] == ':') {
+        local = driveRoot();
+        rest.remove_prefix(2);
+        // "C:" and "C:\" both name the drive root.
+        if (!local.empty() && local.back() == '/' && !rest.empty() && (rest[0] == '\\' || rest[0] == '/'))
+            rest.remove_prefix(1);
+        else if (!local.empty() && local.back() != '/' && !rest.empty() && rest[0] != '\\' && rest[0] != '/')
+            local += '/';
+    }
+    for (char c : rest)
+        local += (c == '\\') ? '/' : c;
+    return local;
+}
+
+}  // namespace WinStandIn
