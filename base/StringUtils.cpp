@@ -1,0 +1,304 @@
+#include "base/StringUtils.h"
+
+#include "base/Exception.h"
+#include "host/win/WinApi.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Orvane {
+namespace {
+
+// Continuation bytes that follow a lead byte, by the lead byte's value.
+constexpr int trailingBytesFor(unsigned char lead)
+{
+    if (lead < 0xC0)
+        return 0;
+    if (lead < 0xE0)
+        return 1;
+    if (lead < 0xF0)
+        return 2;
+    if (lead < 0xF8)
+        return 3;
+    if (lead < 0xFC)
+        return 4;
+    return 5;
+}
+
+// Subtracted after accumulating a sequence, to remove the lead and continuation marks.
+constexpr std::uint32_t kOffsetsFromUtf8[6] = {0x00000000UL, 0x00003080UL, 0x000E2080UL,
+                                               0x03C82080UL, 0xFA082080UL, 0x82082080UL};
+
+// Lead-byte marks by sequence length.
+constexpr unsigned char kFirstByteMark[5] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
+
+constexpr std::uint32_t kMaxBmp = 0xFFFF;
+constexpr std::uint32_t kMaxLegalUtf32 = 0x10FFFF;
+constexpr std::uint32_t kSurrogateHighStart = 0xD800;
+constexpr std::uint32_t kSurrogateHighEnd = 0xDBFF;
+constexpr std::uint32_t kSurrogateLowStart = 0xDC00;
+constexpr std::uint32_t kSurrogateLowEnd = 0xDFFF;
+
+bool isAsciiLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isNameTail(unsigned char c)
+{
+    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+}
+
+}  // namespace
+
+std::string StringUtils::translateToXML(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '"': result += "&quot;"; break;
+        case '&': result += "&amp;"; break;
+        case '\'': result += "&apos;"; break;
+        case '<': result += "&lt;"; break;
+        case '>': result += "&gt;"; break;
+        default: result += c; break;
+        }
+    }
+    return result;
+}
+
+std::string StringUtils::escapeXml(const std::string& text)
+{
+    return translateToXML(text);
+}
+
+std::string StringUtils::checkNCName(const std::string& ncName)
+{
+    if (ncName.empty())
+        return "_";
+    std::string result = ncName;
+    if (!isAsciiLetter(static_cast<unsigned char>(result[0])))
+        result[0] = '_';
+    for (std::size_t i = 1; i < result.size(); ++i)
+        if (!isNameTail(static_cast<unsigned char>(result[i])))
+            result[i] = '_';
+    return result;
+}
+
+std::string StringUtils::checkID(const std::string& id)
+{
+    return checkNCName(id);
+}
+
+std::string StringUtils::replaceDotsWithUnderscores(const std::string& text)
+{
+    std::string result = text;
+    for (char& c : result)
+        if (c == '.')
+            c = '_';
+    return result;
+}
+
+bool StringUtils::isLegalUtf8(const unsigned char* source, int length)
+{
+    if (length < 1 || length > 4)
+        return false;
+    const unsigned char lead = source[0];
+    // Checked from the last byte back, as each length includes the shorter ones.
+    if (length == 4 && (source[3] < 0x80 || source[3] > 0xBF))
+        return false;
+    if (length >= 3 && (source[2] < 0x80 || source[2] > 0xBF))
+        return false;
+    if (length >= 2) {
+        const unsigned char second = source[1];
+        if (second > 0xBF)
+            return false;
+        switch (lead) {
+        case 0xE0: if (second < 0xA0) return false; break;  // overlong three-byte form
+        case 0xED: if (second > 0x9F) return false; break;  // encoded surrogate
+        case 0xF0: if (second < 0x90) return false; break;  // overlong four-byte form
+        case 0xF4: if (second > 0x8F) return false; break;  // above U+10FFFF
+        default: if (second < 0x80) return false; break;
+        }
+    }
+    if (lead >= 0x80 && lead < 0xC2)
+        return false;
+    if (lead > 0xF4)
+        return false;
+    return true;
+}
+
+StringUtils::UtfResult StringUtils::convertUtf8ToUtf16(const unsigned char*& sourceStart,
+                                                        const unsigned char* sourceEnd, char16_t*& targetStart,
+                                                        char16_t* targetEnd)
+{
+    UtfResult result = UTF_OK;
+    const unsigned char* source = sourceStart;
+    char16_t* target = targetStart;
+    while (source < sourceEnd) {
+        const int extraBytes = trailingBytesFor(*source);
+        if (extraBytes >= sourceEnd - source) {
+            result = UTF_SOURCE_TRUNCATED;
+            break;
+        }
+        if (!isLegalUtf8(source, extraBytes + 1)) {
+            result = UTF_SOURCE_ILLEGAL;
+            break;
+        }
+        const unsigned char* const characterStart = source;
+        std::uint32_t ch = 0;
+        for (int k = 0; k <= extraBytes; ++k) {
+            ch += *source++;
+            if (k < extraBytes)
+                ch <<= 6;
+        }
+        ch -= kOffsetsFromUtf8[extraBytes];
+
+        if (target >= targetEnd) {
+            source = characterStart;
+            result = UTF_TARGET_FULL;
+            break;
+        }
+        if (ch <= kMaxBmp) {
+            if (ch >= kSurrogateHighStart && ch <= kSurrogateLowEnd) {
+                source = characterStart;
+                result = UTF_SOURCE_ILLEGAL;
+                break;
+            }
+            *target++ = static_cast<char16_t>(ch);
+        } else if (ch > kMaxLegalUtf32) {
+            source = characterStart;
+            result = UTF_SOURCE_ILLEGAL;
+            break;
+        } else {
+            if (targetEnd - target < 2) {
+                source = characterStart;
+                result = UTF_TARGET_FULL;
+                break;
+            }
+            ch -= 0x10000;
+            *target++ = static_cast<char16_t>((ch >> 10) + kSurrogateHighStart);
+            *target++ = static_cast<char16_t>((ch & 0x3FF) + kSurrogateLowStart);
+        }
+    }
+    sourceStart = source;
+    targetStart = target;
+    return result;
+}
+
+StringUtils::UtfResult StringUtils::convertUtf16ToUtf8(const char16_t*& sourceStart, const char16_t* sourceEnd,
+                                                        unsigned char*& targetStart, unsigned char* targetEnd)
+{
+    UtfResult result = UTF_OK;
+    const char16_t* source = sourceStart;
+    unsigned char* target = targetStart;
+    while (source < sourceEnd) {
+        const char16_t* const characterStart = source;
+        std::uint32_t ch = *source++;
+        if (ch >= kSurrogateHighStart && ch <= kSurrogateHighEnd) {
+            if (source >= sourceEnd) {
+                source = characterStart;
+                result = UTF_SOURCE_TRUNCATED;
+                break;
+            }
+            const std::uint32_t low = *source;
+            if (low < kSurrogateLowStart || low > kSurrogateLowEnd) {
+                source = characterStart;
+                result = UTF_SOURCE_ILLEGAL;
+                break;
+            }
+            ch = ((ch - kSurrogateHighStart) << 10) + (low - kSurrogateLowStart) + 0x10000;
+            ++source;
+        } else if (ch >= kSurrogateLowStart && ch <= kSurrogateLowEnd) {
+            source = characterStart;
+            result = UTF_SOURCE_ILLEGAL;
+            break;
+        }
+
+        int bytesToWrite = 4;
+        if (ch < 0x80)
+            bytesToWrite = 1;
+        else if (ch < 0x800)
+            bytesToWrite = 2;
+        else if (ch < 0x10000)
+            bytesToWrite = 3;
+        if (targetEnd - target < bytesToWrite) {
+            source = characterStart;
+            result = UTF_TARGET_FULL;
+            break;
+        }
+        target += bytesToWrite;
+        unsigned char* out = target;
+        for (int k = bytesToWrite; k > 1; --k) {
+            *--out = static_cast<unsigned char>((ch | 0x80) & 0xBF);
+            ch >>= 6;
+        }
+        *--out = static_cast<unsigned char>(ch | kFirstByteMark[bytesToWrite]);
+    }
+    sourceStart = source;
+    targetStart = target;
+    return result;
+}
+
+WideString StringUtils::utf8ToWide(const std::string& utf8)
+{
+    const std::size_t n = utf8.size();
+    // A sequence of k bytes never yields more than k units.
+    std::vector<char16_t> buffer(n + 1);
+    const auto* source = reinterpret_cast<const unsigned char*>(utf8.data());
+    char16_t* target = buffer.data();
+    const UtfResult result = convertUtf8ToUtf16(source, source + n, target, buffer.data() + n);
+    if (result != UTF_OK)
+        throw Exception(3, "Could not convert from UTF8 to wide string.");
+    return WideString(buffer.data(), target);
+}
+
+std::string StringUtils::wideToUtf8(const WideString& wide)
+{
+    const std::size_t n = wide.size();
+    std::vector<unsigned char> buffer(4 * n + 1);
+    const char16_t* source = wide.data();
+    unsigned char* target = buffer.data();
+    const UtfResult result = convertUtf16ToUtf8(source, source + n, target, buffer.data() + 4 * n);
+    if (result != UTF_OK)
+        throw Exception(4, "Could not convert from wide string to UTF8.");
+    return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(target - buffer.data()));
+}
+
+WideString StringUtils::ansiToWide(const std::string& ansi)
+{
+    std::vector<char16_t> buffer(ansi.size() + 1);
+    int written = 0;
+    if (!ansi.empty())
+        written = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), buffer.data(),
+                                      static_cast<int>(buffer.size()));
+    buffer[static_cast<std::size_t>(written)] = 0;
+    return WideString(buffer.data());
+}
+
+std::string StringUtils::wideToAnsi(const WideString& wide)
+{
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return std::string();
+    std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, buffer.data(), size, nullptr, nullptr);
+    return std::string(buffer.data());
+}
+
+std::string StringUtils::ansiToUtf8(const std::string& ansi)
+{
+    return wideToUtf8(ansiToWide(ansi));
+}
+
+std::string StringUtils::utf8ToAnsi(const char* utf8, bool convert)
+{
+    if (!utf8)
+        return std::string();
+    if (!convert)
+        return std::string(utf8);
+    return wideToAnsi(utf8ToWide(utf8));
+}
+
+}  // namespace Orvane

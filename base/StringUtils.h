@@ -1,0 +1,69 @@
+// Text helpers shared by the writer, the exporter, the importer and URI:
+// XML escaping, id repair and conversions between the code page, UTF-8 and
+// UTF-16.
+#pragma once
+
+#include <string>
+
+namespace Orvane {
+
+// Wide text is UTF-16, whatever the size of wchar_t on the build machine.
+using WideChar = char16_t;
+using WideString = std::u16string;
+
+// Static text functions; never instantiated.
+class StringUtils {
+public:
+    // Result of the strict range converters.
+    enum UtfResult {
+        UTF_OK = 0,                // the whole source was converted
+        UTF_SOURCE_TRUNCATED = 1,  // the source ends inside a character
+        UTF_TARGET_FULL = 2,       // no room in the target for the next character
+        UTF_SOURCE_ILLEGAL = 3,    // ill-formed sequence, lone surrogate or code point out of range
+    };
+
+    StringUtils() = delete;
+
+    // Replaces the five XML markup characters by their entities; copies every other byte.
+    static std::string translateToXML(const std::string& text);
+    // Same result as translateToXML.
+    static std::string escapeXml(const std::string& text);
+
+    // Repairs an id into an XML name without colons: a first byte that is not an
+    // ASCII letter and later bytes outside [A-Za-z0-9_.-] become "_"; "" gives "_".
+    static std::string checkNCName(const std::string& ncName);
+    // Same result as checkNCName; the conversion function of every IDList.
+    static std::string checkID(const std::string& id);
+    // Replaces every "." by "_".
+    static std::string replaceDotsWithUnderscores(const std::string& text);
+
+    // Strict UTF-8 to UTF-16 over the whole length (embedded NULs included).
+    // Throws Orvane::Exception type 3 on invalid UTF-8.
+    static WideString utf8ToWide(const std::string& utf8);
+    // Strict UTF-16 to UTF-8. Throws Orvane::Exception type 4 on a lone surrogate.
+    static std::string wideToUtf8(const WideString& wide);
+
+    // System code page (Windows-1252) to UTF-16, up to the first NUL; never fails.
+    static WideString ansiToWide(const std::string& ansi);
+    // UTF-16 (up to its first NUL) to the system code page; characters the code
+    // page lacks become its default character.
+    static std::string wideToAnsi(const WideString& wide);
+    // Code page to UTF-8 (wideToUtf8 of ansiToWide).
+    static std::string ansiToUtf8(const std::string& ansi);
+    // With convert: wideToAnsi of utf8ToWide (throws type 3 on invalid UTF-8);
+    // without: a plain copy. A null text gives "".
+    static std::string utf8ToAnsi(const char* utf8, bool convert);
+
+    // Converts [sourceStart, sourceEnd) into [targetStart, targetEnd) and
+    // advances both pointers. On any result but UTF_OK the source pointer rests
+    // on the first byte of the character not converted, of which nothing is written.
+    static UtfResult convertUtf8ToUtf16(const unsigned char*& sourceStart, const unsigned char* sourceEnd,
+                                        char16_t*& targetStart, char16_t* targetEnd);
+    // Converts UTF-16 units to UTF-8 bytes, with the same pointer rules.
+    static UtfResult convertUtf16ToUtf8(const char16_t*& sourceStart, const char16_t* sourceEnd,
+                                        unsigned char*& targetStart, unsigned char* targetEnd);
+    // True when the `length` bytes at `source` are one well-formed UTF-8 sequence (length 1 to 4).
+    static bool isLegalUtf8(const unsigned char* source, int length);
+};
+
+}  // namespace Orvane

@@ -1,0 +1,30 @@
+// File helpers and shared constant texts of the base libraries.
+#pragma once
+
+#include <string>
+
+namespace Orvane {
+
+// Static helpers; never instantiated.
+class Utils {
+public:
+    Utils() = delete;
+
+    // An empty text to pass by reference where no value is meant.
+    static const std::string EMPTY_STRING;
+    // The forward slash "/".
+    static const std::string SLASH;
+    // The backslash "\".
+    static const std::string BACKSLASH;
+
+    // Copies the file `source` to `destination` byte for byte (native paths in the
+    // system code page). False when the two names together exceed 4086 bytes or
+    // the copy fails; an existing destination is not replaced. Never throws.
+    static bool copyFile(const std::string& source, const std::string& destination);
+
+    // True when the native path names a file that can be opened for reading
+    // (a folder is no file, as on Windows).
+    static bool fileExists(const std::string& path);
+};
+
+}  // namespace Orvane
