@@ -396,6 +396,10 @@ std::string URI::assemble(const std::string& scheme, const std::string& authorit
         result += "//";
     }
     result += authority;
+    // Under an authority a path must start at the root; glued on directly it
+    // would read back as part of the authority ("//srv" + "a.png").
+    if (!authority.empty() && !path.empty() && path.front() != '/')
+        result += '/';
     result += path;
     if (!query.empty()) {
         result += '?';

@@ -92,7 +92,8 @@ public:
     static bool parseUriReference(const std::string& uriReference, std::string& scheme, std::string& authority,
                                   std::string& path, std::string& query, std::string& fragment);
     // scheme "://" authority path "?" query "#" fragment, each separator only with its
-    // part; an authority without scheme is preceded by "//".
+    // part; an authority without scheme is preceded by "//", and a path that does
+    // not start with "/" gets one after an authority.
     static std::string assemble(const std::string& scheme, const std::string& authority, const std::string& path,
                                 const std::string& query, const std::string& fragment);
     // Removes "." and ".." segments and repeated slashes, in place.

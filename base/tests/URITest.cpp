@@ -236,6 +236,8 @@ TEST(BaseURI, MakesPathsRelative)
         {"/d/\xC3\x89/a", "/d/\xC3\xA9/doc", true, "../\xC3\x89/a"},
         // No common "/": the first characters stand in for it.
         {"ab/c", "xy/z", false, "../b/c"},
+        // An empty path keeps nothing of its own; only the climb is left.
+        {"", "/d/doc.dae", false, "../"},
     };
     for (const auto& c : cases) {
         URI uri(c.self);
@@ -339,6 +341,11 @@ TEST(BaseURI, ConvertsFileUrisToNativePaths)
         {"file:///usr/share/a", "\\usr\\share\\a"},
         {"file://srv", "\\\\srv"},
         {"file:///C:/x/%2541%23", "C:\\x\\%41#"},
+        // One of two leading slashes goes, then the one before a drive letter.
+        {"file:////C:/a/b.png", "C:\\a\\b.png"},
+        {"file:///C", "\\C"},
+        {"file:///C:", "C:"},
+        {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(URI(c.uri).toNativePath(URI::WINDOWS), c.expected) << c.uri;
@@ -469,6 +476,45 @@ TEST(BaseURI, AuthorityWithoutSchemeSurvivesASetter)
     EXPECT_EQ(URI::assemble("s", "", "p", "", ""), "s://p");
 }
 
+// A relative path given to a setter of a URI with an authority goes under its
+// root instead of being glued onto the authority.
+TEST(BaseURI, SettersKeepAPathUnderTheAuthority)
+{
+    EXPECT_EQ(URI::assemble("s", "srv", "a.png", "q", "f"), "s://srv/a.png?q#f");
+    EXPECT_EQ(URI::assemble("", "srv", "a.png", "", ""), "//srv/a.png");
+    EXPECT_EQ(URI::assemble("s", "srv", "", "q", ""), "s://srv?q");
+    EXPECT_EQ(URI::assemble("s", "srv", "/a", "", ""), "s://srv/a");
+
+    struct Case {
+        std::string uri;
+        std::string directory, baseName, extension;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"file://srv", "", "a", ".png", "file://srv/a.png"},
+        {"//srv", "", "a", ".png", "//srv/a.png"},
+        {"file://srv/share/old.png", "images", "x", ".png", "file://srv/images/x.png"},
+        {"http://h?k", "d/./e", "f", "", "http://h/d/e/f?k"},
+    };
+    for (const auto& c : cases) {
+        URI uri(c.uri);
+        const std::string authority = uri.getAuthority();
+        uri.setPath(c.directory, c.baseName, c.extension);
+        EXPECT_EQ(uri.getURIString(), c.expected) << c.uri;
+        EXPECT_EQ(uri.getAuthority(), authority) << c.uri;
+    }
+
+    URI server(URI::nativePathToUri("\\\\srv"));
+    server.setPathFile("a.png");
+    EXPECT_EQ(server.getAuthority(), "srv");
+    EXPECT_EQ(server.getPath(), "/a.png");
+    EXPECT_EQ(server.toNativePath(), "\\\\srv\\a.png");
+
+    URI parts;
+    parts.set("file", "srv", "x/../y.png", "", "");
+    EXPECT_EQ(parts.getURIString(), "file://srv/y.png");
+}
+
 TEST(BaseURI, ConstructorsAndConstants)
 {
     EXPECT_EQ(URI::SCHEME_FILE, "file");
@@ -483,6 +529,13 @@ TEST(BaseURI, ConstructorsAndConstants)
     EXPECT_FALSE(URI("abc", 0).isValid());
     const char unterminated[] = {'a', '/', 'b', 'X'};
     EXPECT_EQ(URI(unterminated, 3).getURIString(), "a/b");
+    URI viaSet("old#x");
+    viaSet.set(unterminated, 3);
+    EXPECT_EQ(viaSet.getURIString(), "a/b");
+    EXPECT_EQ(viaSet.getInputURIString(), "a/b");
+    viaSet.set(static_cast<const char*>(nullptr));
+    EXPECT_EQ(viaSet.getURIString(), "");
+    EXPECT_FALSE(viaSet.isValid());
     EXPECT_EQ(URI("x#y").getFragment(), "y");
 
     const URI pathAndFragment("/d/doc.dae", "node");
