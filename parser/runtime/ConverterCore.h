@@ -1,0 +1,347 @@
+// Inline cores of the text converters, shared by the converter, list and attribute
+// code of the runtime so the list loops can inline them. Internal to the runtime.
+#pragma once
+
+#include "parser/runtime/TextConverters.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+namespace ParserConvert {
+
+// End of a range form: the end pointer.
+struct RangeEnd {
+    const char* end;
+    bool at(const char* p) const { return p == end; }
+};
+
+// End of a NUL-terminated form: the NUL.
+struct NulEnd {
+    bool at(const char* p) const { return *p == '\0'; }
+};
+
+inline bool isDigit(char c) {
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+template <typename End>
+inline const char* skipWhitespace(const char* p, End e) {
+    while (!e.at(p) && isParserWhitespace(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+// powf(10, e) for the exponents that matter, computed by powf itself on first use.
+struct PowerTable {
+    static constexpr int32_t LOW = -64;
+    static constexpr int32_t HIGH = 64;
+    float values[HIGH - LOW + 1];
+    PowerTable() {
+        for (int32_t e = LOW; e <= HIGH; ++e) {
+            values[e - LOW] = std::pow(10.0f, static_cast<float>(e));
+        }
+    }
+};
+
+inline float powerOfTen(int32_t e) {
+    static const PowerTable table;
+    if (e >= PowerTable::LOW && e <= PowerTable::HIGH) {
+        return table.values[e - PowerTable::LOW];
+    }
+    return std::pow(10.0f, static_cast<float>(e));
+}
+
+// Pieces of a number read by the float grammar.
+struct NumberParts {
+    enum Kind { NUMBER, NOT_A_NUMBER, INFINITE } kind = NUMBER;
+    double mantissa = 0.0;
+    int32_t exponent = 0;
+    int32_t sign = 1;
+};
+
+// Matches `word` at p; on success p is left after it. Otherwise p is left at the end
+// when the range ends inside the word, and unchanged on a differing character.
+template <typename End>
+inline bool matchWord(const char*& p, End e, const char* word, bool& cutByEnd) {
+    const char* q = p;
+    for (; *word != '\0'; ++word, ++q) {
+        if (e.at(q)) {
+            p = q;
+            cutByEnd = true;
+            return false;
+        }
+        if (*q != *word) {
+            cutByEnd = false;
+            return false;
+        }
+    }
+    p = q;
+    return true;
+}
+
+// The grammar shared by the float and double converters. Returns false on failure,
+// with p left where the grammar says.
+template <typename End>
+inline bool scanNumber(const char*& p, End e, NumberParts& out) {
+    p = skipWhitespace(p, e);
+    if (e.at(p)) {
+        return false;
+    }
+    if (*p == 'N') {
+        const char* q = p;
+        bool cut = false;
+        if (matchWord(q, e, "NaN", cut)) {
+            if (e.at(q) || isParserWhitespace(*q)) {
+                p = q;
+                out.kind = NumberParts::NOT_A_NUMBER;
+                return true;
+            }
+            return false;
+        }
+        if (cut) {
+            p = q;
+        }
+        return false;
+    }
+    int32_t sign = 1;
+    if (*p == '-') {
+        sign = -1;
+        ++p;
+    } else if (*p == '+') {
+        ++p;
+    }
+    out.sign = sign;
+    if (e.at(p)) {
+        return false;
+    }
+    if (*p == 'I') {
+        const char* q = p;
+        bool cut = false;
+        if (matchWord(q, e, "INF", cut)) {
+            if (e.at(q) || isParserWhitespace(*q)) {
+                p = q;
+                out.kind = NumberParts::INFINITE;
+                return true;
+            }
+            return false;
+        }
+        if (cut) {
+            p = q;
+        }
+        return false;
+    }
+    // Up to 15 digits fit exactly in an integer, so accumulating there first gives the
+    // same double as m = m * 10 + d all the way.
+    uint64_t small = 0;
+    int digits = 0;
+    double m = 0.0;
+    bool any = false;
+    uint32_t exponent = 0;
+    while (!e.at(p) && isDigit(*p)) {
+        if (digits < 15) {
+            small = small * 10 + static_cast<uint64_t>(*p - '0');
+            ++digits;
+            if (digits == 15) {
+                m = static_cast<double>(small);
+            }
+        } else {
+            m = m * 10.0 + static_cast<double>(*p - '0');
+        }
+        any = true;
+        ++p;
+    }
+    if (!e.at(p) && *p == '.') {
+        ++p;
+        while (!e.at(p) && isDigit(*p)) {
+            if (digits < 15) {
+                small = small * 10 + static_cast<uint64_t>(*p - '0');
+                ++digits;
+                if (digits == 15) {
+                    m = static_cast<double>(small);
+                }
+            } else {
+                m = m * 10.0 + static_cast<double>(*p - '0');
+            }
+            --exponent;
+            any = true;
+            ++p;
+        }
+    }
+    if (!any) {
+        return false;
+    }
+    if (digits < 15) {
+        m = static_cast<double>(small);
+    }
+    if (!e.at(p) && (*p == 'e' || *p == 'E')) {
+        ++p;
+        p = skipWhitespace(p, e);
+        if (e.at(p)) {
+            return false;
+        }
+        uint32_t exponentSign = 1;
+        if (*p == '-') {
+            exponentSign = ~uint32_t{0};
+            ++p;
+        } else if (*p == '+') {
+            ++p;
+        }
+        if (e.at(p) || !isDigit(*p)) {
+            return false;
+        }
+        uint32_t x = 0;
+        while (!e.at(p) && isDigit(*p)) {
+            x = x * 10u + static_cast<uint32_t>(*p - '0');
+            ++p;
+        }
+        exponent += exponentSign * x;
+    }
+    out.mantissa = m;
+    out.exponent = static_cast<int32_t>(exponent);
+    return true;
+}
+
+inline float floatFromParts(const NumberParts& parts) {
+    switch (parts.kind) {
+    case NumberParts::NOT_A_NUMBER:
+        return std::bit_cast<float>(uint32_t{0x7FC00000});
+    case NumberParts::INFINITE:
+        return parts.sign < 0 ? -HUGE_VALF : HUGE_VALF;
+    case NumberParts::NUMBER:
+        break;
+    }
+    const float product = powerOfTen(parts.exponent) * static_cast<float>(parts.mantissa);
+    return product * (parts.sign < 0 ? -1.0f : 1.0f);
+}
+
+inline double doubleFromParts(const NumberParts& parts) {
+    switch (parts.kind) {
+    case NumberParts::NOT_A_NUMBER:
+        return std::bit_cast<double>(uint64_t{0x7FF8000000000000});
+    case NumberParts::INFINITE:
+        return parts.sign < 0 ? -HUGE_VAL : HUGE_VAL;
+    case NumberParts::NUMBER:
+        break;
+    }
+    return std::pow(10.0, static_cast<double>(parts.exponent)) * parts.mantissa * (parts.sign < 0 ? -1.0 : 1.0);
+}
+
+template <typename End>
+inline float readFloat(const char*& p, End e, bool& failed) {
+    NumberParts parts;
+    if (!scanNumber(p, e, parts)) {
+        failed = true;
+        return 0.0f;
+    }
+    failed = false;
+    return floatFromParts(parts);
+}
+
+// Integers of the width of U (unsigned), accumulated modulo 2^width; Signed accepts a sign.
+template <typename U, bool Signed, typename End>
+inline U readInteger(const char*& p, End e, bool& failed) {
+    p = skipWhitespace(p, e);
+    if (e.at(p)) {
+        failed = true;
+        return 0;
+    }
+    bool negative = false;
+    if constexpr (Signed) {
+        if (*p == '-') {
+            negative = true;
+            ++p;
+        } else if (*p == '+') {
+            ++p;
+        }
+        if (e.at(p)) {
+            failed = true;
+            return 0;
+        }
+    }
+    if (!isDigit(*p)) {
+        failed = true;
+        return 0;
+    }
+    U v = 0;
+    while (!e.at(p) && isDigit(*p)) {
+        v = static_cast<U>(v * 10u + static_cast<U>(*p - '0'));
+        ++p;
+    }
+    failed = false;
+    return negative ? static_cast<U>(U{0} - v) : v;
+}
+
+// Bool from a range or a NUL-terminated text, as toBoolFromRange describes.
+template <typename End>
+inline bool readBool(const char*& p, End e, bool& failed) {
+    const char* start = p;
+    p = skipWhitespace(p, e);
+    if (e.at(p)) {
+        failed = true;
+        return false;
+    }
+    const char c = *p;
+    if (c == '1' || c == '0') {
+        ++p;
+        failed = false;
+        return c == '1';
+    }
+    if (c == 't' || c == 'f') {
+        const char* rest = c == 't' ? "rue" : "alse";
+        const char* q = p + 1;
+        bool cut = false;
+        if (matchWord(q, e, rest, cut)) {
+            p = q;
+            failed = false;
+            return c == 't';
+        }
+        // Cut by the end: cursor at the end; otherwise on the differing character.
+        if (!cut) {
+            while (*rest != '\0' && *q == *rest) {
+                ++q;
+                ++rest;
+            }
+        }
+        p = q;
+        failed = true;
+        return false;
+    }
+    p = start;
+    failed = true;
+    return false;
+}
+
+inline bool isHexDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+inline uint8_t hexValue(char c) {
+    if (isDigit(c)) {
+        return static_cast<uint8_t>(c - '0');
+    }
+    if (c >= 'a' && c <= 'f') {
+        return static_cast<uint8_t>(c - 'a' + 10);
+    }
+    return static_cast<uint8_t>(c - 'A' + 10);
+}
+
+// The token scan: from the first non-whitespace character to the next whitespace or the end.
+template <typename End>
+inline ParserString readToken(const char*& p, End e, bool& failed) {
+    p = skipWhitespace(p, e);
+    if (e.at(p)) {
+        failed = true;
+        return {};
+    }
+    const char* start = p;
+    while (!e.at(p) && !isParserWhitespace(*p)) {
+        ++p;
+    }
+    failed = false;
+    return ParserString{start, static_cast<uint64_t>(p - start)};
+}
+
+} // namespace ParserConvert

@@ -1,0 +1,180 @@
+#include "parser/runtime/LibxmlSaxAdapter.h"
+
+#include "parser/runtime/ParseError.h"
+
+#include <libxml/globals.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Everything but the five callbacks stays empty, and `initialized` is not the SAX2
+// marker, so libxml2 runs in SAX1 mode: qualified names and name/value attribute arrays.
+xmlSAXHandler* handlerTable() {
+    static xmlSAXHandler table = [] {
+        xmlSAXHandler t;
+        std::memset(&t, 0, sizeof t);
+        t.startElement = &LibxmlSaxAdapter::startElementCallback;
+        t.endElement = &LibxmlSaxAdapter::endElementCallback;
+        t.characters = &LibxmlSaxAdapter::charactersCallback;
+        t.error = &LibxmlSaxAdapter::errorCallback;
+        t.fatalError = &LibxmlSaxAdapter::errorCallback;
+        t.initialized = 0;
+        return t;
+    }();
+    return &table;
+}
+
+// Only files on this machine may be opened: a name that is no readable local file is
+// refused before libxml2 sees it, and libxml2 itself runs without network access.
+bool isReadableLocalFile(const char* fileName) {
+    if (fileName == nullptr || *fileName == '\0') {
+        return false;
+    }
+    std::FILE* file = std::fopen(fileName, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
+} // namespace
+
+LibxmlSaxAdapter::~LibxmlSaxAdapter() = default;
+
+bool LibxmlSaxAdapter::parseFile(const char* fileName) {
+    const char* name = fileName != nullptr ? fileName : "";
+    xmlParserCtxtPtr newContext = nullptr;
+    if (isReadableLocalFile(fileName)) {
+        newContext = xmlCreateURLParserCtxt(fileName, XML_PARSE_NONET);
+    }
+    return run(newContext, name);
+}
+
+bool LibxmlSaxAdapter::parseBuffer(const char* uriText, const char* buffer, int32_t length) {
+    const char* name = uriText != nullptr ? uriText : "";
+    xmlParserCtxtPtr newContext = nullptr;
+    if (buffer != nullptr && length >= 0) {
+        newContext = xmlCreateMemoryParserCtxt(buffer, length);
+        if (newContext != nullptr) {
+            xmlCtxtUseOptions(newContext, XML_PARSE_NONET);
+        }
+    }
+    return run(newContext, name);
+}
+
+bool LibxmlSaxAdapter::run(_xmlParserCtxt* newContext, const char* nameForFailure) {
+    if (newContext == nullptr) {
+        reportCritical(ERROR_COULD_NOT_OPEN_FILE, nameForFailure, 0, 0);
+        return false;
+    }
+    context = newContext;
+    context->replaceEntities = 1;
+    if (context->sax != reinterpret_cast<xmlSAXHandler*>(&xmlDefaultSAXHandler)) {
+        xmlFree(context->sax);
+    }
+    context->sax = handlerTable();
+    context->userData = this;
+    context->linenumbers = 1;
+    context->validate = 0;
+
+    xmlParseDocument(context);
+
+    // The table is shared and static: libxml2 must not free it.
+    context->sax = nullptr;
+    if (context->myDoc != nullptr) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
+    xmlFreeParserCtxt(context);
+    context = nullptr;
+    return true;
+}
+
+int64_t LibxmlSaxAdapter::getLine() const {
+    if (context == nullptr || context->input == nullptr) {
+        return 0;
+    }
+    return context->input->line;
+}
+
+int64_t LibxmlSaxAdapter::getColumn() const {
+    if (context == nullptr || context->input == nullptr) {
+        return 0;
+    }
+    return context->input->col;
+}
+
+void LibxmlSaxAdapter::stopParser() {
+    if (context != nullptr) {
+        xmlStopParser(context);
+    }
+}
+
+void LibxmlSaxAdapter::reportCritical(int32_t type, const char* text, uint64_t line, uint64_t column) {
+    SaxEventHandler* receiver = handler;
+    if (receiver == nullptr || receiver->errorHandler == nullptr) {
+        return;
+    }
+    ParseErrorRecord record(1, type, nullptr, nullptr, line, column, text != nullptr ? text : "");
+    receiver->errorHandler->handleError(record);
+}
+
+void LibxmlSaxAdapter::startElementCallback(void* userData, const unsigned char* name,
+                                            const unsigned char** attributes) {
+    auto* self = static_cast<LibxmlSaxAdapter*>(userData);
+    SaxEventHandler* receiver = self->handler;
+    if (receiver == nullptr) {
+        return;
+    }
+    const char** attributeArray = reinterpret_cast<const char**>(attributes);
+    if (!receiver->elementBegin(reinterpret_cast<const char*>(name), attributeArray)) {
+        self->stopParser();
+    }
+}
+
+void LibxmlSaxAdapter::endElementCallback(void* userData, const unsigned char* name) {
+    auto* self = static_cast<LibxmlSaxAdapter*>(userData);
+    SaxEventHandler* receiver = self->handler;
+    if (receiver != nullptr && !receiver->elementEnd(reinterpret_cast<const char*>(name))) {
+        self->stopParser();
+    }
+}
+
+void LibxmlSaxAdapter::charactersCallback(void* userData, const unsigned char* text, int length) {
+    auto* self = static_cast<LibxmlSaxAdapter*>(userData);
+    SaxEventHandler* receiver = self->handler;
+    if (receiver != nullptr &&
+        !receiver->textData(reinterpret_cast<const char*>(text), static_cast<uint64_t>(length))) {
+        self->stopParser();
+    }
+}
+
+void LibxmlSaxAdapter::errorCallback(void* userData, const char* format, ...) {
+    auto* self = static_cast<LibxmlSaxAdapter*>(userData);
+    // libxml2 hands its messages over as "%s" plus the formatted text; anything else
+    // is taken unformatted.
+    const char* message = format != nullptr ? format : "";
+    if (format != nullptr && std::strcmp(format, "%s") == 0) {
+        va_list args;
+        va_start(args, format);
+        const char* argument = va_arg(args, const char*);
+        va_end(args);
+        if (argument != nullptr) {
+            message = argument;
+        }
+    }
+    // The position libxml2 recorded for this error, so the record says where it is.
+    uint64_t line = 0;
+    uint64_t column = 0;
+    if (self->context != nullptr) {
+        line = self->context->lastError.line > 0 ? static_cast<uint64_t>(self->context->lastError.line) : 0;
+        column = self->context->lastError.int2 > 0 ? static_cast<uint64_t>(self->context->lastError.int2) : 0;
+    }
+    self->reportCritical(ERROR_XML_PARSER_ERROR, message, line, column);
+}

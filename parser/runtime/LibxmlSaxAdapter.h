@@ -1,0 +1,40 @@
+// The one SaxParser of the system: libxml2 in SAX1 mode over a file or a buffer.
+#pragma once
+
+#include "parser/runtime/SaxEventHandler.h"
+
+#include <cstdint>
+
+struct _xmlParserCtxt;
+
+// Runs libxml2 with a fixed handler table (start and end element, characters, error
+// and fatal error), entity replacement and line numbers on, no DTD validation and no
+// network access, and turns its callbacks into calls on `handler`.
+class LibxmlSaxAdapter : public SaxParser {
+public:
+    LibxmlSaxAdapter() = default;
+    ~LibxmlSaxAdapter() override;
+    LibxmlSaxAdapter(const LibxmlSaxAdapter&) = delete;
+    LibxmlSaxAdapter& operator=(const LibxmlSaxAdapter&) = delete;
+
+    // Parses the local file at the native path `fileName`; names with a network
+    // scheme are refused like a missing file.
+    bool parseFile(const char* fileName) override;
+    bool parseBuffer(const char* uriText, const char* buffer, int32_t length) override;
+    int64_t getLine() const override;
+    int64_t getColumn() const override;
+
+    // libxml2 callbacks; the user data is the adapter.
+    static void startElementCallback(void* userData, const unsigned char* name, const unsigned char** attributes);
+    static void endElementCallback(void* userData, const unsigned char* name);
+    static void charactersCallback(void* userData, const unsigned char* text, int length);
+    static void errorCallback(void* userData, const char* format, ...);
+
+    // The context of the running parse; null outside parseFile and parseBuffer.
+    _xmlParserCtxt* context = nullptr;
+
+private:
+    bool run(_xmlParserCtxt* newContext, const char* nameForFailure);
+    void stopParser();
+    void reportCritical(int32_t type, const char* text, uint64_t line, uint64_t column);
+};

@@ -1,0 +1,5 @@
+#include "parser/runtime/SaxEventHandler.h"
+
+SaxEventHandler::~SaxEventHandler() = default;
+
+SaxParser::~SaxParser() = default;

@@ -1,0 +1,270 @@
+#include "parser/runtime/SchemaParserDispatcher.h"
+
+#include "parser/runtime/ElementHash.h"
+
+#include <utility>
+
+namespace {
+
+// "xmlns"
+constexpr uint32_t XMLNS_HASH = elementHash("xmlns");
+static_assert(XMLNS_HASH == 0x007F4353);
+
+} // namespace
+
+bool handlerReturnTrue(SchemaParserDispatcher&) {
+    return true;
+}
+
+bool handlerReturnTrue(SchemaParserDispatcher&, const void*) {
+    return true;
+}
+
+bool handlerReturnTrue(SchemaParserDispatcher&, const char*, uint64_t) {
+    return true;
+}
+
+bool handlerReturnTrue(SchemaParserDispatcher&, const char**&, void**, void**) {
+    return true;
+}
+
+bool handlerReturnTrue(SchemaParserDispatcher&, void*) {
+    return true;
+}
+
+bool validateEndPopRecord(SchemaParserDispatcher& parser) {
+    if (parser.validate && parser.validationStack.top() != nullptr) {
+        parser.validationStack.deallocate();
+    }
+    return true;
+}
+
+ElementHandlers& ElementHandlerMap::operator[](uint32_t typeHash) {
+    return forType(typeHash, ANY_TYPE_ID);
+}
+
+ElementHandlers& ElementHandlerMap::forType(uint32_t typeHash, uint64_t typeId) {
+    std::vector<Record>& slot = mSlots[typeHash];
+    for (Record& record : slot) {
+        if (record.typeId == typeId) {
+            return record.handlers;
+        }
+    }
+    slot.push_back(Record{typeId, ElementHandlers{}});
+    return slot.back().handlers;
+}
+
+const ElementHandlers* ElementHandlerMap::find(uint32_t typeHash, uint64_t typeId) const {
+    const auto it = mSlots.find(typeHash);
+    if (it == mSlots.end()) {
+        return nullptr;
+    }
+    const ElementHandlers* any = nullptr;
+    for (const Record& record : it->second) {
+        if (record.typeId == typeId) {
+            return &record.handlers;
+        }
+        if (record.typeId == ANY_TYPE_ID) {
+            any = &record.handlers;
+        }
+    }
+    return any;
+}
+
+bool ElementHandlerMap::contains(uint32_t typeHash) const {
+    return mSlots.find(typeHash) != mSlots.end();
+}
+
+std::size_t ElementHandlerMap::size() const {
+    std::size_t count = 0;
+    for (const auto& entry : mSlots) {
+        count += entry.second.size();
+    }
+    return count;
+}
+
+void ElementHandlerMap::merge(const ElementHandlerMap& other) {
+    for (const auto& [hash, slot] : other.mSlots) {
+        std::vector<Record>& mine = mSlots[hash];
+        for (const Record& record : slot) {
+            bool present = false;
+            for (const Record& existing : mine) {
+                present = present || existing.typeId == record.typeId;
+            }
+            if (!present) {
+                mine.push_back(record);
+            }
+        }
+    }
+}
+
+UnknownElementHandler::~UnknownElementHandler() = default;
+
+SchemaParserDispatcher::SchemaParserDispatcher(void* callbacks_, ParserErrorHandler* errorHandler_,
+                                               uint64_t stackFrameCapacity)
+    : SchemaParserRuntime(errorHandler_, stackFrameCapacity), activeHandlerMap(&ownHandlerMap),
+      callbacks(callbacks_) {}
+
+SchemaParserDispatcher::~SchemaParserDispatcher() = default;
+
+const ElementHandlerMap& SchemaParserDispatcher::dispatchMap() const {
+    return activeHandlerMap != nullptr ? *activeHandlerMap : ownHandlerMap;
+}
+
+void SchemaParserDispatcher::processNamespaceDeclarations(const char** attributes) {
+    if (attributes == nullptr) {
+        return;
+    }
+    NamespaceScope scope;
+    if (!namespaceScopes.empty()) {
+        scope.prefixNamespaces = namespaceScopes.back().prefixNamespaces;
+    }
+    for (const char** pair = attributes; *pair != nullptr; pair += 2) {
+        const SplitElementHash name = splitElementHash(pair[0]);
+        const uint32_t valueHash = elementHash(pair[1]);
+        if (name.prefixHash == 0 && name.localHash == XMLNS_HASH) {
+            scope.prefixNamespaces[0] = valueHash;
+        } else if (name.prefixHash == XMLNS_HASH) {
+            scope.prefixNamespaces[name.localHash] = valueHash;
+        }
+    }
+    if (!scope.prefixNamespaces.empty()) {
+        namespaceScopes.push_back(std::move(scope));
+    }
+}
+
+bool SchemaParserDispatcher::elementBegin(const char* name, const char**& attributes) {
+    if (skippedDepth > 0 || unknownDepth > 0) {
+        if (!namespaceScopes.empty()) {
+            ++namespaceScopes.back().openElements;
+        }
+        if (skippedDepth > 0) {
+            ++skippedDepth;
+            return true;
+        }
+        ++unknownDepth;
+        return unknownElementHandler == nullptr || unknownElementHandler->elementBegin(name, attributes);
+    }
+
+    if (allowsForeignNamespace()) {
+        processNamespaceDeclarations(attributes);
+    }
+    const SplitElementHash split = splitElementHash(name);
+    uint32_t elementNamespace = 0;
+    if (!namespaceScopes.empty()) {
+        NamespaceScope& scope = namespaceScopes.back();
+        ++scope.openElements;
+        const auto it = scope.prefixNamespaces.find(split.prefixHash);
+        if (it != scope.prefixNamespaces.end()) {
+            elementNamespace = it->second;
+        }
+    }
+
+    ElementStackEntry entry;
+    entry.nameHash = split.localHash;
+    const bool resolved = resolveElementType(entry);
+    bool namespaceOk = false;
+    if (resolved) {
+        const auto it = elementNamespaces.find(entry.typeHash);
+        namespaceOk = it != elementNamespaces.end() && it->second == elementNamespace;
+    }
+    const ElementHandlers* handlers = nullptr;
+    if (resolved && namespaceOk) {
+        handlers = dispatchMap().find(entry.typeHash, entry.typeId);
+    }
+
+    if (handlers == nullptr) {
+        if (allowsAnyContent(entry)) {
+            unknownDepth = 1;
+        } else if (namespaceOk && ownHandlerMap.contains(split.localHash)) {
+            skippedDepth = 1;
+            return true;
+        } else {
+            unknownDepth = 1;
+        }
+        if (unknownElementHandler != nullptr) {
+            return unknownElementHandler->elementBegin(name, attributes);
+        }
+        // Reported at the parent: the unknown element is not pushed.
+        return !reportErrorAtCurrentElement(ERROR_UNKNOWN_ELEMENT, name);
+    }
+
+    if (handlers->parseAttributes == nullptr) {
+        return false;
+    }
+    void* attributeData = nullptr;
+    void* validationData = nullptr;
+    if (!handlers->parseAttributes(*this, attributes, &attributeData, &validationData)) {
+        if (attributeData != nullptr) {
+            if (handlers->releaseAttributes != nullptr) {
+                handlers->releaseAttributes(*this, attributeData);
+            }
+            attributeStack.deallocate();
+        }
+        return false;
+    }
+    const bool began = handlers->begin != nullptr && handlers->begin(*this, attributeData);
+    if (attributeData != nullptr) {
+        const bool released = handlers->releaseAttributes != nullptr && handlers->releaseAttributes(*this, attributeData);
+        attributeStack.deallocate();
+        if (!released) {
+            return false;
+        }
+    }
+    if (began) {
+        elementStack.push_back(entry);
+    }
+    return began;
+}
+
+bool SchemaParserDispatcher::elementEnd(const char* name) {
+    if (!namespaceScopes.empty()) {
+        NamespaceScope& scope = namespaceScopes.back();
+        if (scope.openElements > 0) {
+            --scope.openElements;
+        }
+        if (scope.openElements == 0) {
+            namespaceScopes.pop_back();
+        }
+    }
+    if (skippedDepth > 0) {
+        --skippedDepth;
+        return true;
+    }
+    if (unknownDepth > 0) {
+        --unknownDepth;
+        return unknownElementHandler == nullptr || unknownElementHandler->elementEnd(name);
+    }
+    if (elementStack.empty()) {
+        return false;
+    }
+    const ElementStackEntry entry = elementStack.back();
+    const ElementHandlers* handlers = dispatchMap().find(entry.typeHash, entry.typeId);
+    const bool validated = handlers != nullptr && handlers->validateEnd != nullptr && handlers->validateEnd(*this);
+    if (elementStack.back().ownsPendingBlock != 0 && attributeStack.top() != nullptr) {
+        attributeStack.deallocate();
+    }
+    elementStack.pop_back();
+    if (!validated) {
+        return false;
+    }
+    return handlers->end != nullptr && handlers->end(*this);
+}
+
+bool SchemaParserDispatcher::textData(const char* text, uint64_t length) {
+    if (skippedDepth > 0) {
+        return true;
+    }
+    if (unknownDepth > 0) {
+        return unknownElementHandler == nullptr || unknownElementHandler->textData(text, length);
+    }
+    if (elementStack.empty()) {
+        return false;
+    }
+    const ElementStackEntry& entry = elementStack.back();
+    const ElementHandlers* handlers = dispatchMap().find(entry.typeHash, entry.typeId);
+    if (handlers == nullptr) {
+        return true;
+    }
+    return handlers->data != nullptr && handlers->data(*this, text, length);
+}

@@ -1,0 +1,154 @@
+// Second level of the generated schema parsers: turns SAX events into calls of the
+// generated element handlers, found through handler maps keyed by element-type hash.
+#pragma once
+
+#include "parser/runtime/SchemaParserRuntime.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+class SchemaParserDispatcher;
+
+// After the attributes were parsed; the attribute data may be null.
+using BeginHandler = bool (*)(SchemaParserDispatcher& parser, const void* attributeData);
+// For each piece of the element's text.
+using DataHandler = bool (*)(SchemaParserDispatcher& parser, const char* text, uint64_t length);
+// After the element was closed and popped.
+using EndHandler = bool (*)(SchemaParserDispatcher& parser);
+// First, when the element opens: the attribute array as elementBegin received it, the
+// attribute data out (stays null for types without), and validation data out (unused).
+using ParseAttributesHandler = bool (*)(SchemaParserDispatcher& parser, const char**& attributes,
+                                        void** attributeData, void** validationData);
+// When the element closes, while it is still on the element stack.
+using ValidateEndHandler = bool (*)(SchemaParserDispatcher& parser);
+// Right after begin, when there is attribute data.
+using ReleaseAttributesHandler = bool (*)(SchemaParserDispatcher& parser, void* attributeData);
+
+// The six handlers of one generated element type; every answer false stops the parse.
+// A field with nothing to do holds handlerReturnTrue; an empty (null) field stops the parse.
+struct ElementHandlers {
+    BeginHandler begin = nullptr;
+    DataHandler data = nullptr;
+    EndHandler end = nullptr;
+    ParseAttributesHandler parseAttributes = nullptr;
+    ValidateEndHandler validateEnd = nullptr;
+    ReleaseAttributesHandler releaseAttributes = nullptr;
+};
+
+// The shared handler that ignores its arguments and answers true, one overload per field.
+bool handlerReturnTrue(SchemaParserDispatcher& parser);
+bool handlerReturnTrue(SchemaParserDispatcher& parser, const void* attributeData);
+bool handlerReturnTrue(SchemaParserDispatcher& parser, const char* text, uint64_t length);
+bool handlerReturnTrue(SchemaParserDispatcher& parser, const char**& attributes, void** attributeData,
+                       void** validationData);
+bool handlerReturnTrue(SchemaParserDispatcher& parser, void* attributeData);
+
+// The validateEnd of types whose record needs no test at the end: pops the top
+// validation record while `validate` is set; always true.
+bool validateEndPopRecord(SchemaParserDispatcher& parser);
+
+// Ordered map from an element-type hash to its handlers. Types whose names share a
+// hash keep one record each, told apart by typeId.
+class ElementHandlerMap {
+public:
+    // typeId of a record that serves every type under its hash.
+    static constexpr uint64_t ANY_TYPE_ID = ~uint64_t{0};
+
+    // The record under `typeHash` that serves any typeId; inserted empty when missing.
+    ElementHandlers& operator[](uint32_t typeHash);
+    // The record of one type among those sharing `typeHash`; inserted empty when missing.
+    ElementHandlers& forType(uint32_t typeHash, uint64_t typeId);
+    // The record for a resolved element: the one of its typeId, else the one serving
+    // any typeId under the hash; null when there is none.
+    const ElementHandlers* find(uint32_t typeHash, uint64_t typeId) const;
+    // True when any record is stored under `typeHash`.
+    bool contains(uint32_t typeHash) const;
+    // Number of records (a hash with several types counts each).
+    std::size_t size() const;
+    bool empty() const { return mSlots.empty(); }
+    void clear() { mSlots.clear(); }
+    // Adds the records of `other` that are missing here; present ones are kept.
+    void merge(const ElementHandlerMap& other);
+    // Calls f(typeHash, typeId, handlers) for every record, by ascending hash.
+    template <typename F>
+    void forEach(F&& f) const {
+        for (const auto& [hash, slot] : mSlots) {
+            for (const Record& record : slot) {
+                f(hash, record.typeId, record.handlers);
+            }
+        }
+    }
+
+private:
+    struct Record {
+        uint64_t typeId = ANY_TYPE_ID;
+        ElementHandlers handlers;
+    };
+    std::map<uint32_t, std::vector<Record>> mSlots;
+};
+
+// Element-type hash to the element hash of its namespace URI.
+using ElementNamespaceMap = std::map<uint32_t, uint32_t>;
+
+// One level of namespace declarations.
+struct NamespaceScope {
+    // Prefix hash (0: default namespace) to namespace hash.
+    std::map<uint32_t, uint32_t> prefixNamespaces;
+    // Open elements counted in this scope.
+    uint64_t openElements = 0;
+};
+
+// Receiver of the subtrees the parser does not dispatch (the loader's extra-data dispatcher).
+class UnknownElementHandler {
+public:
+    virtual ~UnknownElementHandler();
+    // Gets the array pointer itself, not a reference to it.
+    virtual bool elementBegin(const char* name, const char** attributes) = 0;
+    virtual bool elementEnd(const char* name) = 0;
+    virtual bool textData(const char* text, uint64_t length) = 0;
+};
+
+// Dispatches every element through the ElementHandlers of its generated type; the
+// version class supplies the resolver and its tables.
+class SchemaParserDispatcher : public SchemaParserRuntime {
+public:
+    // `callbacks` is the version's callbacks object (Collada14Callbacks, ...); not owned.
+    SchemaParserDispatcher(void* callbacks, ParserErrorHandler* errorHandler,
+                           uint64_t stackFrameCapacity = ParserStackAllocator::DEFAULT_FIRST_FRAME_CAPACITY);
+    ~SchemaParserDispatcher() override;
+
+    bool elementBegin(const char* name, const char**& attributes) override;
+    bool elementEnd(const char* name) override;
+    bool textData(const char* text, uint64_t length) override;
+
+    // Writes typeHash and typeId of `entry` (nameHash set) when an element of that
+    // name is allowed under the top of the element stack; on an empty stack only the root.
+    virtual bool resolveElementType(ElementStackEntry& entry) = 0;
+    // True when the parent type accepts arbitrary content under the entry's name.
+    virtual bool allowsAnyContent(const ElementStackEntry& entry) = 0;
+    // True when the namespace declarations of the element being opened must be read.
+    virtual bool allowsForeignNamespace() = 0;
+
+    // Reads "xmlns" and "xmlns:prefix" pairs into a new scope copied from the top one.
+    void processNamespaceDeclarations(const char** attributes);
+    // The map used for dispatch (the active one, or the own map).
+    const ElementHandlerMap& dispatchMap() const;
+
+    // The full map of the version; owned.
+    ElementHandlerMap ownHandlerMap;
+    // Map used for dispatch: ownHandlerMap, or a reduced scope map the loader owns; null means ownHandlerMap.
+    ElementHandlerMap* activeHandlerMap;
+    // The callbacks object; only the forwarders use it.
+    void* callbacks;
+    // Not owned; null after construction.
+    UnknownElementHandler* unknownElementHandler = nullptr;
+    std::deque<NamespaceScope> namespaceScopes;
+    ElementNamespaceMap elementNamespaces;
+    // Depth inside a subtree skipped silently, or 0.
+    uint64_t skippedDepth = 0;
+    // Depth inside a subtree handed to the unknown-element handler, or 0.
+    uint64_t unknownDepth = 0;
+};

@@ -1,0 +1,210 @@
+// The libxml2 adapter: event sequences, errors and stopping.
+#include "parser/runtime/LibxmlSaxAdapter.h"
+#include "parser/runtime/ParseError.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records events; consecutive text pieces are joined into one "text" event and
+// the number of pieces is kept.
+class Recorder : public SaxEventHandler {
+public:
+    bool elementBegin(const char* name, const char**& attributes) override {
+        std::string event = std::string("begin ") + name;
+        if (attributes == nullptr) {
+            event += " (null)";
+        } else {
+            for (const char** p = attributes; *p != nullptr; p += 2) {
+                event += std::string(" ") + p[0] + "=" + p[1];
+            }
+        }
+        push(event);
+        ++begins;
+        return !(stopAtBegin != 0 && begins == stopAtBegin);
+    }
+    bool elementEnd(const char* name) override {
+        push(std::string("end ") + name);
+        return true;
+    }
+    bool textData(const char* text, uint64_t length) override {
+        if (!events.empty() && events.back().rfind("text ", 0) == 0) {
+            events.back() += std::string(text, length);
+        } else {
+            events.push_back("text " + std::string(text, length));
+        }
+        ++textCalls;
+        return true;
+    }
+    void push(const std::string& event) { events.push_back(event); }
+
+    std::vector<std::string> events;
+    int begins = 0;
+    int stopAtBegin = 0;
+    int textCalls = 0;
+};
+
+class Errors : public ParserErrorHandler {
+public:
+    bool handleError(const ParseErrorRecord& record) override {
+        messages.push_back(record.getFullErrorMessage());
+        types.push_back(record.type);
+        severities.push_back(record.severity);
+        lines.push_back(record.line);
+        columns.push_back(record.column);
+        return false;
+    }
+    std::vector<std::string> messages;
+    std::vector<int32_t> types;
+    std::vector<int32_t> severities;
+    std::vector<uint64_t> lines;
+    std::vector<uint64_t> columns;
+};
+
+struct Fixture {
+    LibxmlSaxAdapter adapter;
+    Recorder recorder;
+    Errors errors;
+    Fixture() {
+        adapter.handler = &recorder;
+        recorder.saxParser = &adapter;
+        recorder.errorHandler = &errors;
+    }
+    bool parse(const std::string& text) {
+        return adapter.parseBuffer("mem.dae", text.data(), static_cast<int32_t>(text.size()));
+    }
+};
+
+std::string dataFile(const char* name) {
+    return std::string(VELLANOR_SOURCE_DIR) + "/parser/runtime/tests/data/" + name;
+}
+
+TEST(LibxmlSaxAdapter, DeliversTheEventsOfSmallDocuments) {
+    struct Case {
+        const char* document;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"<a><b/></a>", {"begin a (null)", "begin b (null)", "end b", "end a"}},
+        {"<c:COLLADA xmlns:c=\"urn:x\" xmlns=\"urn:d\"><c:asset/></c:COLLADA>",
+         {"begin c:COLLADA xmlns:c=urn:x xmlns=urn:d", "begin c:asset (null)", "end c:asset", "end c:COLLADA"}},
+        {"<a v=\"x&amp;y&#65;\">x&amp;y</a>", {"begin a v=x&yA", "text x&y", "end a"}},
+        {"<a><![CDATA[1 < 2 & 3]]></a>", {"begin a (null)", "text 1 < 2 & 3", "end a"}},
+        {"<a>\n  <b>t</b>\n</a>", {"begin a (null)", "text \n  ", "begin b (null)", "text t", "end b", "text \n",
+                                   "end a"}},
+        {"<?xml version=\"1.0\"?><!-- c --><a><?pi x?>t<!-- c --></a>", {"begin a (null)", "text t", "end a"}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        EXPECT_TRUE(f.parse(c.document)) << c.document;
+        EXPECT_EQ(f.recorder.events, c.events) << c.document;
+        EXPECT_TRUE(f.errors.messages.empty()) << c.document;
+    }
+}
+
+TEST(LibxmlSaxAdapter, TextMayArriveInSeveralPieces) {
+    Fixture f;
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        text += std::to_string(i % 10);
+    }
+    ASSERT_TRUE(f.parse("<a>" + text + "x&amp;y</a>"));
+    ASSERT_EQ(f.recorder.events.size(), 3u);
+    EXPECT_EQ(f.recorder.events[1], "text " + text + "x&y");
+    EXPECT_GT(f.recorder.textCalls, 1);
+}
+
+TEST(LibxmlSaxAdapter, MissingFileGivesTheCriticalRecordAndFalse) {
+    Fixture f;
+    EXPECT_FALSE(f.adapter.parseFile("/no/such.dae"));
+    ASSERT_EQ(f.errors.messages.size(), 1u);
+    EXPECT_EQ(f.errors.messages[0], "Critical error: ERROR_COULD_NOT_OPEN_FILE Additional: /no/such.dae");
+    EXPECT_TRUE(f.recorder.events.empty());
+
+    Fixture empty;
+    EXPECT_FALSE(empty.adapter.parseFile(""));
+    EXPECT_EQ(empty.errors.messages, std::vector<std::string>{"Critical error: ERROR_COULD_NOT_OPEN_FILE Additional: "});
+}
+
+TEST(LibxmlSaxAdapter, NetworkNamesAreNotOpened) {
+    Fixture f;
+    EXPECT_FALSE(f.adapter.parseFile("http://127.0.0.1:9/model.dae"));
+    ASSERT_EQ(f.errors.types.size(), 1u);
+    EXPECT_EQ(f.errors.types[0], ERROR_COULD_NOT_OPEN_FILE);
+}
+
+TEST(LibxmlSaxAdapter, ParsesALocalFile) {
+    Fixture f;
+    EXPECT_TRUE(f.adapter.parseFile(dataFile("small.xml").c_str()));
+    const std::vector<std::string> expected = {"begin root a=1", "text \n  ", "begin child (null)", "end child",
+                                               "text \n", "end root"};
+    EXPECT_EQ(f.recorder.events, expected);
+    EXPECT_EQ(f.adapter.getLine(), 0);
+    EXPECT_EQ(f.adapter.getColumn(), 0);
+}
+
+TEST(LibxmlSaxAdapter, EmptyAndNonXmlFilesGiveParserErrors) {
+    for (const char* name : {"empty.xml", "notxml.xml"}) {
+        Fixture f;
+        EXPECT_TRUE(f.adapter.parseFile(dataFile(name).c_str())) << name;
+        ASSERT_FALSE(f.errors.types.empty()) << name;
+        for (size_t i = 0; i < f.errors.types.size(); ++i) {
+            EXPECT_EQ(f.errors.types[i], ERROR_XML_PARSER_ERROR);
+            EXPECT_EQ(f.errors.severities[i], 1);
+            EXPECT_EQ(f.errors.messages[i].rfind("Critical error: ERROR_XML_PARSER_ERROR ", 0), 0u);
+        }
+    }
+}
+
+TEST(LibxmlSaxAdapter, MalformedXmlIsReportedWithLineAndColumn) {
+    Fixture f;
+    EXPECT_TRUE(f.parse("<a>\n  <b>\n</a>\n"));
+    ASSERT_FALSE(f.errors.types.empty());
+    EXPECT_EQ(f.errors.types[0], ERROR_XML_PARSER_ERROR);
+    EXPECT_EQ(f.errors.lines[0], 3u);
+    EXPECT_GT(f.errors.columns[0], 0u);
+    EXPECT_NE(f.errors.messages[0].find("Line: 3, Column: "), std::string::npos) << f.errors.messages[0];
+    // After a fatal error no further element events arrive.
+    for (const std::string& event : f.recorder.events) {
+        EXPECT_NE(event, "end a");
+    }
+}
+
+TEST(LibxmlSaxAdapter, AReceiverThatStopsGetsNothingMore) {
+    Fixture f;
+    f.recorder.stopAtBegin = 2;
+    EXPECT_TRUE(f.parse("<a><b>text<c/></b><d/><broken></a>"));
+    const std::vector<std::string> expected = {"begin a (null)", "begin b (null)"};
+    EXPECT_EQ(f.recorder.events, expected);
+    EXPECT_TRUE(f.errors.messages.empty());
+}
+
+TEST(LibxmlSaxAdapter, ErrorCallbackTakesTheFormatWhenTheArgumentIsMissing) {
+    Fixture f;
+    LibxmlSaxAdapter::errorCallback(&f.adapter, "%s", static_cast<const char*>(nullptr));
+    LibxmlSaxAdapter::errorCallback(&f.adapter, "%s", "formatted\n");
+    LibxmlSaxAdapter::errorCallback(&f.adapter, "raw %d text", 5);
+    const std::vector<std::string> expected = {"Critical error: ERROR_XML_PARSER_ERROR Additional: %s",
+                                               "Critical error: ERROR_XML_PARSER_ERROR Additional: formatted\n",
+                                               "Critical error: ERROR_XML_PARSER_ERROR Additional: raw %d text"};
+    EXPECT_EQ(f.errors.messages, expected);
+}
+
+TEST(LibxmlSaxAdapter, EntitiesFromDeclarationsAreNeverExpanded) {
+    // Neither an external entity nor a nested internal one reaches the receiver.
+    const std::string laughs =
+        "<!DOCTYPE a [<!ENTITY x \"xxxxxxxxxxxxxxxx\"><!ENTITY y \"&x;&x;&x;&x;&x;&x;&x;&x;\">"
+        "<!ENTITY z \"&y;&y;&y;&y;&y;&y;&y;&y;\"><!ENTITY ext SYSTEM \"file:///etc/passwd\">]>"
+        "<a>&z;&ext;</a>";
+    Fixture f;
+    EXPECT_TRUE(f.parse(laughs));
+    for (const std::string& event : f.recorder.events) {
+        EXPECT_EQ(event.find("xxxx"), std::string::npos) << event;
+        EXPECT_EQ(event.find("root:"), std::string::npos) << event;
+    }
+}
+
+} // namespace

@@ -1,0 +1,477 @@
+// Character-data list parsers: blocks, carried tokens, checks, stops, the
+// split-anywhere property and linear time for long tokens.
+#include "TestVersion.h"
+
+#include "parser/runtime/ElementHash.h"
+#include "parser/runtime/ListParsers.h"
+#include "parser/runtime/TextConverters.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace testversion;
+
+// Items of every delivered block, as text.
+using Blocks = std::vector<std::vector<std::string>>;
+
+Blocks gBlocks;
+bool gDeliveryAnswer = true;
+
+template <typename T>
+std::string show(const T& value) {
+    std::ostringstream out;
+    if constexpr (std::is_same_v<T, uint8_t>) {
+        out << static_cast<int>(value);
+    } else if constexpr (std::is_same_v<T, ParserString>) {
+        out << std::string(value.text, value.length);
+    } else {
+        out << value;
+    }
+    return out.str();
+}
+
+template <typename T>
+bool sink(SchemaParserDispatcher&, const T* items, uint64_t count) {
+    std::vector<std::string> block;
+    for (uint64_t i = 0; i < count; ++i) {
+        block.push_back(show(items[i]));
+    }
+    gBlocks.push_back(std::move(block));
+    return gDeliveryAnswer;
+}
+
+ParseErrorType noNegative(float value) {
+    return value < 0 ? ERROR_VALIDATION_MIN_INCLUSIVE : SIMPLE_TYPE_VALIDATION_OK;
+}
+ParseErrorType atMost100(int32_t value) {
+    return value > 100 ? ERROR_VALIDATION_MAX_INCLUSIVE : SIMPLE_TYPE_VALIDATION_OK;
+}
+ParseErrorType noDigitFirst(const ParserString* token) {
+    return (token->length > 0 && token->text[0] >= '0' && token->text[0] <= '9') ? ERROR_VALIDATION_PATTERN
+                                                                                  : SIMPLE_TYPE_VALIDATION_OK;
+}
+ParseErrorType running3(const void*, uint64_t count) {
+    return count > 3 ? ERROR_VALIDATION_MAX_LENGTH : SIMPLE_TYPE_VALIDATION_OK;
+}
+ParseErrorType final3(const void*, uint64_t count) {
+    return count < 3 ? ERROR_VALIDATION_MIN_LENGTH : (count > 3 ? ERROR_VALIDATION_MAX_LENGTH : SIMPLE_TYPE_VALIDATION_OK);
+}
+ParseErrorType runningMany(const void*, uint64_t count) {
+    return count > 1000000 ? ERROR_VALIDATION_MAX_LENGTH : SIMPLE_TYPE_VALIDATION_OK;
+}
+ParseErrorType finalOdd(const void*, uint64_t count) {
+    return count % 2 == 1 ? ERROR_VALIDATION_LENGTH : SIMPLE_TYPE_VALIDATION_OK;
+}
+
+// One list family: its data handler and flusher with the test's optional arguments.
+struct Family {
+    const char* name;
+    std::function<bool(SchemaParserDispatcher&, const char*, uint64_t, uint64_t*)> data;
+    std::function<bool(SchemaParserDispatcher&, uint64_t*)> finish;
+};
+
+const std::vector<Family>& families() {
+    static const std::vector<Family> all = {
+        {"float",
+         [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t* c) {
+             return textToFloatList(p, t, l, &sink<float>, &runningMany, c, &noNegative);
+         },
+         [](SchemaParserDispatcher& p, uint64_t* c) { return finishFloatList(p, &sink<float>, &finalOdd, c, &noNegative); }},
+        {"float15",
+         [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t* c) {
+             return textToFloatList15(p, t, l, &sink<float>, &runningMany, c);
+         },
+         [](SchemaParserDispatcher& p, uint64_t* c) { return finishFloatList15(p, &sink<float>, &finalOdd, c); }},
+        {"int",
+         [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t* c) {
+             return textToIntList(p, t, l, &sink<int32_t>, &runningMany, c, &atMost100);
+         },
+         [](SchemaParserDispatcher& p, uint64_t* c) { return finishIntList(p, &sink<int32_t>, &finalOdd, c, &atMost100); }},
+        {"long",
+         [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t* c) {
+             return textToLongList(p, t, l, &sink<int64_t>, &runningMany, c);
+         },
+         [](SchemaParserDispatcher& p, uint64_t* c) { return finishLongList(p, &sink<int64_t>, &finalOdd, c); }},
+        {"ulong",
+         [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t*) {
+             return textToUnsignedLongList(p, t, l, &sink<uint64_t>);
+         },
+         [](SchemaParserDispatcher& p, uint64_t*) { return finishUnsignedLongList(p, &sink<uint64_t>); }},
+        {"bool",
+         [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t* c) {
+             return textToBoolList(p, t, l, &sink<bool>, &runningMany, c);
+         },
+         [](SchemaParserDispatcher& p, uint64_t* c) { return finishBoolList(p, &sink<bool>, &finalOdd, c); }},
+        {"string",
+         [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t* c) {
+             return textToStringList(p, t, l, &sink<ParserString>, &runningMany, c, &noDigitFirst);
+         },
+         [](SchemaParserDispatcher& p, uint64_t* c) {
+             return finishStringList(p, &sink<ParserString>, &finalOdd, c, &noDigitFirst);
+         }},
+        {"hex",
+         [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t*) {
+             return textToHexBinary(p, t, l, &sink<uint8_t>);
+         },
+         [](SchemaParserDispatcher& p, uint64_t*) { return finishHexBinary(p, &sink<uint8_t>); }},
+        {"hex15",
+         [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t*) {
+             return textToHexBinary15(p, t, l, &sink<uint8_t>);
+         },
+         [](SchemaParserDispatcher& p, uint64_t*) { return finishHexBinary15(p, &sink<uint8_t>); }},
+    };
+    return all;
+}
+
+const Family& family(const std::string& name) {
+    for (const Family& f : families()) {
+        if (name == f.name) {
+            return f;
+        }
+    }
+    throw std::runtime_error("no family " + name);
+}
+
+struct Outcome {
+    Blocks blocks;
+    std::vector<int32_t> reportTypes;
+    std::vector<std::string> reportTexts;
+    std::vector<bool> answers;
+    uint64_t count = 0;
+    bool stackBalanced = false;
+
+    std::vector<std::string> items() const {
+        std::vector<std::string> all;
+        for (const auto& block : blocks) {
+            all.insert(all.end(), block.begin(), block.end());
+        }
+        return all;
+    }
+};
+
+// Feeds the pieces to one list element of the test parser, then its flusher.
+Outcome run(const Family& f, const std::vector<std::string>& pieces, bool stop = false, bool counting = false) {
+    const uint64_t frame = 1u << 20;
+    RecordingCallbacks callbacks;
+    RecordingErrorHandler errors;
+    errors.stop = stop;
+    TestParser parser(&callbacks, &errors, frame);
+    parser.hashNameMap[elementHash("list")] = "list";
+    parser.elementStack.push_back(ElementStackEntry{elementHash("list"), 0, 99, 0});
+    gBlocks.clear();
+    Outcome out;
+    for (const std::string& piece : pieces) {
+        out.answers.push_back(f.data(parser, piece.data(), piece.size(), counting ? &out.count : nullptr));
+        if (!out.answers.back()) {
+            break;
+        }
+    }
+    if (out.answers.empty() || out.answers.back()) {
+        out.answers.push_back(f.finish(parser, counting ? &out.count : nullptr));
+    }
+    out.blocks = gBlocks;
+    for (const auto& record : errors.records) {
+        out.reportTypes.push_back(record.type);
+        out.reportTexts.push_back(record.text);
+    }
+    out.stackBalanced = parser.attributeStack.top() == nullptr && parser.pendingTextBegin == nullptr;
+    if (!out.answers.back()) {
+        out.stackBalanced = true;  // a stopped parse may leave its blocks to the parser
+    }
+    return out;
+}
+
+using Items = std::vector<std::string>;
+
+TEST(ListParsers, BlocksAndPendingTokens) {
+    const Family& floats = family("float15");
+    Outcome one = run(floats, {"1 2 3"});
+    EXPECT_EQ(one.blocks, (Blocks{{"1", "2"}, {"3"}}));
+
+    Outcome cut = run(floats, {"1.", "5 2"});
+    EXPECT_EQ(cut.blocks, (Blocks{{"1.5"}, {"2"}}));
+
+    std::string many;
+    for (int i = 0; i < 2500; ++i) {
+        many += (i ? " " : "") + std::to_string(i);
+    }
+    Outcome big = run(floats, {many});
+    ASSERT_EQ(big.blocks.size(), 4u);
+    EXPECT_EQ(big.blocks[0].size(), 1000u);
+    EXPECT_EQ(big.blocks[1].size(), 1000u);
+    EXPECT_EQ(big.blocks[2].size(), 499u);
+    EXPECT_EQ(big.blocks[3], Items{"2499"});
+
+    Outcome trailing = run(floats, {"1 2 "});
+    EXPECT_EQ(trailing.blocks, (Blocks{{"1", "2"}}));
+
+    Outcome empty = run(floats, {"1", "", "2", "", " 3"});
+    EXPECT_EQ(empty.items(), (Items{"12", "3"}));
+    int index = 0;
+    for (const Outcome* o : {&one, &cut, &big, &trailing, &empty}) {
+        EXPECT_TRUE(o->reportTypes.empty()) << index;
+        EXPECT_TRUE(o->stackBalanced) << index++;
+    }
+}
+
+TEST(ListParsers, CountChecksRunAtDeliveryAndAtTheEnd) {
+    auto float3 = Family{"float3",
+                         [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t* c) {
+                             return textToFloatList(p, t, l, &sink<float>, &running3, c);
+                         },
+                         [](SchemaParserDispatcher& p, uint64_t* c) { return finishFloatList(p, &sink<float>, &final3, c); }};
+    Outcome pending = run(float3, {"1 2 3 4"}, false, true);
+    EXPECT_EQ(pending.blocks, (Blocks{{"1", "2", "3"}, {"4"}}));
+    EXPECT_EQ(pending.reportTypes, std::vector<int32_t>{ERROR_VALIDATION_MAX_LENGTH});
+    EXPECT_EQ(pending.reportTexts, std::vector<std::string>{""});
+    EXPECT_EQ(pending.count, 4u);
+
+    Outcome blank = run(float3, {"1 2 3 4 "}, false, true);
+    EXPECT_EQ(blank.blocks, (Blocks{{"1", "2", "3", "4"}}));
+    EXPECT_EQ(blank.reportTypes, std::vector<int32_t>{ERROR_VALIDATION_MAX_LENGTH});
+    EXPECT_EQ(blank.reportTexts, std::vector<std::string>{"1 2 3 4 "});
+
+    Outcome exact = run(float3, {"1 2 3"}, false, true);
+    EXPECT_TRUE(exact.reportTypes.empty());
+    EXPECT_EQ(exact.count, 3u);
+
+    Outcome few = run(float3, {"1 2"}, false, true);
+    EXPECT_EQ(few.reportTypes, std::vector<int32_t>{ERROR_VALIDATION_MIN_LENGTH});
+}
+
+TEST(ListParsers, BadTokensDropTheRestOfThePiece) {
+    Outcome bad = run(family("float15"), {"1 x 3", "4 5"});
+    EXPECT_EQ(bad.reportTypes, std::vector<int32_t>{ERROR_TEXTDATA_PARSING_FAILED});
+    EXPECT_EQ(bad.reportTexts, std::vector<std::string>{"x 3"});
+    EXPECT_EQ(bad.blocks, (Blocks{{"4"}, {"5"}}));
+    EXPECT_TRUE(bad.stackBalanced);
+
+    Outcome joined = run(family("long"), {"1 -", "x 2"});
+    EXPECT_EQ(joined.reportTypes, std::vector<int32_t>{ERROR_TEXTDATA_PARSING_FAILED});
+    EXPECT_EQ(joined.reportTexts, std::vector<std::string>{" -"});
+    EXPECT_EQ(joined.items(), (Items{"1"}));
+
+    Outcome sign = run(family("float15"), {"1 2 -"});
+    EXPECT_TRUE(sign.reportTypes.empty());
+    EXPECT_EQ(sign.items(), (Items{"1", "2"}));
+
+    Outcome cutWord = run(family("bool"), {"1 tru"});
+    EXPECT_TRUE(cutWord.reportTypes.empty());
+    EXPECT_EQ(cutWord.items(), (Items{"1"}));
+
+    Outcome excerpt = run(family("ulong"), {"1 2 3 -12345678901234567890123"});
+    EXPECT_EQ(excerpt.reportTexts, std::vector<std::string>{"-1234567890123456789"});
+}
+
+TEST(ListParsers, BoolsAndStrings) {
+    EXPECT_EQ(run(family("bool"), {"1 0 true false"}).items(), (Items{"1", "0", "1", "0"}));
+    EXPECT_EQ(run(family("bool"), {"10"}).items(), (Items{"1", "0"}));
+    const std::string token(700, 'w');
+    Outcome longToken = run(family("string"), {"a " + token.substr(0, 300), token.substr(300, 300), "",
+                                               token.substr(600) + " b"});
+    EXPECT_EQ(longToken.items(), (Items{"a", token, "b"}));
+    Outcome checked = run(family("string"), {"ok 1bad fine"});
+    EXPECT_EQ(checked.items(), (Items{"ok", "1bad", "fine"}));
+    EXPECT_EQ(checked.reportTypes, std::vector<int32_t>{ERROR_VALIDATION_PATTERN});
+    EXPECT_EQ(checked.reportTexts, std::vector<std::string>{" 1bad fine"});
+}
+
+TEST(ListParsers, HexBinary) {
+    EXPECT_EQ(run(family("hex"), {"FF00 a1"}).items(), (Items{"255", "0", "161"}));
+    Outcome odd = run(family("hex"), {"F"});
+    EXPECT_EQ(odd.reportTypes, std::vector<int32_t>{ERROR_TEXTDATA_PARSING_FAILED});
+    Outcome oddInside = run(family("hex"), {"ABC 00"});
+    EXPECT_EQ(oddInside.reportTexts, std::vector<std::string>{"C 00"});
+    Outcome bad = run(family("hex15"), {"00 GG 11"});
+    EXPECT_EQ(bad.reportTexts, std::vector<std::string>{"GG 11"});
+    EXPECT_TRUE(bad.items().empty());
+
+    std::string digits;
+    for (int i = 0; i < 3000; ++i) {
+        digits += "0123456789abcdef"[i % 16];
+    }
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < digits.size(); at += 300) {
+        pieces.push_back(digits.substr(at, 300));
+    }
+    Outcome image = run(family("hex"), pieces);
+    ASSERT_EQ(image.blocks.size(), 2u);
+    EXPECT_EQ(image.blocks[0].size(), 1000u);
+    EXPECT_EQ(image.blocks[1].size(), 500u);
+    EXPECT_EQ(image.blocks[0][0], "1");
+    EXPECT_EQ(image.blocks[1][499], std::to_string(0x67));
+    // A cut odd token is carried, whatever its digits.
+    EXPECT_EQ(run(family("hex"), {"A", "BC", "D"}).items(), (Items{"171", "205"}));
+}
+
+TEST(ListParsers, StopAnswersEndTheHandler) {
+    Outcome stopped = run(family("float"), {"1 -2 -3 4"}, true);
+    EXPECT_EQ(stopped.reportTypes, std::vector<int32_t>{ERROR_VALIDATION_MIN_INCLUSIVE});
+    EXPECT_EQ(stopped.answers, std::vector<bool>{false});
+    EXPECT_TRUE(stopped.blocks.empty());
+
+    // A data callback answering false stops the parse too.
+    gDeliveryAnswer = false;
+    Outcome refused = run(family("long"), {"1 2 3 4"});
+    gDeliveryAnswer = true;
+    EXPECT_EQ(refused.answers, std::vector<bool>{false});
+    EXPECT_EQ(refused.blocks.size(), 1u);
+
+    gDeliveryAnswer = false;
+    Outcome refusedAtEnd = run(family("hex"), {"00 11"});
+    gDeliveryAnswer = true;
+    EXPECT_EQ(refusedAtEnd.answers, (std::vector<bool>{false}));
+}
+
+TEST(ListParsers, ThroughTheDispatcher) {
+    RecordingCallbacks callbacks;
+    RecordingErrorHandler errors;
+    TestParser parser(&callbacks, &errors);
+    EXPECT_TRUE(parseText(parser, "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\">"
+                                  "<float_array>1 2.5\n-3</float_array><p>1 2 3</p>"
+                                  "<name_array>a b 9c</name_array><data>00ff</data></COLLADA>"));
+    const std::vector<std::string> expected = {
+        "begin COLLADA", "begin float_array", "data float_array [1 2.5]", "data float_array [-3]",
+        "end float_array", "begin p", "data p [1 2]", "data p [3]", "end p", "begin name_array",
+        "data name_array [a b]", "data name_array [9c]", "end name_array", "begin data", "data data [0 255]",
+        "end data", "end COLLADA"};
+    EXPECT_EQ(callbacks.events, expected);
+    ASSERT_EQ(errors.records.size(), 1u);
+    EXPECT_EQ(errors.records[0].element, "name_array");
+    EXPECT_EQ(errors.records[0].type, ERROR_VALIDATION_PATTERN);
+    EXPECT_EQ(parser.attributeStack.top(), nullptr);
+}
+
+// Cutting a valid list anywhere gives the same items and the same reports as one piece.
+TEST(ListParsers, SplitAnywhereGivesTheSameResult) {
+    struct Case {
+        const char* family;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"float", " 1.5 -2.25e1\t3.0E-2 NaN -INF +INF .5 7. 0 12345.678 -0.001e+3 \n 42"},
+        {"float15", "1e5 2E-3 -0 +4.5 6"},
+        {"int", "1 -2 +3 400 -2147483648 0 99 \r\n 17"},
+        {"long", "9223372036854775807 -9223372036854775808 0 +12 -7 123456789012"},
+        {"ulong", "0 1 18446744073709551615 42 7 100000 "},
+        {"bool", "1 0 true false 10 truefalse 1"},
+        {"string", "alpha beta\tgamma 1bad delta  epsilon 2x"},
+        {"hex", "FF00 a1B2 00 0102030405"},
+        {"hex15", " 0a0B0c 7f"},
+    };
+    for (const Case& c : cases) {
+        const Family& f = family(c.family);
+        const std::string text = c.text;
+        const Outcome whole = run(f, {text}, false, true);
+        ASSERT_FALSE(whole.items().empty()) << c.family;
+        for (size_t cut = 0; cut <= text.size(); ++cut) {
+            const Outcome split = run(f, {text.substr(0, cut), text.substr(cut)}, false, true);
+            EXPECT_EQ(split.items(), whole.items()) << c.family << " cut at " << cut;
+            EXPECT_EQ(split.reportTypes, whole.reportTypes) << c.family << " cut at " << cut;
+            EXPECT_EQ(split.count, whole.count) << c.family << " cut at " << cut;
+            EXPECT_TRUE(split.stackBalanced) << c.family << " cut at " << cut;
+        }
+        // Every piece of one character.
+        std::vector<std::string> singles;
+        for (char ch : text) {
+            singles.emplace_back(1, ch);
+        }
+        const Outcome split = run(f, singles, false, true);
+        EXPECT_EQ(split.items(), whole.items()) << c.family << " in single characters";
+        EXPECT_EQ(split.reportTypes, whole.reportTypes) << c.family << " in single characters";
+    }
+}
+
+// Running out of stack reports one critical record and stops.
+TEST(ListParsers, StackExhaustionStopsWithOneCriticalRecord) {
+    RecordingCallbacks callbacks;
+    RecordingErrorHandler errors;
+    TestParser parser(&callbacks, &errors, 64);  // frame 11 holds 128 KiB
+    parser.elementStack.push_back(ElementStackEntry{elementHash("data"), 0, T_DATA, 0});
+    const std::string piece(1000, 'a');
+    bool answer = true;
+    int pieces = 0;
+    while (answer && pieces < 1000) {
+        answer = textToHexBinary(parser, piece.data(), piece.size(), &sink<uint8_t>);
+        ++pieces;
+    }
+    EXPECT_FALSE(answer);
+    EXPECT_LT(pieces, 200);
+    ASSERT_EQ(errors.records.size(), 1u);
+    EXPECT_EQ(errors.records[0].severity, 1);
+    EXPECT_EQ(errors.records[0].type, ERROR_XML_PARSER_ERROR);
+    EXPECT_EQ(errors.records[0].element, "data");
+    EXPECT_EQ(errors.records[0].text, "parser stack exhausted");
+    EXPECT_TRUE(parser.isStackExhausted());
+
+    // accumulateText and later failures report nothing more.
+    EXPECT_FALSE(accumulateText(parser, piece.data(), 200000));
+    EXPECT_EQ(errors.records.size(), 1u);
+
+    // Through a whole parse: the adapter stops at the first exhaustion.
+    RecordingCallbacks docCallbacks;
+    RecordingErrorHandler docErrors;
+    TestParser small(&docCallbacks, &docErrors, 64);
+    std::string document = "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\"><scale>";
+    document += std::string(300000, '1');
+    document += "</scale><flag>1</flag></COLLADA>";
+    EXPECT_TRUE(parseText(small, document));
+    ASSERT_EQ(docErrors.records.size(), 1u);
+    EXPECT_EQ(docErrors.records[0].message.rfind("Critical error: ERROR_XML_PARSER_ERROR Element: scale, Line: 1", 0),
+              0u)
+        << docErrors.records[0].message;
+    EXPECT_EQ(docCallbacks.events, (std::vector<std::string>{"begin COLLADA", "begin scale"}));
+}
+
+// A long token that keeps running costs linear time: pieces are appended, not re-read.
+TEST(ListParsers, LongTokensTakeLinearTime) {
+    struct Case {
+        const char* family;
+        char fill;
+        const char* head;
+    };
+    const Case cases[] = {{"hex", 'a', ""}, {"ulong", '1', ""}, {"float15", '0', "1."}, {"string", 'z', ""}};
+    for (const Case& c : cases) {
+        RecordingCallbacks callbacks;
+        callbacks.summarize = true;
+        RecordingErrorHandler errors;
+        TestParser parser(&callbacks, &errors);
+        parser.elementStack.push_back(ElementStackEntry{elementHash("data"), 0, T_DATA, 0});
+        const Family& f = family(c.family);
+        const std::string piece(300, c.fill);
+        const uint64_t total = 8u << 20;
+        uint64_t* count = nullptr;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(f.data(parser, c.head, std::strlen(c.head), count));
+        for (uint64_t sent = 0; sent < total; sent += piece.size()) {
+            ASSERT_TRUE(f.data(parser, piece.data(), piece.size(), count));
+        }
+        gBlocks.clear();
+        ASSERT_TRUE(f.finish(parser, count));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Re-reading the token at each piece would take minutes.
+        EXPECT_LT(seconds, 15.0) << c.family;
+        EXPECT_TRUE(errors.records.empty()) << c.family;
+        EXPECT_EQ(parser.attributeStack.top(), nullptr);
+        if (std::strcmp(c.family, "hex") == 0) {
+            uint64_t bytes = 0;
+            for (const auto& block : gBlocks) {
+                bytes += block.size();
+            }
+            EXPECT_GT(bytes, 4000000u);
+        } else {
+            EXPECT_EQ(gBlocks.size(), 1u) << c.family;
+        }
+        gBlocks.clear();
+    }
+}
+
+} // namespace
