@@ -16,8 +16,10 @@ FloatOrDoubleArray& FloatOrDoubleArray::operator=(const FloatOrDoubleArray& othe
         return *this;
     }
     Animatable::operator=(other);
-    mFloatValues.releaseMemory();
-    mDoubleValues.releaseMemory();
+    // An empty allocation frees an owned block and lets go of a borrowed one, so the flags 3 that
+    // follow never claim a block this list was only lent.
+    mFloatValues.allocMemory(0, 0);
+    mDoubleValues.allocMemory(0, 0);
     mFloatValues.setFlags(ArrayFlags::DEFAULT);
     mDoubleValues.setFlags(ArrayFlags::DEFAULT);
     mValueType = other.mValueType;

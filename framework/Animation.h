@@ -130,15 +130,17 @@ public:
     // Kind, fixed by the class.
     ControllerType getControllerType() const { return mControllerType; }
 
+private:
+    // Stored before the source.
+    ControllerType mControllerType;
+
+public:
     // The geometry (or controller) deformed; invalid until set.
     UniqueId source;
 
 protected:
     Controller(const UniqueId& uniqueId, ControllerType type) : ObjectTemplate(uniqueId), mControllerType(type) {}
     Controller(const Controller&) = default;
-
-private:
-    ControllerType mControllerType;
 };
 
 // One use of a skin: its data and the joint nodes.

@@ -177,6 +177,8 @@ class Array {
 public:
     // Empty array with flags 0: it owns nothing until a block is allocated.
     Array() = default;
+    // Empty array with the given flags (some owners start theirs with flags 3).
+    explicit Array(uint32_t flags) : mFlags(flags) {}
     ~Array() {
         if ((mFlags & ArrayFlags::OWNS_MEMORY) != 0) {
             freeBlock();

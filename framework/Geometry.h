@@ -114,6 +114,11 @@ public:
     // Kind, fixed at construction.
     PrimitiveType getPrimitiveType() const { return mType; }
 
+private:
+    // Stored first of the fields.
+    PrimitiveType mType;
+
+public:
     // Number of faces, worked out when the primitive ends.
     uint64_t faceCount = 0;
     // Material symbol.
@@ -129,9 +134,6 @@ public:
     PointerArray<IndexList> colorIndices;
     // One index list per texture-coordinate input set.
     PointerArray<IndexList> uvCoordIndices;
-
-private:
-    PrimitiveType mType;
 };
 
 // Triangles: the face count alone describes the faces.

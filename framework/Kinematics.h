@@ -41,6 +41,11 @@ public:
     // Kind, fixed at construction.
     Type getType() const { return mType; }
 
+private:
+    // First of the fields.
+    Type mType;
+
+public:
     // The axis element.
     double axis[3] = {0.0, 0.0, 0.0};
     // Limits; NaN until set, so test them with a NaN test.
@@ -49,9 +54,6 @@ public:
     // Never set by the loader.
     float otherLimits[2] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()};
     KinematicsValues values;
-
-private:
-    Type mType;
 };
 
 // A kinematics joint and its axes.
@@ -127,8 +129,8 @@ public:
     KinematicsController& operator=(const KinematicsController&) = delete;
     ~KinematicsController() override = default;
 
-    // The models the articulated system instantiates.
-    UniqueIdArray kinematicsModels;
+    // The models the articulated system instantiates; flags 3.
+    UniqueIdArray kinematicsModels{ArrayFlags::DEFAULT};
     // One per resolved axis_info.
     ArrayPrimitiveType<ControllerAxis> axisInfos;
     // Never set by the loader.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -170,6 +171,36 @@ TEST(FloatOrDoubleArrayTest, ReleaseMemoryLeavesABorrowedBlock) {
     EXPECT_EQ(values->getCount(), 2u);
     // Hand the block back so the test does not leak it.
     values->setFlags(1);
+}
+
+TEST(FloatOrDoubleArrayTest, AssignmentLeavesABlockTheListDoesNotOwn) {
+    const float floats[] = {0.5f, 1.5f, 2.5f};
+    FloatOrDoubleArray floatSource;
+    floatSource.appendValues(floats, 3);
+    const double doubles[] = {7.0};
+    FloatOrDoubleArray doubleSource;
+    doubleSource.appendValues(doubles, 1);
+    // Assigned from a list of the same type, and of the other type.
+    for (const FloatOrDoubleArray* source : {&floatSource, &doubleSource}) {
+        FloatOrDoubleArray list;
+        list.setType(FloatOrDoubleArray::DATA_TYPE_FLOAT);
+        auto* values = list.getFloatValues();
+        // A block the float array holds but does not own.
+        values->setFlags(0);
+        values->allocMemory(2, 0);
+        float* block = values->getData();
+        block[0] = 4.0f;
+
+        list = *source;
+        EXPECT_EQ(list.getType(), source->getType());
+        EXPECT_EQ(list.getValuesCount(), source->getValuesCount());
+        list.setType(FloatOrDoubleArray::DATA_TYPE_FLOAT);
+        EXPECT_NE(list.getFloatValues()->getData(), block);
+        EXPECT_EQ(list.getFloatValues()->getFlags(), 3u);
+        // Still there for its owner to read and free.
+        EXPECT_EQ(block[0], 4.0f);
+        std::free(block);
+    }
 }
 
 TEST(FloatOrParamTest, DefaultsAndAssignment) {

@@ -110,6 +110,8 @@ TEST(KinematicsSceneTest, OwnsModelsControllersAndInstances) {
     scene.kinematicsModels.append(model);
 
     auto* controller = new Daskel::KinematicsController(UniqueId(1007, 0, 0));
+    EXPECT_EQ(controller->kinematicsModels.getFlags(), 3u);
+    EXPECT_EQ(controller->kinematicsModels.getData(), nullptr);
     controller->kinematicsModels.allocMemory(1);
     controller->kinematicsModels.setCount(1);
     controller->kinematicsModels[0] = model->getUniqueId();
