@@ -1,0 +1,253 @@
+#include "parser/collada14/AttributeEngine.h"
+
+#include "base/URI.h"
+#include "parser/runtime/AttributeLists.h"
+#include "parser/runtime/ElementHash.h"
+#include "parser/runtime/TextConverters.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kXmlnsHash = elementHash("xmlns");
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Decimal digits after blanks (and a sign for signed types), no overflow check; the
+// first non-digit ends the number. Fails on an empty or blank value and on a
+// non-digit before any digit; a lone sign gives 0.
+template <typename T>
+T parseInteger(const char* text, bool isSigned, bool& failed) {
+    failed = false;
+    const char* p = text;
+    while (*p != '\0' && isBlank(*p)) {
+        ++p;
+    }
+    if (*p == '\0') {
+        failed = true;
+        return 0;
+    }
+    bool negative = false;
+    bool signSeen = false;
+    if (isSigned && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        signSeen = true;
+        ++p;
+    }
+    if (*p == '\0' && signSeen) {
+        return 0;
+    }
+    if (*p < '0' || *p > '9') {
+        failed = true;
+        return 0;
+    }
+    T value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = static_cast<T>(value * 10 + static_cast<T>(*p - '0'));
+    }
+    return negative ? static_cast<T>(T{0} - value) : value;
+}
+
+bool isBlankText(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (!isBlank(*text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isNamespaceDeclaration(const char* name) {
+    if (elementHash(name) == kXmlnsHash) {
+        return true;
+    }
+    const char* colon = std::strrchr(name, ':');
+    return colon != nullptr && colon[1] != '\0' &&
+           elementHash(name, static_cast<std::size_t>(colon - name)) == kXmlnsHash;
+}
+
+template <typename T>
+T& at(void* record, uint32_t offset) {
+    return *reinterpret_cast<T*>(static_cast<unsigned char*>(record) + offset);
+}
+
+// Converts one value into its field; false when the conversion failed (and sets
+// `stop` when a list parser's report asked to stop).
+bool convert(SchemaParserDispatcher& parser, const AttributeTable& table, const AttributeField& field,
+             const char* value, void* record, bool& stop) {
+    bool failed = false;
+    switch (field.kind) {
+    case AttributeKind::String:
+        at<const char*>(record, field.offset) = value;
+        return true;
+    case AttributeKind::Uri:
+        at<Orvane::URI>(record, field.offset) = toUri(value, failed);
+        return !failed;
+    case AttributeKind::Uint64:
+        at<uint64_t>(record, field.offset) = parseInteger<uint64_t>(value, false, failed);
+        return !failed;
+    case AttributeKind::Uint32:
+        at<uint32_t>(record, field.offset) = parseInteger<uint32_t>(value, false, failed);
+        return !failed;
+    case AttributeKind::Int64:
+        at<int64_t>(record, field.offset) = parseInteger<int64_t>(value, true, failed);
+        return !failed;
+    case AttributeKind::Uint8:
+        at<uint8_t>(record, field.offset) = parseInteger<uint8_t>(value, false, failed);
+        return !failed;
+    case AttributeKind::Int16:
+        at<int16_t>(record, field.offset) = toInt16(value, failed);
+        return !failed;
+    case AttributeKind::Float:
+        at<float>(record, field.offset) = toFloat(value, failed);
+        return !failed;
+    case AttributeKind::Bool:
+        at<bool>(record, field.offset) = toBool(value, failed);
+        return !failed;
+    case AttributeKind::Enum: {
+        const uint32_t found = lookupEnumHash(field.enumTable, field.enumRows, elementHash(value));
+        at<uint32_t>(record, field.offset) = found;
+        return found != field.enumRows;
+    }
+    case AttributeKind::FloatList:
+        stop = !attributeToFloatList(parser, value, at<ParserArray<float>>(record, field.offset), table.elementHash,
+                                     field.nameHash);
+        return true;
+    case AttributeKind::BoolList:
+        stop = !attributeToBoolList(parser, value, at<ParserArray<bool>>(record, field.offset), table.elementHash,
+                                    field.nameHash);
+        return true;
+    case AttributeKind::IntList:
+        stop = !attributeToIntList(parser, value, at<ParserArray<int64_t>>(record, field.offset), table.elementHash,
+                                   field.nameHash);
+        return true;
+    case AttributeKind::StringList:
+        stop = !attributeToStringList(parser, value, at<ParserArray<ParserString>>(record, field.offset), nullptr,
+                                      table.elementHash, field.nameHash);
+        return true;
+    }
+    return false;
+}
+
+bool isList(AttributeKind kind) {
+    return kind == AttributeKind::FloatList || kind == AttributeKind::BoolList || kind == AttributeKind::IntList ||
+           kind == AttributeKind::StringList;
+}
+
+bool listHasData(const AttributeField& field, void* record) {
+    switch (field.kind) {
+    case AttributeKind::FloatList:
+        return at<ParserArray<float>>(record, field.offset).data != nullptr;
+    case AttributeKind::BoolList:
+        return at<ParserArray<bool>>(record, field.offset).data != nullptr;
+    case AttributeKind::IntList:
+        return at<ParserArray<int64_t>>(record, field.offset).data != nullptr;
+    case AttributeKind::StringList:
+        return at<ParserArray<ParserString>>(record, field.offset).data != nullptr;
+    default:
+        return false;
+    }
+}
+
+void setBit(void* record, int8_t bit) {
+    if (bit >= 0) {
+        at<uint32_t>(record, 0) |= uint32_t{1} << bit;
+    }
+}
+
+bool bitSet(void* record, int8_t bit) {
+    return bit >= 0 && (at<uint32_t>(record, 0) & (uint32_t{1} << bit)) != 0;
+}
+
+}  // namespace
+
+bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes, const AttributeTable& table,
+                         void* record) {
+    for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
+        const char* name = pair[0];
+        const char* value = pair[1] != nullptr ? pair[1] : "";
+        if (table.skipNamespaceDeclarations && isNamespaceDeclaration(name)) {
+            continue;
+        }
+        const uint32_t hash = elementHash(name);
+        const AttributeField* field = nullptr;
+        for (uint32_t i = 0; i < table.count; ++i) {
+            if (table.fields[i].nameHash == hash) {
+                field = &table.fields[i];
+                break;
+            }
+        }
+        if (field == nullptr) {
+            if (parser.reportError(ERROR_UNKNOWN_ATTRIBUTE, table.elementHash, name, value)) {
+                return false;
+            }
+            continue;
+        }
+        bool stop = false;
+        const bool converted = convert(parser, table, *field, value, record, stop);
+        if (stop) {
+            return false;
+        }
+        if (!converted) {
+            if (parser.reportAttributeError(ERROR_ATTRIBUTE_PARSING_FAILED, table.elementHash, hash, value)) {
+                return false;
+            }
+        } else if (field->check != nullptr && parser.validate) {
+            // The value stays stored whatever the check answers.
+            const ParseErrorType result = field->check(value, std::strlen(value));
+            if (result != SIMPLE_TYPE_VALIDATION_OK &&
+                parser.reportAttributeError(result, table.elementHash, hash, value)) {
+                return false;
+            }
+        }
+        // A list item that did not convert leaves the list empty and its bit clear.
+        if (converted && (!isList(field->kind) || listHasData(*field, record) || isBlankText(value))) {
+            setBit(record, field->bit);
+        }
+    }
+    for (uint32_t i = 0; i < table.count; ++i) {
+        const AttributeField& field = table.fields[i];
+        if (isList(field.kind) && field.listDefault != nullptr && !bitSet(record, field.bit)) {
+            // A default text is parsed without naming element or attribute.
+            AttributeField quiet = field;
+            quiet.nameHash = 0;
+            bool stop = false;
+            convert(parser, AttributeTable{0, nullptr, 0, false}, quiet, field.listDefault, record, stop);
+            if (stop) {
+                return false;
+            }
+            if (listHasData(field, record)) {
+                setBit(record, field.bit);
+            }
+        }
+    }
+    for (uint32_t i = 0; i < table.count; ++i) {
+        const AttributeField& field = table.fields[i];
+        if (!field.required) {
+            continue;
+        }
+        bool absent;
+        if (field.kind == AttributeKind::String) {
+            absent = at<const char*>(record, field.offset) == nullptr;
+        } else if (field.kind == AttributeKind::Enum) {
+            absent = at<uint32_t>(record, field.offset) == field.enumRows + 1;
+        } else {
+            absent = !bitSet(record, field.bit);
+        }
+        if (absent && parser.reportAttributeError(ERROR_REQUIRED_ATTRIBUTE_MISSING, table.elementHash, field.nameHash,
+                                                  nullptr)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void releaseAttributeLists(SchemaParserDispatcher& parser, const AttributeTable& table, void* record) {
+    for (uint32_t i = table.count; i-- > 0;) {
+        if (isList(table.fields[i].kind) && listHasData(table.fields[i], record)) {
+            parser.attributeStack.deallocate();
+        }
+    }
+}

@@ -1,0 +1,60 @@
+// Table-driven attribute parsing: the generator emits one AttributeTable per element
+// type with attributes, and one struct whose fields the table's offsets address.
+#pragma once
+
+#include "parser/collada14/EnumerationTables.h"
+#include "parser/runtime/SchemaParserDispatcher.h"
+
+#include <cstdint>
+
+enum class AttributeKind : uint8_t {
+    String,
+    Uri,
+    Uint64,
+    Uint32,
+    Int64,
+    Int16,
+    Uint8,
+    Float,
+    Bool,
+    Enum,
+    FloatList,
+    BoolList,
+    IntList,
+    StringList,
+};
+
+// One attribute of an element type, in schema order.
+struct AttributeField {
+    // Element hash of the whole attribute name ("xml:base" hashed as one name).
+    uint32_t nameHash;
+    AttributeKind kind;
+    // Byte offset of the field in the record.
+    uint32_t offset;
+    // Bit in the presence mask (the record's first field), or -1.
+    int8_t bit;
+    bool required;
+    // Enumerations: the table and its row count.
+    const EnumHashEntry* enumTable;
+    uint32_t enumRows;
+    // Lists with a schema default: its text, parsed when the attribute is absent.
+    const char* listDefault;
+    // Strings: the value's check while validating (23 accepts), or null.
+    ParseErrorType (*check)(const char* text, uint64_t length);
+};
+
+struct AttributeTable {
+    // Element hash of the element's local name, for the reports.
+    uint32_t elementHash;
+    const AttributeField* fields;
+    uint32_t count;
+    // The root ignores namespace declarations ("xmlns", "xmlns:...").
+    bool skipNamespaceDeclarations;
+};
+
+// Walks the attribute array into `record` (already holding the type's defaults),
+// then fills list defaults and reports absent required attributes. False: stop.
+bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes, const AttributeTable& table,
+                         void* record);
+// Pops the list blocks the record owns, the last one first.
+void releaseAttributeLists(SchemaParserDispatcher& parser, const AttributeTable& table, void* record);

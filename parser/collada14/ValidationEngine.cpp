@@ -1,0 +1,149 @@
+#include "parser/collada14/ValidationEngine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool contains(const uint32_t* sorted, uint32_t count, uint64_t value) {
+    if (value > UINT32_MAX) {
+        return false;
+    }
+    const uint32_t* end = sorted + count;
+    const uint32_t* it = std::lower_bound(sorted, end, static_cast<uint32_t>(value));
+    return it != end && *it == value;
+}
+
+bool report(SchemaParserRuntime& parser, ParseErrorType type, uint32_t nameHash, const char* prefix,
+            const char* name) {
+    if (prefix == nullptr) {
+        return parser.reportError(type, nameHash, nullptr, nullptr);
+    }
+    const std::string text = std::string(prefix) + name;
+    return parser.reportError(type, nameHash, nullptr, text.c_str());
+}
+
+// Steps of a counter-record parent; false when asked to stop.
+bool openCounter(SchemaParserRuntime& parser, uint32_t nameHash, const CounterModel& model, uint32_t k,
+                 uint64_t* counters) {
+    const CounterParticle& self = model.particles[k];
+    bool unbounded = self.maxOccurs == OCCURS_UNBOUNDED;
+    if (model.isChoice) {
+        if (!model.choiceRepeated) {
+            for (uint32_t m = 0; m < model.count; ++m) {
+                if (m != k && counters[m] != 0 &&
+                    report(parser, ERROR_VALIDATION_CHOICE_SIBLING_ALREADY_PRESENT, nameHash, "sibling: ",
+                           model.particles[m].name)) {
+                    return false;
+                }
+            }
+        } else {
+            unbounded = true;
+        }
+    } else {
+        for (uint32_t p = k; p-- > 0;) {
+            if (model.particles[p].minOccurs >= 1) {
+                if (counters[p] < model.particles[p].minOccurs &&
+                    report(parser, ERROR_VALIDATION_SEQUENCE_PREVIOUS_SIBLING_NOT_PRESENT, nameHash, "sibling: ",
+                           model.particles[p].name)) {
+                    return false;
+                }
+                break;
+            }
+        }
+        for (uint32_t n = k + 1; n < model.count; ++n) {
+            if (counters[n] != 0 &&
+                report(parser, ERROR_VALIDATION_SEQUENCE_NEXT_SIBLING_ALREADY_PRESENT, nameHash, "sibling: ",
+                       model.particles[n].name)) {
+                return false;
+            }
+        }
+    }
+    if (!unbounded && counters[k] >= self.maxOccurs &&
+        report(parser, ERROR_VALIDATION_MAX_OCCURS_EXCEEDED, nameHash, nullptr, nullptr)) {
+        return false;
+    }
+    ++counters[k];
+    return true;
+}
+
+}  // namespace
+
+bool pushValidationRecord(SchemaParserRuntime& parser, uint32_t words, bool state) {
+    void* block = parser.validationStack.allocate(uint64_t{words} * sizeof(uint64_t));
+    if (block == nullptr) {
+        return parser.failStackExhausted();
+    }
+    auto* record = static_cast<uint64_t*>(block);
+    std::fill(record, record + words, uint64_t{0});
+    if (state) {
+        record[0] = ValidationStartState;
+    }
+    return true;
+}
+
+bool runOpenCheck(SchemaParserRuntime& parser, const OpenCheck& check) {
+    const OpenBranch* branch = nullptr;
+    if (check.branchCount != 0 && !parser.elementStack.empty()) {
+        const uint64_t parent = parser.elementStack.back().typeId;
+        for (uint32_t i = 0; i < check.branchCount; ++i) {
+            if (check.branches[i].parentTypeId == parent) {
+                branch = &check.branches[i];
+                break;
+            }
+        }
+    }
+    // The parent's record is on top; an empty validation stack gets no test.
+    auto* record = static_cast<uint64_t*>(parser.validationStack.top());
+    if (branch != nullptr && record != nullptr) {
+        if (branch->counter != nullptr) {
+            if (!openCounter(parser, check.nameHash, *branch->counter, branch->particle, record)) {
+                return false;
+            }
+        } else if ((record[0] == ValidationStartState && branch->acceptsStart) ||
+                   contains(branch->accepted, branch->acceptedCount, record[0])) {
+            record[0] = check.nameHash;
+        } else if (parser.reportError(ERROR_VALIDATION_UNEXPECTED_ELEMENT, check.nameHash, nullptr, nullptr)) {
+            return false;
+        }
+    }
+    return check.recordWords == 0 || pushValidationRecord(parser, check.recordWords, check.recordIsState);
+}
+
+bool runCloseCheck(SchemaParserRuntime& parser, uint32_t nameHash, const CloseCheck& check) {
+    if (!parser.validate) {
+        return true;
+    }
+    auto* record = static_cast<uint64_t*>(parser.validationStack.top());
+    if (record == nullptr) {
+        return true;
+    }
+    if (check.counter != nullptr) {
+        const CounterModel& model = *check.counter;
+        bool anyPresent = false;
+        for (uint32_t p = 0; p < model.count; ++p) {
+            const CounterParticle& particle = model.particles[p];
+            anyPresent = anyPresent || record[p] != 0;
+            const bool missing = model.isChoice ? (particle.minOccurs > 1 && record[p] != 0 &&
+                                                   record[p] < particle.minOccurs)
+                                                : record[p] < particle.minOccurs;
+            if (missing &&
+                report(parser, ERROR_VALIDATION_MIN_OCCURS_UNMATCHED, nameHash, "child: ", particle.name)) {
+                return false;
+            }
+        }
+        if (model.isChoice && model.choiceRequired && !anyPresent &&
+            parser.reportError(ERROR_VALIDATION_CHOICE_NO_CHILD_PRESENT, nameHash, nullptr, nullptr)) {
+            return false;
+        }
+    } else {
+        const bool final = record[0] == ValidationStartState ? check.finalStart
+                                                              : contains(check.finals, check.finalCount, record[0]);
+        if (!final && parser.reportError(ERROR_VALIDATION_UNEXPECTED_CLOSING_TAG, nameHash, nullptr, nullptr)) {
+            return false;
+        }
+    }
+    parser.validationStack.deallocate();
+    return true;
+}

@@ -1,0 +1,72 @@
+// Table-driven open and close checks of the content models: the generator emits
+// one OpenCheck per element type and one CloseCheck per parent type with a
+// record; these routines run them on the parser's validation stack.
+#pragma once
+
+#include "parser/runtime/SchemaParserRuntime.h"
+
+#include <cstdint>
+
+// maxOccurs of a particle without limit.
+inline constexpr uint32_t OCCURS_UNBOUNDED = UINT32_MAX;
+
+// One counted particle of a flat model, in schema order.
+struct CounterParticle {
+    uint32_t nameHash;
+    // Local name, for the "sibling: " and "child: " texts.
+    const char* name;
+    uint32_t minOccurs;
+    uint32_t maxOccurs;
+};
+
+// A single sequence (isChoice false) or a single choice of particles; one 64-bit counter each.
+struct CounterModel {
+    const CounterParticle* particles;
+    uint32_t count;
+    bool isChoice;
+    bool choiceRequired;
+    bool choiceRepeated;
+};
+
+// The test of one child under one parent type.
+struct OpenBranch {
+    uint64_t parentTypeId;
+    // Counter-record parent: its model and the child's particle; null for a state-record parent.
+    const CounterModel* counter;
+    uint32_t particle;
+    // State-record parent: sorted name hashes after which the child may come.
+    const uint32_t* accepted;
+    uint32_t acceptedCount;
+    // The child may come first.
+    bool acceptsStart;
+};
+
+// The open check of one element type: the branches of its parents and its own record.
+struct OpenCheck {
+    // Element hash of the child's local name: reports and the new state word.
+    uint32_t nameHash;
+    const OpenBranch* branches;
+    uint32_t branchCount;
+    // Words of the child's own record (0: none).
+    uint32_t recordWords;
+    bool recordIsState;
+};
+
+// The close check of a parent type.
+struct CloseCheck {
+    // Counter record: its model; null for a state record.
+    const CounterModel* counter;
+    // State record: sorted name hashes that may come last.
+    const uint32_t* finals;
+    uint32_t finalCount;
+    // An element without children may end here.
+    bool finalStart;
+};
+
+// Runs the test against the parent's record and pushes the child's own record.
+// False when the error handler asked to stop (or no record could be pushed).
+bool runOpenCheck(SchemaParserRuntime& parser, const OpenCheck& check);
+// Tests the element's own record, then pops it. False when asked to stop (record kept).
+bool runCloseCheck(SchemaParserRuntime& parser, uint32_t nameHash, const CloseCheck& check);
+// Pushes a zeroed record of `words` words; a state record starts at ValidationStartState.
+bool pushValidationRecord(SchemaParserRuntime& parser, uint32_t words, bool state);

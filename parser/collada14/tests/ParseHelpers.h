@@ -1,0 +1,96 @@
+// Runs the generated 1.4 parser over a document into recording callbacks.
+#pragma once
+
+#include "parser/collada14/Collada14RecordingCallbacks.h"
+#include "parser/collada14/Collada14SchemaParser.h"
+#include "parser/runtime/LibxmlSaxAdapter.h"
+#include "parser/runtime/ParseError.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace collada14test {
+
+struct RecordingErrors : ParserErrorHandler {
+    bool handleError(const ParseErrorRecord& record) override {
+        types.push_back(record.type);
+        texts.push_back(record.additionalText);
+        messages.push_back(record.getFullErrorMessage());
+        return stopAtFirst;
+    }
+    bool stopAtFirst = false;
+    std::vector<int32_t> types;
+    std::vector<std::string> texts;
+    std::vector<std::string> messages;
+};
+
+struct RecordingUnknown : UnknownElementHandler {
+    bool elementBegin(const char* name, const char**) override {
+        names.emplace_back(name);
+        return true;
+    }
+    bool elementEnd(const char*) override {
+        ++ends;
+        return true;
+    }
+    bool textData(const char*, uint64_t) override { return true; }
+    std::vector<std::string> names;
+    uint64_t ends = 0;
+};
+
+struct ParseRun {
+    Collada14RecordingCallbacks callbacks;
+    RecordingErrors errors;
+    RecordingUnknown unknown;
+    bool parsed = false;
+    bool stackEmpty = false;
+
+    // Local names of the elements whose begin reached the callbacks, in order.
+    std::vector<std::string> begunNames() const {
+        std::vector<std::string> out;
+        for (const auto& e : callbacks.events) {
+            if (e.kind == 'b') {
+                out.emplace_back(collada14Tables().types[e.typeIndex].localName);
+            }
+        }
+        return out;
+    }
+    // Generated identifiers of the begun element types, in order.
+    std::vector<std::string> begunTypes() const {
+        std::vector<std::string> out;
+        for (const auto& e : callbacks.events) {
+            if (e.kind == 'b') {
+                out.emplace_back(collada14Tables().types[e.typeIndex].ident);
+            }
+        }
+        return out;
+    }
+};
+
+// Parses `text` (or the file at `path` when fromFile) with the full handler map and name map.
+inline void runParse(ParseRun& run, const std::string& textOrPath, bool fromFile, bool withUnknownHandler = true) {
+    Collada14SchemaParser parser(&run.callbacks, &run.errors);
+    buildFullHandlerMap14(parser);
+    fillNameMap14(parser);
+    if (withUnknownHandler) {
+        parser.unknownElementHandler = &run.unknown;
+    }
+    LibxmlSaxAdapter adapter;
+    adapter.handler = &parser;
+    parser.saxParser = &adapter;
+    run.parsed = fromFile ? adapter.parseFile(textOrPath.c_str())
+                          : adapter.parseBuffer("test", textOrPath.data(), static_cast<int32_t>(textOrPath.size()));
+    run.stackEmpty = parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
+                     parser.attributeStack.top() == nullptr;
+}
+
+inline const char* const kNamespace = "http://www.collada.org/2005/11/COLLADASchema";
+
+// A document of `body` inside a root with an asset.
+inline std::string document(const std::string& body) {
+    return std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.4.1\"><asset><created>x</created>"
+           "<modified>y</modified></asset>" + body + "</COLLADA>";
+}
+
+}  // namespace collada14test

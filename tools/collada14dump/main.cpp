@@ -1,0 +1,89 @@
+// collada14dump: parses a COLLADA 1.4 document through the generated parser into
+// recording callbacks; prints every parse error as one line and then
+// "elements N errors M" (N: elements dispatched to generated types).
+// Exit status 0 when the parse ran to the end of the document.
+#include "parser/collada14/Collada14RecordingCallbacks.h"
+#include "parser/collada14/Collada14SchemaParser.h"
+#include "parser/runtime/LibxmlSaxAdapter.h"
+#include "parser/runtime/ParseError.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+class PrintingErrors : public ParserErrorHandler {
+public:
+    bool handleError(const ParseErrorRecord& record) override {
+        // One line per error: libxml2's own texts end with a line feed.
+        std::string message = record.getFullErrorMessage();
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+            message.pop_back();
+        }
+        for (char& c : message) {
+            if (c == '\n' || c == '\r') {
+                c = ' ';
+            }
+        }
+        std::printf("%s\n", message.c_str());
+        ++count;
+        return false;
+    }
+    uint64_t count = 0;
+};
+
+// Takes the subtrees the schema leaves open (technique content in extras and the like).
+class IgnoringUnknown : public UnknownElementHandler {
+public:
+    bool elementBegin(const char*, const char**) override { return true; }
+    bool elementEnd(const char*) override { return true; }
+    bool textData(const char*, uint64_t) override { return true; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool reportUnknown = false;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--report-unknown") == 0) {
+            reportUnknown = true;
+        } else if (path == nullptr) {
+            path = argv[i];
+        } else {
+            path = nullptr;
+            break;
+        }
+    }
+    if (path == nullptr) {
+        std::fprintf(stderr, "usage: collada14dump [--report-unknown] <document.dae>\n");
+        return 2;
+    }
+    Collada14RecordingCallbacks callbacks;
+    PrintingErrors errors;
+    IgnoringUnknown unknown;
+    Collada14SchemaParser parser(&callbacks, &errors);
+    buildFullHandlerMap14(parser);
+    fillNameMap14(parser);
+    if (!reportUnknown) {
+        parser.unknownElementHandler = &unknown;
+    }
+    LibxmlSaxAdapter adapter;
+    adapter.handler = &parser;
+    parser.saxParser = &adapter;
+    const bool parsed = adapter.parseFile(path);
+
+    uint64_t elements = 0;
+    for (const auto& event : callbacks.events) {
+        elements += event.kind == 'b';
+    }
+    std::printf("elements %llu errors %llu\n", static_cast<unsigned long long>(elements),
+                static_cast<unsigned long long>(errors.count));
+    // To the end: the root's end was delivered and nothing is left open.
+    const bool complete = parsed && !callbacks.events.empty() && callbacks.events.back().kind == 'e' &&
+                          callbacks.events.back().typeIndex == 0 && parser.elementStack.empty() &&
+                          parser.skippedDepth == 0 && parser.unknownDepth == 0;
+    return complete ? 0 : 1;
+}

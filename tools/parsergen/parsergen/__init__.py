@@ -1,0 +1,1 @@
+"""Generator of the table-driven SAX schema parsers (see main.py)."""

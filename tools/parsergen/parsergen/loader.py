@@ -1,0 +1,259 @@
+"""Reads the line-oriented schema description (.def files) into the model.
+
+Grammar: one fact per line, '#' starts a comment, words are separated by blanks.
+  parser <Prefix>                       namespace <uri>
+  root <type> <id>                      include <relative file>
+  type <name> id=<n|none> content=<kind> [ident=<c++ suffix>] [enum=<table>] [check=<name>] [release]
+  enum <table> <literal>...             (literals in the order of their values)
+  attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>]
+                                        (quotes allowed: default="0 0 1")
+  attributes <type> skip-namespace-declarations
+  custom <type> <slot>...               (handlers written by hand: parseAttributes checkOpen checkClose
+                                         validateEnd data releaseAttributes)
+  row <parent id> <child name> <child id> <child ident>
+  name namespace|attribute|element <text>
+  open-content <child name> <parent id>...
+  foreign-namespace <id>...
+  model <type ident> counter|state : <content model>
+  expect <what> <args>...
+Errors carry file:line.
+"""
+from __future__ import annotations
+
+import os
+import shlex
+from typing import Dict, List
+
+from .hashing import elf_hash
+from .model import ATTRIBUTE_KINDS, CONTENT_KINDS, STRING_KINDS, Attribute, ContentModel, ElementType, Enumeration, Row, Schema
+
+
+class DefError(Exception):
+    pass
+
+
+def _int(word: str, where: str) -> int:
+    try:
+        value = int(word, 0)
+    except ValueError:
+        raise DefError(f"{where}: expected a number, got '{word}'") from None
+    if value < 0:
+        raise DefError(f"{where}: negative number '{word}'")
+    return value
+
+
+def _options(words: List[str], where: str) -> Dict[str, str]:
+    opts: Dict[str, str] = {}
+    for w in words:
+        key, sep, value = w.partition("=")
+        if key in opts:
+            raise DefError(f"{where}: option '{key}' given twice")
+        opts[key] = value if sep else ""
+    return opts
+
+
+class _Reader:
+    def __init__(self, root_dir: str):
+        self.root_dir = root_dir
+        self.schema = Schema()
+        self.idents: Dict[str, ElementType] = {}
+        self.pending_rows: List[tuple] = []
+
+    def read(self, path: str) -> None:
+        rel = os.path.relpath(path, self.root_dir)
+        if rel in self.schema.sources:
+            raise DefError(f"{rel}: included twice")
+        self.schema.sources.append(rel)
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        for number, raw in enumerate(lines, 1):
+            where = f"{rel}:{number}"
+            line = raw.split("#", 1)[0].strip()
+            if not line:
+                continue
+            words = line.split()
+            handler = getattr(self, "kw_" + words[0].replace("-", "_"), None)
+            if handler is None:
+                raise DefError(f"{where}: unknown keyword '{words[0]}'")
+            handler(words[1:], where, os.path.dirname(path), line)
+
+    def kw_parser(self, w, where, base, line):
+        if len(w) != 1 or not w[0].isidentifier():
+            raise DefError(f"{where}: parser takes one identifier")
+        self.schema.prefix = w[0]
+
+    def kw_namespace(self, w, where, base, line):
+        if len(w) != 1:
+            raise DefError(f"{where}: namespace takes one URI")
+        self.schema.namespace = w[0]
+
+    def kw_root(self, w, where, base, line):
+        if len(w) != 2:
+            raise DefError(f"{where}: root takes a type and its id")
+        self.schema.root, self.schema.root_id = w[0], _int(w[1], where)
+
+    def kw_include(self, w, where, base, line):
+        if len(w) != 1:
+            raise DefError(f"{where}: include takes one file")
+        self.read(os.path.join(base, w[0]))
+
+    def kw_type(self, w, where, base, line):
+        if not w:
+            raise DefError(f"{where}: type without a name")
+        name, opts = w[0], _options(w[1:], where)
+        unknown = set(opts) - {"id", "content", "ident", "release", "enum", "check"}
+        if unknown:
+            raise DefError(f"{where}: unknown option '{sorted(unknown)[0]}'")
+        if "id" not in opts or "content" not in opts:
+            raise DefError(f"{where}: type {name} needs id= and content=")
+        type_id = 0 if opts["id"] == "none" else _int(opts["id"], where)
+        if opts["content"] not in CONTENT_KINDS:
+            raise DefError(f"{where}: unknown content kind '{opts['content']}'")
+        ident = opts.get("ident") or name
+        if not ident.isidentifier():
+            raise DefError(f"{where}: '{ident}' is no C++ identifier")
+        if ident in self.idents:
+            raise DefError(f"{where}: type {ident} already defined at {self.idents[ident].where}")
+        if (opts["content"] == "value:enum") != bool(opts.get("enum")):
+            raise DefError(f"{where}: enum= is given exactly for content=value:enum")
+        if opts.get("check") and opts["content"] not in ("value:ncname", "value:nmtoken"):
+            raise DefError(f"{where}: check= is for text values (value:ncname, value:nmtoken)")
+        t = ElementType(len(self.schema.types), name, ident, type_id, opts["content"], "release" in opts, where,
+                        opts.get("enum", ""), opts.get("check", ""))
+        self.schema.types.append(t)
+        self.idents[ident] = t
+
+    def kw_row(self, w, where, base, line):
+        if len(w) != 4:
+            raise DefError(f"{where}: row takes parent id, child name, child id, child type")
+        self.pending_rows.append((_int(w[0], where), w[1], _int(w[2], where), w[3], where))
+
+    def kw_name(self, w, where, base, line):
+        if len(w) != 2 or w[0] not in ("namespace", "attribute", "element"):
+            raise DefError(f"{where}: name takes namespace|attribute|element and a text")
+        self.schema.names.append((w[0], w[1]))
+
+    def kw_open_content(self, w, where, base, line):
+        if len(w) < 2:
+            raise DefError(f"{where}: open-content takes a child name and parent ids")
+        self.schema.open_content.append((w[0], tuple(_int(x, where) for x in w[1:])))
+
+    def kw_foreign_namespace(self, w, where, base, line):
+        self.schema.foreign_namespace_ids += tuple(_int(x, where) for x in w)
+
+    def kw_model(self, w, where, base, line):
+        head, sep, expr = line[len("model"):].partition(":")
+        parts = head.split()
+        if not sep or len(parts) != 2 or parts[1] not in ("counter", "state"):
+            raise DefError(f"{where}: model takes '<type> counter|state : <content model>'")
+        self.schema.models.append(ContentModel(parts[0], parts[1], expr.strip(), where))
+
+    def kw_enum(self, w, where, base, line):
+        if len(w) < 2 or not w[0].isidentifier():
+            raise DefError(f"{where}: enum takes a table name and its literals")
+        if w[0] in self.schema.enums:
+            raise DefError(f"{where}: enum {w[0]} already defined at {self.schema.enums[w[0]].where}")
+        hashes = {}
+        for lit in w[1:]:
+            h = elf_hash(lit)
+            if h == 0 or h in hashes:
+                raise DefError(f"{where}: literal '{lit}' hashes like '{hashes.get(h, '')}' or to 0")
+            hashes[h] = lit
+        self.schema.enums[w[0]] = Enumeration(w[0], tuple(w[1:]), where)
+
+    def kw_attr(self, w, where, base, line):
+        try:
+            words = shlex.split(line.split(None, 1)[1])
+        except ValueError as e:
+            raise DefError(f"{where}: {e}") from None
+        if len(words) < 3:
+            raise DefError(f"{where}: attr takes a type, a name and a kind")
+        ident, name, kind = words[:3]
+        opts = _options(words[3:], where)
+        allowed = {"required", "default", "enum", "check"}
+        if set(opts) - allowed:
+            raise DefError(f"{where}: unknown option '{sorted(set(opts) - allowed)[0]}'")
+        if opts.get("check") and kind not in STRING_KINDS:
+            raise DefError(f"{where}: check= is for string attributes")
+        if kind not in ATTRIBUTE_KINDS:
+            raise DefError(f"{where}: unknown attribute kind '{kind}'")
+        if (kind == "enum") != bool(opts.get("enum")):
+            raise DefError(f"{where}: enum= is given exactly for kind enum")
+        attrs = self.schema.attributes.setdefault(ident, [])
+        if any(a.name == name for a in attrs):
+            raise DefError(f"{where}: attribute {name} of {ident} given twice")
+        attrs.append(Attribute(ident, name, kind, "required" in opts, opts.get("default"), opts.get("enum", ""),
+                               where, opts.get("check", "")))
+
+    def kw_attributes(self, w, where, base, line):
+        if len(w) != 2 or w[1] != "skip-namespace-declarations":
+            raise DefError(f"{where}: attributes takes a type and skip-namespace-declarations")
+        self.schema.skip_namespace_declarations += (w[0],)
+
+    CUSTOM_SLOTS = ("parseAttributes", "checkOpen", "checkClose", "validateEnd", "data", "releaseAttributes")
+
+    def kw_custom(self, w, where, base, line):
+        if len(w) < 2 or any(x not in self.CUSTOM_SLOTS for x in w[1:]):
+            raise DefError(f"{where}: custom takes a type and slots of {', '.join(self.CUSTOM_SLOTS)}")
+        self.schema.custom[w[0]] = tuple(sorted(set(self.schema.custom.get(w[0], ()) + tuple(w[1:]))))
+        self.custom_where = getattr(self, "custom_where", {})
+        self.custom_where[w[0]] = where
+
+    def kw_expect(self, w, where, base, line):
+        if not w:
+            raise DefError(f"{where}: expect without a subject")
+        self.schema.expects.append((w, where))
+
+    def finish(self) -> Schema:
+        s = self.schema
+        if not s.prefix or not s.namespace or not s.root:
+            raise DefError("schema description lacks parser, namespace or root")
+        root = self.idents.get(s.root)
+        if root is None or root.type_id != s.root_id:
+            raise DefError(f"root {s.root} is no type with id {s.root_id}")
+        seen = {}
+        for pid, cname, cid, cident, where in self.pending_rows:
+            child = self.idents.get(cident)
+            if child is None:
+                raise DefError(f"{where}: unknown child type '{cident}'")
+            if child.type_id != cid:
+                raise DefError(f"{where}: {cident} has id {child.type_id}, not {cid}")
+            key = (pid, cname)
+            if key in seen:
+                raise DefError(f"{where}: row {pid} {cname} already given at {seen[key]}")
+            seen[key] = where
+            s.rows.setdefault(pid, []).append(Row(pid, cname, child))
+        for t in s.types:
+            if t.enum and t.enum not in s.enums:
+                raise DefError(f"{t.where}: unknown enumeration '{t.enum}'")
+        for ident, attrs in s.attributes.items():
+            t = self.idents.get(ident)
+            if t is None:
+                raise DefError(f"{attrs[0].where}: attributes of unknown type '{ident}'")
+            for a in attrs:
+                if a.enum and a.enum not in s.enums:
+                    raise DefError(f"{a.where}: unknown enumeration '{a.enum}'")
+                if a.kind == "enum" and a.default is not None and a.default not in s.enums[a.enum].literals:
+                    raise DefError(f"{a.where}: default '{a.default}' is no literal of {a.enum}")
+            owns = any(a.kind == "uri" or a.is_list for a in attrs)
+            if owns != t.release:
+                raise DefError(f"{t.where}: release must be given exactly when the attributes hold a URI or a list")
+            if sum(1 for a in attrs if a.needs_bit) > 32:
+                raise DefError(f"{attrs[0].where}: more than 32 presence bits")
+        for ident in s.custom:
+            if ident not in self.idents:
+                raise DefError(f"{self.custom_where[ident]}: custom handlers of unknown type '{ident}'")
+        for ident in s.skip_namespace_declarations:
+            if ident not in self.idents:
+                raise DefError(f"attributes of unknown type '{ident}'")
+        for m in s.models:
+            if m.type_ident not in self.idents:
+                raise DefError(f"{m.where}: model of unknown type '{m.type_ident}'")
+        return s
+
+
+def load(path: str, root_dir: str = None) -> Schema:
+    """Load a schema description and everything it includes."""
+    reader = _Reader(root_dir or os.path.dirname(os.path.abspath(path)))
+    reader.read(os.path.abspath(path))
+    return reader.finish()

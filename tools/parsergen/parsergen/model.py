@@ -1,0 +1,138 @@
+"""The typed, immutable model every emitter reads. No I/O here."""
+from __future__ import annotations
+
+from dataclasses import dataclass, field
+from typing import Dict, List, Optional, Tuple
+
+from .hashing import elf_hash
+
+# Content kinds: what the data handler of a type does with character content.
+CONTENT_KINDS = (
+    "none", "text",
+    "list:float32", "list:int32", "list:int64", "list:uint64", "list:bool", "list:token", "list:hex",
+    "value:float32", "value:bool", "value:int8", "value:uint8", "value:int32", "value:uint32",
+    "value:int64", "value:uri", "value:enum", "value:ncname", "value:nmtoken",
+    "value:gles_enumeration", "value:gl_enumeration",
+)
+
+
+@dataclass(frozen=True)
+class ElementType:
+    order: int            # position in schema order, from 0
+    name: str             # generated element-type name (not unique: RGB)
+    ident: str            # C++ identifier suffix, unique
+    type_id: int          # schema type id, 0 when no element resolves to it
+    content: str          # one of CONTENT_KINDS
+    release: bool         # the attribute struct owns a URI or a list
+    where: str            # file:line of its definition
+    enum: str = ""        # enumeration table of a value:enum type
+    check: str = ""       # pattern check of a text value (checkSimpleType_<check>)
+
+    @property
+    def hash(self) -> int:
+        return elf_hash(self.name)
+
+    @property
+    def content_group(self) -> str:
+        """none, text, list or value."""
+        return self.content.split(":", 1)[0]
+
+    @property
+    def has_data(self) -> bool:
+        return self.content != "none"
+
+
+@dataclass(frozen=True)
+class Row:
+    parent_id: int
+    child_name: str       # local name as the schema declares it
+    child: ElementType
+
+    @property
+    def child_hash(self) -> int:
+        return elf_hash(self.child_name)
+
+
+@dataclass(frozen=True)
+class ContentModel:
+    """A validation model of one parent type (later issues add them)."""
+    type_ident: str
+    record: str           # counter | state
+    expression: str
+    where: str
+
+
+@dataclass(frozen=True)
+class Enumeration:
+    """Literals in the order of their values (the first is 0)."""
+    name: str
+    literals: Tuple[str, ...]
+    where: str
+
+
+# Attribute kinds: the field each gets and whether its absence needs a presence bit.
+ATTRIBUTE_KINDS = {
+    "string": "const char*", "id": "const char*", "idref": "const char*", "token": "const char*",
+    "ncname": "const char*", "name": "const char*", "nmtoken": "const char*", "urifragment": "const char*",
+    "uri": "Orvane::URI", "uint64": "uint64_t", "uint32": "uint32_t", "int64": "int64_t", "int16": "int16_t",
+    "uint8": "uint8_t", "float": "float", "bool": "bool", "enum": "uint32_t",
+    "list:float": "ParserArray<float>", "list:bool": "ParserArray<bool>", "list:int": "ParserArray<int64_t>",
+    "list:string": "ParserArray<ParserString>",
+}
+STRING_KINDS = ("string", "id", "idref", "token", "ncname", "name", "nmtoken", "urifragment")
+
+
+@dataclass(frozen=True)
+class Attribute:
+    type_ident: str
+    name: str                 # as written ("xml:base")
+    kind: str                 # key of ATTRIBUTE_KINDS
+    required: bool
+    default: Optional[str]    # schema default text
+    enum: str                 # table of an enum attribute
+    where: str
+    check: str = ""           # value check: Collada14SchemaParser::checkSimpleType_<check>
+
+    @property
+    def field(self) -> str:
+        return self.name.replace(":", "_")
+
+    @property
+    def is_list(self) -> bool:
+        return self.kind.startswith("list:")
+
+    @property
+    def needs_bit(self) -> bool:
+        if self.kind == "uri" or self.is_list:
+            return True
+        return self.kind not in STRING_KINDS and self.kind != "enum" and self.default is None
+
+
+@dataclass
+class Schema:
+    prefix: str = ""
+    namespace: str = ""
+    root: str = ""
+    root_id: int = 0
+    types: List[ElementType] = field(default_factory=list)
+    rows: Dict[int, List[Row]] = field(default_factory=dict)
+    names: List[Tuple[str, str]] = field(default_factory=list)   # (group, text) in insert order
+    open_content: List[Tuple[str, Tuple[int, ...]]] = field(default_factory=list)
+    foreign_namespace_ids: Tuple[int, ...] = ()
+    models: List[ContentModel] = field(default_factory=list)
+    enums: Dict[str, Enumeration] = field(default_factory=dict)
+    attributes: Dict[str, List[Attribute]] = field(default_factory=dict)   # by type ident, schema order
+    skip_namespace_declarations: Tuple[str, ...] = ()
+    # Handlers written by hand for a type: ident -> slots (parseAttributes, checkOpen, ...).
+    custom: Dict[str, Tuple[str, ...]] = field(default_factory=dict)
+    expects: List[Tuple[List[str], str]] = field(default_factory=list)
+    sources: List[str] = field(default_factory=list)             # files read, in order
+
+    def type_by_ident(self, ident: str) -> Optional[ElementType]:
+        for t in self.types:
+            if t.ident == ident:
+                return t
+        return None
+
+    def all_rows(self) -> List[Row]:
+        return [r for pid in sorted(self.rows) for r in self.rows[pid]]

@@ -1,0 +1,122 @@
+"""The real 1.4 description: checks, emitted counts, determinism, and the rows against the XSD."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from parsergen import checks, derived, loader
+from parsergen.hashing import elf_hash
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOOL = os.path.dirname(HERE)
+REPO = os.path.dirname(os.path.dirname(TOOL))
+DATA = os.path.join(REPO, "parser", "collada14", "schema", "collada14.def")
+XSD = os.environ.get("VELLANOR_SCHEMA_DIR", os.path.join(os.path.dirname(REPO), "shared", "schemas"))
+
+
+def generate(out, seed):
+    env = dict(os.environ, PYTHONHASHSEED=str(seed), PYTHONDONTWRITEBYTECODE="1")
+    subprocess.run([sys.executable, os.path.join(TOOL, "parsergen.py"), "--data", DATA, "--out", out,
+                    "--header-dir", "parser/collada14"], check=True, env=env, capture_output=True)
+
+
+class Collada14DescriptionTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.schema = loader.load(DATA)
+
+    def test_expectations_hold(self):
+        self.assertEqual(checks.run(self.schema), [])
+        self.assertGreater(len(self.schema.expects), 80)
+
+    def test_hashes_and_shared_types(self):
+        self.assertEqual(elf_hash("COLLADA"), 0x084105C1)
+        self.assertEqual(elf_hash("asset"), 0x0068A9C4)
+        rgb = [t for t in self.schema.types if t.name == "RGB"]
+        self.assertEqual([(t.ident, t.type_id) for t in rgb],
+                         [("texcombiner__RGB", 161), ("blend_equation_separate__RGB", 29)])
+
+    def test_row_sets_and_name_map(self):
+        sets, index = derived.row_sets(self.schema)
+        self.assertEqual(len(sets), 169)
+        self.assertEqual(len(index), 202)
+        inserts = derived.name_inserts(self.schema)
+        self.assertEqual(inserts[0].hash, 0x0D2CBC11)
+        self.assertEqual(inserts[3].text, "xml:base")
+        elements = [i.text for i in inserts if i.group == "element"]
+        self.assertLess(elements.index("code"), elements.index("COLLADA"))
+        self.assertLess(elements.index("COLLADA"), elements.index("color"))
+        last = {}
+        for i in inserts:
+            last[i.hash] = i.text
+        self.assertEqual(last[0x08753302], "float4x2____float4x2")
+        self.assertEqual(last[0x0A753304], "float4x4____float4x4")
+
+
+class EmittedCodeTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.a = os.path.join(cls.tmp.name, "a")
+        cls.b = os.path.join(cls.tmp.name, "b")
+        generate(cls.a, 1)
+        generate(cls.b, 2)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def read(self, name, root=None):
+        with open(os.path.join(root or self.a, name), encoding="utf-8") as f:
+            return f.read()
+
+    def test_deterministic(self):
+        names = sorted(os.listdir(self.a))
+        self.assertEqual(names, sorted(os.listdir(self.b)))
+        self.assertEqual(len(names), 19)
+        for name in names:
+            self.assertEqual(self.read(name), self.read(name, self.b), name)
+
+    def test_callback_slots_in_schema_order(self):
+        header = self.read("Collada14Callbacks.h")
+        slots = re.findall(r"^    virtual (?:~|bool )(\w+)", header, re.M)
+        self.assertEqual(len(slots), 1737)
+        self.assertEqual(slots[:5], ["Collada14Callbacks", "begin_COLLADA", "end_COLLADA", "begin_asset", "end_asset"])
+        self.assertEqual(sum(1 for s in slots if s.startswith("data_")), 282)
+        self.assertIn("    virtual bool data_source_data(Orvane::URI value);", header)
+        self.assertIn("    virtual bool data_float_array(const float* values, uint64_t count);", header)
+        self.assertIn("    virtual bool data_up_axis(uint32_t value);", header)
+        self.assertLess(header.index("end_texcombiner__RGB"), header.index("end_blend_equation_separate__RGB"))
+
+    def test_one_record_and_named_handlers_per_type(self):
+        shards = "".join(self.read(f"Collada14Handlers{k}.cpp") for k in range(8))
+        records = re.findall(r"records\[(\d+)\] = ", shards)
+        self.assertEqual(sorted(int(r) for r in records), list(range(727)))
+        self.assertEqual(len(re.findall(r"^bool Collada14SchemaParser::parseAttributes_\w+\(", shards, re.M)), 727)
+        self.assertEqual(len(re.findall(r"^bool Collada14SchemaParser::checkOpen_\w+\(", shards, re.M)), 727)
+        self.assertEqual(len(re.findall(r"^bool Collada14SchemaParser::releaseAttributes_\w+\(", shards, re.M)), 73)
+        self.assertEqual(len(re.findall(r"&accumulateText", shards)), 93)
+        self.assertEqual(len(re.findall(r"&dataForwarder<", shards)), 22)
+
+
+@unittest.skipUnless(os.path.exists(os.path.join(XSD, "collada-1.4.1.xsd")), "published schema not available")
+class RowsFromXsdTest(unittest.TestCase):
+    def test_checked_in_rows_match_the_schema(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "rows.def")
+            subprocess.run([sys.executable, os.path.join(TOOL, "xsd_rows.py"), "--xsd",
+                            os.path.join(XSD, "collada-1.4.1.xsd"), "--types",
+                            os.path.join(os.path.dirname(DATA), "types.def"), "--out", out],
+                           check=True, capture_output=True)
+            with open(out) as f:
+                derived_rows = [l for l in f if l.startswith("row ")]
+        with open(os.path.join(os.path.dirname(DATA), "rows.def")) as f:
+            kept = [l for l in f if l.startswith("row ")]
+        self.assertEqual(len(kept), 2279)
+        self.assertEqual(derived_rows, kept)
+
+
+if __name__ == "__main__":
+    unittest.main()

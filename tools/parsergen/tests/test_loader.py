@@ -1,0 +1,159 @@
+import os
+import tempfile
+import textwrap
+import unittest
+
+from parsergen import checks, loader
+
+GOOD = """\
+parser Mini
+namespace urn:mini
+root top 1
+type top id=1 content=none
+type child id=2 content=text
+type leaf id=3 content=list:float32 release
+row 1 child 2 child
+row 2 leaf 3 leaf
+name attribute id
+name element extra
+model top counter : child+
+expect types 3
+expect rows 2
+expect row 1 child 2 child
+"""
+
+
+class DefFixture(unittest.TestCase):
+    def write(self, text, name="mini.def"):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        path = os.path.join(self.dir.name, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(textwrap.dedent(text))
+        return path
+
+    def assertDefError(self, text, message):
+        path = self.write(text)
+        with self.assertRaises(loader.DefError) as ctx:
+            loader.load(path)
+        self.assertIn(message, str(ctx.exception))
+
+
+class LoaderTest(DefFixture):
+    def test_good_description(self):
+        s = loader.load(self.write(GOOD))
+        self.assertEqual([t.ident for t in s.types], ["top", "child", "leaf"])
+        self.assertEqual(s.types[2].content_group, "list")
+        self.assertTrue(s.types[2].release)
+        self.assertEqual(len(s.all_rows()), 2)
+        self.assertEqual(checks.run(s), [])
+
+    def test_errors_carry_file_and_line(self):
+        cases = [
+            ("bogus x\n", "mini.def:1: unknown keyword 'bogus'"),
+            (GOOD + "type top id=4 content=none\n", "mini.def:15: type top already defined at mini.def:4"),
+            (GOOD + "type odd id=4 content=blob\n", "mini.def:15: unknown content kind 'blob'"),
+            (GOOD + "type odd id=x content=none\n", "mini.def:15: expected a number, got 'x'"),
+            (GOOD + "row 1 nothing 9 nothing\n", "mini.def:15: unknown child type 'nothing'"),
+            (GOOD + "row 3 child 5 child\n", "mini.def:15: child has id 2, not 5"),
+            (GOOD + "row 1 child 2 child\n", "mini.def:15: row 1 child already given at mini.def:7"),
+            (GOOD + "model ghost state : a\n", "mini.def:15: model of unknown type 'ghost'"),
+            (GOOD + "model top maybe : a\n", "mini.def:15: model takes"),
+            (GOOD + "type bad id=5 content=none ident=not-an-ident\n", "is no C++ identifier"),
+            (GOOD + "type e id=5 content=value:enum\n", "mini.def:15: enum= is given exactly for content=value:enum"),
+            (GOOD + "type e id=5 content=value:enum enum=Nope\n", "mini.def:15: unknown enumeration 'Nope'"),
+            (GOOD + "enum E A A\n", "mini.def:15: literal 'A' hashes like 'A'"),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message):
+                self.assertDefError(text, message)
+
+    def test_include_is_relative_and_once(self):
+        path = self.write(GOOD.replace("name element extra\n", "include more.def\n"))
+        with open(os.path.join(self.dir.name, "more.def"), "w") as f:
+            f.write("name element extra\n")
+        s = loader.load(path)
+        self.assertEqual(s.sources, ["mini.def", "more.def"])
+        self.assertIn(("element", "extra"), s.names)
+
+
+class ChecksTest(DefFixture):
+    def test_failed_expectations_name_their_line(self):
+        text = GOOD + "expect types 4\nexpect row 1 child 3 leaf\nexpect hash top 0x1\nexpect nonsense 1\n"
+        failures = checks.run(loader.load(self.write(text)))
+        self.assertEqual(len(failures), 4)
+        self.assertTrue(failures[0].startswith("mini.def:15: types: expected 4, got 3"), failures[0])
+        self.assertIn("mini.def:16: row 1 child: expected 3 leaf, got 2 child", failures[1])
+        self.assertIn("mini.def:17: hash of top is 0x", failures[2])
+        self.assertIn("mini.def:18: unknown expectation 'nonsense'", failures[3])
+
+
+if __name__ == "__main__":
+    unittest.main()
+
+
+class CustomHandlersTest(DefFixture):
+    def test_custom_slots_are_declared_not_defined(self):
+        from parsergen import emit_cpp
+        s = loader.load(self.write(GOOD + "custom child validateEnd data\ncustom top checkOpen\n"))
+        files = emit_cpp.emit_all(s, "0" * 64, 1, "mini")
+        header = files["MiniSchemaParser.h"]
+        body = files["MiniHandlers0.cpp"]
+        self.assertIn("static bool validateEnd_child(SchemaParserDispatcher& parser);", header)
+        self.assertIn("static bool data_child(SchemaParserDispatcher& parser, const char* text, uint64_t length);",
+                      header)
+        self.assertNotIn("bool MiniSchemaParser::validateEnd_child(", body)
+        self.assertNotIn("bool MiniSchemaParser::data_child(", body)
+        self.assertNotIn("bool MiniSchemaParser::checkOpen_top(", body)
+        self.assertIn("bool MiniSchemaParser::parseAttributes_top(", body)
+        self.assertIn("&MiniSchemaParser::validateEnd_child", body)
+        self.assertIn("&MiniSchemaParser::data_child", body)
+
+    def test_unknown_slot(self):
+        self.assertDefError(GOOD + "custom child sing\n", "mini.def:15: custom takes a type")
+
+
+class ModelConsistencyTest(DefFixture):
+    def test_types_of_one_id_share_their_model(self):
+        from parsergen import contentmodel, derived
+        text = GOOD.replace("type leaf id=3 content=list:float32 release\n",
+                            "type leaf id=3 content=list:float32 release\ntype twin id=1 content=none\n")
+        s = loader.load(self.write(text + "model twin counter : child+\n"))
+        self.assertEqual(len(derived.validations(s)), 2)
+        s = loader.load(self.write(text + "model twin counter : child*\n"))
+        with self.assertRaises(contentmodel.ModelError) as ctx:
+            derived.validations(s)
+        self.assertIn("twin shares type id 1 with top", str(ctx.exception))
+
+
+class AttributeEmitTest(DefFixture):
+    def test_struct_bits_defaults_and_checks(self):
+        from parsergen import emit_cpp
+        text = GOOD + textwrap.dedent("""\
+            enum Mode ON OFF
+            attr top id id check=NCName
+            attr top count uint64 required
+            attr top stride uint64 default=1
+            attr top mode enum enum=Mode default=OFF
+            type t2 id=9 content=none release
+            attr t2 source uri
+            attr t2 values list:float default="0 0 1"
+            """)
+        files = emit_cpp.emit_all(loader.load(self.write(text)), "0" * 64, 1, "mini")
+        data = files["MiniAttributeData.h"]
+        self.assertIn("struct MiniAttributeData_top {\n    uint32_t presentAttributes = 0;\n"
+                      "    const char* id = nullptr;\n    uint64_t count = 0;\n    uint64_t stride = 1;\n"
+                      "    uint32_t mode = 1;\n};", data)
+        self.assertIn("    Orvane::URI source;\n    ParserArray<float> values;", data)
+        body = files["MiniHandlers0.cpp"]
+        self.assertIn("offsetof(MiniAttributeData_top, count), 0, true", body)     # count: bit 0, required
+        self.assertIn("offsetof(MiniAttributeData_top, stride), -1, false", body)  # default: no bit
+        self.assertIn("&MiniSchemaParser::checkSimpleType_NCName", body)
+        self.assertIn('"0 0 1"', body)
+        self.assertIn("static ParseErrorType checkSimpleType_NCName(const char* text, uint64_t length);",
+                      files["MiniSchemaParser.h"])
+        self.assertIn("virtual bool begin_top(const MiniAttributeData_top* attributes);", files["MiniCallbacks.h"])
+
+    def test_release_must_match_owned_members(self):
+        self.assertDefError(GOOD + "attr top base uri\n", "release must be given exactly")
+        self.assertDefError(GOOD + "attr child n float check=NCName\n", "check= is for string attributes")
