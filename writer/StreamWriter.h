@@ -1,0 +1,167 @@
+// Forward-only XML writer of one COLLADA 1.4.1 document.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/Exception.h"
+#include "writer/OutputBuffer.h"
+#include "writer/OutputSink.h"
+
+namespace Orvane {
+class URI;
+}
+
+namespace Wendric {
+
+class StreamWriter;
+
+// Raised (type 1) when the output file cannot be opened.
+class StreamWriterException : public Orvane::Exception {
+public:
+    using Orvane::Exception::Exception;
+    ~StreamWriterException() override;
+};
+
+// One open element. The name is not copied: it must stay unchanged until the element is closed.
+struct OpenElementRecord {
+    const std::string* name;
+    uint32_t id;
+    bool hasContents;
+    bool hasText;
+};
+
+// What openElement returns: lets the opener close its element, and everything
+// opened inside it, later. Owns nothing; copy freely.
+struct OpenElementHandle {
+    StreamWriter* writer = nullptr;
+    uint32_t id = 0;
+};
+
+// A 4x4 matrix of doubles, row by row.
+using Matrix4 = double[4][4];
+
+// Writes one XML document front to back: declaration, root element, nested
+// elements with 2-space indentation, attributes, text and number lists.
+class StreamWriter {
+public:
+    // 1000 spaces, the source of all indentation.
+    static const std::string& INDENT_CHUNK;
+
+    // Creates or truncates the output file at once; throws StreamWriterException when it cannot be opened.
+    explicit StreamWriter(const std::string& fileName);
+    // Closes every open element, writes what is left and closes the file.
+    ~StreamWriter();
+    StreamWriter(const StreamWriter&) = delete;
+    StreamWriter& operator=(const StreamWriter&) = delete;
+
+    // Writes the XML declaration and opens the COLLADA root with its namespace and version.
+    void startDocument();
+    // Closes every element still open.
+    void endDocument();
+    // Closes every open element and pushes all output to the file; true when nothing was lost so far.
+    bool finish();
+    // Error code of the first failed write to the file (0: none). Lets an exporter tell a short file from a good one.
+    int32_t getWriteError() const { return mSink->getWriteError(); }
+
+    // Opens an element on a new line; its start tag stays open for attributes.
+    OpenElementHandle openElement(const std::string& name);
+    // Closes the innermost open element; an element must be open.
+    void closeElement();
+    // Closes the element of the handle and every element opened inside it; nothing when it is closed already.
+    void closeElements(const OpenElementHandle& handle);
+    // Closes the open start tag of the innermost element with ">".
+    void prepareToAddContents() {
+        if (!mStack.empty() && !mStack.back().hasContents) {
+            mBuffer->copyToBuffer('>');
+            mStack.back().hasContents = true;
+        }
+    }
+
+    // name="value" with the value XML-escaped; an empty value writes nothing.
+    void appendAttribute(const std::string& name, const std::string& value);
+    // name="value" by the double rule; always written.
+    void appendAttribute(const std::string& name, double value);
+    // name="value" in decimal; always written.
+    void appendAttribute(const std::string& name, uint32_t value);
+    // name="value" in decimal; always written.
+    void appendAttribute(const std::string& name, int32_t value);
+    // name="uri" with the URI's text XML-escaped; always written.
+    void appendURIAttribute(const std::string& name, const Orvane::URI& uri);
+
+    // Text as it is, without separator and without escaping.
+    void appendText(const std::string& text);
+    // A whole element on one line holding the XML-escaped text.
+    void appendTextElement(const std::string& name, const std::string& text);
+
+    // Values of the innermost element; each call puts one blank before its values when the element has text.
+    void appendValues(double value) {
+        beginValues();
+        appendDoubleValue(value);
+    }
+    // Two to four doubles, one blank between neighbours.
+    void appendValues(double first, double second);
+    void appendValues(double first, double second, double third);
+    void appendValues(double first, double second, double third, double fourth);
+    // Sixteen values row by row.
+    void appendValues(const Matrix4& matrix);
+    // One float by the float rule.
+    void appendValues(float value) {
+        beginValues();
+        appendFloatValue(value);
+    }
+    // Four floats, one blank between neighbours.
+    void appendValues(float first, float second, float third, float fourth);
+    // Every value followed by one blank; an empty list writes nothing but still counts as text.
+    void appendValues(std::span<const uint32_t> values);
+    // Decimal, "-" before a negative value.
+    void appendValues(int32_t value) {
+        beginValues();
+        mBuffer->appendInt(value);
+    }
+    // Decimal.
+    void appendValues(uint32_t value) {
+        beginValues();
+        mBuffer->appendUnsigned(value);
+    }
+    // "1" or "0".
+    void appendValues(bool value) {
+        beginValues();
+        mBuffer->appendBool(value);
+    }
+    // The text as it is (not escaped).
+    void appendValues(const std::string& text);
+    // Keeps a literal from being taken for a boolean.
+    void appendValues(const char* text) { appendValues(std::string(text != nullptr ? text : "")); }
+
+    // Writes `count` spaces from INDENT_CHUNK.
+    void appendIndent(uint64_t count);
+
+    // Number of open elements.
+    uint64_t level() const { return mLevel; }
+
+private:
+    void beginValues() {
+        prepareToAddContents();
+        OpenElementRecord& top = mStack.back();
+        if (top.hasText) mBuffer->copyToBuffer(' ');
+        top.hasText = true;
+    }
+    void appendDoubleValue(double value);
+    void appendFloatValue(float value);
+    void appendEscaped(const std::string& text);
+    void appendRaw(const std::string& text) { mBuffer->copyToBuffer(text.data(), text.size()); }
+    void appendAttributeStart(const std::string& name);
+
+    std::unique_ptr<OutputSink> mSink;
+    std::unique_ptr<OutputBuffer> mBuffer;
+    std::vector<OpenElementRecord> mStack;
+    uint64_t mLevel = 0;
+    uint64_t mIndentWidth = 2;
+    uint32_t mNextElementId = 0;
+};
+
+}  // namespace Wendric
