@@ -49,6 +49,8 @@ bool attributeList(SchemaParserDispatcher& parser, const char* value, ParserArra
             return !parser.reportAttributeError(ERROR_ATTRIBUTE_PARSING_FAILED, elementHash, attributeHash,
                                                 excerpt.c_str());
         }
+        // A full block doubles at once, so its size runs 1, 2, 4, 8... items.
+        block[count++] = item;
         if (count == capacity) {
             auto* grown = static_cast<T*>(parser.attributeStack.growTop(capacity * sizeof(T)));
             if (grown == nullptr) {
@@ -59,7 +61,6 @@ bool attributeList(SchemaParserDispatcher& parser, const char* value, ParserArra
             block = grown;
             capacity *= 2;
         }
-        block[count++] = item;
     }
 }
 
@@ -136,6 +137,7 @@ bool attributeToStringList(SchemaParserDispatcher& parser, const char* value, Pa
                 return false;
             }
         }
+        block[count++] = token;
         if (count == capacity) {
             auto* grown = static_cast<ParserString*>(parser.attributeStack.growTop(capacity * sizeof(ParserString)));
             if (grown == nullptr) {
@@ -146,6 +148,5 @@ bool attributeToStringList(SchemaParserDispatcher& parser, const char* value, Pa
             block = grown;
             capacity *= 2;
         }
-        block[count++] = token;
     }
 }

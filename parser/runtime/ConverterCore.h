@@ -213,8 +213,14 @@ inline float floatFromParts(const NumberParts& parts) {
     case NumberParts::NUMBER:
         break;
     }
+    const float sign = parts.sign < 0 ? -1.0f : 1.0f;
+    // A zero stays zero: with a large exponent the power overflows to infinity, and
+    // infinity times zero would turn "0e39" into NaN.
+    if (parts.mantissa == 0.0) {
+        return 0.0f * sign;
+    }
     const float product = powerOfTen(parts.exponent) * static_cast<float>(parts.mantissa);
-    return product * (parts.sign < 0 ? -1.0f : 1.0f);
+    return product * sign;
 }
 
 inline double doubleFromParts(const NumberParts& parts) {
@@ -226,7 +232,12 @@ inline double doubleFromParts(const NumberParts& parts) {
     case NumberParts::NUMBER:
         break;
     }
-    return std::pow(10.0, static_cast<double>(parts.exponent)) * parts.mantissa * (parts.sign < 0 ? -1.0 : 1.0);
+    const double sign = parts.sign < 0 ? -1.0 : 1.0;
+    // As for float: "0e400" is zero, not infinity times zero.
+    if (parts.mantissa == 0.0) {
+        return 0.0 * sign;
+    }
+    return std::pow(10.0, static_cast<double>(parts.exponent)) * parts.mantissa * sign;
 }
 
 template <typename End>

@@ -110,6 +110,25 @@ TEST(AttributeLists, BlocksGrowByDoublingAtTheTop) {
     EXPECT_EQ(h.parser.attributeStack.topSize(), 8 * sizeof(float));
     h.parser.attributeStack.deallocate();
     EXPECT_EQ(h.parser.attributeStack.top(), nullptr);
+
+    // A block doubles as soon as it is full: capacity by item count.
+    struct Case {
+        const char* value;
+        uint64_t capacity;
+    };
+    const Case cases[] = {{"", 1}, {"7", 2}, {"7 8", 4}, {"7 8 9", 4}, {"7 8 9 0", 8}};
+    for (const Case& c : cases) {
+        ParserArray<float> floats;
+        EXPECT_TRUE(attributeToFloatList(h.parser, c.value, floats, 0, 0));
+        EXPECT_EQ(h.parser.attributeStack.topSize(), c.capacity * sizeof(float)) << c.value;
+        h.parser.attributeStack.deallocate();
+        ParserArray<ParserString> tokens;
+        EXPECT_TRUE(attributeToStringList(h.parser, c.value, tokens, nullptr, 0, 0));
+        EXPECT_EQ(h.parser.attributeStack.topSize(), c.capacity * sizeof(ParserString)) << c.value;
+        EXPECT_EQ(h.parser.attributeStack.top(), tokens.data);
+        h.parser.attributeStack.deallocate();
+    }
+    EXPECT_EQ(h.parser.attributeStack.top(), nullptr);
 }
 
 TEST(AttributeLists, StringLists) {

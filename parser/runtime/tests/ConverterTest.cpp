@@ -94,6 +94,11 @@ TEST(TextConverters, FloatFromRange) {
         {"3.40282347E+38", rule(340282347, 30), false, END},
         {"1E-45", rule(1, -45), false, END},
         {"-0", -0.0f, false, END},
+        // A zero mantissa stays zero where the power of ten overflows.
+        {"0e39", 0.0f, false, END},
+        {"-0.000E+50", -0.0f, false, END},
+        {"0e-60", 0.0f, false, END},
+        {"1e39", inf, false, END},
     };
     for (const Case& c : cases) {
         expectRange<float>(c.text, &toFloatFromRange, c.value, c.failed, c.cursor);
@@ -150,6 +155,9 @@ TEST(TextConverters, FloatDoubleAndCursorForms) {
     EXPECT_FALSE(failed);
     EXPECT_EQ(toDouble("-2.5e3x", failed), std::pow(10.0, 2.0) * 25.0 * -1.0);
     EXPECT_EQ(std::bit_cast<uint64_t>(toDouble("NaN", failed)), 0x7FF8000000000000u);
+    EXPECT_EQ(std::bit_cast<uint64_t>(toDouble("0e400", failed)), 0u);
+    EXPECT_EQ(std::bit_cast<uint64_t>(toDouble("-0e400", failed)), std::bit_cast<uint64_t>(-0.0));
+    EXPECT_EQ(std::bit_cast<uint32_t>(toFloat("0E40", failed)), 0u);
     EXPECT_EQ(toDouble("-INF", failed), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(std::bit_cast<uint32_t>(toFloat("NaN", failed)), 0x7FC00000u);
 

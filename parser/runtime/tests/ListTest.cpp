@@ -284,6 +284,35 @@ TEST(ListParsers, BoolsAndStrings) {
     EXPECT_EQ(checked.reportTexts, std::vector<std::string>{" 1bad fine"});
 }
 
+// An item check's report quotes from where that item's conversion began: the piece
+// from the remembered position, the pending text from its start for a joined item,
+// and the pending text after the item in the flusher.
+TEST(ListParsers, ItemChecksQuoteFromWhereTheItemBegan) {
+    struct Case {
+        const char* family;
+        std::vector<std::string> pieces;
+        Items items;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"float", {"1 -2 3"}, {"1", "-2", "3"}, {" -2 3"}},
+        {"int", {"5 101", " 7"}, {"5", "101", "7"}, {" 101"}},
+        {"int", {"5 101"}, {"5", "101"}, {""}},
+        {"string", {"ok 1b", "ad x"}, {"ok", "1bad", "x"}, {" 1b"}},
+        {"string", {"ok 9x"}, {"ok", "9x"}, {""}},
+        {"float", {"2 -", "4.5 6"}, {"2", "-4.5", "6"}, {" -"}},
+    };
+    for (const Case& c : cases) {
+        const Outcome out = run(family(c.family), c.pieces);
+        EXPECT_EQ(out.items(), c.items) << c.family << " " << c.pieces[0];
+        EXPECT_EQ(out.reportTexts, c.texts) << c.family << " " << c.pieces[0];
+        for (int32_t type : out.reportTypes) {
+            EXPECT_NE(type, ERROR_TEXTDATA_PARSING_FAILED);
+        }
+        EXPECT_TRUE(out.stackBalanced);
+    }
+}
+
 TEST(ListParsers, HexBinary) {
     EXPECT_EQ(run(family("hex"), {"FF00 a1"}).items(), (Items{"255", "0", "161"}));
     Outcome odd = run(family("hex"), {"F"});
