@@ -6,6 +6,7 @@
 #include "parser/runtime/TextConverters.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -43,11 +44,13 @@ T parseInteger(const char* text, bool isSigned, bool& failed) {
         failed = true;
         return 0;
     }
-    T value = 0;
+    // Unsigned arithmetic wraps where a signed overflow would be undefined.
+    using U = std::make_unsigned_t<T>;
+    U value = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
-        value = static_cast<T>(value * 10 + static_cast<T>(*p - '0'));
+        value = static_cast<U>(value * 10u + static_cast<U>(*p - '0'));
     }
-    return negative ? static_cast<T>(T{0} - value) : value;
+    return static_cast<T>(negative ? static_cast<U>(U{0} - value) : value);
 }
 
 bool isBlankText(const char* text) {
@@ -136,19 +139,24 @@ bool isList(AttributeKind kind) {
            kind == AttributeKind::StringList;
 }
 
-bool listHasData(const AttributeField& field, void* record) {
+// The block of a list field, or null.
+const void* listData(const AttributeField& field, void* record) {
     switch (field.kind) {
     case AttributeKind::FloatList:
-        return at<ParserArray<float>>(record, field.offset).data != nullptr;
+        return at<ParserArray<float>>(record, field.offset).data;
     case AttributeKind::BoolList:
-        return at<ParserArray<bool>>(record, field.offset).data != nullptr;
+        return at<ParserArray<bool>>(record, field.offset).data;
     case AttributeKind::IntList:
-        return at<ParserArray<int64_t>>(record, field.offset).data != nullptr;
+        return at<ParserArray<int64_t>>(record, field.offset).data;
     case AttributeKind::StringList:
-        return at<ParserArray<ParserString>>(record, field.offset).data != nullptr;
+        return at<ParserArray<ParserString>>(record, field.offset).data;
     default:
-        return false;
+        return nullptr;
     }
+}
+
+bool listHasData(const AttributeField& field, void* record) {
+    return listData(field, record) != nullptr;
 }
 
 void setBit(void* record, int8_t bit) {
@@ -157,8 +165,40 @@ void setBit(void* record, int8_t bit) {
     }
 }
 
+void clearBit(void* record, int8_t bit) {
+    if (bit >= 0) {
+        at<uint32_t>(record, 0) &= ~(uint32_t{1} << bit);
+    }
+}
+
 bool bitSet(void* record, int8_t bit) {
     return bit >= 0 && (at<uint32_t>(record, 0) & (uint32_t{1} << bit)) != 0;
+}
+
+// A second attribute that hashes like a list field already holding a block (two
+// names with one hash): the earlier list gives way when its block is the top one,
+// so every block stays paired with one release. False: keep the earlier list.
+bool dropEarlierList(SchemaParserDispatcher& parser, const AttributeField& field, void* record) {
+    if (parser.attributeStack.top() != listData(field, record)) {
+        return false;
+    }
+    parser.attributeStack.deallocate();
+    switch (field.kind) {
+    case AttributeKind::FloatList:
+        at<ParserArray<float>>(record, field.offset) = {};
+        break;
+    case AttributeKind::BoolList:
+        at<ParserArray<bool>>(record, field.offset) = {};
+        break;
+    case AttributeKind::IntList:
+        at<ParserArray<int64_t>>(record, field.offset) = {};
+        break;
+    default:
+        at<ParserArray<ParserString>>(record, field.offset) = {};
+        break;
+    }
+    clearBit(record, field.bit);
+    return true;
 }
 
 }  // namespace
@@ -185,6 +225,9 @@ bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes
             }
             continue;
         }
+        if (isList(field->kind) && listHasData(*field, record) && !dropEarlierList(parser, *field, record)) {
+            continue;
+        }
         bool stop = false;
         const bool converted = convert(parser, table, *field, value, record, stop);
         if (stop) {
@@ -202,9 +245,12 @@ bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes
                 return false;
             }
         }
-        // A list item that did not convert leaves the list empty and its bit clear.
+        // A list item that did not convert leaves the list empty and its bit clear. The bit
+        // follows the value stored last (names that hash alike reach one field).
         if (converted && (!isList(field->kind) || listHasData(*field, record) || isBlankText(value))) {
             setBit(record, field->bit);
+        } else {
+            clearBit(record, field->bit);
         }
     }
     for (uint32_t i = 0; i < table.count; ++i) {

@@ -65,7 +65,24 @@ class Xsd:
 
     def is_open(self, decl):
         key, node, tname = self.decl_type(decl)
-        return tname == "anyType" or (node is not None and any(n.tag == XS + "any" for n in node.iter()))
+        return tname == "anyType" or (node is not None and self.has_wildcard(node))
+
+    def has_wildcard(self, node):
+        """A wildcard in the type's own model (not in the types of its child declarations)."""
+        for c in node:
+            if c.tag == XS + "any":
+                return True
+            if c.tag == XS + "element":
+                continue
+            if c.tag == XS + "group" and c.get("ref"):
+                if self.has_wildcard(self.groups[strip_ns(c.get("ref"))]):
+                    return True
+            elif c.tag == XS + "extension" and strip_ns(c.get("base", "")) in self.types:
+                if self.has_wildcard(self.types[strip_ns(c.get("base"))]) or self.has_wildcard(c):
+                    return True
+            elif self.has_wildcard(c):
+                return True
+        return False
 
     def children(self, type_node):
         """Direct child declarations of a complex type, in document order."""

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace collada14test;
@@ -259,6 +260,128 @@ TEST(Dispatch, FalseFromACallbackStopsTheParse) {
     run.callbacks.failAt = 3;
     runParse(run, kData + "asset_only.dae", true);
     EXPECT_EQ(run.callbacks.events.size(), 4u);
+}
+
+TEST(Dispatch, PrefixesCountByTheNamespaceTheyAreBoundTo) {
+    struct Case {
+        const char* declarations;
+        const char* assetName;
+        bool dispatched;
+    };
+    const Case cases[] = {
+        {"", "asset", true},
+        {" xmlns:c=\"http://www.collada.org/2005/11/COLLADASchema\"", "c:asset", true},
+        {" xmlns:o=\"urn:other\"", "o:asset", false},  // a COLLADA local name in another namespace
+        {"", "u:asset", false},                          // an unbound prefix
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assetName);
+        ParseRun run;
+        runParse(run, std::string("<COLLADA xmlns=\"") + kNamespace + "\"" + c.declarations + " version=\"1.4.1\"><" +
+                          c.assetName + "><created>x</created><modified>y</modified></" + c.assetName +
+                          "></COLLADA>",
+                 false);
+        if (c.dispatched) {
+            EXPECT_EQ(run.begunNames(), (std::vector<std::string>{"COLLADA", "asset", "created", "modified"}));
+            EXPECT_TRUE(run.unknown.names.empty());
+            EXPECT_TRUE(run.errors.types.empty());
+        } else {
+            EXPECT_EQ(run.begunNames(), std::vector<std::string>{"COLLADA"});
+            EXPECT_EQ(run.unknown.names, (std::vector<std::string>{c.assetName, "created", "modified"}));
+            // The root saw no asset: its end is unexpected.
+            EXPECT_EQ(run.errors.types, std::vector<int32_t>{ERROR_VALIDATION_UNEXPECTED_CLOSING_TAG});
+        }
+        EXPECT_TRUE(run.stackEmpty);
+    }
+}
+
+TEST(Content, ReportsNameTheLocalName) {
+    // float2x2____float2x2 is reported as the "float2x2" it is written as.
+    ParseRun run;
+    runParse(run, document("<library_effects><effect id=\"e\"><newparam sid=\"a\"><float2x2>1 2 x 4</float2x2>"
+                           "</newparam><profile_COMMON><technique sid=\"t\"><constant/></technique></profile_COMMON>"
+                           "</effect></library_effects>"),
+             false);
+    ASSERT_EQ(run.errors.types, std::vector<int32_t>{ERROR_TEXTDATA_PARSING_FAILED});
+    EXPECT_NE(run.errors.messages[0].find("Element: float2x2,"), std::string::npos) << run.errors.messages[0];
+    EXPECT_TRUE(run.stackEmpty);
+}
+
+// SAX events fed one by one, so that the text of an element comes in several runs.
+class TextRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        buildFullHandlerMap14(parser);
+        fillNameMap14(parser);
+        const char* root[] = {"xmlns", kNamespace, "version", "1.4.1", nullptr};
+        ASSERT_TRUE(begin("COLLADA", root));
+    }
+
+    bool begin(const char* name, const char** attributes = nullptr) {
+        const char** a = attributes;
+        return parser.elementBegin(name, a);
+    }
+    bool text(const std::string& t) { return parser.textData(t.data(), t.size()); }
+
+    // (kind, type identifier, count) of every call after the root's begin.
+    std::vector<std::tuple<char, std::string, uint64_t>> calls() const {
+        std::vector<std::tuple<char, std::string, uint64_t>> out;
+        for (size_t i = 1; i < callbacks.events.size(); ++i) {
+            const auto& e = callbacks.events[i];
+            out.emplace_back(e.kind, collada14Tables().types[e.typeIndex].ident, e.count);
+        }
+        return out;
+    }
+
+    Collada14RecordingCallbacks callbacks;
+    RecordingErrors errors;
+    Collada14SchemaParser parser{&callbacks, &errors};
+};
+
+TEST_F(TextRuns, PlainTextPerRunValuesOnceListsWhole) {
+    using C = std::tuple<char, std::string, uint64_t>;
+    ASSERT_TRUE(begin("asset"));
+    ASSERT_TRUE(begin("contributor"));
+    ASSERT_TRUE(begin("author"));
+    ASSERT_TRUE(text("Ann "));
+    ASSERT_TRUE(text("Lee"));
+    ASSERT_TRUE(parser.elementEnd("author"));
+    ASSERT_TRUE(parser.elementEnd("contributor"));
+    ASSERT_TRUE(begin("up_axis"));
+    ASSERT_TRUE(text("Z_"));
+    ASSERT_TRUE(text("UP"));
+    ASSERT_TRUE(parser.elementEnd("up_axis"));
+    EXPECT_EQ(calls(), (std::vector<C>{{'b', "asset", 0}, {'b', "contributor", 0}, {'b', "author", 0},
+                                       {'d', "author", 4}, {'d', "author", 3}, {'e', "author", 0},
+                                       {'e', "contributor", 0}, {'b', "up_axis", 0}, {'d', "up_axis", 1},
+                                       {'e', "up_axis", 0}}));
+    EXPECT_EQ(callbacks.events[9].value, 2u);  // Z_UP
+
+    // 2500 values in two runs cut inside a number: it arrives whole with the second run.
+    std::string values;
+    for (int i = 0; i < 2500; ++i) {
+        values += std::to_string(i) + " ";
+    }
+    const size_t cut = values.find("1234 ") + 2;
+    callbacks.events.clear();
+    ASSERT_TRUE(parser.elementEnd("asset"));
+    ASSERT_TRUE(begin("library_geometries"));
+    ASSERT_TRUE(begin("geometry"));
+    ASSERT_TRUE(begin("mesh"));
+    ASSERT_TRUE(begin("source"));
+    ASSERT_TRUE(begin("float_array"));
+    ASSERT_TRUE(text(values.substr(0, cut)));
+    ASSERT_TRUE(text(values.substr(cut)));
+    ASSERT_TRUE(parser.elementEnd("float_array"));
+    std::vector<uint64_t> blocks;
+    for (const auto& e : callbacks.events) {
+        if (e.kind == 'd') {
+            blocks.push_back(e.count);
+        }
+    }
+    // 1234 values before the cut number, then the rest from it on.
+    EXPECT_EQ(blocks, (std::vector<uint64_t>{1000, 234, 1000, 266}));
+    EXPECT_TRUE(errors.types.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,42 @@ TEST_F(EngineTest, ParentWithoutBranchIsNotTestedButPushes) {
     ASSERT_NE(top(), nullptr);
     EXPECT_EQ(top()[0], ValidationStartState);
     EXPECT_TRUE(errors.types.empty());
+}
+
+TEST_F(EngineTest, CounterStopLeavesCountersAndPushesNothing) {
+    ASSERT_TRUE(pushValidationRecord(parser, 5, false));
+    const OpenBranch keywords{7, &kAssetModel, 2, nullptr, 0, false};
+    errors.stopAtFirst = true;
+    // keywords before created: the 9 is answered with stop.
+    EXPECT_FALSE(runOpenCheck(parser, OpenCheck{kAsset[2].nameHash, &keywords, 1, 3, true}));
+    EXPECT_EQ(errors.types, std::vector<int32_t>{ERROR_VALIDATION_SEQUENCE_PREVIOUS_SIBLING_NOT_PRESENT});
+    EXPECT_EQ(parser.validationStack.topSize(), 5 * sizeof(uint64_t));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(top()[i], 0u) << i;
+    }
+    // A close check answered with stop keeps the record.
+    const CloseCheck close{&kAssetModel, nullptr, 0, false};
+    EXPECT_FALSE(runCloseCheck(parser, elementHash("asset"), close));
+    EXPECT_EQ(parser.validationStack.topSize(), 5 * sizeof(uint64_t));
+}
+
+TEST_F(EngineTest, UnexpectedChildLeavesTheStateWord) {
+    // orthographic: znear accepts xmag, ymag, aspect_ratio; zfar accepts znear; final zfar.
+    std::vector<uint32_t> znearAccepted = {elementHash("xmag"), elementHash("ymag"), elementHash("aspect_ratio")};
+    std::sort(znearAccepted.begin(), znearAccepted.end());
+    const uint32_t zfarAccepted[] = {elementHash("znear")};
+    const OpenBranch znear{7, nullptr, 0, znearAccepted.data(), 3, false};
+    const OpenBranch zfar{7, nullptr, 0, zfarAccepted, 1, false};
+    ASSERT_TRUE(pushValidationRecord(parser, 6, true));
+    EXPECT_TRUE(runOpenCheck(parser, OpenCheck{elementHash("znear"), &znear, 1, 0, false}));
+    EXPECT_TRUE(runOpenCheck(parser, OpenCheck{elementHash("zfar"), &zfar, 1, 0, false}));
+    EXPECT_EQ(top()[0], ValidationStartState);
+    const uint32_t finals[] = {elementHash("zfar")};
+    EXPECT_TRUE(runCloseCheck(parser, elementHash("orthographic"), CloseCheck{nullptr, finals, 1, false}));
+    EXPECT_EQ(errors.types, (std::vector<int32_t>{ERROR_VALIDATION_UNEXPECTED_ELEMENT, ERROR_VALIDATION_UNEXPECTED_ELEMENT,
+                                                  ERROR_VALIDATION_UNEXPECTED_CLOSING_TAG}));
+    EXPECT_EQ(errors.texts, (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(parser.validationStack.top(), nullptr);
 }
 
 }  // namespace

@@ -20,9 +20,10 @@ class NameInsert:
         return elf_hash(self.text)
 
 
-def _fold_key(text: str) -> bytes:
-    # Byte order with lower-case letters folded to upper case ("_" after every letter).
-    return text.upper().encode("utf-8")
+def _fold_key(text: str):
+    # Byte order with lower-case letters folded to upper case ("_" after every letter);
+    # names equal once folded keep a fixed order by their own bytes.
+    return text.upper().encode("utf-8"), text.encode("utf-8")
 
 
 def name_inserts(schema: Schema) -> List[NameInsert]:

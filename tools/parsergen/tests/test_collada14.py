@@ -38,6 +38,22 @@ class Collada14DescriptionTest(unittest.TestCase):
         self.assertEqual([(t.ident, t.type_id) for t in rgb],
                          [("texcombiner__RGB", 161), ("blend_equation_separate__RGB", 29)])
 
+    def test_rows_pick_the_generated_type_by_the_naming_rule(self):
+        # Among the types of the child's id: the one named as the child, else "<child>____...",
+        # else "...__<child>". The lower-case "rgb" of blend_equation_separate is the one exception.
+        by_id = {}
+        for t in self.schema.types:
+            by_id.setdefault(t.type_id, []).append(t.name)
+        exceptions = []
+        for r in self.schema.all_rows():
+            names = by_id[r.child.type_id]
+            c = r.child_name
+            pick = ([n for n in names if n == c] or [n for n in names if n.startswith(c + "____")]
+                    or [n for n in names if n.endswith("__" + c)])
+            if pick != [r.child.name]:
+                exceptions.append((r.parent_id, c, r.child.name))
+        self.assertEqual(exceptions, [(333, "rgb", "RGB")])
+
     def test_row_sets_and_name_map(self):
         sets, index = derived.row_sets(self.schema)
         self.assertEqual(len(sets), 169)

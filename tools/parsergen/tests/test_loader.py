@@ -88,9 +88,6 @@ class ChecksTest(DefFixture):
         self.assertIn("mini.def:18: unknown expectation 'nonsense'", failures[3])
 
 
-if __name__ == "__main__":
-    unittest.main()
-
 
 class CustomHandlersTest(DefFixture):
     def test_custom_slots_are_declared_not_defined(self):
@@ -157,3 +154,37 @@ class AttributeEmitTest(DefFixture):
     def test_release_must_match_owned_members(self):
         self.assertDefError(GOOD + "attr top base uri\n", "release must be given exactly")
         self.assertDefError(GOOD + "attr child n float check=NCName\n", "check= is for string attributes")
+
+
+class ValidationEmitTest(DefFixture):
+    def test_counter_and_state_tables(self):
+        from parsergen import emit_cpp
+        from parsergen.hashing import elf_hash
+        files = emit_cpp.emit_all(loader.load(self.write(GOOD)), "0" * 64, 1, "mini")
+        tables = files["MiniValidationTables.cpp"]
+        self.assertIn(f'{{0x{elf_hash("child"):08X}u, "child", 1, OCCURS_UNBOUNDED}},', tables)
+        self.assertIn("const CounterModel kModel_top = {kParticles_top, 1, false, false, false};", tables)
+        self.assertIn("const OpenBranch kBranches_child[] = {\n    {1, &kModel_top, 0, nullptr, 0, false},", tables)
+
+        text = GOOD.replace("model top counter : child+", "model top state : ( child | leaf )+, child?")
+        files = emit_cpp.emit_all(loader.load(self.write(text + "row 1 leaf 3 leaf\n")), "0" * 64, 1, "mini")
+        tables = files["MiniValidationTables.cpp"]
+        both = ", ".join(f"0x{h:08X}u" for h in sorted([elf_hash("child"), elf_hash("leaf")]))
+        self.assertIn(f"const uint32_t kAccepted_top__child[] = {{{both}}};", tables)
+        self.assertIn(f"const uint32_t kFinal_top[] = {{{both}}};", tables)
+        self.assertIn("{1, nullptr, 0, kAccepted_top__leaf, 2, true},", tables)
+        self.assertIn("const CloseCheck kClose_top = {nullptr, kFinal_top, 2, false};", tables)
+        # The root pushes its own record: the state word and one word per child name.
+        self.assertIn("pushValidationRecord(parser, 3, true)", files["MiniHandlers0.cpp"])
+
+
+class NameMapOrderTest(DefFixture):
+    def test_folded_byte_order_with_a_fixed_tie_break(self):
+        from parsergen import derived
+        text = GOOD + "name element Top\nname element top_\nname element topa\n"
+        inserts = derived.name_inserts(loader.load(self.write(text)))
+        self.assertEqual([i.text for i in inserts], ["id", "child", "extra", "leaf", "Top", "top", "topa", "top_"])
+
+
+if __name__ == "__main__":
+    unittest.main()
