@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the main job on the sample shipped in the repo.
+# Sets up, builds and runs the main job: the stand-in host program loads the
+# plug-in module and exports the shipped example scene as a COLLADA document.
+#   scripts/run.sh [SCENE.json [OUT.dae]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 dir="$root/build/normal"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$dir" -j "$(nproc)"
-# Until the stand-in host program can export a scene, the main job runs the
-# base utilities' tests.
-ctest --test-dir "$dir" -R '^Base\.|^base' --output-on-failure --no-tests=error
+
+scene=${1:-"$root/examples/hierarchy.json"}
+out=${2:-"$dir/$(basename "${scene%.json}").dae"}
+"$dir/host/shell/standin-host" --module "$dir/plugin/vellanor_plugin.so" export "$scene" "$out" --silent
+echo "wrote $out"
+schema="$root/../shared/schemas/collada-1.4.1.xsd"
+if [ -f "$schema" ]; then
+  xmllint --noout --schema "$schema" "$out"
+fi

@@ -1,0 +1,123 @@
+#include "exporter/COLLADAExporter.h"
+
+#include <memory>
+
+#include "base/StringUtils.h"
+#include "exporter/ExportOptionsDialog.h"
+#include "exporter/ExportSession.h"
+#include "plugin/Plugin.h"
+
+namespace Tavrin {
+namespace {
+
+// Bit 0 of the options word: export the selected nodes only.
+constexpr DWORD EXPORT_SELECTED = 0x1;
+
+DWORD progressFunction(LPVOID)
+{
+    return 0;
+}
+
+}  // namespace
+
+const MCHAR* const COLLADAExporter::MESSAGE_CAPTION = u"Vellanor";
+
+COLLADAExporter::COLLADAExporter() : mXRefIds(&Orvane::StringUtils::checkID) {}
+
+COLLADAExporter::~COLLADAExporter() = default;
+
+int COLLADAExporter::ExtCount()
+{
+    return 1;
+}
+
+const MCHAR* COLLADAExporter::Ext(int)
+{
+    return u"dae";
+}
+
+const MCHAR* COLLADAExporter::LongDesc()
+{
+    return u"New COLLADA Document";
+}
+
+const MCHAR* COLLADAExporter::ShortDesc()
+{
+    return u"Vellanor";
+}
+
+const MCHAR* COLLADAExporter::AuthorName()
+{
+    return u"The Vellanor developers";
+}
+
+const MCHAR* COLLADAExporter::CopyrightMessage()
+{
+    return u"Copyright the Vellanor developers. All rights reserved.";
+}
+
+const MCHAR* COLLADAExporter::OtherMessage1()
+{
+    return u"";
+}
+
+const MCHAR* COLLADAExporter::OtherMessage2()
+{
+    return u"";
+}
+
+unsigned int COLLADAExporter::Version()
+{
+    return 505;
+}
+
+void COLLADAExporter::ShowAbout(HWND) {}
+
+BOOL COLLADAExporter::SupportsOptions(int, DWORD)
+{
+    return TRUE;
+}
+
+int COLLADAExporter::DoExport(const MCHAR* name, ExpInterface*, Interface* maxInterface, BOOL suppressPrompts,
+                              DWORD options)
+{
+    maxInterface->ProgressStart(u"COLLADA export...", TRUE, progressFunction, nullptr);
+    std::string path = Orvane::StringUtils::wideToAnsi(name ? Orvane::WideString(name) : Orvane::WideString());
+    bool selectedOnly = (options & EXPORT_SELECTED) != 0;
+
+    std::u16string message;
+    try {
+        ExportSession session(maxInterface, path, &mXRefIds, selectedOnly);
+        ExportOptions& exportOptions = session.getOptions();
+        exportOptions.loadIni();
+        bool proceed = true;
+        if (!suppressPrompts) {
+            INT_PTR result = DialogBoxParamW(getModuleInstance(), MAKEINTRESOURCEW(IDD_EXPORT_OPTIONS),
+                                             maxInterface->GetMAXHWnd(), exportOptionsDialogThunk,
+                                             reinterpret_cast<LPARAM>(&exportOptions));
+            if (result == 0)
+                proceed = false;
+            else
+                exportOptions.saveIni();
+        } else if (!exportOptions.sampleAnimation()) {
+            Interval range = GetCOREInterface()->GetAnimRange();
+            exportOptions.setAnimationStart(range.Start());
+            exportOptions.setAnimationEnd(range.End());
+        }
+        // A cancelled or empty export leaves the target as it was.
+        if (proceed && session.getNodeTree().build(selectedOnly))
+            session.writeDocument();
+    } catch (const Wendric::StreamWriterException& e) {
+        message = toWideString(e.getMessage());
+    } catch (const ExportWriteException& e) {
+        message = toWideString(e.getMessage());
+    } catch (...) {
+        message = u"Fatal Error: exception caught.";
+    }
+    if (!message.empty())
+        MessageBoxW(nullptr, message.c_str(), MESSAGE_CAPTION, MB_OK);
+    maxInterface->ProgressEnd();
+    return 1;
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,38 @@
+// The scene-export plug-in object: its texts and the export operation.
+#pragma once
+
+#include "base/IDList.h"
+#include "host/sdk/Interface.h"
+
+namespace Tavrin {
+
+// Exports the scene, or the selected nodes, as a COLLADA 1.4.1 document.
+class COLLADAExporter : public SceneExport {
+public:
+    // Caption of every message box of the export.
+    static const MCHAR* const MESSAGE_CAPTION;
+
+    COLLADAExporter();
+    ~COLLADAExporter() override;
+
+    int ExtCount() override;
+    const MCHAR* Ext(int n) override;
+    const MCHAR* LongDesc() override;
+    const MCHAR* ShortDesc() override;
+    const MCHAR* AuthorName() override;
+    const MCHAR* CopyrightMessage() override;
+    const MCHAR* OtherMessage1() override;
+    const MCHAR* OtherMessage2() override;
+    unsigned int Version() override;
+    void ShowAbout(HWND hWnd) override;
+    // Runs the export; reports problems in message boxes and always returns 1.
+    int DoExport(const MCHAR* name, ExpInterface* ei, Interface* i, BOOL suppressPrompts = FALSE,
+                 DWORD options = 0) override;
+    BOOL SupportsOptions(int ext, DWORD options) override;
+
+private:
+    // Ids given to XRef scenes; kept across the exports of this object.
+    Orvane::IDList mXRefIds;
+};
+
+}  // namespace Tavrin

@@ -1,0 +1,333 @@
+#include "exporter/ExportNodeTree.h"
+
+#include <algorithm>
+
+#include "base/StringUtils.h"
+#include "exporter/ExportSession.h"
+#include "host/sdk/Materials.h"
+
+namespace Tavrin {
+namespace {
+
+constexpr SClass_ID DERIVED_OBJECT_SUPER_CLASS = 2;
+constexpr SClass_ID GEOMETRIC_SUPER_CLASS = 0x10;
+constexpr SClass_ID CAMERA_SUPER_CLASS = 0x20;
+constexpr SClass_ID LIGHT_SUPER_CLASS = 0x30;
+constexpr SClass_ID SHAPE_SUPER_CLASS = 0x40;
+constexpr SClass_ID HELPER_SUPER_CLASS = 0x50;
+constexpr SClass_ID MATERIAL_SUPER_CLASS = 0xC00;
+
+const Class_ID XREF_MATERIAL_CLASS(0x272c0d4b, 0x432a414b);
+const Class_ID BONE_OBJECT_CLASS(0x28bf6e8d, 0x2ecca840);
+const Interface_ID XREF_OBJECT_INTERFACE(0x5fa551f4, 0x442f057c);
+const Interface_ID XREF_MATERIAL_INTERFACE(0x2edc624a, 0x3de347b);
+
+// An XRef disabled in the scene's XRef list.
+constexpr DWORD XREF_DISABLED = 0x8;
+
+bool isBipedController(Control* controller)
+{
+    if (!controller)
+        return false;
+    Class_ID id = controller->ClassID();
+    if (id.PartB() != 0)
+        return false;
+    ULONG a = id.PartA();
+    return a == 0x9154 || a == 0x9155 || a == 0x9156 || a == 0x3011;
+}
+
+bool isXRefObject(Object* object)
+{
+    return object && object->GetInterface(XREF_OBJECT_INTERFACE) != nullptr;
+}
+
+// The node's name in the code page.
+std::string nodeName(INode* node)
+{
+    const MCHAR* name = node->GetName();
+    return Orvane::StringUtils::wideToAnsi(name ? Orvane::WideString(name) : Orvane::WideString());
+}
+
+}  // namespace
+
+Object* resolveXRefObject(Object* object)
+{
+    if (!object)
+        return nullptr;
+    auto* xref = dynamic_cast<IXRefObject*>(object->GetInterface(XREF_OBJECT_INTERFACE));
+    if (!xref)
+        return object;
+    Object* source = xref->GetSourceObject(false);
+    // The host answers the world-space node query once more; the answer is not needed.
+    auto* again = dynamic_cast<IXRefObject*>(object->GetInterface(XREF_OBJECT_INTERFACE));
+    if (!again)
+        return nullptr;
+    INode* worldSpaceNode = nullptr;
+    again->IsWorldSpaceObject(worldSpaceNode);
+    return source;
+}
+
+Mtl* resolveXRefMaterial(Mtl* material)
+{
+    if (!material)
+        return nullptr;
+    if (material->SuperClassID() != MATERIAL_SUPER_CLASS || material->ClassID() != XREF_MATERIAL_CLASS)
+        return material;
+    auto* xref = dynamic_cast<IXRefMaterial*>(material->GetInterface(XREF_MATERIAL_INTERFACE));
+    if (!xref)
+        return nullptr;
+    return xref->GetSourceMaterial(true);
+}
+
+ExportNode::ExportNode(INode* node, ExportNode* parent)
+    : mINode(node), mParent(parent), mSymbolIds(&Orvane::StringUtils::checkID)
+{
+    mKind = classifyObject();
+}
+
+ExportNode::~ExportNode() = default;
+
+void ExportNode::addChild(std::unique_ptr<ExportNode> child)
+{
+    mChildren.push_back(std::move(child));
+}
+
+void ExportNode::addMaterialSymbol(Mtl* material, const std::string& candidate)
+{
+    auto found = mMaterialSymbols.find(material);
+    if (found != mMaterialSymbols.end() && found->second.symbol == candidate)
+        return;
+    mMaterialSymbols[material] = MaterialSymbol{false, mSymbolIds.addId(candidate, true)};
+}
+
+Object* ExportNode::getExportObject() const
+{
+    Object* object = mControllers ? mControllers->getBaseObject() : nullptr;
+    if (!object && mINode)
+        object = mINode->GetObjectRef();
+    if (hasFlag(FLAG_XREF_OBJECT))
+        object = resolveXRefObject(object);
+    return object;
+}
+
+void ExportNode::createControllerList()
+{
+    if (mControllers)
+        return;
+    mControllers = std::make_unique<ControllerList>();
+    mControllers->build(*this);
+}
+
+std::string ExportNode::getControllerId() const
+{
+    if (!mControllers || mControllers->empty())
+        return {};
+    return ControllerExporter::getControllerId(*this, mControllers->size(), mControllers->at(0).getKind());
+}
+
+int ExportNode::classifyObject()
+{
+    if (!mINode)
+        return KIND_NONE;
+    Object* object = mINode->GetObjectRef();
+    if (!object)
+        return KIND_NONE;
+    if (isXRefObject(object)) {
+        setFlag(FLAG_XREF_OBJECT);
+        object = resolveXRefObject(object);
+        if (!object)
+            return KIND_NONE;
+    } else if (object->SuperClassID() == MATERIAL_SUPER_CLASS && object->ClassID() == XREF_MATERIAL_CLASS) {
+        setFlag(FLAG_XREF_MATERIAL);
+        Mtl* source = resolveXRefMaterial(dynamic_cast<Mtl*>(static_cast<Animatable*>(object)));
+        if (!source)
+            return KIND_NONE;
+        return source->SuperClassID() == MATERIAL_SUPER_CLASS ? KIND_MATERIAL : KIND_NONE;
+    }
+    while (object && object->SuperClassID() == DERIVED_OBJECT_SUPER_CLASS)
+        object = static_cast<IDerivedObject*>(object)->GetObjRef();
+    if (!object)
+        return KIND_NONE;
+
+    Class_ID classId = object->ClassID();
+    switch (object->SuperClassID()) {
+    case GEOMETRIC_SUPER_CLASS:
+        if (classId == BONE_OBJECT_CLASS || isBipedController(mINode->GetTMController()))
+            return KIND_BONE;
+        return KIND_GEOMETRY;
+    case CAMERA_SUPER_CLASS:
+        return KIND_CAMERA;
+    case LIGHT_SUPER_CLASS:
+        return KIND_LIGHT;
+    case SHAPE_SUPER_CLASS: {
+        if (object != mINode->GetObjectRef())
+            return KIND_GEOMETRY;
+        ULONG b = classId.PartB();
+        if (classId.PartA() == 0x76a11646 && (b == 0x12a822fb || b == 0x12a83145 || b == 0x12a92143))
+            return KIND_GEOMETRY;
+        return KIND_SPLINE;
+    }
+    case HELPER_SUPER_CLASS:
+        return classId.PartA() == 0x8a63c0 ? KIND_BONE : KIND_HELPER;
+    case MATERIAL_SUPER_CLASS:
+        return KIND_MATERIAL;
+    default:
+        return KIND_NONE;
+    }
+}
+
+ExportNodeTree::ExportNodeTree(INode* rootNode, const Orvane::URI& sceneUri, ExportSession* owner,
+                               Orvane::IDList* xrefIds)
+    : mRootINode(rootNode),
+      mSceneUri(sceneUri),
+      mNodeIds(&Orvane::StringUtils::checkID),
+      mOwner(owner),
+      mXRefIds(xrefIds)
+{
+    if (mSceneUri.getScheme().empty())
+        mSceneUri.set(Orvane::URI::SCHEME_FILE, mSceneUri.getAuthority(), mSceneUri.getPath(), mSceneUri.getQuery(),
+                      mSceneUri.getFragment());
+}
+
+ExportNodeTree::~ExportNodeTree() = default;
+
+bool ExportNodeTree::build(bool selectedOnly)
+{
+    mSelectedOnly = selectedOnly;
+    mRoot.reset();
+    mNodeLookup.clear();
+    mMorphTargetRecords.clear();
+    mXRefScenes.clear();
+    mXRefParentOrder.clear();
+    if (!mRootINode)
+        return false;
+
+    bool exported = false;
+    mRoot = buildSubtree(mRootINode, nullptr, exported);
+    markMorphTargets(*mRoot);
+    bool result = mRoot->isExported();
+
+    for (int i = 0; i < mRootINode->XRefFileCount(); ++i) {
+        if (mRootINode->GetXRefFlags(i) & XREF_DISABLED)
+            continue;
+        // A scene that refers back to itself would never end.
+        if (isOnXRefPath(mRootINode->GetXRefTree(i)))
+            continue;
+        std::string fileName = Orvane::StringUtils::wideToUtf8(mRootINode->GetXRefFile(i).GetFileName().str());
+        Orvane::URI fileUri(Orvane::URI::nativePathToUri(fileName));
+        // The id names a file of its own: repaired like every id, and unique
+        // so that two XRef scenes never share a document.
+        std::string id = mXRefIds ? mXRefIds->addId(fileUri.getPathFileBase(), true)
+                                  : Orvane::StringUtils::checkID(fileUri.getPathFileBase());
+        auto subtree = std::make_unique<ExportNodeTree>(mRootINode->GetXRefTree(i), fileUri, mOwner, mXRefIds);
+        subtree->mHoldingTree = this;
+        INode* parent = mRootINode->GetXRefParent(i);
+        if (!parent)
+            parent = mRootINode;
+        bool includeXRefs = mOwner && mOwner->getOptions().includeXRefs();
+        subtree->build(!includeXRefs);
+        if (std::find(mXRefParentOrder.begin(), mXRefParentOrder.end(), parent) == mXRefParentOrder.end())
+            mXRefParentOrder.push_back(parent);
+        mXRefScenes[parent].emplace_back(id, std::move(subtree));
+        result = true;
+    }
+    return result;
+}
+
+std::unique_ptr<ExportNode> ExportNodeTree::buildSubtree(INode* node, ExportNode* parent, bool& exported)
+{
+    auto exportNode = std::make_unique<ExportNode>(node, parent);
+    exported = (!mSelectedOnly || node->Selected()) && !node->IsHidden(0, false);
+    for (int i = 0; i < node->NumberOfChildren(); ++i) {
+        bool childExported = false;
+        exportNode->addChild(buildSubtree(node->GetChildNode(i), exportNode.get(), childExported));
+        if (childExported)
+            exported = true;
+    }
+    exportNode->setId(Orvane::StringUtils::checkID(mNodeIds.addId(nodeName(node), true)));
+    mNodeLookup[node] = exportNode.get();
+    exportNode->createControllerList();
+    exportNode->setFlag(ExportNode::FLAG_EXPORTED, exported);
+    return exportNode;
+}
+
+bool ExportNodeTree::isOnXRefPath(INode* root) const
+{
+    for (const ExportNodeTree* tree = this; tree; tree = tree->mHoldingTree)
+        if (tree->mRootINode == root)
+            return true;
+    return false;
+}
+
+ExportNode* ExportNodeTree::findExportNode(INode* node) const
+{
+    auto found = mNodeLookup.find(node);
+    return found == mNodeLookup.end() ? nullptr : found->second;
+}
+
+std::string ExportNodeTree::nextJointSid()
+{
+    return "joint" + std::to_string(mJointCounter++);
+}
+
+void ExportNodeTree::markMorphTargets(ExportNode& node)
+{
+    ControllerList* controllers = node.getControllerList();
+    std::size_t count = controllers ? controllers->size() : 0;
+    for (std::size_t position = 0; position < count; ++position) {
+        Controller& controller = controllers->at(position);
+        if (controller.getKind() != Controller::MORPH)
+            continue;
+        auto* morpher = static_cast<MorphR3*>(controller.getModifier());
+        if (!morpher)
+            continue;
+        for (std::size_t channel = 0; channel < morpher->chanBank.size(); ++channel) {
+            const morphChannel& bank = morpher->chanBank[channel];
+            if (!bank.mActive || bank.mNumPoints == 0)
+                continue;
+            if (bank.mConnection) {
+                if (ExportNode* target = findExportNode(bank.mConnection))
+                    target->setFlag(ExportNode::FLAG_MORPH_TARGET);
+            } else {
+                mMorphTargetRecords.push_back(MorphTargetRecord{
+                    &node, &controller,
+                    ControllerExporter::getControllerId(node, count - position, controller.getKind()),
+                    static_cast<int>(channel)});
+            }
+        }
+    }
+    for (const auto& child : node.getChildren())
+        markMorphTargets(*child);
+}
+
+std::string ExportNodeTree::helperGeometryId(const MorphTargetRecord& record) const
+{
+    const MorphR3* morpher = static_cast<const MorphR3*>(record.controller->getModifier());
+    Orvane::WideString name = morpher ? morpher->chanBank.at(std::size_t(record.channel)).mName.str()
+                                      : Orvane::WideString();
+    return record.controllerId + "-helper_geometry" + std::to_string(record.channel) + "-" +
+           Orvane::StringUtils::wideToUtf8(name);
+}
+
+std::vector<XRefEntry> ExportNodeTree::xrefsAttachedTo(INode* node) const
+{
+    std::vector<XRefEntry> entries;
+    auto found = mXRefScenes.find(node);
+    if (found == mXRefScenes.end())
+        return entries;
+    for (const auto& [id, subtree] : found->second)
+        entries.push_back(XRefEntry{id, subtree.get()});
+    return entries;
+}
+
+std::vector<XRefEntry> ExportNodeTree::collectXRefFiles() const
+{
+    std::vector<XRefEntry> entries;
+    for (INode* parent : mXRefParentOrder) {
+        std::vector<XRefEntry> attached = xrefsAttachedTo(parent);
+        entries.insert(entries.end(), attached.begin(), attached.end());
+    }
+    return entries;
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,205 @@
+#include "exporter/ExportOptions.h"
+
+#include "base/StringUtils.h"
+#include "base/URI.h"
+#include "host/sdk/Interface.h"
+#include "host/win/FileSystemMap.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace Tavrin {
+
+const char* const ExportOptions::INI_FILE_NAME = "Vellanor.ini";
+
+namespace {
+
+// The host's plug-in configuration directory (GetDir).
+constexpr int APP_PLUGCFG_DIR = 9;
+const char* const SECTION_LINE = "[Vellanor]\r\n";
+
+const char* const KEY_NORMALS = "normals";
+const char* const KEY_TRIANGULATE = "triangulate";
+const char* const KEY_XREFS = "xrefs";
+const char* const KEY_TANGENTS = "tangents";
+const char* const KEY_ANIMATIONS = "animations";
+const char* const KEY_SAMPLE_ANIM = "sampleAnim";
+const char* const KEY_CREATE_CLIP = "createClip";
+const char* const KEY_BAKE_MATRICES = "bakeMatrices";
+const char* const KEY_RELATIVE_PATHS = "relativePaths";
+const char* const KEY_CHECK_ANIMATED = "checkIfAnimationIsAnimated";
+const char* const KEY_ANIM_START = "animStart";
+const char* const KEY_ANIM_END = "animEnd";
+const char* const KEY_COPY_IMAGES = "copyImages";
+const char* const KEY_USER_PROPERTIES = "exportUserdefinedProperties";
+
+bool isLineBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Leading decimal integer with strtol semantics, saturated to 32 bits as on
+// the platform whose long has 32 bits.
+int leadingInteger(const char* text)
+{
+    errno = 0;
+    long long value = std::strtoll(text, nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FilePtr openNative(const std::string& nativePath, const char* mode)
+{
+    if (nativePath.empty())
+        return nullptr;
+    return FilePtr(std::fopen(WinStandIn::toLocalPath(nativePath).c_str(), mode));
+}
+
+}  // namespace
+
+ExportOptions::ExportOptions(Interface* maxInterface) : mMaxInterface(maxInterface) {}
+
+ExportOptions::~ExportOptions() = default;
+
+void ExportOptions::copy(const ExportOptions& other)
+{
+    *this = other;
+}
+
+std::string ExportOptions::iniPath() const
+{
+    if (!mMaxInterface)
+        return {};
+    const Orvane::WideChar* dir = mMaxInterface->GetDir(APP_PLUGCFG_DIR);
+    std::string ansi = Orvane::StringUtils::wideToAnsi(dir ? Orvane::WideString(dir) : Orvane::WideString());
+    Orvane::URI folder(Orvane::URI::nativePathToUri(Orvane::StringUtils::ansiToUtf8(ansi)));
+    // Without a trailing separator the name replaces the folder's last segment.
+    Orvane::URI file(folder, INI_FILE_NAME);
+    return file.toNativePath();
+}
+
+void ExportOptions::readIni(const std::string& contents)
+{
+    // The file is read as one NUL-terminated text.
+    std::string text(contents.c_str());
+    std::size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        std::size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        std::string line = text.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+
+        std::size_t keyStart = 0;
+        while (keyStart < line.size() && isLineBlank(line[keyStart]))
+            ++keyStart;
+        if (keyStart == line.size())
+            continue;
+        std::size_t equals = line.find('=', keyStart);
+        if (equals == std::string::npos)
+            continue;
+        std::string key = line.substr(keyStart, equals - keyStart);
+        std::size_t valueStart = equals + 1;
+        while (valueStart < line.size() && isLineBlank(line[valueStart]))
+            ++valueStart;
+        if (valueStart == line.size())
+            continue;
+        int value = leadingInteger(line.c_str() + valueStart);
+        bool flag = value != 0;
+
+        if (key == KEY_NORMALS)
+            mNormals = flag;
+        else if (key == KEY_TRIANGULATE)
+            mTriangulate = flag;
+        else if (key == KEY_XREFS)
+            mIncludeXRefs = flag;
+        else if (key == KEY_TANGENTS)
+            mTangents = flag;
+        else if (key == KEY_ANIMATIONS)
+            mAnimations = flag;
+        else if (key == KEY_SAMPLE_ANIM)
+            mSampleAnimation = flag;
+        else if (key == KEY_CREATE_CLIP)
+            mCreateClip = flag;
+        else if (key == KEY_BAKE_MATRICES)
+            mBakeMatrices = flag;
+        else if (key == KEY_RELATIVE_PATHS)
+            mRelativePaths = flag;
+        else if (key == KEY_CHECK_ANIMATED)
+            mCheckIfAnimationIsAnimated = flag;
+        else if (key == KEY_ANIM_START)
+            mAnimationStart = value;
+        else if (key == KEY_ANIM_END)
+            mAnimationEnd = value;
+        else if (key == KEY_COPY_IMAGES)
+            mCopyImages = flag;
+        else if (key == KEY_USER_PROPERTIES)
+            mUserDefinedProperties = flag;
+    }
+}
+
+std::string ExportOptions::iniText() const
+{
+    std::string text = SECTION_LINE;
+    auto line = [&text](const char* key, int value) {
+        text += key;
+        text += '=';
+        text += std::to_string(value);
+        text += "\r\n";
+    };
+    line(KEY_NORMALS, mNormals);
+    line(KEY_TRIANGULATE, mTriangulate);
+    line(KEY_XREFS, mIncludeXRefs);
+    line(KEY_TANGENTS, mTangents);
+    line(KEY_ANIMATIONS, mAnimations);
+    line(KEY_SAMPLE_ANIM, mSampleAnimation);
+    line(KEY_CREATE_CLIP, mCreateClip);
+    line(KEY_BAKE_MATRICES, mBakeMatrices);
+    line(KEY_RELATIVE_PATHS, mRelativePaths);
+    line(KEY_CHECK_ANIMATED, mCheckIfAnimationIsAnimated);
+    line(KEY_ANIM_START, mAnimationStart);
+    line(KEY_ANIM_END, mAnimationEnd);
+    line(KEY_COPY_IMAGES, mCopyImages);
+    line(KEY_USER_PROPERTIES, mUserDefinedProperties);
+    return text;
+}
+
+void ExportOptions::loadIni()
+{
+    FilePtr file = openNative(iniPath(), "rb");
+    if (!file)
+        return;
+    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+        return;
+    long size = std::ftell(file.get());
+    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return;
+    std::string contents(static_cast<std::size_t>(size), '\0');
+    std::size_t read = contents.empty() ? 0 : std::fread(contents.data(), 1, contents.size(), file.get());
+    contents.resize(read);
+    file.reset();
+    readIni(contents);
+}
+
+void ExportOptions::saveIni() const
+{
+    FilePtr file = openNative(iniPath(), "wb");
+    if (!file)
+        return;
+    std::string text = iniText();
+    std::fwrite(text.data(), 1, text.size(), file.get());
+}
+
+}  // namespace Tavrin

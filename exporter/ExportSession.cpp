@@ -1,0 +1,267 @@
+#include "exporter/ExportSession.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/Constants.h"
+#include "base/StringUtils.h"
+#include "exporter/LightExporter.h"
+#include "exporter/VisualSceneExporter.h"
+#include "host/win/FileSystemMap.h"
+#include "writer/Asset.h"
+#include "writer/VisualScenes.h"
+
+namespace Tavrin {
+namespace {
+
+const char* const VISUAL_SCENE_ID = "MaxScene";
+const char* const XREF_DOCUMENT_EXTENSION = ".dae";
+const char* const TEMPORARY_SUFFIX = ".vellanor-part";
+
+// An environment variable, "" when unset.
+std::string environmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string wideToAnsi(const MCHAR* text)
+{
+    return Orvane::StringUtils::wideToAnsi(text ? Orvane::WideString(text) : Orvane::WideString());
+}
+
+// The "file" URI of a native path.
+Orvane::URI fileUri(const std::string& nativePath)
+{
+    Orvane::URI uri(Orvane::URI::nativePathToUri(nativePath));
+    uri.set(Orvane::URI::assemble(Orvane::URI::SCHEME_FILE, uri.getAuthority(), uri.getPath(), uri.getQuery(),
+                                  uri.getFragment()));
+    return uri;
+}
+
+// The "file" URI of a native path in the code page.
+Orvane::URI fileUriOfAnsiPath(const std::string& ansiPath)
+{
+    return Orvane::URI(Orvane::URI::nativePathToUri(Orvane::StringUtils::ansiToUtf8(ansiPath)));
+}
+
+void removeFile(const std::string& nativePath)
+{
+    std::remove(WinStandIn::toLocalPath(nativePath).c_str());
+}
+
+}  // namespace
+
+ExportWriteException::~ExportWriteException() = default;
+
+const std::string& authoringTool()
+{
+    // Built at load by initializeExporterConstants, after the base texts.
+    static const std::string text = [] {
+        const char* const separator = ";  ";
+        std::string tool = "Vellanor for 3ds Max";
+        if (!Orvane::VERSION_TEXT.empty())
+            tool += separator + Orvane::VERSION_TEXT;
+        if (!Orvane::REVISION_TEXT.empty())
+            tool += separator + Orvane::REVISION_TEXT;
+        tool += separator + Orvane::PLATFORM_TEXT;
+        tool += separator + Orvane::CONFIGURATION_TEXT;
+        return tool;
+    }();
+    return text;
+}
+
+void initializeExporterConstants()
+{
+    authoringTool();
+}
+
+std::string ExportSession::temporaryPath(const std::string& outputPath)
+{
+    return outputPath + TEMPORARY_SUFFIX;
+}
+
+ExportSession::ExportSession(Interface* maxInterface, const std::string& outputPath, Orvane::IDList* xrefIds,
+                             bool selectedOnly)
+    : mOptions(maxInterface), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface), mOutputPath(outputPath)
+{
+    openWriter();
+    setOutputUri();
+    Orvane::URI sceneUri = fileUriOfAnsiPath(wideToAnsi(maxInterface->GetCurFilePath()));
+    mOwnedTree = std::make_unique<ExportNodeTree>(maxInterface->GetRootNode(), sceneUri, this, xrefIds);
+    mNodeTree = mOwnedTree.get();
+}
+
+ExportSession::ExportSession(Interface* maxInterface, ExportNodeTree* tree, const std::string& outputPath,
+                             const ExportOptions& options, bool selectedOnly)
+    : mOptions(options), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface), mOutputPath(outputPath)
+{
+    openWriter();
+    setOutputUri();
+    mNodeTree = tree;
+}
+
+ExportSession::~ExportSession()
+{
+    mOwnedTree.reset();
+    mExportedObjects.clear();
+}
+
+ExportSession::TemporaryFile::~TemporaryFile()
+{
+    if (!path.empty())
+        removeFile(path);
+}
+
+void ExportSession::openWriter()
+{
+    std::string temporaryFile = temporaryPath(mOutputPath);
+    try {
+        mWriter = std::make_unique<Wendric::StreamWriter>(temporaryFile);
+        mTemporary.path = temporaryFile;
+    } catch (const Wendric::StreamWriterException& e) {
+        // Name the file the user asked for, not the temporary one.
+        std::string message = e.getMessage();
+        std::string temporary = "\"" + temporaryFile + "\"";
+        std::size_t at = message.find(temporary);
+        if (at != std::string::npos)
+            message.replace(at, temporary.size(), "\"" + mOutputPath + "\"");
+        throw Wendric::StreamWriterException(e.getType(), message);
+    }
+}
+
+void ExportSession::setOutputUri()
+{
+    mOutputUri = fileUri(mOutputPath);
+}
+
+ExportNode* ExportSession::findExportedObjectNode(const void* object, int index) const
+{
+    auto found = mExportedObjects.find({object, index});
+    return found == mExportedObjects.end() ? nullptr : found->second;
+}
+
+void ExportSession::recordExportedObject(const void* object, int index, ExportNode* node)
+{
+    mExportedObjects.insert_or_assign({object, index}, node);
+}
+
+std::string ExportSession::xrefDocumentPath(const XRefEntry& entry) const
+{
+    std::string reference = entry.id + XREF_DOCUMENT_EXTENSION;
+    if (!mOptions.xrefFolder().empty())
+        return Orvane::URI(fileUri(mOptions.xrefFolder()), reference).toNativePath();
+    return Orvane::URI(mOutputUri, reference).toNativePath();
+}
+
+Orvane::URI ExportSession::xrefInstanceUri(const std::string& xrefId) const
+{
+    std::string reference = xrefId + XREF_DOCUMENT_EXTENSION;
+    if (mOptions.xrefFolder().empty())
+        return Orvane::URI(reference);
+    Orvane::URI uri(fileUri(mOptions.xrefFolder()), reference);
+    uri.makeRelativeTo(mOutputUri, true);
+    return uri;
+}
+
+void ExportSession::writeDocument()
+{
+    Wendric::StreamWriter& writer = *mWriter;
+    writer.startDocument();
+    writeAsset();
+    // library_effects, library_materials, library_geometries and
+    // library_controllers take their places here, then library_cameras.
+    writeLights();
+    // library_images follows the lights.
+    writeVisualScene();
+    // library_animations follows the visual scene when animations are exported.
+    writeScene();
+    writer.endDocument();
+    commit();
+    if (mOptions.includeXRefs())
+        writeXRefDocuments();
+}
+
+void ExportSession::writeAsset()
+{
+    Wendric::Asset asset(*mWriter);
+    std::string author = environmentValue("USERNAME");
+    if (author.empty())
+        author = environmentValue("USER");
+    asset.setAuthor(author);
+    asset.setAuthoringTool(authoringTool());
+    const Orvane::URI& sceneUri = mNodeTree->getSceneUri();
+    if (!sceneUri.getPathFile().empty())
+        asset.setSourceData(sceneUri.getURIString());
+
+    int unitType = -1;
+    float scale = 1.0f;
+    GetMasterUnitInfo(&unitType, &scale);
+    struct Unit {
+        const char* name;
+        float meter;
+    };
+    static const Unit units[] = {{"inch", 0.0254f},       {"feet", 0.3048f}, {"mile", 1609.344f},
+                                 {"millimeter", 0.001f}, {"centimeter", 0.01f}, {"meter", 1.0f},
+                                 {"kilometer", 1000.0f}};
+    if (unitType >= 0 && unitType < 7) {
+        asset.setUnit(units[unitType].name, static_cast<double>(scale * units[unitType].meter));
+    } else {
+        asset.setUnit("", static_cast<double>(scale));
+    }
+    asset.setUpAxisType(Wendric::Asset::Z_UP);
+    asset.add();
+}
+
+void ExportSession::writeLights()
+{
+    LightExporter lights(*mWriter, *mNodeTree, *this);
+    lights.writeEnvironmentAmbientLight();
+    lights.closeLibrary();
+}
+
+void ExportSession::writeVisualScene()
+{
+    VisualSceneExporter visualScene(*mWriter, *mNodeTree, VISUAL_SCENE_ID, *this);
+    visualScene.openVisualScene(VISUAL_SCENE_ID, "");
+    visualScene.writeLibrary();
+    if (mNodeTree->getRoot())
+        visualScene.writeNode(*mNodeTree->getRoot());
+    visualScene.closeLibrary();
+}
+
+void ExportSession::writeScene()
+{
+    Wendric::Scene scene(*mWriter, Orvane::URI("", VISUAL_SCENE_ID));
+    scene.add();
+}
+
+void ExportSession::commit()
+{
+    bool flushed = mWriter->finish();
+    int error = mWriter->getWriteError();
+    mWriter.reset();
+    if (flushed && error == 0) {
+        if (std::rename(WinStandIn::toLocalPath(mTemporary.path).c_str(),
+                        WinStandIn::toLocalPath(mOutputPath).c_str()) == 0) {
+            mTemporary.path.clear();
+            mCommitted = true;
+            return;
+        }
+        error = errno;
+    }
+    removeFile(mTemporary.path);
+    mTemporary.path.clear();
+    throw ExportWriteException(1, "Could not write file \"" + mOutputPath + "\". errno_t = " + std::to_string(error));
+}
+
+void ExportSession::writeXRefDocuments()
+{
+    for (const XRefEntry& entry : mNodeTree->collectXRefFiles()) {
+        ExportSession xref(mMaxInterface, entry.subtree, xrefDocumentPath(entry), mOptions, mSelectedOnly);
+        xref.writeDocument();
+    }
+}
+
+}  // namespace Tavrin

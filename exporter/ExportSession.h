@@ -1,0 +1,116 @@
+// The state of writing one COLLADA document, and the order of its parts.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "base/Exception.h"
+#include "base/IDList.h"
+#include "base/URI.h"
+#include "exporter/ExportNodeTree.h"
+#include "exporter/ExportOptions.h"
+#include "host/sdk/Interface.h"
+#include "writer/StreamWriter.h"
+
+namespace Tavrin {
+
+// A document that could not be written completely; the target was left as it was.
+class ExportWriteException : public Orvane::Exception {
+public:
+    using Orvane::Exception::Exception;
+    ~ExportWriteException() override;
+};
+
+// One export document: options, writer, output URI, node tree and the record
+// of host objects already written. The document goes to a temporary file in
+// the target's folder and replaces the target only once it is complete.
+class ExportSession {
+public:
+    // The main document at `outputPath` (code page); `xrefIds` is the
+    // exporter's id list for XRef scenes. Throws Wendric::StreamWriterException
+    // when the output cannot be created.
+    ExportSession(Interface* maxInterface, const std::string& outputPath, Orvane::IDList* xrefIds,
+                  bool selectedOnly);
+    // The document of an XRef scene over `tree` (owned by the parent tree), with a copy of `options`.
+    ExportSession(Interface* maxInterface, ExportNodeTree* tree, const std::string& outputPath,
+                  const ExportOptions& options, bool selectedOnly);
+    // A document that was not completed leaves the target untouched.
+    ~ExportSession();
+    ExportSession(const ExportSession&) = delete;
+    ExportSession& operator=(const ExportSession&) = delete;
+
+    // Writes the whole document in the document order, puts it in place, then
+    // writes the XRef documents when asked to. Throws ExportWriteException
+    // when the document could not be written completely.
+    void writeDocument();
+
+    // The node under whose ids `object` (with `index`) was written, or null.
+    ExportNode* findExportedObjectNode(const void* object, int index) const;
+    // Records `node` for `object` and `index`; the last record for a key wins.
+    void recordExportedObject(const void* object, int index, ExportNode* node);
+
+    // Native path of the document of an XRef entry.
+    std::string xrefDocumentPath(const XRefEntry& entry) const;
+    // The URI by which the visual scene refers to the document of an XRef scene.
+    Orvane::URI xrefInstanceUri(const std::string& xrefId) const;
+
+    ExportOptions& getOptions() { return mOptions; }
+    const ExportOptions& getOptions() const { return mOptions; }
+    bool isSelectedOnly() const { return mSelectedOnly; }
+    Interface* getMaxInterface() const { return mMaxInterface; }
+    Wendric::StreamWriter& getWriter() { return *mWriter; }
+    const Orvane::URI& getOutputUri() const { return mOutputUri; }
+    ExportNodeTree& getNodeTree() { return *mNodeTree; }
+    // Native path of the document this session writes.
+    const std::string& getOutputPath() const { return mOutputPath; }
+    // True once the document is complete and in place.
+    bool isCommitted() const { return mCommitted; }
+
+    // The temporary file beside `outputPath` that a document is written to first.
+    static std::string temporaryPath(const std::string& outputPath);
+
+private:
+    void openWriter();
+    void setOutputUri();
+    void writeAsset();
+    void writeLights();
+    void writeVisualScene();
+    void writeScene();
+    void writeXRefDocuments();
+    // Puts the complete document in place of the target.
+    void commit();
+
+    // Removes the temporary file of a document that was not put in place;
+    // outlives the writer, which closes the file first.
+    struct TemporaryFile {
+        std::string path;
+        TemporaryFile() = default;
+        TemporaryFile(const TemporaryFile&) = delete;
+        TemporaryFile& operator=(const TemporaryFile&) = delete;
+        ~TemporaryFile();
+    };
+
+    ExportOptions mOptions;
+    bool mSelectedOnly;
+    Interface* mMaxInterface;
+    std::string mOutputPath;
+    TemporaryFile mTemporary;
+    std::unique_ptr<Wendric::StreamWriter> mWriter;
+    Orvane::URI mOutputUri;
+    // The main document's tree; an XRef document uses its parent's.
+    std::unique_ptr<ExportNodeTree> mOwnedTree;
+    ExportNodeTree* mNodeTree = nullptr;
+    std::map<std::pair<const void*, int>, ExportNode*> mExportedObjects;
+    bool mCommitted = false;
+};
+
+// "Vellanor for 3ds Max" with the build texts, each after ";  ".
+const std::string& authoringTool();
+
+// Builds the exporter's load-time texts in their fixed order.
+void initializeExporterConstants();
+
+}  // namespace Tavrin

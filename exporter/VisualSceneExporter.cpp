@@ -1,0 +1,326 @@
+#include "exporter/VisualSceneExporter.h"
+
+#include <cmath>
+
+#include "base/StringUtils.h"
+#include "exporter/CameraExporter.h"
+#include "exporter/ControllerList.h"
+#include "exporter/ExportNodeTree.h"
+#include "exporter/ExportSession.h"
+#include "exporter/GeometriesExporter.h"
+#include "exporter/LightExporter.h"
+
+namespace Tavrin {
+namespace {
+
+// Degrees per radian, with pi taken as 3.1415926535.
+constexpr double ANGLE_FACTOR = 57.29577951471995;
+constexpr float VALUE_TOLERANCE = 1e-4f;
+constexpr float AXIS_TOLERANCE = 1e-6f;
+
+const Class_ID PRS_CONTROLLER_CLASS(0x2005, 0);
+
+const char* const SID_TRANSLATION = "translation";
+const char* const SID_SCALE = "scale";
+const char* const SID_MATRIX = "matrix";
+
+// The host matrix as a document matrix: rows of the host matrix become columns.
+void toDocumentMatrix(const Matrix3& m, Wendric::Matrix4& out)
+{
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 3; ++r)
+            out[r][c] = m.GetRow(c)[r];
+        out[3][c] = c == 3 ? 1.0 : 0.0;
+    }
+}
+
+bool differsFromOrigin(const Point3& p, float tolerance)
+{
+    return std::fabs(p.x) > tolerance || std::fabs(p.y) > tolerance || std::fabs(p.z) > tolerance;
+}
+
+bool isUnitScale(const Point3& k)
+{
+    return std::fabs(k.x - 1.0f) <= VALUE_TOLERANCE && std::fabs(k.y - 1.0f) <= VALUE_TOLERANCE &&
+           std::fabs(k.z - 1.0f) <= VALUE_TOLERANCE;
+}
+
+std::string wideToAnsi(const MCHAR* text)
+{
+    return Orvane::StringUtils::wideToAnsi(text ? Orvane::WideString(text) : Orvane::WideString());
+}
+
+// Scales m along the axes of the scale value's rotation.
+void applyScaleValue(Matrix3& m, const ScaleValue& scale)
+{
+    if (scale.q.IsIdentity()) {
+        ApplyScaling(m, scale.s);
+        return;
+    }
+    Matrix3 axes;
+    scale.q.MakeMatrix(axes);
+    m = m * Inverse(axes) * ScaleMatrix(scale.s) * axes;
+}
+
+// The host node's transform relative to its parent (the scene root counts as none).
+Matrix3 localTransform(INode* node, TimeValue time)
+{
+    Matrix3 m = node->GetNodeTM(time);
+    INode* parent = node->GetParentNode();
+    if (parent && !parent->IsRootNode())
+        m = m * Inverse(parent->GetNodeTM(time));
+    return m;
+}
+
+}  // namespace
+
+const std::string VisualSceneExporter::NODE_EXTRA_PROFILE = "Vellanor";
+
+std::string nodeElementId(const ExportNode& node)
+{
+    return "node-" + node.getId();
+}
+
+std::string GeometriesExporter::getGeometryId(const ExportNode& node)
+{
+    return "geom-" + node.getId();
+}
+
+std::string CameraExporter::getCameraId(const ExportNode& node)
+{
+    return node.getId() + "-camera";
+}
+
+VisualSceneExporter::VisualSceneExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree,
+                                         const std::string& visualSceneId, ExportSession& session)
+    : Wendric::LibraryVisualScenes(streamWriter), mNodeTree(nodeTree), mVisualSceneId(visualSceneId),
+      mSession(session)
+{
+}
+
+VisualSceneExporter::~VisualSceneExporter() = default;
+
+void VisualSceneExporter::writeLibrary()
+{
+    Wendric::Node node(*mSW);
+    node.setNodeName(LightExporter::ENVIRONMENT_AMBIENT_LIGHT);
+    node.setType(Wendric::Node::NODE);
+    node.start();
+    Wendric::InstanceElement light(*mSW, Orvane::URI("", LightExporter::ENVIRONMENT_AMBIENT_LIGHT));
+    light.add(Wendric::Pelto::PEL_ELEMENT_INSTANCE_LIGHT);
+    node.end();
+}
+
+void VisualSceneExporter::writeNode(const ExportNode& exportNode)
+{
+    if (!exportNode.isExported())
+        return;
+    INode* host = exportNode.getINode();
+    bool isRoot = host->IsRootNode() != 0;
+    Wendric::Node node(*mSW);
+
+    if (!isRoot) {
+        node.setNodeId(nodeElementId(exportNode));
+        node.setNodeSid(exportNode.getSid());
+        node.setNodeName(Orvane::StringUtils::checkNCName(wideToAnsi(host->GetName())));
+        node.setType(exportNode.hasFlag(ExportNode::FLAG_JOINT) ? Wendric::Node::JOINT : Wendric::Node::NODE);
+        node.start();
+        writeTransform(exportNode, node);
+
+        // A moved pivot moves the object only: the instance goes into a node of its own.
+        bool offsetNode = false;
+        Wendric::Node offset(*mSW);
+        int kind = exportNode.getKind();
+        if (kind != ExportNode::KIND_BONE && kind != ExportNode::KIND_HELPER) {
+            Matrix3 m(true);
+            applyScaleValue(m, host->GetObjOffsetScale());
+            RotateMatrix(m, host->GetObjOffsetRot());
+            m.Translate(host->GetObjOffsetPos());
+            m.ValidateFlags();
+            if ((m.GetIdentFlags() & MAT_IDENT) != MAT_IDENT) {
+                offsetNode = true;
+                offset.setType(Wendric::Node::NODE);
+                offset.start();
+                Wendric::Matrix4 matrix;
+                toDocumentMatrix(m, matrix);
+                offset.addMatrix(Wendric::EMPTY_TEXT, matrix);
+            }
+        }
+        writeInstance(exportNode);
+        if (offsetNode)
+            offset.end();
+    }
+
+    writeXRefInstances(exportNode, isRoot);
+
+    for (const auto& child : exportNode.getChildren())
+        writeNode(*child);
+
+    if (!isRoot) {
+        writeNodeExtras(exportNode, node);
+        node.end();
+    }
+}
+
+void VisualSceneExporter::writeInstance(const ExportNode& exportNode)
+{
+    INode* host = exportNode.getINode();
+    switch (exportNode.getKind()) {
+    case ExportNode::KIND_GEOMETRY:
+        if (ControllerList* controllers = exportNode.getControllerList(); controllers && !controllers->empty()) {
+            ExportNode* written = mSession.findExportedObjectNode(controllers->at(0).getDerivedObject(), 0);
+            if (!written)
+                return;
+            Wendric::InstanceController instance(*mSW, Orvane::URI("", written->getControllerId()));
+            for (ExportNode* root : controllers->getSkeletonRoots())
+                instance.skeletonList().push_back(Orvane::URI("", nodeElementId(*root)));
+            instance.add();
+            return;
+        }
+        [[fallthrough]];
+    case ExportNode::KIND_SPLINE: {
+        ExportNode* written = mSession.findExportedObjectNode(exportNode.getExportObject(), 0);
+        if (!written)
+            return;
+        Wendric::InstanceGeometry instance(*mSW, Orvane::URI("", GeometriesExporter::getGeometryId(*written)));
+        instance.add();
+        return;
+    }
+    case ExportNode::KIND_CAMERA: {
+        ExportNode* written = mSession.findExportedObjectNode(host->GetObjectRef(), 0);
+        if (!written)
+            return;
+        Wendric::InstanceElement instance(*mSW, Orvane::URI("", CameraExporter::getCameraId(*written)));
+        instance.add(Wendric::Pelto::PEL_ELEMENT_INSTANCE_CAMERA);
+        return;
+    }
+    case ExportNode::KIND_LIGHT: {
+        ExportNode* written = mSession.findExportedObjectNode(host->GetObjectRef(), 0);
+        if (!written)
+            return;
+        Wendric::InstanceElement instance(*mSW, Orvane::URI("", LightExporter::getLightId(*written)));
+        instance.add(Wendric::Pelto::PEL_ELEMENT_INSTANCE_LIGHT);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void VisualSceneExporter::writeXRefInstances(const ExportNode& exportNode, bool isRoot)
+{
+    std::vector<XRefEntry> entries = mNodeTree.xrefsAttachedTo(exportNode.getINode());
+    if (entries.empty())
+        return;
+    Wendric::Node holder(*mSW);
+    if (isRoot) {
+        holder.setNodeName("XRefs");
+        holder.setType(Wendric::Node::NODE);
+        holder.start();
+    }
+    for (const XRefEntry& entry : entries) {
+        Orvane::URI uri = mSession.xrefInstanceUri(entry.id);
+        const ExportNode* subtreeRoot = entry.subtree ? entry.subtree->getRoot() : nullptr;
+        std::string fragment = subtreeRoot ? nodeElementId(*subtreeRoot) : std::string();
+        uri.set(uri.getScheme(), uri.getAuthority(), uri.getPath(), uri.getQuery(), fragment);
+        Wendric::InstanceElement instance(*mSW, uri);
+        instance.add(Wendric::Pelto::PEL_ELEMENT_INSTANCE_NODE);
+    }
+    if (isRoot)
+        holder.end();
+}
+
+void VisualSceneExporter::writeTransform(const ExportNode& exportNode, Wendric::Node& node)
+{
+    INode* host = exportNode.getINode();
+    const ExportOptions& options = mSession.getOptions();
+    Matrix3 m = localTransform(host, options.animationStart());
+
+    // Nodes sharing a skinned object: the first one carries no transform, the
+    // others their offset from it.
+    Object* object = host->GetObjectRef();
+    if (object && object->SuperClassID() == GEN_DERIVOB_CLASS_ID &&
+        isSkinModifier(static_cast<IDerivedObject*>(object)->GetModifier(0))) {
+        auto* instances = static_cast<IInstanceMgr*>(GetCOREInterface(INSTANCE_MGR_INTERFACE));
+        INodeTab sharing;
+        if (instances)
+            instances->GetInstances(*host, sharing);
+        if (sharing.Count() == 0 || sharing[0] == host)
+            return;
+        INode* first = sharing[0];
+        Matrix3 firstLocal = first->GetObjectTM(0);
+        INode* firstParent = first->GetParentNode();
+        if (firstParent && !firstParent->IsRootNode())
+            firstLocal = firstLocal * Inverse(firstParent->GetNodeTM(options.animationStart()));
+        m = m * Inverse(firstLocal);
+    }
+
+    Control* controller = host->GetTMController();
+    bool matrixForm = options.bakeMatrices() || (controller && controller->ClassID() != PRS_CONTROLLER_CLASS);
+    if (matrixForm) {
+        Wendric::Matrix4 matrix;
+        toDocumentMatrix(m, matrix);
+        node.addMatrix(Wendric::EMPTY_TEXT, matrix);
+        return;
+    }
+
+    AffineParts parts;
+    decomp_affine(m, &parts);
+    Point3 k = parts.k * parts.f;
+
+    if (differsFromOrigin(parts.t, VALUE_TOLERANCE))
+        node.addTranslate(Wendric::EMPTY_TEXT, parts.t.x, parts.t.y, parts.t.z);
+
+    Control* rotation = controller ? controller->GetRotationController() : nullptr;
+    if (rotation && rotation->IsAnimated()) {
+        Quat q;
+        Interval valid = FOREVER;
+        rotation->GetValue(options.animationStart(), &q, valid, CTRL_ABSOLUTE);
+        float angles[3] = {0, 0, 0};
+        QuatToEuler(q, angles, EULERTYPE_XYZ);
+        node.addRotate(Wendric::EMPTY_TEXT, 0.0, 0.0, 1.0, angles[2] * ANGLE_FACTOR);
+        node.addRotate(Wendric::EMPTY_TEXT, 0.0, 1.0, 0.0, angles[1] * ANGLE_FACTOR);
+        node.addRotate(Wendric::EMPTY_TEXT, 1.0, 0.0, 0.0, angles[0] * ANGLE_FACTOR);
+    } else {
+        Matrix3 rotationMatrix;
+        parts.q.MakeMatrix(rotationMatrix);
+        AngAxis axisAngle(rotationMatrix);
+        if (differsFromOrigin(axisAngle.axis, AXIS_TOLERANCE) && std::fabs(axisAngle.angle) >= VALUE_TOLERANCE)
+            node.addRotate(Wendric::EMPTY_TEXT, axisAngle.axis.x, axisAngle.axis.y, axisAngle.axis.z,
+                           -axisAngle.angle * ANGLE_FACTOR);
+    }
+
+    if (isUnitScale(k))
+        return;
+    AngAxis scaleAxis(parts.u);
+    bool rotated = std::fabs(scaleAxis.angle) >= VALUE_TOLERANCE;
+    if (rotated)
+        node.addRotate(Wendric::EMPTY_TEXT, scaleAxis.axis.x, scaleAxis.axis.y, scaleAxis.axis.z,
+                       -scaleAxis.angle * ANGLE_FACTOR);
+    node.addScale(Wendric::EMPTY_TEXT, k.x, k.y, k.z);
+    if (rotated)
+        node.addRotate(Wendric::EMPTY_TEXT, scaleAxis.axis.x, scaleAxis.axis.y, scaleAxis.axis.z,
+                       scaleAxis.angle * ANGLE_FACTOR);
+}
+
+void VisualSceneExporter::writeNodeExtras(const ExportNode& exportNode, Wendric::Node& node)
+{
+    INode* host = exportNode.getINode();
+    node.addExtraTechniqueParameter(NODE_EXTRA_PROFILE, "cast_shadows", host->CastShadows() > 0);
+    node.addExtraTechniqueParameter(NODE_EXTRA_PROFILE, "receive_shadows", host->RcvShadows() > 0);
+    node.addExtraTechniqueParameter(NODE_EXTRA_PROFILE, "primary_visibility",
+                                    static_cast<int32_t>(host->GetPrimaryVisibility()));
+    node.addExtraTechniqueParameter(NODE_EXTRA_PROFILE, "secondary_visibility",
+                                    static_cast<int32_t>(host->GetSecondaryVisibility()));
+    if (mSession.getOptions().exportUserDefinedProperties()) {
+        MSTR buffer;
+        host->GetUserPropBuffer(buffer);
+        if (!buffer.isNull()) {
+            std::string text = Orvane::StringUtils::ansiToUtf8(wideToAnsi(buffer.data()));
+            node.addExtraTechniqueParameter(NODE_EXTRA_PROFILE, "user_properties",
+                                            Orvane::StringUtils::escapeXml(text));
+        }
+    }
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,157 @@
+#include "exporter/ExportOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+
+#include "host/sdk/Scene.h"
+
+namespace {
+
+using Tavrin::ExportOptions;
+
+const char* const DEFAULT_INI =
+    "[Vellanor]\r\n"
+    "normals=1\r\n"
+    "triangulate=1\r\n"
+    "xrefs=0\r\n"
+    "tangents=0\r\n"
+    "animations=1\r\n"
+    "sampleAnim=0\r\n"
+    "createClip=0\r\n"
+    "bakeMatrices=0\r\n"
+    "relativePaths=0\r\n"
+    "checkIfAnimationIsAnimated=0\r\n"
+    "animStart=0\r\n"
+    "animEnd=2147483647\r\n"
+    "copyImages=1\r\n"
+    "exportUserdefinedProperties=0\r\n";
+
+TEST(ExportOptions, DefaultsAndTheirFileText)
+{
+    ExportOptions options(nullptr);
+    EXPECT_TRUE(options.exportNormals());
+    EXPECT_TRUE(options.triangulate());
+    EXPECT_FALSE(options.includeXRefs());
+    EXPECT_FALSE(options.exportTangents());
+    EXPECT_TRUE(options.exportAnimations());
+    EXPECT_FALSE(options.sampleAnimation());
+    EXPECT_FALSE(options.createClip());
+    EXPECT_FALSE(options.bakeMatrices());
+    EXPECT_FALSE(options.relativePaths());
+    EXPECT_TRUE(options.copyImages());
+    EXPECT_EQ(options.imageFolder(), "images");
+    EXPECT_FALSE(options.checkIfAnimationIsAnimated());
+    EXPECT_EQ(options.animationStart(), 0);
+    EXPECT_EQ(options.animationEnd(), INT_MAX);
+    EXPECT_EQ(options.xrefFolder(), "C:\\Temp\\xref\\");
+    EXPECT_FALSE(options.exportUserDefinedProperties());
+    EXPECT_EQ(options.iniText(), DEFAULT_INI);
+}
+
+TEST(ExportOptions, EndPlusOneDoesNotOverflow)
+{
+    ExportOptions options(nullptr);
+    EXPECT_EQ(options.animationEndExclusive(), std::int64_t{INT_MAX} + 1);
+    options.setAnimationEnd(-5);
+    EXPECT_EQ(options.animationEndExclusive(), -4);
+}
+
+TEST(ExportOptions, EveryOptionSurvivesTheFileText)
+{
+    ExportOptions written(nullptr);
+    written.setExportNormals(false);
+    written.setTriangulate(false);
+    written.setIncludeXRefs(true);
+    written.setExportTangents(true);
+    written.setExportAnimations(false);
+    written.setSampleAnimation(true);
+    written.setCreateClip(true);
+    written.setBakeMatrices(true);
+    written.setRelativePaths(true);
+    written.setCopyImages(false);
+    written.setCheckIfAnimationIsAnimated(true);
+    written.setAnimationStart(-160);
+    written.setAnimationEnd(16000);
+    written.setExportUserDefinedProperties(true);
+
+    ExportOptions read(nullptr);
+    read.readIni(written.iniText());
+    EXPECT_EQ(read.iniText(), written.iniText());
+    EXPECT_EQ(read.animationStart(), -160);
+    EXPECT_EQ(read.animationEnd(), 16000);
+    EXPECT_FALSE(read.exportNormals());
+    EXPECT_TRUE(read.exportUserDefinedProperties());
+}
+
+TEST(ExportOptions, LineRules)
+{
+    struct Case {
+        const char* text;
+        bool normals;
+    };
+    const Case cases[] = {
+        {"normals=", true},                 // nothing after "="
+        {"normals=  \t\r\n", true},         // only blanks after "="
+        {"normals= 0\r\n", false},          // blank, 0, carriage return
+        {" \tnormals=7\r\nxrefs=1", true},  // leading blank and tab
+        {"normals =0\r\n", true},           // a blank before "=" matches no key
+        {"Normals=0\r\n", true},            // keys are compared byte for byte
+        {"normals=x\r\n", false},           // no digits read as 0
+        {"normals=0\r\nnormals=1\r\n", true},  // the last value wins
+        {"normals\r\n", true},              // no "="
+    };
+    for (const Case& c : cases) {
+        ExportOptions options(nullptr);
+        options.setExportNormals(true);
+        options.readIni(c.text);
+        EXPECT_EQ(options.exportNormals(), c.normals) << c.text;
+    }
+    // The file is read as one NUL-terminated text.
+    ExportOptions options(nullptr);
+    const char contents[] = "normals=0\r\n\0normals=1\r\n";
+    options.readIni(std::string(contents, sizeof contents - 1));
+    EXPECT_FALSE(options.exportNormals());
+}
+
+TEST(ExportOptions, TimesAndLastLine)
+{
+    ExportOptions options(nullptr);
+    options.readIni("animEnd=-5");
+    EXPECT_EQ(options.animationEnd(), -5);
+    EXPECT_EQ(options.animationStart(), 0);
+    EXPECT_TRUE(options.exportNormals());
+
+    options.readIni("animStart=+12abc\nanimEnd=99999999999\n\n\n");
+    EXPECT_EQ(options.animationStart(), 12);
+    EXPECT_EQ(options.animationEnd(), INT_MAX);
+    options.readIni("animEnd=-99999999999");
+    EXPECT_EQ(options.animationEnd(), INT_MIN);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExportOptionsFile, LiesInTheConfigurationFolder)
+{
+    Scene scene;
+    Interface maxInterface(scene);
+    struct Case {
+        const char16_t* folder;
+        const char* path;
+    };
+    // Without a closing separator the name replaces the folder's last part.
+    const Case cases[] = {
+        {u"C:\\max\\plugcfg\\", "C:\\max\\plugcfg\\Vellanor.ini"},
+        {u"C:\\max\\plugcfg", "C:\\max\\Vellanor.ini"},
+    };
+    for (const Case& c : cases) {
+        scene.pluginConfigDir = MSTR(c.folder);
+        EXPECT_EQ(Tavrin::ExportOptions(&maxInterface).iniPath(), c.path);
+    }
+    EXPECT_EQ(Tavrin::ExportOptions(nullptr).iniPath(), "");
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+#include "exporter/COLLADAExporter.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "exporter/tests/ExportFixture.h"
+
+namespace {
+
+using ExportTest::readFile;
+using ExportTest::validatesAgainstSchema;
+using ExportTest::writeFile;
+using WinStandIn::DialogAction;
+
+const char* const OLD_DOCUMENT = "<old document/>";
+
+class ExportRoad : public ExportTest::ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        initWriter();
+    }
+    int exportTo(const std::u16string& path, bool suppressPrompts, DWORD options = 0)
+    {
+        return mExporter.DoExport(path.c_str(), nullptr, core(), suppressPrompts ? TRUE : FALSE, options);
+    }
+    std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder)
+    {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files.push_back(entry.path().filename());
+        return files;
+    }
+    DialogAction action(DialogAction::Kind kind, int id = -1, int value = 0)
+    {
+        DialogAction a;
+        a.kind = kind;
+        a.id = id;
+        a.value = value;
+        return a;
+    }
+
+    Tavrin::COLLADAExporter mExporter;
+};
+
+TEST_F(ExportRoad, EmptySceneDocument)
+{
+    EXPECT_EQ(exportTo(u"C:\\out\\empty.dae", true), 1);
+    std::filesystem::path document = mSandbox / "out/empty.dae";
+    EXPECT_EQ(readFile(document), ExportTest::golden("empty-scene.dae"));
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    // Only the document is left in the folder.
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"empty.dae"});
+    std::string output;
+    EXPECT_TRUE(validatesAgainstSchema(document, output)) << output;
+    // The progress display is opened and closed around the export.
+    const auto& progress = core()->ProgressEvents();
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress[progress.size() - 2].title, u"COLLADA export...");
+    EXPECT_EQ(progress.back().kind, Interface::ProgressEvent::End);
+}
+
+TEST_F(ExportRoad, AuthorFallsBackToUserAndSourceDataNamesTheScene)
+{
+    setenv("USERNAME", "", 1);
+    setenv("USER", "fallback", 1);
+    scene().filePath = u"C:\\scenes\\room.max";
+    scene().unitType = UNITS_CENTIMETERS;
+    scene().ambient = Point3(0.1f, 0.2f, 0.3f);
+    exportTo(u"C:\\out\\author.dae", true);
+    std::string document = readFile(mSandbox / "out/author.dae");
+    EXPECT_NE(document.find("<author>fallback</author>"), std::string::npos) << document;
+    EXPECT_NE(document.find("<source_data>file:///C:/scenes/room.max</source_data>"), std::string::npos) << document;
+    EXPECT_NE(document.find("<unit name=\"centimeter\" meter=\"0.01\"/>"), std::string::npos) << document;
+    EXPECT_NE(document.find("<color>0.1 0.2 0.3</color>"), std::string::npos) << document;
+
+    unsetenv("USERNAME");
+    unsetenv("USER");
+    exportTo(u"C:\\out\\nobody.dae", true);
+    EXPECT_EQ(readFile(mSandbox / "out/nobody.dae").find("<author>"), std::string::npos);
+}
+
+TEST_F(ExportRoad, CancelLeavesTheTargetAndTheOptionsFileAlone)
+{
+    writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);
+    WinStandIn::setDialogScript({action(DialogAction::Kind::Check, Tavrin::IDC_BAKE_MATRICES),
+                                 action(DialogAction::Kind::Cancel)});
+    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", false), 1);
+    ASSERT_TRUE(WinStandIn::lastDialog().has_value());
+    EXPECT_EQ(WinStandIn::lastDialog()->resourceId, 101);
+    EXPECT_EQ(WinStandIn::lastDialog()->result, 0);
+    EXPECT_EQ(readFile(mSandbox / "out/scene.dae"), OLD_DOCUMENT);
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
+    EXPECT_TRUE(filesIn(mSandbox / "plugcfg").empty());
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+}
+
+TEST_F(ExportRoad, OkWritesTheOptionsFileAndReadingItBackRestoresEveryOption)
+{
+    scene().animRange = Interval(160, 3200);
+    WinStandIn::setDialogScript({
+        action(DialogAction::Kind::Uncheck, Tavrin::IDC_NORMALS),
+        action(DialogAction::Kind::Check, Tavrin::IDC_XREFS),
+        action(DialogAction::Kind::Check, Tavrin::IDC_TANGENTS),
+        action(DialogAction::Kind::Check, Tavrin::IDC_BAKE_MATRICES),
+        action(DialogAction::Kind::Check, Tavrin::IDC_RELATIVE_PATHS),
+        action(DialogAction::Kind::Uncheck, Tavrin::IDC_COPY_IMAGES),
+        action(DialogAction::Kind::Check, Tavrin::IDC_USER_PROPERTIES),
+        action(DialogAction::Kind::Click, Tavrin::IDC_SAMPLE_ANIMATION),
+        action(DialogAction::Kind::Set, Tavrin::IDC_START_SPINNER, 320),
+        action(DialogAction::Kind::Set, Tavrin::IDC_END_SPINNER, 9999),
+        action(DialogAction::Kind::Ok),
+    });
+    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", false), 1);
+    ASSERT_TRUE(WinStandIn::lastDialog().has_value());
+    EXPECT_TRUE(WinStandIn::lastDialog()->problems.empty());
+    const char* const expected =
+        "[Vellanor]\r\n"
+        "normals=0\r\n"
+        "triangulate=1\r\n"
+        "xrefs=1\r\n"
+        "tangents=1\r\n"
+        "animations=1\r\n"
+        "sampleAnim=1\r\n"
+        "createClip=0\r\n"
+        "bakeMatrices=1\r\n"
+        "relativePaths=1\r\n"
+        "checkIfAnimationIsAnimated=0\r\n"
+        "animStart=320\r\n"
+        "animEnd=3200\r\n"
+        "copyImages=0\r\n"
+        "exportUserdefinedProperties=1\r\n";
+    EXPECT_EQ(readFile(mSandbox / "plugcfg/Vellanor.ini"), expected);
+
+    Tavrin::ExportOptions options(core());
+    options.loadIni();
+    EXPECT_EQ(options.iniText(), expected);
+    EXPECT_EQ(options.animationStart(), 320);
+    EXPECT_EQ(options.animationEnd(), 3200);
+    EXPECT_TRUE(options.sampleAnimation());
+    EXPECT_FALSE(options.exportNormals());
+}
+
+TEST_F(ExportRoad, DialogEnableRules)
+{
+    scene().animRange = Interval(0, 1600);
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "animations=0\r\nsampleAnim=1\r\nanimStart=-50\r\nanimEnd=99999\r\n");
+    WinStandIn::setDialogScript({action(DialogAction::Kind::Cancel)});
+    exportTo(u"C:\\out\\scene.dae", false);
+    auto state = [](int id) {
+        for (const WinStandIn::ControlState& control : WinStandIn::lastDialog()->controls)
+            if (control.id == id)
+                return control;
+        ADD_FAILURE() << "no control " << id;
+        return WinStandIn::ControlState{};
+    };
+    ASSERT_TRUE(WinStandIn::lastDialog().has_value());
+    // Animation export off: sampling, clip, spinners and labels are all disabled.
+    for (int id : {Tavrin::IDC_SAMPLE_ANIMATION, Tavrin::IDC_CREATE_CLIP, Tavrin::IDC_START_SPINNER,
+                   Tavrin::IDC_END_SPINNER, Tavrin::IDC_START_LABEL, Tavrin::IDC_END_LABEL})
+        EXPECT_FALSE(state(id).enabled) << id;
+    // The stored range is clamped into the scene's.
+    EXPECT_EQ(state(Tavrin::IDC_START_SPINNER).intValue, 0);
+    EXPECT_EQ(state(Tavrin::IDC_END_SPINNER).intValue, 1600);
+
+    // Enabling the export enables sampling again, and the spinners because sampling is ticked.
+    WinStandIn::setDialogScript({action(DialogAction::Kind::Click, Tavrin::IDC_ENABLE_ANIMATION),
+                                 action(DialogAction::Kind::Cancel)});
+    exportTo(u"C:\\out\\scene.dae", false);
+    for (int id : {Tavrin::IDC_SAMPLE_ANIMATION, Tavrin::IDC_CREATE_CLIP, Tavrin::IDC_START_SPINNER,
+                   Tavrin::IDC_END_SPINNER, Tavrin::IDC_START_LABEL, Tavrin::IDC_END_LABEL})
+        EXPECT_TRUE(state(id).enabled) << id;
+
+    // Unticking sampling disables the spinners only.
+    WinStandIn::setDialogScript({action(DialogAction::Kind::Click, Tavrin::IDC_ENABLE_ANIMATION),
+                                 action(DialogAction::Kind::Click, Tavrin::IDC_SAMPLE_ANIMATION),
+                                 action(DialogAction::Kind::Cancel)});
+    exportTo(u"C:\\out\\scene.dae", false);
+    EXPECT_TRUE(state(Tavrin::IDC_SAMPLE_ANIMATION).enabled);
+    EXPECT_FALSE(state(Tavrin::IDC_START_SPINNER).enabled);
+    EXPECT_FALSE(state(Tavrin::IDC_END_LABEL).enabled);
+
+    // OK without sampling stores the scene's range whatever the spinners hold.
+    WinStandIn::setDialogScript({action(DialogAction::Kind::Click, Tavrin::IDC_ENABLE_ANIMATION),
+                                 action(DialogAction::Kind::Click, Tavrin::IDC_SAMPLE_ANIMATION),
+                                 action(DialogAction::Kind::Ok)});
+    exportTo(u"C:\\out\\scene.dae", false);
+    Tavrin::ExportOptions options(core());
+    options.loadIni();
+    EXPECT_EQ(options.animationStart(), 0);
+    EXPECT_EQ(options.animationEnd(), 1600);
+    EXPECT_FALSE(options.sampleAnimation());
+}
+
+// A node moving from x = 0 at tick 0 to x = 10 at tick 3200: its exported
+// translation shows the time the transforms were taken at.
+class ExportRoadRange : public ExportRoad {
+protected:
+    void SetUp() override
+    {
+        ExportRoad::SetUp();
+        INode* mover = scene().createNode(u"mover");
+        auto* position = static_cast<LinearPoint3Control*>(CreateKeyController(Class_ID(0x2002, 0)));
+        scene().adopt(std::unique_ptr<Animatable>(position));
+        ILinPoint3Key first;
+        first.time = 0;
+        first.val = Point3(0.0f, 0.0f, 0.0f);
+        ILinPoint3Key second;
+        second.time = 3200;
+        second.val = Point3(10.0f, 0.0f, 0.0f);
+        position->AppendKey(&first);
+        position->AppendKey(&second);
+        mover->GetTMController()->SetPositionController(position);
+        scene().animRange = Interval(1600, 3200);
+    }
+    std::string translation(const std::string& document)
+    {
+        std::size_t start = document.find("<translate>");
+        std::size_t end = document.find("</translate>");
+        if (start == std::string::npos || end == std::string::npos)
+            return "";
+        return document.substr(start + 11, end - start - 11);
+    }
+};
+
+TEST_F(ExportRoadRange, SilentExportTakesTheSceneRangeUnlessSampling)
+{
+    const char* const stored = "sampleAnim=0\r\nanimStart=320\r\nanimEnd=640\r\n";
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", stored);
+    exportTo(u"C:\\out\\range.dae", true);
+    EXPECT_EQ(translation(readFile(mSandbox / "out/range.dae")), "5 0 0");
+    EXPECT_EQ(readFile(mSandbox / "plugcfg/Vellanor.ini"), stored);
+
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "sampleAnim=1\r\nanimStart=320\r\nanimEnd=640\r\n");
+    exportTo(u"C:\\out\\range.dae", true);
+    EXPECT_EQ(translation(readFile(mSandbox / "out/range.dae")), "1 0 0");
+}
+
+TEST_F(ExportRoad, SelectionWithNothingSelectedLeavesTheTarget)
+{
+    scene().createNode(u"notSelected");
+    writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);
+    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", true, SCENE_EXPORT_SELECTED), 1);
+    EXPECT_EQ(readFile(mSandbox / "out/scene.dae"), OLD_DOCUMENT);
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+}
+
+TEST_F(ExportRoad, MissingFolderShowsTheWriterMessage)
+{
+    EXPECT_EQ(exportTo(u"C:\\missing\\scene.dae", true), 1);
+    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
+    EXPECT_EQ(WinStandIn::messageBoxes()[0].text,
+              u"Could not open file \"C:\\missing\\scene.dae\" for writing. errno_t = 2");
+    EXPECT_EQ(WinStandIn::messageBoxes()[0].caption, u"Vellanor");
+    EXPECT_EQ(WinStandIn::messageBoxes()[0].type, MB_OK);
+    EXPECT_FALSE(std::filesystem::exists(mSandbox / "missing"));
+}
+
+TEST_F(ExportRoad, WriteFailureIsReportedAndTheTargetKept)
+{
+    writeFile(mSandbox / "out/full.dae", OLD_DOCUMENT);
+    // The document's temporary file sits on a device that is always full.
+    std::filesystem::create_symlink("/dev/full",
+                                    local(Tavrin::ExportSession::temporaryPath("C:\\out\\full.dae")));
+    EXPECT_EQ(exportTo(u"C:\\out\\full.dae", true), 1);
+    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
+    EXPECT_EQ(WinStandIn::messageBoxes()[0].text, u"Could not write file \"C:\\out\\full.dae\". errno_t = 28");
+    EXPECT_EQ(WinStandIn::messageBoxes()[0].caption, u"Vellanor");
+    EXPECT_EQ(readFile(mSandbox / "out/full.dae"), OLD_DOCUMENT);
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"full.dae"});
+}
+
+TEST_F(ExportRoad, OtherFailuresShowTheFatalMessageAndKeepTheTarget)
+{
+    writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);
+    INode* root = scene().create<INode>();
+    root->SetRoot(true);
+    scene().root()->XRefScenes().push_back({std::u16string(u"C:\\x") + char16_t(0xDC00) + u".max", 0, root, nullptr});
+    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", true), 1);
+    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
+    EXPECT_EQ(WinStandIn::messageBoxes()[0].text, u"Fatal Error: exception caught.");
+    EXPECT_EQ(readFile(mSandbox / "out/scene.dae"), OLD_DOCUMENT);
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
+}
+
+TEST_F(ExportRoad, XRefScenesBecomeDocumentsOfTheirOwn)
+{
+    for (const char16_t* file : {u"C:\\scenes\\house.max", u"C:\\elsewhere\\house.max"}) {
+        INode* root = scene().create<INode>();
+        root->SetRoot(true);
+        INode* child = scene().create<INode>();
+        child->SetName(u"wall");
+        root->AttachChild(child, 0);
+        scene().root()->XRefScenes().push_back({file, 0, root, nullptr});
+    }
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
+    std::filesystem::create_directories(mSandbox / "Temp/xref");
+    exportTo(u"C:\\out\\main.dae", true);
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    std::string main = readFile(mSandbox / "out/main.dae");
+    EXPECT_NE(main.find("<node name=\"XRefs\" type=\"NODE\">"), std::string::npos) << main;
+    EXPECT_NE(main.find("../Temp/xref/house.dae#node-"), std::string::npos) << main;
+    EXPECT_NE(main.find("../Temp/xref/house_1.dae#node-"), std::string::npos) << main;
+    std::string first = readFile(mSandbox / "Temp/xref/house.dae");
+    std::string second = readFile(mSandbox / "Temp/xref/house_1.dae");
+    EXPECT_NE(first.find("<node id=\"node-wall\" name=\"wall\" type=\"NODE\">"), std::string::npos) << first;
+    EXPECT_NE(second.find("</COLLADA>"), std::string::npos) << second;
+}
+
+}  // namespace

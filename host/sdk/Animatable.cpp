@@ -1,0 +1,1040 @@
+#include "host/sdk/Animatable.h"
+#include "host/sdk/Scene.h"
+#include "host/win/DialogScript.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::u16string utf8ToUtf16(const std::string& s)
+{
+    return WinStandIn::widen(s);
+}
+
+std::string utf16ToUtf8(const std::u16string& s)
+{
+    return WinStandIn::narrow(s);
+}
+
+// ---------------------------------------------------------------- Animatable
+
+void* Animatable::GetInterface(ULONG /*id*/)
+{
+    return nullptr;
+}
+
+BaseInterface* Animatable::GetInterface(Interface_ID /*id*/)
+{
+    return nullptr;
+}
+
+BOOL Animatable::IsAnimated()
+{
+    for (int i = 0; i < NumSubs(); ++i)
+        if (Animatable* s = SubAnim(i); s && s->IsAnimated())
+            return 1;
+    return 0;
+}
+
+void Animatable::DeleteThis()
+{
+    if (owner_ && owner_->release(this))
+        return;
+    delete this;
+}
+
+ReferenceTarget* ReferenceMaker::GetReference(int i)
+{
+    return i >= 0 && i < int(refs_.size()) ? refs_[std::size_t(i)] : nullptr;
+}
+
+void ReferenceMaker::SetReference(int i, ReferenceTarget* target)
+{
+    if (i < 0)
+        return;
+    if (std::size_t(i) >= refs_.size())
+        refs_.resize(std::size_t(i) + 1, nullptr);
+    refs_[std::size_t(i)] = target;
+}
+
+int ReferenceMaker::ReplaceReference(int i, ReferenceTarget* target, BOOL /*delOld*/)
+{
+    SetReference(i, target);
+    return 0;
+}
+
+// ---------------------------------------------------------------- Control
+
+void Control::GetValue(TimeValue t, float* val, Interval& valid, GetSetMethod)
+{
+    CtrlValue v = Evaluate(t);
+    SClass_ID s = SuperClassID();
+    if (s == CTRL_FLOAT_CLASS_ID)
+        *val = v.f;
+    else if (s == CTRL_POINT4_CLASS_ID)
+        *val = v.p4.x;
+    else if (s == CTRL_SCALE_CLASS_ID)
+        *val = v.s.s.x;
+    else
+        *val = v.p.x;
+    valid = FOREVER;
+}
+
+void Control::GetValue(TimeValue t, Point3* val, Interval& valid, GetSetMethod)
+{
+    CtrlValue v = Evaluate(t);
+    SClass_ID s = SuperClassID();
+    if (s == CTRL_FLOAT_CLASS_ID)
+        *val = Point3(v.f, v.f, v.f);
+    else if (s == CTRL_SCALE_CLASS_ID)
+        *val = v.s.s;
+    else if (s == CTRL_POINT4_CLASS_ID)
+        *val = Point3(v.p4.x, v.p4.y, v.p4.z);
+    else if (s == CTRL_MATRIX3_CLASS_ID)
+        *val = v.m.GetTrans();
+    else
+        *val = v.p;
+    valid = FOREVER;
+}
+
+void Control::GetValue(TimeValue t, Point4* val, Interval& valid, GetSetMethod)
+{
+    CtrlValue v = Evaluate(t);
+    SClass_ID s = SuperClassID();
+    if (s == CTRL_POINT4_CLASS_ID)
+        *val = v.p4;
+    else if (s == CTRL_FLOAT_CLASS_ID)
+        *val = Point4(v.f, v.f, v.f, v.f);
+    else
+        *val = Point4(v.p, 1.0f);
+    valid = FOREVER;
+}
+
+void Control::GetValue(TimeValue t, Quat* val, Interval& valid, GetSetMethod)
+{
+    CtrlValue v = Evaluate(t);
+    SClass_ID s = SuperClassID();
+    if (s == CTRL_SCALE_CLASS_ID)
+        *val = v.s.q;
+    else if (s == CTRL_MATRIX3_CLASS_ID)
+        *val = Quat(v.m);
+    else
+        *val = v.q;
+    valid = FOREVER;
+}
+
+void Control::GetValue(TimeValue t, AngAxis* val, Interval& valid, GetSetMethod method)
+{
+    Quat q;
+    GetValue(t, &q, valid, method);
+    *val = AngAxis(q);
+}
+
+void Control::GetValue(TimeValue t, ScaleValue* val, Interval& valid, GetSetMethod)
+{
+    CtrlValue v = Evaluate(t);
+    SClass_ID s = SuperClassID();
+    if (s == CTRL_SCALE_CLASS_ID)
+        *val = v.s;
+    else
+        *val = ScaleValue(v.p);
+    valid = FOREVER;
+}
+
+void Control::GetValue(TimeValue t, Matrix3* val, Interval& valid, GetSetMethod method)
+{
+    CtrlValue v = Evaluate(t);
+    if (method == CTRL_RELATIVE)
+        *val = v.m * *val;
+    else
+        *val = v.m;
+    valid = FOREVER;
+}
+
+// ---------------------------------------------------------------- keys
+
+namespace {
+
+// Components of the key value types.
+template <typename V>
+struct Comp;
+template <>
+struct Comp<float> {
+    static constexpr int n = 1;
+    static float get(const float& v, int) { return v; }
+    static void set(float& v, int, float f) { v = f; }
+};
+template <>
+struct Comp<Point3> {
+    static constexpr int n = 3;
+    static float get(const Point3& v, int i) { return v[i]; }
+    static void set(Point3& v, int i, float f) { v[i] = f; }
+};
+template <>
+struct Comp<Point4> {
+    static constexpr int n = 4;
+    static float get(const Point4& v, int i) { return v[i]; }
+    static void set(Point4& v, int i, float f) { v[i] = f; }
+};
+
+float lerp(float a, float b, float u)
+{
+    return a + (b - a) * u;
+}
+
+// Slope (value per tick) of component c leaving key i (out = true) or
+// arriving at key i, by the key's tangent type.
+template <typename Key, typename V>
+double slope(const std::vector<Key>& keys, std::size_t i, int c, bool out)
+{
+    const Key& k = keys[i];
+    int type = out ? GetOutTanType(k.flags) : GetInTanType(k.flags);
+    float v = Comp<V>::get(k.val, c);
+    auto valueOf = [&](std::size_t j) { return double(Comp<V>::get(keys[j].val, c)); };
+    switch (type) {
+    case BEZKEY_USER:
+        // In-tangents point backwards: the handle at T - r is v + a * r.
+        return out ? double(Comp<V>::get(k.outtan, c)) : -double(Comp<V>::get(k.intan, c));
+    case BEZKEY_FLAT:
+    case BEZKEY_STEP:
+        return 0.0;
+    case BEZKEY_LINEAR:
+        if (out && i + 1 < keys.size())
+            return (valueOf(i + 1) - v) / double(keys[i + 1].time - k.time);
+        if (!out && i > 0)
+            return (v - valueOf(i - 1)) / double(k.time - keys[i - 1].time);
+        return 0.0;
+    default: {
+        // Smooth: the slope through the neighbours (one-sided at the ends).
+        std::size_t a = i > 0 ? i - 1 : i;
+        std::size_t b = i + 1 < keys.size() ? i + 1 : i;
+        if (a == b || keys[b].time == keys[a].time)
+            return 0.0;
+        return (valueOf(b) - valueOf(a)) / double(keys[b].time - keys[a].time);
+    }
+    }
+}
+
+template <typename V>
+float lengthOf(const V& lengths, int c, int type)
+{
+    if (type != BEZKEY_USER)
+        return 1.0f / 3.0f;
+    return std::clamp(Comp<V>::get(lengths, c), 0.0f, 1.0f);
+}
+
+// Cubic Bezier of one component between keys i and i + 1 at tick t: the
+// curve's time is solved for by bisection, so the result is the same for
+// the same inputs on every run.
+template <typename Key, typename V>
+float bezierComponent(const std::vector<Key>& keys, std::size_t i, int c, TimeValue t)
+{
+    const Key& a = keys[i];
+    const Key& b = keys[i + 1];
+    double dt = double(b.time) - double(a.time);
+    double v0 = Comp<V>::get(a.val, c), v3 = Comp<V>::get(b.val, c);
+    if (GetOutTanType(a.flags) == BEZKEY_STEP || GetInTanType(b.flags) == BEZKEY_STEP)
+        return float(v0);
+    double lo = lengthOf(a.outLength, c, GetOutTanType(a.flags));
+    double li = lengthOf(b.inLength, c, GetInTanType(b.flags));
+    double so = slope<Key, V>(keys, i, c, true);
+    double si = slope<Key, V>(keys, i + 1, c, false);
+    double x0 = a.time, x1 = a.time + lo * dt, x2 = b.time - li * dt, x3 = b.time;
+    double y0 = v0, y1 = v0 + so * lo * dt, y2 = v3 - si * li * dt, y3 = v3;
+    auto bez = [](double p0, double p1, double p2, double p3, double s) {
+        double r = 1 - s;
+        return r * r * r * p0 + 3 * r * r * s * p1 + 3 * r * s * s * p2 + s * s * s * p3;
+    };
+    double lowS = 0, highS = 1;
+    for (int iter = 0; iter < 60; ++iter) {
+        double mid = 0.5 * (lowS + highS);
+        if (bez(x0, x1, x2, x3, mid) < double(t))
+            lowS = mid;
+        else
+            highS = mid;
+    }
+    return float(bez(y0, y1, y2, y3, 0.5 * (lowS + highS)));
+}
+
+// Index i with keys[i].time <= t < keys[i + 1].time, and the fraction.
+template <typename Key>
+bool segment(const std::vector<Key>& keys, TimeValue t, std::size_t& i, float& u)
+{
+    if (keys.size() < 2 || t <= keys.front().time || t >= keys.back().time)
+        return false;
+    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](TimeValue x, const Key& k) { return x < k.time; });
+    i = std::size_t(it - keys.begin()) - 1;
+    double span = double(keys[i + 1].time) - double(keys[i].time);
+    u = span > 0 ? float((double(t) - double(keys[i].time)) / span) : 0.0f;
+    return true;
+}
+
+template <typename Key>
+const Key& endKey(const std::vector<Key>& keys, TimeValue t)
+{
+    return t <= keys.front().time ? keys.front() : keys.back();
+}
+
+CtrlValue fromFloat(float f)
+{
+    CtrlValue v;
+    v.f = f;
+    return v;
+}
+CtrlValue fromPoint3(const Point3& p)
+{
+    CtrlValue v;
+    v.p = p;
+    return v;
+}
+CtrlValue fromQuat(const Quat& q)
+{
+    CtrlValue v;
+    v.q = q;
+    return v;
+}
+CtrlValue fromScale(const ScaleValue& s)
+{
+    CtrlValue v;
+    v.s = s;
+    return v;
+}
+CtrlValue fromPoint4(const Point4& p)
+{
+    CtrlValue v;
+    v.p4 = p;
+    return v;
+}
+
+CtrlValue evalKeys(const std::vector<ILinFloatKey>& k, TimeValue t)
+{
+    std::size_t i;
+    float u;
+    if (!segment(k, t, i, u))
+        return fromFloat(endKey(k, t).val);
+    return fromFloat(lerp(k[i].val, k[i + 1].val, u));
+}
+CtrlValue evalKeys(const std::vector<ILinPoint3Key>& k, TimeValue t)
+{
+    std::size_t i;
+    float u;
+    if (!segment(k, t, i, u))
+        return fromPoint3(endKey(k, t).val);
+    return fromPoint3(k[i].val + (k[i + 1].val - k[i].val) * u);
+}
+CtrlValue evalKeys(const std::vector<ILinRotKey>& k, TimeValue t)
+{
+    std::size_t i;
+    float u;
+    if (!segment(k, t, i, u))
+        return fromQuat(endKey(k, t).val);
+    return fromQuat(Slerp(k[i].val, k[i + 1].val, u));
+}
+CtrlValue evalKeys(const std::vector<ILinScaleKey>& k, TimeValue t)
+{
+    std::size_t i;
+    float u;
+    if (!segment(k, t, i, u))
+        return fromScale(endKey(k, t).val);
+    return fromScale(ScaleValue(k[i].val.s + (k[i + 1].val.s - k[i].val.s) * u, Slerp(k[i].val.q, k[i + 1].val.q, u)));
+}
+CtrlValue evalKeys(const std::vector<IBezFloatKey>& k, TimeValue t)
+{
+    std::size_t i;
+    float u;
+    if (!segment(k, t, i, u))
+        return fromFloat(endKey(k, t).val);
+    return fromFloat(bezierComponent<IBezFloatKey, float>(k, i, 0, t));
+}
+CtrlValue evalKeys(const std::vector<IBezPoint3Key>& k, TimeValue t)
+{
+    std::size_t i;
+    float u;
+    if (!segment(k, t, i, u))
+        return fromPoint3(endKey(k, t).val);
+    Point3 p;
+    for (int c = 0; c < 3; ++c)
+        p[c] = bezierComponent<IBezPoint3Key, Point3>(k, i, c, t);
+    return fromPoint3(p);
+}
+CtrlValue evalKeys(const std::vector<IBezPoint4Key>& k, TimeValue t)
+{
+    std::size_t i;
+    float u;
+    if (!segment(k, t, i, u))
+        return fromPoint4(endKey(k, t).val);
+    Point4 p;
+    for (int c = 0; c < 4; ++c)
+        p[c] = bezierComponent<IBezPoint4Key, Point4>(k, i, c, t);
+    return fromPoint4(p);
+}
+CtrlValue evalKeys(const std::vector<IBezQuatKey>& k, TimeValue t)
+{
+    // Rotations between Bezier keys are interpolated spherically (the
+    // tangents of rotation keys are not evaluated).
+    std::size_t i;
+    float u;
+    if (!segment(k, t, i, u))
+        return fromQuat(endKey(k, t).val);
+    if (GetOutTanType(k[i].flags) == BEZKEY_STEP || GetInTanType(k[i + 1].flags) == BEZKEY_STEP)
+        return fromQuat(k[i].val);
+    return fromQuat(Slerp(k[i].val, k[i + 1].val, u));
+}
+CtrlValue evalKeys(const std::vector<IBezScaleKey>& k, TimeValue t)
+{
+    std::size_t i;
+    float u;
+    if (!segment(k, t, i, u))
+        return fromScale(endKey(k, t).val);
+    // The factors as Bezier curves, the orientation spherically.
+    std::vector<IBezPoint3Key> factors(k.size());
+    for (std::size_t j = 0; j < k.size(); ++j) {
+        factors[j].time = k[j].time;
+        factors[j].flags = k[j].flags;
+        factors[j].val = k[j].val.s;
+        factors[j].intan = k[j].intan;
+        factors[j].outtan = k[j].outtan;
+        factors[j].inLength = k[j].inLength;
+        factors[j].outLength = k[j].outLength;
+    }
+    Point3 s;
+    for (int c = 0; c < 3; ++c)
+        s[c] = bezierComponent<IBezPoint3Key, Point3>(factors, i, c, t);
+    return fromScale(ScaleValue(s, Slerp(k[i].val.q, k[i + 1].val.q, u)));
+}
+
+}  // namespace
+
+template <typename Key>
+void KeyControl<Key>::SortKeys()
+{
+    std::stable_sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+}
+
+template <typename Key>
+CtrlValue KeyControl<Key>::Evaluate(TimeValue t)
+{
+    if (keys_.empty())
+        return default_;
+    return evalKeys(keys_, t);
+}
+
+template class KeyControl<ILinFloatKey>;
+template class KeyControl<ILinPoint3Key>;
+template class KeyControl<ILinRotKey>;
+template class KeyControl<ILinScaleKey>;
+template class KeyControl<IBezFloatKey>;
+template class KeyControl<IBezPoint3Key>;
+template class KeyControl<IBezQuatKey>;
+template class KeyControl<IBezScaleKey>;
+template class KeyControl<IBezPoint4Key>;
+
+Control* CreateKeyController(const Class_ID& cid)
+{
+    if (cid.PartB() != 0)
+        return nullptr;
+    switch (cid.PartA()) {
+    case 0x2001: return new LinearFloatControl(cid, CTRL_FLOAT_CLASS_ID);
+    case 0x2002: return new LinearPoint3Control(cid, CTRL_POSITION_CLASS_ID);
+    case 0x2003: return new LinearRotationControl(cid, CTRL_ROTATION_CLASS_ID);
+    case 0x2004: return new LinearScaleControl(cid, CTRL_SCALE_CLASS_ID);
+    case 0x2007: return new BezierFloatControl(cid, CTRL_FLOAT_CLASS_ID);
+    case 0x2008: return new BezierPoint3Control(cid, CTRL_POSITION_CLASS_ID);
+    case 0x2009: return new BezierRotationControl(cid, CTRL_ROTATION_CLASS_ID);
+    case 0x200A: return new BezierPoint3Control(cid, CTRL_POINT3_CLASS_ID);
+    case 0x2010: return new BezierScaleControl(cid, CTRL_SCALE_CLASS_ID);
+    case 0x2011: return new BezierPoint3Control(cid, CTRL_POINT3_CLASS_ID);
+    case 0x2012:
+    case 0x2013: return new BezierPoint4Control(cid, CTRL_POINT4_CLASS_ID);
+    default: return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- PRS
+
+Animatable* PRSControl::SubAnim(int i)
+{
+    return i == 0 ? pos_ : (i == 1 ? rot_ : (i == 2 ? scl_ : nullptr));
+}
+
+MSTR PRSControl::SubAnimName(int i)
+{
+    return i == 0 ? u"Position" : (i == 1 ? u"Rotation" : (i == 2 ? u"Scale" : u""));
+}
+
+BOOL PRSControl::AssignController(Animatable* control, int subAnim)
+{
+    auto* c = dynamic_cast<Control*>(control);
+    if (!c)
+        return 0;
+    if (subAnim == 0)
+        pos_ = c;
+    else if (subAnim == 1)
+        rot_ = c;
+    else if (subAnim == 2)
+        scl_ = c;
+    else
+        return 0;
+    return 1;
+}
+
+BOOL PRSControl::IsAnimated()
+{
+    return (pos_ && pos_->IsAnimated()) || (rot_ && rot_->IsAnimated()) || (scl_ && scl_->IsAnimated());
+}
+
+CtrlValue PRSControl::Evaluate(TimeValue t)
+{
+    Interval valid;
+    ScaleValue s;
+    if (scl_)
+        scl_->GetValue(t, &s, valid);
+    Quat q;
+    if (rot_)
+        rot_->GetValue(t, &q, valid);
+    Point3 p;
+    if (pos_)
+        pos_->GetValue(t, &p, valid);
+    // Scale about its axes, then rotation, then translation.
+    Matrix3 u;
+    s.q.MakeMatrix(u);
+    Matrix3 m = Inverse(u) * ScaleMatrix(s.s) * u;
+    RotateMatrix(m, q);
+    m.SetTrans(p);
+    m.ValidateFlags();
+    CtrlValue v;
+    v.m = m;
+    v.p = p;
+    v.q = q;
+    v.s = s;
+    return v;
+}
+
+// ---------------------------------------------------------------- XYZ
+
+MSTR XYZControl::SubAnimName(int i)
+{
+    static const char16_t* const names[] = {u"X", u"Y", u"Z", u"W"};
+    return i >= 0 && i < 4 ? names[i] : u"";
+}
+
+BOOL XYZControl::AssignController(Animatable* control, int subAnim)
+{
+    auto* c = dynamic_cast<Control*>(control);
+    if (!c || subAnim < 0 || subAnim >= NumSubs())
+        return 0;
+    subs_[std::size_t(subAnim)] = c;
+    return 1;
+}
+
+BOOL XYZControl::IsAnimated()
+{
+    for (Control* c : subs_)
+        if (c && c->IsAnimated())
+            return 1;
+    return 0;
+}
+
+CtrlValue XYZControl::Evaluate(TimeValue t)
+{
+    float f[4] = {0, 0, 0, 0};
+    Interval valid;
+    for (std::size_t i = 0; i < subs_.size() && i < 4; ++i)
+        if (subs_[i])
+            subs_[i]->GetValue(t, &f[i], valid);
+    CtrlValue v;
+    v.p = Point3(f[0], f[1], f[2]);
+    v.p4 = Point4(f[0], f[1], f[2], f[3]);
+    v.f = f[0];
+    v.s = ScaleValue(v.p);
+    if (sid_ == CTRL_ROTATION_CLASS_ID)
+        EulerToQuat(f, v.q);
+    return v;
+}
+
+// ---------------------------------------------------------------- IParamBlock
+
+BOOL IParamBlock::IsAnimated()
+{
+    for (auto& s : slots_)
+        for (Control* c : s.controllers)
+            if (c && c->IsAnimated())
+                return 1;
+    return 0;
+}
+
+ParamSlot* IParamBlock::Slot(int i)
+{
+    return i >= 0 && i < NumParams() ? &slots_[std::size_t(i)] : nullptr;
+}
+
+int IParamBlock::AddParam(ParamType2 type, const CtrlValue& value)
+{
+    ParamSlot s;
+    s.id = ParamID(slots_.size());
+    s.type = type;
+    s.values.push_back(value);
+    s.controllers.push_back(nullptr);
+    s.refs.push_back(nullptr);
+    slots_.push_back(std::move(s));
+    return NumParams() - 1;
+}
+
+ParamType IParamBlock::GetParameterType(int i)
+{
+    ParamSlot* s = Slot(i);
+    return s ? s->type : TYPE_FLOAT;
+}
+
+Control* IParamBlock::GetController(int i)
+{
+    ParamSlot* s = Slot(i);
+    return s && !s->controllers.empty() ? s->controllers[0] : nullptr;
+}
+
+void IParamBlock::SetController(int i, Control* c)
+{
+    if (ParamSlot* s = Slot(i))
+        s->controllers.at(0) = c;
+}
+
+namespace {
+
+CtrlValue slotValue(ParamSlot& s, std::size_t tab, TimeValue t)
+{
+    Control* c = tab < s.controllers.size() ? s.controllers[tab] : nullptr;
+    if (!c)
+        return tab < s.values.size() ? s.values[tab] : CtrlValue();
+    CtrlValue v;
+    Interval valid;
+    switch (s.type) {
+    case TYPE_RGBA:
+    case TYPE_COLOR:
+    case TYPE_POINT3:
+    case TYPE_FRGBA:
+        c->GetValue(t, &v.p, valid);
+        c->GetValue(t, &v.p4, valid);
+        break;
+    case TYPE_POINT4:
+        c->GetValue(t, &v.p4, valid);
+        break;
+    default:
+        c->GetValue(t, &v.f, valid);
+        break;
+    }
+    return v;
+}
+
+// Ints are kept as floats in CtrlValue::f.
+int asInt(const CtrlValue& v)
+{
+    return int(std::lround(v.f));
+}
+
+}  // namespace
+
+BOOL IParamBlock::GetValue(int i, TimeValue t, float& v, Interval& ivalid)
+{
+    ParamSlot* s = Slot(i);
+    if (!s)
+        return 0;
+    v = slotValue(*s, 0, t).f;
+    ivalid = FOREVER;
+    return 1;
+}
+
+BOOL IParamBlock::GetValue(int i, TimeValue t, int& v, Interval& ivalid)
+{
+    ParamSlot* s = Slot(i);
+    if (!s)
+        return 0;
+    v = asInt(slotValue(*s, 0, t));
+    ivalid = FOREVER;
+    return 1;
+}
+
+BOOL IParamBlock::GetValue(int i, TimeValue t, Point3& v, Interval& ivalid)
+{
+    ParamSlot* s = Slot(i);
+    if (!s)
+        return 0;
+    v = slotValue(*s, 0, t).p;
+    ivalid = FOREVER;
+    return 1;
+}
+
+BOOL IParamBlock::GetValue(int i, TimeValue t, Color& v, Interval& ivalid)
+{
+    Point3 p;
+    BOOL ok = GetValue(i, t, p, ivalid);
+    v = Color(p);
+    return ok;
+}
+
+float IParamBlock::GetFloat(int i, TimeValue t)
+{
+    float v = 0;
+    Interval iv;
+    GetValue(i, t, v, iv);
+    return v;
+}
+
+int IParamBlock::GetInt(int i, TimeValue t)
+{
+    int v = 0;
+    Interval iv;
+    GetValue(i, t, v, iv);
+    return v;
+}
+
+Color IParamBlock::GetColor(int i, TimeValue t)
+{
+    Color v;
+    Interval iv;
+    GetValue(i, t, v, iv);
+    return v;
+}
+
+Point3 IParamBlock::GetPoint3(int i, TimeValue t)
+{
+    Point3 v;
+    Interval iv;
+    GetValue(i, t, v, iv);
+    return v;
+}
+
+Texmap* IParamBlock::GetTexmap(int i, TimeValue)
+{
+    ParamSlot* s = Slot(i);
+    return s && !s->refs.empty() ? dynamic_cast<Texmap*>(s->refs[0]) : nullptr;
+}
+
+// ---------------------------------------------------------------- IParamBlock2
+
+ParamSlot& IParamBlock2::AddParam(ParamID id, ParamType2 type, std::u16string internalName)
+{
+    for (auto& s : slots_)
+        if (s.id == id) {
+            s = ParamSlot();
+            s.id = id;
+            s.type = type;
+            s.internalName = std::move(internalName);
+            return s;
+        }
+    ParamSlot s;
+    s.id = id;
+    s.type = type;
+    s.internalName = std::move(internalName);
+    slots_.push_back(std::move(s));
+    return slots_.back();
+}
+
+ParamSlot* IParamBlock2::Slot(ParamID id)
+{
+    for (auto& s : slots_)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+int IParamBlock2::IDtoIndex(ParamID id)
+{
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].id == id)
+            return int(i);
+    return -1;
+}
+
+ParamID IParamBlock2::IndextoID(int i)
+{
+    return i >= 0 && i < NumParams() ? slots_[std::size_t(i)].id : ParamID(-1);
+}
+
+ParamDef& IParamBlock2::GetParamDef(ParamID id)
+{
+    ParamSlot* s = Slot(id);
+    def_.ID = id;
+    def_.int_name = s ? s->internalName.c_str() : u"";
+    def_.type = s ? s->type : TYPE_FLOAT;
+    return def_;
+}
+
+ParamType2 IParamBlock2::GetParameterType(ParamID id)
+{
+    ParamSlot* s = Slot(id);
+    return s ? s->type : TYPE_FLOAT;
+}
+
+int IParamBlock2::Count(ParamID id)
+{
+    ParamSlot* s = Slot(id);
+    if (!s)
+        return 0;
+    return int(std::max({s->values.size(), s->strings.size(), s->refs.size()}));
+}
+
+// Animation numbers count the animatable entries (numbers, colours, points)
+// of the block in order.
+int IParamBlock2::GetAnimNum(ParamID id, int tabIndex)
+{
+    int n = 0;
+    for (auto& s : slots_) {
+        bool animatable = s.type == TYPE_FLOAT || s.type == TYPE_INT || s.type == TYPE_RGBA || s.type == TYPE_POINT3 ||
+                          s.type == TYPE_BOOL || s.type == TYPE_ANGLE || s.type == TYPE_PCNT_FRAC ||
+                          s.type == TYPE_WORLD || s.type == TYPE_POINT4 || s.type == TYPE_FRGBA ||
+                          s.type == TYPE_COLOR;
+        if (!animatable)
+            continue;
+        if (s.id == id)
+            return tabIndex >= 0 && std::size_t(tabIndex) < s.values.size() ? n + tabIndex : -1;
+        n += int(s.values.size());
+    }
+    return -1;
+}
+
+int IParamBlock2::NumSubs()
+{
+    int n = 0;
+    for (auto& s : slots_)
+        if (GetAnimNum(s.id, 0) >= 0)
+            n += int(s.values.size());
+    return n;
+}
+
+MSTR IParamBlock2::SubAnimName(int i)
+{
+    for (auto& s : slots_)
+        for (std::size_t k = 0; k < s.values.size(); ++k)
+            if (GetAnimNum(s.id, int(k)) == i)
+                return MSTR(s.internalName);
+    return MSTR();
+}
+
+BOOL IParamBlock2::IsAnimated()
+{
+    for (auto& s : slots_)
+        for (Control* c : s.controllers)
+            if (c && c->IsAnimated())
+                return 1;
+    return 0;
+}
+
+Control* IParamBlock2::GetControllerByAnimNum(int animNum)
+{
+    for (auto& s : slots_)
+        for (std::size_t k = 0; k < s.values.size(); ++k)
+            if (GetAnimNum(s.id, int(k)) == animNum)
+                return k < s.controllers.size() ? s.controllers[k] : nullptr;
+    return nullptr;
+}
+
+Control* IParamBlock2::GetController(ParamID id, int tabIndex)
+{
+    ParamSlot* s = Slot(id);
+    if (!s || tabIndex < 0 || std::size_t(tabIndex) >= s->controllers.size())
+        return nullptr;
+    return s->controllers[std::size_t(tabIndex)];
+}
+
+void IParamBlock2::SetController(ParamID id, int tabIndex, Control* c)
+{
+    ParamSlot* s = Slot(id);
+    if (!s || tabIndex < 0)
+        return;
+    if (s->controllers.size() <= std::size_t(tabIndex))
+        s->controllers.resize(std::size_t(tabIndex) + 1, nullptr);
+    s->controllers[std::size_t(tabIndex)] = c;
+}
+
+CtrlValue IParamBlock2::valueAt(ParamID id, TimeValue t, int tabIndex, bool& ok)
+{
+    ParamSlot* s = Slot(id);
+    ok = s && tabIndex >= 0 && std::size_t(tabIndex) < s->values.size();
+    if (!ok)
+        return CtrlValue();
+    return slotValue(*s, std::size_t(tabIndex), t);
+}
+
+#define PB2_GET(T, expr)                                                                    \
+    BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, T& v, Interval& ivalid, int tab) \
+    {                                                                                       \
+        bool ok;                                                                            \
+        CtrlValue cv = valueAt(id, t, tab, ok);                                             \
+        if (!ok)                                                                            \
+            return 0;                                                                       \
+        v = expr;                                                                           \
+        ivalid = FOREVER;                                                                   \
+        return 1;                                                                           \
+    }
+PB2_GET(float, cv.f)
+PB2_GET(int, asInt(cv))
+PB2_GET(Point3, cv.p)
+PB2_GET(Point4, cv.p4)
+PB2_GET(Color, Color(cv.p))
+PB2_GET(AColor, AColor(cv.p4.x, cv.p4.y, cv.p4.z, cv.p4.w))
+#undef PB2_GET
+
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue, const MCHAR*& v, Interval& ivalid, int tab)
+{
+    ParamSlot* s = Slot(id);
+    if (!s || tab < 0 || std::size_t(tab) >= s->strings.size())
+        return 0;
+    v = s->strings[std::size_t(tab)].c_str();
+    ivalid = FOREVER;
+    return 1;
+}
+
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue, Texmap*& v, Interval& ivalid, int tab)
+{
+    ParamSlot* s = Slot(id);
+    if (!s || tab < 0 || std::size_t(tab) >= s->refs.size())
+        return 0;
+    v = dynamic_cast<Texmap*>(s->refs[std::size_t(tab)]);
+    ivalid = FOREVER;
+    return 1;
+}
+
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue, INode*& v, Interval& ivalid, int tab)
+{
+    ParamSlot* s = Slot(id);
+    if (!s || tab < 0 || std::size_t(tab) >= s->refs.size())
+        return 0;
+    v = dynamic_cast<INode*>(s->refs[std::size_t(tab)]);
+    ivalid = FOREVER;
+    return 1;
+}
+
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue, PBBitmap*& v, Interval& ivalid, int)
+{
+    ParamSlot* s = Slot(id);
+    if (!s || s->type != TYPE_BITMAP)
+        return 0;
+    v = &s->bitmap;
+    ivalid = FOREVER;
+    return 1;
+}
+
+float IParamBlock2::GetFloat(ParamID id, TimeValue t, int tab)
+{
+    float v = 0;
+    Interval iv;
+    GetValue(id, t, v, iv, tab);
+    return v;
+}
+
+int IParamBlock2::GetInt(ParamID id, TimeValue t, int tab)
+{
+    int v = 0;
+    Interval iv;
+    GetValue(id, t, v, iv, tab);
+    return v;
+}
+
+Color IParamBlock2::GetColor(ParamID id, TimeValue t, int tab)
+{
+    Color v;
+    Interval iv;
+    GetValue(id, t, v, iv, tab);
+    return v;
+}
+
+AColor IParamBlock2::GetAColor(ParamID id, TimeValue t, int tab)
+{
+    AColor v;
+    Interval iv;
+    GetValue(id, t, v, iv, tab);
+    return v;
+}
+
+Point3 IParamBlock2::GetPoint3(ParamID id, TimeValue t, int tab)
+{
+    Point3 v;
+    Interval iv;
+    GetValue(id, t, v, iv, tab);
+    return v;
+}
+
+Point4 IParamBlock2::GetPoint4(ParamID id, TimeValue t, int tab)
+{
+    Point4 v;
+    Interval iv;
+    GetValue(id, t, v, iv, tab);
+    return v;
+}
+
+const MCHAR* IParamBlock2::GetStr(ParamID id, TimeValue t, int tab)
+{
+    const MCHAR* v = nullptr;
+    Interval iv;
+    GetValue(id, t, v, iv, tab);
+    return v;
+}
+
+Texmap* IParamBlock2::GetTexmap(ParamID id, TimeValue t, int tab)
+{
+    Texmap* v = nullptr;
+    Interval iv;
+    GetValue(id, t, v, iv, tab);
+    return v;
+}
+
+Mtl* IParamBlock2::GetMtl(ParamID id, TimeValue, int tab)
+{
+    ParamSlot* s = Slot(id);
+    if (!s || tab < 0 || std::size_t(tab) >= s->refs.size())
+        return nullptr;
+    return dynamic_cast<Mtl*>(s->refs[std::size_t(tab)]);
+}
+
+INode* IParamBlock2::GetINode(ParamID id, TimeValue t, int tab)
+{
+    INode* v = nullptr;
+    Interval iv;
+    GetValue(id, t, v, iv, tab);
+    return v;
+}
+
+PBBitmap* IParamBlock2::GetBitmap(ParamID id, TimeValue t, int tab)
+{
+    PBBitmap* v = nullptr;
+    Interval iv;
+    GetValue(id, t, v, iv, tab);
+    return v;
+}
+
+namespace {
+
+bool setSlot(ParamSlot* s, int tab, const CtrlValue& v)
+{
+    if (!s || tab < 0)
+        return false;
+    if (s->values.size() <= std::size_t(tab))
+        s->values.resize(std::size_t(tab) + 1);
+    if (s->controllers.size() < s->values.size())
+        s->controllers.resize(s->values.size(), nullptr);
+    s->values[std::size_t(tab)] = v;
+    return true;
+}
+
+}  // namespace
+
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue, float v, int tab)
+{
+    CtrlValue cv;
+    cv.f = v;
+    return setSlot(Slot(id), tab, cv) ? 1 : 0;
+}
+
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue, int v, int tab)
+{
+    CtrlValue cv;
+    cv.f = float(v);
+    return setSlot(Slot(id), tab, cv) ? 1 : 0;
+}
+
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue, const Color& v, int tab)
+{
+    CtrlValue cv;
+    cv.p = Point3(v);
+    cv.p4 = Point4(cv.p, 1.0f);
+    return setSlot(Slot(id), tab, cv) ? 1 : 0;
+}

@@ -1,0 +1,317 @@
+// The stand-in host program: loads a plug-in module as the host does and
+// runs its exporter (and, later, its importer) on scene files.
+#include "host/sdk/SceneFile.h"
+#include "host/sdk/Scene.h"
+#include "host/shell/PluginModule.h"
+#include "host/win/DialogScript.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kUsage = R"(usage: standin-host [--module PLUGIN] COMMAND ...
+
+The stand-in host: loads a plug-in module the way the host application
+does (LibDescription, LibNumberClasses, LibClassDesc, LibVersion,
+CanAutoDefer) and runs its scene exporter on the stand-in's JSON scene
+files (format: docs/host.md).
+
+commands:
+  list                      the module's description and classes
+  export SCENE.json OUT.dae export the scene with the module's exporter
+      --selected            export the selected nodes only (options bit 0)
+      --silent              suppress prompts: no options dialog
+      --dialog ACTION       a user action in the options dialog, in order:
+                            ok, cancel, check:C, uncheck:C, click:C,
+                            set:C=N (C: a control id or its text);
+                            without actions the dialog is accepted with OK
+  import IN.dae [--scene SCENE.json] [--dump OUT.json]
+                            import into the scene (empty without --scene)
+                            with the module's importer; --dump writes the
+                            resulting scene
+  dump SCENE.json [OUT.json]
+                            load a scene file and write it back in
+                            canonical form (to standard output without OUT)
+
+options:
+  --module PLUGIN           the plug-in module (default: the environment
+                            variable VELLANOR_PLUGIN)
+  --plugcfg DIR             the host's plug-in configuration folder (where
+                            plug-ins keep their options; default: the
+                            scene's "pluginConfigDir", else the environment
+                            variable VELLANOR_PLUGCFG)
+  --help                    this text
+
+The host's progress display, message boxes and log entries appear on
+standard error. Exit status: 0 done; 1 the plug-in reported a failure (its
+operation returned 0, or it showed a message box or logged an error);
+2 bad command line, scene file or module.
+)";
+
+struct Args {
+    std::string module;
+    std::string command;
+    std::vector<std::string> positional;
+    bool selected = false;
+    bool silent = false;
+    std::vector<WinStandIn::DialogAction> dialog;
+    std::string scene;
+    std::string dumpTo;
+    // From --plugcfg, and from the environment.
+    std::string plugcfg;
+    std::string plugcfgEnv;
+};
+
+[[noreturn]] void usageError(const std::string& message)
+{
+    std::fprintf(stderr, "standin-host: %s\n(standin-host --help explains the commands)\n", message.c_str());
+    std::exit(2);
+}
+
+Args parse(int argc, char** argv)
+{
+    Args a;
+    if (const char* env = std::getenv("VELLANOR_PLUGIN"))
+        a.module = env;
+    if (const char* env = std::getenv("VELLANOR_PLUGCFG"))
+        a.plugcfgEnv = env;
+    for (int i = 1; i < argc; ++i) {
+        std::string s = argv[i];
+        auto value = [&](const char* what) {
+            if (i + 1 >= argc)
+                usageError(s + " needs " + what);
+            return std::string(argv[++i]);
+        };
+        if (s == "--help" || s == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (s == "--module") {
+            a.module = value("a module path");
+        } else if (s == "--selected") {
+            a.selected = true;
+        } else if (s == "--silent") {
+            a.silent = true;
+        } else if (s == "--dialog") {
+            std::string error;
+            auto action = WinStandIn::parseDialogAction(value("an action"), error);
+            if (!action)
+                usageError(error);
+            a.dialog.push_back(*action);
+        } else if (s == "--scene") {
+            a.scene = value("a scene file");
+        } else if (s == "--plugcfg") {
+            a.plugcfg = value("a folder");
+        } else if (s == "--dump") {
+            a.dumpTo = value("a file name");
+        } else if (s.size() > 1 && s[0] == '-') {
+            usageError("unknown option " + s);
+        } else if (a.command.empty()) {
+            a.command = s;
+        } else {
+            a.positional.push_back(s);
+        }
+    }
+    if (a.command.empty())
+        usageError("no command given");
+    return a;
+}
+
+std::string printable(const std::u16string& s)
+{
+    return WinStandIn::narrow(s);
+}
+
+// Prints the host's displays while a plug-in runs, and counts failures.
+struct Displays {
+    int errors = 0;
+    std::size_t messagesBefore = WinStandIn::messageBoxes().size();
+
+    Displays()
+    {
+        Interface* core = GetCOREInterface();
+        core->onProgress = [](const Interface::ProgressEvent& e) {
+            if (e.kind == Interface::ProgressEvent::Start)
+                std::fprintf(stderr, "[progress] %s\n", printable(e.title).c_str());
+            else if (e.kind == Interface::ProgressEvent::Update)
+                std::fprintf(stderr, "[progress] %d%%%s%s\n", e.percent, e.title.empty() ? "" : " ",
+                             printable(e.title).c_str());
+            else
+                std::fprintf(stderr, "[progress] done\n");
+        };
+        core->Log()->onEntry = [this](const LogSys::Entry& e) {
+            const char* kind = e.type == SYSLOG_ERROR ? "error" : e.type == SYSLOG_WARN ? "warning" : "info";
+            if (e.type == SYSLOG_ERROR)
+                ++errors;
+            std::fprintf(stderr, "[log %s] %s: %s\n", kind, printable(e.title).c_str(), printable(e.text).c_str());
+        };
+    }
+    ~Displays()
+    {
+        GetCOREInterface()->onProgress = nullptr;
+        GetCOREInterface()->Log()->onEntry = nullptr;
+    }
+    bool failed() const { return errors > 0 || WinStandIn::messageBoxes().size() > messagesBefore; }
+};
+
+// The option beats the scene file, which beats the environment.
+void setPlugcfg(const Args& a)
+{
+    Scene& scene = CurrentScene();
+    if (!a.plugcfg.empty())
+        scene.pluginConfigDir = WinStandIn::widen(a.plugcfg);
+    else if (scene.pluginConfigDir.isNull() && !a.plugcfgEnv.empty())
+        scene.pluginConfigDir = WinStandIn::widen(a.plugcfgEnv);
+}
+
+std::unique_ptr<StandIn::PluginModule> openModule(const Args& a)
+{
+    if (a.module.empty())
+        usageError("no plug-in module: give --module PLUGIN or set VELLANOR_PLUGIN");
+    std::string path = a.module.find('/') == std::string::npos ? "./" + a.module : a.module;
+    try {
+        return std::make_unique<StandIn::PluginModule>(path);
+    } catch (const StandIn::ModuleError& e) {
+        std::fprintf(stderr, "standin-host: %s\n", e.what());
+        std::exit(2);
+    }
+}
+
+void loadScene(const std::string& file, const Args& a)
+{
+    try {
+        loadSceneFile(file, CurrentScene());
+    } catch (const SceneFileError& e) {
+        std::fprintf(stderr, "standin-host: %s\n", e.what());
+        std::exit(2);
+    }
+    setPlugcfg(a);
+}
+
+int list(const StandIn::PluginModule& m)
+{
+    std::printf("%s\n", m.path().c_str());
+    std::printf("  description: %s\n", m.description().c_str());
+    std::printf("  version: 0x%08lX\n", m.version());
+    std::printf("  can auto-defer: %s\n", m.canAutoDefer() ? "yes" : "no");
+    std::printf("  classes: %zu\n", m.classes().size());
+    for (const StandIn::ModuleClass& c : m.classes())
+        std::printf("  %d: %s \"%s\" class id %s category \"%s\"%s\n", c.index,
+                    StandIn::superClassName(c.superClass).c_str(), c.name.c_str(), StandIn::classIdText(c.classId).c_str(),
+                    c.category.c_str(), c.isPublic ? "" : " (not public)");
+    return 0;
+}
+
+int exportScene(const StandIn::PluginModule& m, const Args& a)
+{
+    if (a.positional.size() != 2)
+        usageError("export needs SCENE.json and OUT.dae");
+    const StandIn::ModuleClass* c = m.findClass(SCENE_EXPORT_CLASS_ID);
+    if (!c) {
+        std::fprintf(stderr, "standin-host: %s offers no scene exporter\n", m.path().c_str());
+        return 2;
+    }
+    loadScene(a.positional[0], a);
+    auto* exporter = static_cast<SceneExport*>(c->desc->Create(0));
+    if (!exporter) {
+        std::fprintf(stderr, "standin-host: the exporter \"%s\" could not be created\n", c->name.c_str());
+        return 1;
+    }
+    WinStandIn::setDialogScript(a.dialog);
+    Displays displays;
+    std::u16string out = WinStandIn::widen(a.positional[1]);
+    int ok = exporter->DoExport(out.c_str(), nullptr, GetCOREInterface(), a.silent ? 1 : 0,
+                                a.selected ? SCENE_EXPORT_SELECTED : 0);
+    delete exporter;
+    if (const auto& d = WinStandIn::lastDialog(); d && !a.silent)
+        std::fprintf(stderr, "[dialog] %d closed with %ld\n", d->resourceId, long(d->result));
+    if (!ok) {
+        std::fprintf(stderr, "standin-host: the export reported failure\n");
+        return 1;
+    }
+    return displays.failed() ? 1 : 0;
+}
+
+int importScene(const StandIn::PluginModule& m, const Args& a)
+{
+    if (a.positional.size() != 1)
+        usageError("import needs IN.dae");
+    const StandIn::ModuleClass* c = m.findClass(SCENE_IMPORT_CLASS_ID);
+    if (!c) {
+        std::fprintf(stderr, "standin-host: %s offers no scene importer\n", m.path().c_str());
+        return 2;
+    }
+    if (!a.scene.empty()) {
+        loadScene(a.scene, a);
+    } else {
+        CurrentScene().clear();
+        setPlugcfg(a);
+    }
+    auto* importer = static_cast<SceneImport*>(c->desc->Create(0));
+    if (!importer) {
+        std::fprintf(stderr, "standin-host: the importer \"%s\" could not be created\n", c->name.c_str());
+        return 1;
+    }
+    Displays displays;
+    std::u16string in = WinStandIn::widen(a.positional[0]);
+    int ok = importer->DoImport(in.c_str(), nullptr, GetCOREInterface(), 1);
+    delete importer;
+    if (!a.dumpTo.empty()) {
+        try {
+            dumpSceneFile(CurrentScene(), a.dumpTo);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "standin-host: %s\n", e.what());
+            return 2;
+        }
+    }
+    if (!ok) {
+        std::fprintf(stderr, "standin-host: the import reported failure\n");
+        return 1;
+    }
+    return displays.failed() ? 1 : 0;
+}
+
+int dump(const Args& a)
+{
+    if (a.positional.empty() || a.positional.size() > 2)
+        usageError("dump needs SCENE.json [OUT.json]");
+    loadScene(a.positional[0], a);
+    if (a.positional.size() == 1) {
+        std::fputs(dumpScene(CurrentScene()).c_str(), stdout);
+        return 0;
+    }
+    try {
+        dumpSceneFile(CurrentScene(), a.positional[1]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "standin-host: %s\n", e.what());
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Args a = parse(argc, argv);
+    if (a.command == "dump")
+        return dump(a);
+    if (a.command != "list" && a.command != "export" && a.command != "import")
+        usageError("unknown command \"" + a.command + "\"");
+    // The host loads its plug-ins at start-up, before any scene: a module
+    // that reads the frame rate while loading sees the host's default.
+    auto module = openModule(a);
+    int status = 0;
+    if (a.command == "list")
+        status = list(*module);
+    else if (a.command == "export")
+        status = exportScene(*module, a);
+    else
+        status = importScene(*module, a);
+    CurrentScene().clear();
+    return status;
+}

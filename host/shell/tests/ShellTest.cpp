@@ -1,0 +1,189 @@
+#include "host/sdk/Scene.h"
+#include "host/sdk/SceneFile.h"
+#include "host/shell/PluginModule.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::filesystem::path workDir()
+{
+    auto d = std::filesystem::temp_directory_path() / ("standin-host-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+// Runs the host program with the arguments (already quoted).
+Outcome run(const std::string& args)
+{
+    auto dir = workDir();
+    std::string cmd = std::string("'") + SHELL_PROGRAM + "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
+                      (dir / "err").string() + "'";
+    int raw = std::system(cmd.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(dir / "out");
+    r.err = slurp(dir / "err");
+    return r;
+}
+
+std::string example(const char* name)
+{
+    return std::string("'") + VELLANOR_SOURCE_DIR + "/examples/" + name + "'";
+}
+
+const std::string plugin = std::string("--module '") + TEST_PLUGIN + "'";
+
+}  // namespace
+
+TEST(HostShell, ListsTheClassesOfAModule)
+{
+    Outcome r = run(plugin + " list");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("description: Test module"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("version: 0x42682C00"), std::string::npos);
+    EXPECT_NE(r.out.find("can auto-defer: no"), std::string::npos);
+    EXPECT_NE(r.out.find("0: scene exporter \"TestExporter\" class id (0x00001234, 0x00005678)"), std::string::npos);
+    EXPECT_NE(r.out.find("1: scene importer \"TestImporter\""), std::string::npos);
+}
+
+TEST(HostShell, ReportsModulesItCannotUse)
+{
+    Outcome broken = run(std::string("--module '") + BROKEN_PLUGIN + "' list");
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_NE(broken.err.find("not a plug-in module: the entry points LibNumberClasses, LibClassDesc, LibVersion, "
+                              "CanAutoDefer are missing"),
+              std::string::npos)
+        << broken.err;
+    Outcome missing = run("--module /nonexistent/plugin.so list");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("/nonexistent/plugin.so: cannot load the module"), std::string::npos) << missing.err;
+    Outcome none = run("list");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("no plug-in module"), std::string::npos);
+
+    // In the process: the same checks through the loader class.
+    EXPECT_THROW(StandIn::PluginModule m(BROKEN_PLUGIN), StandIn::ModuleError);
+    StandIn::PluginModule m(TEST_PLUGIN);
+    ASSERT_NE(m.findClass(SCENE_EXPORT_CLASS_ID), nullptr);
+    EXPECT_EQ(m.findClass(GUP_CLASS_ID), nullptr);
+}
+
+TEST(HostShell, ExportsWithTheScriptedDialog)
+{
+    auto out = workDir() / "nodes.txt";
+    struct Case {
+        std::string options;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", "seconds per tick 0.000208333\nRoot at 0 0 0\n  Arm at 0 0 5\n    Hand at 5 0 5\n"},
+        {"--dialog uncheck:Transforms", "seconds per tick 0.000208333\nRoot\n  Arm\n    Hand\n"},
+        {"--dialog uncheck:1002 --dialog ok", "seconds per tick 0.000208333\nRoot\n  Arm\n    Hand\n"},
+        {"--silent --dialog uncheck:1002", "seconds per tick 0.000208333\nRoot at 0 0 0\n  Arm at 0 0 5\n    Hand at 5 0 5\n"},
+        {"--selected --silent", "seconds per tick 0.000208333\nRoot at 0 0 0\n"},
+        {"--selected --silent --plugcfg 'C:\\cfg'", "seconds per tick 0.000208333\nconfig C:\\cfg\nRoot at 0 0 0\n"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(out);
+        Outcome r = run(plugin + " export " + example("hierarchy.json") + " '" + out.string() + "' " + c.options);
+        EXPECT_EQ(r.status, 0) << c.options << "\n" << r.err;
+        EXPECT_EQ(slurp(out), c.expected) << c.options;
+        EXPECT_NE(r.err.find("[progress] Listing nodes..."), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("[progress] done"), std::string::npos);
+    }
+    // Cancel: the exporter writes nothing.
+    std::filesystem::remove(out);
+    Outcome cancelled = run(plugin + " export " + example("hierarchy.json") + " '" + out.string() + "' --dialog cancel");
+    EXPECT_EQ(cancelled.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_NE(cancelled.err.find("[dialog] 101 closed with 0"), std::string::npos) << cancelled.err;
+}
+
+TEST(HostShell, FailuresTheModuleReportsGiveAnExitStatus)
+{
+    // A message box (the output cannot be opened) is a failure.
+    Outcome box = run(plugin + " export " + example("box.json") + " /nonexistent/dir/out.txt --silent");
+    EXPECT_EQ(box.status, 1);
+    EXPECT_NE(box.err.find("[message box] Node list: Could not open the output file."), std::string::npos) << box.err;
+    // A warning in the log is shown but is no failure.
+    auto empty = workDir() / "empty.json";
+    std::ofstream(empty) << R"({"format": "vellanor-host-scene", "version": 1})";
+    Outcome warn = run(plugin + " export '" + empty.string() + "' '" + (workDir() / "e.txt").string() + "' --silent");
+    EXPECT_EQ(warn.status, 0);
+    EXPECT_NE(warn.err.find("[log warning] Node list: the scene has 0 nodes"), std::string::npos) << warn.err;
+    // An error in the log and a failed import.
+    Outcome import = run(plugin + " import /nonexistent/in.txt");
+    EXPECT_EQ(import.status, 1);
+    EXPECT_NE(import.err.find("[log error] Node list: cannot open /nonexistent/in.txt"), std::string::npos)
+        << import.err;
+}
+
+TEST(HostShell, BadCommandLinesAndScenesAreRefused)
+{
+    auto bad = workDir() / "bad.json";
+    std::ofstream(bad) << R"({"format": "vellanor-host-scene", "version": 1, "nodes": [{"name": 1}]})";
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {plugin + " export '" + bad.string() + "' out.txt", "bad.json: /nodes/0/name: expected a string, found a number"},
+        {plugin + " export only-one.json", "export needs SCENE.json and OUT.dae"},
+        {plugin + " frobnicate", "unknown command \"frobnicate\""},
+        {plugin + " export a b --dialog press:1", "unknown action \"press\""},
+        {"--bogus", "unknown option --bogus"},
+        {"", "no command given"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    }
+    Outcome help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: standin-host"), std::string::npos);
+}
+
+TEST(HostShell, ImportsAndDumpsTheScene)
+{
+    auto in = workDir() / "in.txt";
+    std::ofstream(in) << "anything\n";
+    auto dumped = workDir() / "after.json";
+    Outcome r = run(plugin + " import '" + in.string() + "' --scene " + example("box.json") + " --dump '" +
+                dumped.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    Scene scene;
+    loadSceneFile(dumped.string(), scene);
+    EXPECT_NE(scene.findNode(u"Box001"), nullptr);
+    EXPECT_NE(scene.findNode(u"Imported"), nullptr);
+
+    // dump writes the canonical form.
+    Outcome d = run("dump " + example("morph.json"));
+    EXPECT_EQ(d.status, 0);
+    Scene morph;
+    loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/morph.json", morph);
+    EXPECT_EQ(d.out, dumpScene(morph));
+    std::filesystem::remove_all(workDir());
+}

@@ -1,0 +1,102 @@
+#include "host/win/DialogScript.h"
+#include "host/win/FileSystemMap.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+DWORD copyOut(const std::u16string& s, DWORD size, LPWSTR buffer)
+{
+    // Windows: the length without the terminator on success, the needed
+    // size with it when the buffer is too small.
+    if (!buffer || size < s.size() + 1)
+        return DWORD(s.size() + 1);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        buffer[i] = s[i];
+    buffer[s.size()] = 0;
+    return DWORD(s.size());
+}
+
+std::string localOf(LPCWSTR path)
+{
+    return WinStandIn::toLocalPath(WinStandIn::narrow(path ? std::u16string(path) : std::u16string()));
+}
+
+BOOL makeFolder(const std::string& local)
+{
+    if (local.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (::mkdir(local.c_str(), 0777) == 0)
+        return TRUE;
+    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
+    return FALSE;
+}
+
+BOOL changeFolder(const std::string& local)
+{
+    if (!local.empty() && ::chdir(local.c_str()) == 0)
+        return TRUE;
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+}
+
+std::string currentFolder()
+{
+    std::string buf(4096, '\0');
+    if (!::getcwd(buf.data(), buf.size()))
+        return std::string();
+    buf.resize(std::char_traits<char>::length(buf.c_str()));
+    return buf;
+}
+
+}  // namespace
+
+DWORD GetTempPathW(DWORD size, LPWSTR buffer)
+{
+    const char* env = std::getenv("TMPDIR");
+    std::string dir = env && *env ? env : "/tmp";
+    if (dir.back() != '/')
+        dir += '/';
+    return copyOut(WinStandIn::widen(dir), size, buffer);
+}
+
+BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
+{
+    return makeFolder(localOf(path));
+}
+
+BOOL CreateDirectoryA(const char* path, void* /*security*/)
+{
+    return makeFolder(WinStandIn::toLocalPath(path ? path : ""));
+}
+
+BOOL SetCurrentDirectoryW(LPCWSTR path)
+{
+    return changeFolder(localOf(path));
+}
+
+BOOL SetCurrentDirectoryA(const char* path)
+{
+    return changeFolder(WinStandIn::toLocalPath(path ? path : ""));
+}
+
+DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer)
+{
+    return copyOut(WinStandIn::widen(currentFolder()), size, buffer);
+}
+
+DWORD GetCurrentDirectoryA(DWORD size, char* buffer)
+{
+    std::string s = currentFolder();
+    if (!buffer || size < s.size() + 1)
+        return DWORD(s.size() + 1);
+    s.copy(buffer, s.size());
+    buffer[s.size()] = 0;
+    return DWORD(s.size());
+}

@@ -1,0 +1,61 @@
+#include "plugin/ModuleExports.h"
+
+#include "exporter/ExportSession.h"
+#include "plugin/ColladaExporterClassDesc.h"
+#include "plugin/Plugin.h"
+#include "writer/Pelto.h"
+
+extern "C" {
+
+const MCHAR* LibDescription()
+{
+    Tavrin::initializeModule();
+    return Tavrin::moduleDescription().c_str();
+}
+
+int LibNumberClasses()
+{
+    Tavrin::initializeModule();
+    return 3;
+}
+
+ClassDesc* LibClassDesc(int i)
+{
+    Tavrin::initializeModule();
+    switch (i) {
+    case 0:
+        return Tavrin::getColladaExporterDesc();
+    default:
+        // The importer (1) and the model library utility (2) are not part of this build yet.
+        return nullptr;
+    }
+}
+
+ULONG LibVersion()
+{
+    Tavrin::initializeModule();
+    return 0x42682C00;
+}
+
+ULONG CanAutoDefer()
+{
+    Tavrin::initializeModule();
+    return 0;
+}
+
+}  // extern "C"
+
+namespace Tavrin {
+
+void initializeModule()
+{
+    static bool initialized = false;
+    if (initialized)
+        return;
+    initialized = true;
+    Wendric::initWriterConstants();
+    initializePluginConstants();
+    initializeExporterConstants();
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,57 @@
+#include "plugin/Plugin.h"
+
+#include "base/Constants.h"
+
+namespace Tavrin {
+namespace {
+
+HINSTANCE gModuleInstance = nullptr;
+
+const char* const PRODUCT_WORD = "Vellanor";
+
+}  // namespace
+
+HINSTANCE getModuleInstance()
+{
+    return gModuleInstance;
+}
+
+std::u16string toWideString(const std::string& text)
+{
+    std::u16string wide;
+    wide.reserve(text.size());
+    for (char c : text)
+        wide += static_cast<char16_t>(static_cast<unsigned char>(c));
+    return wide;
+}
+
+const std::u16string& moduleDescription()
+{
+    // Built at load by initializePluginConstants; first use builds it too, so
+    // a caller that runs before the load hook still gets the whole text.
+    static const std::u16string description = [] {
+        std::u16string text = toWideString(PRODUCT_WORD);
+        text += u' ';
+        text += toWideString(Orvane::VERSION_TEXT);
+        if (!Orvane::REVISION_TEXT.empty()) {
+            text += u' ';
+            text += toWideString(Orvane::REVISION_TEXT);
+        }
+        return text;
+    }();
+    return description;
+}
+
+void initializePluginConstants()
+{
+    moduleDescription();
+}
+
+}  // namespace Tavrin
+
+BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        Tavrin::gModuleInstance = instance;
+    return TRUE;
+}

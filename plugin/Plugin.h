@@ -1,0 +1,33 @@
+// What every plug-in class of the module shares: the module instance handle,
+// the module description and the narrow-to-wide text conversion used for
+// texts handed to the host and to message boxes.
+#pragma once
+
+#include <string>
+
+#include "host/win/WinUser.h"
+
+// Reasons of DllMain.
+constexpr DWORD DLL_PROCESS_DETACH = 0;
+constexpr DWORD DLL_PROCESS_ATTACH = 1;
+
+namespace Tavrin {
+
+// The module's instance handle: null until the module is attached to a process.
+HINSTANCE getModuleInstance();
+
+// Each byte widened to the wide character of the same code value.
+std::u16string toWideString(const std::string& text);
+
+// "Vellanor Version: 1.4.1", with " " and the revision text after it when
+// there is one. Built once; the reference stays valid until the module is unloaded.
+const std::u16string& moduleDescription();
+
+// Builds the plug-in's load-time texts in their fixed order; called once when
+// the module is attached, after the base texts exist.
+void initializePluginConstants();
+
+}  // namespace Tavrin
+
+// The module entry: keeps the instance handle on process attach. Always TRUE.
+BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);

@@ -1,0 +1,152 @@
+#include "plugin/ColladaExporterClassDesc.h"
+#include "plugin/ModuleExports.h"
+#include "plugin/Plugin.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "exporter/COLLADAExporter.h"
+
+namespace {
+
+class PluginModule : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Tavrin::initializeModule(); }
+};
+
+TEST_F(PluginModule, EntryPoints)
+{
+    EXPECT_EQ(LibNumberClasses(), 3);
+    EXPECT_EQ(LibVersion(), 0x42682C00u);
+    EXPECT_EQ(CanAutoDefer(), 0u);
+    EXPECT_EQ(std::u16string(LibDescription()), u"Vellanor Version: 1.4.1");
+    // The description stays at one place for the life of the module.
+    EXPECT_EQ(LibDescription(), LibDescription());
+
+    ClassDesc* first = LibClassDesc(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, LibClassDesc(0));
+    for (int index : {1, 2, 3, -1})
+        EXPECT_EQ(LibClassDesc(index), nullptr) << index;
+}
+
+TEST_F(PluginModule, ExporterDescriptor)
+{
+    ClassDesc* desc = LibClassDesc(0);
+    ASSERT_NE(desc, nullptr);
+    EXPECT_TRUE(desc->IsPublic());
+    EXPECT_EQ(std::u16string(desc->ClassName()), u"VellanorExporter");
+    EXPECT_EQ(std::u16string(desc->InternalName()), u"VellanorExporter");
+    EXPECT_EQ(std::u16string(desc->Category()), u"Export");
+    EXPECT_EQ(desc->SuperClassID(), SClass_ID(0xA20));
+    EXPECT_EQ(desc->ClassID(), Class_ID(0x7d656d57, 0x6f963848));
+    EXPECT_EQ(desc->HInstance(), Tavrin::getModuleInstance());
+
+    std::unique_ptr<SceneExport> exporter(static_cast<SceneExport*>(desc->Create(FALSE)));
+    ASSERT_NE(exporter, nullptr);
+    EXPECT_EQ(exporter->ExtCount(), 1);
+    EXPECT_EQ(std::u16string(exporter->Ext(0)), u"dae");
+    EXPECT_EQ(std::u16string(exporter->Ext(7)), u"dae");
+    EXPECT_EQ(std::u16string(exporter->LongDesc()), u"New COLLADA Document");
+    EXPECT_EQ(std::u16string(exporter->ShortDesc()), u"Vellanor");
+    EXPECT_EQ(std::u16string(exporter->OtherMessage1()), u"");
+    EXPECT_EQ(exporter->Version(), 505u);
+    EXPECT_TRUE(exporter->SupportsOptions(0, 1));
+}
+
+TEST_F(PluginModule, DllMainKeepsTheHandleOnAttachOnly)
+{
+    HINSTANCE saved = Tavrin::getModuleInstance();
+    int marker = 0;
+    HINSTANCE handle = reinterpret_cast<HINSTANCE>(&marker);
+    EXPECT_EQ(DllMain(handle, DLL_PROCESS_ATTACH, nullptr), TRUE);
+    EXPECT_EQ(Tavrin::getModuleInstance(), handle);
+    EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr), TRUE);
+    EXPECT_EQ(Tavrin::getModuleInstance(), handle);
+    DllMain(saved, DLL_PROCESS_ATTACH, nullptr);
+}
+
+TEST(PluginText, ToWideStringWidensEveryByte)
+{
+    EXPECT_EQ(Tavrin::toWideString("abc"), u"abc");
+    EXPECT_EQ(Tavrin::toWideString("\xe9\x80\xff"), u"\u00e9\u0080\u00ff");
+    EXPECT_EQ(Tavrin::toWideString(""), u"");
+}
+
+TEST(PluginLoadedModule, ExportsTheFiveEntryPoints)
+{
+    void* module = dlopen(VELLANOR_PLUGIN_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    for (const char* name : {"LibDescription", "LibNumberClasses", "LibClassDesc", "LibVersion", "CanAutoDefer"})
+        EXPECT_NE(dlsym(module, name), nullptr) << name;
+    auto numberClasses = reinterpret_cast<int (*)()>(dlsym(module, "LibNumberClasses"));
+    ASSERT_NE(numberClasses, nullptr);
+    EXPECT_EQ(numberClasses(), 3);
+    auto description = reinterpret_cast<const char16_t* (*)()>(dlsym(module, "LibDescription"));
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(std::u16string(description()), u"Vellanor Version: 1.4.1");
+    dlclose(module);
+}
+
+
+// The main job: the stand-in host program loads the module and exports a shipped scene.
+class HostProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::filesystem::exists(VELLANOR_HOST_PROGRAM))
+            GTEST_SKIP() << "the stand-in host program is not built";
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        mFolder = std::filesystem::path(VELLANOR_BINARY_DIR) / "plugin-sandbox" / info->name();
+        std::filesystem::remove_all(mFolder);
+        std::filesystem::create_directories(mFolder);
+    }
+    int run(const std::string& arguments)
+    {
+        std::string command = "cd '" + mFolder.string() + "' && '" VELLANOR_HOST_PROGRAM "' --module '" +
+                              std::string(VELLANOR_PLUGIN_MODULE) + "' " + arguments + " > host.log 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string read(const std::string& name)
+    {
+        std::ifstream in(mFolder / name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::filesystem::path mFolder;
+};
+
+TEST_F(HostProgram, ExportsAShippedSceneAsAValidDocument)
+{
+    const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/hierarchy.json";
+    ASSERT_EQ(run("export '" + scene + "' scene.dae --silent"), 0) << read("host.log");
+    std::string document = read("scene.dae");
+    EXPECT_NE(document.find("<visual_scene id=\"MaxScene\">"), std::string::npos) << document;
+    EXPECT_EQ(document.substr(document.size() - 10), "</COLLADA>");
+    std::string command = "xmllint --noout --schema '" + std::string(VELLANOR_SCHEMA_DIR) + "/collada-1.4.1.xsd' '" +
+                          (mFolder / "scene.dae").string() + "' > '" + (mFolder / "xmllint.log").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << read("xmllint.log");
+}
+
+TEST_F(HostProgram, CancelledDialogKeepsTheTarget)
+{
+    {
+        std::ofstream out(mFolder / "scene.dae", std::ios::binary);
+        out << "<old/>";
+    }
+    const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/box.json";
+    EXPECT_EQ(run("export '" + scene + "' scene.dae --dialog cancel"), 0) << read("host.log");
+    EXPECT_EQ(read("scene.dae"), "<old/>");
+    EXPECT_NE(read("host.log").find("[dialog] 101 closed with 0"), std::string::npos) << read("host.log");
+}
+
+}  // namespace
