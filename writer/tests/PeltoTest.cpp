@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iterator>
 #include <string>
 
 #include "writer/Animations.h"
@@ -50,28 +51,35 @@ TEST_F(PeltoTest, GroupsHoldTheirCounts) {
     EXPECT_EQ(countGroup("RENDER_STATE_"), 108);
 }
 
+// One row per constant, so the checks below are one loop instead of 464 copies.
+struct PeltoRow {
+    const char* member;
+    const char* text;
+    const std::string* constant;
+    Wendric::PeltoId id;
+};
+
 TEST_F(PeltoTest, EveryConstantHoldsTheTextOfItsName) {
-    int checked = 0;
-    // The member name is the group word and the text upper-cased, non-alphanumerics as "_".
-#define PELTO(name, text)                                                                              \
-    {                                                                                                  \
-        const std::string member = #name;                                                              \
-        EXPECT_EQ(Pelto::PEL_##name, text) << member;                                                  \
-        EXPECT_EQ(&Pelto::get(Wendric::PeltoId::name), &Pelto::PEL_##name) << member;                  \
-        if (member.rfind("HEADER_", 0) != 0) {                                                         \
-            std::string upper;                                                                         \
-            for (const char c : std::string(text)) upper += std::isalnum(static_cast<unsigned char>(c)) \
-                                                               ? static_cast<char>(std::toupper(c))    \
-                                                               : '_';                                  \
-            EXPECT_TRUE(member.size() >= upper.size() &&                                               \
-                        member.compare(member.size() - upper.size(), upper.size(), upper) == 0)        \
-                << member;                                                                             \
-        }                                                                                              \
-        ++checked;                                                                                     \
-    }
+    const PeltoRow kPeltoRows[] = {
+#define PELTO(name, text) {#name, text, &Pelto::PEL_##name, Wendric::PeltoId::name},
 #include "writer/Pelto.def"
 #undef PELTO
-    EXPECT_EQ(checked, 464);
+    };
+    ASSERT_EQ(std::size(kPeltoRows), 464u);
+    for (const PeltoRow& row : kPeltoRows) {
+        const std::string member = row.member;
+        EXPECT_EQ(*row.constant, row.text) << member;
+        EXPECT_EQ(&Pelto::get(row.id), row.constant) << member;
+        // The member name is the group word and the text upper-cased, non-alphanumerics as "_".
+        if (member.rfind("HEADER_", 0) == 0)
+            continue;
+        std::string upper;
+        for (const char c : std::string(row.text))
+            upper += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(c)) : '_';
+        EXPECT_TRUE(member.size() >= upper.size() &&
+                    member.compare(member.size() - upper.size(), upper.size(), upper) == 0)
+            << member;
+    }
 }
 
 TEST_F(PeltoTest, TextsThatMustNotGoWrong) {
