@@ -33,7 +33,8 @@ PrimitivesBase::PrimitivesBase(StreamWriter& streamWriter, const std::string& el
 PrimitivesBase::~PrimitivesBase() = default;
 
 void PrimitivesBase::openPrimitive(bool openP) {
-    mPrimitiveHandle = mSW->openElement(mElementName);
+    // The element may outlive this object when an export is cut short; the writer keeps the name.
+    mPrimitiveHandle = mSW->openElement(mSW->keepName(mElementName));
     mSW->appendAttribute(Pelto::PEL_ATTRIBUTE_MATERIAL, mMaterial);
     mSW->appendAttribute(Pelto::PEL_ATTRIBUTE_COUNT, mCount);
     mInputs.add();

@@ -60,6 +60,10 @@ void writeAnnotation(StreamWriter& sw, const Annotation& annotation) {
     sw.closeElements(annotate);
 }
 
+void writeAnnotation(const Annotation& annotation) {
+    if (annotation.streamWriter != nullptr) writeAnnotation(*annotation.streamWriter, annotation);
+}
+
 namespace {
 
 void writeAnnotations(StreamWriter& sw, const std::vector<Annotation>* annotations) {
@@ -224,7 +228,8 @@ void Sampler::addSamplerBody(StreamWriter& sw) const {
 ParamBase::~ParamBase() = default;
 
 void ParamBase::openParam(const std::string& ref) {
-    mParamHandle = mSW->openElement(mElementName);
+    // The element may outlive this object when an export is cut short; the writer keeps the name.
+    mParamHandle = mSW->openElement(mSW->keepName(mElementName));
     mSW->appendAttribute(Pelto::PEL_ATTRIBUTE_REF, ref);
 }
 
@@ -270,7 +275,8 @@ void ParamBase::closeParam() {
 NewParam::~NewParam() = default;
 
 void NewParam::openParam(const std::string& sid) {
-    mParamHandle = mSW->openElement(mElementName);
+    // The element may outlive this object when an export is cut short; the writer keeps the name.
+    mParamHandle = mSW->openElement(mSW->keepName(mElementName));
     mSW->appendAttribute(Pelto::PEL_ATTRIBUTE_SID, sid);
 }
 

@@ -53,10 +53,14 @@ struct Annotation {
     const void* values = nullptr;
     size_t count = 0;
     int32_t kind = FLOATS;
+    // The writer of the record-only form of writeAnnotation.
+    StreamWriter* streamWriter = nullptr;
 };
 
 // Writes one annotate element.
 void writeAnnotation(StreamWriter& streamWriter, const Annotation& annotation);
+// Writes one annotate element through the record's own writer; nothing without one.
+void writeAnnotation(const Annotation& annotation);
 
 // A texture's sampler settings; writes its surface and sampler parameters.
 class Sampler : public BaseExtraTechnique {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Exception.h"
@@ -69,6 +70,10 @@ public:
 
     // Opens an element on a new line; its start tag stays open for attributes.
     OpenElementHandle openElement(const std::string& name);
+    // A copy of `name` that lives as long as the writer. Element writers that keep their element open
+    // across calls open it under this copy, so an export cut short (the writer closing what is left)
+    // never reads the name of an object already destroyed.
+    const std::string& keepName(const std::string& name) { return *mKeptNames.insert(name).first; }
     // Closes the innermost open element; an element must be open.
     void closeElement();
     // Closes the element of the handle and every element opened inside it; nothing when it is closed already.
@@ -162,6 +167,8 @@ private:
     uint64_t mLevel = 0;
     uint64_t mIndentWidth = 2;
     uint32_t mNextElementId = 0;
+    // Node-based, so references handed out by keepName stay valid.
+    std::unordered_set<std::string> mKeptNames;
 };
 
 }  // namespace Wendric

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "base/URI.h"
@@ -716,6 +718,15 @@ TEST_F(ElementWriters, SamplerSettingsAndAnnotations) {
 </newparam>)");
 }
 
+TEST_F(ElementWriters, AnnotationRecordCarriesItsWriter) {
+    const int32_t three[] = {3};
+    const std::string text = written([&](StreamWriter& w) {
+        writeAnnotation(Annotation{"n", ValueType::INT, three, 1, Annotation::INTS, &w});
+        writeAnnotation(Annotation{"lost", ValueType::INT, three, 1, Annotation::INTS});  // no writer: nothing
+    });
+    EXPECT_EQ(text, "\n<annotate name=\"n\">\n  <int>3</int>\n</annotate>");
+}
+
 TEST_F(ElementWriters, SamplerAndValueTypeNames) {
     const char* samplers[] = {"", "sampler1D", "sampler2D", "sampler3D", "samplerCUBE", "samplerRECT",
                               "samplerDEPTH", "sampler_state"};
@@ -771,6 +782,42 @@ TEST_F(ElementWriters, ParametersWithAndWithoutValueElement) {
   <int>3 4</int>
 </setparam>
 <param/>)");
+}
+
+// An export cut short leaves elements open whose writer objects are gone; the writer still closes them by name.
+TEST_F(ElementWriters, ElementsOutliveTheObjectsThatOpenedThem) {
+    const std::string text = written([](StreamWriter& w) {
+        w.startDocument();
+        LibraryGeometries library(w);
+        library.openGeometry("g");
+        library.openMesh();
+        try {
+            auto triangles = std::make_unique<Triangles>(w);
+            triangles->setCount(1);
+            triangles->openPrimitive();
+            w.appendValues(uint32_t{0});
+            auto param = std::make_unique<NewParam>(w, ValueType::FLOAT);
+            param->openParam("s");
+            param->appendParamValues(1.5);
+            throw std::runtime_error("cut short");
+        } catch (const std::runtime_error&) {
+        }
+    });
+    EXPECT_EQ(text, std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + R"(
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <library_geometries>
+    <geometry id="g">
+      <mesh>
+        <triangles count="1">
+          <p>0
+            <newparam sid="s">
+              <float>1.5</float>
+            </newparam></p>
+        </triangles>
+      </mesh>
+    </geometry>
+  </library_geometries>
+</COLLADA>)");
 }
 
 // ---- effects

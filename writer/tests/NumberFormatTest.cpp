@@ -117,6 +117,36 @@ TEST(NumberFormat, SubnormalFloatsGetAProperMantissa) {
     EXPECT_EQ(floatText(-1e-40f), "-9.99995e-41");
 }
 
+struct BothCase {
+    double value;
+    const char* doubleText;
+    const char* floatText;
+};
+
+// Rounding that carries into a new digit, and values next to the form boundaries, as double and as float.
+TEST(NumberFormat, RoundingCarriesAndBoundaries) {
+    const BothCase cases[] = {
+        {9.9999995, "10", "10"},
+        {9.99999949, "9.999999", "10"},
+        {99999.995, "100000", "100000"},
+        {65535.99999, "65536", "65536"},
+        {123456.75, "123456.8", "123456.7"},
+        {0.30000000000000004, "0.3", "0.3"},
+        {0.0015, "0.0015", "0.00149995"},
+        {-0.00999999999, "-0.01", "-0.00999999"},
+        {0.0099999995, "0.009999999", "0.00999999"},
+        {0.0010000001, "0.001", "0.000999987"},
+        {0.00099999995, "10e-4", "10e-4"},
+        {5.0000005e-5, "5e-5", "5e-5"},
+        {1e21, "1e21", "1e21"},
+        {1e-21, "10e-22", "10e-22"},
+    };
+    for (const BothCase& c : cases) {
+        EXPECT_EQ(doubleText(c.value), c.doubleText) << "double " << c.value;
+        EXPECT_EQ(floatText(static_cast<float>(c.value)), c.floatText) << "float " << c.value;
+    }
+}
+
 TEST(NumberFormat, TextsStayWithinTheBufferAndHaveNoPlusOrPaddedExponent) {
     const double samples[] = {1e300, -1e-300, 123456.789, -999998.9, 1.0 / 3.0, -2.0 / 3.0, 7e-5, 6.02214076e23};
     for (const double value : samples) {
