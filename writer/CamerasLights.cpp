@@ -4,13 +4,22 @@
 
 namespace Wendric {
 
+namespace {
+
+// Optics and lights write their settings alike: one float, the sid omitted when empty.
+void writeFloatElement(StreamWriter& sw, const std::string& elementName, float value, const std::string& sid) {
+    sw.openElement(elementName);
+    sw.appendAttribute(Pelto::PEL_ATTRIBUTE_SID, sid);
+    sw.appendValues(value);
+    sw.closeElement();
+}
+
+}  // namespace
+
 BaseOptic::~BaseOptic() = default;
 
 void BaseOptic::addFloatElement(const std::string& elementName, float value, const std::string& sid) const {
-    mSW->openElement(elementName);
-    mSW->appendAttribute(Pelto::PEL_ATTRIBUTE_SID, sid);
-    mSW->appendValues(value);
-    mSW->closeElement();
+    writeFloatElement(*mSW, elementName, value, sid);
 }
 
 void PerspectiveOptic::add() const {
@@ -69,10 +78,7 @@ void Light::addColor(bool withSid) const {
 }
 
 void Light::addFloatElement(const std::string& elementName, float value, const std::string& sid) const {
-    mSW->openElement(elementName);
-    mSW->appendAttribute(Pelto::PEL_ATTRIBUTE_SID, sid);
-    mSW->appendValues(value);
-    mSW->closeElement();
+    writeFloatElement(*mSW, elementName, value, sid);
 }
 
 void Light::addAttenuations() const {

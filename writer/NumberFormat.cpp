@@ -68,20 +68,11 @@ int clampIndex(int index) {
     return index < 0 ? 0 : (index >= N ? N - 1 : index);
 }
 
-double powerOfTen(int exponent) {
-    double result = 1.0;
-    double base = 10.0;
-    for (unsigned bits = static_cast<unsigned>(exponent); bits != 0;) {
-        if (bits & 1u) result *= base;
-        bits >>= 1;
-        if (bits != 0) base *= base;
-    }
-    return result;
-}
-
-float powerOfTenFloat(int exponent) {
-    float result = 1.0f;
-    float base = 10.0f;
+// 10^exponent by squaring, computed in T: the float rule must round and overflow as floats do.
+template <typename T>
+T powerOfTen(int exponent) {
+    T result = 1;
+    T base = 10;
     for (unsigned bits = static_cast<unsigned>(exponent); bits != 0;) {
         if (bits & 1u) result *= base;
         bits >>= 1;
@@ -226,7 +217,7 @@ int formatDouble(double value, char* buffer) {
         int exponent = static_cast<int32_t>(std::log10(std::fabs(value)));
         if (exponent < 0) exponent -= 1;
         const int absExponent = exponent < 0 ? -exponent : exponent;
-        const double power = powerOfTen(absExponent);
+        const double power = powerOfTen<double>(absExponent);
         double mantissa = 0.0;
         if (exponent > 0) {
             mantissa = (1.0 / power) * value;
@@ -234,7 +225,7 @@ int formatDouble(double value, char* buffer) {
             mantissa = power * value;
         } else {
             // Subnormals below 1e-308: 10^|E| overflows, so scale in two steps.
-            mantissa = (value * powerOfTen(300)) * powerOfTen(absExponent - 300);
+            mantissa = (value * powerOfTen<double>(300)) * powerOfTen<double>(absExponent - 300);
         }
         end = formatFixedDouble(mantissa, buffer, 6);
         end = writeExponent(end, exponent);
@@ -258,7 +249,7 @@ int formatFloat(float value, char* buffer) {
         int exponent = static_cast<int32_t>(std::log10(std::fabs(value)));
         if (exponent < 0) exponent -= 1;
         const int absExponent = exponent < 0 ? -exponent : exponent;
-        const float power = powerOfTenFloat(absExponent);
+        const float power = powerOfTen<float>(absExponent);
         float mantissa = 0.0f;
         if (exponent > 0) {
             mantissa = (1.0f / power) * value;
@@ -266,7 +257,7 @@ int formatFloat(float value, char* buffer) {
             mantissa = power * value;
         } else {
             // Subnormal floats: 10^|E| overflows a float, so scale in two steps.
-            mantissa = (value * powerOfTenFloat(30)) * powerOfTenFloat(absExponent - 30);
+            mantissa = (value * powerOfTen<float>(30)) * powerOfTen<float>(absExponent - 30);
         }
         end = formatFixedFloat(mantissa, buffer, 6);
         end = writeExponent(end, exponent);

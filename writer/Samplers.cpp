@@ -2,6 +2,35 @@
 
 namespace Wendric {
 
+namespace {
+
+// Appends the values one by one, each by the writer's rule for its type.
+template <typename T>
+void appendEach(StreamWriter& sw, std::span<const T> values) {
+    for (const T value : values) sw.appendValues(value);
+}
+
+template <typename T>
+void appendEach(StreamWriter& sw, const void* values, size_t count) {
+    appendEach(sw, std::span<const T>(static_cast<const T*>(values), count));
+}
+
+// Opens a parameter element under a name the writer keeps: the element may outlive
+// its parameter object when an export is cut short.
+OpenElementHandle openKeptParam(StreamWriter& sw, const std::string& elementName, const std::string& attribute,
+                                const std::string& value) {
+    const OpenElementHandle handle = sw.openElement(sw.keepName(elementName));
+    sw.appendAttribute(attribute, value);
+    return handle;
+}
+
+void writeAnnotations(StreamWriter& sw, const std::vector<Annotation>* annotations) {
+    if (annotations == nullptr) return;
+    for (const Annotation& annotation : *annotations) writeAnnotation(sw, annotation);
+}
+
+}  // namespace
+
 const std::string& getValueTypeName(int32_t valueType) {
     switch (valueType) {
         case ValueType::BOOL: return Pelto::PEL_VALUE_TYPE_BOOL;
@@ -37,21 +66,9 @@ void writeAnnotation(StreamWriter& sw, const Annotation& annotation) {
     sw.openElement(getValueTypeName(annotation.valueType));
     if (annotation.values != nullptr && annotation.count >= 1) {
         switch (annotation.kind) {
-            case Annotation::FLOATS:
-                for (size_t i = 0; i < annotation.count; ++i) {
-                    sw.appendValues(static_cast<const float*>(annotation.values)[i]);
-                }
-                break;
-            case Annotation::BOOLS:
-                for (size_t i = 0; i < annotation.count; ++i) {
-                    sw.appendValues(static_cast<const bool*>(annotation.values)[i]);
-                }
-                break;
-            case Annotation::INTS:
-                for (size_t i = 0; i < annotation.count; ++i) {
-                    sw.appendValues(static_cast<const int32_t*>(annotation.values)[i]);
-                }
-                break;
+            case Annotation::FLOATS: appendEach<float>(sw, annotation.values, annotation.count); break;
+            case Annotation::BOOLS: appendEach<bool>(sw, annotation.values, annotation.count); break;
+            case Annotation::INTS: appendEach<int32_t>(sw, annotation.values, annotation.count); break;
             case Annotation::TEXT: sw.appendValues(std::string(static_cast<const char*>(annotation.values))); break;
             default: break;
         }
@@ -63,15 +80,6 @@ void writeAnnotation(StreamWriter& sw, const Annotation& annotation) {
 void writeAnnotation(const Annotation& annotation) {
     if (annotation.streamWriter != nullptr) writeAnnotation(*annotation.streamWriter, annotation);
 }
-
-namespace {
-
-void writeAnnotations(StreamWriter& sw, const std::vector<Annotation>* annotations) {
-    if (annotations == nullptr) return;
-    for (const Annotation& annotation : *annotations) writeAnnotation(sw, annotation);
-}
-
-}  // namespace
 
 Sampler::Sampler(int32_t samplerType, const std::string& samplerSid, const std::string& surfaceSid)
     : mSamplerType(samplerType), mSamplerSid(samplerSid), mSurfaceSid(surfaceSid) {
@@ -228,9 +236,7 @@ void Sampler::addSamplerBody(StreamWriter& sw) const {
 ParamBase::~ParamBase() = default;
 
 void ParamBase::openParam(const std::string& ref) {
-    // The element may outlive this object when an export is cut short; the writer keeps the name.
-    mParamHandle = mSW->openElement(mSW->keepName(mElementName));
-    mSW->appendAttribute(Pelto::PEL_ATTRIBUTE_REF, ref);
+    mParamHandle = openKeptParam(*mSW, mElementName, Pelto::PEL_ATTRIBUTE_REF, ref);
 }
 
 void ParamBase::openValueElement() {
@@ -241,17 +247,17 @@ void ParamBase::openValueElement() {
 
 void ParamBase::appendParamValues(std::span<const double> values) {
     openValueElement();
-    for (const double value : values) mSW->appendValues(value);
+    appendEach(*mSW, values);
 }
 
 void ParamBase::appendParamValues(std::span<const float> values) {
     openValueElement();
-    for (const float value : values) mSW->appendValues(value);
+    appendEach(*mSW, values);
 }
 
 void ParamBase::appendParamValues(std::span<const int32_t> values) {
     openValueElement();
-    for (const int32_t value : values) mSW->appendValues(value);
+    appendEach(*mSW, values);
 }
 
 void ParamBase::appendParamValues(bool value) {
@@ -275,9 +281,7 @@ void ParamBase::closeParam() {
 NewParam::~NewParam() = default;
 
 void NewParam::openParam(const std::string& sid) {
-    // The element may outlive this object when an export is cut short; the writer keeps the name.
-    mParamHandle = mSW->openElement(mSW->keepName(mElementName));
-    mSW->appendAttribute(Pelto::PEL_ATTRIBUTE_SID, sid);
+    mParamHandle = openKeptParam(*mSW, mElementName, Pelto::PEL_ATTRIBUTE_SID, sid);
 }
 
 }  // namespace Wendric

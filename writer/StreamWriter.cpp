@@ -62,8 +62,7 @@ bool StreamWriter::finish() {
 OpenElementHandle StreamWriter::openElement(const std::string& name) {
     prepareToAddContents();
     mBuffer->copyToBuffer('\n');
-    appendIndent(mIndentWidth * mLevel);
-    ++mLevel;
+    appendIndent(INDENT_WIDTH * mStack.size());
     mBuffer->copyToBuffer('<');
     appendRaw(name);
     const uint32_t id = mNextElementId++;
@@ -72,12 +71,12 @@ OpenElementHandle StreamWriter::openElement(const std::string& name) {
 }
 
 void StreamWriter::closeElement() {
-    --mLevel;
     const OpenElementRecord& top = mStack.back();
     if (top.hasContents) {
         if (!top.hasText) {
             mBuffer->copyToBuffer('\n');
-            appendIndent(mIndentWidth * mLevel);
+            // The end tag lines up with its start tag, one level out from the contents.
+            appendIndent(INDENT_WIDTH * (mStack.size() - 1));
         }
         mBuffer->copyToBuffer("</", 2);
         appendRaw(*top.name);

@@ -146,7 +146,7 @@ public:
     void appendIndent(uint64_t count);
 
     // Number of open elements.
-    uint64_t level() const { return mLevel; }
+    uint64_t level() const { return mStack.size(); }
 
 private:
     void beginValues() {
@@ -161,11 +161,12 @@ private:
     void appendRaw(const std::string& text) { mBuffer->copyToBuffer(text.data(), text.size()); }
     void appendAttributeStart(const std::string& name);
 
+    // Spaces per open element.
+    static constexpr uint64_t INDENT_WIDTH = 2;
+
     std::unique_ptr<OutputSink> mSink;
     std::unique_ptr<OutputBuffer> mBuffer;
     std::vector<OpenElementRecord> mStack;
-    uint64_t mLevel = 0;
-    uint64_t mIndentWidth = 2;
     uint32_t mNextElementId = 0;
     // Node-based, so references handed out by keepName stay valid.
     std::unordered_set<std::string> mKeptNames;

@@ -28,6 +28,8 @@ using WriterTest::written;
 
 class ElementWriters : public WriterTest::WriterFixture {};
 
+const Matrix4 IDENTITY = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+
 // ---- library base, inputs, sources, extras
 
 TEST_F(ElementWriters, LibraryWithoutItemsWritesNothing) {
@@ -398,9 +400,8 @@ TEST_F(ElementWriters, MeshWithPolylistAndTriangles) {
 // ---- nodes, instances, scenes
 
 TEST_F(ElementWriters, NodesTransformsAndInstances) {
-    const Matrix4 identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     testing::internal::CaptureStderr();
-    const std::string text = written([&](StreamWriter& w) {
+    const std::string text = written([](StreamWriter& w) {
         LibraryVisualScenes library(w);
         library.openVisualScene("MaxScene");
         Node root(w);
@@ -408,7 +409,7 @@ TEST_F(ElementWriters, NodesTransformsAndInstances) {
         root.start();
         root.addTranslate("translation", 1, 2, 3);
         root.addRotate(EMPTY_TEXT, 0, 0, 1, 90);
-        root.addMatrix("matrix", identity);
+        root.addMatrix("matrix", IDENTITY);
         root.addScale("scale", 1, 1, 0.5);
 
         Node joint(w);
@@ -507,12 +508,11 @@ TEST_F(ElementWriters, MaterialBindingsAndSkeletons) {
 // ---- controllers
 
 TEST_F(ElementWriters, SkinAndMorphControllers) {
-    const Matrix4 identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    const std::string text = written([&](StreamWriter& w) {
+    const std::string text = written([](StreamWriter& w) {
         LibraryControllers library(w);
         library.openController("geom-body-skin1");
         library.openSkin(URI());
-        library.addBindShapeMatrix(identity);
+        library.addBindShapeMatrix(IDENTITY);
         JointsElement joints(w);
         joints.getInputList().push_back(Input(InputSemantic::JOINT, URI("#j")));
         joints.getInputList().push_back(Input(InputSemantic::INV_BIND_MATRIX, URI("#p")));

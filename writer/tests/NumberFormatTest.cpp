@@ -9,23 +9,19 @@
 
 namespace {
 
-std::string doubleText(double value) {
+// The text of one value, checking the returned length against the NUL written after it.
+template <typename T>
+std::string formatted(int (*format)(T, char*), T value) {
     char buffer[Wendric::NUMBER_BUFFER_SIZE];
     std::memset(buffer, 'x', sizeof buffer);
-    const int length = Wendric::formatDouble(value, buffer);
+    const int length = format(value, buffer);
     EXPECT_EQ(buffer[length], '\0');
     EXPECT_EQ(static_cast<size_t>(length), std::strlen(buffer));
     return buffer;
 }
 
-std::string floatText(float value) {
-    char buffer[Wendric::NUMBER_BUFFER_SIZE];
-    std::memset(buffer, 'x', sizeof buffer);
-    const int length = Wendric::formatFloat(value, buffer);
-    EXPECT_EQ(buffer[length], '\0');
-    EXPECT_EQ(static_cast<size_t>(length), std::strlen(buffer));
-    return buffer;
-}
+std::string doubleText(double value) { return formatted(&Wendric::formatDouble, value); }
+std::string floatText(float value) { return formatted(&Wendric::formatFloat, value); }
 
 struct DoubleCase {
     double value;

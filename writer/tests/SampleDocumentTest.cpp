@@ -45,6 +45,22 @@ void writeFloatSource(StreamWriter& w, const std::string& id, const std::vector<
     source.closeSource();
 }
 
+// A source of one name or IDREF per item, under the parameter `parameter`.
+void writeTextSource(StreamWriter& w, ArraySource::Kind kind, const std::string& id, const std::string& parameter,
+                     const std::vector<std::string>& values) {
+    ArraySource source(w, kind);
+    source.setId(id);
+    source.setArrayId(id + LibraryGeometries::SUFFIX_ARRAY);
+    source.setAccessorCount(static_cast<uint32_t>(values.size()));
+    source.setAccessorStride(1);
+    source.getParameterNameList().push_back(parameter);
+    source.openArray();
+    for (const std::string& value : values) w.appendValues(value);
+    w.closeElement();
+    source.writeAccessor();
+    source.closeSource();
+}
+
 void writeAsset(StreamWriter& w) {
     Asset asset(w);
     asset.setAuthor("Vellanor & tests");
@@ -143,18 +159,8 @@ void writeControllers(StreamWriter& w) {
     controllers.openSkin(URI("#geom-box"));
     controllers.addBindShapeMatrix(IDENTITY);
 
-    ArraySource joints(w, ArraySource::NAME_SOURCE);
-    joints.setId("geom-box-skin1" + LibraryControllers::SUFFIX_JOINTS);
-    joints.setArrayId("geom-box-skin1-joints" + LibraryControllers::SUFFIX_ARRAY);
-    joints.setAccessorCount(2);
-    joints.setAccessorStride(1);
-    joints.getParameterNameList().push_back("JOINT");
-    joints.openArray();
-    w.appendValues("joint0");
-    w.appendValues("joint1");
-    w.closeElement();
-    joints.writeAccessor();
-    joints.closeSource();
+    writeTextSource(w, ArraySource::NAME_SOURCE, "geom-box-skin1" + LibraryControllers::SUFFIX_JOINTS, "JOINT",
+                    {"joint0", "joint1"});
 
     ArraySource poses(w, ArraySource::MATRIX_SOURCE);
     poses.setId("geom-box-skin1" + LibraryControllers::SUFFIX_BIND_POSES);
@@ -194,17 +200,8 @@ void writeControllers(StreamWriter& w) {
 
     controllers.openController("geom-box" + LibraryControllers::SUFFIX_MORPH + "1");
     controllers.openMorph(URI("#geom-box"), LibraryControllers::METHOD_NORMALIZED);
-    ArraySource targets(w, ArraySource::IDREF_SOURCE);
-    targets.setId("geom-box-morph1" + LibraryControllers::SUFFIX_TARGETS);
-    targets.setArrayId("geom-box-morph1-targets-array");
-    targets.setAccessorCount(1);
-    targets.setAccessorStride(1);
-    targets.getParameterNameList().push_back("MORPH_TARGET");
-    targets.openArray();
-    w.appendValues("geom-box-target");
-    w.closeElement();
-    targets.writeAccessor();
-    targets.closeSource();
+    writeTextSource(w, ArraySource::IDREF_SOURCE, "geom-box-morph1" + LibraryControllers::SUFFIX_TARGETS,
+                    "MORPH_TARGET", {"geom-box-target"});
     writeFloatSource(w, "geom-box-morph1-weights", {"MORPH_WEIGHT"}, {0.5});
     TargetsElement targetsElement(w);
     targetsElement.getInputList().push_back(Input(InputSemantic::MORPH_TARGET, URI("#geom-box-morph1-targets")));
@@ -328,19 +325,12 @@ void writeAnimations(StreamWriter& w) {
     const std::string base = "node-box_translation.X";
     writeFloatSource(w, base + LibraryAnimations::SUFFIX_INPUT, {"TIME"}, {0, 0.5, 1});
     writeFloatSource(w, base + LibraryAnimations::SUFFIX_OUTPUT, {"X"}, {10, 12.5, -3});
-    ArraySource interpolations(w, ArraySource::NAME_SOURCE);
-    interpolations.setId(base + LibraryAnimations::SUFFIX_INTERPOLATION);
-    interpolations.setArrayId(base + LibraryAnimations::SUFFIX_INTERPOLATION + LibraryAnimations::SUFFIX_ARRAY);
-    interpolations.setAccessorCount(3);
-    interpolations.setAccessorStride(1);
-    interpolations.getParameterNameList().push_back("INTERPOLATION");
-    interpolations.openArray();
+    std::vector<std::string> interpolations;
     for (const int32_t type : {LibraryAnimations::LINEAR, LibraryAnimations::BEZIER, LibraryAnimations::LINEAR}) {
-        w.appendValues(LibraryAnimations::getInterpolationTypeName(type));
+        interpolations.push_back(LibraryAnimations::getInterpolationTypeName(type));
     }
-    w.closeElement();
-    interpolations.writeAccessor();
-    interpolations.closeSource();
+    writeTextSource(w, ArraySource::NAME_SOURCE, base + LibraryAnimations::SUFFIX_INTERPOLATION, "INTERPOLATION",
+                    interpolations);
 
     AnimationSampler sampler(w, base + LibraryAnimations::SUFFIX_SAMPLER);
     sampler.addInput(InputSemantic::INPUT, URI("#" + base + LibraryAnimations::SUFFIX_INPUT));
