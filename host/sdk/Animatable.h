@@ -217,8 +217,13 @@ public:
 template <typename Key>
 class KeyControl : public Control, public IKeyControl {
 public:
-    KeyControl(Class_ID cid, SClass_ID sid) : cid_(cid), sid_(sid) {}
-    Class_ID ClassID() override { return cid_; }
+    KeyControl(Class_ID cid, SClass_ID sid) : cid_(cid), reported_(cid), sid_(sid) {}
+    Class_ID ClassID() override { return reported_; }
+    // The key class the controller was made with (ClassID may report another).
+    Class_ID KeyClassID() const { return cid_; }
+    // Reports another class: a controller of a kind the stand-in does not
+    // build (a constraint, an expression, a list) evaluated from these keys.
+    void SetReportedClassID(Class_ID cid) { reported_ = cid; }
     SClass_ID SuperClassID() override { return sid_; }
     void* GetInterface(ULONG id) override
     {
@@ -246,6 +251,7 @@ public:
 
 private:
     Class_ID cid_;
+    Class_ID reported_;
     SClass_ID sid_;
     std::vector<Key> keys_;
     CtrlValue default_;

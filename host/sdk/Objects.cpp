@@ -11,8 +11,8 @@
 Object* Object::FindBaseObject()
 {
     Object* o = this;
-    while (o && o->SuperClassID() == GEN_DERIVOB_CLASS_ID)
-        o = static_cast<IDerivedObject*>(o)->GetObjRef();
+    while (auto* d = dynamic_cast<IDerivedObject*>(o))
+        o = d->GetObjRef();
     return o;
 }
 
@@ -636,6 +636,18 @@ float GenLight::GetIntensity(TimeValue t, Interval& valid)
 {
     valid = FOREVER;
     return pblock && pblock->NumParams() > 1 ? pblock->GetFloat(1, t) : 1.0f;
+}
+
+float GenLight::GetDecayRadius(TimeValue t)
+{
+    return pblock && pblock->NumParams() > 13 ? pblock->GetFloat(13, t) : decayRadius;
+}
+
+float GenLight::GetAtten(TimeValue t, int which)
+{
+    static const int index[4] = {7, 9, 10, 12};
+    which &= 3;
+    return pblock && pblock->NumParams() > index[which] ? pblock->GetFloat(index[which], t) : atten[which];
 }
 
 float GenLight::GetHotspot(TimeValue t, Interval& valid)

@@ -576,10 +576,13 @@ public:
     int GetDecayType() { return decayType; }
     float GetIntensity(TimeValue t, Interval& valid);
     float GetIntensity(TimeValue t) { Interval v = FOREVER; return GetIntensity(t, v); }
-    float GetDecayRadius(TimeValue /*t*/) { return decayRadius; }
+    // From the block at t (7/9 near start/end, 10/12 far start/end, 13 the
+    // decay radius) when it holds them, so animated ranges give their value
+    // at t; otherwise the fields.
+    float GetDecayRadius(TimeValue t);
     BOOL GetUseAttenNear() { return useAttenNear; }
     BOOL GetUseAtten() { return useAttenFar; }
-    float GetAtten(TimeValue /*t*/, int which) { return atten[which & 3]; }
+    float GetAtten(TimeValue t, int which);
     float GetHotspot(TimeValue t, Interval& valid);
     float GetHotspot(TimeValue t) { Interval v = FOREVER; return GetHotspot(t, v); }
     float GetFallsize(TimeValue t, Interval& valid);
@@ -646,6 +649,21 @@ private:
     Class_ID cid_;
 };
 
+// An object of any other class and super class (one the stand-in does not
+// build, or of a super class the host has no objects of here); it has no
+// geometry and converts to nothing.
+class GenericObject : public Object {
+public:
+    GenericObject(SClass_ID sid, Class_ID cid) : sid_(sid), cid_(cid) {}
+    SClass_ID SuperClassID() override { return sid_; }
+    Class_ID ClassID() override { return cid_; }
+    MSTR ClassName() override { return u"Object"; }
+
+private:
+    SClass_ID sid_;
+    Class_ID cid_;
+};
+
 // The host's bone object (a geometric object of its own class).
 class BoneObject : public GeomObject {
 public:
@@ -696,7 +714,10 @@ public:
 class IDerivedObject : public Object {
 public:
     Class_ID ClassID() override { return Class_ID(0xe2ac3f05, 0); }
-    SClass_ID SuperClassID() override { return GEN_DERIVOB_CLASS_ID; }
+    SClass_ID SuperClassID() override { return sid_; }
+    // The older derived object (3) and that of world-space modifiers (4)
+    // report their own super classes; 2 by default.
+    void SetSuperClassID(SClass_ID sid) { sid_ = sid; }
     MSTR ClassName() override { return u"Derived Object"; }
     int NumModifiers() { return int(modifiers_.size()); }
     Modifier* GetModifier(int i) { return i >= 0 && i < NumModifiers() ? modifiers_[std::size_t(i)] : nullptr; }
@@ -716,6 +737,7 @@ public:
     }
 
 private:
+    SClass_ID sid_ = GEN_DERIVOB_CLASS_ID;
     Object* obj_ = nullptr;
     std::vector<Modifier*> modifiers_;
 };

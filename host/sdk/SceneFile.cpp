@@ -9,8 +9,10 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 
 using json = nlohmann::json;
@@ -84,14 +86,18 @@ public:
     // Only these members may appear.
     void members(std::initializer_list<const char*> allowed) const
     {
+        members(std::vector<std::string>(allowed.begin(), allowed.end()));
+    }
+    void members(const std::vector<std::string>& allowed) const
+    {
         requireObject();
         for (auto it = j_->begin(); it != j_->end(); ++it) {
             bool ok = false;
-            for (const char* a : allowed)
+            for (const std::string& a : allowed)
                 ok = ok || it.key() == a;
             if (!ok) {
                 std::string list;
-                for (const char* a : allowed)
+                for (const std::string& a : allowed)
                     list += std::string(list.empty() ? "" : ", ") + "\"" + a + "\"";
                 Val(*it, path_ + "/" + escapePointer(it.key()), *file_)
                     .fail("unknown member \"" + it.key() + "\" (allowed: " + list + ")");
@@ -181,6 +187,26 @@ public:
         auto v = floats(3, "an array of 3 numbers");
         return {v[0], v[1], v[2]};
     }
+    // A map vertex: numbers, or "nan", "inf" and "-inf" for the values a
+    // broken mapping leaves (JSON has no numbers for them).
+    Point3 mapPoint() const
+    {
+        if (!isArray() || j_->size() != 3)
+            fail("expected an array of 3 numbers");
+        float c[3];
+        for (std::size_t i = 0; i < 3; ++i) {
+            Val part = (*this)[i];
+            if (part.isString()) {
+                int w = part.word({"nan", "inf", "-inf"});
+                c[i] = w == 0 ? std::numeric_limits<float>::quiet_NaN()
+                              : (w == 1 ? std::numeric_limits<float>::infinity()
+                                        : -std::numeric_limits<float>::infinity());
+            } else {
+                c[i] = part.f();
+            }
+        }
+        return {c[0], c[1], c[2]};
+    }
     Point4 point4() const
     {
         auto v = floats(4, "an array of 4 numbers");
@@ -202,6 +228,24 @@ public:
             m.SetRow(r, (*this)[std::size_t(r)].point3());
         m.ValidateFlags();
         return m;
+    }
+    // A class id [first word, second word]; each word is a 32-bit unsigned
+    // number (negative numbers are taken as their 32-bit pattern).
+    Class_ID classId() const
+    {
+        if (!isArray() || j_->size() != 2)
+            fail("expected a class id [first word, second word]");
+        ULONG w[2];
+        for (std::size_t i = 0; i < 2; ++i) {
+            Val part = (*this)[i];
+            if (!part.j_->is_number_integer() && !part.j_->is_number_unsigned())
+                part.expected("a 32-bit class id word");
+            if (part.j_->is_number_unsigned() ? part.j_->get<std::uint64_t>() > 0xffffffffu
+                                              : part.j_->get<std::int64_t>() < -2147483648LL)
+                part.fail("class id word out of the 32-bit range");
+            w[i] = ULONG(std::uint32_t(part.j_->get<std::int64_t>()));
+        }
+        return Class_ID(w[0], w[1]);
     }
     std::vector<int> ints() const
     {
@@ -486,10 +530,13 @@ Control* Loader::controller(const Val& v, Kind expectedKind)
                           (expectedKind == Kind::Color && t.kind == Kind::Point4);
         if (!compatible)
             v.at("type").fail("controller \"" + type + "\" does not fit here");
-        v.members({"type", "value", "keys"});
+        v.members({"type", "class", "value", "keys"});
         Control* c = CreateKeyController(t.cid);
         scene_.adopt(std::unique_ptr<Animatable>(c));
         auto fill = [&](auto* kc) {
+            // A controller of another class, evaluated from these keys.
+            if (v.has("class"))
+                kc->SetReportedClassID(v.at("class").classId());
             if (v.has("value"))
                 kc->Default() = readValue(v.at("value"), t.kind);
             else if (t.kind == Kind::Scale)
@@ -549,10 +596,8 @@ Control* Loader::controller(const Val& v, Kind expectedKind)
         v.members({"type", "class", "position", "rotation", "scale"});
         PRSControl* prs;
         if (v.has("class")) {
-            std::vector<int> id = v.at("class").ints();
-            if (id.size() != 2)
-                v.at("class").fail("expected a class id [first word, second word]");
-            prs = scene_.create<OtherTMControl>(Class_ID(ULONG(unsigned(id[0])), ULONG(unsigned(id[1]))));
+            const Class_ID id = v.at("class").classId();
+            prs = scene_.create<OtherTMControl>(id);
         } else {
             prs = scene_.create<PRSControl>();
         }
@@ -801,10 +846,8 @@ Texmap* Loader::makeTexture(const Val& v)
         t = scene_.create<Texmap>(MIX_CLASS_ID);
         t->className = u"Mix";
     } else {
-        std::vector<int> id = v.at("class").ints();
-        if (id.size() != 2)
-            v.at("class").fail("expected a class id [first word, second word]");
-        t = scene_.create<Texmap>(Class_ID(ULONG(unsigned(id[0])), ULONG(unsigned(id[1]))));
+        const Class_ID id = v.at("class").classId();
+        t = scene_.create<Texmap>(id);
     }
     uniqueId(textures_, v.at("id"), t);
     return t;
@@ -830,9 +873,12 @@ void Loader::fillTexture(Texmap* t, const Val& v)
             static const int bits[2][2] = {{U_WRAP, U_MIRROR}, {V_WRAP, V_MIRROR}};
             const char* axes[] = {"u", "v"};
             for (int a = 0; a < 2; ++a) {
-                int mode = tl.has(axes[a]) ? tl.at(axes[a]).word({"wrap", "mirror", "none"}) : 0;
+                // "wrapMirror": both switches on (the host keeps them apart).
+                int mode = tl.has(axes[a]) ? tl.at(axes[a]).word({"wrap", "mirror", "none", "wrapMirror"}) : 0;
                 if (mode < 2)
                     flags |= bits[a][mode];
+                else if (mode == 3)
+                    flags |= bits[a][0] | bits[a][1];
             }
             b->uvGen->SetTextureTiling(flags);
         }
@@ -932,10 +978,8 @@ Mtl* Loader::makeMaterial(const Val& v)
     else if (type == 2)
         m = scene_.create<XRefMaterial>();
     else {
-        std::vector<int> id = v.at("class").ints();
-        if (id.size() != 2)
-            v.at("class").fail("expected a class id [first word, second word]");
-        m = scene_.create<Mtl>(Class_ID(ULONG(unsigned(id[0])), ULONG(unsigned(id[1]))));
+        const Class_ID id = v.at("class").classId();
+        m = scene_.create<Mtl>(id);
     }
     uniqueId(materials_, v.at("id"), m);
     return m;
@@ -1102,7 +1146,7 @@ void Loader::mesh(Mesh& m, const Val& v)
             Val tv = mp.at("vertices");
             map.setNumVerts(int(tv.size()));
             for (std::size_t i = 0; i < tv.size(); ++i)
-                map.tv[i] = tv[i].point3();
+                map.tv[i] = tv[i].mapPoint();
             Val tf = mp.at("faces");
             if (tf.size() != faces.size())
                 tf.fail("a map has one face per mesh face (" + std::to_string(faces.size()) + ")");
@@ -1203,7 +1247,7 @@ void Loader::poly(MNMesh& m, const Val& v)
             Val tv = mp.at("vertices");
             map->setNumVerts(int(tv.size()));
             for (std::size_t i = 0; i < tv.size(); ++i)
-                map->v[i] = tv[i].point3();
+                map->v[i] = tv[i].mapPoint();
             Val tf = mp.at("faces");
             if (tf.size() != faces.size())
                 tf.fail("a map has one face per polygon (" + std::to_string(faces.size()) + ")");
@@ -1243,12 +1287,18 @@ Object* Loader::makeObject(const Val& v)
 {
     v.requireObject();
     int type = v.at("type").word(
-        {"mesh", "poly", "primitive", "spline", "camera", "light", "helper", "bone", "xref", "derived"});
+        {"mesh", "poly", "primitive", "spline", "camera", "light", "helper", "bone", "xref", "derived", "generic"});
     Object* o = nullptr;
     switch (type) {
     case 0: o = scene_.create<TriObject>(); break;
     case 1: o = scene_.create<PolyObject>(); break;
     case 2: {
+        // A class id gives a primitive without a parameter list here (the
+        // extended primitives, stairs and the like): only its mesh.
+        if (v.at("class").isArray()) {
+            o = scene_.create<ParametricObject>(v.at("class").classId(), u"Primitive");
+            break;
+        }
         const PrimitiveType* p = findPrimitive(v.at("class").str());
         if (!p)
             v.at("class").fail("unknown primitive \"" + v.at("class").str() + "\"");
@@ -1258,10 +1308,8 @@ Object* Loader::makeObject(const Val& v)
     case 3: {
         Class_ID cid = SPLINESHAPE_CLASS_ID;
         if (v.has("class") && v.at("class").isArray()) {
-            std::vector<int> id = v.at("class").ints();
-            if (id.size() != 2)
-                v.at("class").fail("expected a class id [first word, second word]");
-            cid = Class_ID(ULONG(unsigned(id[0])), ULONG(unsigned(id[1])));
+            const Class_ID id = v.at("class").classId();
+            cid = id;
         } else if (v.has("class") && v.at("class").word({"editableSpline", "line"}) == 1) {
             cid = LINE_CLASS_ID;
         }
@@ -1284,13 +1332,34 @@ Object* Loader::makeObject(const Val& v)
         break;
     }
     case 6: {
+        if (v.has("kind") && v.has("class"))
+            v.at("class").fail("a helper has a kind or a class, not both");
+        if (v.has("class")) {
+            o = scene_.create<HelperObject>(v.at("class").classId());
+            break;
+        }
         int kind = v.has("kind") ? v.at("kind").word({"dummy", "point"}) : 0;
         o = scene_.create<HelperObject>(kind == 1 ? POINTHELP_CLASS_ID : DUMMY_CLASS_ID);
         break;
     }
     case 7: o = scene_.create<BoneObject>(); break;
     case 8: o = scene_.create<XRefObject>(); break;
-    default: o = scene_.create<IDerivedObject>(); break;
+    case 9: o = scene_.create<IDerivedObject>(); break;
+    default: {
+        v.members({"id", "type", "superClass", "class"});
+        int sid = v.at("superClass").integer();
+        // These super classes promise an object interface (derived object,
+        // camera, light, shape) the generic object does not have.
+        for (SClass_ID typed : {GEN_DERIVOB_CLASS_ID, DERIVOB_CLASS_ID, WSM_DERIVOB_CLASS_ID, CAMERA_CLASS_ID,
+                                LIGHT_CLASS_ID, SHAPE_CLASS_ID})
+            if (SClass_ID(sid) == typed)
+                v.at("superClass").fail("objects of this super class have their own type here");
+        const Class_ID cid = v.at("class").classId();
+        if (SClass_ID(sid) == MATERIAL_CLASS_ID && cid == XREFMATERIAL_CLASS_ID)
+            v.at("class").fail("an XRef material cannot be a node's object here");
+        o = scene_.create<GenericObject>(SClass_ID(sid), cid);
+        break;
+    }
     }
     uniqueId(objects_, v.at("id"), o);
     return o;
@@ -1300,6 +1369,24 @@ const ParamSpec kCameraParams[] = {
     {"fov", 0, TYPE_ANGLE, 0.785398f}, {"targetDistance", 1, TYPE_WORLD, 160.0f},
     {"near", 2, TYPE_WORLD, 1.0f},     {"far", 3, TYPE_WORLD, 1000.0f},
     {"envNear", 4, TYPE_WORLD, 0.0f},  {"envFar", 5, TYPE_WORLD, 1000.0f},
+};
+
+// The multi-pass effects' blocks (block 0, by ParamID).
+const ParamSpec kMotionBlurParams[] = {
+    {"displayPasses", 0, TYPE_BOOL, 1.0f},       {"totalPasses", 1, TYPE_INT, 12.0f},
+    {"duration", 2, TYPE_FLOAT, 1.0f},           {"bias", 3, TYPE_FLOAT, 0.5f},
+    {"normalizedWeights", 4, TYPE_BOOL, 1.0f},   {"ditherStrength", 5, TYPE_FLOAT, 0.4f},
+    {"tileSize", 6, TYPE_INT, 32.0f},            {"disableFiltering", 7, TYPE_BOOL, 0.0f},
+    {"disableAntialiasing", 8, TYPE_BOOL, 0.0f},
+};
+
+const ParamSpec kDepthOfFieldParams[] = {
+    {"useTargetDistance", 0, TYPE_BOOL, 1.0f},   {"focalDepth", 1, TYPE_WORLD, 100.0f},
+    {"displayPasses", 2, TYPE_BOOL, 1.0f},       {"totalPasses", 3, TYPE_INT, 12.0f},
+    {"sampleRadius", 4, TYPE_WORLD, 1.0f},       {"sampleBias", 5, TYPE_FLOAT, 0.5f},
+    {"normalizedWeights", 6, TYPE_BOOL, 1.0f},   {"ditherStrength", 7, TYPE_FLOAT, 0.4f},
+    {"tileSize", 8, TYPE_INT, 32.0f},            {"disableFiltering", 9, TYPE_BOOL, 0.0f},
+    {"disableAntialiasing", 10, TYPE_BOOL, 0.0f}, {"useOriginalLocation", 11, TYPE_BOOL, 0.0f},
 };
 
 const ParamSpec kLightParams[] = {
@@ -1348,6 +1435,14 @@ void Loader::fillObject(Object* o, const Val& v)
         poly(p->mm, v.at("mesh"));
     } else if (auto* pr = dynamic_cast<ParametricObject*>(o)) {
         v.members({"id", "type", "class", "parameters", "mesh"});
+        if (v.at("class").isArray()) {
+            if (v.has("parameters"))
+                v.at("parameters").fail("a primitive given by its class id has no parameters here");
+            if (!v.has("mesh"))
+                v.fail("a primitive given by its class id needs \"mesh\"");
+            mesh(pr->mesh, v.at("mesh"));
+            return;
+        }
         const PrimitiveType* type = findPrimitive(v.at("class").str());
         std::map<std::string, Val> given;
         if (v.has("parameters")) {
@@ -1426,11 +1521,23 @@ void Loader::fillObject(Object* o, const Val& v)
             c->SetManualClip(v.at("manualClip").boolean());
         if (v.has("multiPass")) {
             Val mp = v.at("multiPass");
-            mp.members({"enabled", "effect"});
-            c->multiPassEnabled = mp.has("enabled") && mp.at("enabled").boolean();
             int e = mp.at("effect").word({"motionBlur", "depthOfField"});
+            std::vector<std::string> allowed{"enabled", "effect"};
+            std::span<const ParamSpec> specs = e == 0 ? std::span<const ParamSpec>(kMotionBlurParams)
+                                                      : std::span<const ParamSpec>(kDepthOfFieldParams);
+            for (const ParamSpec& p : specs)
+                allowed.push_back(p.name);
+            mp.members(allowed);
+            c->multiPassEnabled = mp.has("enabled") && mp.at("enabled").boolean();
             c->effect = scene_.create<IMultiPassCameraEffect>(e == 0 ? MOTION_BLUR_CLASS_ID : DEPTH_OF_FIELD_CLASS_ID);
             c->effect->pblock = scene_.create<IParamBlock2>(BlockID(0));
+            for (const ParamSpec& p : specs) {
+                ParamSlot& slot = c->effect->pblock->AddParam(ParamID(p.index), p.type, utf8ToUtf16(p.name));
+                slot.values.assign(1, defaultOf(p));
+                slot.controllers.assign(1, nullptr);
+                if (mp.has(p.name))
+                    param(slot, mp.at(p.name), kindOf(p.type));
+            }
         }
     } else if (auto* l = dynamic_cast<GenLight*>(o)) {
         v.members({"id", "type", "kind", "color", "intensity", "contrast", "diffuseSoften", "hotspot", "falloff",
@@ -1519,7 +1626,7 @@ void Loader::fillObject(Object* o, const Val& v)
         if (v.has("on"))
             sky->SetUseLight(v.at("on").boolean());
     } else if (dynamic_cast<HelperObject*>(o)) {
-        v.members({"id", "type", "kind"});
+        v.members({"id", "type", "kind", "class"});
     } else if (dynamic_cast<BoneObject*>(o)) {
         v.members({"id", "type"});
     } else if (auto* x = dynamic_cast<XRefObject*>(o)) {
@@ -1530,11 +1637,17 @@ void Loader::fillObject(Object* o, const Val& v)
         if (x->source == o)
             v.at("source").fail("an XRef object cannot be its own source");
     } else if (auto* d = dynamic_cast<IDerivedObject*>(o)) {
-        v.members({"id", "type", "object", "modifiers"});
+        v.members({"id", "type", "superClass", "object", "modifiers"});
+        if (v.has("superClass")) {
+            int sid = v.at("superClass").integer();
+            if (sid != int(GEN_DERIVOB_CLASS_ID) && sid != int(DERIVOB_CLASS_ID) && sid != int(WSM_DERIVOB_CLASS_ID))
+                v.at("superClass").fail("a derived object's super class is 2, 3 or 4");
+            d->SetSuperClassID(SClass_ID(sid));
+        }
         Object* base = objectRef(v.at("object"));
         if (!base)
             v.at("object").fail("a derived object needs an object below it");
-        for (Object* b = base; b; b = b->SuperClassID() == GEN_DERIVOB_CLASS_ID ? static_cast<IDerivedObject*>(b)->GetObjRef() : nullptr)
+        for (Object* b = base; b; b = dynamic_cast<IDerivedObject*>(b) ? static_cast<IDerivedObject*>(b)->GetObjRef() : nullptr)
             if (b == o)
                 v.at("object").fail("the modifier stack refers to itself");
         d->ReferenceObject(base);
@@ -1642,15 +1755,13 @@ Modifier* Loader::modifier(const Val& v)
         return m;
     }
     v.members({"type", "class", "enabled"});
-    std::vector<int> id = v.at("class").ints();
-    if (id.size() != 2)
-        v.at("class").fail("expected a class id [first word, second word]");
+    const Class_ID id = v.at("class").classId();
     struct GenericModifier : Modifier {
         explicit GenericModifier(Class_ID c) : cid(c) {}
         Class_ID ClassID() override { return cid; }
         Class_ID cid;
     };
-    auto* g = scene_.create<GenericModifier>(Class_ID(ULONG(unsigned(id[0])), ULONG(unsigned(id[1]))));
+    auto* g = scene_.create<GenericModifier>(id);
     if (v.has("enabled"))
         g->enabled = v.at("enabled").boolean();
     return g;
@@ -1857,6 +1968,11 @@ void Loader::load(const json& doc)
 
 json num(float f)
 {
+    // JSON has no numbers for these; map vertices read them back.
+    if (std::isnan(f))
+        return "nan";
+    if (std::isinf(f))
+        return f > 0 ? "inf" : "-inf";
     // The shortest text that reads back as the same float.
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, f);
@@ -2049,10 +2165,23 @@ json Dumper::controller(Control* c)
 {
     json j;
     Class_ID cid = c->ClassID();
+    Class_ID keyClass = cid;
+    auto keyClassOf = [&](auto* kc) {
+        if (kc)
+            keyClass = kc->KeyClassID();
+        return kc != nullptr;
+    };
+    [[maybe_unused]] bool isKeyControl = keyClassOf(dynamic_cast<LinearFloatControl*>(c)) || keyClassOf(dynamic_cast<LinearPoint3Control*>(c)) ||
+        keyClassOf(dynamic_cast<LinearRotationControl*>(c)) || keyClassOf(dynamic_cast<LinearScaleControl*>(c)) ||
+        keyClassOf(dynamic_cast<BezierFloatControl*>(c)) || keyClassOf(dynamic_cast<BezierPoint3Control*>(c)) ||
+        keyClassOf(dynamic_cast<BezierRotationControl*>(c)) || keyClassOf(dynamic_cast<BezierScaleControl*>(c)) ||
+        keyClassOf(dynamic_cast<BezierPoint4Control*>(c));
     for (const ControllerType& t : kKeyControllers) {
-        if (cid != t.cid)
+        if (keyClass != t.cid)
             continue;
         j["type"] = t.name;
+        if (cid != keyClass)
+            j["class"] = json::array({cid.PartA(), cid.PartB()});
         auto fn = [this](const CtrlValue& v, Kind k) { return value(v, k); };
         auto put = [&](auto* kc) {
             j["value"] = value(kc->Default(), t.kind);
@@ -2179,7 +2308,7 @@ json Dumper::texture(Texmap* t)
         j["mapChannel"] = b->GetMapChannel();
         int tiling = b->uvGen->GetTextureTiling();
         auto mode = [](int flags, int wrap, int mirror) {
-            return (flags & mirror) ? "mirror" : (flags & wrap) ? "wrap" : "none";
+            return (flags & mirror) ? ((flags & wrap) ? "wrapMirror" : "mirror") : (flags & wrap) ? "wrap" : "none";
         };
         j["tiling"] = {{"u", mode(tiling, U_WRAP, U_MIRROR)}, {"v", mode(tiling, V_WRAP, V_MIRROR)}};
         j["offset"] = json::array({num(b->uvGen->uOffset), num(b->uvGen->vOffset)});
@@ -2443,7 +2572,10 @@ json Dumper::object(Object* o)
     } else if (auto* pr = dynamic_cast<ParametricObject*>(o)) {
         j["type"] = "primitive";
         const PrimitiveType* type = findPrimitive(pr->ClassID());
-        j["class"] = type ? type->name : "unknown";
+        if (type)
+            j["class"] = type->name;
+        else
+            j["class"] = json::array({pr->ClassID().PartA(), pr->ClassID().PartB()});
         json params = json::object();
         if (type)
             for (const ParamSpec& s : type->params) {
@@ -2451,7 +2583,8 @@ json Dumper::object(Object* o)
                 if (slot)
                     params[s.name] = param(*slot, kindOf(s.type));
             }
-        j["parameters"] = params;
+        if (type)
+            j["parameters"] = params;
         j["mesh"] = meshJson(pr->mesh);
     } else if (auto* s = dynamic_cast<SplineShape*>(o)) {
         j["type"] = "spline";
@@ -2480,9 +2613,16 @@ json Dumper::object(Object* o)
         static const char* const fovTypes[] = {"width", "height", "diagonal"};
         j["fovType"] = fovTypes[c->fovType % 3];
         j["manualClip"] = c->manualClip != 0;
-        if (c->effect)
-            j["multiPass"] = {{"enabled", c->multiPassEnabled != 0},
-                              {"effect", c->effect->ClassID() == MOTION_BLUR_CLASS_ID ? "motionBlur" : "depthOfField"}};
+        if (c->effect) {
+            bool blur = c->effect->ClassID() == MOTION_BLUR_CLASS_ID;
+            json mp = {{"enabled", c->multiPassEnabled != 0}, {"effect", blur ? "motionBlur" : "depthOfField"}};
+            if (c->effect->pblock)
+                for (const ParamSpec& p : blur ? std::span<const ParamSpec>(kMotionBlurParams)
+                                               : std::span<const ParamSpec>(kDepthOfFieldParams))
+                    if (ParamSlot* slot = c->effect->pblock->Slot(ParamID(p.index)))
+                        mp[p.name] = param(*slot, kindOf(p.type));
+            j["multiPass"] = mp;
+        }
     } else if (auto* l = dynamic_cast<GenLight*>(o)) {
         j["type"] = "light";
         static const char* const kinds[] = {"omni", "targetSpot", "freeDirect", "freeSpot", "targetDirect"};
@@ -2528,7 +2668,12 @@ json Dumper::object(Object* o)
         }
     } else if (auto* h = dynamic_cast<HelperObject*>(o)) {
         j["type"] = "helper";
-        j["kind"] = h->ClassID() == POINTHELP_CLASS_ID ? "point" : "dummy";
+        if (h->ClassID() == POINTHELP_CLASS_ID)
+            j["kind"] = "point";
+        else if (h->ClassID() == DUMMY_CLASS_ID)
+            j["kind"] = "dummy";
+        else
+            j["class"] = json::array({h->ClassID().PartA(), h->ClassID().PartB()});
     } else if (dynamic_cast<BoneObject*>(o)) {
         j["type"] = "bone";
     } else if (auto* x = dynamic_cast<XRefObject*>(o)) {
@@ -2537,11 +2682,17 @@ json Dumper::object(Object* o)
         j["source"] = ref(x->source);
     } else if (auto* d = dynamic_cast<IDerivedObject*>(o)) {
         j["type"] = "derived";
+        if (d->SuperClassID() != GEN_DERIVOB_CLASS_ID)
+            j["superClass"] = d->SuperClassID();
         j["object"] = ref(d->GetObjRef());
         json mods = json::array();
         for (int i = 0; i < d->NumModifiers(); ++i)
             mods.push_back(modifier(d->GetModifier(i)));
         j["modifiers"] = mods;
+    } else if (auto* g = dynamic_cast<GenericObject*>(o)) {
+        j["type"] = "generic";
+        j["superClass"] = g->SuperClassID();
+        j["class"] = json::array({g->ClassID().PartA(), g->ClassID().PartB()});
     } else {
         j["type"] = "unknown";
     }

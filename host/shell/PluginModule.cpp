@@ -56,9 +56,8 @@ PluginModule::PluginModule(const std::string& path) : path_(path)
     if (dllMain_)
         dllMain_(instance(), DLL_PROCESS_ATTACH, nullptr);
 
-    description_ = text(symbol<LibDescriptionFn>(handle_, "LibDescription")());
-    version_ = symbol<LibVersionFn>(handle_, "LibVersion")();
-    canAutoDefer_ = symbol<CanAutoDeferFn>(handle_, "CanAutoDefer")() != 0;
+    // The host's order: the classes first, then the description, the
+    // version and the deferral question.
     int count = symbol<LibNumberClassesFn>(handle_, "LibNumberClasses")();
     auto classDesc = symbol<LibClassDescFn>(handle_, "LibClassDesc");
     if (count < 0)
@@ -79,6 +78,9 @@ PluginModule::PluginModule(const std::string& path) : path_(path)
         c.isPublic = d->IsPublic() != 0;
         classes_.push_back(c);
     }
+    description_ = text(symbol<LibDescriptionFn>(handle_, "LibDescription")());
+    version_ = symbol<LibVersionFn>(handle_, "LibVersion")();
+    canAutoDefer_ = symbol<CanAutoDeferFn>(handle_, "CanAutoDefer")() != 0;
 }
 
 PluginModule::~PluginModule()

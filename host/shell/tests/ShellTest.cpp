@@ -1,10 +1,12 @@
 #include "host/sdk/Scene.h"
 #include "host/sdk/SceneFile.h"
 #include "host/shell/PluginModule.h"
+#include "host/win/DialogScript.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,6 +90,19 @@ TEST(HostShell, ReportsModulesItCannotUse)
     StandIn::PluginModule m(TEST_PLUGIN);
     ASSERT_NE(m.findClass(SCENE_EXPORT_CLASS_ID), nullptr);
     EXPECT_EQ(m.findClass(GUP_CLASS_ID), nullptr);
+}
+
+// As the host: the classes, each descriptor, then the description, the
+// version and the deferral question, after the DLL entry.
+TEST(HostShell, AsksTheEntryPointsInTheHostsOrder)
+{
+    StandIn::PluginModule m(TEST_PLUGIN);
+    void* handle = dlopen(TEST_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    auto calls = reinterpret_cast<const MCHAR* (*)()>(dlsym(handle, "TestPluginEntryCalls"));
+    ASSERT_NE(calls, nullptr);
+    EXPECT_EQ(WinStandIn::narrow(calls()), "attach classes desc0 desc1 description version defer ");
+    dlclose(handle);
 }
 
 TEST(HostShell, ExportsWithTheScriptedDialog)

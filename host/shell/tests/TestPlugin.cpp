@@ -10,6 +10,8 @@
 namespace {
 
 HINSTANCE moduleInstance = nullptr;
+// The entry points in the order the host asked for them.
+std::string entryCalls;
 
 // Read while the module loads, as the real exporter does.
 const float secondsPerTick = 1.0f / float(GetFrameRate() * GetTicksPerFrame());
@@ -154,6 +156,7 @@ extern "C" {
 BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
     if (reason == 1) {
+        entryCalls = "attach ";
         moduleInstance = instance;
         WinStandIn::DialogTemplate t;
         t.caption = u"Node list";
@@ -165,18 +168,28 @@ BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     return TRUE;
 }
 
+const MCHAR* TestPluginEntryCalls()
+{
+    static std::u16string text;
+    text = std::u16string(entryCalls.begin(), entryCalls.end());
+    return text.c_str();
+}
+
 const MCHAR* LibDescription()
 {
+    entryCalls += "description ";
     return u"Test module";
 }
 
 int LibNumberClasses()
 {
+    entryCalls += "classes ";
     return 2;
 }
 
 ClassDesc* LibClassDesc(int i)
 {
+    entryCalls += "desc" + std::to_string(i) + " ";
     static Desc<TestExporter, SCENE_EXPORT_CLASS_ID> exporter(u"TestExporter", Class_ID(0x1234, 0x5678));
     static Desc<TestImporter, SCENE_IMPORT_CLASS_ID> importer(u"TestImporter", Class_ID(0x4321, 0x8765));
     return i == 0 ? static_cast<ClassDesc*>(&exporter) : i == 1 ? static_cast<ClassDesc*>(&importer) : nullptr;
@@ -184,11 +197,13 @@ ClassDesc* LibClassDesc(int i)
 
 ULONG LibVersion()
 {
+    entryCalls += "version ";
     return 0x42682C00;
 }
 
 ULONG CanAutoDefer()
 {
+    entryCalls += "defer ";
     return 0;
 }
 }
