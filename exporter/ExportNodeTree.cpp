@@ -85,7 +85,12 @@ ExportNode::ExportNode(INode* node, ExportNode* parent)
     mKind = classifyObject();
 }
 
-ExportNode::~ExportNode() = default;
+ExportNode::~ExportNode()
+{
+    // The whole sub-tree goes first, then the controllers.
+    mChildren.clear();
+    mControllers.reset();
+}
 
 void ExportNode::addChild(std::unique_ptr<ExportNode> child)
 {
@@ -189,7 +194,11 @@ ExportNodeTree::ExportNodeTree(INode* rootNode, const Orvane::URI& sceneUri, Exp
                       mSceneUri.getFragment());
 }
 
-ExportNodeTree::~ExportNodeTree() = default;
+ExportNodeTree::~ExportNodeTree()
+{
+    mRoot.reset();
+    mXRefScenes.clear();
+}
 
 bool ExportNodeTree::build(bool selectedOnly)
 {
@@ -217,8 +226,11 @@ bool ExportNodeTree::build(bool selectedOnly)
         Orvane::URI fileUri(Orvane::URI::nativePathToUri(fileName));
         // The id names a file of its own: repaired like every id, and unique
         // so that two XRef scenes never share a document.
-        std::string id = mXRefIds ? mXRefIds->addId(fileUri.getPathFileBase(), true)
-                                  : Orvane::StringUtils::checkID(fileUri.getPathFileBase());
+        std::string base = fileUri.getPathFileBase();
+        std::string id = mXRefIds ? mXRefIds->addId(base, true) : Orvane::StringUtils::checkID(base);
+        // Nor does an XRef document take the place of the document being exported.
+        while (mXRefIds && mOwner && mOwner->isOutputPath(mOwner->xrefDocumentPath(XRefEntry{id, nullptr})))
+            id = mXRefIds->addId(base, true);
         auto subtree = std::make_unique<ExportNodeTree>(mRootINode->GetXRefTree(i), fileUri, mOwner, mXRefIds);
         subtree->mHoldingTree = this;
         INode* parent = mRootINode->GetXRefParent(i);

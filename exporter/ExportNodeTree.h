@@ -150,6 +150,8 @@ public:
     const Orvane::URI& getSceneUri() const { return mSceneUri; }
     ExportSession* getOwner() const { return mOwner; }
     bool isSelectedOnly() const { return mSelectedOnly; }
+    // True for the tree of an XRef scene, built by the tree that holds it.
+    bool isXRefScene() const { return mHoldingTree != nullptr; }
     const XRefMap& getXRefScenes() const { return mXRefScenes; }
 
 private:

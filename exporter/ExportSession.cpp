@@ -131,6 +131,17 @@ void ExportSession::openWriter()
     }
 }
 
+bool ExportSession::isOutputPath(const std::string& nativePath) const
+{
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return text;
+    };
+    return lower(nativePath) == lower(mOutputPath);
+}
+
 void ExportSession::setOutputUri()
 {
     mOutputUri = fileUri(mOutputPath);
@@ -151,7 +162,8 @@ std::string ExportSession::xrefDocumentPath(const XRefEntry& entry) const
 {
     std::string reference = entry.id + XREF_DOCUMENT_EXTENSION;
     if (!mOptions.xrefFolder().empty())
-        return Orvane::URI(fileUri(mOptions.xrefFolder()), reference).toNativePath();
+        return Orvane::URI(Orvane::URI(Orvane::URI::nativePathToUri(mOptions.xrefFolder())), reference)
+            .toNativePath();
     return Orvane::URI(mOutputUri, reference).toNativePath();
 }
 
@@ -160,7 +172,9 @@ Orvane::URI ExportSession::xrefInstanceUri(const std::string& xrefId) const
     std::string reference = xrefId + XREF_DOCUMENT_EXTENSION;
     if (mOptions.xrefFolder().empty())
         return Orvane::URI(reference);
-    Orvane::URI uri(fileUri(mOptions.xrefFolder()), reference);
+    // The folder's URI has no scheme, unlike the output URI: the reference
+    // stays an absolute path.
+    Orvane::URI uri(Orvane::URI(Orvane::URI::nativePathToUri(mOptions.xrefFolder())), reference);
     uri.makeRelativeTo(mOutputUri, true);
     return uri;
 }

@@ -66,6 +66,8 @@ public:
     ExportNodeTree& getNodeTree() { return *mNodeTree; }
     // Native path of the document this session writes.
     const std::string& getOutputPath() const { return mOutputPath; }
+    // True when `nativePath` names the document this session writes (letter case aside).
+    bool isOutputPath(const std::string& nativePath) const;
     // True once the document is complete and in place.
     bool isCommitted() const { return mCommitted; }
 

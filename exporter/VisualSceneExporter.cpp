@@ -50,18 +50,6 @@ std::string wideToAnsi(const MCHAR* text)
     return Orvane::StringUtils::wideToAnsi(text ? Orvane::WideString(text) : Orvane::WideString());
 }
 
-// Scales m along the axes of the scale value's rotation.
-void applyScaleValue(Matrix3& m, const ScaleValue& scale)
-{
-    if (scale.q.IsIdentity()) {
-        ApplyScaling(m, scale.s);
-        return;
-    }
-    Matrix3 axes;
-    scale.q.MakeMatrix(axes);
-    m = m * Inverse(axes) * ScaleMatrix(scale.s) * axes;
-}
-
 // The host node's transform relative to its parent (the scene root counts as none).
 Matrix3 localTransform(INode* node, TimeValue time)
 {
@@ -116,7 +104,9 @@ void VisualSceneExporter::writeNode(const ExportNode& exportNode)
     if (!exportNode.isExported())
         return;
     INode* host = exportNode.getINode();
-    bool isRoot = host->IsRootNode() != 0;
+    // An XRef scene's root is written as a node of its own: the instance_node
+    // of the document that holds the XRef points at it.
+    bool isRoot = host->IsRootNode() != 0 && !(mNodeTree.isXRefScene() && &exportNode == mNodeTree.getRoot());
     Wendric::Node node(*mSW);
 
     if (!isRoot) {
@@ -133,7 +123,7 @@ void VisualSceneExporter::writeNode(const ExportNode& exportNode)
         int kind = exportNode.getKind();
         if (kind != ExportNode::KIND_BONE && kind != ExportNode::KIND_HELPER) {
             Matrix3 m(true);
-            applyScaleValue(m, host->GetObjOffsetScale());
+            ApplyScaling(m, host->GetObjOffsetScale());
             RotateMatrix(m, host->GetObjOffsetRot());
             m.Translate(host->GetObjOffsetPos());
             m.ValidateFlags();

@@ -20,8 +20,12 @@ std::u16string toWideString(const std::string& text)
 {
     std::u16string wide;
     wide.reserve(text.size());
-    for (char c : text)
+    // The text ends at its first NUL, as the host's texts do.
+    for (char c : text) {
+        if (c == '\0')
+            break;
         wide += static_cast<char16_t>(static_cast<unsigned char>(c));
+    }
     return wide;
 }
 

@@ -16,7 +16,7 @@ namespace Tavrin {
 // The module's instance handle: null until the module is attached to a process.
 HINSTANCE getModuleInstance();
 
-// Each byte widened to the wide character of the same code value.
+// Each byte up to the first NUL widened to the wide character of the same code value.
 std::u16string toWideString(const std::string& text);
 
 // "Vellanor Version: 1.4.1", with " " and the revision text after it when

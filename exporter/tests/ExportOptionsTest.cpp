@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/sdk/Scene.h"
 
@@ -83,6 +85,46 @@ TEST(ExportOptions, EveryOptionSurvivesTheFileText)
     EXPECT_EQ(read.animationEnd(), 16000);
     EXPECT_FALSE(read.exportNormals());
     EXPECT_TRUE(read.exportUserDefinedProperties());
+}
+
+// Each key of the file sets its own option and no other.
+TEST(ExportOptions, EachKeySetsItsOwnOption)
+{
+    auto state = [](const ExportOptions& o) {
+        return std::vector<long long>{o.exportNormals(),   o.triangulate(),     o.includeXRefs(),
+                                      o.exportTangents(),  o.exportAnimations(), o.sampleAnimation(),
+                                      o.createClip(),      o.bakeMatrices(),     o.relativePaths(),
+                                      o.copyImages(),      o.checkIfAnimationIsAnimated(),
+                                      o.animationStart(),  o.animationEnd(),     o.exportUserDefinedProperties()};
+    };
+    struct Row {
+        const char* line;
+        std::size_t field;  // index in state()
+        long long value;
+    };
+    const Row rows[] = {
+        {"normals=0", 0, 0},      {"triangulate=0", 1, 0},   {"xrefs=1", 2, 1},
+        {"tangents=1", 3, 1},     {"animations=0", 4, 0},    {"sampleAnim=1", 5, 1},
+        {"createClip=1", 6, 1},   {"bakeMatrices=1", 7, 1},  {"relativePaths=1", 8, 1},
+        {"copyImages=0", 9, 0},   {"checkIfAnimationIsAnimated=1", 10, 1},
+        {"animStart=-7", 11, -7}, {"animEnd=42", 12, 42},    {"exportUserdefinedProperties=1", 13, 1},
+    };
+    const std::vector<long long> defaults = state(ExportOptions(nullptr));
+    for (const Row& row : rows) {
+        ExportOptions options(nullptr);
+        options.readIni(std::string("[Vellanor]\r\n") + row.line + "\r\n");
+        std::vector<long long> expected = defaults;
+        expected[row.field] = row.value;
+        EXPECT_EQ(state(options), expected) << row.line;
+        // The file text names the option by the same key.
+        EXPECT_NE(options.iniText().find(std::string("\r\n") + row.line + "\r\n"), std::string::npos) << row.line;
+    }
+    // The folders are never read from the file.
+    ExportOptions options(nullptr);
+    options.readIni("imageFolder=1\r\nxrefFolder=1\r\n");
+    EXPECT_EQ(state(options), defaults);
+    EXPECT_EQ(options.imageFolder(), "images");
+    EXPECT_EQ(options.xrefFolder(), "C:\\Temp\\xref\\");
 }
 
 TEST(ExportOptions, LineRules)

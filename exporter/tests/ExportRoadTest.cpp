@@ -304,12 +304,59 @@ TEST_F(ExportRoad, XRefScenesBecomeDocumentsOfTheirOwn)
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
     std::string main = readFile(mSandbox / "out/main.dae");
     EXPECT_NE(main.find("<node name=\"XRefs\" type=\"NODE\">"), std::string::npos) << main;
-    EXPECT_NE(main.find("../Temp/xref/house.dae#node-"), std::string::npos) << main;
-    EXPECT_NE(main.find("../Temp/xref/house_1.dae#node-"), std::string::npos) << main;
-    std::string first = readFile(mSandbox / "Temp/xref/house.dae");
-    std::string second = readFile(mSandbox / "Temp/xref/house_1.dae");
-    EXPECT_NE(first.find("<node id=\"node-wall\" name=\"wall\" type=\"NODE\">"), std::string::npos) << first;
-    EXPECT_NE(second.find("</COLLADA>"), std::string::npos) << second;
+    // The folder's URI carries no scheme, so the references stay absolute paths.
+    EXPECT_NE(main.find("<instance_node url=\"/C:/Temp/xref/house.dae#node-_\"/>"), std::string::npos) << main;
+    EXPECT_NE(main.find("<instance_node url=\"/C:/Temp/xref/house_1.dae#node-_\"/>"), std::string::npos) << main;
+    for (const char* name : {"Temp/xref/house.dae", "Temp/xref/house_1.dae"}) {
+        std::string xref = readFile(mSandbox / name);
+        // The XRef scene's root is the node the references point at, holding the scene's nodes.
+        EXPECT_NE(xref.find("<node id=\"node-_\" name=\"_\" type=\"NODE\">\n"
+                            "        <node id=\"node-wall\" name=\"wall\" type=\"NODE\">"),
+                  std::string::npos)
+            << name << "\n" << xref;
+        std::string output;
+        EXPECT_TRUE(validatesAgainstSchema(mSandbox / name, output)) << name << "\n" << output;
+    }
+}
+
+// An XRef scene named like the document being exported, in the XRef folder,
+// gets a document of its own instead of replacing that document.
+TEST_F(ExportRoad, XRefDocumentNeverReplacesTheExportedDocument)
+{
+    INode* root = scene().create<INode>();
+    root->SetRoot(true);
+    INode* child = scene().create<INode>();
+    child->SetName(u"wall");
+    root->AttachChild(child, 0);
+    scene().root()->XRefScenes().push_back({u"C:\\scenes\\HOUSE.max", 0, root, nullptr});
+    scene().createNode(u"garden");
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
+    std::filesystem::create_directories(mSandbox / "Temp/xref");
+    exportTo(u"C:\\Temp\\xref\\house.dae", true);
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    std::string main = readFile(mSandbox / "Temp/xref/house.dae");
+    EXPECT_NE(main.find("<node id=\"node-garden\""), std::string::npos) << main;
+    EXPECT_NE(main.find("<instance_node url=\"/C:/Temp/xref/HOUSE_1.dae#node-_\"/>"), std::string::npos) << main;
+    std::string xref = readFile(mSandbox / "Temp/xref/HOUSE_1.dae");
+    EXPECT_NE(xref.find("<node id=\"node-wall\""), std::string::npos) << xref;
+    EXPECT_EQ(xref.find("garden"), std::string::npos) << xref;
+}
+
+// An XRef document that cannot be created is reported; the main document was
+// complete before and stays.
+TEST_F(ExportRoad, MissingXRefFolderLeavesTheMainDocumentComplete)
+{
+    INode* root = scene().create<INode>();
+    root->SetRoot(true);
+    scene().root()->XRefScenes().push_back({u"C:\\scenes\\house.max", 0, root, nullptr});
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
+    exportTo(u"C:\\out\\main.dae", true);
+    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
+    EXPECT_EQ(WinStandIn::messageBoxes()[0].text,
+              u"Could not open file \"C:\\Temp\\xref\\house.dae\" for writing. errno_t = 2");
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"main.dae"});
+    std::string output;
+    EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out/main.dae", output)) << output;
 }
 
 }  // namespace

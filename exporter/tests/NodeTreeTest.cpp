@@ -116,6 +116,48 @@ TEST_F(NodeTree, Kinds)
     EXPECT_EQ(t->findExportNode(unresolved)->getKind(), ExportNode::KIND_NONE);
 }
 
+// Kinds by the base object's super class and class, and by the transform controller.
+TEST_F(NodeTree, KindsByClass)
+{
+    Scene& s = scene();
+    struct Row {
+        const char16_t* name;
+        Object* object;
+        Class_ID controller;  // Class_ID() keeps the node's own controller
+        int kind;
+    };
+    IDerivedObject* derivedMesh = CreateDerivedObject(CreateNewTriObject());
+    derivedMesh->AddModifier(s.create<Modifier>());
+    const Row rows[] = {
+        {u"derivedMesh", derivedMesh, Class_ID(), ExportNode::KIND_GEOMETRY},
+        {u"biped9155", CreateNewTriObject(), Class_ID(0x9155, 0), ExportNode::KIND_BONE},
+        {u"biped9156", CreateNewTriObject(), Class_ID(0x9156, 0), ExportNode::KIND_BONE},
+        {u"biped3011", CreateNewTriObject(), Class_ID(0x3011, 0), ExportNode::KIND_BONE},
+        {u"notBipedPartB", CreateNewTriObject(), Class_ID(0x9154, 1), ExportNode::KIND_GEOMETRY},
+        {u"notBipedPartA", CreateNewTriObject(), Class_ID(0x9157, 0), ExportNode::KIND_GEOMETRY},
+        {u"shapeAsMesh1", s.create<SplineShape>(Class_ID(0x76a11646, 0x12a822fb)), Class_ID(),
+         ExportNode::KIND_GEOMETRY},
+        {u"shapeAsMesh2", s.create<SplineShape>(Class_ID(0x76a11646, 0x12a83145)), Class_ID(),
+         ExportNode::KIND_GEOMETRY},
+        {u"shapeAsMesh3", s.create<SplineShape>(Class_ID(0x76a11646, 0x12a92143)), Class_ID(),
+         ExportNode::KIND_GEOMETRY},
+        {u"otherShape", s.create<SplineShape>(Class_ID(0x76a11646, 0x1)), Class_ID(), ExportNode::KIND_SPLINE},
+        {u"material", s.create<GenericObject>(0xC00, Class_ID(0x2, 0)), Class_ID(), ExportNode::KIND_MATERIAL},
+        {u"otherSuperClass", s.create<GenericObject>(0x60, Class_ID(0x1, 0)), Class_ID(), ExportNode::KIND_NONE},
+    };
+    std::vector<INode*> nodes;
+    for (const Row& row : rows) {
+        INode* n = node(row.name, nullptr, row.object);
+        if (row.controller != Class_ID())
+            n->SetTMController(s.create<OtherTMControl>(row.controller));
+        nodes.push_back(n);
+    }
+    auto t = tree();
+    t->build(false);
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(t->findExportNode(nodes[i])->getKind(), rows[i].kind) << WinStandIn::narrow(rows[i].name);
+}
+
 TEST_F(NodeTree, MaterialSymbolsAreUniqueWithinTheNode)
 {
     ExportNode exportNode(node(u"box"), nullptr);

@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -260,6 +261,127 @@ TEST_F(VisualScene, InstancesPointAtWhatWasWritten)
     EXPECT_EQ(instances(nodes.at("node-Box")), std::vector<std::string>{"instance_geometry #geom-Box"});
     EXPECT_TRUE(instances(nodes.at("node-Unwritten")).empty());
     EXPECT_TRUE(instances(nodes.at("node-Camera")).empty());
+}
+
+// What each kind of node holds: bones and helpers take no pivot node, splines
+// an unbound geometry instance, skinned meshes a controller instance with
+// their skeleton roots.
+TEST_F(VisualScene, NodeContentsByKind)
+{
+    TriObject* mesh = CreateNewTriObject();
+    INode* meshNode = scene().createNode(u"Mesh");
+    meshNode->SetObjectRef(mesh);
+    INode* boneNode = scene().createNode(u"Bone");
+    boneNode->SetObjectRef(scene().create<BoneObject>());
+    INode* helperNode = scene().createNode(u"Helper");
+    helperNode->SetObjectRef(scene().create<HelperObject>());
+    SplineShape* spline = scene().create<SplineShape>();
+    INode* splineNode = scene().createNode(u"Spline");
+    splineNode->SetObjectRef(spline);
+    auto* skin = scene().create<SkinModifier>();
+    SkinModifier::Bone bone;
+    bone.node = boneNode;
+    skin->bones.push_back(bone);
+    IDerivedObject* skinned = CreateDerivedObject(CreateNewTriObject());
+    skinned->AddModifier(skin);
+    INode* skinnedNode = scene().createNode(u"Skinned");
+    skinnedNode->SetObjectRef(skinned);
+    for (INode* moved : {meshNode, boneNode, helperNode})
+        moved->SetObjOffsetPos(Point3(0.0f, 0.0f, 2.0f));
+
+    Orvane::IDList xrefIds(&Orvane::StringUtils::checkID);
+    {
+        Tavrin::ExportSession session(core(), "C:\\out\\kinds.dae", &xrefIds, false);
+        Tavrin::ExportNodeTree& tree = session.getNodeTree();
+        ASSERT_TRUE(tree.build(false));
+        session.recordExportedObject(mesh, 0, tree.findExportNode(meshNode));
+        session.recordExportedObject(spline, 0, tree.findExportNode(splineNode));
+        session.recordExportedObject(skinned, 0, tree.findExportNode(skinnedNode));
+        tree.findExportNode(skinnedNode)->getControllerList()->addSkeletonRoot(tree.findExportNode(boneNode));
+        session.writeDocument();
+    }
+    Document doc(readFile(mSandbox / "out/kinds.dae"));
+    ASSERT_NE(doc.doc, nullptr);
+    std::map<std::string, xmlNode*> nodes;
+    collectNodes(xmlDocGetRootElement(doc.doc), nodes);
+    // Child elements as "name" or "name url", with the skeletons and the pivot node's contents in brackets.
+    std::function<std::string(xmlNode*)> contents = [&](xmlNode* element) {
+        std::string text;
+        for (xmlNode* child = element->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            std::string name = reinterpret_cast<const char*>(child->name);
+            text += text.empty() ? "" : " ";
+            if (name == "extra")
+                text += name;
+            else if (name == "skeleton")
+            {
+                xmlChar* content = xmlNodeGetContent(child);
+                text += "skeleton " + std::string(reinterpret_cast<const char*>(content));
+                xmlFree(content);
+            }
+            else if (name == "node" || name == "instance_controller")
+                text += name + "(" + attribute(child, "url") + (attribute(child, "url").empty() ? "" : " ") +
+                        contents(child) + ")";
+            else
+                text += name + (attribute(child, "url").empty() ? "" : " " + attribute(child, "url"));
+        }
+        return text;
+    };
+    struct Row {
+        const char* id;
+        const char* contents;
+    };
+    const Row rows[] = {
+        {"node-Mesh", "node(matrix instance_geometry #geom-Mesh) extra"},
+        {"node-Bone", "extra"},
+        {"node-Helper", "extra"},
+        {"node-Spline", "instance_geometry #geom-Spline extra"},
+        {"node-Skinned", "instance_controller(#geom-Skinned-skin1 skeleton #node-Bone) extra"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(nodes.count(row.id), 1u) << row.id;
+        EXPECT_EQ(contents(nodes.at(row.id)), row.contents) << row.id;
+    }
+}
+
+// An animated rotation is written as Euler angles about Z, Y and X, taken at
+// the animation start, and gives back the node's transform there.
+TEST_F(VisualScene, AnimatedRotationWritesThreeAxisRotations)
+{
+    scene().animRange = Interval(800, 3200);
+    INode* spinning = scene().createNode(u"Spinning");
+    auto* rotation = static_cast<LinearRotationControl*>(CreateKeyController(LININTERP_ROTATION_CLASS_ID));
+    scene().adopt(std::unique_ptr<Animatable>(rotation));
+    ILinRotKey first;
+    first.time = 0;
+    first.val = Quat(AngAxis(Normalize(Point3(0.3f, 0.5f, 0.8f)), 40 * DEGREE));
+    ILinRotKey second;
+    second.time = 3200;
+    second.val = Quat(AngAxis(Normalize(Point3(-0.6f, 0.2f, 0.1f)), 110 * DEGREE));
+    rotation->AppendKey(&first);
+    rotation->AppendKey(&second);
+    spinning->GetTMController()->SetRotationController(rotation);
+
+    Document doc(exportScene(""));
+    ASSERT_NE(doc.doc, nullptr);
+    std::map<std::string, xmlNode*> nodes;
+    collectNodes(xmlDocGetRootElement(doc.doc), nodes);
+    ASSERT_EQ(nodes.count("node-Spinning"), 1u);
+    xmlNode* element = nodes.at("node-Spinning");
+    std::vector<std::vector<double>> axes;
+    for (xmlNode* child = element->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || named(child, "extra"))
+            continue;
+        ASSERT_TRUE(named(child, "rotate")) << child->name;
+        EXPECT_TRUE(attribute(child, "sid").empty());
+        std::vector<double> v = numbers(child);
+        axes.push_back({v.at(0), v.at(1), v.at(2)});
+    }
+    EXPECT_EQ(axes, (std::vector<std::vector<double>>{{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}));
+    int count = 0;
+    EXPECT_LT(difference(composedTransform(element, count), spinning->GetNodeTM(800)), 1e-5);
+    EXPECT_GT(difference(composedTransform(element, count), spinning->GetNodeTM(0)), 1e-2);
 }
 
 // For random local transforms (non-uniform scale along rotated axes, mirrored

@@ -5,11 +5,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 #include <sys/wait.h>
 
 #include "exporter/COLLADAExporter.h"
@@ -78,6 +80,8 @@ TEST(PluginText, ToWideStringWidensEveryByte)
     EXPECT_EQ(Tavrin::toWideString("abc"), u"abc");
     EXPECT_EQ(Tavrin::toWideString("\xe9\x80\xff"), u"\u00e9\u0080\u00ff");
     EXPECT_EQ(Tavrin::toWideString(""), u"");
+    // The narrow text ends at its first NUL.
+    EXPECT_EQ(Tavrin::toWideString(std::string("ab\0cd", 5)), u"ab");
 }
 
 TEST(PluginLoadedModule, ExportsTheFiveEntryPoints)
@@ -108,9 +112,10 @@ protected:
         std::filesystem::remove_all(mFolder);
         std::filesystem::create_directories(mFolder);
     }
-    int run(const std::string& arguments)
+    int run(const std::string& arguments, const std::string& environment = "")
     {
-        std::string command = "cd '" + mFolder.string() + "' && '" VELLANOR_HOST_PROGRAM "' --module '" +
+        std::string command = "cd '" + mFolder.string() + "' && " + environment + "'" VELLANOR_HOST_PROGRAM
+                              "' --module '" +
                               std::string(VELLANOR_PLUGIN_MODULE) + "' " + arguments + " > host.log 2>&1";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -135,6 +140,56 @@ TEST_F(HostProgram, ExportsAShippedSceneAsAValidDocument)
     std::string command = "xmllint --noout --schema '" + std::string(VELLANOR_SCHEMA_DIR) + "/collada-1.4.1.xsd' '" +
                           (mFolder / "scene.dae").string() + "' > '" + (mFolder / "xmllint.log").string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << read("xmllint.log");
+}
+
+// Every shipped scene, under the default options and under the options that
+// change the visual scene's form, gives a document the 1.4.1 schema accepts.
+TEST_F(HostProgram, EveryExampleExportsAsAValidDocument)
+{
+    const std::filesystem::path schema = std::filesystem::path(VELLANOR_SCHEMA_DIR) / "collada-1.4.1.xsd";
+    if (!std::filesystem::exists(schema))
+        GTEST_SKIP() << "no schema folder at " << VELLANOR_SCHEMA_DIR;
+    struct OptionRow {
+        const char* name;
+        const char* ini;
+    };
+    const OptionRow optionRows[] = {
+        {"defaults", nullptr},
+        {"baked", "[Vellanor]\r\nbakeMatrices=1\r\nexportUserdefinedProperties=1\r\nxrefs=1\r\n"},
+    };
+    std::vector<std::filesystem::path> scenes;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples"))
+        if (entry.path().extension() == ".json")
+            scenes.push_back(entry.path());
+    std::sort(scenes.begin(), scenes.end());
+    ASSERT_GE(scenes.size(), 6u);
+
+    for (const OptionRow& row : optionRows) {
+        std::filesystem::path config = mFolder / row.name;
+        std::filesystem::create_directories(config);
+        if (row.ini) {
+            std::ofstream out(config / "Vellanor.ini", std::ios::binary);
+            out << row.ini;
+        }
+        for (const std::filesystem::path& scene : scenes) {
+            std::string document = std::string(row.name) + "-" + scene.stem().string() + ".dae";
+            SCOPED_TRACE(document);
+            // Drive letters in the scenes (XRef folder, textures) stay inside the sandbox.
+            std::string arguments = "--plugcfg '" + config.string() + "/' export '" + scene.string() + "' '" +
+                                    document + "' --silent";
+            ASSERT_EQ(run(arguments, "VELLANOR_DRIVE_ROOT='" + mFolder.string() + "' "), 0) << read("host.log");
+            std::string text = read(document);
+            EXPECT_EQ(text.substr(text.size() - 10), "</COLLADA>");
+            std::string command = "xmllint --noout --schema '" + schema.string() + "' '" +
+                                  (mFolder / document).string() + "' > '" + (mFolder / "xmllint.log").string() +
+                                  "' 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0) << read("xmllint.log");
+        }
+        // The options file is only read by a silent export.
+        if (row.ini) {
+            EXPECT_EQ(read(std::string(row.name) + "/Vellanor.ini"), row.ini);
+        }
+    }
 }
 
 TEST_F(HostProgram, CancelledDialogKeepsTheTarget)
