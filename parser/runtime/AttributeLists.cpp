@@ -13,12 +13,20 @@ namespace {
 
 constexpr std::size_t EXCERPT = 20;
 
-// Number and bool lists. `convert` reads one item at p (the first non-whitespace
-// character), leaves p where it stopped and answers the value; `failPosition` is
-// where a report starts quoting.
-template <typename T, typename Convert>
+// No item check: number and bool lists.
+struct NoItemCheck {
+    template <typename T>
+    ParseErrorType operator()(const T&) const {
+        return SIMPLE_TYPE_VALIDATION_OK;
+    }
+};
+
+// `convert` reads one item at p (the first non-whitespace character), leaves p where
+// it stopped and answers the value; `failPosition` is where a report starts quoting.
+// `check` judges each converted item; a report of it quotes from where the search began.
+template <typename T, typename Convert, typename Check = NoItemCheck>
 bool attributeList(SchemaParserDispatcher& parser, const char* value, ParserArray<T>& target, uint32_t elementHash,
-                   uint32_t attributeHash, Convert convert) {
+                   uint32_t attributeHash, Convert convert, Check check = {}) {
     auto* block = static_cast<T*>(parser.attributeStack.allocate(sizeof(T)));
     if (block == nullptr) {
         target = ParserArray<T>{};
@@ -48,6 +56,13 @@ bool attributeList(SchemaParserDispatcher& parser, const char* value, ParserArra
             const std::string excerpt(failPosition, std::min(std::strlen(failPosition), EXCERPT));
             return !parser.reportAttributeError(ERROR_ATTRIBUTE_PARSING_FAILED, elementHash, attributeHash,
                                                 excerpt.c_str());
+        }
+        const ParseErrorType result = check(item);
+        if (result != SIMPLE_TYPE_VALIDATION_OK &&
+            parser.reportAttributeError(result, elementHash, attributeHash, searchStart)) {
+            parser.attributeStack.deallocate();
+            target = ParserArray<T>{};
+            return false;
         }
         // A full block doubles at once, so its size runs 1, 2, 4, 8... items.
         block[count++] = item;
@@ -108,45 +123,10 @@ bool attributeToIntList(SchemaParserDispatcher& parser, const char* value, Parse
 
 bool attributeToStringList(SchemaParserDispatcher& parser, const char* value, ParserArray<ParserString>& target,
                            StringItemValidator itemCheck, uint32_t elementHash, uint32_t attributeHash) {
-    auto* block = static_cast<ParserString*>(parser.attributeStack.allocate(sizeof(ParserString)));
-    if (block == nullptr) {
-        target = ParserArray<ParserString>{};
-        return parser.failStackExhausted();
-    }
-    uint64_t capacity = 1;
-    uint64_t count = 0;
-    const char* p = value != nullptr ? value : "";
-    for (;;) {
-        const char* remembered = p;
-        p = skipWhitespace(p, NulEnd{});
-        if (*p == '\0') {
-            target = ParserArray<ParserString>{block, static_cast<std::size_t>(count)};
-            return true;
-        }
-        const char* start = p;
-        while (*p != '\0' && !isParserWhitespace(*p)) {
-            ++p;
-        }
-        const ParserString token{start, static_cast<uint64_t>(p - start)};
-        if (itemCheck != nullptr) {
-            const ParseErrorType result = itemCheck(&token);
-            if (result != SIMPLE_TYPE_VALIDATION_OK &&
-                parser.reportAttributeError(result, elementHash, attributeHash, remembered)) {
-                parser.attributeStack.deallocate();
-                target = ParserArray<ParserString>{};
-                return false;
-            }
-        }
-        block[count++] = token;
-        if (count == capacity) {
-            auto* grown = static_cast<ParserString*>(parser.attributeStack.growTop(capacity * sizeof(ParserString)));
-            if (grown == nullptr) {
-                target = ParserArray<ParserString>{};
-                parser.attributeStack.deallocate();
-                return parser.failStackExhausted();
-            }
-            block = grown;
-            capacity *= 2;
-        }
-    }
+    return attributeList<ParserString>(
+        parser, value, target, elementHash, attributeHash,
+        [](const char*& p, const char*, bool& failed, const char*&) { return readToken(p, NulEnd{}, failed); },
+        [itemCheck](const ParserString& token) {
+            return itemCheck != nullptr ? itemCheck(&token) : SIMPLE_TYPE_VALIDATION_OK;
+        });
 }

@@ -355,4 +355,24 @@ inline ParserString readToken(const char*& p, End e, bool& failed) {
     return ParserString{start, static_cast<uint64_t>(p - start)};
 }
 
+// The range converters in the one form the list loops and the carry-over join call:
+// p is the cursor, e the end of the range.
+inline constexpr auto floatInRange = [](const char*& p, const char* e, bool& f) {
+    return readFloat(p, RangeEnd{e}, f);
+};
+inline constexpr auto int32InRange = [](const char*& p, const char* e, bool& f) {
+    return static_cast<int32_t>(readInteger<uint32_t, true>(p, RangeEnd{e}, f));
+};
+inline constexpr auto int64InRange = [](const char*& p, const char* e, bool& f) {
+    return static_cast<int64_t>(readInteger<uint64_t, true>(p, RangeEnd{e}, f));
+};
+inline constexpr auto uint64InRange = [](const char*& p, const char* e, bool& f) {
+    return readInteger<uint64_t, false>(p, RangeEnd{e}, f);
+};
+// An empty range fails with p unchanged, as readBool leaves it.
+inline constexpr auto boolInRange = [](const char*& p, const char* e, bool& f) { return readBool(p, RangeEnd{e}, f); };
+inline constexpr auto tokenInRange = [](const char*& p, const char* e, bool& f) {
+    return readToken(p, RangeEnd{e}, f);
+};
+
 } // namespace ParserConvert

@@ -4,7 +4,6 @@
 #include "parser/runtime/SchemaParserDispatcher.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 using namespace ParserConvert;
@@ -203,20 +202,15 @@ void releaseHeld(SchemaParserDispatcher& parser, Held& held) {
 
 // Appends the piece to the pending text, which is the top block.
 bool appendToPending(SchemaParserDispatcher& parser, const char* text, uint64_t length, uint32_t state) {
-    const uint64_t size = static_cast<uint64_t>(parser.pendingTextEnd - parser.pendingTextBegin);
-    auto* block = static_cast<char*>(parser.attributeStack.growTop(length));
-    if (block == nullptr) {
-        return parser.failStackExhausted();
+    if (!accumulateText(parser, text, length)) {
+        return false;
     }
-    parser.pendingTextBegin = block;
-    parser.pendingTextEnd = block + size;
-    std::memcpy(parser.pendingTextEnd, text, length);
-    parser.pendingTextEnd += length;
     parser.pendingTokenState = state;
     return true;
 }
 
-// Keeps [from, end) as the new pending text when it holds a non-whitespace character.
+// Keeps [from, end) as the new pending text when it holds a non-whitespace character;
+// there is no pending text before.
 bool keepPending(SchemaParserDispatcher& parser, const char* from, const char* end, TokenClass tokenClass) {
     const char* first = from;
     while (first < end && isParserWhitespace(*first)) {
@@ -225,16 +219,20 @@ bool keepPending(SchemaParserDispatcher& parser, const char* from, const char* e
     if (first == end) {
         return true;
     }
-    const uint64_t size = static_cast<uint64_t>(end - from);
-    auto* block = static_cast<char*>(parser.attributeStack.allocate(size));
-    if (block == nullptr) {
-        return parser.failStackExhausted();
+    if (!accumulateText(parser, from, static_cast<uint64_t>(end - from))) {
+        return false;
     }
-    std::memcpy(block, from, size);
-    parser.pendingTextBegin = block;
-    parser.pendingTextEnd = block + size;
-    parser.pendingTokenState = initialState(tokenClass, block, block + size);
+    parser.pendingTokenState = initialState(tokenClass, parser.pendingTextBegin, parser.pendingTextEnd);
     return true;
+}
+
+// A pending token that could not be joined with the piece: the excerpt is taken before
+// the release frees the pending text. True: the parse goes on.
+bool reportFailedJoin(SchemaParserDispatcher& parser, Held& held, const char* pendingBegin, const char* pendingEnd) {
+    const std::string excerpt(pendingBegin, static_cast<std::size_t>(std::min<uint64_t>(
+                                                static_cast<uint64_t>(pendingEnd - pendingBegin), EXCERPT)));
+    releaseHeld(parser, held);
+    return !parser.reportErrorAtCurrentElement(ERROR_TEXTDATA_PARSING_FAILED, excerpt.c_str());
 }
 
 struct NoCheck {
@@ -279,6 +277,22 @@ bool countAndDeliver(SchemaParserDispatcher& parser, Held& held, const T* items,
     return true;
 }
 
+// Bytes of the digit pairs of [p, tokenEnd) into the block, each full block delivered.
+// False: stop (everything released).
+bool emitHexBytes(SchemaParserDispatcher& parser, Held& held, uint8_t* block, uint64_t& n, const char* p,
+                  const char* tokenEnd, ListDelivery<uint8_t> deliver) {
+    for (; p + 1 < tokenEnd; p += 2) {
+        block[n++] = static_cast<uint8_t>((hexValue(p[0]) << 4) | hexValue(p[1]));
+        if (n == LIST_BLOCK_ITEMS) {
+            if (!countAndDeliver<uint8_t>(parser, held, block, n, deliver, nullptr, nullptr, nullptr, nullptr)) {
+                return false;
+            }
+            n = 0;
+        }
+    }
+    return true;
+}
+
 template <typename T, TokenClass Class, typename Convert, typename Check>
 bool listData(SchemaParserDispatcher& parser, const char* text, uint64_t length, ListDelivery<T> deliver,
               ListChunkValidator countCheck, uint64_t* count, Check itemCheck, Convert convert,
@@ -309,10 +323,7 @@ bool listData(SchemaParserDispatcher& parser, const char* text, uint64_t length,
         }
         held.join = true;
         if (failed) {
-            const std::string excerpt(pendingBegin, static_cast<std::size_t>(std::min<uint64_t>(
-                                                        static_cast<uint64_t>(pendingEnd - pendingBegin), EXCERPT)));
-            releaseHeld(parser, held);
-            return !parser.reportErrorAtCurrentElement(ERROR_TEXTDATA_PARSING_FAILED, excerpt.c_str());
+            return reportFailedJoin(parser, held, pendingBegin, pendingEnd);
         }
         if (cursor == end) {
             // The whole piece continues the token, which may go on in the next piece.
@@ -419,25 +430,6 @@ bool listFinish(SchemaParserDispatcher& parser, ListDelivery<T> deliver, ListChu
     return true;
 }
 
-const auto convertFloat = [](const char*& p, const char* e, bool& f) { return readFloat(p, RangeEnd{e}, f); };
-const auto convertInt32 = [](const char*& p, const char* e, bool& f) {
-    return static_cast<int32_t>(readInteger<uint32_t, true>(p, RangeEnd{e}, f));
-};
-const auto convertInt64 = [](const char*& p, const char* e, bool& f) {
-    return static_cast<int64_t>(readInteger<uint64_t, true>(p, RangeEnd{e}, f));
-};
-const auto convertUint64 = [](const char*& p, const char* e, bool& f) {
-    return readInteger<uint64_t, false>(p, RangeEnd{e}, f);
-};
-const auto convertBool = [](const char*& p, const char* e, bool& f) {
-    if (p == e) {
-        f = true;
-        return false;
-    }
-    return readBool(p, RangeEnd{e}, f);
-};
-const auto convertToken = [](const char*& p, const char* e, bool& f) { return readToken(p, RangeEnd{e}, f); };
-
 // hexBinary: tokens are judged only when complete; a token cut by the piece's end is
 // carried over whatever its digits.
 bool hexData(SchemaParserDispatcher& parser, const char* text, uint64_t length, ListDelivery<uint8_t> deliver) {
@@ -463,10 +455,7 @@ bool hexData(SchemaParserDispatcher& parser, const char* text, uint64_t length, 
         }
         held.join = true;
         if (failed) {
-            const std::string excerpt(pendingBegin, static_cast<std::size_t>(std::min<uint64_t>(
-                                                        static_cast<uint64_t>(pendingEnd - pendingBegin), EXCERPT)));
-            releaseHeld(parser, held);
-            return !parser.reportErrorAtCurrentElement(ERROR_TEXTDATA_PARSING_FAILED, excerpt.c_str());
+            return reportFailedJoin(parser, held, pendingBegin, pendingEnd);
         }
     }
     auto* block = static_cast<uint8_t*>(parser.attributeStack.allocate(LIST_BLOCK_ITEMS));
@@ -475,19 +464,8 @@ bool hexData(SchemaParserDispatcher& parser, const char* text, uint64_t length, 
     }
     held.block = true;
     uint64_t n = 0;
-    auto emitToken = [&](const char* p, const char* tokenEnd) {
-        for (; p + 1 < tokenEnd; p += 2) {
-            block[n++] = static_cast<uint8_t>((hexValue(p[0]) << 4) | hexValue(p[1]));
-            if (n == LIST_BLOCK_ITEMS) {
-                if (!countAndDeliver<uint8_t>(parser, held, block, n, deliver, nullptr, nullptr, text, end)) {
-                    return false;
-                }
-                n = 0;
-            }
-        }
-        return true;
-    };
-    if (joined.text != nullptr && !emitToken(joined.text, joined.text + joined.length)) {
+    if (joined.text != nullptr &&
+        !emitHexBytes(parser, held, block, n, joined.text, joined.text + joined.length, deliver)) {
         return false;
     }
     const char* remembered = cursor;
@@ -517,12 +495,12 @@ bool hexData(SchemaParserDispatcher& parser, const char* text, uint64_t length, 
             releaseHeld(parser, held);
             return !parser.reportExcerptAtCurrentElement(ERROR_TEXTDATA_PARSING_FAILED, p - 1, end, EXCERPT);
         }
-        if (!emitToken(tokenBegin, p)) {
+        if (!emitHexBytes(parser, held, block, n, tokenBegin, p, deliver)) {
             return false;
         }
         cursor = p;
     }
-    if (n > 0 && !countAndDeliver<uint8_t>(parser, held, block, n, deliver, nullptr, nullptr, text, end)) {
+    if (n > 0 && !countAndDeliver<uint8_t>(parser, held, block, n, deliver, nullptr, nullptr, nullptr, nullptr)) {
         return false;
     }
     releaseHeld(parser, held);
@@ -547,21 +525,19 @@ bool hexFinish(SchemaParserDispatcher& parser, ListDelivery<uint8_t> deliver) {
     if (block == nullptr) {
         return parser.failStackExhausted();
     }
+    // The block above the pending text; both go on every path.
+    Held held;
+    held.pending = true;
+    held.block = true;
     uint64_t n = 0;
-    bool ok = true;
-    for (const char* p = token.text; ok && p + 1 < token.text + token.length; p += 2) {
-        block[n++] = static_cast<uint8_t>((hexValue(p[0]) << 4) | hexValue(p[1]));
-        if (n == LIST_BLOCK_ITEMS) {
-            ok = deliver == nullptr || deliver(parser, block, n);
-            n = 0;
-        }
+    if (!emitHexBytes(parser, held, block, n, token.text, token.text + token.length, deliver)) {
+        return false;
     }
-    if (ok && n > 0) {
-        ok = deliver == nullptr || deliver(parser, block, n);
+    if (n > 0 && !countAndDeliver<uint8_t>(parser, held, block, n, deliver, nullptr, nullptr, nullptr, nullptr)) {
+        return false;
     }
-    parser.attributeStack.deallocate();
-    parser.releasePendingText();
-    return ok;
+    releaseHeld(parser, held);
+    return true;
 }
 
 } // namespace
@@ -569,82 +545,82 @@ bool hexFinish(SchemaParserDispatcher& parser, ListDelivery<uint8_t> deliver) {
 bool textToFloatList(SchemaParserDispatcher& parser, const char* text, uint64_t length, ListDelivery<float> deliver,
                      ListChunkValidator countCheck, uint64_t* count, FloatItemValidator itemCheck) {
     return listData<float, TokenClass::FLOAT>(parser, text, length, deliver, countCheck, count,
-                                              ValueCheck<float>{itemCheck}, convertFloat,
+                                              ValueCheck<float>{itemCheck}, floatInRange,
                                               &SchemaParserRuntime::toFloatAfterCarry);
 }
 
 bool finishFloatList(SchemaParserDispatcher& parser, ListDelivery<float> deliver, ListChunkValidator countCheck,
                      uint64_t* count, FloatItemValidator itemCheck) {
-    return listFinish<float>(parser, deliver, countCheck, count, ValueCheck<float>{itemCheck}, convertFloat);
+    return listFinish<float>(parser, deliver, countCheck, count, ValueCheck<float>{itemCheck}, floatInRange);
 }
 
 bool textToFloatList15(SchemaParserDispatcher& parser, const char* text, uint64_t length,
                        ListDelivery<float> deliver, ListChunkValidator countCheck, uint64_t* count) {
     return listData<float, TokenClass::FLOAT>(parser, text, length, deliver, countCheck, count, NoCheck{},
-                                              convertFloat, &SchemaParserRuntime::toFloatAfterCarry);
+                                              floatInRange, &SchemaParserRuntime::toFloatAfterCarry);
 }
 
 bool finishFloatList15(SchemaParserDispatcher& parser, ListDelivery<float> deliver, ListChunkValidator countCheck,
                        uint64_t* count) {
-    return listFinish<float>(parser, deliver, countCheck, count, NoCheck{}, convertFloat);
+    return listFinish<float>(parser, deliver, countCheck, count, NoCheck{}, floatInRange);
 }
 
 bool textToIntList(SchemaParserDispatcher& parser, const char* text, uint64_t length, ListDelivery<int32_t> deliver,
                    ListChunkValidator countCheck, uint64_t* count, IntItemValidator itemCheck) {
     return listData<int32_t, TokenClass::SIGNED>(parser, text, length, deliver, countCheck, count,
-                                                 ValueCheck<int32_t>{itemCheck}, convertInt32,
+                                                 ValueCheck<int32_t>{itemCheck}, int32InRange,
                                                  &SchemaParserRuntime::toInt32AfterCarry);
 }
 
 bool finishIntList(SchemaParserDispatcher& parser, ListDelivery<int32_t> deliver, ListChunkValidator countCheck,
                    uint64_t* count, IntItemValidator itemCheck) {
-    return listFinish<int32_t>(parser, deliver, countCheck, count, ValueCheck<int32_t>{itemCheck}, convertInt32);
+    return listFinish<int32_t>(parser, deliver, countCheck, count, ValueCheck<int32_t>{itemCheck}, int32InRange);
 }
 
 bool textToLongList(SchemaParserDispatcher& parser, const char* text, uint64_t length, ListDelivery<int64_t> deliver,
                     ListChunkValidator countCheck, uint64_t* count) {
     return listData<int64_t, TokenClass::SIGNED>(parser, text, length, deliver, countCheck, count, NoCheck{},
-                                                 convertInt64, &SchemaParserRuntime::toInt64AfterCarry);
+                                                 int64InRange, &SchemaParserRuntime::toInt64AfterCarry);
 }
 
 bool finishLongList(SchemaParserDispatcher& parser, ListDelivery<int64_t> deliver, ListChunkValidator countCheck,
                     uint64_t* count) {
-    return listFinish<int64_t>(parser, deliver, countCheck, count, NoCheck{}, convertInt64);
+    return listFinish<int64_t>(parser, deliver, countCheck, count, NoCheck{}, int64InRange);
 }
 
 bool textToUnsignedLongList(SchemaParserDispatcher& parser, const char* text, uint64_t length,
                             ListDelivery<uint64_t> deliver, ListChunkValidator countCheck, uint64_t* count) {
     return listData<uint64_t, TokenClass::UNSIGNED>(parser, text, length, deliver, countCheck, count, NoCheck{},
-                                                    convertUint64, &SchemaParserRuntime::toUint64AfterCarry);
+                                                    uint64InRange, &SchemaParserRuntime::toUint64AfterCarry);
 }
 
 bool finishUnsignedLongList(SchemaParserDispatcher& parser, ListDelivery<uint64_t> deliver,
                             ListChunkValidator countCheck, uint64_t* count) {
-    return listFinish<uint64_t>(parser, deliver, countCheck, count, NoCheck{}, convertUint64);
+    return listFinish<uint64_t>(parser, deliver, countCheck, count, NoCheck{}, uint64InRange);
 }
 
 bool textToBoolList(SchemaParserDispatcher& parser, const char* text, uint64_t length, ListDelivery<bool> deliver,
                     ListChunkValidator countCheck, uint64_t* count) {
     return listData<bool, TokenClass::BOOL>(parser, text, length, deliver, countCheck, count, NoCheck{},
-                                            convertBool, &SchemaParserRuntime::toBoolAfterCarry);
+                                            boolInRange, &SchemaParserRuntime::toBoolAfterCarry);
 }
 
 bool finishBoolList(SchemaParserDispatcher& parser, ListDelivery<bool> deliver, ListChunkValidator countCheck,
                     uint64_t* count) {
-    return listFinish<bool>(parser, deliver, countCheck, count, NoCheck{}, convertBool);
+    return listFinish<bool>(parser, deliver, countCheck, count, NoCheck{}, boolInRange);
 }
 
 bool textToStringList(SchemaParserDispatcher& parser, const char* text, uint64_t length,
                       ListDelivery<ParserString> deliver, ListChunkValidator countCheck, uint64_t* count,
                       StringItemValidator itemCheck) {
     return listData<ParserString, TokenClass::STRING>(parser, text, length, deliver, countCheck, count,
-                                                      StringCheck{itemCheck}, convertToken,
+                                                      StringCheck{itemCheck}, tokenInRange,
                                                       &SchemaParserRuntime::nextTokenAfterCarry);
 }
 
 bool finishStringList(SchemaParserDispatcher& parser, ListDelivery<ParserString> deliver,
                       ListChunkValidator countCheck, uint64_t* count, StringItemValidator itemCheck) {
-    return listFinish<ParserString>(parser, deliver, countCheck, count, StringCheck{itemCheck}, convertToken);
+    return listFinish<ParserString>(parser, deliver, countCheck, count, StringCheck{itemCheck}, tokenInRange);
 }
 
 bool textToHexBinary(SchemaParserDispatcher& parser, const char* text, uint64_t length,

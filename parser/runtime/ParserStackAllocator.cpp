@@ -24,6 +24,17 @@ void writeTrailer(unsigned char* at, uint64_t value) {
     std::memcpy(at, &value, sizeof value);
 }
 
+// Gives back the frames a failed call opened above `floor`, so the top block from
+// before the call stays reachable.
+void closeFramesAbove(std::array<ParserStackFrame, ParserStackAllocator::FRAME_COUNT>& frames, uint64_t& current,
+                      uint64_t floor) {
+    while (current > floor) {
+        frames[current].memory.reset();
+        frames[current].capacity = 0;
+        --current;
+    }
+}
+
 } // namespace
 
 ParserStackAllocator::ParserStackAllocator(uint64_t firstFrameCapacity) {
@@ -59,12 +70,7 @@ void* ParserStackAllocator::allocate(uint64_t n) {
     const uint64_t startFrame = mCurrentFrame;
     while (mFrames[mCurrentFrame].used + size > mFrames[mCurrentFrame].capacity) {
         if (!openFrameAbove()) {
-            // Give back what this call opened, so the existing top block stays reachable.
-            while (mCurrentFrame > startFrame) {
-                mFrames[mCurrentFrame].memory.reset();
-                mFrames[mCurrentFrame].capacity = 0;
-                --mCurrentFrame;
-            }
+            closeFramesAbove(mFrames, mCurrentFrame, startFrame);
             return nullptr;
         }
     }
@@ -108,11 +114,7 @@ void* ParserStackAllocator::growTop(uint64_t n) {
     const uint64_t startFrame = mCurrentFrame;
     while (mFrames[mCurrentFrame].capacity < newSize || mCurrentFrame == startFrame) {
         if (!openFrameAbove()) {
-            while (mCurrentFrame > startFrame) {
-                mFrames[mCurrentFrame].memory.reset();
-                mFrames[mCurrentFrame].capacity = 0;
-                --mCurrentFrame;
-            }
+            closeFramesAbove(mFrames, mCurrentFrame, startFrame);
             return nullptr;
         }
     }

@@ -8,6 +8,16 @@
 
 using namespace ParserConvert;
 
+namespace {
+
+// The name recorded for a hash, or null.
+const char* nameOf(const HashNameMap& names, uint32_t hash) {
+    const auto it = names.find(hash);
+    return it != names.end() ? it->second : nullptr;
+}
+
+} // namespace
+
 SchemaParserRuntime::SchemaParserRuntime(ParserErrorHandler* errorHandler_, uint64_t stackFrameCapacity)
     : attributeStack(stackFrameCapacity), validationStack(stackFrameCapacity) {
     errorHandler = errorHandler_;
@@ -26,26 +36,14 @@ bool SchemaParserRuntime::reportError(ParseErrorType type, uint32_t elementHash,
         column = static_cast<uint64_t>(saxParser->getColumn());
         line = static_cast<uint64_t>(saxParser->getLine());
     }
-    const char* elementName = nullptr;
-    if (elementHash != 0) {
-        const auto it = hashNameMap.find(elementHash);
-        if (it != hashNameMap.end()) {
-            elementName = it->second;
-        }
-    }
+    const char* elementName = elementHash != 0 ? nameOf(hashNameMap, elementHash) : nullptr;
     const ParseErrorRecord record(0, type, elementName, attributeName, line, column, text != nullptr ? text : "");
     return errorHandler->handleError(record);
 }
 
 bool SchemaParserRuntime::reportAttributeError(ParseErrorType type, uint32_t elementHash, uint32_t attributeHash,
                                                const char* text) {
-    const char* attributeName = nullptr;
-    if (attributeHash != 0) {
-        const auto it = hashNameMap.find(attributeHash);
-        if (it != hashNameMap.end()) {
-            attributeName = it->second;
-        }
-    }
+    const char* attributeName = attributeHash != 0 ? nameOf(hashNameMap, attributeHash) : nullptr;
     return reportError(type, elementHash, attributeName, text);
 }
 
@@ -80,13 +78,8 @@ bool SchemaParserRuntime::failStackExhausted() {
                 line = static_cast<uint64_t>(saxParser->getLine());
                 column = static_cast<uint64_t>(saxParser->getColumn());
             }
-            const char* elementName = nullptr;
-            if (!elementStack.empty()) {
-                const auto it = hashNameMap.find(elementStack.back().nameHash);
-                if (it != hashNameMap.end()) {
-                    elementName = it->second;
-                }
-            }
+            const char* elementName =
+                !elementStack.empty() ? nameOf(hashNameMap, elementStack.back().nameHash) : nullptr;
             const ParseErrorRecord record(1, ERROR_XML_PARSER_ERROR, elementName, nullptr, line, column,
                                           "parser stack exhausted");
             errorHandler->handleError(record);
@@ -152,8 +145,7 @@ T carryOver(SchemaParserRuntime& runtime, const char* pendingBegin, const char* 
 
 float SchemaParserRuntime::toFloatAfterCarry(const char* pendingBegin, const char* pendingEnd, const char** cursor,
                                              const char* end, bool& failed) {
-    return carryOver<float>(*this, pendingBegin, pendingEnd, cursor, end, failed,
-                            [](const char*& p, const char* e, bool& f) { return readFloat(p, RangeEnd{e}, f); });
+    return carryOver<float>(*this, pendingBegin, pendingEnd, cursor, end, failed, floatInRange);
 }
 
 ParserString SchemaParserRuntime::hexBinaryAfterCarry(const char* pendingBegin, const char* pendingEnd,
@@ -166,42 +158,25 @@ ParserString SchemaParserRuntime::hexBinaryAfterCarry(const char* pendingBegin, 
 
 int32_t SchemaParserRuntime::toInt32AfterCarry(const char* pendingBegin, const char* pendingEnd, const char** cursor,
                                                const char* end, bool& failed) {
-    return carryOver<int32_t>(*this, pendingBegin, pendingEnd, cursor, end, failed,
-                              [](const char*& p, const char* e, bool& f) {
-                                  return static_cast<int32_t>(readInteger<uint32_t, true>(p, RangeEnd{e}, f));
-                              });
+    return carryOver<int32_t>(*this, pendingBegin, pendingEnd, cursor, end, failed, int32InRange);
 }
 
 int64_t SchemaParserRuntime::toInt64AfterCarry(const char* pendingBegin, const char* pendingEnd, const char** cursor,
                                                const char* end, bool& failed) {
-    return carryOver<int64_t>(*this, pendingBegin, pendingEnd, cursor, end, failed,
-                              [](const char*& p, const char* e, bool& f) {
-                                  return static_cast<int64_t>(readInteger<uint64_t, true>(p, RangeEnd{e}, f));
-                              });
+    return carryOver<int64_t>(*this, pendingBegin, pendingEnd, cursor, end, failed, int64InRange);
 }
 
 uint64_t SchemaParserRuntime::toUint64AfterCarry(const char* pendingBegin, const char* pendingEnd,
                                                  const char** cursor, const char* end, bool& failed) {
-    return carryOver<uint64_t>(*this, pendingBegin, pendingEnd, cursor, end, failed,
-                               [](const char*& p, const char* e, bool& f) {
-                                   return readInteger<uint64_t, false>(p, RangeEnd{e}, f);
-                               });
+    return carryOver<uint64_t>(*this, pendingBegin, pendingEnd, cursor, end, failed, uint64InRange);
 }
 
 bool SchemaParserRuntime::toBoolAfterCarry(const char* pendingBegin, const char* pendingEnd, const char** cursor,
                                            const char* end, bool& failed) {
-    return carryOver<bool>(*this, pendingBegin, pendingEnd, cursor, end, failed,
-                           [](const char*& p, const char* e, bool& f) {
-                               if (p == e) {
-                                   f = true;
-                                   return false;
-                               }
-                               return readBool(p, RangeEnd{e}, f);
-                           });
+    return carryOver<bool>(*this, pendingBegin, pendingEnd, cursor, end, failed, boolInRange);
 }
 
 ParserString SchemaParserRuntime::nextTokenAfterCarry(const char* pendingBegin, const char* pendingEnd,
                                                       const char** cursor, const char* end, bool& failed) {
-    return carryOver<ParserString>(*this, pendingBegin, pendingEnd, cursor, end, failed,
-                                   [](const char*& p, const char* e, bool& f) { return readToken(p, RangeEnd{e}, f); });
+    return carryOver<ParserString>(*this, pendingBegin, pendingEnd, cursor, end, failed, tokenInRange);
 }

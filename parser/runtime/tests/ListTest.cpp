@@ -358,6 +358,13 @@ TEST(ListParsers, StopAnswersEndTheHandler) {
     Outcome refusedAtEnd = run(family("hex"), {"00 11"});
     gDeliveryAnswer = true;
     EXPECT_EQ(refusedAtEnd.answers, (std::vector<bool>{false}));
+
+    // The flusher's delivery of the last token can be refused as well.
+    gDeliveryAnswer = false;
+    Outcome refusedByFlusher = run(family("hex"), {"0011"});
+    gDeliveryAnswer = true;
+    EXPECT_EQ(refusedByFlusher.answers, (std::vector<bool>{true, false}));
+    EXPECT_EQ(refusedByFlusher.items(), (Items{"0", "17"}));
 }
 
 TEST(ListParsers, ThroughTheDispatcher) {
