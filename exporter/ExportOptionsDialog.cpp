@@ -60,6 +60,33 @@ void enableSpinner(HWND dialog, int spinnerControl, bool on)
     ReleaseISpinner(spinner);
 }
 
+// The check boxes that stand for one option each.
+struct CheckOption {
+    int control;
+    bool (ExportOptions::*get)() const;
+    void (ExportOptions::*set)(bool);
+};
+const CheckOption kCheckOptions[] = {
+    {IDC_NORMALS, &ExportOptions::exportNormals, &ExportOptions::setExportNormals},
+    {IDC_TRIANGULATE, &ExportOptions::triangulate, &ExportOptions::setTriangulate},
+    {IDC_XREFS, &ExportOptions::includeXRefs, &ExportOptions::setIncludeXRefs},
+    {IDC_TANGENTS, &ExportOptions::exportTangents, &ExportOptions::setExportTangents},
+    {IDC_ENABLE_ANIMATION, &ExportOptions::exportAnimations, &ExportOptions::setExportAnimations},
+    {IDC_SAMPLE_ANIMATION, &ExportOptions::sampleAnimation, &ExportOptions::setSampleAnimation},
+    {IDC_CREATE_CLIP, &ExportOptions::createClip, &ExportOptions::setCreateClip},
+    {IDC_BAKE_MATRICES, &ExportOptions::bakeMatrices, &ExportOptions::setBakeMatrices},
+    {IDC_RELATIVE_PATHS, &ExportOptions::relativePaths, &ExportOptions::setRelativePaths},
+    {IDC_COPY_IMAGES, &ExportOptions::copyImages, &ExportOptions::setCopyImages},
+    {IDC_USER_PROPERTIES, &ExportOptions::exportUserDefinedProperties, &ExportOptions::setExportUserDefinedProperties},
+};
+
+// Sampling and clip creation only mean something while animations are exported.
+void enableAnimationChoices(HWND dialog, bool animations)
+{
+    enable(dialog, IDC_SAMPLE_ANIMATION, animations);
+    enable(dialog, IDC_CREATE_CLIP, animations);
+}
+
 // The spinners and their labels follow sampling and animation export together.
 void updateSampling(ExportOptions& options, HWND dialog)
 {
@@ -130,20 +157,10 @@ INT_PTR exportOptionsDialogProc(ExportOptions& options, HWND hWnd, UINT message,
         options.setAnimationStart(std::min(range.End(), std::max(options.animationStart(), range.Start())));
         options.setAnimationEnd(std::min(range.End(), std::max(options.animationEnd(), range.Start())));
 
-        check(hWnd, IDC_NORMALS, options.exportNormals());
-        check(hWnd, IDC_TRIANGULATE, options.triangulate());
-        check(hWnd, IDC_XREFS, options.includeXRefs());
-        check(hWnd, IDC_TANGENTS, options.exportTangents());
-        check(hWnd, IDC_ENABLE_ANIMATION, options.exportAnimations());
-        check(hWnd, IDC_SAMPLE_ANIMATION, options.sampleAnimation());
-        check(hWnd, IDC_CREATE_CLIP, options.createClip());
-        check(hWnd, IDC_BAKE_MATRICES, options.bakeMatrices());
-        check(hWnd, IDC_RELATIVE_PATHS, options.relativePaths());
-        check(hWnd, IDC_COPY_IMAGES, options.copyImages());
-        check(hWnd, IDC_USER_PROPERTIES, options.exportUserDefinedProperties());
+        for (const CheckOption& c : kCheckOptions)
+            check(hWnd, c.control, (options.*c.get)());
 
-        enable(hWnd, IDC_SAMPLE_ANIMATION, options.exportAnimations());
-        enable(hWnd, IDC_CREATE_CLIP, options.exportAnimations());
+        enableAnimationChoices(hWnd, options.exportAnimations());
 
         bool sampling = options.sampleAnimation() && options.exportAnimations();
         setUpSpinner(hWnd, IDC_START_SPINNER, IDC_START_EDIT, IDC_START_LABEL, range, options.animationStart(), true,
@@ -155,17 +172,8 @@ INT_PTR exportOptionsDialogProc(ExportOptions& options, HWND hWnd, UINT message,
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
-            options.setExportNormals(isChecked(hWnd, IDC_NORMALS));
-            options.setTriangulate(isChecked(hWnd, IDC_TRIANGULATE));
-            options.setIncludeXRefs(isChecked(hWnd, IDC_XREFS));
-            options.setExportTangents(isChecked(hWnd, IDC_TANGENTS));
-            options.setExportAnimations(isChecked(hWnd, IDC_ENABLE_ANIMATION));
-            options.setSampleAnimation(isChecked(hWnd, IDC_SAMPLE_ANIMATION));
-            options.setCreateClip(isChecked(hWnd, IDC_CREATE_CLIP));
-            options.setBakeMatrices(isChecked(hWnd, IDC_BAKE_MATRICES));
-            options.setRelativePaths(isChecked(hWnd, IDC_RELATIVE_PATHS));
-            options.setCopyImages(isChecked(hWnd, IDC_COPY_IMAGES));
-            options.setExportUserDefinedProperties(isChecked(hWnd, IDC_USER_PROPERTIES));
+            for (const CheckOption& c : kCheckOptions)
+                (options.*c.set)(isChecked(hWnd, c.control));
             if (options.sampleAnimation()) {
                 options.setAnimationStart(spinnerValue(hWnd, IDC_START_SPINNER, options.animationStart()));
                 options.setAnimationEnd(spinnerValue(hWnd, IDC_END_SPINNER, options.animationEnd()));
@@ -180,8 +188,7 @@ INT_PTR exportOptionsDialogProc(ExportOptions& options, HWND hWnd, UINT message,
             return FALSE;
         case IDC_ENABLE_ANIMATION:
             options.setExportAnimations(isChecked(hWnd, IDC_ENABLE_ANIMATION));
-            enable(hWnd, IDC_SAMPLE_ANIMATION, options.exportAnimations());
-            enable(hWnd, IDC_CREATE_CLIP, options.exportAnimations());
+            enableAnimationChoices(hWnd, options.exportAnimations());
             updateSampling(options, hWnd);
             return FALSE;
         case IDC_SAMPLE_ANIMATION:

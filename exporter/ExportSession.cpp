@@ -46,6 +46,12 @@ Orvane::URI fileUriOfAnsiPath(const std::string& ansiPath)
     return Orvane::URI(Orvane::URI::nativePathToUri(Orvane::StringUtils::ansiToUtf8(ansiPath)));
 }
 
+// A file in a folder given as a native path.
+Orvane::URI inNativeFolder(const std::string& nativeFolder, const std::string& reference)
+{
+    return Orvane::URI(Orvane::URI(Orvane::URI::nativePathToUri(nativeFolder)), reference);
+}
+
 void removeFile(const std::string& nativePath)
 {
     std::remove(WinStandIn::toLocalPath(nativePath).c_str());
@@ -162,8 +168,7 @@ std::string ExportSession::xrefDocumentPath(const XRefEntry& entry) const
 {
     std::string reference = entry.id + XREF_DOCUMENT_EXTENSION;
     if (!mOptions.xrefFolder().empty())
-        return Orvane::URI(Orvane::URI(Orvane::URI::nativePathToUri(mOptions.xrefFolder())), reference)
-            .toNativePath();
+        return inNativeFolder(mOptions.xrefFolder(), reference).toNativePath();
     return Orvane::URI(mOutputUri, reference).toNativePath();
 }
 
@@ -174,7 +179,7 @@ Orvane::URI ExportSession::xrefInstanceUri(const std::string& xrefId) const
         return Orvane::URI(reference);
     // The folder's URI has no scheme, unlike the output URI: the reference
     // stays an absolute path.
-    Orvane::URI uri(Orvane::URI(Orvane::URI::nativePathToUri(mOptions.xrefFolder())), reference);
+    Orvane::URI uri = inNativeFolder(mOptions.xrefFolder(), reference);
     uri.makeRelativeTo(mOutputUri, true);
     return uri;
 }

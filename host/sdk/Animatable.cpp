@@ -274,132 +274,118 @@ const Key& endKey(const std::vector<Key>& keys, TimeValue t)
     return t <= keys.front().time ? keys.front() : keys.back();
 }
 
-CtrlValue fromFloat(float f)
+CtrlValue ctrlValue(float f)
 {
     CtrlValue v;
     v.f = f;
     return v;
 }
-CtrlValue fromPoint3(const Point3& p)
+CtrlValue ctrlValue(const Point3& p)
 {
     CtrlValue v;
     v.p = p;
     return v;
 }
-CtrlValue fromQuat(const Quat& q)
+CtrlValue ctrlValue(const Quat& q)
 {
     CtrlValue v;
     v.q = q;
     return v;
 }
-CtrlValue fromScale(const ScaleValue& s)
+CtrlValue ctrlValue(const ScaleValue& s)
 {
     CtrlValue v;
     v.s = s;
     return v;
 }
-CtrlValue fromPoint4(const Point4& p)
+CtrlValue ctrlValue(const Point4& p)
 {
     CtrlValue v;
     v.p4 = p;
     return v;
 }
 
-CtrlValue evalKeys(const std::vector<ILinFloatKey>& k, TimeValue t)
+// Outside the keys the end key holds; between keys i and i + 1 (fraction u)
+// `between(i, u)` gives the value.
+template <typename Key, typename Between>
+CtrlValue evalSegments(const std::vector<Key>& k, TimeValue t, Between between)
 {
     std::size_t i;
     float u;
     if (!segment(k, t, i, u))
-        return fromFloat(endKey(k, t).val);
-    return fromFloat(lerp(k[i].val, k[i + 1].val, u));
+        return ctrlValue(endKey(k, t).val);
+    return ctrlValue(between(i, u));
+}
+
+// Every component of a Bezier value between keys i and i + 1.
+template <typename Key, typename V = decltype(Key::val)>
+V bezierValue(const std::vector<Key>& k, std::size_t i, TimeValue t)
+{
+    V v{};
+    for (int c = 0; c < Comp<V>::n; ++c)
+        Comp<V>::set(v, c, bezierComponent<Key, V>(k, i, c, t));
+    return v;
+}
+
+bool stepsBetween(const IBezQuatKey& a, const IBezQuatKey& b)
+{
+    return GetOutTanType(a.flags) == BEZKEY_STEP || GetInTanType(b.flags) == BEZKEY_STEP;
+}
+
+CtrlValue evalKeys(const std::vector<ILinFloatKey>& k, TimeValue t)
+{
+    return evalSegments(k, t, [&](std::size_t i, float u) { return lerp(k[i].val, k[i + 1].val, u); });
 }
 CtrlValue evalKeys(const std::vector<ILinPoint3Key>& k, TimeValue t)
 {
-    std::size_t i;
-    float u;
-    if (!segment(k, t, i, u))
-        return fromPoint3(endKey(k, t).val);
-    return fromPoint3(k[i].val + (k[i + 1].val - k[i].val) * u);
+    return evalSegments(k, t, [&](std::size_t i, float u) { return k[i].val + (k[i + 1].val - k[i].val) * u; });
 }
 CtrlValue evalKeys(const std::vector<ILinRotKey>& k, TimeValue t)
 {
-    std::size_t i;
-    float u;
-    if (!segment(k, t, i, u))
-        return fromQuat(endKey(k, t).val);
-    return fromQuat(Slerp(k[i].val, k[i + 1].val, u));
+    return evalSegments(k, t, [&](std::size_t i, float u) { return Slerp(k[i].val, k[i + 1].val, u); });
 }
 CtrlValue evalKeys(const std::vector<ILinScaleKey>& k, TimeValue t)
 {
-    std::size_t i;
-    float u;
-    if (!segment(k, t, i, u))
-        return fromScale(endKey(k, t).val);
-    return fromScale(ScaleValue(k[i].val.s + (k[i + 1].val.s - k[i].val.s) * u, Slerp(k[i].val.q, k[i + 1].val.q, u)));
+    return evalSegments(k, t, [&](std::size_t i, float u) {
+        return ScaleValue(k[i].val.s + (k[i + 1].val.s - k[i].val.s) * u, Slerp(k[i].val.q, k[i + 1].val.q, u));
+    });
 }
 CtrlValue evalKeys(const std::vector<IBezFloatKey>& k, TimeValue t)
 {
-    std::size_t i;
-    float u;
-    if (!segment(k, t, i, u))
-        return fromFloat(endKey(k, t).val);
-    return fromFloat(bezierComponent<IBezFloatKey, float>(k, i, 0, t));
+    return evalSegments(k, t, [&](std::size_t i, float) { return bezierValue(k, i, t); });
 }
 CtrlValue evalKeys(const std::vector<IBezPoint3Key>& k, TimeValue t)
 {
-    std::size_t i;
-    float u;
-    if (!segment(k, t, i, u))
-        return fromPoint3(endKey(k, t).val);
-    Point3 p;
-    for (int c = 0; c < 3; ++c)
-        p[c] = bezierComponent<IBezPoint3Key, Point3>(k, i, c, t);
-    return fromPoint3(p);
+    return evalSegments(k, t, [&](std::size_t i, float) { return bezierValue(k, i, t); });
 }
 CtrlValue evalKeys(const std::vector<IBezPoint4Key>& k, TimeValue t)
 {
-    std::size_t i;
-    float u;
-    if (!segment(k, t, i, u))
-        return fromPoint4(endKey(k, t).val);
-    Point4 p;
-    for (int c = 0; c < 4; ++c)
-        p[c] = bezierComponent<IBezPoint4Key, Point4>(k, i, c, t);
-    return fromPoint4(p);
+    return evalSegments(k, t, [&](std::size_t i, float) { return bezierValue(k, i, t); });
 }
 CtrlValue evalKeys(const std::vector<IBezQuatKey>& k, TimeValue t)
 {
     // Rotations between Bezier keys are interpolated spherically (the
     // tangents of rotation keys are not evaluated).
-    std::size_t i;
-    float u;
-    if (!segment(k, t, i, u))
-        return fromQuat(endKey(k, t).val);
-    if (GetOutTanType(k[i].flags) == BEZKEY_STEP || GetInTanType(k[i + 1].flags) == BEZKEY_STEP)
-        return fromQuat(k[i].val);
-    return fromQuat(Slerp(k[i].val, k[i + 1].val, u));
+    return evalSegments(k, t, [&](std::size_t i, float u) {
+        return stepsBetween(k[i], k[i + 1]) ? k[i].val : Slerp(k[i].val, k[i + 1].val, u);
+    });
 }
 CtrlValue evalKeys(const std::vector<IBezScaleKey>& k, TimeValue t)
 {
-    std::size_t i;
-    float u;
-    if (!segment(k, t, i, u))
-        return fromScale(endKey(k, t).val);
     // The factors as Bezier curves, the orientation spherically.
-    std::vector<IBezPoint3Key> factors(k.size());
-    for (std::size_t j = 0; j < k.size(); ++j) {
-        factors[j].time = k[j].time;
-        factors[j].flags = k[j].flags;
-        factors[j].val = k[j].val.s;
-        factors[j].intan = k[j].intan;
-        factors[j].outtan = k[j].outtan;
-        factors[j].inLength = k[j].inLength;
-        factors[j].outLength = k[j].outLength;
-    }
-    Point3 s;
-    for (int c = 0; c < 3; ++c)
-        s[c] = bezierComponent<IBezPoint3Key, Point3>(factors, i, c, t);
-    return fromScale(ScaleValue(s, Slerp(k[i].val.q, k[i + 1].val.q, u)));
+    return evalSegments(k, t, [&](std::size_t i, float u) {
+        std::vector<IBezPoint3Key> factors(k.size());
+        for (std::size_t j = 0; j < k.size(); ++j) {
+            factors[j].time = k[j].time;
+            factors[j].flags = k[j].flags;
+            factors[j].val = k[j].val.s;
+            factors[j].intan = k[j].intan;
+            factors[j].outtan = k[j].outtan;
+            factors[j].inLength = k[j].inLength;
+            factors[j].outLength = k[j].outLength;
+        }
+        return ScaleValue(bezierValue(factors, i, t), Slerp(k[i].val.q, k[i + 1].val.q, u));
+    });
 }
 
 }  // namespace
@@ -553,13 +539,85 @@ CtrlValue XYZControl::Evaluate(TimeValue t)
 
 // ---------------------------------------------------------------- IParamBlock
 
-BOOL IParamBlock::IsAnimated()
+namespace {
+
+CtrlValue slotValue(ParamSlot& s, std::size_t tab, TimeValue t)
 {
-    for (auto& s : slots_)
+    Control* c = tab < s.controllers.size() ? s.controllers[tab] : nullptr;
+    if (!c)
+        return tab < s.values.size() ? s.values[tab] : CtrlValue();
+    CtrlValue v;
+    Interval valid;
+    switch (s.type) {
+    case TYPE_RGBA:
+    case TYPE_COLOR:
+    case TYPE_POINT3:
+    case TYPE_FRGBA:
+        c->GetValue(t, &v.p, valid);
+        c->GetValue(t, &v.p4, valid);
+        break;
+    case TYPE_POINT4:
+        c->GetValue(t, &v.p4, valid);
+        break;
+    default:
+        c->GetValue(t, &v.f, valid);
+        break;
+    }
+    return v;
+}
+
+// Ints are kept as floats in CtrlValue::f.
+int asInt(const CtrlValue& v)
+{
+    return int(std::lround(v.f));
+}
+
+// A legacy block's parameter (one value) as `read` takes it from the value.
+template <typename T, typename Read>
+BOOL firstValue(ParamSlot* s, TimeValue t, T& v, Interval& ivalid, Read read)
+{
+    if (!s)
+        return 0;
+    v = read(slotValue(*s, 0, t));
+    ivalid = FOREVER;
+    return 1;
+}
+
+// The Get* shorthands: the value, or T's default where the block has none.
+template <typename T, typename Block, typename Id, typename... Tab>
+T valueOr(Block& block, Id id, TimeValue t, Tab... tab)
+{
+    T v{};
+    Interval iv;
+    block.GetValue(id, t, v, iv, tab...);
+    return v;
+}
+
+// Reference entry `tab` of a slot as T (null when it is another kind).
+template <typename T>
+BOOL refValue(ParamSlot* s, int tab, T*& v, Interval& ivalid)
+{
+    if (!s || tab < 0 || std::size_t(tab) >= s->refs.size())
+        return 0;
+    v = dynamic_cast<T*>(s->refs[std::size_t(tab)]);
+    ivalid = FOREVER;
+    return 1;
+}
+
+BOOL anyAnimated(const std::vector<ParamSlot>& slots)
+{
+    for (auto& s : slots)
         for (Control* c : s.controllers)
             if (c && c->IsAnimated())
                 return 1;
     return 0;
+}
+
+}  // namespace
+
+BOOL IParamBlock::IsAnimated()
+{
+    return anyAnimated(slots_);
 }
 
 ParamSlot* IParamBlock::Slot(int i)
@@ -597,69 +655,19 @@ void IParamBlock::SetController(int i, Control* c)
         s->controllers.at(0) = c;
 }
 
-namespace {
-
-CtrlValue slotValue(ParamSlot& s, std::size_t tab, TimeValue t)
-{
-    Control* c = tab < s.controllers.size() ? s.controllers[tab] : nullptr;
-    if (!c)
-        return tab < s.values.size() ? s.values[tab] : CtrlValue();
-    CtrlValue v;
-    Interval valid;
-    switch (s.type) {
-    case TYPE_RGBA:
-    case TYPE_COLOR:
-    case TYPE_POINT3:
-    case TYPE_FRGBA:
-        c->GetValue(t, &v.p, valid);
-        c->GetValue(t, &v.p4, valid);
-        break;
-    case TYPE_POINT4:
-        c->GetValue(t, &v.p4, valid);
-        break;
-    default:
-        c->GetValue(t, &v.f, valid);
-        break;
-    }
-    return v;
-}
-
-// Ints are kept as floats in CtrlValue::f.
-int asInt(const CtrlValue& v)
-{
-    return int(std::lround(v.f));
-}
-
-}  // namespace
-
 BOOL IParamBlock::GetValue(int i, TimeValue t, float& v, Interval& ivalid)
 {
-    ParamSlot* s = Slot(i);
-    if (!s)
-        return 0;
-    v = slotValue(*s, 0, t).f;
-    ivalid = FOREVER;
-    return 1;
+    return firstValue(Slot(i), t, v, ivalid, [](const CtrlValue& c) { return c.f; });
 }
 
 BOOL IParamBlock::GetValue(int i, TimeValue t, int& v, Interval& ivalid)
 {
-    ParamSlot* s = Slot(i);
-    if (!s)
-        return 0;
-    v = asInt(slotValue(*s, 0, t));
-    ivalid = FOREVER;
-    return 1;
+    return firstValue(Slot(i), t, v, ivalid, [](const CtrlValue& c) { return asInt(c); });
 }
 
 BOOL IParamBlock::GetValue(int i, TimeValue t, Point3& v, Interval& ivalid)
 {
-    ParamSlot* s = Slot(i);
-    if (!s)
-        return 0;
-    v = slotValue(*s, 0, t).p;
-    ivalid = FOREVER;
-    return 1;
+    return firstValue(Slot(i), t, v, ivalid, [](const CtrlValue& c) { return c.p; });
 }
 
 BOOL IParamBlock::GetValue(int i, TimeValue t, Color& v, Interval& ivalid)
@@ -672,34 +680,22 @@ BOOL IParamBlock::GetValue(int i, TimeValue t, Color& v, Interval& ivalid)
 
 float IParamBlock::GetFloat(int i, TimeValue t)
 {
-    float v = 0;
-    Interval iv;
-    GetValue(i, t, v, iv);
-    return v;
+    return valueOr<float>(*this, i, t);
 }
 
 int IParamBlock::GetInt(int i, TimeValue t)
 {
-    int v = 0;
-    Interval iv;
-    GetValue(i, t, v, iv);
-    return v;
+    return valueOr<int>(*this, i, t);
 }
 
 Color IParamBlock::GetColor(int i, TimeValue t)
 {
-    Color v;
-    Interval iv;
-    GetValue(i, t, v, iv);
-    return v;
+    return valueOr<Color>(*this, i, t);
 }
 
 Point3 IParamBlock::GetPoint3(int i, TimeValue t)
 {
-    Point3 v;
-    Interval iv;
-    GetValue(i, t, v, iv);
-    return v;
+    return valueOr<Point3>(*this, i, t);
 }
 
 Texmap* IParamBlock::GetTexmap(int i, TimeValue)
@@ -712,19 +708,15 @@ Texmap* IParamBlock::GetTexmap(int i, TimeValue)
 
 ParamSlot& IParamBlock2::AddParam(ParamID id, ParamType2 type, std::u16string internalName)
 {
+    ParamSlot fresh;
+    fresh.id = id;
+    fresh.type = type;
+    fresh.internalName = std::move(internalName);
+    // A parameter added again starts afresh in its place.
     for (auto& s : slots_)
-        if (s.id == id) {
-            s = ParamSlot();
-            s.id = id;
-            s.type = type;
-            s.internalName = std::move(internalName);
-            return s;
-        }
-    ParamSlot s;
-    s.id = id;
-    s.type = type;
-    s.internalName = std::move(internalName);
-    slots_.push_back(std::move(s));
+        if (s.id == id)
+            return s = std::move(fresh);
+    slots_.push_back(std::move(fresh));
     return slots_.back();
 }
 
@@ -811,11 +803,7 @@ MSTR IParamBlock2::SubAnimName(int i)
 
 BOOL IParamBlock2::IsAnimated()
 {
-    for (auto& s : slots_)
-        for (Control* c : s.controllers)
-            if (c && c->IsAnimated())
-                return 1;
-    return 0;
+    return anyAnimated(slots_);
 }
 
 Control* IParamBlock2::GetControllerByAnimNum(int animNum)
@@ -885,22 +873,12 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue, const MCHAR*& v, Interval& iv
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue, Texmap*& v, Interval& ivalid, int tab)
 {
-    ParamSlot* s = Slot(id);
-    if (!s || tab < 0 || std::size_t(tab) >= s->refs.size())
-        return 0;
-    v = dynamic_cast<Texmap*>(s->refs[std::size_t(tab)]);
-    ivalid = FOREVER;
-    return 1;
+    return refValue(Slot(id), tab, v, ivalid);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue, INode*& v, Interval& ivalid, int tab)
 {
-    ParamSlot* s = Slot(id);
-    if (!s || tab < 0 || std::size_t(tab) >= s->refs.size())
-        return 0;
-    v = dynamic_cast<INode*>(s->refs[std::size_t(tab)]);
-    ivalid = FOREVER;
-    return 1;
+    return refValue(Slot(id), tab, v, ivalid);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue, PBBitmap*& v, Interval& ivalid, int)
@@ -915,90 +893,60 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue, PBBitmap*& v, Interval& ivali
 
 float IParamBlock2::GetFloat(ParamID id, TimeValue t, int tab)
 {
-    float v = 0;
-    Interval iv;
-    GetValue(id, t, v, iv, tab);
-    return v;
+    return valueOr<float>(*this, id, t, tab);
 }
 
 int IParamBlock2::GetInt(ParamID id, TimeValue t, int tab)
 {
-    int v = 0;
-    Interval iv;
-    GetValue(id, t, v, iv, tab);
-    return v;
+    return valueOr<int>(*this, id, t, tab);
 }
 
 Color IParamBlock2::GetColor(ParamID id, TimeValue t, int tab)
 {
-    Color v;
-    Interval iv;
-    GetValue(id, t, v, iv, tab);
-    return v;
+    return valueOr<Color>(*this, id, t, tab);
 }
 
 AColor IParamBlock2::GetAColor(ParamID id, TimeValue t, int tab)
 {
-    AColor v;
-    Interval iv;
-    GetValue(id, t, v, iv, tab);
-    return v;
+    return valueOr<AColor>(*this, id, t, tab);
 }
 
 Point3 IParamBlock2::GetPoint3(ParamID id, TimeValue t, int tab)
 {
-    Point3 v;
-    Interval iv;
-    GetValue(id, t, v, iv, tab);
-    return v;
+    return valueOr<Point3>(*this, id, t, tab);
 }
 
 Point4 IParamBlock2::GetPoint4(ParamID id, TimeValue t, int tab)
 {
-    Point4 v;
-    Interval iv;
-    GetValue(id, t, v, iv, tab);
-    return v;
+    return valueOr<Point4>(*this, id, t, tab);
 }
 
 const MCHAR* IParamBlock2::GetStr(ParamID id, TimeValue t, int tab)
 {
-    const MCHAR* v = nullptr;
-    Interval iv;
-    GetValue(id, t, v, iv, tab);
-    return v;
+    return valueOr<const MCHAR*>(*this, id, t, tab);
 }
 
 Texmap* IParamBlock2::GetTexmap(ParamID id, TimeValue t, int tab)
 {
-    Texmap* v = nullptr;
-    Interval iv;
-    GetValue(id, t, v, iv, tab);
-    return v;
+    return valueOr<Texmap*>(*this, id, t, tab);
 }
 
 Mtl* IParamBlock2::GetMtl(ParamID id, TimeValue, int tab)
 {
-    ParamSlot* s = Slot(id);
-    if (!s || tab < 0 || std::size_t(tab) >= s->refs.size())
-        return nullptr;
-    return dynamic_cast<Mtl*>(s->refs[std::size_t(tab)]);
+    Mtl* v = nullptr;
+    Interval iv;
+    refValue(Slot(id), tab, v, iv);
+    return v;
 }
 
 INode* IParamBlock2::GetINode(ParamID id, TimeValue t, int tab)
 {
-    INode* v = nullptr;
-    Interval iv;
-    GetValue(id, t, v, iv, tab);
-    return v;
+    return valueOr<INode*>(*this, id, t, tab);
 }
 
 PBBitmap* IParamBlock2::GetBitmap(ParamID id, TimeValue t, int tab)
 {
-    PBBitmap* v = nullptr;
-    Interval iv;
-    GetValue(id, t, v, iv, tab);
-    return v;
+    return valueOr<PBBitmap*>(*this, id, t, tab);
 }
 
 namespace {

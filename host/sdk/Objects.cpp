@@ -30,6 +30,17 @@ Animatable* Object::SubAnim(int i)
 
 namespace {
 
+// A copied mesh gets its own copy of the specified normals, tied to it.
+template <typename Spec, typename Owner>
+std::unique_ptr<Spec> copyNormals(const std::unique_ptr<Spec>& from, Owner* owner)
+{
+    if (!from)
+        return nullptr;
+    auto copy = std::make_unique<Spec>(*from);
+    copy->SetParent(owner);
+    return copy;
+}
+
 // Corner normals by smoothing group: corners of one vertex whose faces
 // share a smoothing bit get the sum of those faces' normals; a face without
 // groups is faceted. Equal normals at one vertex share an index.
@@ -182,13 +193,7 @@ Mesh::Mesh()
     setMapSupport(1, 0);
 }
 
-Mesh::Mesh(const Mesh& o) : verts(o.verts), faces(o.faces), maps_(o.maps_)
-{
-    if (o.normals_) {
-        normals_ = std::make_unique<MeshNormalSpec>(*o.normals_);
-        normals_->SetParent(this);
-    }
-}
+Mesh::Mesh(const Mesh& o) : verts(o.verts), faces(o.faces), maps_(o.maps_), normals_(copyNormals(o.normals_, this)) {}
 
 Mesh& Mesh::operator=(const Mesh& o)
 {
@@ -196,11 +201,7 @@ Mesh& Mesh::operator=(const Mesh& o)
         verts = o.verts;
         faces = o.faces;
         maps_ = o.maps_;
-        normals_.reset();
-        if (o.normals_) {
-            normals_ = std::make_unique<MeshNormalSpec>(*o.normals_);
-            normals_->SetParent(this);
-        }
+        normals_ = copyNormals(o.normals_, this);
     }
     return *this;
 }
@@ -233,15 +234,13 @@ BOOL Mesh::mapSupport(int c) const
 
 void Mesh::setMapSupport(int c, BOOL support)
 {
-    int i = c + NUM_HIDDENMAPS;
-    if (i < 0 || c >= MAX_MESHMAPS)
+    if (c + NUM_HIDDENMAPS < 0 || c >= MAX_MESHMAPS)
         return;
-    if (i >= int(maps_.size()))
-        maps_.resize(std::size_t(i + 1));
-    maps_[std::size_t(i)].supported = support != 0;
+    MeshMap& map = Map(c);
+    map.supported = support != 0;
     if (!support) {
-        maps_[std::size_t(i)].tv.clear();
-        maps_[std::size_t(i)].tf.clear();
+        map.tv.clear();
+        map.tf.clear();
     }
 }
 
@@ -293,13 +292,7 @@ MNMesh::MNMesh()
     M(1)->SetFlag(MN_DEAD);
 }
 
-MNMesh::MNMesh(const MNMesh& o) : v(o.v), f(o.f), maps_(o.maps_)
-{
-    if (o.normals_) {
-        normals_ = std::make_unique<MNNormalSpec>(*o.normals_);
-        normals_->SetParent(this);
-    }
-}
+MNMesh::MNMesh(const MNMesh& o) : v(o.v), f(o.f), maps_(o.maps_), normals_(copyNormals(o.normals_, this)) {}
 
 MNMesh& MNMesh::operator=(const MNMesh& o)
 {
@@ -307,11 +300,7 @@ MNMesh& MNMesh::operator=(const MNMesh& o)
         v = o.v;
         f = o.f;
         maps_ = o.maps_;
-        normals_.reset();
-        if (o.normals_) {
-            normals_ = std::make_unique<MNNormalSpec>(*o.normals_);
-            normals_->SetParent(this);
-        }
+        normals_ = copyNormals(o.normals_, this);
     }
     return *this;
 }
@@ -447,6 +436,29 @@ void MNMeshToMesh(MNMesh& in, Mesh& out)
 
 // ---------------------------------------------------------------- objects
 
+namespace {
+
+// The mesh types every geometry here converts to.
+bool isMeshType(const Class_ID& obtype)
+{
+    return obtype == TRIOBJ_CLASS_ID || obtype == POLYOBJ_CLASS_ID || obtype == EPOLYOBJ_CLASS_ID;
+}
+
+// Parameter i of a legacy block, or the fallback where the block has no such
+// parameter.
+float blockFloat(IParamBlock* block, int i, TimeValue t, float fallback)
+{
+    return block && block->NumParams() > i ? block->GetFloat(i, t) : fallback;
+}
+
+void setBlockFloat(IParamBlock* block, int i, float f)
+{
+    if (block && block->Slot(i))
+        block->Slot(i)->values[0].f = f;
+}
+
+}  // namespace
+
 TriObject* CreateNewTriObject()
 {
     return CurrentScene().create<TriObject>();
@@ -459,7 +471,7 @@ PolyObject* CreateEditablePolyObject()
 
 int TriObject::CanConvertToType(Class_ID obtype)
 {
-    return obtype == TRIOBJ_CLASS_ID || obtype == POLYOBJ_CLASS_ID || obtype == EPOLYOBJ_CLASS_ID ? 1 : 0;
+    return isMeshType(obtype) ? 1 : 0;
 }
 
 Object* TriObject::ConvertToType(TimeValue, Class_ID obtype)
@@ -476,7 +488,7 @@ Object* TriObject::ConvertToType(TimeValue, Class_ID obtype)
 
 int PolyObject::CanConvertToType(Class_ID obtype)
 {
-    return obtype == TRIOBJ_CLASS_ID || obtype == POLYOBJ_CLASS_ID || obtype == EPOLYOBJ_CLASS_ID ? 1 : 0;
+    return isMeshType(obtype) ? 1 : 0;
 }
 
 Object* PolyObject::ConvertToType(TimeValue, Class_ID obtype)
@@ -493,7 +505,7 @@ Object* PolyObject::ConvertToType(TimeValue, Class_ID obtype)
 
 int ParametricObject::CanConvertToType(Class_ID obtype)
 {
-    return obtype == TRIOBJ_CLASS_ID || obtype == POLYOBJ_CLASS_ID || obtype == EPOLYOBJ_CLASS_ID ? 1 : 0;
+    return isMeshType(obtype) ? 1 : 0;
 }
 
 Object* ParametricObject::ConvertToType(TimeValue, Class_ID obtype)
@@ -518,7 +530,7 @@ BOOL SplineShape::CurveClosed(TimeValue, int curve)
 
 int SplineShape::CanConvertToType(Class_ID obtype)
 {
-    return obtype == TRIOBJ_CLASS_ID || obtype == POLYOBJ_CLASS_ID || obtype == EPOLYOBJ_CLASS_ID ? 1 : 0;
+    return isMeshType(obtype) ? 1 : 0;
 }
 
 Object* SplineShape::ConvertToType(TimeValue t, Class_ID obtype)
@@ -556,40 +568,37 @@ float GenCamera::GetFOV(TimeValue t, Interval& valid)
 
 void GenCamera::SetFOV(TimeValue, float f)
 {
-    if (pblock && pblock->Slot(0))
-        pblock->Slot(0)->values[0].f = f;
+    setBlockFloat(pblock, 0, f);
 }
 
 float GenCamera::GetTDist(TimeValue t, Interval& valid)
 {
     valid = FOREVER;
-    return pblock && pblock->NumParams() > 1 ? pblock->GetFloat(1, t) : 160.0f;
+    return blockFloat(pblock, 1, t, 160.0f);
 }
 
 void GenCamera::SetTDist(TimeValue, float f)
 {
-    if (pblock && pblock->Slot(1))
-        pblock->Slot(1)->values[0].f = f;
+    setBlockFloat(pblock, 1, f);
 }
 
 float GenCamera::GetClipDist(TimeValue t, int which, Interval& valid)
 {
     valid = FOREVER;
     int i = which == CAM_HITHER_CLIP ? 2 : 3;
-    return pblock && pblock->NumParams() > i ? pblock->GetFloat(i, t) : (which == CAM_HITHER_CLIP ? 1.0f : 1000.0f);
+    return blockFloat(pblock, i, t, which == CAM_HITHER_CLIP ? 1.0f : 1000.0f);
 }
 
 void GenCamera::SetClipDist(TimeValue, int which, float f)
 {
     int i = which == CAM_HITHER_CLIP ? 2 : 3;
-    if (pblock && pblock->Slot(i))
-        pblock->Slot(i)->values[0].f = f;
+    setBlockFloat(pblock, i, f);
 }
 
 float GenCamera::GetEnvRange(TimeValue t, int which)
 {
     int i = which == 0 ? 4 : 5;
-    return pblock && pblock->NumParams() > i ? pblock->GetFloat(i, t) : 0.0f;
+    return blockFloat(pblock, i, t, 0.0f);
 }
 
 // ---------------------------------------------------------------- lights
@@ -635,31 +644,31 @@ void GenLight::SetRGBColor(TimeValue t, const Point3& rgb)
 float GenLight::GetIntensity(TimeValue t, Interval& valid)
 {
     valid = FOREVER;
-    return pblock && pblock->NumParams() > 1 ? pblock->GetFloat(1, t) : 1.0f;
+    return blockFloat(pblock, 1, t, 1.0f);
 }
 
 float GenLight::GetDecayRadius(TimeValue t)
 {
-    return pblock && pblock->NumParams() > 13 ? pblock->GetFloat(13, t) : decayRadius;
+    return blockFloat(pblock, 13, t, decayRadius);
 }
 
 float GenLight::GetAtten(TimeValue t, int which)
 {
     static const int index[4] = {7, 9, 10, 12};
     which &= 3;
-    return pblock && pblock->NumParams() > index[which] ? pblock->GetFloat(index[which], t) : atten[which];
+    return blockFloat(pblock, index[which], t, atten[which]);
 }
 
 float GenLight::GetHotspot(TimeValue t, Interval& valid)
 {
     valid = FOREVER;
-    return pblock && pblock->NumParams() > 4 ? pblock->GetFloat(4, t) : 43.0f;
+    return blockFloat(pblock, 4, t, 43.0f);
 }
 
 float GenLight::GetFallsize(TimeValue t, Interval& valid)
 {
     valid = FOREVER;
-    return pblock && pblock->NumParams() > 5 ? pblock->GetFloat(5, t) : 45.0f;
+    return blockFloat(pblock, 5, t, 45.0f);
 }
 
 Point3 SkyLight::GetRGBColor(TimeValue t, Interval& valid)

@@ -1091,6 +1091,40 @@ void Loader::fillMaterial(Mtl* m, const Val& v)
 
 // ------------------------------------------------------------ objects
 
+// An index into a list of `limit` items.
+int listIndex(const Val& x, std::size_t limit, const char* what)
+{
+    int i = x.nonNegative();
+    if (std::size_t(i) >= limit)
+        x.fail(std::string("index ") + std::to_string(i) + " is past the " + what + " (" + std::to_string(limit) + ")");
+    return i;
+}
+
+// The material ids (0 to 65535) and smoothing group words of a mesh's
+// faces, one per face, the same for triangle and polygon meshes.
+template <typename FaceT, typename SetMatID>
+void faceWords(const Val& v, std::vector<FaceT>& faces, SetMatID setMatID)
+{
+    if (v.has("materialIds")) {
+        Val ids = v.at("materialIds");
+        if (ids.size() != faces.size())
+            ids.fail("expected one material id per face (" + std::to_string(faces.size()) + ")");
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            int id = ids[i].nonNegative();
+            if (id > 0xFFFF)
+                ids[i].fail("a material id is 0 to 65535");
+            setMatID(faces[i], MtlID(id));
+        }
+    }
+    if (v.has("smoothingGroups")) {
+        Val g = v.at("smoothingGroups");
+        if (g.size() != faces.size())
+            g.fail("expected one smoothing group word per face (" + std::to_string(faces.size()) + ")");
+        for (std::size_t i = 0; i < faces.size(); ++i)
+            faces[i].smGroup = DWORD(unsigned(g[i].integer()));
+    }
+}
+
 void Loader::mesh(Mesh& m, const Val& v)
 {
     v.members({"vertices", "faces", "materialIds", "smoothingGroups", "maps", "normals"});
@@ -1100,39 +1134,15 @@ void Loader::mesh(Mesh& m, const Val& v)
         m.verts[i] = verts[i].point3();
     Val faces = v.at("faces");
     m.setNumFaces(int(faces.size()));
-    auto index = [](const Val& x, std::size_t limit, const char* what) {
-        int i = x.nonNegative();
-        if (std::size_t(i) >= limit)
-            x.fail(std::string("index ") + std::to_string(i) + " is past the " + what + " (" + std::to_string(limit) +
-                   ")");
-        return i;
-    };
     for (std::size_t i = 0; i < faces.size(); ++i) {
         Val f = faces[i];
         if (f.size() != 3)
             f.fail("a triangle face has 3 vertex indices");
-        m.faces[i].setVerts(index(f[0], verts.size(), "vertices"), index(f[1], verts.size(), "vertices"),
-                            index(f[2], verts.size(), "vertices"));
+        m.faces[i].setVerts(listIndex(f[0], verts.size(), "vertices"), listIndex(f[1], verts.size(), "vertices"),
+                            listIndex(f[2], verts.size(), "vertices"));
         m.faces[i].setEdgeVisFlags(1, 1, 1);
     }
-    if (v.has("materialIds")) {
-        Val ids = v.at("materialIds");
-        if (ids.size() != faces.size())
-            ids.fail("expected one material id per face (" + std::to_string(faces.size()) + ")");
-        for (std::size_t i = 0; i < faces.size(); ++i) {
-            int id = ids[i].nonNegative();
-            if (id > 0xFFFF)
-                ids[i].fail("a material id is 0 to 65535");
-            m.faces[i].setMatID(MtlID(id));
-        }
-    }
-    if (v.has("smoothingGroups")) {
-        Val g = v.at("smoothingGroups");
-        if (g.size() != faces.size())
-            g.fail("expected one smoothing group word per face (" + std::to_string(faces.size()) + ")");
-        for (std::size_t i = 0; i < faces.size(); ++i)
-            m.faces[i].smGroup = DWORD(unsigned(g[i].integer()));
-    }
+    faceWords(v, m.faces, [](Face& f, MtlID id) { f.setMatID(id); });
     if (v.has("maps")) {
         for (const Val& mp : v.at("maps").items()) {
             mp.members({"channel", "vertices", "faces"});
@@ -1154,8 +1164,9 @@ void Loader::mesh(Mesh& m, const Val& v)
             for (std::size_t i = 0; i < tf.size(); ++i) {
                 if (tf[i].size() != 3)
                     tf[i].fail("a map face has 3 indices");
-                map.tf[i].setTVerts(index(tf[i][0], tv.size(), "map vertices"), index(tf[i][1], tv.size(), "map vertices"),
-                                    index(tf[i][2], tv.size(), "map vertices"));
+                map.tf[i].setTVerts(listIndex(tf[i][0], tv.size(), "map vertices"),
+                                    listIndex(tf[i][1], tv.size(), "map vertices"),
+                                    listIndex(tf[i][2], tv.size(), "map vertices"));
             }
         }
     }
@@ -1178,7 +1189,7 @@ void Loader::mesh(Mesh& m, const Val& v)
             if (nf[i].size() != 3)
                 nf[i].fail("a normal face has 3 indices");
             for (int c = 0; c < 3; ++c) {
-                normalSet->Face(int(i)).SetNormalID(c, index(nf[i][std::size_t(c)], list.size(), "normals"));
+                normalSet->Face(int(i)).SetNormalID(c, listIndex(nf[i][std::size_t(c)], list.size(), "normals"));
                 normalSet->Face(int(i)).SetSpecified(c);
             }
         }
@@ -1200,13 +1211,8 @@ void Loader::poly(MNMesh& m, const Val& v)
         if (degree != 0 && f.size() != degree)
             f.fail("expected " + std::to_string(degree) + " indices, one per polygon corner");
         std::vector<int> out;
-        for (const Val& x : f.items()) {
-            int i = x.nonNegative();
-            if (std::size_t(i) >= limit)
-                x.fail(std::string("index ") + std::to_string(i) + " is past the " + what + " (" +
-                       std::to_string(limit) + ")");
-            out.push_back(i);
-        }
+        for (const Val& x : f.items())
+            out.push_back(listIndex(x, limit, what));
         return out;
     };
     m.setNumFaces(int(faces.size()));
@@ -1214,24 +1220,7 @@ void Loader::poly(MNMesh& m, const Val& v)
         std::vector<int> vs = indices(faces[i], verts.size(), "vertices", 0);
         m.f[i].MakePoly(int(vs.size()), vs.data());
     }
-    if (v.has("materialIds")) {
-        Val ids = v.at("materialIds");
-        if (ids.size() != faces.size())
-            ids.fail("expected one material id per face (" + std::to_string(faces.size()) + ")");
-        for (std::size_t i = 0; i < faces.size(); ++i) {
-            int id = ids[i].nonNegative();
-            if (id > 0xFFFF)
-                ids[i].fail("a material id is 0 to 65535");
-            m.f[i].material = MtlID(id);
-        }
-    }
-    if (v.has("smoothingGroups")) {
-        Val g = v.at("smoothingGroups");
-        if (g.size() != faces.size())
-            g.fail("expected one smoothing group word per face (" + std::to_string(faces.size()) + ")");
-        for (std::size_t i = 0; i < faces.size(); ++i)
-            m.f[i].smGroup = DWORD(unsigned(g[i].integer()));
-    }
+    faceWords(v, m.f, [](MNFace& f, MtlID id) { f.material = id; });
     if (v.has("maps")) {
         for (const Val& mp : v.at("maps").items()) {
             mp.members({"channel", "vertices", "faces"});

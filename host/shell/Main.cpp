@@ -192,6 +192,19 @@ void loadScene(const std::string& file, const Args& a)
     setPlugcfg(a);
 }
 
+// Writes the scene in canonical form; false, said on standard error, when
+// the file cannot be written.
+bool writeDump(const std::string& file)
+{
+    try {
+        dumpSceneFile(CurrentScene(), file);
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "standin-host: %s\n", e.what());
+        return false;
+    }
+}
+
 int list(const StandIn::PluginModule& m)
 {
     std::printf("%s\n", m.path().c_str());
@@ -260,14 +273,8 @@ int importScene(const StandIn::PluginModule& m, const Args& a)
     std::u16string in = WinStandIn::widen(a.positional[0]);
     int ok = importer->DoImport(in.c_str(), nullptr, GetCOREInterface(), 1);
     delete importer;
-    if (!a.dumpTo.empty()) {
-        try {
-            dumpSceneFile(CurrentScene(), a.dumpTo);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "standin-host: %s\n", e.what());
-            return 2;
-        }
-    }
+    if (!a.dumpTo.empty() && !writeDump(a.dumpTo))
+        return 2;
     if (!ok) {
         std::fprintf(stderr, "standin-host: the import reported failure\n");
         return 1;
@@ -284,13 +291,7 @@ int dump(const Args& a)
         std::fputs(dumpScene(CurrentScene()).c_str(), stdout);
         return 0;
     }
-    try {
-        dumpSceneFile(CurrentScene(), a.positional[1]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "standin-host: %s\n", e.what());
-        return 2;
-    }
-    return 0;
+    return writeDump(a.positional[1]) ? 0 : 2;
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ void list(std::FILE* f, INode* n, bool selectedOnly, bool transforms, int depth)
         list(f, n->GetChildNode(i), selectedOnly, transforms, depth + 1);
 }
 
-class TestExporter : public SceneExport {
+// What the exporter and the importer say of their one format.
+template <typename Base>
+class NodeListFormat : public Base {
 public:
     int ExtCount() override { return 1; }
     const MCHAR* Ext(int) override { return u"txt"; }
@@ -78,6 +80,10 @@ public:
     const MCHAR* OtherMessage2() override { return u""; }
     unsigned int Version() override { return 100; }
     void ShowAbout(HWND) override {}
+};
+
+class TestExporter : public NodeListFormat<SceneExport> {
+public:
     int DoExport(const MCHAR* name, ExpInterface*, Interface* core, BOOL suppressPrompts, DWORD options) override
     {
         core->ProgressStart(u"Listing nodes...", 1, nullptr, nullptr);
@@ -107,18 +113,8 @@ public:
     }
 };
 
-class TestImporter : public SceneImport {
+class TestImporter : public NodeListFormat<SceneImport> {
 public:
-    int ExtCount() override { return 1; }
-    const MCHAR* Ext(int) override { return u"txt"; }
-    const MCHAR* LongDesc() override { return u"Node list"; }
-    const MCHAR* ShortDesc() override { return u"Node list"; }
-    const MCHAR* AuthorName() override { return u"Tests"; }
-    const MCHAR* CopyrightMessage() override { return u""; }
-    const MCHAR* OtherMessage1() override { return u""; }
-    const MCHAR* OtherMessage2() override { return u""; }
-    unsigned int Version() override { return 100; }
-    void ShowAbout(HWND) override {}
     int DoImport(const MCHAR* name, ImpInterface*, Interface* core, BOOL) override
     {
         std::FILE* f = std::fopen(narrow(name).c_str(), "rb");
