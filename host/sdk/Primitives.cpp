@@ -107,12 +107,18 @@ float value(ParametricObject& o, const char* name)
     return 0.0f;
 }
 
+// The most segments or sides a primitive is built with: the block holds any
+// int, and a mesh of billions of faces (or a count at the int limit, which
+// overflows the ring arithmetic) would never finish.
+constexpr int MOST_SEGMENTS = 200;
+
 int count(ParametricObject& o, const char* name, int least)
 {
     const PrimitiveType* t = findPrimitive(o.ClassID());
     for (const ParamSpec& s : t->params)
         if (std::string(name) == s.name)
-            return std::max(least, t->block2 ? o.pblock2->GetInt(ParamID(s.index)) : o.pblock->GetInt(s.index));
+            return std::clamp(t->block2 ? o.pblock2->GetInt(ParamID(s.index)) : o.pblock->GetInt(s.index), least,
+                              MOST_SEGMENTS);
     return least;
 }
 

@@ -639,13 +639,20 @@ void Loader::param(ParamSlot& slot, const Val& v, Kind k)
         return;
     }
     CtrlValue value;
+    // Blocks hold ints as floats: a larger int would come back as another.
+    auto exactInt = [&v]() {
+        int n = v.integer();
+        if (n > (1 << 24) || n < -(1 << 24))
+            v.fail("expected an integer from -16777216 to 16777216");
+        return float(n);
+    };
     if (slot.type == TYPE_BOOL) {
         if (v.raw().is_boolean())
             value.f = v.boolean() ? 1.0f : 0.0f;
         else
-            value.f = float(v.integer());
+            value.f = exactInt();
     } else if (slot.type == TYPE_INT) {
-        value.f = float(v.integer());
+        value.f = exactInt();
     } else {
         value = readValue(v, k);
     }
@@ -672,7 +679,8 @@ void Loader::settings(const Val& v)
     }
     if (v.has("ticksPerFrame")) {
         int tpf = v.at("ticksPerFrame").integer();
-        if (tpf * scene_.frameRate != TIME_TICKSPERSEC)
+        // In 64 bits: a huge count must be refused, not overflow.
+        if (int64_t(tpf) * scene_.frameRate != TIME_TICKSPERSEC)
             v.at("ticksPerFrame").fail("frame rate times ticks per frame must be 4800 (the host's ticks per second)");
     }
     if (v.has("animationRange")) {
