@@ -13,7 +13,15 @@ scene=${1:-"$root/examples/hierarchy.json"}
 out=${2:-"$dir/$(basename "${scene%.json}").dae"}
 "$dir/host/shell/standin-host" --module "$dir/plugin/vellanor_plugin.so" export "$scene" "$out" --silent
 echo "wrote $out"
-schema="$root/../shared/schemas/collada-1.4.1.xsd"
-if [ -f "$schema" ]; then
-  xmllint --noout --schema "$schema" "$out"
+schema="$root/schemas/collada/collada-1.4.1.xsd"
+if ! command -v xmllint >/dev/null; then
+  echo "setup error: xmllint is missing (package libxml2-utils)" >&2
+  exit 2
+fi
+if xmllint --noout --nonet --schema "$schema" "$out" 2>"$dir/run-validation.log"; then
+  echo "$out: valid against the COLLADA 1.4.1 schema"
+else
+  cat "$dir/run-validation.log" >&2
+  echo "$out: NOT valid against the COLLADA 1.4.1 schema" >&2
+  exit 1
 fi

@@ -13,7 +13,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.dirname(HERE)
 REPO = os.path.dirname(os.path.dirname(TOOL))
 DATA = os.path.join(REPO, "parser", "collada14", "schema", "collada14.def")
-XSD = os.environ.get("VELLANOR_SCHEMA_DIR", os.path.join(os.path.dirname(REPO), "shared", "schemas"))
+XSD = os.environ.get("VELLANOR_SCHEMA_DIR", os.path.join(REPO, "schemas", "collada"))
 
 
 def generate(out, seed):
@@ -117,7 +117,6 @@ class EmittedCodeTest(unittest.TestCase):
         self.assertEqual(len(re.findall(r"&dataForwarder<", shards)), 22)
 
 
-@unittest.skipUnless(os.path.exists(os.path.join(XSD, "collada-1.4.1.xsd")), "published schema not available")
 class RowsFromXsdTest(unittest.TestCase):
     def test_checked_in_rows_match_the_schema(self):
         with tempfile.TemporaryDirectory() as tmp:
