@@ -3,6 +3,7 @@
 #include "exporter/ExportSession.h"
 #include "plugin/ColladaExporterClassDesc.h"
 #include "plugin/Plugin.h"
+#include "warehouse/GoogleWarehouse.h"
 #include "writer/Pelto.h"
 
 extern "C" {
@@ -25,8 +26,10 @@ ClassDesc* LibClassDesc(int i)
     switch (i) {
     case 0:
         return Tavrin::getColladaExporterDesc();
+    case 2:
+        return Tavrin::getGoogleWarehouseDesc();
     default:
-        // The importer (1) and the model library utility (2) are not part of this build yet.
+        // The importer (1) is not part of this build yet.
         return nullptr;
     }
 }

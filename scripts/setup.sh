@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config python3
   libxml2-dev libpcre2-dev libzzip-dev zlib1g-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils
+  libcurl4-openssl-dev
 )
 
 missing=()

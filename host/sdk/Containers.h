@@ -180,6 +180,19 @@ public:
         s_ += o.s_;
         return *this;
     }
+    // Only the "%s" conversion, which is all plug-ins here use.
+    void printf(const char16_t* format, const char16_t* text)
+    {
+        s_.clear();
+        for (const char16_t* p = format ? format : u""; *p; ++p) {
+            if (p[0] == u'%' && p[1] == u's') {
+                s_ += text ? text : u"";
+                ++p;
+            } else {
+                s_ += *p;
+            }
+        }
+    }
 
 private:
     std::u16string s_;

@@ -1,4 +1,5 @@
 #include "host/sdk/Interface.h"
+#include "host/sdk/Actions.h"
 #include "host/sdk/Scene.h"
 #include "host/win/DialogScript.h"
 
@@ -243,6 +244,28 @@ Core& core()
 }
 
 }  // namespace
+
+IActionManager* Interface::GetActionManager()
+{
+    return ::GetActionManager();
+}
+
+IMenuManager* Interface::GetMenuManager()
+{
+    return ::GetMenuManager();
+}
+
+BOOL Interface::ImportFromFile(const MCHAR* name, BOOL suppressPrompts, Class_ID* importerId)
+{
+    ImportRequest r;
+    r.name = name ? name : u"";
+    r.suppressPrompts = suppressPrompts != FALSE;
+    r.hasClassId = importerId != nullptr;
+    if (importerId)
+        r.classId = *importerId;
+    imports_.push_back(r);
+    return importService ? importService(r) : FALSE;
+}
 
 Interface* GetCOREInterface()
 {

@@ -14,6 +14,8 @@
 
 class Scene;
 class Interface;
+class IActionManager;
+class IMenuManager;
 
 // The host's heap: objects handed to the host are made and freed with it.
 class MaxHeapOperators {
@@ -206,6 +208,21 @@ public:
     // Core interfaces by id (the instance manager).
     FPInterface* GetInterface(Interface_ID id);
 
+    IActionManager* GetActionManager();
+    IMenuManager* GetMenuManager();
+    // Imports a file with the importer of that class (any importer for the
+    // file when null). The host program provides the service.
+    BOOL ImportFromFile(const MCHAR* name, BOOL suppressPrompts = FALSE, Class_ID* importerId = nullptr);
+    struct ImportRequest {
+        std::u16string name;
+        bool suppressPrompts = false;
+        bool hasClassId = false;
+        Class_ID classId;
+    };
+    const std::vector<ImportRequest>& ImportRequests() const { return imports_; }
+    void ClearImportRequests() { imports_.clear(); }
+    std::function<BOOL(const ImportRequest&)> importService;
+
     Scene& GetScene() { return *scene_; }
     // Replaces the scene (the host program loads a scene file).
     void SetScene(Scene& scene) { scene_ = &scene; }
@@ -214,6 +231,7 @@ private:
     Scene* scene_;
     LogSys log_;
     std::vector<ProgressEvent> progress_;
+    std::vector<ImportRequest> imports_;
     MSTR dir_;
 };
 

@@ -1,10 +1,13 @@
 // The stand-in host program: loads a plug-in module as the host does and
 // runs its exporter (and, later, its importer) on scene files.
+#include "host/sdk/Actions.h"
 #include "host/sdk/SceneFile.h"
 #include "host/sdk/Scene.h"
 #include "host/shell/PluginModule.h"
 #include "host/win/DialogScript.h"
+#include "host/win/Windows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +38,15 @@ commands:
                             import into the scene (empty without --scene)
                             with the module's importer; --dump writes the
                             resulting scene
+  menu                      the main menu after the plug-ins started
+  pick MENU/ITEM [--scene SCENE.json] [--dump OUT.json] [--browse ACTION]...
+                            choose a menu item (titles without their "&"),
+                            e.g. "File/Vedizo Vuzodeduz"; --browse gives the
+                            user's actions in the windows it opens, in
+                            order: link:N, link:TEXT (the N-th link of the
+                            page, or the link of that text), back, forward,
+                            home, click:C, close; the user closes the window
+                            when the actions are done
   dump SCENE.json [OUT.json]
                             load a scene file and write it back in
                             canonical form (to standard output without OUT)
@@ -63,6 +75,7 @@ struct Args {
     bool selected = false;
     bool silent = false;
     std::vector<WinStandIn::DialogAction> dialog;
+    std::vector<std::string> browse;
     std::string scene;
     std::string dumpTo;
     // From --plugcfg, and from the environment.
@@ -105,6 +118,12 @@ Args parse(int argc, char** argv)
             if (!action)
                 usageError(error);
             a.dialog.push_back(*action);
+        } else if (s == "--browse") {
+            std::string action = value("an action");
+            std::string error;
+            if (!WinStandIn::parseWindowAction(action, error))
+                usageError(error);
+            a.browse.push_back(action);
         } else if (s == "--scene") {
             a.scene = value("a scene file");
         } else if (s == "--plugcfg") {
@@ -302,6 +321,150 @@ int importScene(const StandIn::PluginModule& m, const Args& a)
     return displays.failed() ? 1 : 0;
 }
 
+// The host's import-from-file service: the module's importer of that class.
+BOOL importFromFile(const StandIn::PluginModule& m, const Interface::ImportRequest& r)
+{
+    for (const StandIn::ModuleClass& c : m.classes()) {
+        if (c.superClass != SCENE_IMPORT_CLASS_ID || (r.hasClassId && !(c.classId == r.classId)))
+            continue;
+        auto* importer = static_cast<SceneImport*>(c.desc->Create(0));
+        if (!importer)
+            return FALSE;
+        std::fprintf(stderr, "[host] importing %s\n", WinStandIn::narrow(r.name).c_str());
+        int ok = importer->DoImport(r.name.c_str(), nullptr, GetCOREInterface(), r.suppressPrompts ? 1 : 0);
+        delete importer;
+        return ok ? TRUE : FALSE;
+    }
+    std::fprintf(stderr, "[host] no importer for %s\n", WinStandIn::narrow(r.name).c_str());
+    return FALSE;
+}
+
+// What the host does with plug-ins at start-up: takes every action table
+// a class offers and starts the global utilities.
+class StartedPlugins {
+public:
+    explicit StartedPlugins(const StandIn::PluginModule& m)
+    {
+        for (const StandIn::ModuleClass& c : m.classes()) {
+            for (int i = 0; i < c.desc->NumActionTables(); ++i)
+                GetActionManager()->AddTable(static_cast<ActionTable*>(c.desc->GetActionTable(i)));
+        }
+        for (const StandIn::ModuleClass& c : m.classes()) {
+            if (c.superClass != GUP_CLASS_ID)
+                continue;
+            auto* gup = static_cast<GUP*>(c.desc->Create(0));
+            if (!gup)
+                continue;
+            DWORD result = gup->Start();
+            if (result == GUPRESULT_KEEP) {
+                started_.push_back(gup);
+            } else {
+                std::fprintf(stderr, "[host] global utility \"%s\" did not start (%lu)\n", c.name.c_str(),
+                             static_cast<unsigned long>(result));
+                gup->DeleteThis();
+            }
+        }
+        GetCOREInterface()->importService = [&m](const Interface::ImportRequest& r) { return importFromFile(m, r); };
+    }
+    // Before the module goes: its objects live in its code.
+    ~StartedPlugins()
+    {
+        GetCOREInterface()->importService = nullptr;
+        for (GUP* gup : started_) {
+            gup->Stop();
+            gup->DeleteThis();
+        }
+        GetMenuManager()->Reset();
+        GetActionManager()->Clear();
+    }
+
+private:
+    std::vector<GUP*> started_;
+};
+
+std::string plainTitle(const MSTR& title)
+{
+    std::string t = WinStandIn::narrow(title.str());
+    t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
+    return t;
+}
+
+// The table and command of an action item.
+bool findAction(ActionItem* item, ActionTableId& table)
+{
+    IActionManager* am = GetActionManager();
+    for (int i = 0; i < am->NumActionTables(); ++i) {
+        ActionTable* t = am->GetTable(i);
+        for (int k = 0; k < t->Count(); ++k)
+            if ((*t)[k] == item) {
+                table = t->GetId();
+                return true;
+            }
+    }
+    return false;
+}
+
+int menu()
+{
+    IMenu* bar = GetMenuManager()->GetMainMenuBar();
+    for (int i = 0; i < bar->NumItems(); ++i) {
+        IMenuItem* top = bar->GetItem(i);
+        std::printf("%s\n", plainTitle(top->GetTitle()).c_str());
+        IMenu* sub = top->GetSubMenu();
+        for (int k = 0; sub && k < sub->NumItems(); ++k) {
+            IMenuItem* item = sub->GetItem(k);
+            ActionTableId table = 0;
+            std::printf("  %s", plainTitle(item->GetTitle()).c_str());
+            if (item->GetActionItem() && findAction(item->GetActionItem(), table))
+                std::printf("  (action table 0x%08X command %d)", unsigned(table), item->GetActionItem()->GetId());
+            std::printf("\n");
+        }
+    }
+    return 0;
+}
+
+int pick(const Args& a)
+{
+    if (a.positional.size() != 1 || a.positional[0].find('/') == std::string::npos)
+        usageError("pick needs MENU/ITEM");
+    const std::string& path = a.positional[0];
+    std::string menuTitle = path.substr(0, path.find('/'));
+    std::string itemTitle = path.substr(path.find('/') + 1);
+    if (!a.scene.empty()) {
+        loadScene(a.scene, a);
+    } else {
+        CurrentScene().clear();
+        setPlugcfg(a);
+    }
+    IMenu* bar = GetMenuManager()->GetMainMenuBar();
+    IMenuItem* chosen = nullptr;
+    for (int i = 0; i < bar->NumItems() && !chosen; ++i) {
+        IMenuItem* top = bar->GetItem(i);
+        if (plainTitle(top->GetTitle()) != menuTitle || !top->GetSubMenu())
+            continue;
+        for (int k = 0; k < top->GetSubMenu()->NumItems() && !chosen; ++k)
+            if (plainTitle(top->GetSubMenu()->GetItem(k)->GetTitle()) == itemTitle)
+                chosen = top->GetSubMenu()->GetItem(k);
+    }
+    ActionTableId table = 0;
+    if (!chosen || !chosen->GetActionItem() || !findAction(chosen->GetActionItem(), table)) {
+        std::fprintf(stderr, "standin-host: no menu item \"%s\" with an action\n", path.c_str());
+        return 2;
+    }
+    WinStandIn::setWindowScript(a.browse);
+    Displays displays;
+    BOOL ok = GetActionManager()->ExecuteAction(table, chosen->GetActionItem()->GetId());
+    for (const std::string& p : WinStandIn::windowProblems())
+        std::fprintf(stderr, "[window] %s\n", p.c_str());
+    if (!a.dumpTo.empty() && !writeDump(a.dumpTo))
+        return 2;
+    if (!ok) {
+        std::fprintf(stderr, "standin-host: the action reported failure\n");
+        return 1;
+    }
+    return displays.failed() ? 1 : 0;
+}
+
 int dump(const Args& a)
 {
     if (a.positional.empty() || a.positional.size() > 2)
@@ -321,18 +484,26 @@ int main(int argc, char** argv)
     Args a = parse(argc, argv);
     if (a.command == "dump")
         return dump(a);
-    if (a.command != "list" && a.command != "export" && a.command != "import")
+    if (a.command != "list" && a.command != "export" && a.command != "import" && a.command != "menu" &&
+        a.command != "pick")
         usageError("unknown command \"" + a.command + "\"");
     // The host loads its plug-ins at start-up, before any scene: a module
     // that reads the frame rate while loading sees the host's default.
     auto module = openModule(a);
     int status = 0;
-    if (a.command == "list")
-        status = list(*module);
-    else if (a.command == "export")
-        status = exportScene(*module, a);
-    else
-        status = importScene(*module, a);
-    CurrentScene().clear();
+    {
+        StartedPlugins plugins(*module);
+        if (a.command == "list")
+            status = list(*module);
+        else if (a.command == "export")
+            status = exportScene(*module, a);
+        else if (a.command == "menu")
+            status = menu();
+        else if (a.command == "pick")
+            status = pick(a);
+        else
+            status = importScene(*module, a);
+        CurrentScene().clear();
+    }
     return status;
 }

@@ -1,16 +1,10 @@
 #include "host/win/DialogScript.h"
+#include "host/win/WindowInternals.h"
 
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <utility>
-
-// A window of the stand-in: a dialog or one of its controls.
-struct HWND__ {
-    WinStandIn::ControlState state;
-    HWND__* parent = nullptr;
-    LONG_PTR userData = 0;
-};
 
 namespace WinStandIn {
 namespace {
@@ -50,6 +44,8 @@ RunningDialog* dialogOf(HWND window)
 
 bool isControlOf(HWND window)
 {
+    if (isLiveWindow(window))
+        return true;
     for (RunningDialog* d : state().running) {
         if (&d->window == window)
             return true;
@@ -388,8 +384,13 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
 
 HWND GetDlgItem(HWND dialog, int id)
 {
-    RunningDialog* d = dialogOf(dialog);
-    return d ? findControl(*d, id, true) : nullptr;
+    if (RunningDialog* d = dialogOf(dialog))
+        return findControl(*d, id, true);
+    if (isLiveWindow(dialog))
+        for (HWND child : dialog->children)
+            if (isLiveWindow(child) && child->state.id == id)
+                return child;
+    return nullptr;
 }
 
 int GetDlgCtrlID(HWND control)
@@ -445,11 +446,6 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
     if (!controlState(window) || index != GWLP_USERDATA)
         return 0;
     return window->userData;
-}
-
-LRESULT SendMessageW(HWND /*window*/, UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/)
-{
-    return 0;
 }
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text)

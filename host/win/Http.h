@@ -1,0 +1,22 @@
+// Fetching a URL with libcurl, for the stand-in's browser control and
+// download call.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace WinStandIn {
+
+struct FetchResult {
+    bool ok = false;        // transfer finished and the server answered below 400
+    long status = 0;        // HTTP status (0 for file URLs or no answer)
+    std::string error;      // why it failed
+};
+
+// Streams the body to `sink` (false stops the transfer). `announced` gets
+// the size the server announces before the body starts (0 when none).
+FetchResult fetchUrl(const std::string& url, const std::function<void(std::size_t announced)>& begin,
+                     const std::function<bool(const char* data, std::size_t size)>& sink);
+
+}  // namespace WinStandIn

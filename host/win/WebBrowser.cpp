@@ -1,0 +1,332 @@
+// The stand-in web browser control: an OLE object that shows pages by
+// fetching them and listing their links, and follows a link when the
+// window script "clicks" it, asking the container's TranslateUrl first,
+// as the real control does before every navigation.
+#include "host/win/DialogScript.h"
+#include "host/win/Http.h"
+#include "host/win/Ole.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/uri.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace WinStandIn {
+namespace {
+
+std::vector<BrowserVisit>& visits()
+{
+    static std::vector<BrowserVisit> v;
+    return v;
+}
+
+int& liveCount()
+{
+    static int n = 0;
+    return n;
+}
+
+struct Link {
+    std::string text;
+    std::string url;
+};
+
+std::string trim(std::string s)
+{
+    const char* blanks = " \t\r\n";
+    s.erase(0, s.find_first_not_of(blanks));
+    s.erase(s.find_last_not_of(blanks) + 1);
+    return s;
+}
+
+void collectLinks(xmlNode* node, const std::string& base, std::vector<Link>& links)
+{
+    for (xmlNode* n = node; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrcasecmp(n->name, BAD_CAST "a") == 0) {
+            if (xmlChar* href = xmlGetProp(n, BAD_CAST "href")) {
+                std::string url = reinterpret_cast<char*>(href);
+                if (xmlChar* built = xmlBuildURI(href, BAD_CAST base.c_str())) {
+                    url = reinterpret_cast<char*>(built);
+                    xmlFree(built);
+                }
+                xmlChar* content = xmlNodeGetContent(n);
+                links.push_back({trim(content ? reinterpret_cast<char*>(content) : ""), url});
+                xmlFree(content);
+                xmlFree(href);
+            }
+        }
+        collectLinks(n->children, base, links);
+    }
+}
+
+class StandInBrowser final : public IOleObject, public IOleInPlaceObject, public IWebBrowser2 {
+public:
+    StandInBrowser() { ++liveCount(); }
+    ~StandInBrowser()
+    {
+        if (taker_)
+            removeActionTaker(taker_);
+        --liveCount();
+    }
+
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IOleObject)
+            *object = static_cast<IOleObject*>(this);
+        else if (riid == IID_IOleInPlaceObject)
+            *object = static_cast<IOleInPlaceObject*>(this);
+        else if (riid == IID_IWebBrowser2)
+            *object = static_cast<IWebBrowser2*>(this);
+        else {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        ++refs_;
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        ULONG n = --refs_;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+
+    // IOleObject
+    HRESULT SetClientSite(IOleClientSite* site) override
+    {
+        site_ = site;
+        if (!site_ && taker_) {
+            removeActionTaker(taker_);
+            taker_ = 0;
+        }
+        return S_OK;
+    }
+    HRESULT GetClientSite(IOleClientSite** site) override
+    {
+        if (!site)
+            return E_POINTER;
+        *site = site_;
+        return S_OK;
+    }
+    HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+    HRESULT Close(DWORD) override { return S_OK; }
+    HRESULT DoVerb(LONG_T verb, MSG*, IOleClientSite* activeSite, LONG_T, HWND parent, const RECT*) override
+    {
+        if (verb != OLEIVERB_SHOW || !activeSite)
+            return E_NOTIMPL;
+        window_ = parent;
+        void* p = nullptr;
+        if (SUCCEEDED(activeSite->QueryInterface(IID_IOleInPlaceSite, &p)) && p) {
+            auto* s = static_cast<IOleInPlaceSite*>(p);
+            if (s->CanInPlaceActivate() == S_OK) {
+                s->OnInPlaceActivate();
+                IOleInPlaceFrame* frame = nullptr;
+                IOleInPlaceUIWindow* document = nullptr;
+                RECT position;
+                RECT clip;
+                OLEINPLACEFRAMEINFO info;
+                info.cb = sizeof info;
+                s->GetWindowContext(&frame, &document, &position, &clip, &info);
+                s->OnUIActivate();
+            }
+        }
+        activeSite->ShowObject();
+        if (!taker_)
+            taker_ = addActionTaker([this](const std::string& action) { return take(action); });
+        return S_OK;
+    }
+
+    // IOleWindow / IOleInPlaceObject
+    HRESULT GetWindow(HWND* window) override
+    {
+        if (!window)
+            return E_POINTER;
+        *window = window_;
+        return S_OK;
+    }
+    HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    HRESULT InPlaceDeactivate() override { return S_OK; }
+    HRESULT UIDeactivate() override { return S_OK; }
+    HRESULT SetObjectRects(const RECT*, const RECT*) override { return S_OK; }
+    HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
+
+    // IWebBrowser2
+    HRESULT GoBack() override
+    {
+        if (at_ <= 0)
+            return E_FAIL;
+        show(history_[std::size_t(--at_)]);
+        return S_OK;
+    }
+    HRESULT GoForward() override
+    {
+        if (at_ + 1 >= int(history_.size()))
+            return E_FAIL;
+        show(history_[std::size_t(++at_)]);
+        return S_OK;
+    }
+    HRESULT GoHome() override { return navigate("about:blank") ? S_OK : E_FAIL; }
+    HRESULT Navigate2(VARIANT* url, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override
+    {
+        if (!url || url->vt != VT_BSTR || !url->bstrVal)
+            return E_FAIL;
+        return navigate(narrow(url->bstrVal)) ? S_OK : E_FAIL;
+    }
+    HRESULT put_Width(LONG_T) override { return S_OK; }
+    HRESULT put_Height(LONG_T) override { return S_OK; }
+
+private:
+    // Every navigation asks the container first.
+    bool navigate(std::string url)
+    {
+        IDocHostUIHandler* handler = nullptr;
+        if (site_) {
+            void* p = nullptr;
+            if (SUCCEEDED(site_->QueryInterface(IID_IDocHostUIHandler, &p)))
+                handler = static_cast<IDocHostUIHandler*>(p);
+        }
+        if (handler) {
+            std::u16string wide = widen(url);
+            OLECHAR* out = nullptr;
+            if (handler->TranslateUrl(0, wide.data(), &out) == S_OK && out) {
+                url = narrow(out);
+                CoTaskMemFree(out);
+            }
+        }
+        if (history_.size() > std::size_t(at_ + 1))
+            history_.resize(std::size_t(at_ + 1));
+        history_.push_back(url);
+        at_ = int(history_.size()) - 1;
+        show(url);
+        return true;
+    }
+
+    void show(const std::string& url)
+    {
+        links_.clear();
+        BrowserVisit v;
+        v.url = url;
+        std::string page;
+        if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("file://", 0) == 0) {
+            FetchResult r = fetchUrl(url, [](std::size_t) {}, [&](const char* d, std::size_t n) {
+                page.append(d, n);
+                return page.size() < (std::size_t(16) << 20);
+            });
+            v.status = r.status;
+            if (!r.ok)
+                page.clear();
+        }
+        if (!page.empty()) {
+            htmlDocPtr doc = htmlReadMemory(page.data(), int(page.size()), url.c_str(), nullptr,
+                                            HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                                HTML_PARSE_NONET);
+            if (doc) {
+                collectLinks(xmlDocGetRootElement(doc), url, links_);
+                xmlFreeDoc(doc);
+            }
+        }
+        for (const Link& l : links_)
+            v.links.push_back(l.url);
+        visits().push_back(std::move(v));
+    }
+
+    bool take(const std::string& action)
+    {
+        if (action.rfind("link:", 0) != 0)
+            return false;
+        std::string which = action.substr(5);
+        const Link* link = nullptr;
+        bool numeric = !which.empty() && std::all_of(which.begin(), which.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (numeric) {
+            std::size_t n = std::stoul(which);
+            if (n >= 1 && n <= links_.size())
+                link = &links_[n - 1];
+        } else {
+            for (const Link& l : links_)
+                if (l.text == which) {
+                    link = &l;
+                    break;
+                }
+        }
+        if (!link) {
+            std::fprintf(stderr, "[browser] no link %s on %s\n", which.c_str(),
+                         history_.empty() ? "the empty page" : history_[std::size_t(at_)].c_str());
+            return true;
+        }
+        std::string url = link->url;
+        navigate(url);
+        return true;
+    }
+
+    ULONG refs_ = 1;
+    IOleClientSite* site_ = nullptr;
+    HWND window_ = nullptr;
+    int taker_ = 0;
+    std::vector<std::string> history_;
+    int at_ = -1;
+    std::vector<Link> links_;
+};
+
+class BrowserFactory final : public IClassFactory {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+            *object = this;
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (outer)
+            return E_NOINTERFACE;
+        auto* b = new StandInBrowser;
+        HRESULT hr = b->QueryInterface(riid, object);
+        b->Release();
+        return hr;
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+};
+
+}  // namespace
+
+IClassFactory* webBrowserClassFactory()
+{
+    static BrowserFactory factory;
+    return &factory;
+}
+
+const std::vector<BrowserVisit>& browserVisits()
+{
+    return visits();
+}
+
+void clearBrowserVisits()
+{
+    visits().clear();
+}
+
+int liveBrowserControls()
+{
+    return liveCount();
+}
+
+}  // namespace WinStandIn

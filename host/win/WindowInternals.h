@@ -1,0 +1,26 @@
+// The stand-in's window record, shared by its dialog and window code.
+#pragma once
+
+#include "host/win/DialogScript.h"
+#include "host/win/Windows.h"
+
+#include <string>
+#include <vector>
+
+// A window of the stand-in: a dialog, a dialog control, or a window made by
+// CreateWindowExW (then `proc` is set).
+struct HWND__ {
+    WinStandIn::ControlState state;
+    HWND__* parent = nullptr;
+    LONG_PTR userData = 0;
+    // Windows made by CreateWindowExW.
+    WNDPROC proc = nullptr;
+    WinStandIn::WindowInfo info;
+    std::vector<HWND__*> children;
+    bool sized = false;
+};
+
+namespace WinStandIn {
+// A window made by CreateWindowExW and not yet destroyed.
+bool isLiveWindow(HWND window);
+}  // namespace WinStandIn

@@ -1,0 +1,450 @@
+#include "host/win/Windows.h"
+#include "host/win/WindowInternals.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace WinStandIn {
+namespace {
+
+struct WindowClass {
+    WNDPROC proc = nullptr;
+    UINT style = 0;
+};
+
+struct State {
+    std::map<std::u16string, WindowClass> classes;
+    // Every window ever made; a destroyed one stays (not alive) so a stale
+    // handle is recognised instead of read after free.
+    std::vector<std::unique_ptr<HWND__>> windows;
+    std::deque<MSG> queue;
+    std::vector<std::string> script;
+    std::size_t next = 0;
+    bool closedByUser = false;
+    std::vector<std::pair<int, ActionTaker>> takers;
+    int nextTaker = 1;
+    std::vector<std::string> problems;
+    std::vector<PaintRecord> paints;
+    HGDIOBJ selected = nullptr;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+HDC dcOf(HWND window)
+{
+    return reinterpret_cast<HDC>(window);
+}
+
+LRESULT progressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WindowInfo& i = window->info;
+    switch (message) {
+    case PBM_SETRANGE: {
+        LRESULT old = MAKELPARAM(WORD(i.rangeMin), WORD(i.rangeMax));
+        i.rangeMin = LOWORD(std::uintptr_t(lParam));
+        i.rangeMax = HIWORD(std::uintptr_t(lParam));
+        return old;
+    }
+    case PBM_SETPOS: {
+        LRESULT old = i.position;
+        i.position = int(wParam);
+        return old;
+    }
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void registerBuiltIn(const std::u16string& name, WNDPROC proc)
+{
+    state().classes.emplace(name, WindowClass{proc, 0});
+}
+
+HWND liveTopWindow()
+{
+    for (auto& w : state().windows)
+        if (w->info.alive && !(w->info.style & WS_CHILD))
+            return w.get();
+    return nullptr;
+}
+
+HWND findButton(const std::u16string& label, int id)
+{
+    for (auto& w : state().windows)
+        if (w->info.alive && w->info.className == u"Button" &&
+            (id >= 0 ? w->state.id == id : w->info.text == label))
+            return w.get();
+    return nullptr;
+}
+
+// Plays the next user action; false when the script is done.
+bool playNext()
+{
+    State& s = state();
+    if (s.next >= s.script.size())
+        return false;
+    std::string a = s.script[s.next++];
+    if (a == "back" || a == "forward" || a == "home") {
+        std::string label = a;
+        label[0] = char(label[0] - 'a' + 'A');
+        a = "click:" + label;
+    }
+    if (a == "close") {
+        if (HWND top = liveTopWindow())
+            PostMessageW(top, WM_CLOSE, 0, 0);
+        else
+            s.problems.push_back("close: no window is open");
+        return true;
+    }
+    if (a.rfind("click:", 0) == 0) {
+        std::string c = a.substr(6);
+        bool numeric = !c.empty() && std::all_of(c.begin(), c.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        HWND b = findButton(widen(c), numeric ? std::stoi(c) : -1);
+        if (!b || !b->parent) {
+            s.problems.push_back("no button " + c + " in an open window");
+            return true;
+        }
+        PostMessageW(b->parent, WM_COMMAND, MAKEWPARAM(WORD(b->state.id), BN_CLICKED), LPARAM(b));
+        return true;
+    }
+    auto takers = s.takers;  // a taker may remove itself
+    for (auto& [id, take] : takers)
+        if (take(a))
+            return true;
+    s.problems.push_back("no open window takes the action " + a);
+    return true;
+}
+
+}  // namespace
+
+bool isLiveWindow(HWND window)
+{
+    if (!window)
+        return false;
+    for (auto& w : state().windows)
+        if (w.get() == window)
+            return w->info.alive;
+    return false;
+}
+
+WindowInfo windowInfo(HWND window)
+{
+    for (auto& w : state().windows)
+        if (w.get() == window)
+            return w->info;
+    return {};
+}
+
+std::vector<HWND> allWindows()
+{
+    std::vector<HWND> all;
+    for (auto& w : state().windows)
+        all.push_back(w.get());
+    return all;
+}
+
+const std::vector<PaintRecord>& paintRecords()
+{
+    return state().paints;
+}
+
+bool parseWindowAction(std::string_view text, std::string& error)
+{
+    if (text == "back" || text == "forward" || text == "home" || text == "close")
+        return true;
+    if ((text.rfind("click:", 0) == 0 && text.size() > 6) || (text.rfind("link:", 0) == 0 && text.size() > 5))
+        return true;
+    error = "unknown window action \"" + std::string(text) +
+            "\" (back, forward, home, close, click:C, link:N, link:TEXT)";
+    return false;
+}
+
+void setWindowScript(std::vector<std::string> actions)
+{
+    state().script = std::move(actions);
+    state().next = 0;
+    state().closedByUser = false;
+}
+
+int addActionTaker(ActionTaker taker)
+{
+    int id = state().nextTaker++;
+    state().takers.emplace_back(id, std::move(taker));
+    return id;
+}
+
+void removeActionTaker(int id)
+{
+    auto& t = state().takers;
+    t.erase(std::remove_if(t.begin(), t.end(), [id](const auto& p) { return p.first == id; }), t.end());
+}
+
+const std::vector<std::string>& windowProblems()
+{
+    return state().problems;
+}
+
+void resetWindows()
+{
+    State& s = state();
+    s.classes.clear();
+    s.windows.clear();
+    s.queue.clear();
+    s.script.clear();
+    s.next = 0;
+    s.closedByUser = false;
+    s.problems.clear();
+    s.paints.clear();
+    s.selected = nullptr;
+}
+
+}  // namespace WinStandIn
+
+using namespace WinStandIn;
+
+ATOM RegisterClassExW(const WNDCLASSEXW* c)
+{
+    if (!c || !c->lpszClassName || !c->lpfnWndProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (!state().classes.emplace(c->lpszClassName, WindowClass{c->lpfnWndProc, c->style}).second) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    return ATOM(state().classes.size());
+}
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+{
+    if (state().classes.count(u"Button") == 0)
+        registerBuiltIn(u"Button", buttonProc);
+    auto c = className ? state().classes.find(className) : state().classes.end();
+    if (c == state().classes.end()) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    if (parent && !isLiveWindow(parent))
+        parent = nullptr;
+    auto w = std::make_unique<HWND__>();
+    HWND h = w.get();
+    h->proc = c->second.proc;
+    h->parent = parent;
+    h->info.className = className;
+    h->info.text = windowName ? windowName : u"";
+    h->state.text = h->info.text;
+    h->info.style = style;
+    h->info.x = x == CW_USEDEFAULT ? 0 : x;
+    h->info.y = y == CW_USEDEFAULT ? 0 : y;
+    h->info.width = width == CW_USEDEFAULT ? 800 : width;
+    h->info.height = height == CW_USEDEFAULT ? 600 : height;
+    h->info.visible = (style & WS_VISIBLE) != 0;
+    h->info.alive = true;
+    if (style & WS_CHILD)
+        h->state.id = int(reinterpret_cast<std::uintptr_t>(menu));
+    state().windows.push_back(std::move(w));
+    if (parent)
+        parent->children.push_back(h);
+
+    CREATESTRUCTW cs;
+    cs.lpCreateParams = param;
+    cs.hInstance = instance;
+    cs.hMenu = menu;
+    cs.hwndParent = parent;
+    cs.cx = h->info.width;
+    cs.cy = h->info.height;
+    cs.x = h->info.x;
+    cs.y = h->info.y;
+    cs.style = LONG(style);
+    cs.lpszName = windowName;
+    cs.lpszClass = className;
+    cs.dwExStyle = exStyle;
+    if (h->proc(h, WM_CREATE, 0, LPARAM(&cs)) == -1) {
+        DestroyWindow(h);
+        return nullptr;
+    }
+    // A window made visible is sized now; a hidden one when first shown.
+    if (isLiveWindow(h) && h->info.visible) {
+        h->sized = true;
+        h->proc(h, WM_SIZE, 0, MAKELPARAM(WORD(h->info.width), WORD(h->info.height)));
+    }
+    return isLiveWindow(h) ? h : nullptr;
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    if (!isLiveWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    window->info.visible = false;
+    window->proc(window, WM_DESTROY, 0, 0);
+    for (HWND child : window->children)
+        if (isLiveWindow(child))
+            DestroyWindow(child);
+    window->info.alive = false;
+    // Messages still queued for it are dropped, as Windows does.
+    auto& q = state().queue;
+    q.erase(std::remove_if(q.begin(), q.end(), [window](const MSG& m) { return m.hwnd == window; }), q.end());
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND window, int command)
+{
+    if (!isLiveWindow(window))
+        return FALSE;
+    BOOL was = window->info.visible ? TRUE : FALSE;
+    window->info.visible = command != SW_HIDE;
+    if (window->info.visible && !window->sized) {
+        window->sized = true;
+        window->proc(window, WM_SIZE, 0, MAKELPARAM(WORD(window->info.width), WORD(window->info.height)));
+    }
+    return was;
+}
+
+BOOL UpdateWindow(HWND window)
+{
+    if (!isLiveWindow(window))
+        return FALSE;
+    window->proc(window, WM_ERASEBKGND, WPARAM(dcOf(window)), 0);
+    if (isLiveWindow(window))
+        window->proc(window, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL /*repaint*/)
+{
+    if (!isLiveWindow(window))
+        return FALSE;
+    window->info.x = x;
+    window->info.y = y;
+    window->info.width = width;
+    window->info.height = height;
+    window->sized = true;
+    window->proc(window, WM_SIZE, 0, MAKELPARAM(WORD(width), WORD(height)));
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect)
+{
+    if (!isLiveWindow(window) || !rect)
+        return FALSE;
+    *rect = RECT{0, 0, window->info.width, window->info.height};
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window)
+{
+    return isLiveWindow(window) ? TRUE : FALSE;
+}
+
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    if (message == WM_CLOSE)
+        DestroyWindow(window);
+    return 0;
+}
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!isLiveWindow(window))
+        return 0;
+    return window->proc(window, message, wParam, lParam);
+}
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window && !isLiveWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    MSG m;
+    m.hwnd = window;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    state().queue.push_back(m);
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    PostMessageW(nullptr, WM_QUIT, WPARAM(exitCode), 0);
+}
+
+BOOL GetMessageW(MSG* message, HWND /*window*/, UINT /*filterMin*/, UINT /*filterMax*/)
+{
+    State& s = state();
+    for (;;) {
+        if (!s.queue.empty()) {
+            *message = s.queue.front();
+            s.queue.pop_front();
+            return message->message == WM_QUIT ? 0 : 1;
+        }
+        if (playNext())
+            continue;
+        // The script is done: the user closes the window, once.
+        HWND top = liveTopWindow();
+        if (top && !s.closedByUser) {
+            s.closedByUser = true;
+            PostMessageW(top, WM_CLOSE, 0, 0);
+            continue;
+        }
+        // Windows would wait for ever here.
+        s.problems.push_back(top ? "the window did not close" : "the message loop waits with no window open");
+        std::fprintf(stderr, "[window] %s; the loop is ended\n", s.problems.back().c_str());
+        *message = MSG{};
+        message->message = WM_QUIT;
+        return 0;
+    }
+}
+
+BOOL TranslateMessage(const MSG* /*message*/)
+{
+    return FALSE;
+}
+
+LRESULT DispatchMessageW(const MSG* message)
+{
+    if (!message || !isLiveWindow(message->hwnd))
+        return 0;
+    return message->hwnd->proc(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+void InitCommonControls()
+{
+    if (state().classes.count(u"msctls_progress32") == 0)
+        registerBuiltIn(u"msctls_progress32", progressProc);
+}
+
+HGDIOBJ GetStockObject(int object)
+{
+    static int brushes[8];
+    return object >= 0 && object < 8 ? &brushes[object] : nullptr;
+}
+
+HGDIOBJ SelectObject(HDC /*dc*/, HGDIOBJ object)
+{
+    HGDIOBJ old = state().selected;
+    state().selected = object;
+    return old;
+}
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
+{
+    state().paints.push_back(PaintRecord{reinterpret_cast<HWND>(dc), state().selected, RECT{left, top, right, bottom}});
+    return TRUE;
+}

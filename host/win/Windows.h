@@ -1,0 +1,171 @@
+// Stand-in for the Windows window manager, message loop, common controls
+// and the little GDI painting the module does. Windows made here run their
+// window procedures as on Windows; the user is a script (WinStandIn::
+// setWindowScript) that the message loop plays whenever it has nothing
+// else to do.
+#pragma once
+
+#include "host/win/WinUser.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HICON__;
+using HICON = HICON__*;
+using HCURSOR = HICON;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HDC__;
+using HDC = HDC__*;
+using HGDIOBJ = void*;
+using ATOM = WORD;
+using LONG = int;
+
+struct POINT {
+    LONG x = 0;
+    LONG y = 0;
+};
+struct RECT {
+    LONG left = 0;
+    LONG top = 0;
+    LONG right = 0;
+    LONG bottom = 0;
+};
+struct MSG {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    DWORD time = 0;
+    POINT pt;
+};
+struct WNDCLASSEXW {
+    UINT cbSize = 0;
+    UINT style = 0;
+    WNDPROC lpfnWndProc = nullptr;
+    int cbClsExtra = 0;
+    int cbWndExtra = 0;
+    HINSTANCE hInstance = nullptr;
+    HICON hIcon = nullptr;
+    HCURSOR hCursor = nullptr;
+    HBRUSH hbrBackground = nullptr;
+    LPCWSTR lpszMenuName = nullptr;
+    LPCWSTR lpszClassName = nullptr;
+    HICON hIconSm = nullptr;
+};
+struct CREATESTRUCTW {
+    LPVOID lpCreateParams = nullptr;
+    HINSTANCE hInstance = nullptr;
+    HMENU hMenu = nullptr;
+    HWND hwndParent = nullptr;
+    int cy = 0;
+    int cx = 0;
+    int y = 0;
+    int x = 0;
+    LONG style = 0;
+    LPCWSTR lpszName = nullptr;
+    LPCWSTR lpszClass = nullptr;
+    DWORD dwExStyle = 0;
+};
+
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_USER = 0x0400;
+constexpr UINT PBM_SETRANGE = WM_USER + 1;
+constexpr UINT PBM_SETPOS = WM_USER + 2;
+
+constexpr int CW_USEDEFAULT = int(0x80000000u);
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+constexpr int SW_NORMAL = SW_SHOWNORMAL;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_CHILD = 0x40000000;
+
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
+constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return LPARAM(DWORD(lo) | (DWORD(hi) << 16)); }
+
+ATOM RegisterClassExW(const WNDCLASSEXW* windowClass);
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+BOOL DestroyWindow(HWND window);
+BOOL ShowWindow(HWND window, int command);
+BOOL UpdateWindow(HWND window);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL GetClientRect(HWND window, RECT* rect);
+BOOL IsWindow(HWND window);
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+// 1 for a message, 0 for WM_QUIT. When the queue is empty the script's next
+// user action runs; when the script is done the user closes the window.
+BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax);
+BOOL TranslateMessage(const MSG* message);
+LRESULT DispatchMessageW(const MSG* message);
+// Registers the progress bar class "msctls_progress32".
+void InitCommonControls();
+
+HGDIOBJ GetStockObject(int object);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+
+namespace WinStandIn {
+
+// What a window made by CreateWindowExW is and holds.
+struct WindowInfo {
+    std::u16string className;
+    std::u16string text;
+    DWORD style = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool visible = false;
+    bool alive = false;
+    // Progress bars.
+    int rangeMin = 0;
+    int rangeMax = 100;
+    int position = 0;
+};
+// A copy of a window's record; empty (not alive) for unknown handles.
+WindowInfo windowInfo(HWND window);
+// Windows made so far, destroyed ones included, in creation order.
+std::vector<HWND> allWindows();
+
+// One painting call: a rectangle filled with a brush.
+struct PaintRecord {
+    HWND window = nullptr;
+    HGDIOBJ brush = nullptr;
+    RECT rect;
+};
+const std::vector<PaintRecord>& paintRecords();
+
+// The user of the windows: "click:C" (a button by id or text), "back",
+// "forward", "home" (the buttons of that text), "close" (closes the top
+// window); any other action goes to the registered action takers (e.g. the
+// browser control's "link:N" and "link:TEXT").
+bool parseWindowAction(std::string_view text, std::string& error);
+void setWindowScript(std::vector<std::string> actions);
+// Takes a user action it understands; true when taken. Registered by
+// stand-in controls while they live.
+using ActionTaker = std::function<bool(const std::string& action)>;
+int addActionTaker(ActionTaker taker);
+void removeActionTaker(int id);
+// What the script could not do.
+const std::vector<std::string>& windowProblems();
+// Forgets windows, classes, paintings, the queue and the script.
+void resetWindows();
+
+}  // namespace WinStandIn

@@ -1,0 +1,157 @@
+#include "warehouse/GoogleWarehouse.h"
+
+#include "base/StringUtils.h"
+#include "plugin/Plugin.h"
+#include "warehouse/KmzUnpacker.h"
+#include "warehouse/WarehouseBrowser.h"
+
+#include <vector>
+
+namespace Tavrin {
+namespace {
+
+constexpr const char16_t* kTitle = u"Vedizo Vuzodeduz";
+constexpr int kMenuPosition = 29;
+// A Windows path and its terminating zero.
+constexpr std::size_t kPathChars = 261;
+// The module's scene importer, which imports the unpacked model.
+const Class_ID kImporterClassId(0x06CC0E3B, 0x28C77F86);
+
+}  // namespace
+
+const Class_ID GoogleWarehouseDesc::CLASS_ID(0x23C83F50, 0x6BC428F4);
+
+void* GoogleWarehouseDesc::Create(BOOL)
+{
+    return new GoogleWarehouse();
+}
+
+HINSTANCE GoogleWarehouseDesc::HInstance()
+{
+    return getModuleInstance();
+}
+
+void* GoogleWarehouseDesc::GetActionTable(int)
+{
+    return createWarehouseActionTable();
+}
+
+GoogleWarehouseDesc* getGoogleWarehouseDesc()
+{
+    static GoogleWarehouseDesc descriptor;
+    return &descriptor;
+}
+
+ActionTable* createWarehouseActionTable()
+{
+    auto* table = new ActionTable(kWarehouseActionTableId, kWarehouseActionContextId, MSTR(kTitle));
+    table->AppendOperation(new GoogleWarehouseActionItem());
+    GetCOREInterface()->GetActionManager()->RegisterActionContext(kWarehouseActionContextId, kTitle);
+    return table;
+}
+
+BOOL MyCallback::ExecuteAction(int)
+{
+    return FALSE;
+}
+
+GoogleWarehouse::GoogleWarehouse()
+{
+    Interface* core = GetCOREInterface();
+    menuManager = core->GetMenuManager();
+    actionManager = core->GetActionManager();
+    if (menuManager)
+        if (IMenu* bar = menuManager->GetMainMenuBar())
+            if (IMenuItem* first = bar->GetItem(0))
+                targetMenu = first->GetSubMenu();
+}
+
+DWORD GoogleWarehouse::Start()
+{
+    if (!menuItem)
+        menuItem = GetIMenuItem();
+    if (!menuItem || !targetMenu)
+        return GUPRESULT_ABORT;
+    // The host keeps its menus between runs: drop the items of earlier runs.
+    for (int i = targetMenu->NumItems() - 1; i >= 0; --i)
+        if (targetMenu->GetItem(i)->GetTitle() == MSTR(kTitle))
+            targetMenu->RemoveItem(i);
+    ActionTable* table = actionManager ? actionManager->FindTable(kWarehouseActionTableId) : nullptr;
+    ActionItem* action = nullptr;
+    if (table) {
+        table->SetCallback(new MyCallback());
+        action = table->GetAction(0);
+    }
+    menuItem->SetTitle(kTitle);
+    menuItem->SetActionItem(action);
+    menuItem->SetVisible(true);
+    menuItem->SetUseCustomTitle(true);
+    targetMenu->AddItem(menuItem, kMenuPosition);
+    menuManager->RegisterMenu(targetMenu, 0);
+    menuManager->UpdateMenuBar();
+    return GUPRESULT_KEEP;
+}
+
+void GoogleWarehouse::Stop() {}
+
+void GoogleWarehouse::DeleteThis()
+{
+    delete this;
+}
+
+void GoogleWarehouseActionItem::GetButtonText(MSTR& text)
+{
+    text = kTitle;
+}
+
+void GoogleWarehouseActionItem::GetMenuText(MSTR& text)
+{
+    text = kTitle;
+}
+
+void GoogleWarehouseActionItem::GetDescriptionText(MSTR& text)
+{
+    text = kTitle;
+}
+
+void GoogleWarehouseActionItem::GetCategoryText(MSTR& text)
+{
+    text = kTitle;
+}
+
+BOOL GoogleWarehouseActionItem::ExecuteAction()
+{
+    WarehouseBrowser browser;
+    std::vector<char16_t> buffer(kPathChars);
+    DWORD n = GetTempPathW(DWORD(buffer.size()), buffer.data());
+    if (n == 0 || n >= buffer.size())
+        return TRUE;
+    const std::string ansiFolder = Orvane::StringUtils::wideToAnsi(std::u16string(buffer.data(), n));
+    const std::u16string folder = Orvane::StringUtils::ansiToWide(ansiFolder);
+
+    // Make sure the folder exists, leaving the current directory as it was.
+    std::vector<char16_t> here(kPathChars);
+    DWORD hereLength = GetCurrentDirectoryW(DWORD(here.size()), here.data());
+    bool entered = SetCurrentDirectoryW(folder.c_str()) ||
+                   (CreateDirectoryW(folder.c_str(), nullptr) && SetCurrentDirectoryW(folder.c_str()));
+    if (hereLength > 0 && hereLength < here.size())
+        SetCurrentDirectoryW(here.data());
+    if (!entered)
+        return TRUE;
+
+    const std::u16string archive = runBrowserWindow(folder, GetCOREInterface()->GetMAXHWnd());
+    if (archive.empty())
+        return TRUE;
+    KmzUnpacker unpacker;
+    if (!unpacker.unpackKmz(Orvane::StringUtils::wideToAnsi(archive), ansiFolder))
+        return TRUE;
+    const std::string document = unpacker.getModelPath();
+    // Nothing written whole in this run: nothing to import.
+    if (document.empty())
+        return TRUE;
+    Class_ID importer = kImporterClassId;
+    GetCOREInterface()->ImportFromFile(toWideString(document).c_str(), TRUE, &importer);
+    return TRUE;
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,83 @@
+// The model-library browser window: a frame with Back, Forward and Home
+// buttons, a progress bar and the system's web browser control. Model links
+// of the library's pages are turned into archive downloads.
+#pragma once
+
+#include "host/win/Ole.h"
+
+#include <string>
+
+class InPlaceFrame;
+class InPlaceSite;
+class UiHandler;
+class ClientSite;
+
+class WarehouseBrowser {
+public:
+    // Makes itself the browser the window procedures serve.
+    WarehouseBrowser();
+    ~WarehouseBrowser();
+    WarehouseBrowser(const WarehouseBrowser&) = delete;
+    WarehouseBrowser& operator=(const WarehouseBrowser&) = delete;
+
+    std::u16string downloadPath;
+    HWND frameWindow = nullptr;
+    HWND progressBar = nullptr;
+    IOleObject* oleObject = nullptr;
+    IWebBrowser2* webBrowser = nullptr;
+    InPlaceFrame* inPlaceFrame = nullptr;
+    InPlaceSite* inPlaceSite = nullptr;
+    UiHandler* uiHandler = nullptr;
+    ClientSite* clientSite = nullptr;
+    // The library's host ("name" or "name:port"); model links elsewhere are
+    // not followed.
+    std::u16string serviceHost;
+    // Whether this run's download wrote the archive whole.
+    bool downloaded = false;
+};
+
+// Runs the window on folder `folder` (ending with a separator); the path of
+// the downloaded archive, or empty when the user picked no model or the
+// download failed.
+std::u16string runBrowserWindow(const std::u16string& folder, HWND owner);
+
+LRESULT browserFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT browserChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The browser control's URL translation: model links become downloads.
+HRESULT translateWarehouseUrl(DWORD flags, OLECHAR* url, OLECHAR** out);
+
+// A model link rewritten for the archive download.
+struct ModelLink {
+    bool ok = false;
+    std::u16string downloadUrl;  // the http address asking for the zip form
+    std::u16string fileName;     // the archive's plain file name, ".zip" included
+    std::u16string authority;    // host[:port] of downloadUrl
+};
+ModelLink rewriteModelLink(const std::u16string& link);
+
+// The download's progress callback: drives the progress bar from 0 to 1000.
+class DownloadCallback final : public IBindStatusCallback {
+public:
+    explicit DownloadCallback(HWND progressBar) : progressBar_(progressBar) {}
+    HRESULT showDownloadProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText);
+
+    HRESULT QueryInterface(REFIID, void** object) override;
+    ULONG AddRef() override { return 0; }
+    ULONG Release() override { return 0; }
+    HRESULT OnStartBinding(DWORD, IBinding*) override { return E_NOTIMPL; }
+    HRESULT GetPriority(LONG_T*) override { return E_NOTIMPL; }
+    HRESULT OnLowResource(DWORD) override { return E_NOTIMPL; }
+    HRESULT OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText) override
+    {
+        return showDownloadProgress(progress, progressMax, statusCode, statusText);
+    }
+    HRESULT OnStopBinding(HRESULT, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
+    HRESULT OnDataAvailable(DWORD, DWORD, void*, void*) override { return E_NOTIMPL; }
+    HRESULT OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
+
+private:
+    HWND progressBar_;
+    double scale = 0;
+};
