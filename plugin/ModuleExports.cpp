@@ -1,6 +1,7 @@
 #include "plugin/ModuleExports.h"
 
 #include "exporter/ExportSession.h"
+#include "mathml/MathML.h"
 #include "plugin/ColladaExporterClassDesc.h"
 #include "plugin/Plugin.h"
 #include "writer/Pelto.h"
@@ -56,6 +57,7 @@ void initializeModule()
     Wendric::initWriterConstants();
     initializePluginConstants();
     initializeExporterConstants();
+    MathML::initMathMLConstants();
 }
 
 }  // namespace Tavrin
