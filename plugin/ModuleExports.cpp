@@ -2,6 +2,7 @@
 
 #include "exporter/ExportSession.h"
 #include "mathml/MathML.h"
+#include "parser/collada14/Collada14ScopeMaps.h"
 #include "plugin/ColladaExporterClassDesc.h"
 #include "plugin/Plugin.h"
 #include "writer/Pelto.h"
@@ -58,6 +59,7 @@ void initializeModule()
     initializePluginConstants();
     initializeExporterConstants();
     MathML::initMathMLConstants();
+    initScopeMapTable14();
 }
 
 }  // namespace Tavrin
