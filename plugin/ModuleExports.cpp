@@ -1,6 +1,8 @@
 #include "plugin/ModuleExports.h"
 
 #include "exporter/ExportSession.h"
+#include "mathml/MathML.h"
+#include "parser/collada14/Collada14ScopeMaps.h"
 #include "plugin/ColladaExporterClassDesc.h"
 #include "plugin/Plugin.h"
 #include "warehouse/GoogleWarehouse.h"
@@ -59,6 +61,8 @@ void initializeModule()
     Wendric::initWriterConstants();
     initializePluginConstants();
     initializeExporterConstants();
+    MathML::initMathMLConstants();
+    initScopeMapTable14();
 }
 
 }  // namespace Tavrin

@@ -18,6 +18,10 @@ public:
         : mId(id), mLog(log), mOperand(operand) {}
     ~RecordingNode() override { mLog->push_back(mId); }
 
+    bool accept(FormulaNodeVisitor&) override { return false; }
+    NodeType getType() const override { return CONSTANT; }
+    FormulaNode* clone(int32_t) const override { return new RecordingNode(mId, mLog); }
+
 private:
     int mId;
     std::vector<int>* mLog;

@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 
 #include "exporter/COLLADAExporter.h"
+#include "mathml/MathML.h"
+#include "parser/collada14/Collada14ScopeMaps.h"
 
 namespace {
 
@@ -61,6 +63,15 @@ TEST_F(PluginModule, ExporterDescriptor)
     EXPECT_EQ(std::u16string(exporter->OtherMessage1()), u"");
     EXPECT_EQ(exporter->Version(), 505u);
     EXPECT_TRUE(exporter->SupportsOptions(0, 1));
+}
+
+TEST_F(PluginModule, LoadBuildsTheFormulaNamesAndTheScopeMaps)
+{
+    EXPECT_EQ(MathML::FUNCTION_NODE_SIN, "sin");
+    EXPECT_EQ(MathML::MARKUP_MATH_END, "</math>");
+    ASSERT_EQ(scopeMapTable14().size(), 17u);
+    for (const ScopeMapEntry& entry : scopeMapTable14())
+        EXPECT_NE(entry.map, nullptr) << entry.scopeFlag;
 }
 
 TEST_F(PluginModule, DllMainKeepsTheHandleOnAttachOnly)

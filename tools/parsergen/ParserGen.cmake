@@ -11,7 +11,8 @@ function(parsergen_generate)
   set(outputs
     ${out}/${ARG_PREFIX}Callbacks.h ${out}/${ARG_PREFIX}Callbacks.cpp ${out}/${ARG_PREFIX}SchemaParser.h
     ${out}/${ARG_PREFIX}ValidationTables.h ${out}/${ARG_PREFIX}ValidationTables.cpp ${out}/${ARG_PREFIX}Tables.cpp
-    ${out}/${ARG_PREFIX}Enumerations.h ${out}/${ARG_PREFIX}Enumerations.cpp ${out}/${ARG_PREFIX}AttributeData.h)
+    ${out}/${ARG_PREFIX}Enumerations.h ${out}/${ARG_PREFIX}Enumerations.cpp ${out}/${ARG_PREFIX}AttributeData.h
+    ${out}/${ARG_PREFIX}ScopeMaps.h ${out}/${ARG_PREFIX}ScopeMaps.cpp)
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(k RANGE ${last})
     list(APPEND outputs ${out}/${ARG_PREFIX}Handlers${k}.cpp)

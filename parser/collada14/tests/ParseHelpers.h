@@ -68,11 +68,16 @@ struct ParseRun {
     }
 };
 
-// Parses `text` (or the file at `path` when fromFile) with the full handler map and name map.
-inline void runParse(ParseRun& run, const std::string& textOrPath, bool fromFile, bool withUnknownHandler = true) {
+// Parses `text` (or the file at `path` when fromFile) with the full handler map and name map;
+// with `activeMap` the elements are dispatched through that map instead, as in a partial load.
+inline void runParse(ParseRun& run, const std::string& textOrPath, bool fromFile, bool withUnknownHandler = true,
+                     ElementHandlerMap* activeMap = nullptr) {
     Collada14SchemaParser parser(&run.callbacks, &run.errors);
     buildFullHandlerMap14(parser);
     fillNameMap14(parser);
+    if (activeMap != nullptr) {
+        parser.activeHandlerMap = activeMap;
+    }
     if (withUnknownHandler) {
         parser.unknownElementHandler = &run.unknown;
     }

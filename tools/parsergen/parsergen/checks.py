@@ -4,7 +4,7 @@ from __future__ import annotations
 from collections import defaultdict
 from typing import List
 
-from . import derived
+from . import derived, scopemaps
 from .hashing import elf_hash
 from .model import Schema
 
@@ -94,6 +94,10 @@ def run(schema: Schema) -> List[str]:
                 words = v.words if v else 0
                 if words != _num(args[1]):
                     fail(where, f"record of {args[0]}: {words} words, expected {args[1]}")
+            elif subject.startswith("scope-"):
+                failure = scopemaps.check(schema, subject, args)
+                if failure:
+                    fail(where, failure)
             elif subject == "unproduced":
                 missing = sorted(t.ident for t in types if t.ident not in produced)
                 if missing != sorted(args):
@@ -104,7 +108,7 @@ def run(schema: Schema) -> List[str]:
                     fail(where, f"unknown expectation '{subject}'")
                 elif value != _num(args[-1]):
                     fail(where, f"{' '.join(words[:-1])}: expected {args[-1]}, got {value}")
-        except (IndexError, ValueError):
+        except (IndexError, ValueError, scopemaps.DefError):
             fail(where, f"malformed expectation '{' '.join(words)}'")
     # Invariants that hold for every schema description.
     for t in types:

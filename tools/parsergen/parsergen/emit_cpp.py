@@ -5,7 +5,7 @@ from collections import Counter
 from typing import Dict, List
 
 from . import contentmodel as cm
-from . import derived
+from . import derived, scopemaps
 from .hashing import elf_hash
 from .model import ATTRIBUTE_KINDS, STRING_KINDS, ElementType, Schema
 from .names import LIST_ITEM, TEXT_VALUES, callbacks_class, data_params, local_names, parser_class, version_suffix
@@ -592,6 +592,7 @@ def emit_all(schema: Schema, digest: str, shards: int, header_dir: str) -> Dict[
     for emitter in (emit_callbacks, emit_parser_header, emit_validation, emit_handlers, emit_tables, emit_enumerations,
                     emit_attribute_data, emit_recording):
         out.update(emitter(ctx))
+    out.update(scopemaps.emit(schema, banner(schema, digest), header_dir))
     return out
 
 
@@ -599,5 +600,6 @@ def output_names(prefix: str, shards: int) -> List[str]:
     names = [f"{prefix}Callbacks.h", f"{prefix}Callbacks.cpp", f"{prefix}SchemaParser.h",
              f"{prefix}ValidationTables.h", f"{prefix}ValidationTables.cpp", f"{prefix}Tables.cpp",
              f"{prefix}Enumerations.h", f"{prefix}Enumerations.cpp", f"{prefix}AttributeData.h",
-             f"{prefix}RecordingCallbacks.h", f"{prefix}RecordingCallbacks.cpp"]
+             f"{prefix}RecordingCallbacks.h", f"{prefix}RecordingCallbacks.cpp", f"{prefix}ScopeMaps.h",
+             f"{prefix}ScopeMaps.cpp"]
     return names + [f"{prefix}Handlers{k}.cpp" for k in range(shards)]

@@ -16,6 +16,7 @@ Grammar: one fact per line, '#' starts a comment, words are separated by blanks.
   foreign-namespace <id>...
   model <type ident> counter|state : <content model>
   expect <what> <args>...
+  scope-...                             (partial-load scope maps, see scopemaps.py)
 Errors carry file:line.
 """
 from __future__ import annotations
@@ -72,6 +73,9 @@ class _Reader:
             if not line:
                 continue
             words = line.split()
+            if words[0].startswith("scope-"):
+                self.schema.scope_lines.append((words[0], words[1:], where))
+                continue
             handler = getattr(self, "kw_" + words[0].replace("-", "_"), None)
             if handler is None:
                 raise DefError(f"{where}: unknown keyword '{words[0]}'")

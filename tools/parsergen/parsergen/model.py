@@ -126,6 +126,8 @@ class Schema:
     # Handlers written by hand for a type: ident -> slots (parseAttributes, checkOpen, ...).
     custom: Dict[str, Tuple[str, ...]] = field(default_factory=dict)
     expects: List[Tuple[List[str], str]] = field(default_factory=list)
+    # scope-* lines, read by scopemaps.py: (keyword, words, file:line).
+    scope_lines: List[Tuple[str, List[str], str]] = field(default_factory=list)
     sources: List[str] = field(default_factory=list)             # files read, in order
 
     def type_by_ident(self, ident: str) -> Optional[ElementType]:
