@@ -1,5 +1,8 @@
 #include "parser/collada14/ValidationEngine.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -146,4 +149,37 @@ bool runCloseCheck(SchemaParserRuntime& parser, uint32_t nameHash, const CloseCh
     }
     parser.validationStack.deallocate();
     return true;
+}
+
+bool endCountedList(SchemaParserRuntime& parser, bool flushed, ListChunkValidator finalCheck, uint32_t nameHash) {
+    const uint64_t* count = listCountRecord(parser);
+    if (count == nullptr) {
+        return flushed;
+    }
+    const ParseErrorType result = finalCheck(nullptr, *count);
+    parser.validationStack.deallocate();
+    // A stop answered to the flusher ends the element without a further report.
+    if (!flushed) {
+        return false;
+    }
+    return result == SIMPLE_TYPE_VALIDATION_OK || !parser.reportError(result, nameHash, nullptr, nullptr);
+}
+
+PatternCheck::PatternCheck(const char* pattern) : mHolder(pattern) {
+    if (mHolder.getPattern() != nullptr) {
+        mData = pcre2_match_data_create_from_pattern(mHolder.getPattern(), nullptr);
+    }
+}
+
+PatternCheck::~PatternCheck() {
+    pcre2_match_data_free(mData);
+}
+
+ParseErrorType PatternCheck::match(const char* text, uint64_t length) const {
+    if (mData == nullptr) {
+        return ERROR_VALIDATION_PATTERN;
+    }
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(text != nullptr ? text : "");
+    const int rc = pcre2_match(mHolder.getPattern(), subject, text != nullptr ? length : 0, 0, 0, mData, nullptr);
+    return rc >= 0 ? SIMPLE_TYPE_VALIDATION_OK : ERROR_VALIDATION_PATTERN;
 }

@@ -3,9 +3,12 @@
 // record; these routines run them on the parser's validation stack.
 #pragma once
 
+#include "base/RegexHolder.h"
 #include "parser/runtime/SchemaParserRuntime.h"
 
 #include <cstdint>
+
+struct pcre2_real_match_data_8;
 
 // maxOccurs of a particle without limit.
 inline constexpr uint32_t OCCURS_UNBOUNDED = UINT32_MAX;
@@ -70,3 +73,57 @@ bool runOpenCheck(SchemaParserRuntime& parser, const OpenCheck& check);
 bool runCloseCheck(SchemaParserRuntime& parser, uint32_t nameHash, const CloseCheck& check);
 // Pushes a zeroed record of `words` words; a state record starts at ValidationStartState.
 bool pushValidationRecord(SchemaParserRuntime& parser, uint32_t words, bool state);
+
+// The list-count record on top of the validation stack: the running item count of
+// the list element being parsed.
+inline uint64_t* listCountRecord(SchemaParserRuntime& parser) {
+    return static_cast<uint64_t*>(parser.validationStack.top());
+}
+// End of a list with a list-count record, after its flusher answered `flushed`: tests
+// the count with `finalCheck`, pops the record and reports a failure for the element.
+// False when the flusher or the error handler asked to stop.
+bool endCountedList(SchemaParserRuntime& parser, bool flushed, ListChunkValidator finalCheck, uint32_t nameHash);
+
+// The rules of the value checks; the generated checks of the parser call them.
+// Running check of a list of n items: too many only.
+constexpr ParseErrorType listLengthRunning(uint64_t count, uint64_t n) {
+    return count > n ? ERROR_VALIDATION_MAX_LENGTH : SIMPLE_TYPE_VALIDATION_OK;
+}
+// Final check of a list of n items.
+constexpr ParseErrorType listLengthFinal(uint64_t count, uint64_t n) {
+    return count < n ? ERROR_VALIDATION_MIN_LENGTH : listLengthRunning(count, n);
+}
+constexpr ParseErrorType listMinLength(uint64_t count, uint64_t n) {
+    return count < n ? ERROR_VALIDATION_MIN_LENGTH : SIMPLE_TYPE_VALIDATION_OK;
+}
+// Fixed-point values lie in [-2, 2]; a NaN is neither above nor below.
+constexpr ParseErrorType fixedValueRange(float value) {
+    return value > 2.0f ? ERROR_VALIDATION_MAX_INCLUSIVE
+                        : (value < -2.0f ? ERROR_VALIDATION_MIN_INCLUSIVE : SIMPLE_TYPE_VALIDATION_OK);
+}
+// Every 32-bit value is an xs:int.
+constexpr ParseErrorType acceptAnyInt(int32_t) {
+    return SIMPLE_TYPE_VALIDATION_OK;
+}
+// A running count without an upper bound.
+constexpr ParseErrorType acceptAnyCount(const void*, uint64_t) {
+    return SIMPLE_TYPE_VALIDATION_OK;
+}
+
+// One pattern check: the pattern compiled once and a match block of its own, so a
+// match allocates nothing. Meant for a function-local static; not for concurrent use.
+class PatternCheck {
+public:
+    explicit PatternCheck(const char* pattern);
+    PatternCheck(const PatternCheck&) = delete;
+    PatternCheck& operator=(const PatternCheck&) = delete;
+    ~PatternCheck();
+
+    // 23 when the whole text matches (the pattern anchors), else ERROR_VALIDATION_PATTERN;
+    // a pattern that failed to compile matches nothing.
+    ParseErrorType match(const char* text, uint64_t length) const;
+
+private:
+    Orvane::RegexHolder mHolder;
+    pcre2_real_match_data_8* mData = nullptr;
+};

@@ -142,6 +142,13 @@ def read_types(path):
 
 
 def derive(xsd_path, types_path, root="COLLADA"):
+    rows, by_ident, problems, _, _ = derive_declarations(xsd_path, types_path, root)
+    return rows, by_ident, problems
+
+
+def derive_declarations(xsd_path, types_path, root="COLLADA"):
+    """derive's rows, type list and problems, with the schema and the generated type of each
+    declaration reached from the root (by id of the declaration node)."""
     xsd = Xsd(xsd_path)
     by_name, by_ident = read_types(types_path)
     ident_of_decl = {}
@@ -209,7 +216,7 @@ def derive(xsd_path, types_path, root="COLLADA"):
             if old is not None and old != cident:
                 problems.append(f"parent {pid}: {cname} is {old} and {cident}")
             rows[pid][cname] = cident
-    return rows, by_ident, problems
+    return rows, by_ident, problems, xsd, ident_of_decl
 
 
 def main():

@@ -51,7 +51,7 @@ TEST(RootAttributes, VersionBaseAndNamespaceDeclarations) {
         SCOPED_TRACE(c.attributes);
         std::string attributes = c.attributes;
         attributes.replace(attributes.find("\"N\""), 3, std::string("\"") + kNamespace + "\"");
-        const std::string text = "<COLLADA " + attributes + "><asset/></COLLADA>";
+        const std::string text = "<COLLADA " + attributes + "><asset><created>x</created><modified>y</modified></asset></COLLADA>";
         RootCapture capture;
         RecordingErrors errors;
         Collada14SchemaParser parser(&capture, &errors);
@@ -88,7 +88,7 @@ TEST(RootAttributes, BaseIsKeptDuringBegin) {
     adapter.handler = &parser;
     parser.saxParser = &adapter;
     const std::string text = std::string("<COLLADA xmlns=\"") + kNamespace +
-                             "\" version=\"1.4.1\" xml:base=\"http://example.com/a/\"><asset/></COLLADA>";
+                             "\" version=\"1.4.1\" xml:base=\"http://example.com/a/\"><asset><created>x</created><modified>y</modified></asset></COLLADA>";
     ASSERT_TRUE(adapter.parseBuffer("root", text.data(), static_cast<int32_t>(text.size())));
     EXPECT_EQ(capture.base, "http://example.com/a/");
     EXPECT_TRUE(errors.types.empty());
@@ -97,7 +97,7 @@ TEST(RootAttributes, BaseIsKeptDuringBegin) {
 TEST(RootAttributes, StopWhileParsingReleasesTheRecord) {
     ParseRun run;
     run.errors.stopAtFirst = true;
-    runParse(run, std::string("<COLLADA xmlns=\"") + kNamespace + "\" foo=\"1\" xml:base=\"a\"><asset/></COLLADA>",
+    runParse(run, std::string("<COLLADA xmlns=\"") + kNamespace + "\" foo=\"1\" xml:base=\"a\"><asset><created>x</created><modified>y</modified></asset></COLLADA>",
              false);
     EXPECT_EQ(run.errors.types, std::vector<int32_t>{ERROR_UNKNOWN_ATTRIBUTE});
     EXPECT_TRUE(run.callbacks.events.empty());
@@ -122,7 +122,8 @@ TEST(RootAttributes, TypesWithoutAttributesIgnoreThemAndBeginWithNull) {
     adapter.handler = &parser;
     parser.saxParser = &adapter;
     const std::string text = std::string("<COLLADA xmlns=\"") + kNamespace +
-                             "\" version=\"1.4.1\"><asset foo=\"bar\" xmlns:o=\"urn:o\"/></COLLADA>";
+                             "\" version=\"1.4.1\"><asset foo=\"bar\" xmlns:o=\"urn:o\"><created>x</created>"
+                             "<modified>y</modified></asset></COLLADA>";
     ASSERT_TRUE(adapter.parseBuffer("asset", text.data(), static_cast<int32_t>(text.size())));
     EXPECT_TRUE(errors.types.empty());
     EXPECT_TRUE(capture.seen);

@@ -90,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Libraries, SchemaValidDocuments,
                                            DocumentCase{"effects_common.dae"}, DocumentCase{"effects_glsl.dae"},
                                            DocumentCase{"effects_cg.dae"}, DocumentCase{"effects_gles.dae"},
                                            DocumentCase{"shared_x2.dae"}, DocumentCase{"shared_x3.dae"},
-                                           DocumentCase{"shared_x4.dae"}, DocumentCase{"shared_rgb.dae"}),
+                                           DocumentCase{"shared_x4.dae"}, DocumentCase{"shared_rgb.dae"},
+                                           DocumentCase{"core_full.dae"}, DocumentCase{"effects_full.dae"},
+                                           DocumentCase{"physics_full.dae"}),
                          [](const auto& info) {
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));
@@ -302,8 +304,11 @@ TEST(Content, ReportsNameTheLocalName) {
                            "</newparam><profile_COMMON><technique sid=\"t\"><constant/></technique></profile_COMMON>"
                            "</effect></library_effects>"),
              false);
-    ASSERT_EQ(run.errors.types, std::vector<int32_t>{ERROR_TEXTDATA_PARSING_FAILED});
-    EXPECT_NE(run.errors.messages[0].find("Element: float2x2,"), std::string::npos) << run.errors.messages[0];
+    // The bad token drops the values of its block, so the count falls short of 4 too.
+    ASSERT_EQ(run.errors.types, (std::vector<int32_t>{ERROR_TEXTDATA_PARSING_FAILED, ERROR_VALIDATION_MIN_LENGTH}));
+    for (const std::string& message : run.errors.messages) {
+        EXPECT_NE(message.find("Element: float2x2,"), std::string::npos) << message;
+    }
     EXPECT_TRUE(run.stackEmpty);
 }
 
@@ -381,7 +386,10 @@ TEST_F(TextRuns, PlainTextPerRunValuesOnceListsWhole) {
     }
     // 1234 values before the cut number, then the rest from it on.
     EXPECT_EQ(blocks, (std::vector<uint64_t>{1000, 234, 1000, 266}));
-    EXPECT_TRUE(errors.types.empty());
+    // The asset lacks created and modified: up_axis misses the one before it, the end both.
+    EXPECT_EQ(errors.types, (std::vector<int32_t>{ERROR_VALIDATION_SEQUENCE_PREVIOUS_SIBLING_NOT_PRESENT,
+                                                  ERROR_VALIDATION_MIN_OCCURS_UNMATCHED,
+                                                  ERROR_VALIDATION_MIN_OCCURS_UNMATCHED}));
 }
 
 }  // namespace

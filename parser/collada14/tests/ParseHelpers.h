@@ -17,12 +17,19 @@ struct RecordingErrors : ParserErrorHandler {
         types.push_back(record.type);
         texts.push_back(record.additionalText);
         messages.push_back(record.getFullErrorMessage());
+        // "<type> <element>[ <text>]": the form the model tables compare.
+        std::string brief = std::to_string(record.type) + " " + (record.elementName ? record.elementName : "-");
+        if (!record.additionalText.empty()) {
+            brief += " " + record.additionalText;
+        }
+        briefs.push_back(brief);
         return stopAtFirst;
     }
     bool stopAtFirst = false;
     std::vector<int32_t> types;
     std::vector<std::string> texts;
     std::vector<std::string> messages;
+    std::vector<std::string> briefs;
 };
 
 struct RecordingUnknown : UnknownElementHandler {

@@ -23,14 +23,15 @@ TEST(RootModel, WorkedExamples) {
     };
     const std::string ns = std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.4.1\">";
     const Case cases[] = {
-        {"<asset/>", {}, {}},
+        {"<asset><created>x</created><modified>y</modified></asset>", {}, {}},
         {"", {ERROR_VALIDATION_UNEXPECTED_CLOSING_TAG}, {"COLLADA"}},
-        {"<asset/><asset/>", {ERROR_VALIDATION_UNEXPECTED_ELEMENT}, {"asset"}},
-        {"<asset/><library_nodes/><asset/>", {ERROR_VALIDATION_UNEXPECTED_ELEMENT}, {"asset"}},
-        {"<library_nodes/>", {ERROR_VALIDATION_UNEXPECTED_ELEMENT, ERROR_VALIDATION_UNEXPECTED_CLOSING_TAG},
+        {"<asset><created>x</created><modified>y</modified></asset><asset><created>x</created><modified>y</modified></asset>", {ERROR_VALIDATION_UNEXPECTED_ELEMENT}, {"asset"}},
+        {"<asset><created>x</created><modified>y</modified></asset><library_nodes><node/></library_nodes><asset><created>x</created><modified>y</modified></asset>", {ERROR_VALIDATION_UNEXPECTED_ELEMENT}, {"asset"}},
+        {"<library_nodes><node/></library_nodes>", {ERROR_VALIDATION_UNEXPECTED_ELEMENT, ERROR_VALIDATION_UNEXPECTED_CLOSING_TAG},
          {"library_nodes", "COLLADA"}},
-        {"<asset/><extra/><scene/>", {ERROR_VALIDATION_UNEXPECTED_ELEMENT}, {"scene"}},
-        {"<asset/><library_lights/><library_nodes/><scene/><extra/><extra/>", {}, {}},
+        {"<asset><created>x</created><modified>y</modified></asset><extra><technique profile=\"p\"/></extra><scene/>", {ERROR_VALIDATION_UNEXPECTED_ELEMENT}, {"scene"}},
+        {"<asset><created>x</created><modified>y</modified></asset><library_lights><light><technique_common><point><color>1 1 1</color></point>"
+         "</technique_common></light></library_lights><library_nodes><node/></library_nodes><scene/><extra><technique profile=\"p\"/></extra><extra><technique profile=\"p\"/></extra>", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -49,10 +50,10 @@ TEST(RootModel, WorkedExamples) {
 TEST(RootModel, StopAtTheFirstReport) {
     ParseRun run;
     run.errors.stopAtFirst = true;
-    runParse(run, std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.4.1\"><asset/><asset/><asset/></COLLADA>", false);
+    runParse(run, std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.4.1\"><asset><created>x</created><modified>y</modified></asset><asset><created>x</created><modified>y</modified></asset><asset><created>x</created><modified>y</modified></asset></COLLADA>", false);
     EXPECT_EQ(run.errors.types, std::vector<int32_t>{ERROR_VALIDATION_UNEXPECTED_ELEMENT});
     // The second asset was not begun.
-    EXPECT_EQ(run.begunNames(), (std::vector<std::string>{"COLLADA", "asset"}));
+    EXPECT_EQ(run.begunNames(), (std::vector<std::string>{"COLLADA", "asset", "created", "modified"}));
 }
 
 // Direct runs of the engine over hand-written tables on a parser's stacks.

@@ -91,7 +91,7 @@ def run(schema: Schema) -> List[str]:
                     fail(where, f"types of hash {args[0]}: {' '.join(names) or 'none'}")
             elif subject == "record-words":
                 v = derived.validations(schema).get(args[0])
-                words = v.words if v else 0
+                words = v.words if v else (1 if schema.checks and args[0] in schema.checks.lengths else 0)
                 if words != _num(args[1]):
                     fail(where, f"record of {args[0]}: {words} words, expected {args[1]}")
             elif subject.startswith("scope-"):

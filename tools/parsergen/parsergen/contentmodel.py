@@ -110,7 +110,8 @@ class _Parser:
                 raise ModelError("missing ')'")
             lo, hi = self.occurrence()
             if isinstance(inner, Particle):
-                inner = Group("seq", (inner,), 1, 1)
+                # "( a )" is a choice of one: a counter record reports it empty with 12.
+                inner = Group("choice", (inner,), 1, 1)
             return Group(inner.kind, inner.items, lo, hi)
         if t in (",", "|", ")", "?", "*", "+") or t.startswith("{"):
             raise ModelError(f"unexpected '{t}'")

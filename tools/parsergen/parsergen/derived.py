@@ -98,11 +98,20 @@ def validations(schema: Schema) -> Dict[str, Validation]:
     return out
 
 
+# A wildcard particle of a model: its children go to the unknown-element handler.
+WILDCARD = "any"
+
+
 def resolve_child(schema: Schema, parent: Validation, written: str) -> ElementType:
-    """The element type a child written in a model stands for under that parent."""
+    """The element type a child written in a model stands for under that parent (None for a wildcard)."""
+    if written == WILDCARD:
+        return None
     for r in schema.rows.get(parent.type.type_id, []):
         if r.child_name == written or r.child.ident == written or r.child.name == written:
             return r.child
+    # The head of a substitution group stands for its members; no row produces it.
+    if schema.checks and written in schema.checks.substitutions:
+        return schema.type_by_ident(written)
     raise cm.ModelError(f"{parent.type.ident}: no child '{written}' under type id {parent.type.type_id}")
 
 

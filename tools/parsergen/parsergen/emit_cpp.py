@@ -47,23 +47,36 @@ class Context:
         self.suffix = version_suffix(schema)
         self.local = local_names(schema)
         self.validations = derived.validations(schema)
+        self.lengths = schema.checks.lengths if schema.checks else {}
         hashes = Counter(t.hash for t in schema.types)
         self.shared = {t.ident for t in schema.types if hashes[t.hash] > 1}
         self.open_checks = self._open_checks()
 
-    # Which parents test which child, from the models.
+    # Which parents test which child, from the models: one branch per parent type id
+    # (types of one id share their model); members of a substitution group fill the
+    # particle of its head.
     def _open_checks(self):
         checks: Dict[str, List[tuple]] = {}
+        groups = self.schema.checks.substitutions if self.schema.checks else {}
+
+        def add(ident, branch):
+            branches = checks.setdefault(ident, [])
+            if all(b[0] != branch[0] for b in branches):
+                branches.append(branch)
+
         for v in self.validations.values():
             pid = v.type.type_id
             if v.record == "counter":
                 for k, p in enumerate(v.counter.particles):
                     child = derived.resolve_child(self.schema, v, p.name)
-                    checks.setdefault(child.ident, []).append((pid, v, k))
+                    if child is None:
+                        continue
+                    for ident in (child.ident,) + groups.get(child.ident, ()):
+                        add(ident, (pid, v, k))
             else:
                 for name in v.sets.names:
                     child = derived.resolve_child(self.schema, v, name)
-                    checks.setdefault(child.ident, []).append((pid, v, name))
+                    add(child.ident, (pid, v, name))
         return checks
 
     def attrs(self, t: ElementType):
@@ -74,8 +87,9 @@ class Context:
         return f"{self.schema.prefix}AttributeData_{t.ident}" if self.attrs(t) else ""
 
     def record_words(self, t: ElementType) -> int:
+        """Words of the record a type's open check pushes (a list-count record has one)."""
         v = self.validations.get(t.ident)
-        return v.words if v else 0
+        return v.words if v else (1 if t.ident in self.lengths else 0)
 
     def is_custom(self, t: ElementType, slot: str) -> bool:
         return slot in self.schema.custom.get(t.ident, ())
@@ -138,6 +152,7 @@ def emit_parser_header(ctx: Context) -> Dict[str, str]:
     s, p, cb, v = ctx.schema, ctx.parser, ctx.cb, ctx.suffix
     h = [banner(s, ctx.digest), "#pragma once", "",
          f'#include "{ctx.dir}/{cb}.h"', '#include "parser/collada14/SchemaTables.h"',
+         '#include "parser/collada14/ValidationEngine.h"',
          '#include "parser/runtime/SchemaParserDispatcher.h"', "", "#include <cstdint>", "",
          f"// Number of generated element types of the {s.prefix} parser.",
          f"inline constexpr uint32_t {s.prefix}TypeCount = {len(s.types)};", "",
@@ -155,10 +170,11 @@ def emit_parser_header(ctx: Context) -> Dict[str, str]:
     for t in s.types:
         h += _parser_members(ctx, t)
     checks = sorted({a.check for attrs in s.attributes.values() for a in attrs if a.check} |
-                    {t.check for t in s.types if t.check})
+                    {t.check for t in s.types if t.check} | set(s.checks.patterns if s.checks else ()))
     if checks:
         h += ["", "    // Value checks named by the description: 23 when the text is valid, else the error."]
         h += [f"    static ParseErrorType checkSimpleType_{c}(const char* text, uint64_t length);" for c in checks]
+    h += _value_check_members(ctx)
     h += ["};", "",
           f"// Fills the parser's full handler map and namespace map; both must be empty.",
           f"void buildFullHandlerMap{v}({p}& parser);",
@@ -181,7 +197,7 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
     name = f"{s.prefix}ValidationTables"
     h = [banner(s, ctx.digest), "#pragma once", "", '#include "parser/collada14/ValidationEngine.h"', "",
          f"namespace {s.prefix[0].lower() + s.prefix[1:]}Validation {{"]
-    c = [banner(s, ctx.digest), f'#include "{ctx.dir}/{name}.h"', "",
+    c = [banner(s, ctx.digest), f'#include "{ctx.dir}/{name}.h"', f'#include "{ctx.dir}/{ctx.parser}.h"', "",
          f"namespace {s.prefix[0].lower() + s.prefix[1:]}Validation {{", "namespace {", ""]
     for ident, v in ctx.validations.items():
         if v.record == "counter":
@@ -189,6 +205,9 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
             for p in v.counter.particles:
                 child = derived.resolve_child(s, v, p.name)
                 mx = "OCCURS_UNBOUNDED" if p.max == cm.UNBOUNDED else str(p.max)
+                if child is None:
+                    parts.append(f"    {{0u, \"{derived.WILDCARD}\", {p.min}, {mx}}},")
+                    continue
                 loc = ctx.local[child.ident]
                 parts.append(f"    {{0x{elf_hash(loc):08X}u, \"{loc}\", {p.min}, {mx}}},")
             c += [f"const CounterParticle kParticles_{ident}[] = {{"] + parts + ["};",
@@ -218,11 +237,11 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
                             f"{str(cm.START in v.sets.accepted[key]).lower()}}},")
         c += [f"const OpenBranch kBranches_{ident}[] = {{"] + rows + ["};"]
     for t in s.types:
-        if t.ident in ctx.open_checks or t.ident in ctx.validations:
+        if t.ident in ctx.open_checks or ctx.record_words(t):
             branches = f"kBranches_{t.ident}" if t.ident in ctx.open_checks else "nullptr"
             count = len(ctx.open_checks.get(t.ident, []))
             v = ctx.validations.get(t.ident)
-            words = v.words if v and t.ident != s.root else 0
+            words = ctx.record_words(t) if t.ident != s.root else 0
             state = str(bool(v) and v.record == "state").lower()
             h.append(f"extern const OpenCheck kOpen_{t.ident};")
             c.append(f"const OpenCheck kOpen_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, {branches}, "
@@ -237,6 +256,7 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
                      f"{str(cm.START in v.sets.final).lower()}}};")
     h += ["}", ""]
     c += ["}", ""]
+    c += _pattern_checks(ctx)
     return {f"{name}.h": "\n".join(h), f"{name}.cpp": "\n".join(c)}
 
 
@@ -261,7 +281,7 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     s, p, cb, i = ctx.schema, ctx.parser, ctx.cb, t.ident
     ns = s.prefix[0].lower() + s.prefix[1:] + "Validation"
     out = []
-    has_open = t.ident in ctx.open_checks or (t.ident in ctx.validations and t.ident != s.root)
+    has_open = t.ident in ctx.open_checks or (ctx.record_words(t) and t.ident != s.root)
     if t.ident == s.root and t.ident in ctx.validations:
         # The root has no parent to test; it pushes its own record.
         check = (f"pushValidationRecord(parser, {ctx.record_words(t)}, "
@@ -284,7 +304,9 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     out += [f"bool {p}::checkOpen_{i}(SchemaParserDispatcher& parser) {{",
             f"    return runOpenCheck(parser, {ns}::kOpen_{i});" if has_open else "    (void)parser;\n    return true;",
             "}", ""]
-    if t.content_group == "list":
+    if t.ident in ctx.lengths:
+        out += _counted_list_handlers(ctx, t)
+    elif t.content_group == "list":
         text_fn, finish_fn = LIST_PARSERS[t.content]
         deliver = f"&dataTrampoline<{cb}, {LIST_ITEM[t.content]}, &{cb}::data_{i}>"
         out += [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
@@ -322,6 +344,62 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
         # Declared in the class and stored in the record; the area's own file defines it.
         out.append(f"// {p}::{slot}_{i} is written by hand.")
     return out
+
+
+def _value_check_members(ctx: Context) -> List[str]:
+    """The list-length family, the rule checks and the list item checks of the patterns."""
+    c = ctx.schema.checks
+    if not c:
+        return []
+    out = ["", "    // List-length checks: the running check finds too many items, the final one also too few."]
+    for n in c.family:
+        out += [f"    static ParseErrorType checkListLengthStream_{n}(const void*, uint64_t count) {{",
+                f"        return listLengthRunning(count, {n});", "    }",
+                f"    static ParseErrorType checkListLength_{n}(const void*, uint64_t count) {{",
+                f"        return listLengthFinal(count, {n});", "    }"]
+    for n in sorted({x.length for x in c.lengths.values() if not x.exact}):
+        out += [f"    static ParseErrorType checkListMinLength_{n}(const void*, uint64_t count) {{",
+                f"        return listMinLength(count, {n});", "    }"]
+    for name, (arg, fn) in sorted(c.rules.items()):
+        params, call = (("const void* items, uint64_t count", "items, count") if arg == "chunk"
+                        else (f"{arg} value", "value"))
+        out += [f"    static ParseErrorType checkSimpleType_{name}({params}) {{", f"        return {fn}({call});",
+                "    }"]
+    for name, (_, item) in sorted(c.patterns.items()):
+        if item:
+            out += [f"    static ParseErrorType checkListItem_{name}(const ParserString* item) {{",
+                    f"        return checkSimpleType_{name}(item->text, item->length);", "    }"]
+    return out
+
+
+def _pattern_checks(ctx: Context) -> List[str]:
+    """Each pattern check compiles its own pattern on first use and keeps it."""
+    out = []
+    for name, (pattern, _) in sorted((ctx.schema.checks.patterns if ctx.schema.checks else {}).items()):
+        text = pattern.replace("\\", "\\\\").replace('"', '\\"')
+        out += [f"ParseErrorType {ctx.parser}::checkSimpleType_{name}(const char* text, uint64_t length) {{",
+                f'    static PatternCheck check("{text}");', "    return check.match(text, length);", "}", ""]
+    return out
+
+
+def _counted_list_handlers(ctx: Context, t: ElementType) -> List[str]:
+    """Data and end of a list with a list-count record: the count lives in the record on top."""
+    p, cb, i = ctx.parser, ctx.cb, t.ident
+    text_fn, finish_fn = LIST_PARSERS[t.content]
+    deliver = f"&dataTrampoline<{cb}, {LIST_ITEM[t.content]}, &{cb}::data_{i}>"
+    length = ctx.lengths[i]
+    if length.exact:
+        running, final = f"&{p}::checkListLengthStream_{length.length}", f"&{p}::checkListLength_{length.length}"
+    else:
+        running = f"&{p}::checkSimpleType_{length.running}" if length.running else "nullptr"
+        final = f"&{p}::checkListMinLength_{length.length}"
+    return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
+            "    if (!parser.validate) {", f"        return {text_fn}(parser, text, length, {deliver});", "    }",
+            f"    return {text_fn}(parser, text, length, {deliver}, {running}, listCountRecord(parser));", "}", "",
+            f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
+            "    if (!parser.validate) {", f"        return {finish_fn}(parser, {deliver});", "    }",
+            f"    const bool go = {finish_fn}(parser, {deliver}, {final}, listCountRecord(parser));",
+            f"    return endCountedList(parser, go, {final}, 0x{elf_hash(ctx.local[i]):08X}u);", "}", ""]
 
 
 ATTRIBUTE_ENUM = {

@@ -1,6 +1,7 @@
 """Reads the line-oriented schema description (.def files) into the model.
 
-Grammar: one fact per line, '#' starts a comment, words are separated by blanks.
+Grammar: one fact per line, '#' at the start of a line or after a blank starts a
+comment, words are separated by blanks.
   parser <Prefix>                       namespace <uri>
   root <type> <id>                      include <relative file>
   type <name> id=<n|none> content=<kind> [ident=<c++ suffix>] [enum=<table>] [check=<name>] [release]
@@ -17,16 +18,28 @@ Grammar: one fact per line, '#' starts a comment, words are separated by blanks.
   model <type ident> counter|state : <content model>
   expect <what> <args>...
   scope-...                             (partial-load scope maps, see scopemaps.py)
+  length <type> <N> | length <type> at-least <N> [running=<check>]
+                                        (list-count record of a list type)
+  length-family <N>...                  (checkListLength_<N> and checkListLengthStream_<N>)
+  pattern <name> [item] <PCRE pattern>  (checkSimpleType_<name>; item: also checkListItem_<name>)
+  value-check <name> <argument type> <engine function>
+  substitution <head type> <member type>...
 Errors carry file:line.
 """
 from __future__ import annotations
 
 import os
+import re
 import shlex
 from typing import Dict, List
 
 from .hashing import elf_hash
-from .model import ATTRIBUTE_KINDS, CONTENT_KINDS, STRING_KINDS, Attribute, ContentModel, ElementType, Enumeration, Row, Schema
+from .model import (ATTRIBUTE_KINDS, CONTENT_KINDS, STRING_KINDS, Attribute, ContentModel, ElementType, Enumeration,
+                    ListLength, Row, Schema, ValueChecks)
+
+
+# A '#' inside a word (a pattern such as ^(#(.*))$) is no comment.
+_COMMENT = re.compile(r"(?:^|(?<=\s))#")
 
 
 class DefError(Exception):
@@ -59,6 +72,8 @@ class _Reader:
         self.schema = Schema()
         self.idents: Dict[str, ElementType] = {}
         self.pending_rows: List[tuple] = []
+        self.schema.checks = ValueChecks()
+        self.check_where: Dict[str, str] = {}
 
     def read(self, path: str) -> None:
         rel = os.path.relpath(path, self.root_dir)
@@ -69,7 +84,7 @@ class _Reader:
             lines = f.read().split("\n")
         for number, raw in enumerate(lines, 1):
             where = f"{rel}:{number}"
-            line = raw.split("#", 1)[0].strip()
+            line = _COMMENT.split(raw, 1)[0].strip()
             if not line:
                 continue
             words = line.split()
@@ -208,6 +223,67 @@ class _Reader:
             raise DefError(f"{where}: expect without a subject")
         self.schema.expects.append((w, where))
 
+    # Validation data: list lengths, value checks and substitution groups.
+    def kw_length(self, w, where, base, line):
+        exact = len(w) == 2
+        if not (exact or (len(w) in (3, 4) and w[1] == "at-least")):
+            raise DefError(f"{where}: length takes '<type> <N>' or '<type> at-least <N> [running=<check>]'")
+        running = ""
+        if len(w) == 4:
+            key, _, running = w[3].partition("=")
+            if key != "running" or not running.isidentifier():
+                raise DefError(f"{where}: expected running=<check>")
+        lengths = self.schema.checks.lengths
+        if w[0] in lengths:
+            raise DefError(f"{where}: length of {w[0]} already given at {lengths[w[0]].where}")
+        lengths[w[0]] = ListLength(w[0], _int(w[-1] if exact else w[2], where), exact, running, where)
+
+    def kw_length_family(self, w, where, base, line):
+        self.schema.checks.family = tuple(sorted(set(self.schema.checks.family) | {_int(x, where) for x in w}))
+
+    def _check_name(self, name, where):
+        if not name.isidentifier():
+            raise DefError(f"{where}: '{name}' is no check name")
+        if name in self.check_where:
+            raise DefError(f"{where}: check {name} already defined at {self.check_where[name]}")
+        self.check_where[name] = where
+
+    def kw_pattern(self, w, where, base, line):
+        item = len(w) >= 2 and w[1] == "item"
+        if len(w) != 2 + item:
+            raise DefError(f"{where}: pattern takes a name, [item] and one pattern without blanks")
+        self._check_name(w[0], where)
+        self.schema.checks.patterns[w[0]] = (w[-1], item)
+
+    def kw_value_check(self, w, where, base, line):
+        if len(w) != 3 or not w[2].isidentifier():
+            raise DefError(f"{where}: value-check takes a name, an argument type and an engine function")
+        self._check_name(w[0], where)
+        self.schema.checks.rules[w[0]] = (w[1], w[2])
+
+    def kw_substitution(self, w, where, base, line):
+        if len(w) < 2:
+            raise DefError(f"{where}: substitution takes a head type and its members")
+        if w[0] in self.schema.checks.substitutions:
+            raise DefError(f"{where}: substitution group of {w[0]} given twice")
+        self.schema.checks.substitutions[w[0]] = tuple(w[1:])
+        self.check_where["substitution " + w[0]] = where
+
+    def _finish_checks(self) -> None:
+        c = self.schema.checks
+        for ident, length in c.lengths.items():
+            t = self.idents.get(ident)
+            if t is None or t.content_group != "list" or t.content == "list:hex":
+                raise DefError(f"{length.where}: length of '{ident}', which is no list type")
+            if length.exact and length.length not in c.family:
+                raise DefError(f"{length.where}: length {length.length} is not in the length family")
+            if length.running and length.running not in c.rules:
+                raise DefError(f"{length.where}: unknown running check '{length.running}'")
+        for head, members in c.substitutions.items():
+            for ident in (head,) + members:
+                if ident not in self.idents:
+                    raise DefError(f"{self.check_where['substitution ' + head]}: unknown type '{ident}'")
+
     def finish(self) -> Schema:
         s = self.schema
         if not s.prefix or not s.namespace or not s.root:
@@ -253,6 +329,7 @@ class _Reader:
         for m in s.models:
             if m.type_ident not in self.idents:
                 raise DefError(f"{m.where}: model of unknown type '{m.type_ident}'")
+        self._finish_checks()
         return s
 
 

@@ -63,6 +63,28 @@ class ContentModel:
 
 
 @dataclass(frozen=True)
+class ListLength:
+    """A list-count record: the length a list type's text must have."""
+    type_ident: str
+    length: int
+    exact: bool               # exactly `length` items, else at least
+    running: str              # running check of an at-least list (checkSimpleType_<running>), or ""
+    where: str
+
+
+@dataclass
+class ValueChecks:
+    """Value checks of the validation areas and the lists they count."""
+    lengths: Dict[str, ListLength] = field(default_factory=dict)        # by type ident
+    family: Tuple[int, ...] = ()                                        # N of checkListLength_<N>
+    patterns: Dict[str, Tuple[str, bool]] = field(default_factory=dict)  # name -> (pattern, list item check)
+    # Hand-written rules: name -> (argument type, engine function).
+    rules: Dict[str, Tuple[str, str]] = field(default_factory=dict)
+    # Substitution groups: head type ident -> member type idents that fill its particle.
+    substitutions: Dict[str, Tuple[str, ...]] = field(default_factory=dict)
+
+
+@dataclass(frozen=True)
 class Enumeration:
     """Literals in the order of their values (the first is 0)."""
     name: str
@@ -128,6 +150,8 @@ class Schema:
     expects: List[Tuple[List[str], str]] = field(default_factory=list)
     # scope-* lines, read by scopemaps.py: (keyword, words, file:line).
     scope_lines: List[Tuple[str, List[str], str]] = field(default_factory=list)
+    # Validation data besides the models (see ValueChecks).
+    checks: "ValueChecks" = None
     sources: List[str] = field(default_factory=list)             # files read, in order
 
     def type_by_ident(self, ident: str) -> Optional[ElementType]:

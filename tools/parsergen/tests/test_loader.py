@@ -178,6 +178,63 @@ class ValidationEmitTest(DefFixture):
         self.assertIn("pushValidationRecord(parser, 3, true)", files["MiniHandlers0.cpp"])
 
 
+class ValueCheckEmitTest(DefFixture):
+    CHECKS = textwrap.dedent("""\
+        type ids id=4 content=list:token
+        row 1 ids 4 ids
+        type head id=5 content=none
+        type member id=6 content=none
+        row 1 member 6 member
+        model top counter : child+, ids?, head*, any*
+        substitution head member
+        pattern Frag ^(#(.*))$
+        pattern Word item ^[a-z]+$
+        value-check Any chunk acceptAnyCount
+        length-family 2 3
+        length leaf 3
+        length ids at-least 1 running=Any
+        """)
+
+    def test_lists_patterns_and_substitutions(self):
+        from parsergen import emit_cpp
+        from parsergen.hashing import elf_hash
+        text = GOOD.replace("model top counter : child+\n", "") + self.CHECKS
+        files = emit_cpp.emit_all(loader.load(self.write(text)), "0" * 64, 1, "mini")
+        header, body = files["MiniSchemaParser.h"], files["MiniHandlers0.cpp"]
+        tables = files["MiniValidationTables.cpp"]
+        # '#' inside a word is no comment; the pattern is compiled by its own check.
+        self.assertIn('static PatternCheck check("^(#(.*))$");', tables)
+        self.assertIn("return checkSimpleType_Word(item->text, item->length);", header)
+        self.assertIn("return listLengthFinal(count, 3);", header)
+        self.assertIn("return listLengthRunning(count, 2);", header)
+        self.assertIn("return listMinLength(count, 1);", header)
+        self.assertIn("return acceptAnyCount(items, count);", header)
+        # A counted list: the running check with the record, the final check at the end.
+        self.assertIn("&MiniSchemaParser::checkListLengthStream_3, listCountRecord(parser)", body)
+        self.assertIn(f"endCountedList(parser, go, &MiniSchemaParser::checkListLength_3, 0x{elf_hash('leaf'):08X}u)",
+                      body)
+        self.assertIn("&MiniSchemaParser::checkSimpleType_Any, listCountRecord(parser)", body)
+        self.assertIn("const OpenCheck kOpen_leaf = {", tables)
+        self.assertIn(", nullptr, 0, 1, false};", tables)
+        # The member fills the head's particle; the wildcard is counted by nobody.
+        self.assertIn("const OpenBranch kBranches_member[] = {\n    {1, &kModel_top, 2, nullptr, 0, false},", tables)
+        self.assertIn('{0u, "any", 0, OCCURS_UNBOUNDED},', tables)
+
+    def test_errors(self):
+        base = GOOD.replace("model top counter : child+\n", "") + self.CHECKS
+        cases = [
+            (base + "length child 3\n", "length of 'child', which is no list type"),
+            (base + "length leaf 3\n", "length of leaf already given"),
+            (GOOD + "length leaf 5\n", "length 5 is not in the length family"),
+            (GOOD + "length-family 1\nlength leaf at-least 1 running=Nope\n", "unknown running check 'Nope'"),
+            (base + "pattern Frag x\n", "check Frag already defined"),
+            (GOOD + "substitution ghost child\n", "unknown type 'ghost'"),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message):
+                self.assertDefError(text, message)
+
+
 class NameMapOrderTest(DefFixture):
     def test_folded_byte_order_with_a_fixed_tie_break(self):
         from parsergen import derived

@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Differential test of the 1.4 checks against the published schema (xmllint as oracle).
+
+  differential.py --xmllint xmllint --xsd collada-1.4.1.xsd --dump collada14dump --work DIR doc.dae...
+
+Every document must pass xmllint and give no report from our checks. Then mutants of
+them (a child dropped, a child doubled, two siblings swapped, a child moved after the
+last extra, a bad enumeration or pattern value) go to both. Where the verdicts differ,
+the mutant must fall in one of the known classes below, each with its reason; any other
+disagreement fails the test. Deterministic: no randomness, one mutant per kind and
+(parent, child) pair.
+"""
+from __future__ import annotations
+
+import argparse
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+NS = "http://www.collada.org/2005/11/COLLADASchema"
+Q = "{" + NS + "}"
+
+# Subtrees our checks leave to other areas or to the unknown-element handler.
+SKIPPED = {"profile_GLSL", "profile_GLES", "profile_CG", "init_as_target", "init_as_null"}
+# Text values the mutants corrupt: enumerations and NCName text.
+ENUM_TEXT = {"up_axis", "wrap_s", "wrap_t", "wrap_p", "minfilter", "magfilter", "mipfilter", "modifier", "channels",
+             "range", "precision", "option", "order"}
+NCNAME_TEXT = {"semantic", "layer"}
+
+# Known classes of disagreement: (class, reason, test over (mutation, xmllint messages, our reports)).
+MISSED = [
+    ("identity", "ID uniqueness is no part of the content checks",
+     lambda m, x: all("xs:ID'" in e for e in x)),
+    ("attribute", "attribute values and required attributes are checked by the attribute handlers, not here",
+     lambda m, x: all("attribute" in e for e in x)),
+    ("text-value", "the text of simple-content elements (enumerations, NCName) is checked by the element handlers",
+     lambda m, x: m.startswith("value") and all("is not a valid value" in e or "is not an element of the set" in e
+                                                for e in x)),
+]
+STRICTER = [
+    ("profile-order", "xmllint accepts a newparam or image between two profiles of an effect, which the schema's "
+     "sequence forbids (its automaton for the repeated substitution group)",
+     lambda r: all("sibling: fx_profile_abstract" in e for e in r)),
+    ("order-required", "a cube primary needs its six order children (the schema makes them optional)",
+     lambda r: all("child: order" in e or "Element: order" in e for e in r)),
+]
+
+
+def xmllint_verdicts(xmllint, xsd, paths):
+    """path -> (valid, [error messages]) for each path, in batches."""
+    out = {}
+    for i in range(0, len(paths), 300):
+        batch = paths[i:i + 300]
+        proc = subprocess.run([xmllint, "--noout", "--nonet", "--schema", xsd] + batch,
+                              capture_output=True, text=True)
+        errors = {p: [] for p in batch}
+        valid = {}
+        for line in proc.stderr.splitlines():
+            m = re.match(r"^(.*?) (validates|fails to validate)$", line)
+            if m and m.group(1) in errors:
+                valid[m.group(1)] = m.group(2) == "validates"
+                continue
+            for p in batch:
+                if line.startswith(p + ":"):
+                    errors[p].append(line[len(p) + 1:])
+                    break
+        for p in batch:
+            out[p] = (valid.get(p, False), errors[p])
+    return out
+
+
+def our_reports(dump, path):
+    proc = subprocess.run([dump, path], capture_output=True, text=True)
+    lines = proc.stdout.splitlines()
+    return [line for line in lines[:-1]] if lines else ["no output"]
+
+
+def local(tag):
+    return tag[len(Q):] if isinstance(tag, str) and tag.startswith(Q) else None
+
+
+def parents(root):
+    """Elements whose element children the checks see, in document order."""
+    def walk(e):
+        name = local(e.tag)
+        if name is None or name in SKIPPED or (name == "technique" and e.get("profile") is not None):
+            return
+        yield e
+        for c in e:
+            yield from walk(c)
+    yield from walk(root)
+
+
+def mutants(path, seen):
+    """(description, text) of the mutants of one document; `seen` holds the (kind, parent,
+    child) keys mutated so far, in any document."""
+    ET.register_namespace("", NS)
+    tree = ET.parse(path)
+    root = tree.getroot()
+    out = []
+
+    def emit(kind, parent, child, apply, undo):
+        key = (kind, local(parent.tag), local(child.tag))
+        if key in seen:
+            return
+        seen.add(key)
+        apply()
+        out.append((f"{kind} {local(child.tag)} in {local(parent.tag)} ({os.path.basename(path)})",
+                    ET.tostring(root, encoding="unicode")))
+        undo()
+
+    for p in list(parents(root)):
+        kids = [c for c in p if local(c.tag)]
+        for i, c in enumerate(kids):
+            idx = list(p).index(c)
+            emit("drop", p, c, lambda: p.remove(c), lambda: p.insert(idx, c))
+            twin = ET.fromstring(ET.tostring(c))
+            emit("double", p, c, lambda: p.insert(idx + 1, twin), lambda: p.remove(twin))
+            if i + 1 < len(kids) and kids[i + 1].tag != c.tag:
+                n = kids[i + 1]
+
+                def swap(a=c, b=n):
+                    ia, ib = list(p).index(a), list(p).index(b)
+                    p.remove(b)
+                    p.insert(ia, b)
+                emit("swap", p, c, swap, lambda a=c, b=n: swap(b, a))
+            extras = [e for e in kids if local(e.tag) == "extra"]
+            if extras and local(c.tag) != "extra" and list(p).index(c) < list(p).index(extras[-1]):
+                def move(a=c, last=extras[-1]):
+                    p.remove(a)
+                    p.insert(list(p).index(last) + 1, a)
+                emit("after-extra", p, c, move, lambda a=c, at=idx: (p.remove(a), p.insert(at, a)))
+            if not list(c) and local(c.tag) in ENUM_TEXT | NCNAME_TEXT and (c.text or "").strip():
+                old = c.text
+                bad = "BOGUS_VALUE" if local(c.tag) in ENUM_TEXT else "1bad"
+
+                def set_text(e=c, t=bad):
+                    e.text = t
+                emit("value", p, c, set_text, lambda e=c, t=old: set_text(e, t))
+    return out
+
+
+def classify(table, *args):
+    for name, reason, test in table:
+        if test(*args):
+            return name, reason
+    return None, None
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--xmllint", required=True)
+    ap.add_argument("--xsd", required=True)
+    ap.add_argument("--dump", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("documents", nargs="+")
+    args = ap.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    failures = []
+
+    verdicts = xmllint_verdicts(args.xmllint, args.xsd, args.documents)
+    for doc in args.documents:
+        if not verdicts[doc][0]:
+            failures.append(f"{doc}: the schema rejects it: {verdicts[doc][1][:1]}")
+        reports = our_reports(args.dump, doc)
+        if reports:
+            failures.append(f"{doc}: reports {reports[:3]}")
+
+    cases, seen = [], set()
+    for doc in args.documents:
+        cases += mutants(doc, seen)
+    paths = []
+    for n, (what, text) in enumerate(cases):
+        path = os.path.join(args.work, f"mutant{n:04d}.dae")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        paths.append(path)
+    with concurrent.futures.ThreadPoolExecutor(6) as pool:
+        batches = [pool.submit(xmllint_verdicts, args.xmllint, args.xsd, paths[i:i + 500])
+                   for i in range(0, len(paths), 500)]
+        ours = list(pool.map(lambda p: our_reports(args.dump, p), paths))
+        verdicts = {}
+        for b in batches:
+            verdicts.update(b.result())
+    counts = {}
+    agree = 0
+    for (what, _), path, reports in zip(cases, paths, ours):
+        valid, messages = verdicts[path]
+        if valid != (not reports):
+            if valid:
+                name, reason = classify(STRICTER, reports)
+            else:
+                name, reason = classify(MISSED, what, messages)
+            if name is None:
+                failures.append(f"{what}: schema {'accepts' if valid else 'rejects'} "
+                                f"{messages[:2]}, ours {reports[:3]}")
+                continue
+            counts.setdefault((name, reason, "ours report" if valid else "schema rejects"), []).append(what)
+        else:
+            agree += 1
+    print(f"{len(cases)} mutants, {agree} with the same verdict")
+    for (name, reason, side), whats in sorted(counts.items()):
+        print(f"{len(whats):5d} {side} only: {name}: {reason}")
+        for w in whats[:3]:
+            print(f"        e.g. {w}")
+    for f in failures:
+        print("FAILED", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
