@@ -127,8 +127,12 @@ bool convert(SchemaParserDispatcher& parser, const AttributeTable& table, const 
                                    field.nameHash);
         return true;
     case AttributeKind::StringList:
-        stop = !attributeToStringList(parser, value, at<ParserArray<ParserString>>(record, field.offset), nullptr,
-                                      table.elementHash, field.nameHash);
+        // A failed list (a report answered stop) is reported once more as the whole value.
+        if (!attributeToStringList(parser, value, at<ParserArray<ParserString>>(record, field.offset),
+                                   parser.validate ? field.itemCheck : nullptr, table.elementHash, field.nameHash)) {
+            at<ParserArray<ParserString>>(record, field.offset) = {};
+            return false;
+        }
         return true;
     }
     return false;
@@ -230,7 +234,7 @@ bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes
         }
         bool stop = false;
         const bool converted = convert(parser, table, *field, value, record, stop);
-        if (stop) {
+        if (stop || parser.isStackExhausted()) {
             return false;
         }
         if (!converted) {

@@ -41,6 +41,8 @@ struct AttributeField {
     const char* listDefault;
     // Strings: the value's check while validating (23 accepts), or null.
     ParseErrorType (*check)(const char* text, uint64_t length);
+    // String lists: the check of every item while validating, or null.
+    StringItemValidator itemCheck;
 };
 
 struct AttributeTable {
