@@ -301,3 +301,19 @@ void releaseAttributeLists(SchemaParserDispatcher& parser, const AttributeTable&
         }
     }
 }
+
+bool collectAttributePairs(SchemaParserDispatcher& parser, const char** attributes, ParserArray<const char*>& pairs) {
+    pairs = {};
+    for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
+        void* block = pairs.data == nullptr ? parser.attributeStack.allocate(2 * sizeof(const char*))
+                                            : parser.attributeStack.growTop(2 * sizeof(const char*));
+        if (block == nullptr) {
+            // A grown block that could not move stays on the stack for the release.
+            return parser.failStackExhausted();
+        }
+        pairs.data = static_cast<const char**>(block);
+        pairs.data[pairs.size++] = pair[0];
+        pairs.data[pairs.size++] = pair[1] != nullptr ? pair[1] : "";
+    }
+    return true;
+}

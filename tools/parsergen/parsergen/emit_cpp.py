@@ -71,7 +71,8 @@ class Context:
 
     def struct_of(self, t: ElementType) -> str:
         """The attribute struct of a type, or "" for a type without attributes."""
-        return f"{self.schema.prefix}AttributeData_{t.ident}" if self.attrs(t) else ""
+        has = self.attrs(t) or t.ident in self.schema.collect_all
+        return f"{self.schema.prefix}AttributeData_{t.ident}" if has else ""
 
     def record_words(self, t: ElementType) -> int:
         v = self.validations.get(t.ident)
@@ -280,7 +281,9 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     else:
         check = f"checkOpen_{i}(parser)"
     struct = ctx.struct_of(t)
-    if not struct:
+    if t.ident in s.collect_all:
+        out += _collect_all_handlers(ctx, t, check)
+    elif not struct:
         out += [f"bool {p}::parseAttributes_{i}(SchemaParserDispatcher& parser, const char**&, void**, void**) {{",
                 f"    return !parser.validate || {check};", "}", ""]
     else:
@@ -317,7 +320,9 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
                 f"    return runCloseCheck(parser, 0x{elf_hash(ctx.local[i]):08X}u, {ns}::kClose_{i});", "}", "",
                 f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
                 f"    return !parser.validate || checkClose_{i}(parser);", "}", ""]
-    if t.release and ctx.struct_of(t):
+    if t.ident in s.collect_all:
+        pass
+    elif t.release and ctx.struct_of(t):
         out += [f"bool {p}::releaseAttributes_{i}(SchemaParserDispatcher& parser, void* attributeData) {{",
                 f"    releaseAttributeLists(parser, kAttributes_{i}, attributeData);",
                 f"    static_cast<{ctx.struct_of(t)}*>(attributeData)->~{ctx.struct_of(t)}();",
@@ -328,6 +333,21 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
         # Declared in the class and stored in the record; the area's own file defines it.
         out.append(f"// {p}::{slot}_{i} is written by hand.")
     return out
+
+
+def _collect_all_handlers(ctx: Context, t: ElementType, check: str) -> List[str]:
+    """parseAttributes and releaseAttributes of a type that keeps every attribute as a pair."""
+    p, i, struct = ctx.parser, t.ident, ctx.struct_of(t)
+    return [f"bool {p}::parseAttributes_{i}(SchemaParserDispatcher& parser, const char**& attributes, "
+            "void** attributeData, void**) {",
+            f"    if (parser.validate && !{check}) {{", "        return false;", "    }",
+            f"    void* block = parser.attributeStack.allocate(sizeof({struct}));",
+            "    if (block == nullptr) {", "        return parser.failStackExhausted();", "    }",
+            f"    auto* record = new (block) {struct}();", "    *attributeData = record;",
+            "    return collectAttributePairs(parser, attributes, record->attributes);", "}", "",
+            f"bool {p}::releaseAttributes_{i}(SchemaParserDispatcher& parser, void* attributeData) {{",
+            f"    if (static_cast<{struct}*>(attributeData)->attributes.data != nullptr) {{",
+            "        parser.attributeStack.deallocate();", "    }", "    return true;", "}", ""]
 
 
 def _list_handlers(ctx: Context, t: ElementType) -> List[str]:
@@ -466,6 +486,11 @@ def emit_attribute_data(ctx: Context) -> Dict[str, str]:
          "", "#include <cstdint>", "#include <type_traits>", ""]
     for t in s.types:
         attrs = ctx.attrs(t)
+        if t.ident in s.collect_all:
+            struct = ctx.struct_of(t)
+            h += [f"// Every attribute of {t.name}: name and value pairs in document order.",
+                  f"struct {struct} {{", "    ParserArray<const char*> attributes;", "};", ""]
+            continue
         if not attrs:
             continue
         struct = ctx.struct_of(t)

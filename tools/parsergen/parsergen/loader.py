@@ -7,7 +7,8 @@ Grammar: one fact per line, '#' starts a comment, words are separated by blanks.
   enum <table> <literal>...             (literals in the order of their values)
   attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>]
                                         (quotes allowed: default="0 0 1")
-  attributes <type> skip-namespace-declarations
+  attributes <type> skip-namespace-declarations|collect-all
+                                        (collect-all: every attribute as a name and value pair, unchecked)
   list <type> [length=<N>] [min-length=<N> running=<check>] [item=<check>]
                                         (checks of list content; a length keeps an item count)
   custom <type> <slot>...               (handlers written by hand: parseAttributes checkOpen checkClose
@@ -189,9 +190,12 @@ class _Reader:
                                where, opts.get("check", "")))
 
     def kw_attributes(self, w, where, base, line):
-        if len(w) != 2 or w[1] != "skip-namespace-declarations":
-            raise DefError(f"{where}: attributes takes a type and skip-namespace-declarations")
-        self.schema.skip_namespace_declarations += (w[0],)
+        if len(w) != 2 or w[1] not in ("skip-namespace-declarations", "collect-all"):
+            raise DefError(f"{where}: attributes takes a type and skip-namespace-declarations or collect-all")
+        if w[1] == "collect-all":
+            self.schema.collect_all += (w[0],)
+        else:
+            self.schema.skip_namespace_declarations += (w[0],)
 
     def kw_list(self, w, where, base, line):
         if not w:
@@ -272,6 +276,10 @@ class _Reader:
                 raise DefError(f"{lc.where}: list checks of '{ident}', which has no list content")
             if lc.item and t.content != "list:token":
                 raise DefError(f"{lc.where}: item= is for string lists")
+        for ident in s.collect_all:
+            t = self.idents.get(ident)
+            if t is None or not t.release or ident in s.attributes:
+                raise DefError(f"collect-all type '{ident}' must exist, own its array (release) and declare no attr")
         for ident in s.skip_namespace_declarations:
             if ident not in self.idents:
                 raise DefError(f"attributes of unknown type '{ident}'")

@@ -139,6 +139,8 @@ class Schema:
     enums: Dict[str, Enumeration] = field(default_factory=dict)
     attributes: Dict[str, List[Attribute]] = field(default_factory=dict)   # by type ident, schema order
     skip_namespace_declarations: Tuple[str, ...] = ()
+    # Types whose record holds every attribute as name and value pairs, nothing checked.
+    collect_all: Tuple[str, ...] = ()
     # Handlers written by hand for a type: ident -> slots (parseAttributes, checkOpen, ...).
     custom: Dict[str, Tuple[str, ...]] = field(default_factory=dict)
     # Length facets and item checks of list content, by type ident.
