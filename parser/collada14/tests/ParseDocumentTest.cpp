@@ -201,8 +201,7 @@ TEST(Content, EmptyValuesAndBinaryData) {
     EXPECT_EQ(values.count("xfov"), 0u);
     EXPECT_EQ(values.at("skeleton"), 1u);  // a URI element without text delivers the empty URI
     EXPECT_EQ(values.at("data"), 3u);
-    // The bad token ends the text, so only two of the four values arrive: 20 at the end.
-    ASSERT_EQ(run.errors.types, (std::vector<int32_t>{ERROR_TEXTDATA_PARSING_FAILED, ERROR_VALIDATION_MIN_LENGTH}));
+    ASSERT_EQ(run.errors.types, std::vector<int32_t>{ERROR_TEXTDATA_PARSING_FAILED});
     EXPECT_EQ(run.errors.texts[0], "");
     EXPECT_TRUE(run.stackEmpty);
 }
@@ -230,8 +229,7 @@ TEST(Content, EnumerationTextTakesTheFirstToken) {
         }
         EXPECT_EQ(delivered, c.value);
         if (c.value < 0) {
-            // The bad token ends the text, so only two of the four values arrive: 20 at the end.
-    ASSERT_EQ(run.errors.types, (std::vector<int32_t>{ERROR_TEXTDATA_PARSING_FAILED, ERROR_VALIDATION_MIN_LENGTH}));
+            ASSERT_EQ(run.errors.types, std::vector<int32_t>{ERROR_TEXTDATA_PARSING_FAILED});
             EXPECT_EQ(run.errors.texts[0], c.reported);
         } else {
             EXPECT_TRUE(run.errors.types.empty());
