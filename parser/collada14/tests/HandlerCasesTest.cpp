@@ -75,7 +75,8 @@ void run(const Case& c) {
     LibxmlSaxAdapter adapter;
     adapter.handler = &parser;
     parser.saxParser = &adapter;
-    const std::string text = document(c.body);
+    // A body that is a whole document is taken as it is.
+    const std::string text = c.body.rfind("<COLLADA", 0) == 0 ? c.body : document(c.body);
     ASSERT_TRUE(adapter.parseBuffer("case", text.data(), static_cast<int32_t>(text.size())));
     EXPECT_TRUE(parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
                 parser.attributeStack.top() == nullptr);
@@ -119,6 +120,25 @@ TEST(HandlerCases, AttributesOfTheRecords) {
           "=float_array F:[5]", "+int_array int_array count=u:1 minInclusive=i:9 maxInclusive=i:-9",
           "=int_array I:[-7]"},
          {}},
+        {"unit: absent name is the constant meter",
+         std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.4.1\"><asset><created>x</created>"
+             "<modified>y</modified><unit meter=\"0.0254\"/></asset><asset><created>x</created><modified>y"
+             "</modified><unit/></asset><asset><created>x</created><modified>y</modified>"
+             "<unit meter=\"m\" name=\"a b\"/></asset></COLLADA>",
+         {"+unit unit meter=f:0.0253999997 name=s:\"meter\"", "+unit unit meter=f:1 name=s:\"meter\"",
+          "+unit unit meter=f:0 name=s:\"a b\""},
+         {"5 unit@meter \"m\"", "22 unit@name \"a b\""}},
+        {"integer attributes wrap instead of overflowing",
+         geometry("<source id=\"s\"><int_array count=\"18446744073709551617\" minInclusive=\"-9223372036854775809\" "
+                  "maxInclusive=\"+12\">1</int_array><technique_common><accessor count=\"1\" "
+                  "stride=\"99999999999999999999999\"/></technique_common></source>") +
+             "<library_images><image><init_from>a</init_from></image></library_images>" +
+             effect("<newparam sid=\"s\"><surface type=\"2D\"><init_from mip=\"4294967297\" slice=\"-\">i"
+                    "</init_from></surface></newparam>"),
+         {"+int_array int_array count=u:1 minInclusive=i:9223372036854775807 maxInclusive=i:12",
+          "+accessor accessor count=u:1 offset=u:0 stride=u:200376420520689663",
+          "+init_from init_from____fx_surface_init_from_common mip=u:1 slice=u:0 face=e:POSITIVE_X"},
+         {"5 init_from@slice \"-\""}},
         {"source and vertices without id, primitives without count",
          geometry("<source/><vertices><input semantic=\"POSITION\" source=\"#s\"/></vertices>"
                   "<triangles count=\"x\"><p/></triangles><lines material=\"1m\"/>"),
@@ -292,6 +312,42 @@ TEST(HandlerCases, TextValuesAndLists) {
     };
     for (const Case& c : cases) {
         run(c);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An element whose attribute pairs find no room: one critical "parser stack exhausted"
+// record, the parse stops, nothing is written through a null block.
+TEST(HandlerCases, StackExhaustionStopsTheParse) {
+    std::string pairs;
+    for (int i = 0; i < 10000; ++i) {
+        pairs += " a" + std::to_string(i) + "=\"v\"";
+    }
+    const std::string bodies[] = {
+        "<library_effects><effect id=\"fx\"><newparam sid=\"s\"><surface type=\"2D\"><init_as_target" + pairs +
+            "/></surface></newparam></effect></library_effects>",
+    };
+    for (const std::string& body : bodies) {
+        Collada14CallLog log;
+        RecordingErrors errors;
+        Collada14SchemaParser parser(&log, &errors, 64);
+        buildFullHandlerMap14(parser);
+        fillNameMap14(parser);
+        LibxmlSaxAdapter adapter;
+        adapter.handler = &parser;
+        parser.saxParser = &adapter;
+        const std::string text = document(body);
+        adapter.parseBuffer("pairs", text.data(), static_cast<int32_t>(text.size()));
+        // Stopped at the element: its begin never ran and nothing after it was delivered.
+        EXPECT_EQ(log.text.find("+init_as_target"), std::string::npos);
+        EXPECT_EQ(log.text.find("-COLLADA"), std::string::npos);
+        ASSERT_EQ(errors.types.size(), 1u) << errors.messages.front();
+        EXPECT_EQ(errors.types[0], ERROR_XML_PARSER_ERROR);
+        EXPECT_EQ(errors.texts[0], "parser stack exhausted");
+        EXPECT_TRUE(parser.isStackExhausted());
     }
 }
 
