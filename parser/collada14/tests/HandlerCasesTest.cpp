@@ -301,6 +301,15 @@ TEST(HandlerCases, TextValuesAndLists) {
          {"=common_color_or_texture_type____color F:[0.5 0.5]", "=common_color_or_texture_type____color F:[0.5]",
           "=color____TargetableFloat3 F:[1 0.5]", "=color____TargetableFloat3 F:[0]", "=falloff_angle f:45"},
          {"20 color \"\"", "20 color \"\"", "3 float \"high\"", "3 constant_attenuation \"\""}},
+        {"rigid body booleans by their prefix; shape lists",
+         "<library_physics_models><physics_model id=\"m\"><rigid_body sid=\"a\"><technique_common><dynamic>1.0"
+         "</dynamic><shape><hollow> falsehood</hollow><box><half_extents>1 2 3 4 </half_extents></box></shape>"
+         "</technique_common></rigid_body><rigid_body sid=\"b\"><technique_common><dynamic>yes</dynamic>"
+         "<mass> 0.5 </mass><shape><sphere><radius/></sphere></shape></technique_common></rigid_body>"
+         "</physics_model></library_physics_models>",
+         {"=rigid_body__technique_common__dynamic b:true", "=rigid_body__technique_common__shape__hollow b:false",
+          "=half_extents F:[1 2 3 4]", "=mass f:0.5"},
+         {"21 half_extents \"1 2 3 4 \"", "21 half_extents \"\"", "3 dynamic \"yes\"", "3 radius \"\""}},
         {"visual and physics scene values",
          "<library_physics_scenes><physics_scene id=\"p\"><technique_common><gravity>0 -9.8 0 1 </gravity>"
          "<time_step> 0.5s </time_step></technique_common></physics_scene></library_physics_scenes>"
