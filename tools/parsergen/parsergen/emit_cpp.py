@@ -78,6 +78,11 @@ class Context:
         v = self.validations.get(t.ident)
         return v.words if v else 0
 
+    def default_record_types(self) -> List[ElementType]:
+        """Types whose records hold a URI: their default records are objects built at load,
+        in schema order, and every record starts as a copy of its type's."""
+        return [t for t in self.schema.types if any(a.kind == "uri" for a in self.attrs(t))]
+
     def counted(self, t: ElementType) -> bool:
         """List content with a length facet: its open check pushes a one-word item count."""
         lc = self.schema.list_checks.get(t.ident)
@@ -288,12 +293,16 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
                 f"    return !parser.validate || {check};", "}", ""]
     else:
         out += _attribute_table(ctx, t)
+        start = f"{struct}()"
+        if t in ctx.default_record_types():
+            out += _default_record(ctx, t)
+            start = f"{struct}(*std::launder(reinterpret_cast<const {struct}*>(gDefaultRecord_{i})))"
         out += [f"bool {p}::parseAttributes_{i}(SchemaParserDispatcher& parser, const char**& attributes, "
                 "void** attributeData, void**) {",
                 f"    if (parser.validate && !{check}) {{", "        return false;", "    }",
                 f"    void* block = parser.attributeStack.allocate(sizeof({struct}));",
                 "    if (block == nullptr) {", "        return parser.failStackExhausted();", "    }",
-                f"    *attributeData = new (block) {struct}();",
+                f"    *attributeData = new (block) {start};",
                 f"    return parseAttributeTable(parser, attributes, kAttributes_{i}, *attributeData);", "}", ""]
     out += [f"bool {p}::checkOpen_{i}(SchemaParserDispatcher& parser) {{",
             f"    return runOpenCheck(parser, {ns}::kOpen_{i});" if has_open else "    (void)parser;\n    return true;",
@@ -332,6 +341,29 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     for slot in ctx.schema.custom.get(i, ()):
         # Declared in the class and stored in the record; the area's own file defines it.
         out.append(f"// {p}::{slot}_{i} is written by hand.")
+    return out
+
+
+def _default_record(ctx: Context, t: ElementType) -> List[str]:
+    """Storage of a type's default record and the two functions that build and destroy it."""
+    i, struct = t.ident, ctx.struct_of(t)
+    return ["namespace {", f"alignas({struct}) unsigned char gDefaultRecord_{i}[sizeof({struct})];", "}",
+            f"void constructDefaultRecord_{i}() {{", f"    new (gDefaultRecord_{i}) {struct}();", "}",
+            f"void destroyDefaultRecord_{i}() {{",
+            f"    std::launder(reinterpret_cast<{struct}*>(gDefaultRecord_{i}))->~{struct}();", "}", ""]
+
+
+def _default_record_lifetime(ctx: Context) -> List[str]:
+    """Builds the default records in one explicit order before the first handler record is
+    handed out, and destroys them in the opposite order at exit."""
+    types = ctx.default_record_types()
+    out = [f"void constructDefaultRecord_{t.ident}();\nvoid destroyDefaultRecord_{t.ident}();" for t in types]
+    out += ["", "namespace {", "", "struct DefaultRecords {", "    DefaultRecords() {"]
+    out += [f"        constructDefaultRecord_{t.ident}();" for t in types]
+    out += ["    }", "    ~DefaultRecords() {"]
+    out += [f"        destroyDefaultRecord_{t.ident}();" for t in reversed(types)]
+    out += ["    }", "    DefaultRecords(const DefaultRecords&) = delete;",
+            "    DefaultRecords& operator=(const DefaultRecords&) = delete;", "};", "", "}  // namespace", ""]
     return out
 
 
@@ -584,8 +616,11 @@ def emit_tables(ctx: Context) -> Dict[str, str]:
           f"    kNames, {len(inserts)}, 0x{elf_hash(s.namespace):08X}u}};", ""]
     c += ["}  // namespace", ""]
     c += [f"void fill{s.prefix}Handlers{k}(ElementHandlers* records);" for k in range(ctx.shards)]
-    c += ["", "namespace {", "", "// Built on first use; the records hold only constant handler addresses.",
+    c += _default_record_lifetime(ctx)
+    c += ["", "namespace {", "", "// Built on first use, after the default records every parse copies from; the",
+          "// records hold only constant handler addresses.",
           f"const std::array<ElementHandlers, {len(s.types)}>& allHandlers() {{",
+          "    static const DefaultRecords defaults;",
           f"    static const std::array<ElementHandlers, {len(s.types)}> records = [] {{",
           f"        std::array<ElementHandlers, {len(s.types)}> r{{}};"]
     c += [f"        fill{s.prefix}Handlers{k}(r.data());" for k in range(ctx.shards)]

@@ -151,6 +151,19 @@ class AttributeEmitTest(DefFixture):
                       files["MiniSchemaParser.h"])
         self.assertIn("virtual bool begin_top(const MiniAttributeData_top* attributes);", files["MiniCallbacks.h"])
 
+    def test_uri_records_start_from_default_records_built_in_order(self):
+        from parsergen import emit_cpp
+        text = GOOD.replace("type child id=2 content=text", "type child id=2 content=text release") + \
+            "attr child url uri\nattr leaf source uri\n"
+        files = emit_cpp.emit_all(loader.load(self.write(text)), "0" * 64, 1, "mini")
+        tables = files["MiniTables.cpp"]
+        self.assertIn("    DefaultRecords() {\n        constructDefaultRecord_child();\n"
+                      "        constructDefaultRecord_leaf();\n    }", tables)
+        self.assertIn("    ~DefaultRecords() {\n        destroyDefaultRecord_leaf();\n"
+                      "        destroyDefaultRecord_child();\n    }", tables)
+        self.assertIn("new (block) MiniAttributeData_leaf(*std::launder(reinterpret_cast<const "
+                      "MiniAttributeData_leaf*>(gDefaultRecord_leaf)));", files["MiniHandlers0.cpp"])
+
     def test_release_must_match_owned_members(self):
         self.assertDefError(GOOD + "attr top base uri\n", "release must be given exactly")
         self.assertDefError(GOOD + "attr child n float check=NCName\n", "check= is for string attributes")
