@@ -373,8 +373,10 @@ TEST_F(TextRuns, PlainTextPerRunValuesOnceListsWhole) {
     ASSERT_TRUE(begin("library_geometries"));
     ASSERT_TRUE(begin("geometry"));
     ASSERT_TRUE(begin("mesh"));
-    ASSERT_TRUE(begin("source"));
-    ASSERT_TRUE(begin("float_array"));
+    const char* sourceAttributes[] = {"id", "s", nullptr};
+    ASSERT_TRUE(begin("source", sourceAttributes));
+    const char* arrayAttributes[] = {"count", "2500", nullptr};
+    ASSERT_TRUE(begin("float_array", arrayAttributes));
     ASSERT_TRUE(text(values.substr(0, cut)));
     ASSERT_TRUE(text(values.substr(cut)));
     ASSERT_TRUE(parser.elementEnd("float_array"));

@@ -84,12 +84,32 @@ class Context:
 
     def struct_of(self, t: ElementType) -> str:
         """The attribute struct of a type, or "" for a type without attributes."""
-        return f"{self.schema.prefix}AttributeData_{t.ident}" if self.attrs(t) else ""
+        has = self.attrs(t) or t.ident in self.schema.collect_all
+        return f"{self.schema.prefix}AttributeData_{t.ident}" if has else ""
 
     def record_words(self, t: ElementType) -> int:
         """Words of the record a type's open check pushes (a list-count record has one)."""
         v = self.validations.get(t.ident)
         return v.words if v else (1 if t.ident in self.lengths else 0)
+
+    def default_record_types(self) -> List[ElementType]:
+        """Types whose records hold a URI: their default records are objects built at load,
+        in schema order, and every record starts as a copy of its type's."""
+        return [t for t in self.schema.types if any(a.kind == "uri" for a in self.attrs(t))]
+
+    def counted(self, t: ElementType) -> bool:
+        """List content with a length facet: its open check pushes a one-word item count."""
+        return t.ident in self.lengths
+
+    def own_record_words(self, t: ElementType) -> int:
+        """Words of the record an element's open check pushes."""
+        if t.ident == self.schema.root:
+            return 0
+        return self.record_words(t) or (1 if self.counted(t) else 0)
+
+    def has_open_check(self, t: ElementType) -> bool:
+        return t.ident in self.open_checks or (t.ident in self.validations and t.ident != self.schema.root) \
+            or self.counted(t)
 
     def is_custom(self, t: ElementType, slot: str) -> bool:
         return slot in self.schema.custom.get(t.ident, ())
@@ -169,12 +189,7 @@ def emit_parser_header(ctx: Context) -> Dict[str, str]:
          "    // Generated element handlers, by element type in schema order."]
     for t in s.types:
         h += _parser_members(ctx, t)
-    checks = sorted({a.check for attrs in s.attributes.values() for a in attrs if a.check} |
-                    {t.check for t in s.types if t.check} | set(s.checks.patterns if s.checks else ()))
-    if checks:
-        h += ["", "    // Value checks named by the description: 23 when the text is valid, else the error."]
-        h += [f"    static ParseErrorType checkSimpleType_{c}(const char* text, uint64_t length);" for c in checks]
-    h += _value_check_members(ctx)
+    h += _check_declarations(ctx)
     h += ["};", "",
           f"// Fills the parser's full handler map and namespace map; both must be empty.",
           f"void buildFullHandlerMap{v}({p}& parser);",
@@ -237,11 +252,11 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
                             f"{str(cm.START in v.sets.accepted[key]).lower()}}},")
         c += [f"const OpenBranch kBranches_{ident}[] = {{"] + rows + ["};"]
     for t in s.types:
-        if t.ident in ctx.open_checks or ctx.record_words(t):
+        if t.ident in ctx.open_checks or t.ident in ctx.validations or ctx.counted(t):
             branches = f"kBranches_{t.ident}" if t.ident in ctx.open_checks else "nullptr"
             count = len(ctx.open_checks.get(t.ident, []))
             v = ctx.validations.get(t.ident)
-            words = ctx.record_words(t) if t.ident != s.root else 0
+            words = ctx.own_record_words(t)
             state = str(bool(v) and v.record == "state").lower()
             h.append(f"extern const OpenCheck kOpen_{t.ident};")
             c.append(f"const OpenCheck kOpen_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, {branches}, "
@@ -281,7 +296,7 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     s, p, cb, i = ctx.schema, ctx.parser, ctx.cb, t.ident
     ns = s.prefix[0].lower() + s.prefix[1:] + "Validation"
     out = []
-    has_open = t.ident in ctx.open_checks or (ctx.record_words(t) and t.ident != s.root)
+    has_open = ctx.has_open_check(t)
     if t.ident == s.root and t.ident in ctx.validations:
         # The root has no parent to test; it pushes its own record.
         check = (f"pushValidationRecord(parser, {ctx.record_words(t)}, "
@@ -289,17 +304,23 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     else:
         check = f"checkOpen_{i}(parser)"
     struct = ctx.struct_of(t)
-    if not struct:
+    if t.ident in s.collect_all:
+        out += _collect_all_handlers(ctx, t, check)
+    elif not struct:
         out += [f"bool {p}::parseAttributes_{i}(SchemaParserDispatcher& parser, const char**&, void**, void**) {{",
                 f"    return !parser.validate || {check};", "}", ""]
     else:
         out += _attribute_table(ctx, t)
+        start = f"{struct}()"
+        if t in ctx.default_record_types():
+            out += _default_record(ctx, t)
+            start = f"{struct}(*std::launder(reinterpret_cast<const {struct}*>(gDefaultRecord_{i})))"
         out += [f"bool {p}::parseAttributes_{i}(SchemaParserDispatcher& parser, const char**& attributes, "
                 "void** attributeData, void**) {",
                 f"    if (parser.validate && !{check}) {{", "        return false;", "    }",
                 f"    void* block = parser.attributeStack.allocate(sizeof({struct}));",
                 "    if (block == nullptr) {", "        return parser.failStackExhausted();", "    }",
-                f"    *attributeData = new (block) {struct}();",
+                f"    *attributeData = new (block) {start};",
                 f"    return parseAttributeTable(parser, attributes, kAttributes_{i}, *attributeData);", "}", ""]
     out += [f"bool {p}::checkOpen_{i}(SchemaParserDispatcher& parser) {{",
             f"    return runOpenCheck(parser, {ns}::kOpen_{i});" if has_open else "    (void)parser;\n    return true;",
@@ -307,12 +328,7 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     if t.ident in ctx.lengths:
         out += _counted_list_handlers(ctx, t)
     elif t.content_group == "list":
-        text_fn, finish_fn = LIST_PARSERS[t.content]
-        deliver = f"&dataTrampoline<{cb}, {LIST_ITEM[t.content]}, &{cb}::data_{i}>"
-        out += [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
-                f"    return {text_fn}(parser, text, length, {deliver});", "}", "",
-                f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
-                f"    return {finish_fn}(parser, {deliver});", "}", ""]
+        out += _list_handlers(ctx, t)
     elif t.content_group == "value":
         if t.content in VALUE_CONVERTERS:
             vt, conv = VALUE_CONVERTERS[t.content]
@@ -333,7 +349,9 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
                 f"    return runCloseCheck(parser, 0x{elf_hash(ctx.local[i]):08X}u, {ns}::kClose_{i});", "}", "",
                 f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
                 f"    return !parser.validate || checkClose_{i}(parser);", "}", ""]
-    if t.release and ctx.struct_of(t):
+    if t.ident in s.collect_all:
+        pass
+    elif t.release and ctx.struct_of(t):
         out += [f"bool {p}::releaseAttributes_{i}(SchemaParserDispatcher& parser, void* attributeData) {{",
                 f"    releaseAttributeLists(parser, kAttributes_{i}, attributeData);",
                 f"    static_cast<{ctx.struct_of(t)}*>(attributeData)->~{ctx.struct_of(t)}();",
@@ -402,6 +420,86 @@ def _counted_list_handlers(ctx: Context, t: ElementType) -> List[str]:
             f"    return endCountedList(parser, go, {final}, 0x{elf_hash(ctx.local[i]):08X}u);", "}", ""]
 
 
+def _default_record(ctx: Context, t: ElementType) -> List[str]:
+    """Storage of a type's default record and the two functions that build and destroy it."""
+    i, struct = t.ident, ctx.struct_of(t)
+    return ["namespace {", f"alignas({struct}) unsigned char gDefaultRecord_{i}[sizeof({struct})];", "}",
+            f"void constructDefaultRecord_{i}() {{", f"    new (gDefaultRecord_{i}) {struct}();", "}",
+            f"void destroyDefaultRecord_{i}() {{",
+            f"    std::launder(reinterpret_cast<{struct}*>(gDefaultRecord_{i}))->~{struct}();", "}", ""]
+
+
+def _default_record_lifetime(ctx: Context) -> List[str]:
+    """Builds the default records in one explicit order before the first handler record is
+    handed out, and destroys them in the opposite order at exit."""
+    types = ctx.default_record_types()
+    out = [f"void constructDefaultRecord_{t.ident}();\nvoid destroyDefaultRecord_{t.ident}();" for t in types]
+    out += ["", "namespace {", "", "struct DefaultRecords {", "    DefaultRecords() {"]
+    out += [f"        constructDefaultRecord_{t.ident}();" for t in types]
+    out += ["    }", "    ~DefaultRecords() {"]
+    out += [f"        destroyDefaultRecord_{t.ident}();" for t in reversed(types)]
+    out += ["    }", "    DefaultRecords(const DefaultRecords&) = delete;",
+            "    DefaultRecords& operator=(const DefaultRecords&) = delete;", "};", "", "}  // namespace", ""]
+    return out
+
+
+def _collect_all_handlers(ctx: Context, t: ElementType, check: str) -> List[str]:
+    """parseAttributes and releaseAttributes of a type that keeps every attribute as a pair."""
+    p, i, struct = ctx.parser, t.ident, ctx.struct_of(t)
+    return [f"bool {p}::parseAttributes_{i}(SchemaParserDispatcher& parser, const char**& attributes, "
+            "void** attributeData, void**) {",
+            f"    if (parser.validate && !{check}) {{", "        return false;", "    }",
+            f"    void* block = parser.attributeStack.allocate(sizeof({struct}));",
+            "    if (block == nullptr) {", "        return parser.failStackExhausted();", "    }",
+            f"    auto* record = new (block) {struct}();", "    *attributeData = record;",
+            "    return collectAttributePairs(parser, attributes, record->attributes);", "}", "",
+            f"bool {p}::releaseAttributes_{i}(SchemaParserDispatcher& parser, void* attributeData) {{",
+            f"    if (static_cast<{struct}*>(attributeData)->attributes.data != nullptr) {{",
+            "        parser.attributeStack.deallocate();", "    }", "    return true;", "}", ""]
+
+
+def _list_handlers(ctx: Context, t: ElementType) -> List[str]:
+    """data and validateEnd of list content without a length: the list parser, and while
+    validating the item check."""
+    p, cb, i = ctx.parser, ctx.cb, t.ident
+    text_fn, finish_fn = LIST_PARSERS[t.content]
+    deliver = f"&dataTrampoline<{cb}, {LIST_ITEM[t.content]}, &{cb}::data_{i}>"
+    lc = ctx.schema.list_checks.get(i)
+    if lc is None:
+        return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
+                f"    return {text_fn}(parser, text, length, {deliver});", "}", "",
+                f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
+                f"    return {finish_fn}(parser, {deliver});", "}", ""]
+    item = f", &{p}::checkListItem_{lc.item}"
+    return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
+            f"    if (!parser.validate) {{", f"        return {text_fn}(parser, text, length, {deliver});", "    }",
+            f"    return {text_fn}(parser, text, length, {deliver}, nullptr, nullptr{item});", "}", "",
+            f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
+            f"    if (!parser.validate) {{", f"        return {finish_fn}(parser, {deliver});", "    }",
+            f"    return {finish_fn}(parser, {deliver}, nullptr, nullptr{item});", "}", ""]
+
+
+def _check_declarations(ctx: Context) -> List[str]:
+    """Value checks of the parser class: the pattern and rule checks, the list-item forms
+    of the checks that lists and list attributes name, and the list-length family."""
+    s, out = ctx.schema, []
+    patterns = s.checks.patterns if s.checks else {}
+    items = sorted({lc.item for lc in s.list_checks.values() if lc.item} |
+                   {a.check for attrs in s.attributes.values() for a in attrs if a.check and a.is_list})
+    checks = sorted({a.check for attrs in s.attributes.values() for a in attrs if a.check} |
+                    {t.check for t in s.types if t.check} | set(items) | set(patterns))
+    if checks:
+        out += ["", "    // Value checks named by the description: 23 when the text is valid, else the error."]
+        out += [f"    static ParseErrorType checkSimpleType_{c}(const char* text, uint64_t length);" for c in checks]
+    out += _value_check_members(ctx)
+    for c in items:
+        if c in patterns and patterns[c][1]:
+            continue  # declared with its pattern
+        out += [f"    static ParseErrorType checkListItem_{c}(const ParserString* item) {{",
+                f"        return checkSimpleType_{c}(item->text, item->length);", "    }"]
+    return out
+
+
 ATTRIBUTE_ENUM = {
     "uri": "Uri", "uint64": "Uint64", "uint32": "Uint32", "int64": "Int64", "int16": "Int16", "uint8": "Uint8",
     "float": "Float", "bool": "Bool", "enum": "Enum", "list:float": "FloatList", "list:bool": "BoolList",
@@ -430,9 +528,11 @@ def _attribute_table(ctx: Context, t: ElementType) -> List[str]:
         else:
             enum = "nullptr, 0"
         default = f'"{a.default}"' if a.is_list and a.default is not None else "nullptr"
-        check = f"&{ctx.parser}::checkSimpleType_{a.check}" if a.check else "nullptr"
+        check = f"&{ctx.parser}::checkSimpleType_{a.check}" if a.check and not a.is_list else "nullptr"
+        item = f"&{ctx.parser}::checkListItem_{a.check}" if a.check and a.is_list else "nullptr"
         rows.append(f"    {{0x{elf_hash(a.name):08X}u, AttributeKind::{kind}, offsetof({struct}, {a.field}), "
-                    f"{bits.get(a.name, -1)}, {str(a.required).lower()}, {enum}, {default}, {check}}},  // {a.name}")
+                    f"{bits.get(a.name, -1)}, {str(a.required).lower()}, {enum}, {default}, {check}, {item}}},"
+                    f"  // {a.name}")
     skip = str(t.ident in s.skip_namespace_declarations).lower()
     return [f"const AttributeField kFields_{t.ident}[] = {{"] + rows + ["};",
             f"const AttributeTable kAttributes_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, "
@@ -464,6 +564,11 @@ def emit_attribute_data(ctx: Context) -> Dict[str, str]:
          "", "#include <cstdint>", "#include <type_traits>", ""]
     for t in s.types:
         attrs = ctx.attrs(t)
+        if t.ident in s.collect_all:
+            struct = ctx.struct_of(t)
+            h += [f"// Every attribute of {t.name}: name and value pairs in document order.",
+                  f"struct {struct} {{", "    ParserArray<const char*> attributes;", "};", ""]
+            continue
         if not attrs:
             continue
         struct = ctx.struct_of(t)
@@ -557,8 +662,11 @@ def emit_tables(ctx: Context) -> Dict[str, str]:
           f"    kNames, {len(inserts)}, 0x{elf_hash(s.namespace):08X}u}};", ""]
     c += ["}  // namespace", ""]
     c += [f"void fill{s.prefix}Handlers{k}(ElementHandlers* records);" for k in range(ctx.shards)]
-    c += ["", "namespace {", "", "// Built on first use; the records hold only constant handler addresses.",
+    c += _default_record_lifetime(ctx)
+    c += ["", "namespace {", "", "// Built on first use, after the default records every parse copies from; the",
+          "// records hold only constant handler addresses.",
           f"const std::array<ElementHandlers, {len(s.types)}>& allHandlers() {{",
+          "    static const DefaultRecords defaults;",
           f"    static const std::array<ElementHandlers, {len(s.types)}> records = [] {{",
           f"        std::array<ElementHandlers, {len(s.types)}> r{{}};"]
     c += [f"        fill{s.prefix}Handlers{k}(r.data());" for k in range(ctx.shards)]
@@ -664,11 +772,112 @@ def emit_recording(ctx: Context) -> Dict[str, str]:
     return {f"{name}.h": "\n".join(h), f"{name}.cpp": "\n".join(c) + "\n"}
 
 
+# Kind marks of the call log: the reader converts the document's text by them.
+LOG_ATTRIBUTE = {
+    "uri": "uri", "uint64": "u", "uint32": "u", "uint8": "u", "int64": "i", "int16": "i", "float": "f",
+    "bool": "b", "enum": "e", "list:float": "F", "list:bool": "B", "list:int": "I", "list:string": "S",
+}
+LOG_CONTENT = {
+    "text": "t", "list:float32": "F", "list:int32": "I", "list:int64": "I", "list:uint64": "U", "list:bool": "B",
+    "list:token": "S", "list:hex": "X", "value:float32": "f", "value:bool": "b", "value:int8": "i",
+    "value:uint8": "u", "value:int32": "i", "value:uint32": "u", "value:int64": "i", "value:uri": "uri",
+    "value:enum": "e", "value:ncname": "t", "value:nmtoken": "t", "value:gles_enumeration": "n",
+    "value:gl_enumeration": "n",
+}
+
+
+def _log_field(ctx: Context, t: ElementType, a, bits) -> List[str]:
+    """Writes one attribute of a record to the line `o`, skipping what is absent."""
+    f, name = f"r.{a.field}", a.name
+    bit = bits.get(a.name)
+    guard = f"(r.presentAttributes & {1 << bit}u) != 0" if bit is not None else ""
+    if a.kind in STRING_KINDS:
+        body = f'    if ({f} != nullptr) {{ o += " {name}=s:"; item(o, {f}); }}'
+        return [body]
+    if a.kind == "uri":
+        value = f'o += " {name}=uri:"; item(o, {f});'
+    elif a.kind == "enum":
+        e = ctx.schema.enums[a.enum]
+        lits = ", ".join(f'"{x}"' for x in e.literals)
+        return [f"    {{ static const char* const kLiterals[] = {{{lits}}};",
+                f'      if ({f} < {len(e.literals)}) {{ o += " {name}=e:"; o += kLiterals[{f}]; }}'
+                f' else if ({f} == {len(e.literals)}) {{ o += " {name}=e:!"; }} }}']
+    elif a.is_list:
+        mark = LOG_ATTRIBUTE[a.kind]
+        value = f'o += " {name}={mark}:"; items(o, {f}.data, {f}.size);'
+    else:
+        value = f'o += " {name}={LOG_ATTRIBUTE[a.kind]}:"; item(o, {f});'
+    return [f"    if ({guard}) {{ {value} }}" if guard else f"    {{ {value} }}"]
+
+
+def emit_call_log(ctx: Context) -> Dict[str, str]:
+    """A callbacks implementation that writes every call as one line of text, for the dump
+    tool and the tests: '+name ident attr=k:value ...', '=ident k:value ...', '-ident'."""
+    s, cb = ctx.schema, ctx.cb
+    name = f"{s.prefix}CallLog"
+    h = [banner(s, ctx.digest), "#pragma once", "", f'#include "{ctx.dir}/{cb}.h"', "",
+         "#include <cstdint>", "#include <cstdio>", "#include <string>", "",
+         "// Writes every operation as one line: begin with the attributes given (kind-marked values),",
+         "// each data call with its values, end. Lines go to `sink` when set, else to `text`.",
+         f"class {name} : public {cb} {{", "public:", "    std::FILE* sink = nullptr;", "    std::string text;",
+         "    // Begin calls so far; the type index (schema order) of the latest end, -1 before any.",
+         "    uint64_t begins = 0;", "    int64_t lastEnd = -1;", ""]
+    c = [banner(s, ctx.digest), f'#include "{ctx.dir}/{name}.h"', "", '#include "parser/collada14/CallLogFormat.h"',
+         "", "using callLog::item;", "using callLog::items;", "using callLog::quoted;", "",
+         f"bool {name}::line(std::string& o) {{", "    o += '\\n';",
+         "    if (sink != nullptr) {", "        std::fwrite(o.data(), 1, o.size(), sink);", "    } else {",
+         "        text += o;", "    }", "    return true;", "}", ""]
+    for kind, t in derived.callback_slots(s):
+        local = ctx.local[t.ident]
+        if kind == "begin":
+            arg = ctx.struct_of(t) or "void"
+            h.append(f"    bool begin_{t.ident}(const {arg}* attributes) override;")
+            c.append(f"bool {name}::begin_{t.ident}(const {arg}* attributes) {{")
+            c += ["    ++begins;", f'    std::string o = "+{local} {t.ident}";']
+            if t.ident in s.collect_all:
+                c += ["    const auto& r = *attributes;",
+                      "    for (std::size_t k = 0; k + 1 < r.attributes.size; k += 2) {",
+                      "        o += ' ';", "        o += r.attributes.data[k];", '        o += "=s:";',
+                      "        item(o, r.attributes.data[k + 1]);", "    }"]
+            elif ctx.struct_of(t):
+                bits = presence_bits(ctx.attrs(t))
+                c.append("    const auto& r = *attributes;")
+                for a in ctx.attrs(t):
+                    c += _log_field(ctx, t, a, bits)
+            else:
+                c.append("    (void)attributes;")
+            c += ["    return line(o);", "}"]
+        elif kind == "end":
+            h.append(f"    bool end_{t.ident}() override;")
+            c += [f"bool {name}::end_{t.ident}() {{", f"    lastEnd = {t.order};", f'    std::string o = "-{t.ident}";',
+                  "    return line(o);", "}"]
+        else:
+            params = data_params(t)
+            h.append(f"    bool data_{t.ident}({params}) override;")
+            c.append(f"bool {name}::data_{t.ident}({params}) {{")
+            mark = LOG_CONTENT[t.content]
+            c.append(f'    std::string o = "={t.ident} {mark}:";')
+            if t.content == "text" or t.content in TEXT_VALUES:
+                c.append('    quoted(o, text != nullptr ? text : "", length);')
+            elif t.content in LIST_ITEM:
+                c.append("    items(o, values, count);")
+            elif t.content == "value:enum":
+                e = s.enums[t.enum]
+                lits = ", ".join(f'"{x}"' for x in e.literals)
+                c += [f"    static const char* const kLiterals[] = {{{lits}}};",
+                      f'    o += value < {len(e.literals)} ? kLiterals[value] : "!";']
+            else:
+                c.append("    item(o, value);")
+            c += ["    return line(o);", "}"]
+    h += ["", "private:", "    bool line(std::string& o);", "};", ""]
+    return {f"{name}.h": "\n".join(h), f"{name}.cpp": "\n".join(c) + "\n"}
+
+
 def emit_all(schema: Schema, digest: str, shards: int, header_dir: str) -> Dict[str, str]:
     ctx = Context(schema, digest, shards, header_dir)
     out: Dict[str, str] = {}
     for emitter in (emit_callbacks, emit_parser_header, emit_validation, emit_handlers, emit_tables, emit_enumerations,
-                    emit_attribute_data, emit_recording):
+                    emit_attribute_data, emit_recording, emit_call_log):
         out.update(emitter(ctx))
     out.update(scopemaps.emit(schema, banner(schema, digest), header_dir))
     return out
@@ -679,5 +888,5 @@ def output_names(prefix: str, shards: int) -> List[str]:
              f"{prefix}ValidationTables.h", f"{prefix}ValidationTables.cpp", f"{prefix}Tables.cpp",
              f"{prefix}Enumerations.h", f"{prefix}Enumerations.cpp", f"{prefix}AttributeData.h",
              f"{prefix}RecordingCallbacks.h", f"{prefix}RecordingCallbacks.cpp", f"{prefix}ScopeMaps.h",
-             f"{prefix}ScopeMaps.cpp"]
+             f"{prefix}ScopeMaps.cpp", f"{prefix}CallLog.h", f"{prefix}CallLog.cpp"]
     return names + [f"{prefix}Handlers{k}.cpp" for k in range(shards)]

@@ -8,7 +8,9 @@ comment, words are separated by blanks.
   enum <table> <literal>...             (literals in the order of their values)
   attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>]
                                         (quotes allowed: default="0 0 1")
-  attributes <type> skip-namespace-declarations
+  attributes <type> skip-namespace-declarations|collect-all
+                                        (collect-all: every attribute as a name and value pair, unchecked)
+  list <type> item=<check>              (the check of each item of string-list content)
   custom <type> <slot>...               (handlers written by hand: parseAttributes checkOpen checkClose
                                          validateEnd data releaseAttributes)
   row <parent id> <child name> <child id> <child ident>
@@ -35,7 +37,7 @@ from typing import Dict, List
 
 from .hashing import elf_hash
 from .model import (ATTRIBUTE_KINDS, CONTENT_KINDS, STRING_KINDS, Attribute, ContentModel, ElementType, Enumeration,
-                    ListLength, Row, Schema, ValueChecks)
+                    ListCheck, ListLength, Row, Schema, ValueChecks)
 
 
 # A '#' inside a word (a pattern such as ^(#(.*))$) is no comment.
@@ -192,8 +194,8 @@ class _Reader:
         allowed = {"required", "default", "enum", "check"}
         if set(opts) - allowed:
             raise DefError(f"{where}: unknown option '{sorted(set(opts) - allowed)[0]}'")
-        if opts.get("check") and kind not in STRING_KINDS:
-            raise DefError(f"{where}: check= is for string attributes")
+        if opts.get("check") and kind not in STRING_KINDS + ("list:string",):
+            raise DefError(f"{where}: check= is for string attributes and string lists")
         if kind not in ATTRIBUTE_KINDS:
             raise DefError(f"{where}: unknown attribute kind '{kind}'")
         if (kind == "enum") != bool(opts.get("enum")):
@@ -205,9 +207,25 @@ class _Reader:
                                where, opts.get("check", "")))
 
     def kw_attributes(self, w, where, base, line):
-        if len(w) != 2 or w[1] != "skip-namespace-declarations":
-            raise DefError(f"{where}: attributes takes a type and skip-namespace-declarations")
-        self.schema.skip_namespace_declarations += (w[0],)
+        if len(w) != 2 or w[1] not in ("skip-namespace-declarations", "collect-all"):
+            raise DefError(f"{where}: attributes takes a type and skip-namespace-declarations or collect-all")
+        if w[1] == "collect-all":
+            self.schema.collect_all += (w[0],)
+        else:
+            self.schema.skip_namespace_declarations += (w[0],)
+
+    def kw_list(self, w, where, base, line):
+        if not w:
+            raise DefError(f"{where}: list takes a type and its item check")
+        ident, opts = w[0], _options(w[1:], where)
+        unknown = set(opts) - {"item"}
+        if unknown:
+            raise DefError(f"{where}: unknown option '{sorted(unknown)[0]}' (list lengths are length lines)")
+        if not opts.get("item"):
+            raise DefError(f"{where}: list without an item check")
+        if ident in self.schema.list_checks:
+            raise DefError(f"{where}: list checks of {ident} already given at {self.schema.list_checks[ident].where}")
+        self.schema.list_checks[ident] = ListCheck(ident, None, None, "", opts["item"], where)
 
     CUSTOM_SLOTS = ("parseAttributes", "checkOpen", "checkClose", "validateEnd", "data", "releaseAttributes")
 
@@ -323,6 +341,16 @@ class _Reader:
         for ident in s.custom:
             if ident not in self.idents:
                 raise DefError(f"{self.custom_where[ident]}: custom handlers of unknown type '{ident}'")
+        for ident, lc in s.list_checks.items():
+            t = self.idents.get(ident)
+            if t is None or t.content_group != "list" or t.content == "list:hex":
+                raise DefError(f"{lc.where}: list checks of '{ident}', which has no list content")
+            if lc.item and t.content != "list:token":
+                raise DefError(f"{lc.where}: item= is for string lists")
+        for ident in s.collect_all:
+            t = self.idents.get(ident)
+            if t is None or not t.release or ident in s.attributes:
+                raise DefError(f"collect-all type '{ident}' must exist, own its array (release) and declare no attr")
         for ident in s.skip_namespace_declarations:
             if ident not in self.idents:
                 raise DefError(f"attributes of unknown type '{ident}'")
