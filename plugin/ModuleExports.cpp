@@ -2,6 +2,7 @@
 
 #include "exporter/ExportSession.h"
 #include "plugin/ColladaExporterClassDesc.h"
+#include "plugin/ColladaImporterClassDesc.h"
 #include "plugin/Plugin.h"
 #include "writer/Pelto.h"
 
@@ -25,8 +26,10 @@ ClassDesc* LibClassDesc(int i)
     switch (i) {
     case 0:
         return Tavrin::getColladaExporterDesc();
+    case 1:
+        return Tavrin::getColladaImporterDesc();
     default:
-        // The importer (1) and the model library utility (2) are not part of this build yet.
+        // The model library utility (2) is not part of this build yet.
         return nullptr;
     }
 }

@@ -641,6 +641,23 @@ void GenLight::SetRGBColor(TimeValue t, const Point3& rgb)
     LightObject::SetRGBColor(t, rgb);
 }
 
+void GenLight::SetDecayType(BOOL type)
+{
+    decayType = type;
+    setBlockFloat(pblock, 8, float(type));
+    setBlockFloat(pblock, 11, float(type));
+}
+
+void GenLight::SetHotspot(TimeValue, float f)
+{
+    setBlockFloat(pblock, 4, f);
+}
+
+void GenLight::SetFallsize(TimeValue, float f)
+{
+    setBlockFloat(pblock, 5, f);
+}
+
 float GenLight::GetIntensity(TimeValue t, Interval& valid)
 {
     valid = FOREVER;

@@ -1,5 +1,6 @@
 // The stand-in host program: loads a plug-in module as the host does and
 // runs its exporter (and, later, its importer) on scene files.
+#include "host/sdk/ImportInterface.h"
 #include "host/sdk/SceneFile.h"
 #include "host/sdk/Scene.h"
 #include "host/shell/PluginModule.h"
@@ -271,7 +272,8 @@ int importScene(const StandIn::PluginModule& m, const Args& a)
     }
     Displays displays;
     std::u16string in = WinStandIn::widen(a.positional[0]);
-    int ok = importer->DoImport(in.c_str(), nullptr, GetCOREInterface(), 1);
+    StandIn::SceneImpInterface importInterface;
+    int ok = importer->DoImport(in.c_str(), &importInterface, GetCOREInterface(), 1);
     delete importer;
     if (!a.dumpTo.empty() && !writeDump(a.dumpTo))
         return 2;
