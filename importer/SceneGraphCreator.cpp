@@ -198,7 +198,9 @@ bool SceneGraphCreator::cloneNode(ImpNode* parent, INode* source)
     cloneINode->SetTMController(source->GetTMController());
     clone->SetName(source->GetName(), 1);
     addClonedNode(cloneINode, source);
-    parent->GetINode()->AttachChild(cloneINode, 1);
+    // The controller is shared: keeping the clone's world transform would rewrite it,
+    // and move the source with it. The clone sits under its parent as the source does.
+    parent->GetINode()->AttachChild(cloneINode, 0);
     const Daskel::UniqueId id = getInstantiatedObjectId(source);
     if (id.classId != 0) {
         addInstancingNode(id, cloneINode);
