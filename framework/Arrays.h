@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -102,6 +103,14 @@ public:
         reserve(mCount + n);
         std::memmove(static_cast<void*>(mData + mCount), static_cast<const void*>(values), byteSize(n));
         mCount += n;
+    }
+
+    // Exchanges blocks, counts, capacities and flags with `other` (a block changes hands without copying).
+    void swap(ArrayPrimitiveType& other) noexcept {
+        std::swap(mData, other.mData);
+        std::swap(mCount, other.mCount);
+        std::swap(mCapacity, other.mCapacity);
+        std::swap(mFlags, other.mFlags);
     }
 
     // Makes target an owning copy with this capacity and the first count elements.

@@ -127,8 +127,12 @@ bool convert(SchemaParserDispatcher& parser, const AttributeTable& table, const 
                                    field.nameHash);
         return true;
     case AttributeKind::StringList:
-        stop = !attributeToStringList(parser, value, at<ParserArray<ParserString>>(record, field.offset), nullptr,
-                                      table.elementHash, field.nameHash);
+        // A failed list (a report answered stop) is reported once more as the whole value.
+        if (!attributeToStringList(parser, value, at<ParserArray<ParserString>>(record, field.offset),
+                                   parser.validate ? field.itemCheck : nullptr, table.elementHash, field.nameHash)) {
+            at<ParserArray<ParserString>>(record, field.offset) = {};
+            return false;
+        }
         return true;
     }
     return false;
@@ -230,7 +234,7 @@ bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes
         }
         bool stop = false;
         const bool converted = convert(parser, table, *field, value, record, stop);
-        if (stop) {
+        if (stop || parser.isStackExhausted()) {
             return false;
         }
         if (!converted) {
@@ -296,4 +300,20 @@ void releaseAttributeLists(SchemaParserDispatcher& parser, const AttributeTable&
             parser.attributeStack.deallocate();
         }
     }
+}
+
+bool collectAttributePairs(SchemaParserDispatcher& parser, const char** attributes, ParserArray<const char*>& pairs) {
+    pairs = {};
+    for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
+        void* block = pairs.data == nullptr ? parser.attributeStack.allocate(2 * sizeof(const char*))
+                                            : parser.attributeStack.growTop(2 * sizeof(const char*));
+        if (block == nullptr) {
+            // A grown block that could not move stays on the stack for the release.
+            return parser.failStackExhausted();
+        }
+        pairs.data = static_cast<const char**>(block);
+        pairs.data[pairs.size++] = pair[0];
+        pairs.data[pairs.size++] = pair[1] != nullptr ? pair[1] : "";
+    }
+    return true;
 }

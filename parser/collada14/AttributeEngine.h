@@ -41,6 +41,8 @@ struct AttributeField {
     const char* listDefault;
     // Strings: the value's check while validating (23 accepts), or null.
     ParseErrorType (*check)(const char* text, uint64_t length);
+    // String lists: the check of every item while validating, or null.
+    StringItemValidator itemCheck;
 };
 
 struct AttributeTable {
@@ -56,5 +58,8 @@ struct AttributeTable {
 // then fills list defaults and reports absent required attributes. False: stop.
 bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes, const AttributeTable& table,
                          void* record);
+// Keeps every attribute as two entries (name, value) of one growing block on the
+// attribute stack; nothing is converted or reported. False: no room on the stack.
+bool collectAttributePairs(SchemaParserDispatcher& parser, const char** attributes, ParserArray<const char*>& pairs);
 // Pops the list blocks the record owns, the last one first.
 void releaseAttributeLists(SchemaParserDispatcher& parser, const AttributeTable& table, void* record);

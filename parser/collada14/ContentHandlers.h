@@ -80,6 +80,29 @@ bool deliverEnumerationText(SchemaParserDispatcher& parser, const EnumHashEntry*
     return result;
 }
 
+// The item count of the open list element: the one-word record its open check pushed.
+inline uint64_t* listItemCount(SchemaParserDispatcher& parser) {
+    return static_cast<uint64_t*>(parser.validationStack.top());
+}
+
+// The end of a list with a length facet, after its finisher: tests the final count
+// against [minimum, maximum] (reported without text), pops the count record and
+// answers false when the finisher or the report asked to stop.
+inline bool endCountedList(SchemaParserDispatcher& parser, bool finished, uint64_t minimum, uint64_t maximum) {
+    const uint64_t count = *listItemCount(parser);
+    parser.validationStack.deallocate();
+    if (!finished) {
+        return false;
+    }
+    if (count < minimum) {
+        return !parser.reportErrorAtCurrentElement(ERROR_VALIDATION_MIN_LENGTH, nullptr);
+    }
+    if (count > maximum) {
+        return !parser.reportErrorAtCurrentElement(ERROR_VALIDATION_MAX_LENGTH, nullptr);
+    }
+    return true;
+}
+
 // The end of a value whose converter is not part of this parser yet: the text is
 // released and nothing is delivered.
 inline bool dropPendingText(SchemaParserDispatcher& parser) {

@@ -142,14 +142,14 @@ struct NumberRecord {
 };
 
 const AttributeField kNumberFields[] = {
-    {elementHash("i"), AttributeKind::Int64, offsetof(NumberRecord, i64), 0, false, nullptr, 0, nullptr, nullptr},
-    {elementHash("u"), AttributeKind::Uint64, offsetof(NumberRecord, u64), 1, false, nullptr, 0, nullptr, nullptr},
-    {elementHash("w"), AttributeKind::Uint32, offsetof(NumberRecord, u32), 2, false, nullptr, 0, nullptr, nullptr},
-    {elementHash("b"), AttributeKind::Uint8, offsetof(NumberRecord, u8), 3, false, nullptr, 0, nullptr, nullptr},
-    {elementHash("ab"), AttributeKind::FloatList, offsetof(NumberRecord, list), 4, false, nullptr, 0, nullptr, nullptr},
+    {elementHash("i"), AttributeKind::Int64, offsetof(NumberRecord, i64), 0, false, nullptr, 0, nullptr, nullptr, nullptr},
+    {elementHash("u"), AttributeKind::Uint64, offsetof(NumberRecord, u64), 1, false, nullptr, 0, nullptr, nullptr, nullptr},
+    {elementHash("w"), AttributeKind::Uint32, offsetof(NumberRecord, u32), 2, false, nullptr, 0, nullptr, nullptr, nullptr},
+    {elementHash("b"), AttributeKind::Uint8, offsetof(NumberRecord, u8), 3, false, nullptr, 0, nullptr, nullptr, nullptr},
+    {elementHash("ab"), AttributeKind::FloatList, offsetof(NumberRecord, list), 4, false, nullptr, 0, nullptr, nullptr, nullptr},
     {elementHash("cd"), AttributeKind::FloatList, offsetof(NumberRecord, other), 5, false, nullptr, 0, nullptr,
-     nullptr},
-    {elementHash("ac"), AttributeKind::Uint64, offsetof(NumberRecord, u2), 6, false, nullptr, 0, nullptr, nullptr},
+     nullptr, nullptr},
+    {elementHash("ac"), AttributeKind::Uint64, offsetof(NumberRecord, u2), 6, false, nullptr, 0, nullptr, nullptr, nullptr},
 };
 const AttributeTable kNumberTable{elementHash("node"), kNumberFields, 7, false};
 

@@ -302,7 +302,8 @@ TEST(Content, ReportsNameTheLocalName) {
                            "</newparam><profile_COMMON><technique sid=\"t\"><constant/></technique></profile_COMMON>"
                            "</effect></library_effects>"),
              false);
-    ASSERT_EQ(run.errors.types, std::vector<int32_t>{ERROR_TEXTDATA_PARSING_FAILED});
+    // The bad token ends the text, so only two of the four values arrive: 20 at the end.
+    ASSERT_EQ(run.errors.types, (std::vector<int32_t>{ERROR_TEXTDATA_PARSING_FAILED, ERROR_VALIDATION_MIN_LENGTH}));
     EXPECT_NE(run.errors.messages[0].find("Element: float2x2,"), std::string::npos) << run.errors.messages[0];
     EXPECT_TRUE(run.stackEmpty);
 }
@@ -368,8 +369,10 @@ TEST_F(TextRuns, PlainTextPerRunValuesOnceListsWhole) {
     ASSERT_TRUE(begin("library_geometries"));
     ASSERT_TRUE(begin("geometry"));
     ASSERT_TRUE(begin("mesh"));
-    ASSERT_TRUE(begin("source"));
-    ASSERT_TRUE(begin("float_array"));
+    const char* sourceAttributes[] = {"id", "s", nullptr};
+    ASSERT_TRUE(begin("source", sourceAttributes));
+    const char* arrayAttributes[] = {"count", "2500", nullptr};
+    ASSERT_TRUE(begin("float_array", arrayAttributes));
     ASSERT_TRUE(text(values.substr(0, cut)));
     ASSERT_TRUE(text(values.substr(cut)));
     ASSERT_TRUE(parser.elementEnd("float_array"));

@@ -50,6 +50,12 @@ def run(schema: Schema) -> List[str]:
             return sum(1 for t in types if derived.validate_end_kind(schema, vals, t) == args[0])
         if subject == "release":
             return sum(1 for t in types if t.release)
+        if subject == "enumerations":
+            return len(schema.enums)
+        if subject == "uri-records":
+            return sum(1 for attrs in schema.attributes.values() if any(a.kind == "uri" for a in attrs))
+        if subject == "attribute-records":
+            return sum(1 for t in types if t.ident in schema.attributes or t.ident in schema.collect_all)
         if subject == "parents":
             return len(schema.rows)
         if subject == "rows":

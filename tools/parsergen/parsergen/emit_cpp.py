@@ -71,11 +71,27 @@ class Context:
 
     def struct_of(self, t: ElementType) -> str:
         """The attribute struct of a type, or "" for a type without attributes."""
-        return f"{self.schema.prefix}AttributeData_{t.ident}" if self.attrs(t) else ""
+        has = self.attrs(t) or t.ident in self.schema.collect_all
+        return f"{self.schema.prefix}AttributeData_{t.ident}" if has else ""
 
     def record_words(self, t: ElementType) -> int:
         v = self.validations.get(t.ident)
         return v.words if v else 0
+
+    def counted(self, t: ElementType) -> bool:
+        """List content with a length facet: its open check pushes a one-word item count."""
+        lc = self.schema.list_checks.get(t.ident)
+        return bool(lc and lc.counted)
+
+    def own_record_words(self, t: ElementType) -> int:
+        """Words of the record an element's open check pushes."""
+        if t.ident == self.schema.root:
+            return 0
+        return self.record_words(t) or (1 if self.counted(t) else 0)
+
+    def has_open_check(self, t: ElementType) -> bool:
+        return t.ident in self.open_checks or (t.ident in self.validations and t.ident != self.schema.root) \
+            or self.counted(t)
 
     def is_custom(self, t: ElementType, slot: str) -> bool:
         return slot in self.schema.custom.get(t.ident, ())
@@ -154,11 +170,7 @@ def emit_parser_header(ctx: Context) -> Dict[str, str]:
          "    // Generated element handlers, by element type in schema order."]
     for t in s.types:
         h += _parser_members(ctx, t)
-    checks = sorted({a.check for attrs in s.attributes.values() for a in attrs if a.check} |
-                    {t.check for t in s.types if t.check})
-    if checks:
-        h += ["", "    // Value checks named by the description: 23 when the text is valid, else the error."]
-        h += [f"    static ParseErrorType checkSimpleType_{c}(const char* text, uint64_t length);" for c in checks]
+    h += _check_declarations(ctx)
     h += ["};", "",
           f"// Fills the parser's full handler map and namespace map; both must be empty.",
           f"void buildFullHandlerMap{v}({p}& parser);",
@@ -218,11 +230,11 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
                             f"{str(cm.START in v.sets.accepted[key]).lower()}}},")
         c += [f"const OpenBranch kBranches_{ident}[] = {{"] + rows + ["};"]
     for t in s.types:
-        if t.ident in ctx.open_checks or t.ident in ctx.validations:
+        if t.ident in ctx.open_checks or t.ident in ctx.validations or ctx.counted(t):
             branches = f"kBranches_{t.ident}" if t.ident in ctx.open_checks else "nullptr"
             count = len(ctx.open_checks.get(t.ident, []))
             v = ctx.validations.get(t.ident)
-            words = v.words if v and t.ident != s.root else 0
+            words = ctx.own_record_words(t)
             state = str(bool(v) and v.record == "state").lower()
             h.append(f"extern const OpenCheck kOpen_{t.ident};")
             c.append(f"const OpenCheck kOpen_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, {branches}, "
@@ -261,7 +273,7 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     s, p, cb, i = ctx.schema, ctx.parser, ctx.cb, t.ident
     ns = s.prefix[0].lower() + s.prefix[1:] + "Validation"
     out = []
-    has_open = t.ident in ctx.open_checks or (t.ident in ctx.validations and t.ident != s.root)
+    has_open = ctx.has_open_check(t)
     if t.ident == s.root and t.ident in ctx.validations:
         # The root has no parent to test; it pushes its own record.
         check = (f"pushValidationRecord(parser, {ctx.record_words(t)}, "
@@ -269,7 +281,9 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     else:
         check = f"checkOpen_{i}(parser)"
     struct = ctx.struct_of(t)
-    if not struct:
+    if t.ident in s.collect_all:
+        out += _collect_all_handlers(ctx, t, check)
+    elif not struct:
         out += [f"bool {p}::parseAttributes_{i}(SchemaParserDispatcher& parser, const char**&, void**, void**) {{",
                 f"    return !parser.validate || {check};", "}", ""]
     else:
@@ -285,12 +299,7 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
             f"    return runOpenCheck(parser, {ns}::kOpen_{i});" if has_open else "    (void)parser;\n    return true;",
             "}", ""]
     if t.content_group == "list":
-        text_fn, finish_fn = LIST_PARSERS[t.content]
-        deliver = f"&dataTrampoline<{cb}, {LIST_ITEM[t.content]}, &{cb}::data_{i}>"
-        out += [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
-                f"    return {text_fn}(parser, text, length, {deliver});", "}", "",
-                f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
-                f"    return {finish_fn}(parser, {deliver});", "}", ""]
+        out += _list_handlers(ctx, t)
     elif t.content_group == "value":
         if t.content in VALUE_CONVERTERS:
             vt, conv = VALUE_CONVERTERS[t.content]
@@ -311,7 +320,9 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
                 f"    return runCloseCheck(parser, 0x{elf_hash(ctx.local[i]):08X}u, {ns}::kClose_{i});", "}", "",
                 f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
                 f"    return !parser.validate || checkClose_{i}(parser);", "}", ""]
-    if t.release and ctx.struct_of(t):
+    if t.ident in s.collect_all:
+        pass
+    elif t.release and ctx.struct_of(t):
         out += [f"bool {p}::releaseAttributes_{i}(SchemaParserDispatcher& parser, void* attributeData) {{",
                 f"    releaseAttributeLists(parser, kAttributes_{i}, attributeData);",
                 f"    static_cast<{ctx.struct_of(t)}*>(attributeData)->~{ctx.struct_of(t)}();",
@@ -321,6 +332,93 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     for slot in ctx.schema.custom.get(i, ()):
         # Declared in the class and stored in the record; the area's own file defines it.
         out.append(f"// {p}::{slot}_{i} is written by hand.")
+    return out
+
+
+def _collect_all_handlers(ctx: Context, t: ElementType, check: str) -> List[str]:
+    """parseAttributes and releaseAttributes of a type that keeps every attribute as a pair."""
+    p, i, struct = ctx.parser, t.ident, ctx.struct_of(t)
+    return [f"bool {p}::parseAttributes_{i}(SchemaParserDispatcher& parser, const char**& attributes, "
+            "void** attributeData, void**) {",
+            f"    if (parser.validate && !{check}) {{", "        return false;", "    }",
+            f"    void* block = parser.attributeStack.allocate(sizeof({struct}));",
+            "    if (block == nullptr) {", "        return parser.failStackExhausted();", "    }",
+            f"    auto* record = new (block) {struct}();", "    *attributeData = record;",
+            "    return collectAttributePairs(parser, attributes, record->attributes);", "}", "",
+            f"bool {p}::releaseAttributes_{i}(SchemaParserDispatcher& parser, void* attributeData) {{",
+            f"    if (static_cast<{struct}*>(attributeData)->attributes.data != nullptr) {{",
+            "        parser.attributeStack.deallocate();", "    }", "    return true;", "}", ""]
+
+
+def _list_handlers(ctx: Context, t: ElementType) -> List[str]:
+    """data and validateEnd of list content: the list parser, and while validating the
+    running and final length checks on the element's item count and the item check."""
+    p, cb, i = ctx.parser, ctx.cb, t.ident
+    text_fn, finish_fn = LIST_PARSERS[t.content]
+    deliver = f"&dataTrampoline<{cb}, {LIST_ITEM[t.content]}, &{cb}::data_{i}>"
+    lc = ctx.schema.list_checks.get(i)
+    if lc is None:
+        return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
+                f"    return {text_fn}(parser, text, length, {deliver});", "}", "",
+                f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
+                f"    return {finish_fn}(parser, {deliver});", "}", ""]
+    item = f", &{p}::checkListItem_{lc.item}" if lc.item else ""
+    if not lc.counted:
+        return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
+                f"    if (!parser.validate) {{", f"        return {text_fn}(parser, text, length, {deliver});", "    }",
+                f"    return {text_fn}(parser, text, length, {deliver}, nullptr, nullptr{item});", "}", "",
+                f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
+                f"    if (!parser.validate) {{", f"        return {finish_fn}(parser, {deliver});", "    }",
+                f"    return {finish_fn}(parser, {deliver}, nullptr, nullptr{item});", "}", ""]
+    if lc.length is not None:
+        running, final = f"&{p}::checkListLengthStream_{lc.length}", f"&{p}::checkListLength_{lc.length}"
+        minimum, maximum = lc.length, str(lc.length)
+    else:
+        running, final = f"&{p}::checkSimpleType_{lc.running}", f"&{p}::checkListMinLength_{lc.min_length}"
+        minimum, maximum = lc.min_length, "UINT64_MAX"
+    return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
+            f"    if (!parser.validate) {{", f"        return {text_fn}(parser, text, length, {deliver});", "    }",
+            f"    return {text_fn}(parser, text, length, {deliver}, {running}, listItemCount(parser){item});", "}", "",
+            f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
+            f"    if (!parser.validate) {{", f"        return {finish_fn}(parser, {deliver});", "    }",
+            f"    const bool finished = {finish_fn}(parser, {deliver}, {final}, listItemCount(parser){item});",
+            f"    return endCountedList(parser, finished, {minimum}, {maximum});", "}", ""]
+
+
+# The list-length family: one running and one final check per length in use.
+LIST_LENGTHS = (1, 2, 3, 4, 6, 7, 8, 9, 12, 16)
+
+
+def _check_declarations(ctx: Context) -> List[str]:
+    """Value checks of the parser class: pattern checks (written by hand), their list-item
+    forms, the always-passing running checks of minimum-only lists and the length family."""
+    s, out = ctx.schema, []
+    items = sorted({lc.item for lc in s.list_checks.values() if lc.item} |
+                   {a.check for attrs in s.attributes.values() for a in attrs if a.check and a.is_list})
+    checks = sorted({a.check for attrs in s.attributes.values() for a in attrs if a.check and not a.is_list} |
+                    {t.check for t in s.types if t.check} | set(items))
+    if checks:
+        out += ["", "    // Value checks named by the description: 23 when the text is valid, else the error."]
+        out += [f"    static ParseErrorType checkSimpleType_{c}(const char* text, uint64_t length);" for c in checks]
+    for c in items:
+        out += [f"    static ParseErrorType checkListItem_{c}(const ParserString* item) {{",
+                f"        return checkSimpleType_{c}(item->text, item->length);", "    }"]
+    for c in sorted({lc.running for lc in s.list_checks.values() if lc.running}):
+        out += ["    // Running check of a list with a minimum length only: any count passes.",
+                f"    static ParseErrorType checkSimpleType_{c}(const void*, uint64_t) {{",
+                "        return SIMPLE_TYPE_VALIDATION_OK;", "    }"]
+    for m in sorted({lc.min_length for lc in s.list_checks.values() if lc.min_length is not None}):
+        out += [f"    static ParseErrorType checkListMinLength_{m}(const void*, uint64_t count) {{",
+                f"        return count < {m} ? ERROR_VALIDATION_MIN_LENGTH : SIMPLE_TYPE_VALIDATION_OK;", "    }"]
+    if LIST_LENGTHS:
+        out += ["    // Lists of a fixed length N: the running check while the text streams, the final one at the end."]
+    for n in LIST_LENGTHS:
+        out += [f"    static ParseErrorType checkListLengthStream_{n}(const void*, uint64_t count) {{",
+                f"        return count > {n} ? ERROR_VALIDATION_MAX_LENGTH : SIMPLE_TYPE_VALIDATION_OK;", "    }",
+                f"    static ParseErrorType checkListLength_{n}(const void*, uint64_t count) {{",
+                f"        return count < {n} ? ERROR_VALIDATION_MIN_LENGTH",
+                f"                           : count > {n} ? ERROR_VALIDATION_MAX_LENGTH : SIMPLE_TYPE_VALIDATION_OK;",
+                "    }"]
     return out
 
 
@@ -352,9 +450,11 @@ def _attribute_table(ctx: Context, t: ElementType) -> List[str]:
         else:
             enum = "nullptr, 0"
         default = f'"{a.default}"' if a.is_list and a.default is not None else "nullptr"
-        check = f"&{ctx.parser}::checkSimpleType_{a.check}" if a.check else "nullptr"
+        check = f"&{ctx.parser}::checkSimpleType_{a.check}" if a.check and not a.is_list else "nullptr"
+        item = f"&{ctx.parser}::checkListItem_{a.check}" if a.check and a.is_list else "nullptr"
         rows.append(f"    {{0x{elf_hash(a.name):08X}u, AttributeKind::{kind}, offsetof({struct}, {a.field}), "
-                    f"{bits.get(a.name, -1)}, {str(a.required).lower()}, {enum}, {default}, {check}}},  // {a.name}")
+                    f"{bits.get(a.name, -1)}, {str(a.required).lower()}, {enum}, {default}, {check}, {item}}},"
+                    f"  // {a.name}")
     skip = str(t.ident in s.skip_namespace_declarations).lower()
     return [f"const AttributeField kFields_{t.ident}[] = {{"] + rows + ["};",
             f"const AttributeTable kAttributes_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, "
@@ -386,6 +486,11 @@ def emit_attribute_data(ctx: Context) -> Dict[str, str]:
          "", "#include <cstdint>", "#include <type_traits>", ""]
     for t in s.types:
         attrs = ctx.attrs(t)
+        if t.ident in s.collect_all:
+            struct = ctx.struct_of(t)
+            h += [f"// Every attribute of {t.name}: name and value pairs in document order.",
+                  f"struct {struct} {{", "    ParserArray<const char*> attributes;", "};", ""]
+            continue
         if not attrs:
             continue
         struct = ctx.struct_of(t)

@@ -7,7 +7,10 @@ Grammar: one fact per line, '#' starts a comment, words are separated by blanks.
   enum <table> <literal>...             (literals in the order of their values)
   attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>]
                                         (quotes allowed: default="0 0 1")
-  attributes <type> skip-namespace-declarations
+  attributes <type> skip-namespace-declarations|collect-all
+                                        (collect-all: every attribute as a name and value pair, unchecked)
+  list <type> [length=<N>] [min-length=<N> running=<check>] [item=<check>]
+                                        (checks of list content; a length keeps an item count)
   custom <type> <slot>...               (handlers written by hand: parseAttributes checkOpen checkClose
                                          validateEnd data releaseAttributes)
   row <parent id> <child name> <child id> <child ident>
@@ -25,7 +28,8 @@ import shlex
 from typing import Dict, List
 
 from .hashing import elf_hash
-from .model import ATTRIBUTE_KINDS, CONTENT_KINDS, STRING_KINDS, Attribute, ContentModel, ElementType, Enumeration, Row, Schema
+from .model import (ATTRIBUTE_KINDS, CONTENT_KINDS, STRING_KINDS, Attribute, ContentModel, ElementType, Enumeration,
+                    ListCheck, Row, Schema)
 
 
 class DefError(Exception):
@@ -173,8 +177,8 @@ class _Reader:
         allowed = {"required", "default", "enum", "check"}
         if set(opts) - allowed:
             raise DefError(f"{where}: unknown option '{sorted(set(opts) - allowed)[0]}'")
-        if opts.get("check") and kind not in STRING_KINDS:
-            raise DefError(f"{where}: check= is for string attributes")
+        if opts.get("check") and kind not in STRING_KINDS + ("list:string",):
+            raise DefError(f"{where}: check= is for string attributes and string lists")
         if kind not in ATTRIBUTE_KINDS:
             raise DefError(f"{where}: unknown attribute kind '{kind}'")
         if (kind == "enum") != bool(opts.get("enum")):
@@ -186,9 +190,32 @@ class _Reader:
                                where, opts.get("check", "")))
 
     def kw_attributes(self, w, where, base, line):
-        if len(w) != 2 or w[1] != "skip-namespace-declarations":
-            raise DefError(f"{where}: attributes takes a type and skip-namespace-declarations")
-        self.schema.skip_namespace_declarations += (w[0],)
+        if len(w) != 2 or w[1] not in ("skip-namespace-declarations", "collect-all"):
+            raise DefError(f"{where}: attributes takes a type and skip-namespace-declarations or collect-all")
+        if w[1] == "collect-all":
+            self.schema.collect_all += (w[0],)
+        else:
+            self.schema.skip_namespace_declarations += (w[0],)
+
+    def kw_list(self, w, where, base, line):
+        if not w:
+            raise DefError(f"{where}: list takes a type and its checks")
+        ident, opts = w[0], _options(w[1:], where)
+        unknown = set(opts) - {"length", "min-length", "running", "item"}
+        if unknown:
+            raise DefError(f"{where}: unknown option '{sorted(unknown)[0]}'")
+        length = _int(opts["length"], where) if "length" in opts else None
+        minimum = _int(opts["min-length"], where) if "min-length" in opts else None
+        if length is not None and minimum is not None:
+            raise DefError(f"{where}: length= and min-length= exclude each other")
+        if (minimum is not None) != bool(opts.get("running")):
+            raise DefError(f"{where}: running= is given exactly with min-length=")
+        if length is None and minimum is None and not opts.get("item"):
+            raise DefError(f"{where}: list without a check")
+        if ident in self.schema.list_checks:
+            raise DefError(f"{where}: list checks of {ident} already given at {self.schema.list_checks[ident].where}")
+        self.schema.list_checks[ident] = ListCheck(ident, length, minimum, opts.get("running", ""),
+                                                   opts.get("item", ""), where)
 
     CUSTOM_SLOTS = ("parseAttributes", "checkOpen", "checkClose", "validateEnd", "data", "releaseAttributes")
 
@@ -243,6 +270,16 @@ class _Reader:
         for ident in s.custom:
             if ident not in self.idents:
                 raise DefError(f"{self.custom_where[ident]}: custom handlers of unknown type '{ident}'")
+        for ident, lc in s.list_checks.items():
+            t = self.idents.get(ident)
+            if t is None or t.content_group != "list" or t.content == "list:hex":
+                raise DefError(f"{lc.where}: list checks of '{ident}', which has no list content")
+            if lc.item and t.content != "list:token":
+                raise DefError(f"{lc.where}: item= is for string lists")
+        for ident in s.collect_all:
+            t = self.idents.get(ident)
+            if t is None or not t.release or ident in s.attributes:
+                raise DefError(f"collect-all type '{ident}' must exist, own its array (release) and declare no attr")
         for ident in s.skip_namespace_declarations:
             if ident not in self.idents:
                 raise DefError(f"attributes of unknown type '{ident}'")

@@ -108,6 +108,22 @@ class Attribute:
         return self.kind not in STRING_KINDS and self.kind != "enum" and self.default is None
 
 
+@dataclass(frozen=True)
+class ListCheck:
+    """Checks of a list content type: its length facet and its item check."""
+    type_ident: str
+    length: Optional[int]     # fixed length: checkListLengthStream_<N> and checkListLength_<N>
+    min_length: Optional[int]  # minimum only: the running check always passes
+    running: str              # running check of a minimum-only list (checkSimpleType_<running>)
+    item: str                 # item check: checkListItem_<item>
+    where: str
+
+    @property
+    def counted(self) -> bool:
+        """The element keeps a one-word item count on the validation stack."""
+        return self.length is not None or self.min_length is not None
+
+
 @dataclass
 class Schema:
     prefix: str = ""
@@ -123,8 +139,12 @@ class Schema:
     enums: Dict[str, Enumeration] = field(default_factory=dict)
     attributes: Dict[str, List[Attribute]] = field(default_factory=dict)   # by type ident, schema order
     skip_namespace_declarations: Tuple[str, ...] = ()
+    # Types whose record holds every attribute as name and value pairs, nothing checked.
+    collect_all: Tuple[str, ...] = ()
     # Handlers written by hand for a type: ident -> slots (parseAttributes, checkOpen, ...).
     custom: Dict[str, Tuple[str, ...]] = field(default_factory=dict)
+    # Length facets and item checks of list content, by type ident.
+    list_checks: Dict[str, ListCheck] = field(default_factory=dict)
     expects: List[Tuple[List[str], str]] = field(default_factory=list)
     sources: List[str] = field(default_factory=list)             # files read, in order
 

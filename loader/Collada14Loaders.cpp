@@ -1,0 +1,473 @@
+#include "loader/Collada14Loaders.h"
+
+#include "loader/DocumentProcessor.h"
+
+namespace Morrask {
+
+namespace {
+
+// Attribute data arrives as the generated struct of the element type; while a type
+// has no struct its callback receives an untyped pointer and the record keeps its
+// defaults.
+template <typename P>
+constexpr bool hasData = !std::is_same_v<P, const void*>;
+
+template <typename P>
+SidAttributes sidRecord(P a) {
+    SidAttributes r;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            r.sid = a->sid;
+        }
+    }
+    return r;
+}
+
+template <typename P>
+const char* idOf(P a) {
+    if constexpr (hasData<P>) {
+        return a != nullptr ? a->id : nullptr;
+    }
+    return nullptr;
+}
+
+template <typename P>
+const char* nameOf(P a) {
+    if constexpr (hasData<P>) {
+        return a != nullptr ? a->name : nullptr;
+    }
+    return nullptr;
+}
+
+template <typename P>
+InstanceAttributes instanceRecord(P a) {
+    InstanceAttributes r;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            if ((a->presentAttributes & 0x1u) != 0) {
+                r.url = a->url;
+                r.presentAttributes |= InstanceAttributes::URL_PRESENT;
+            }
+            r.sid = a->sid;
+            r.name = a->name;
+        }
+    }
+    return r;
+}
+
+template <typename P>
+PrimitiveAttributes primitiveRecord(P a) {
+    PrimitiveAttributes r;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            if ((a->presentAttributes & 0x1u) != 0) {
+                r.count = a->count;
+                r.presentAttributes |= PrimitiveAttributes::COUNT_PRESENT;
+            }
+            r.name = a->name;
+            r.material = a->material;
+        }
+    }
+    return r;
+}
+
+template <typename P>
+SourceAttributes sourceRecord(P a) {
+    return SourceAttributes{idOf(a), nameOf(a)};
+}
+
+template <typename P>
+InputAttributes inputRecord(P a) {
+    InputAttributes r;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            r.semantic = a->semantic;
+            r.source = a->source;
+        }
+    }
+    return r;
+}
+
+
+template <typename P>
+TechniqueAttributes techniqueRecord(P a) {
+    TechniqueAttributes record;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            record.profile = a->profile;
+        }
+    }
+    return record;
+}
+
+template <typename P>
+UnitAttributes unitRecord(P a) {
+    UnitAttributes record;
+    record.name = "meter";
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            record.meter = a->meter;
+            record.name = a->name;
+        }
+    }
+    return record;
+}
+
+template <typename P>
+NodeAttributes nodeRecord(P a) {
+    NodeAttributes record;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            record.id = a->id;
+            record.name = a->name;
+            record.sid = a->sid;
+            record.type = static_cast<uint32_t>(a->type);
+        }
+    }
+    return record;
+}
+
+template <typename P>
+InstanceNodeAttributes instanceNodeRecord(P a) {
+    InstanceNodeAttributes record;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            if ((a->presentAttributes & 0x1u) != 0) {
+                record.url = a->url;
+                record.presentAttributes |= InstanceNodeAttributes::URL_PRESENT;
+            }
+            record.sid = a->sid;
+            record.name = a->name;
+        }
+    }
+    return record;
+}
+
+template <typename P>
+InstanceMaterialAttributes instanceMaterialRecord(P a) {
+    InstanceMaterialAttributes record;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            if ((a->presentAttributes & 0x1u) != 0) {
+                record.target = a->target;
+                record.presentAttributes |= InstanceMaterialAttributes::TARGET_PRESENT;
+            }
+            record.symbol = a->symbol;
+            record.sid = a->sid;
+            record.name = a->name;
+        }
+    }
+    return record;
+}
+
+template <typename P>
+BindVertexInputAttributes bindVertexInputRecord(P a) {
+    BindVertexInputAttributes record;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            if ((a->presentAttributes & 0x1u) != 0) {
+                record.input_set = a->input_set;
+                record.presentAttributes |= BindVertexInputAttributes::INPUT_SET_PRESENT;
+            }
+            record.semantic = a->semantic;
+            record.input_semantic = a->input_semantic;
+        }
+    }
+    return record;
+}
+
+template <typename P>
+SplineAttributes splineRecord(P a) {
+    SplineAttributes record;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            record.closed = a->closed;
+        }
+    }
+    return record;
+}
+
+template <typename P>
+FloatArrayAttributes floatArrayRecord(P a) {
+    FloatArrayAttributes record;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            if ((a->presentAttributes & 0x1u) != 0) {
+                record.count = a->count;
+                record.presentAttributes |= FloatArrayAttributes::COUNT_PRESENT;
+            }
+            record.id = a->id;
+            record.name = a->name;
+        }
+    }
+    return record;
+}
+
+template <typename P>
+AccessorAttributes accessorRecord(P a) {
+    AccessorAttributes record;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            record.count = a->count;
+            record.stride = a->stride;
+            if ((a->presentAttributes & 0x1u) != 0) {
+                record.offset = a->offset;
+                record.presentAttributes |= AccessorAttributes::OFFSET_PRESENT;
+            }
+            if ((a->presentAttributes & 0x2u) != 0) {
+                record.source = a->source;
+                record.presentAttributes |= AccessorAttributes::SOURCE_PRESENT;
+            }
+        }
+    }
+    return record;
+}
+
+template <typename P>
+ParamAttributes paramRecord(P a) {
+    ParamAttributes record;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            record.name = a->name;
+            record.sid = a->sid;
+            record.semantic = a->semantic;
+            record.type = a->type;
+        }
+    }
+    return record;
+}
+
+template <typename P>
+OffsetInputAttributes offsetInputRecord(P a) {
+    OffsetInputAttributes record;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            if ((a->presentAttributes & 0x1u) != 0) {
+                record.offset = a->offset;
+                record.presentAttributes |= OffsetInputAttributes::OFFSET_PRESENT;
+            }
+            if ((a->presentAttributes & 0x2u) != 0) {
+                record.set = a->set;
+                record.presentAttributes |= OffsetInputAttributes::SET_PRESENT;
+            }
+            record.semantic = a->semantic;
+            record.source = a->source;
+        }
+    }
+    return record;
+}
+
+}  // namespace
+
+// ---- Root loader
+
+template <typename Loader, typename Adapter>
+Loader* Collada14RootLoader::startPartLoader(Loader* loader) {
+    mFileLoader.setPartLoader(nullptr);
+    auto* adapter = new Adapter(*loader);
+    loader->setAdapter(adapter);
+    mFileLoader.setPartLoader(loader);
+    mFileLoader.setCallbacks14(adapter);
+    return loader;
+}
+
+bool Collada14RootLoader::begin_asset(MORRASK_ATTRIBUTES14(asset)) {
+    mFileLoader.setPartLoader(nullptr);
+    startPartLoader<AssetLoader, Collada14AssetAdapter>(new AssetLoader(&mFileLoader));
+    return true;
+}
+
+bool Collada14RootLoader::begin_scene(MORRASK_ATTRIBUTES14(scene)) {
+    mFileLoader.setPartLoader(nullptr);
+    startPartLoader<SceneLoader, Collada14SceneAdapter>(new SceneLoader(&mFileLoader));
+    return true;
+}
+
+bool Collada14RootLoader::begin_visual_scene(MORRASK_ATTRIBUTES14(visual_scene) attributes) {
+    mFileLoader.setPartLoader(nullptr);
+    startPartLoader<VisualSceneLoader, Collada14VisualSceneAdapter>(
+        new VisualSceneLoader(&mFileLoader, idOf(attributes)));
+    mFileLoader.addToSidTree(idOf(attributes), nullptr);
+    return true;
+}
+
+bool Collada14RootLoader::begin_geometry(MORRASK_ATTRIBUTES14(geometry) attributes) {
+    mFileLoader.setPartLoader(nullptr);
+    startPartLoader<GeometryLoader, Collada14GeometryAdapter>(
+        new GeometryLoader(&mFileLoader, idOf(attributes), nameOf(attributes)));
+    mFileLoader.addToSidTree(idOf(attributes), nullptr);
+    return true;
+}
+
+bool Collada14RootLoader::begin_library_nodes(MORRASK_ATTRIBUTES14(library_nodes) attributes) {
+    mFileLoader.setPartLoader(nullptr);
+    startPartLoader<LibraryNodesLoader, Collada14LibraryNodesAdapter>(new LibraryNodesLoader(&mFileLoader));
+    mFileLoader.addToSidTree(idOf(attributes), nullptr);
+    return true;
+}
+
+bool Collada14RootLoader::begin_technique(MORRASK_ATTRIBUTES14(technique) attributes) {
+    return handleExtraDataTechnique(techniqueRecord(attributes), Daskel::UniqueId::INVALID, nullptr);
+}
+
+bool Collada14RootLoader::end_technique() {
+    return mFileLoader.endTechnique();
+}
+
+// ---- Adapters
+
+bool Collada14LoaderAdapter::begin_technique(MORRASK_ATTRIBUTES14(technique) attributes) {
+    return mTarget.beginTechnique(techniqueRecord(attributes));
+}
+
+bool Collada14AssetAdapter::begin_unit(MORRASK_ATTRIBUTES14(unit) attributes) {
+    return mLoader.begin_unit(unitRecord(attributes));
+}
+
+bool Collada14SceneAdapter::begin_instance_visual_scene(MORRASK_ATTRIBUTES14(instance_visual_scene) attributes) {
+    return mLoader.begin_instance_visual_scene(instanceRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_node(MORRASK_ATTRIBUTES14(node) attributes) {
+    return mNodes.begin_node(nodeRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_translate(MORRASK_ATTRIBUTES14(translate) attributes) {
+    return mNodes.beginTransformation(mNodes.transformationLoader().createTranslate(), sidRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_rotate(MORRASK_ATTRIBUTES14(rotate) attributes) {
+    return mNodes.beginTransformation(mNodes.transformationLoader().createRotate(), sidRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_matrix(MORRASK_ATTRIBUTES14(matrix) attributes) {
+    return mNodes.beginTransformation(mNodes.transformationLoader().createMatrix(), sidRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_scale(MORRASK_ATTRIBUTES14(scale) attributes) {
+    return mNodes.beginTransformation(mNodes.transformationLoader().createScale(), sidRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_skew(MORRASK_ATTRIBUTES14(skew) attributes) {
+    return mNodes.beginTransformation(mNodes.transformationLoader().createSkew(), sidRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_lookat(MORRASK_ATTRIBUTES14(lookat) attributes) {
+    return mNodes.beginTransformation(mNodes.transformationLoader().createLookat(), sidRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_instance_geometry(MORRASK_ATTRIBUTES14(instance_geometry) attributes) {
+    return mNodes.begin_instance_geometry(instanceRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_instance_camera(MORRASK_ATTRIBUTES14(instance_camera) attributes) {
+    return mNodes.begin_instance_camera(instanceRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_instance_light(MORRASK_ATTRIBUTES14(instance_light) attributes) {
+    return mNodes.begin_instance_light(instanceRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_instance_controller(MORRASK_ATTRIBUTES14(instance_controller) attributes) {
+    return mNodes.begin_instance_controller(instanceRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_instance_node(MORRASK_ATTRIBUTES14(instance_node) attributes) {
+    return mNodes.begin_instance_node(instanceNodeRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_instance_material(MORRASK_ATTRIBUTES14(instance_material) attributes) {
+    return mNodes.begin_instance_material(instanceMaterialRecord(attributes));
+}
+
+bool Collada14NodeTreeAdapter::begin_bind_vertex_input(MORRASK_ATTRIBUTES14(bind_vertex_input) attributes) {
+    return mNodes.begin_bind_vertex_input(bindVertexInputRecord(attributes));
+}
+
+bool Collada14GeometryAdapter::begin_spline(MORRASK_ATTRIBUTES14(spline) attributes) {
+    return mLoader.begin_spline(splineRecord(attributes));
+}
+
+bool Collada14SourceAdapter::begin_float_array(MORRASK_ATTRIBUTES14(float_array) attributes) {
+    return mSources.begin_float_array(floatArrayRecord(attributes));
+}
+
+bool Collada14SourceAdapter::begin_accessor(MORRASK_ATTRIBUTES14(accessor) attributes) {
+    return mSources.begin_accessor(accessorRecord(attributes));
+}
+
+bool Collada14SourceAdapter::begin_param(MORRASK_ATTRIBUTES14(param) attributes) {
+    return mSources.begin_param(paramRecord(attributes));
+}
+
+bool Collada14MeshAdapter::begin_source(MORRASK_ATTRIBUTES14(source) attributes) {
+    return mLoader.begin_source(sourceRecord(attributes));
+}
+
+bool Collada14MeshAdapter::begin_vertices(MORRASK_ATTRIBUTES14(vertices) attributes) {
+    return mLoader.begin_vertices(VerticesAttributes{idOf(attributes), nameOf(attributes)});
+}
+
+bool Collada14MeshAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) {
+    return mLoader.begin_input(inputRecord(attributes));
+}
+
+bool Collada14MeshAdapter::begin_input____InputLocalOffset(
+    MORRASK_ATTRIBUTES14(input____InputLocalOffset) attributes) {
+    return mLoader.begin_offset_input(offsetInputRecord(attributes));
+}
+
+#define MORRASK_PRIMITIVE_BEGIN(element, kind)                                                     \
+    bool Collada14MeshAdapter::begin_##element(MORRASK_ATTRIBUTES14(element) attributes) {         \
+        return mLoader.begin_primitive(MeshGeometryLoader::kind, primitiveRecord(attributes));    \
+    }
+MORRASK_PRIMITIVE_BEGIN(lines, KIND_LINES)
+MORRASK_PRIMITIVE_BEGIN(linestrips, KIND_LINESTRIPS)
+MORRASK_PRIMITIVE_BEGIN(polygons, KIND_POLYGONS)
+MORRASK_PRIMITIVE_BEGIN(polylist, KIND_POLYLIST)
+MORRASK_PRIMITIVE_BEGIN(triangles, KIND_TRIANGLES)
+MORRASK_PRIMITIVE_BEGIN(trifans, KIND_TRIFANS)
+MORRASK_PRIMITIVE_BEGIN(tristrips, KIND_TRISTRIPS)
+#undef MORRASK_PRIMITIVE_BEGIN
+
+bool Collada14SplineAdapter::begin_source(MORRASK_ATTRIBUTES14(source) attributes) {
+    return mLoader.begin_source(sourceRecord(attributes));
+}
+
+bool Collada14SplineAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) {
+    return mLoader.begin_input(inputRecord(attributes));
+}
+
+// ---- Geometry sub-loaders (the adapter kind follows the document's version)
+
+bool GeometryLoader::begin_mesh() {
+    if (getAdapter() == nullptr || getAdapter()->getColladaVersion() != 1) {
+        return false;
+    }
+    mMeshLoader = nullptr;
+    mSplineLoader = nullptr;
+    auto* loader = new MeshGeometryLoader(this, mId, mName);
+    setSubLoader(loader);
+    mMeshLoader = loader;
+    auto* adapter = new Collada14MeshAdapter(*loader);
+    loader->setAdapter(adapter);
+    setCallbacks14(adapter);
+    return true;
+}
+
+bool GeometryLoader::begin_spline(const SplineAttributes&) {
+    if (getAdapter() == nullptr || getAdapter()->getColladaVersion() != 1) {
+        return false;
+    }
+    mMeshLoader = nullptr;
+    mSplineLoader = nullptr;
+    auto* loader = new SplineGeometryLoader(this, mId, mName);
+    setSubLoader(loader);
+    mSplineLoader = loader;
+    auto* adapter = new Collada14SplineAdapter(*loader);
+    loader->setAdapter(adapter);
+    setCallbacks14(adapter);
+    return true;
+}
+
+}  // namespace Morrask

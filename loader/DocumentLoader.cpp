@@ -1,0 +1,155 @@
+#include "loader/DocumentLoader.h"
+
+#include "loader/DocumentProcessor.h"
+
+#include <limits>
+
+namespace Morrask {
+
+int32_t MaterialSymbolTable::getMaterialId(const std::string& symbol) {
+    if (symbol.empty()) {
+        return 0;
+    }
+    const auto it = mIds.find(symbol);
+    if (it != mIds.end()) {
+        return it->second;
+    }
+    ++mCounter;
+    mIds.emplace(symbol, mCounter);
+    return mCounter;
+}
+
+bool compareSkinControllerKeys(const Daskel::SkinController& a, const Daskel::SkinController& b) {
+    if (a.skinControllerData != b.skinControllerData) {
+        return a.skinControllerData < b.skinControllerData;
+    }
+    if (a.source != b.source) {
+        return a.source < b.source;
+    }
+    if (a.joints.getCount() != b.joints.getCount()) {
+        return a.joints.getCount() < b.joints.getCount();
+    }
+    for (uint64_t i = 0; i < a.joints.getCount(); ++i) {
+        if (a.joints[i] != b.joints[i]) {
+            return a.joints[i] < b.joints[i];
+        }
+    }
+    return false;
+}
+
+DocumentLoader::DocumentLoader(IErrorHandler* errorHandler) : mErrorHandler(errorHandler) {}
+
+DocumentLoader::~DocumentLoader() = default;
+
+void DocumentLoader::registerExtraDataCallbackHandler(IExtraDataCallbackHandler* handler) {
+    mExtraDataHandlers.push_back(handler);
+}
+
+bool DocumentLoader::loadDocument(const std::string& uri, const char* buffer, std::size_t length,
+                                  Daskel::IWriter* writer) {
+    return load(Orvane::URI(uri), buffer, length, true, writer);
+}
+
+bool DocumentLoader::loadDocument(const std::string& fileName, Daskel::IWriter* writer) {
+    return load(Orvane::URI(Orvane::URI::nativePathToUri(fileName)), nullptr, 0, false, writer);
+}
+
+void DocumentLoader::registerDocument(const Orvane::URI& uri) {
+    mFileIds[uri.getURIString()] = mNextFileId;
+    mFileUris[mNextFileId] = uri;
+    ++mNextFileId;
+}
+
+bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_t length, bool fromBuffer,
+                          Daskel::IWriter* writer) {
+    if (writer == nullptr) {
+        return false;
+    }
+    mWriter = writer;
+    if (!fromBuffer) {
+        writer->start();
+    }
+    SaxParserErrorHandler errorAdapter(mErrorHandler);
+    // Documents queued by an earlier load that failed are not read any more.
+    mCurrentFileId = mNextFileId;
+    registerDocument(uri);
+
+    bool failed = false;
+    bool first = true;
+    while (mCurrentFileId < mNextFileId) {
+        const Orvane::URI documentUri = mFileUris[mCurrentFileId];
+        bool loaded;
+        {
+            FileLoader fileLoader(*this, documentUri, errorAdapter, mObjectKinds, mLoadedKinds);
+            loaded = first && fromBuffer ? fileLoader.loadFromBuffer(buffer, length) : fileLoader.load();
+        }
+        first = false;
+        if (!loaded) {
+            failed = true;
+            break;
+        }
+        ++mCurrentFileId;
+    }
+    if (failed) {
+        writer->cancel("Generic error");
+        writer->finish();
+        mLoadedKinds |= mObjectKinds;
+        return false;
+    }
+    {
+        DocumentPostProcessor postProcessor(*this, errorAdapter, mObjectKinds, mLoadedKinds);
+        postProcessor.postProcess();
+    }
+    writer->finish();
+    mLoadedKinds |= mObjectKinds;
+    return true;
+}
+
+Daskel::UniqueId DocumentLoader::getUniqueId(const Orvane::URI& uri, Daskel::ClassId classId) {
+    const auto it = mUriIds.find(uri.getURIString());
+    if (it != mUriIds.end()) {
+        return it->second;
+    }
+    const uint64_t objectId = mObjectIds.nextObjectId(classId);
+    const Daskel::UniqueId uniqueId(classId, objectId, getFileId(uri));
+    mUriIds.emplace(uri.getURIString(), uniqueId);
+    return uniqueId;
+}
+
+Daskel::UniqueId DocumentLoader::findUniqueId(const Orvane::URI& uri) const {
+    const auto it = mUriIds.find(uri.getURIString());
+    return it != mUriIds.end() ? it->second : Daskel::UniqueId::INVALID;
+}
+
+Daskel::UniqueId DocumentLoader::createUniqueId(Daskel::ClassId classId) {
+    return Daskel::UniqueId(classId, mObjectIds.nextObjectId(classId), mCurrentFileId);
+}
+
+uint32_t DocumentLoader::getFileId(const Orvane::URI& uri) {
+    if (uri.getScheme().empty() && uri.getAuthority().empty() && uri.getPath().empty() && uri.getQuery().empty()) {
+        return mCurrentFileId;
+    }
+    Orvane::URI document = uri;
+    if (!uri.getFragment().empty()) {
+        document.set(uri.getScheme(), uri.getAuthority(), uri.getPath(), uri.getQuery(), std::string());
+    }
+    const auto it = mFileIds.find(document.getURIString());
+    if (it != mFileIds.end()) {
+        return it->second;
+    }
+    const uint32_t fileId = mNextFileId;
+    registerDocument(document);
+    return fileId;
+}
+
+uint32_t DocumentLoader::getTextureMapId(const std::string& semantic) {
+    const auto it = mTextureMapIds.find(semantic);
+    if (it != mTextureMapIds.end()) {
+        return it->second;
+    }
+    const uint32_t id = mTextureMapCounter++;
+    mTextureMapIds.emplace(semantic, id);
+    return id;
+}
+
+}  // namespace Morrask

@@ -1,0 +1,185 @@
+// The entry point of the read path: loads a COLLADA document and the local documents
+// it refers to into framework objects and hands them to a writer.
+#pragma once
+
+#include "loader/ExtraDataDispatcher.h"
+#include "loader/LoaderErrors.h"
+#include "loader/SidTree.h"
+
+#include "base/URI.h"
+#include "framework/Animation.h"
+#include "framework/CameraLight.h"
+#include "framework/Effects.h"
+#include "framework/IDocumentLoader.h"
+#include "framework/Instances.h"
+#include "framework/IWriter.h"
+#include "framework/Scenes.h"
+#include "framework/UniqueId.h"
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Morrask {
+
+// Bit n stands for IWriter operation n + 4 (bit 0 global asset ... bit 15 kinematics scene).
+using ObjectKindFlags = uint32_t;
+
+namespace ObjectKinds {
+inline constexpr ObjectKindFlags GLOBAL_ASSET = 0x1;
+inline constexpr ObjectKindFlags SCENE = 0x2;
+inline constexpr ObjectKindFlags VISUAL_SCENE = 0x4;
+inline constexpr ObjectKindFlags LIBRARY_NODES = 0x8;
+inline constexpr ObjectKindFlags GEOMETRY = 0x10;
+inline constexpr ObjectKindFlags MATERIAL = 0x20;
+inline constexpr ObjectKindFlags EFFECT = 0x40;
+inline constexpr ObjectKindFlags CAMERA = 0x80;
+inline constexpr ObjectKindFlags IMAGE = 0x100;
+inline constexpr ObjectKindFlags LIGHT = 0x200;
+inline constexpr ObjectKindFlags ANIMATION = 0x400;
+inline constexpr ObjectKindFlags ANIMATION_LIST = 0x800;
+inline constexpr ObjectKindFlags SKIN_CONTROLLER_DATA = 0x1000;
+inline constexpr ObjectKindFlags CONTROLLER = 0x2000;
+inline constexpr ObjectKindFlags FORMULAS = 0x4000;
+inline constexpr ObjectKindFlags KINEMATICS_SCENE = 0x8000;
+inline constexpr ObjectKindFlags ALL = 0xFFFF;
+}  // namespace ObjectKinds
+
+// Material symbols numbered per loader: the first symbol gets 1, an empty one 0.
+class MaterialSymbolTable {
+public:
+    int32_t getMaterialId(const std::string& symbol);
+
+private:
+    int32_t mCounter = 0;
+    std::map<std::string, int32_t> mIds;
+};
+
+// The joint names of a skin's JOINT source.
+struct SkinJointNames {
+    std::vector<std::string> names;
+    // True for an IDREF_array (ids), false for a Name_array (sids).
+    bool namesAreIds = false;
+};
+
+// One instance_controller waiting for its skin controller.
+struct InstanceControllerRecord {
+    std::vector<Orvane::URI> skeletonRoots;
+    Daskel::InstanceController* instanceController = nullptr;
+};
+
+// An animation channel waiting for its target.
+struct PendingAnimationBinding {
+    Daskel::UniqueId animation;
+    uint32_t animationClass = 0;
+    SidAddress target;
+};
+
+// Strict weak order of skin controllers: data, source, joint count, joints.
+bool compareSkinControllerKeys(const Daskel::SkinController& a, const Daskel::SkinController& b);
+
+struct SkinControllerKeyLess {
+    bool operator()(const Daskel::SkinController& a, const Daskel::SkinController& b) const {
+        return compareSkinControllerKeys(a, b);
+    }
+};
+
+class DocumentLoader : public Daskel::IDocumentLoader {
+public:
+    // `errorHandler` may be null; it belongs to the client.
+    explicit DocumentLoader(IErrorHandler* errorHandler);
+    DocumentLoader(const DocumentLoader&) = delete;
+    DocumentLoader& operator=(const DocumentLoader&) = delete;
+    ~DocumentLoader() override;
+
+    bool loadDocument(const std::string& uri, const char* buffer, std::size_t length,
+                      Daskel::IWriter* writer) override;
+    bool loadDocument(const std::string& fileName, Daskel::IWriter* writer) override;
+
+    // Before loadDocument; the handler belongs to the client.
+    void registerExtraDataCallbackHandler(IExtraDataCallbackHandler* handler);
+
+    Daskel::UniqueId getUniqueId(const Orvane::URI& uri, Daskel::ClassId classId);
+    // The unique id recorded for the URI's text; invalid when none.
+    Daskel::UniqueId findUniqueId(const Orvane::URI& uri) const;
+    Daskel::UniqueId createUniqueId(Daskel::ClassId classId);
+    // The file id of the document the URI points into; registers (queues) a new document.
+    uint32_t getFileId(const Orvane::URI& uri);
+    uint32_t getTextureMapId(const std::string& semantic);
+
+    // The kinds of object written; every kind unless set otherwise.
+    void setObjectKinds(ObjectKindFlags kinds) { mObjectKinds = kinds; }
+    ObjectKindFlags getObjectKinds() const { return mObjectKinds; }
+    ObjectKindFlags& loadedKinds() { return mLoadedKinds; }
+
+    Daskel::IWriter* getWriter() const { return mWriter; }
+    IErrorHandler* getErrorHandler() const { return mErrorHandler; }
+    int32_t getColladaVersion() const { return mColladaVersion; }
+    void setColladaVersion(int32_t version) { mColladaVersion = version; }
+    uint32_t getCurrentFileId() const { return mCurrentFileId; }
+    uint32_t getNextFileId() const { return mNextFileId; }
+    const ExtraDataHandlerList& getExtraDataHandlers() const { return mExtraDataHandlers; }
+    MaterialSymbolTable& getMaterialSymbolTable() { return mMaterialSymbols; }
+
+    SidTreeNode& getSidTreeRoot() { return mSidTreeRoot; }
+    std::map<std::string, SidTreeNode*>& getIdSidNodes() { return mIdSidNodes; }
+
+    std::vector<std::unique_ptr<Daskel::VisualScene>>& pendingVisualScenes() { return mVisualScenes; }
+    std::vector<std::unique_ptr<Daskel::LibraryNodes>>& pendingLibraryNodes() { return mLibraryNodes; }
+    std::vector<std::unique_ptr<Daskel::Effect>>& pendingEffects() { return mEffects; }
+    std::vector<std::unique_ptr<Daskel::Light>>& pendingLights() { return mLights; }
+    std::vector<std::unique_ptr<Daskel::Camera>>& pendingCameras() { return mCameras; }
+    std::vector<std::unique_ptr<Daskel::Controller>>& pendingControllers() { return mControllers; }
+    std::map<Daskel::UniqueId, SkinJointNames>& skinJointNames() { return mSkinJointNames; }
+    std::map<Daskel::UniqueId, std::list<InstanceControllerRecord>>& instanceControllers() {
+        return mInstanceControllers;
+    }
+    std::map<Daskel::UniqueId, Orvane::URI>& controllerSources() { return mControllerSources; }
+    std::set<Daskel::SkinController, SkinControllerKeyLess>& writtenSkinControllers() {
+        return mWrittenSkinControllers;
+    }
+    std::map<Daskel::UniqueId, std::unique_ptr<Daskel::AnimationList>>& animationLists() { return mAnimationLists; }
+    std::vector<PendingAnimationBinding>& pendingAnimationBindings() { return mPendingAnimationBindings; }
+
+private:
+    bool load(const Orvane::URI& uri, const char* buffer, std::size_t length, bool fromBuffer,
+              Daskel::IWriter* writer);
+    void registerDocument(const Orvane::URI& uri);
+
+    int32_t mColladaVersion = 0;
+    Daskel::ObjectIdCounter mObjectIds;
+    Daskel::IWriter* mWriter = nullptr;
+    ExtraDataHandlerList mExtraDataHandlers;
+    std::unordered_map<std::string, Daskel::UniqueId> mUriIds;
+    std::unordered_map<std::string, uint32_t> mFileIds;
+    std::map<uint32_t, Orvane::URI> mFileUris;
+    uint32_t mNextFileId = 0;
+    uint32_t mCurrentFileId = 0;
+    MaterialSymbolTable mMaterialSymbols;
+    IErrorHandler* mErrorHandler;
+    uint32_t mTextureMapCounter = 0;
+    std::map<std::string, uint32_t> mTextureMapIds;
+    ObjectKindFlags mObjectKinds = ObjectKinds::ALL;
+    ObjectKindFlags mLoadedKinds = 0;
+    SidTreeNode mSidTreeRoot{std::string(), nullptr};
+    std::map<std::string, SidTreeNode*> mIdSidNodes;
+    std::vector<std::unique_ptr<Daskel::VisualScene>> mVisualScenes;
+    std::vector<std::unique_ptr<Daskel::LibraryNodes>> mLibraryNodes;
+    std::vector<std::unique_ptr<Daskel::Effect>> mEffects;
+    std::vector<std::unique_ptr<Daskel::Light>> mLights;
+    std::vector<std::unique_ptr<Daskel::Camera>> mCameras;
+    std::vector<std::unique_ptr<Daskel::Controller>> mControllers;
+    std::map<Daskel::UniqueId, SkinJointNames> mSkinJointNames;
+    std::map<Daskel::UniqueId, std::list<InstanceControllerRecord>> mInstanceControllers;
+    std::map<Daskel::UniqueId, Orvane::URI> mControllerSources;
+    std::set<Daskel::SkinController, SkinControllerKeyLess> mWrittenSkinControllers;
+    std::map<Daskel::UniqueId, std::unique_ptr<Daskel::AnimationList>> mAnimationLists;
+    std::vector<PendingAnimationBinding> mPendingAnimationBindings;
+};
+
+}  // namespace Morrask

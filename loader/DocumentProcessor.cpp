@@ -1,0 +1,479 @@
+#include "loader/DocumentProcessor.h"
+
+#include "loader/Collada14Loaders.h"
+
+#include "host/win/FileSystemMap.h"
+#include "parser/collada14/Collada14SchemaParser.h"
+#include "parser/runtime/ElementHash.h"
+#include "parser/runtime/LibxmlSaxAdapter.h"
+
+#include <limits>
+
+namespace Morrask {
+
+DocumentProcessor::DocumentProcessor(DocumentLoader& documentLoader, SaxParserErrorHandler& errorAdapter,
+                                     ObjectKindFlags objectKinds, ObjectKindFlags& loadedKinds)
+    : mDocumentLoader(documentLoader), mErrorAdapter(errorAdapter), mObjectKinds(objectKinds),
+      mLoadedKinds(loadedKinds), mCurrentSidNode(&documentLoader.getSidTreeRoot()),
+      mDispatcher(documentLoader.getExtraDataHandlers()) {}
+
+// ---- SID tree
+
+SidTreeNode* DocumentProcessor::addToSidTree(const char* id, const char* sid) {
+    SidTreeNode* node = mCurrentSidNode->createChild(sid != nullptr ? sid : "");
+    if (id != nullptr && *id != '\0') {
+        mDocumentLoader.getIdSidNodes()[id] = node;
+    }
+    mCurrentSidNode = node;
+    return node;
+}
+
+void DocumentProcessor::moveUpInSidTree() {
+    if (mCurrentSidNode->getParent() != nullptr) {
+        mCurrentSidNode = mCurrentSidNode->getParent();
+    }
+}
+
+SidTreeNode* DocumentProcessor::findSidTreeNodeById(const std::string& id) const {
+    const auto& table = mDocumentLoader.getIdSidNodes();
+    const auto it = table.find(id);
+    return it != table.end() ? it->second : nullptr;
+}
+
+SidTreeNode* DocumentProcessor::resolveSid(const SidAddress& address) const {
+    if (!address.valid || address.id.empty()) {
+        return nullptr;
+    }
+    SidTreeNode* node = findSidTreeNodeById(address.id);
+    if (node == nullptr) {
+        return nullptr;
+    }
+    std::size_t index = 0;
+    if (!address.sids.empty() && address.sids[0] == node->getSid()) {
+        index = 1;
+    }
+    for (; index < address.sids.size(); ++index) {
+        SidTreeNode* next = node->findChildBySid(address.sids[index]);
+        if (next == nullptr) {
+            return resolveSidInIntermediate(node, address, index);
+        }
+        node = next;
+    }
+    return node;
+}
+
+SidTreeNode* DocumentProcessor::resolveSidInIntermediate(SidTreeNode*, const SidAddress&, std::size_t) const {
+    // Only kinematics instances continue an address in another element; COLLADA 1.4 has none.
+    return nullptr;
+}
+
+// ---- Post-processing
+
+void DocumentProcessor::postProcess() {
+    Daskel::IWriter* writer = mDocumentLoader.getWriter();
+    if ((mObjectKinds & ObjectKinds::ANIMATION_LIST) != 0) {
+        for (const PendingAnimationBinding& binding : mDocumentLoader.pendingAnimationBindings()) {
+            createAnimationList(binding);
+        }
+    }
+    if ((mObjectKinds & ObjectKinds::EFFECT) != 0) {
+        for (const auto& effect : mDocumentLoader.pendingEffects()) {
+            writer->writeEffect(effect.get());
+        }
+    }
+    if ((mObjectKinds & ObjectKinds::LIGHT) != 0) {
+        for (const auto& light : mDocumentLoader.pendingLights()) {
+            writer->writeLight(light.get());
+        }
+    }
+    if ((mObjectKinds & ObjectKinds::CAMERA) != 0) {
+        for (const auto& camera : mDocumentLoader.pendingCameras()) {
+            writer->writeCamera(camera.get());
+        }
+    }
+    if ((mObjectKinds & ObjectKinds::CONTROLLER) != 0) {
+        processInstanceControllers();
+        writeControllers();
+    }
+    if ((mObjectKinds & ObjectKinds::VISUAL_SCENE) != 0) {
+        for (const auto& visualScene : mDocumentLoader.pendingVisualScenes()) {
+            writer->writeVisualScene(visualScene.get());
+        }
+    }
+    if ((mObjectKinds & ObjectKinds::LIBRARY_NODES) != 0) {
+        for (const auto& libraryNodes : mDocumentLoader.pendingLibraryNodes()) {
+            writer->writeLibraryNodes(libraryNodes.get());
+        }
+    }
+    if ((mObjectKinds & ObjectKinds::ANIMATION_LIST) != 0) {
+        writeAnimationLists();
+    }
+}
+
+void DocumentProcessor::createAnimationList(const PendingAnimationBinding& binding) {
+    SidTreeNode* node = resolveSid(binding.target);
+    if (node == nullptr || node->getTargetKind() != SID_TARGET_ANIMATABLE) {
+        return;
+    }
+    auto* animatable = static_cast<Daskel::Animatable*>(node->getTarget());
+    if (!animatable->animationList.isValid()) {
+        animatable->animationList = createUniqueIdOfClass(Daskel::ClassIds::ANIMATION_LIST);
+    }
+    auto& list = mDocumentLoader.animationLists()[animatable->animationList];
+    if (!list) {
+        list = std::make_unique<Daskel::AnimationList>(animatable->animationList);
+    }
+    Daskel::AnimationBinding entry;
+    entry.animation = binding.animation;
+    switch (binding.target.memberSelection) {
+    case SidAddress::MEMBER_SELECTION_ONE_INDEX:
+        entry.animationClass = Daskel::AnimationBinding::ARRAY_ELEMENT_1D;
+        entry.firstIndex = binding.target.firstIndex;
+        break;
+    case SidAddress::MEMBER_SELECTION_TWO_INDICES:
+        entry.animationClass = Daskel::AnimationBinding::ARRAY_ELEMENT_2D;
+        entry.firstIndex = binding.target.firstIndex;
+        entry.secondIndex = binding.target.secondIndex;
+        break;
+    default:
+        entry.animationClass = static_cast<int32_t>(binding.animationClass);
+        break;
+    }
+    list->bindings.append(entry);
+}
+
+void DocumentProcessor::writeAnimationLists() {
+    for (const auto& [uniqueId, list] : mDocumentLoader.animationLists()) {
+        mDocumentLoader.getWriter()->writeAnimationList(list.get());
+    }
+}
+
+const Orvane::URI* DocumentProcessor::findControllerSourceUri(const Daskel::UniqueId& skinData) {
+    const auto& table = mDocumentLoader.controllerSources();
+    const auto it = table.find(skinData);
+    return it != table.end() ? &it->second : nullptr;
+}
+
+void DocumentProcessor::addSkinJointNames(const Daskel::UniqueId& skinData,
+                                          const std::vector<std::string>& jointNames, bool namesAreIds) {
+    mDocumentLoader.skinJointNames()[skinData] = SkinJointNames{jointNames, namesAreIds};
+}
+
+bool DocumentProcessor::processInstanceControllers() {
+    for (auto& [skinData, records] : mDocumentLoader.instanceControllers()) {
+        for (InstanceControllerRecord& record : records) {
+            const Orvane::URI* sourceUri = findControllerSourceUri(skinData);
+            if (sourceUri == nullptr) {
+                continue;
+            }
+            const Daskel::UniqueId source = mDocumentLoader.findUniqueId(*sourceUri);
+            if (!source.isValid()) {
+                continue;
+            }
+            static const SkinJointNames noNames;
+            const auto namesIt = mDocumentLoader.skinJointNames().find(skinData);
+            const SkinJointNames& names = namesIt != mDocumentLoader.skinJointNames().end() ? namesIt->second : noNames;
+            if (!createSkinController(record, skinData, source, names.names, names.namesAreIds)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool DocumentProcessor::createSkinController(InstanceControllerRecord& record, const Daskel::UniqueId& skinData,
+                                             const Daskel::UniqueId& source,
+                                             const std::vector<std::string>& jointNames, bool namesAreIds) {
+    if (!skinData.isValid()) {
+        return false;
+    }
+    auto qualifies = [](const SidTreeNode* node) {
+        return node != nullptr && node->getTargetKind() == SID_TARGET_OBJECT &&
+               static_cast<const Daskel::Object*>(node->getTarget())->getClassId() == Daskel::ClassIds::NODE;
+    };
+    std::vector<const SidTreeNode*> joints;
+    for (const std::string& name : jointNames) {
+        const SidTreeNode* found = nullptr;
+        if (namesAreIds) {
+            found = findSidTreeNodeById(name);
+        } else if (!record.skeletonRoots.empty()) {
+            for (const Orvane::URI& root : record.skeletonRoots) {
+                const bool valid = !root.getFragment().empty() && !name.empty();
+                const SidAddress address(root.getFragment(), {name}, SidAddress::MEMBER_SELECTION_NONE, "", 0, 0,
+                                         valid);
+                const SidTreeNode* node = resolveSid(address);
+                if (qualifies(node)) {
+                    found = node;
+                    break;
+                }
+            }
+        } else {
+            found = resolveSid(SidAddress(name));
+        }
+        if (qualifies(found)) {
+            joints.push_back(found);
+            continue;
+        }
+        const std::string message = std::string("Could not resolve ") + (namesAreIds ? "id" : "sid") + " \"" + name +
+                                    "\" referenced in skin controller.";
+        if (handleLoaderError(ERROR_UNRESOLVED_REFERENCE, message, 0)) {
+            return false;
+        }
+    }
+    Daskel::SkinController controller(createUniqueIdOfClass(Daskel::ClassIds::CONTROLLER));
+    controller.source = source;
+    controller.skinControllerData = skinData;
+    controller.joints.allocMemory(joints.size());
+    controller.joints.setCount(joints.size());
+    for (std::size_t i = 0; i < joints.size(); ++i) {
+        controller.joints[i] = static_cast<const Daskel::Object*>(joints[i]->getTarget())->getUniqueId();
+    }
+    bool result = true;
+    auto& written = mDocumentLoader.writtenSkinControllers();
+    auto it = written.find(controller);
+    if (it == written.end()) {
+        result = mDocumentLoader.getWriter()->writeController(&controller);
+        it = written.insert(controller).first;
+    }
+    record.instanceController->targetId = it->uniqueId;
+    return result;
+}
+
+bool DocumentProcessor::writeControllers() {
+    for (const auto& controller : mDocumentLoader.pendingControllers()) {
+        const auto it = mDocumentLoader.instanceControllers().find(controller->uniqueId);
+        if (it != mDocumentLoader.instanceControllers().end()) {
+            for (InstanceControllerRecord& record : it->second) {
+                record.instanceController->targetId = controller->uniqueId;
+            }
+        }
+        if (!mDocumentLoader.getWriter()->writeController(controller.get())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- File loader
+
+FileLoader::FileLoader(DocumentLoader& documentLoader, const Orvane::URI& fileUri,
+                       SaxParserErrorHandler& errorAdapter, ObjectKindFlags objectKinds,
+                       ObjectKindFlags& loadedKinds)
+    : DocumentProcessor(documentLoader, errorAdapter, objectKinds, loadedKinds), mFileUri(fileUri) {}
+
+FileLoader::~FileLoader() {
+    mSubLoader.reset();
+    mAdapter.reset();
+}
+
+void FileLoader::setCallbacks15(Collada15Callbacks*) {
+    // No COLLADA 1.5 parser runs yet.
+}
+
+void FileLoader::setCallbacks14(Collada14Callbacks* callbacks) {
+    if (mParser14 != nullptr) {
+        mParser14->setCallbacks(callbacks);
+    }
+}
+
+bool FileLoader::endTechnique() {
+    mDispatcher.endTechnique();
+    return true;
+}
+
+void FileLoader::offerTechnique(const char* profile, const Daskel::UniqueId& uniqueId, Daskel::Object* object) {
+    const uint32_t elementHash = mParser14 != nullptr ? mParser14->getParentElementHash() : 0;
+    mDispatcher.offerTechnique(profile, elementHash, uniqueId, object);
+}
+
+bool FileLoader::load() {
+    return run(nullptr, 0, false);
+}
+
+bool FileLoader::loadFromBuffer(const char* buffer, std::size_t length) {
+    return run(buffer, length, true);
+}
+
+bool FileLoader::run(const char* buffer, std::size_t length, bool fromBuffer) {
+    RootParser rootParser(mErrorAdapter, *this, mObjectKinds, mLoadedKinds);
+    mRootParser = &rootParser;
+    mParseState = PARSING;
+    const bool result = fromBuffer ? rootParser.parseBuffer(buffer, length) : rootParser.parseFile();
+    mParseState = PARSED;
+    mRootParser = nullptr;
+    return result;
+}
+
+// ---- Root parser
+
+namespace {
+
+constexpr const char* NAMESPACE_COLLADA_14 = "http://www.collada.org/2005/11/COLLADASchema";
+constexpr const char* NAMESPACE_COLLADA_15 = "http://www.collada.org/2008/03/COLLADASchema";
+
+// Hash of the local name (the hash restarts after every ':' followed by a character)
+// and, when there is a prefix, the hash of the text before that ':'.
+struct SplitHash {
+    uint32_t local = 0;
+    uint32_t prefix = 0;
+    bool hasPrefix = false;
+};
+
+SplitHash splitHash(const char* name) {
+    SplitHash result;
+    const char* local = name;
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (*p == ':' && p[1] != '\0') {
+            result.hasPrefix = true;
+            result.prefix = elementHash(name, static_cast<std::size_t>(p - name));
+            local = p + 1;
+        }
+    }
+    result.local = elementHash(local);
+    return result;
+}
+
+// Only a file on this machine may be opened: a "file" URI (or one without scheme) whose
+// authority is empty or localhost and whose path holds no NUL byte. Gives its local path.
+bool localPathOf(const Orvane::URI& uri, std::string& path) {
+    if (!uri.getScheme().empty() && uri.getScheme() != Orvane::URI::SCHEME_FILE) {
+        return false;
+    }
+    if (!uri.getAuthority().empty() && uri.getAuthority() != "localhost") {
+        return false;
+    }
+    if (Orvane::URI::percentDecode(uri.getPath()).find('\0') != std::string::npos) {
+        return false;
+    }
+    Orvane::URI local;
+    local.set(uri.getScheme(), std::string(), uri.getPath(), std::string(), std::string());
+    path = WinStandIn::toLocalPath(local.toNativePath());
+    return !path.empty();
+}
+
+}  // namespace
+
+RootParser::RootParser(SaxParserErrorHandler& errorAdapter, FileLoader& fileLoader, ObjectKindFlags objectKinds,
+                       ObjectKindFlags& loadedKinds)
+    : mErrorAdapter(errorAdapter), mFileLoader(fileLoader), mObjectKinds(objectKinds), mLoadedKinds(loadedKinds) {
+    errorHandler = &mErrorAdapter;
+}
+
+RootParser::~RootParser() = default;
+
+bool RootParser::parseFile() {
+    LibxmlSaxAdapter adapter;
+    return run(adapter, nullptr, 0, false);
+}
+
+bool RootParser::parseBuffer(const char* buffer, std::size_t length) {
+    LibxmlSaxAdapter adapter;
+    return run(adapter, buffer, length, true);
+}
+
+bool RootParser::run(LibxmlSaxAdapter& adapter, const char* buffer, std::size_t length, bool fromBuffer) {
+    adapter.handler = this;
+    saxParser = &adapter;
+    mFileLoader.setSaxParser(&adapter);
+    bool result;
+    if (fromBuffer) {
+        // A buffer libxml2 cannot take in one piece is refused like a file that cannot be opened.
+        const int32_t size = length <= static_cast<std::size_t>(std::numeric_limits<int32_t>::max())
+                                 ? static_cast<int32_t>(length)
+                                 : -1;
+        result = adapter.parseBuffer(mFileLoader.getFileUri().getInputURIString().c_str(), buffer, size);
+    } else {
+        std::string path;
+        if (localPathOf(mFileLoader.getFileUri(), path)) {
+            result = adapter.parseFile(path.c_str());
+        } else {
+            ParseErrorRecord record(1, ERROR_COULD_NOT_OPEN_FILE, nullptr, nullptr, 0, 0,
+                                    mFileLoader.getFileUri().getURIString());
+            mErrorAdapter.handleError(record);
+            result = false;
+        }
+    }
+    mFileLoader.setParser14(nullptr);
+    mFileLoader.setSaxParser(nullptr);
+    mParser14.reset();
+    return result;
+}
+
+bool RootParser::refuseDocument(const std::string& message) {
+    mFileLoader.handleLoaderError(ERROR_DATA_NOT_VALID, message, 0);
+    return false;
+}
+
+bool RootParser::elementBegin(const char* name, const char**& attributes) {
+    if (name == nullptr || *name == '\0') {
+        return true;
+    }
+    // Only the root element can start a schema parser.
+    if (mRootSeen) {
+        return true;
+    }
+    mRootSeen = true;
+    static constexpr uint32_t COLLADA_HASH = elementHash("COLLADA");
+    static constexpr uint32_t XMLNS_HASH = elementHash("xmlns");
+    if (splitHash(name).local != COLLADA_HASH) {
+        return refuseDocument(std::string("The document's root element is ") + name +
+                              ", not COLLADA: nothing is loaded.");
+    }
+    for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
+        const SplitHash attribute = splitHash(pair[0]);
+        const bool declaration = attribute.hasPrefix ? attribute.prefix == XMLNS_HASH : attribute.local == XMLNS_HASH;
+        const char* value = pair[1];
+        if (!declaration || value == nullptr || *value == '\0') {
+            continue;
+        }
+        const uint32_t valueHash = elementHash(value);
+        if (valueHash == elementHash(NAMESPACE_COLLADA_14)) {
+            mFileLoader.setColladaVersion(1);
+            mFileLoader.getDocumentLoader()->setColladaVersion(1);
+            return createParser14(name, attributes);
+        }
+        if (valueHash == elementHash(NAMESPACE_COLLADA_15)) {
+            mFileLoader.setColladaVersion(2);
+            mFileLoader.getDocumentLoader()->setColladaVersion(2);
+            return refuseDocument("COLLADA 1.5 documents cannot be loaded yet: nothing is loaded.");
+        }
+    }
+    return refuseDocument("The COLLADA element declares neither the COLLADA 1.4.1 nor the COLLADA 1.5 namespace: "
+                          "nothing is loaded.");
+}
+
+void RootParser::selectScopeMaps14(ObjectKindFlags objectKinds, ObjectKindFlags& loadedKinds,
+                                   ElementHandlerMap& selection) {
+    if ((objectKinds & ObjectKinds::ALL) == ObjectKinds::ALL) {
+        return;
+    }
+    // Until the partial-load maps exist every selection is the full map (the
+    // selection stays empty); what counts as loaded follows the kinds all the same.
+    selection.clear();
+    loadedKinds |= objectKinds;
+    if ((objectKinds & ObjectKinds::ANIMATION_LIST) != 0) {
+        loadedKinds |= 0x4C;
+    }
+    if ((objectKinds & ObjectKinds::CONTROLLER) != 0) {
+        loadedKinds |= 0xC;
+    }
+}
+
+bool RootParser::createParser14(const char* name, const char**& attributes) {
+    selectScopeMaps14(mObjectKinds, mLoadedKinds, mSelection14);
+    auto* rootLoader = new Collada14RootLoader(mFileLoader);
+    mFileLoader.setRootLoader(rootLoader);
+    mParser14 = std::make_unique<Collada14SchemaParser>(rootLoader, &mErrorAdapter);
+    buildFullHandlerMap14(*mParser14);
+    fillNameMap14(*mParser14);
+    mFileLoader.setParser14(mParser14.get());
+    mParser14->unknownElementHandler = &mFileLoader.getExtraDataDispatcher();
+    if (!mSelection14.empty()) {
+        mParser14->activeHandlerMap = &mSelection14;
+    }
+    saxParser->handler = mParser14.get();
+    mParser14->saxParser = saxParser;
+    return mParser14->elementBegin(name, attributes);
+}
+
+}  // namespace Morrask

@@ -1,0 +1,484 @@
+#include "loader/PartLoaders.h"
+
+#include "loader/DocumentProcessor.h"
+#include "loader/SourceLoaders.h"
+
+namespace Morrask {
+
+// ---- Part-loader base
+
+void PartLoaderBase::returnParserToCaller() {
+    LoaderAdapter* adapter = mCaller->getAdapter();
+    if (adapter == nullptr) {
+        return;
+    }
+    if (adapter->getColladaVersion() == 1) {
+        mCaller->setCallbacks14(adapter->getCallbacks14());
+    } else if (adapter->getColladaVersion() == 2) {
+        mCaller->setCallbacks15(adapter->getCallbacks15());
+    }
+}
+
+void PartLoaderBase::moveUpInSidTree() {
+    if (FileLoader* fileLoader = getFileLoader()) {
+        fileLoader->moveUpInSidTree();
+    }
+}
+
+SidTreeNode* PartLoaderBase::addToSidTree(const char* id, const char* sid) {
+    FileLoader* fileLoader = getFileLoader();
+    return fileLoader != nullptr ? fileLoader->addToSidTree(id, sid) : nullptr;
+}
+
+bool PartLoaderBase::wantsKind(ObjectKindFlags kind) const {
+    return (getDocumentLoader()->getObjectKinds() & kind) != 0;
+}
+
+Daskel::IWriter* PartLoaderBase::writer() const {
+    return getDocumentLoader()->getWriter();
+}
+
+// ---- Asset
+
+AssetLoader::AssetLoader(IFilePartLoader* caller)
+    : PartLoaderBase(caller), mFileInfo(std::make_unique<Daskel::FileInfo>()) {
+    // A document that gives no unit is in metres.
+    mFileInfo->unit.linearUnitName = Daskel::FileInfo::Unit::LINEAR_UNIT_METER;
+    mFileInfo->unit.linearUnitMeter = 1.0;
+    mFileInfo->unit.setLinearUnitMeter(1.0);
+    mFileInfo->absoluteFileUri = caller->getFileUri();
+}
+
+bool AssetLoader::data_text(const char* name, const char* text, uint64_t length) {
+    if (mFileInfo) {
+        mFileInfo->appendValuePair(name, std::string(text != nullptr ? text : "", text != nullptr ? length : 0));
+    }
+    return true;
+}
+
+bool AssetLoader::data_source_data(Orvane::URI value) {
+    if (mFileInfo) {
+        mFileInfo->appendValuePair("source", value.getURIString());
+    }
+    return true;
+}
+
+bool AssetLoader::begin_unit(const UnitAttributes& attributes) {
+    if (mFileInfo) {
+        mFileInfo->unit.linearUnitName = attributes.name != nullptr ? attributes.name : "";
+        mFileInfo->unit.linearUnitMeter = static_cast<double>(attributes.meter);
+        mFileInfo->unit.setLinearUnitMeter(mFileInfo->unit.linearUnitMeter);
+    }
+    return true;
+}
+
+bool AssetLoader::data_up_axis(uint32_t value) {
+    if (mFileInfo) {
+        mFileInfo->upAxis = value == 0 ? Daskel::FileInfo::X_UP : value == 2 ? Daskel::FileInfo::Z_UP
+                                                                              : Daskel::FileInfo::Y_UP;
+    }
+    return true;
+}
+
+bool AssetLoader::end_asset() {
+    bool result = true;
+    if (mFileInfo && wantsKind(ObjectKinds::GLOBAL_ASSET)) {
+        result = writer()->writeGlobalAsset(mFileInfo.get());
+    }
+    mFileInfo.reset();
+    returnParserToCaller();
+    return result;
+}
+
+// ---- Scene
+
+SceneLoader::SceneLoader(IFilePartLoader* caller)
+    : PartLoaderBase(caller),
+      mScene(std::make_unique<Daskel::Scene>(caller->createUniqueIdOfClass(Daskel::ClassIds::SCENE))) {}
+
+bool SceneLoader::begin_instance_visual_scene(const InstanceAttributes& attributes) {
+    if (!mScene) {
+        return true;
+    }
+    const Orvane::URI url(getFileUri(), attributes.url.getURIString());
+    const Daskel::UniqueId target = getDocumentLoader()->getUniqueId(url, Daskel::ClassIds::VISUAL_SCENE);
+    mScene->instanceVisualScene = std::make_unique<Daskel::InstanceVisualScene>(
+        createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_VISUAL_SCENE), std::string(), target);
+    return true;
+}
+
+bool SceneLoader::end_scene() {
+    bool result = true;
+    if (mScene && wantsKind(ObjectKinds::SCENE)) {
+        result = writer()->writeScene(mScene.get());
+    }
+    mScene.reset();
+    returnParserToCaller();
+    return result;
+}
+
+// ---- Transformations
+
+template <typename T>
+T* TransformationLoader::create() {
+    auto* transformation = new T();
+    mCurrent.reset(transformation);
+    mValueCount = 0;
+    return transformation;
+}
+
+Daskel::Transformation* TransformationLoader::createMatrix() { return create<Daskel::Matrix>(); }
+Daskel::Transformation* TransformationLoader::createTranslate() { return create<Daskel::Translate>(); }
+Daskel::Transformation* TransformationLoader::createRotate() { return create<Daskel::Rotate>(); }
+Daskel::Transformation* TransformationLoader::createScale() { return create<Daskel::Scale>(); }
+Daskel::Transformation* TransformationLoader::createLookat() { return create<Daskel::Lookat>(); }
+Daskel::Transformation* TransformationLoader::createSkew() { return create<Daskel::Skew>(); }
+
+Daskel::Transformation* TransformationLoader::releaseTransformation() {
+    mValueCount = 0;
+    return mCurrent.release();
+}
+
+namespace {
+
+template <typename T>
+T* currentAs(Daskel::Transformation* transformation, Daskel::Transformation::TransformationType type) {
+    return transformation != nullptr && transformation->getTransformationType() == type ? static_cast<T*>(transformation)
+                                                                                         : nullptr;
+}
+
+}  // namespace
+
+bool TransformationLoader::data_translate(const float* values, uint64_t count) {
+    auto* t = currentAs<Daskel::Translate>(mCurrent.get(), Daskel::Transformation::TRANSLATE);
+    for (uint64_t i = 0; t != nullptr && i < count; ++i, ++mValueCount) {
+        double* target[3] = {&t->x, &t->y, &t->z};
+        if (mValueCount < 3) {
+            *target[mValueCount] = values[i];
+        }
+    }
+    return true;
+}
+
+bool TransformationLoader::data_scale(const float* values, uint64_t count) {
+    auto* t = currentAs<Daskel::Scale>(mCurrent.get(), Daskel::Transformation::SCALE);
+    for (uint64_t i = 0; t != nullptr && i < count; ++i, ++mValueCount) {
+        double* target[3] = {&t->x, &t->y, &t->z};
+        if (mValueCount < 3) {
+            *target[mValueCount] = values[i];
+        }
+    }
+    return true;
+}
+
+bool TransformationLoader::data_rotate(const float* values, uint64_t count) {
+    auto* t = currentAs<Daskel::Rotate>(mCurrent.get(), Daskel::Transformation::ROTATE);
+    for (uint64_t i = 0; t != nullptr && i < count; ++i) {
+        if (mValueCount < 3) {
+            t->axis[mValueCount++] = values[i];
+        } else {
+            t->angle = values[i];
+        }
+    }
+    return true;
+}
+
+bool TransformationLoader::data_matrix(const float* values, uint64_t count) {
+    auto* t = currentAs<Daskel::Matrix>(mCurrent.get(), Daskel::Transformation::MATRIX);
+    for (uint64_t i = 0; t != nullptr && i < count; ++i, ++mValueCount) {
+        if (mValueCount < 16) {
+            t->matrix.setValue(static_cast<int>(mValueCount), values[i]);
+        }
+    }
+    return true;
+}
+
+bool TransformationLoader::data_lookat(const float* values, uint64_t count) {
+    auto* t = currentAs<Daskel::Lookat>(mCurrent.get(), Daskel::Transformation::LOOKAT);
+    for (uint64_t i = 0; t != nullptr && i < count; ++i, ++mValueCount) {
+        if (mValueCount < 3) {
+            t->eye[mValueCount] = values[i];
+        } else if (mValueCount < 6) {
+            t->interest[mValueCount - 3] = values[i];
+        } else if (mValueCount < 9) {
+            t->up[mValueCount - 6] = values[i];
+        }
+    }
+    return true;
+}
+
+bool TransformationLoader::data_skew(const float* values, uint64_t count) {
+    auto* t = currentAs<Daskel::Skew>(mCurrent.get(), Daskel::Transformation::SKEW);
+    for (uint64_t i = 0; t != nullptr && i < count; ++i, ++mValueCount) {
+        if (mValueCount == 0) {
+            t->angle = values[i];
+        } else if (mValueCount < 4) {
+            t->rotateAxis[mValueCount - 1] = values[i];
+        } else if (mValueCount < 7) {
+            t->translateAxis[mValueCount - 4] = values[i];
+        }
+    }
+    return true;
+}
+
+// ---- Node tree
+
+bool NodeTreeLoader::begin_node(const NodeAttributes& attributes) {
+    const std::string id = attributes.id != nullptr ? attributes.id : "";
+    auto* node = new Daskel::Node(mOwner->getUniqueIdById(attributes.id, Daskel::ClassIds::NODE));
+    node->name = attributes.name != nullptr ? attributes.name : id;
+    node->originalId = id;
+    if (attributes.type == NodeAttributes::TYPE_JOINT) {
+        node->type = Daskel::Node::JOINT;
+        node->sid = attributes.sid != nullptr ? attributes.sid : id;
+    }
+    SidTreeNode* sidNode = mOwner->addToSidTree(attributes.id, attributes.sid);
+    if (sidNode != nullptr) {
+        sidNode->setTarget(static_cast<Daskel::Object*>(node), SID_TARGET_OBJECT);
+    }
+    if (mNodeStack.empty()) {
+        handleRootNode(node);
+    } else {
+        mNodeStack.back()->childNodes.append(node);
+    }
+    mNodeStack.push_back(node);
+    return true;
+}
+
+bool NodeTreeLoader::end_node() {
+    if (!mNodeStack.empty()) {
+        mNodeStack.pop_back();
+    }
+    mOwner->moveUpInSidTree();
+    return true;
+}
+
+bool NodeTreeLoader::beginTransformation(Daskel::Transformation*, const SidAttributes& attributes) {
+    mOwner->addAnimatableToSidTree(nullptr, attributes.sid, mTransformationLoader.current());
+    return true;
+}
+
+bool NodeTreeLoader::endTransformation() {
+    Daskel::Transformation* transformation = mTransformationLoader.releaseTransformation();
+    if (Daskel::Node* node = backNode()) {
+        node->transformations.append(transformation);
+    } else {
+        delete transformation;
+    }
+    mOwner->moveUpInSidTree();
+    return true;
+}
+
+Daskel::UniqueId NodeTreeLoader::resolveInstanceTarget(const Orvane::URI& url, Daskel::ClassId classId) {
+    return mOwner->getDocumentLoader()->getUniqueId(Orvane::URI(mOwner->getFileUri(), url.getURIString()), classId);
+}
+
+bool NodeTreeLoader::begin_instance_geometry(const InstanceAttributes& attributes) {
+    Daskel::Node* node = backNode();
+    if (node == nullptr) {
+        return true;
+    }
+    const Daskel::UniqueId target = resolveInstanceTarget(attributes.url, Daskel::ClassIds::GEOMETRY);
+    mMaterialSymbols = &mOwner->getDocumentLoader()->getMaterialSymbolTable();
+    auto* instance = new Daskel::InstanceGeometry(
+        mOwner->createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_GEOMETRY), node->name, target);
+    mInstanceGeometry = instance;
+    node->instanceGeometries.append(instance);
+    return true;
+}
+
+bool NodeTreeLoader::begin_instance_controller(const InstanceAttributes& attributes) {
+    Daskel::Node* node = backNode();
+    if (node == nullptr) {
+        return true;
+    }
+    const Daskel::UniqueId target = resolveInstanceTarget(attributes.url, Daskel::ClassIds::SKIN_CONTROLLER_DATA);
+    mMaterialSymbols = &mOwner->getDocumentLoader()->getMaterialSymbolTable();
+    auto* instance = new Daskel::InstanceController(
+        mOwner->createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_CONTROLLER), std::string(), target);
+    mInstanceController = instance;
+    node->instanceControllers.append(instance);
+    auto& records = mOwner->getDocumentLoader()->instanceControllers()[target];
+    records.push_back(InstanceControllerRecord{{}, instance});
+    mSkeletons = &records.back().skeletonRoots;
+    return true;
+}
+
+bool NodeTreeLoader::begin_instance_material(const InstanceMaterialAttributes& attributes) {
+    if (mInstanceGeometry == nullptr && mInstanceController == nullptr) {
+        return true;
+    }
+    mMaterialBinding = std::make_unique<Daskel::MaterialBinding>();
+    if (attributes.symbol != nullptr && mMaterialSymbols != nullptr) {
+        mMaterialBinding->materialId = static_cast<uint32_t>(mMaterialSymbols->getMaterialId(attributes.symbol));
+    }
+    mMaterialBinding->material = resolveInstanceTarget(attributes.target, Daskel::ClassIds::MATERIAL);
+    mMaterialBinding->name = attributes.symbol != nullptr ? attributes.symbol : "";
+    return true;
+}
+
+bool NodeTreeLoader::begin_bind_vertex_input(const BindVertexInputAttributes& attributes) {
+    if (mInstanceGeometry == nullptr && mInstanceController == nullptr) {
+        return true;
+    }
+    Daskel::TextureCoordinateBinding binding;
+    binding.setIndex = attributes.input_set;
+    binding.semantic = attributes.semantic != nullptr ? attributes.semantic : "";
+    binding.textureMapId = mOwner->getDocumentLoader()->getTextureMapId(binding.semantic);
+    mTextureCoordinateBindings.insert(binding);
+    return true;
+}
+
+bool NodeTreeLoader::end_instance_material() {
+    if ((mInstanceGeometry == nullptr && mInstanceController == nullptr) || !mMaterialBinding) {
+        return true;
+    }
+    auto& bindings = mMaterialBinding->textureCoordinateBindings;
+    bindings.allocMemory(mTextureCoordinateBindings.size());
+    bindings.setCount(mTextureCoordinateBindings.size());
+    uint64_t i = 0;
+    for (const auto& binding : mTextureCoordinateBindings) {
+        bindings[i++] = binding;
+    }
+    mMaterialBindings.insert(*mMaterialBinding);
+    mMaterialBinding.reset();
+    mTextureCoordinateBindings.clear();
+    return true;
+}
+
+bool NodeTreeLoader::endBindingInstance() {
+    Daskel::MaterialBindingArray* target = mInstanceGeometry != nullptr     ? &mInstanceGeometry->materialBindings
+                                           : mInstanceController != nullptr ? &mInstanceController->materialBindings
+                                                                            : nullptr;
+    if (target != nullptr) {
+        target->allocMemory(mMaterialBindings.size());
+        target->setCount(mMaterialBindings.size());
+        uint64_t i = 0;
+        for (const auto& binding : mMaterialBindings) {
+            (*target)[i++] = binding;
+        }
+    }
+    mMaterialBindings.clear();
+    mInstanceGeometry = nullptr;
+    mInstanceController = nullptr;
+    mMaterialSymbols = nullptr;
+    mSkeletons = nullptr;
+    return true;
+}
+
+bool NodeTreeLoader::begin_instance_node(const InstanceNodeAttributes& attributes) {
+    if (Daskel::Node* node = backNode()) {
+        const Daskel::UniqueId target = resolveInstanceTarget(attributes.url, Daskel::ClassIds::NODE);
+        node->instanceNodes.append(new Daskel::InstanceNode(mOwner->createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_NODE),
+                                                            attributes.name != nullptr ? attributes.name : "", target));
+    }
+    return true;
+}
+
+bool NodeTreeLoader::begin_instance_camera(const InstanceAttributes& attributes) {
+    if (Daskel::Node* node = backNode()) {
+        const Daskel::UniqueId target = resolveInstanceTarget(attributes.url, Daskel::ClassIds::CAMERA);
+        node->instanceCameras.append(new Daskel::InstanceCamera(
+            mOwner->createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_CAMERA), std::string(), target));
+    }
+    return true;
+}
+
+bool NodeTreeLoader::begin_instance_light(const InstanceAttributes& attributes) {
+    if (Daskel::Node* node = backNode()) {
+        const Daskel::UniqueId target = resolveInstanceTarget(attributes.url, Daskel::ClassIds::LIGHT);
+        node->instanceLights.append(new Daskel::InstanceLight(
+            mOwner->createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_LIGHT), std::string(), target));
+    }
+    return true;
+}
+
+bool NodeTreeLoader::data_skeleton(Orvane::URI value) {
+    if (mSkeletons != nullptr) {
+        mSkeletons->push_back(std::move(value));
+    }
+    return true;
+}
+
+Daskel::UniqueId NodeTreeLoader::currentBindingInstanceId() const {
+    if (mInstanceController != nullptr) {
+        return mInstanceController->uniqueId;
+    }
+    if (mInstanceGeometry != nullptr) {
+        return mInstanceGeometry->uniqueId;
+    }
+    return Daskel::UniqueId::INVALID;
+}
+
+// ---- Visual scene and library nodes
+
+VisualSceneLoader::VisualSceneLoader(IFilePartLoader* caller, const char* id)
+    : PartLoaderBase(caller),
+      mVisualScene(std::make_unique<Daskel::VisualScene>(caller->getUniqueIdById(id, Daskel::ClassIds::VISUAL_SCENE))) {
+    mOwner = this;
+}
+
+Daskel::UniqueId VisualSceneLoader::getExtraDataUniqueId() const {
+    const Daskel::UniqueId instance = currentBindingInstanceId();
+    if (instance.isValid()) {
+        return instance;
+    }
+    if (const Daskel::Node* node = backNode()) {
+        return node->uniqueId;
+    }
+    return mVisualScene ? mVisualScene->uniqueId : Daskel::UniqueId::INVALID;
+}
+
+bool VisualSceneLoader::end_visual_scene() {
+    if (mVisualScene) {
+        getDocumentLoader()->pendingVisualScenes().push_back(std::move(mVisualScene));
+    }
+    returnParserToCaller();
+    moveUpInSidTree();
+    return true;
+}
+
+LibraryNodesLoader::LibraryNodesLoader(IFilePartLoader* caller)
+    : PartLoaderBase(caller), mLibraryNodes(std::make_unique<Daskel::LibraryNodes>()) {
+    mOwner = this;
+}
+
+Daskel::UniqueId LibraryNodesLoader::getExtraDataUniqueId() const {
+    const Daskel::Node* node = backNode();
+    return node != nullptr ? node->uniqueId : Daskel::UniqueId::INVALID;
+}
+
+bool LibraryNodesLoader::end_library_nodes() {
+    moveUpInSidTree();
+    if (mLibraryNodes) {
+        getDocumentLoader()->pendingLibraryNodes().push_back(std::move(mLibraryNodes));
+    }
+    returnParserToCaller();
+    return true;
+}
+
+// ---- Geometry
+
+GeometryLoader::GeometryLoader(IFilePartLoader* caller, const char* id, const char* name)
+    : PartLoaderBase(caller), mId(id != nullptr ? id : ""), mName(name != nullptr ? name : "") {}
+
+Daskel::UniqueId GeometryLoader::getExtraDataUniqueId() const {
+    return mMeshLoader != nullptr ? mMeshLoader->getExtraDataUniqueId() : Daskel::UniqueId::INVALID;
+}
+
+bool GeometryLoader::end_geometry() {
+    bool result = true;
+    if (wantsKind(ObjectKinds::GEOMETRY)) {
+        if (mMeshLoader != nullptr && mMeshLoader->getMesh() != nullptr) {
+            result = writer()->writeGeometry(mMeshLoader->getMesh()) && result;
+        }
+        if (mSplineLoader != nullptr && mSplineLoader->getSpline() != nullptr) {
+            result = writer()->writeGeometry(mSplineLoader->getSpline()) && result;
+        }
+    }
+    returnParserToCaller();
+    moveUpInSidTree();
+    return result;
+}
+
+}  // namespace Morrask

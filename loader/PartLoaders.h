@@ -1,0 +1,202 @@
+// The part loaders: each turns one element of a document (and its content) into
+// framework objects, fed by a version adapter.
+#pragma once
+
+#include "loader/DocumentLoader.h"
+#include "loader/LoaderComponent.h"
+#include "loader/LoaderRecords.h"
+
+#include "framework/FileInfo.h"
+#include "framework/Geometry.h"
+#include "framework/Node.h"
+#include "framework/Scenes.h"
+#include "framework/Transformation.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace Morrask {
+
+// Base of every part loader: owns its adapter and sub-loader, asks its caller the rest.
+class PartLoaderBase : public IFilePartLoader {
+public:
+    explicit PartLoaderBase(IFilePartLoader* caller) : mCaller(caller) {}
+
+    FileLoader* getFileLoader() override { return mCaller->getFileLoader(); }
+    const FileLoader* getFileLoader() const override { return mCaller->getFileLoader(); }
+    DocumentLoader* getDocumentLoader() override { return mCaller->getDocumentLoader(); }
+    const DocumentLoader* getDocumentLoader() const override { return mCaller->getDocumentLoader(); }
+    void setCallbacks15(Collada15Callbacks* callbacks) override { mCaller->setCallbacks15(callbacks); }
+    void setCallbacks14(Collada14Callbacks* callbacks) override { mCaller->setCallbacks14(callbacks); }
+    const Orvane::URI& getFileUri() const override { return mCaller->getFileUri(); }
+
+    // The caller's feeder receives the following events again.
+    void returnParserToCaller();
+    // The SID tree node of the element that ends is left.
+    void moveUpInSidTree();
+    SidTreeNode* addToSidTree(const char* id, const char* sid);
+    bool wantsKind(ObjectKindFlags kind) const;
+    Daskel::IWriter* writer() const;
+
+protected:
+    IFilePartLoader* mCaller;
+};
+
+class AssetLoader : public PartLoaderBase {
+public:
+    explicit AssetLoader(IFilePartLoader* caller);
+
+    bool end_asset();
+    bool data_text(const char* name, const char* text, uint64_t length);
+    bool data_source_data(Orvane::URI value);
+    bool begin_unit(const UnitAttributes& attributes);
+    bool data_up_axis(uint32_t value);
+
+    const Daskel::FileInfo* getFileInfo() const { return mFileInfo.get(); }
+
+private:
+    std::unique_ptr<Daskel::FileInfo> mFileInfo;
+};
+
+class SceneLoader : public PartLoaderBase {
+public:
+    explicit SceneLoader(IFilePartLoader* caller);
+
+    Daskel::UniqueId getExtraDataUniqueId() const override {
+        return mScene ? mScene->uniqueId : Daskel::UniqueId::INVALID;
+    }
+    bool begin_instance_visual_scene(const InstanceAttributes& attributes);
+    bool end_scene();
+
+private:
+    std::unique_ptr<Daskel::Scene> mScene;
+};
+
+// Creates transformations with their defaults and stores the numbers as they arrive.
+class TransformationLoader {
+public:
+    Daskel::Transformation* createMatrix();
+    Daskel::Transformation* createTranslate();
+    Daskel::Transformation* createRotate();
+    Daskel::Transformation* createScale();
+    Daskel::Transformation* createLookat();
+    Daskel::Transformation* createSkew();
+    bool data_translate(const float* values, uint64_t count);
+    bool data_rotate(const float* values, uint64_t count);
+    bool data_matrix(const float* values, uint64_t count);
+    bool data_scale(const float* values, uint64_t count);
+    bool data_lookat(const float* values, uint64_t count);
+    bool data_skew(const float* values, uint64_t count);
+
+    // The transformation being read; handed on (and released here) when its element ends.
+    Daskel::Transformation* releaseTransformation();
+    Daskel::Transformation* current() const { return mCurrent.get(); }
+
+private:
+    template <typename T>
+    T* create();
+    std::unique_ptr<Daskel::Transformation> mCurrent;
+    uint64_t mValueCount = 0;
+};
+
+struct MaterialBindingLess {
+    bool operator()(const Daskel::MaterialBinding& a, const Daskel::MaterialBinding& b) const {
+        return a.materialId < b.materialId;
+    }
+};
+
+struct TextureCoordinateBindingLess {
+    bool operator()(const Daskel::TextureCoordinateBinding& a, const Daskel::TextureCoordinateBinding& b) const {
+        return a.textureMapId != b.textureMapId ? a.textureMapId < b.textureMapId : a.setIndex < b.setIndex;
+    }
+};
+
+// Builds node trees: nodes, transformations, instances and material bindings.
+class NodeTreeLoader {
+public:
+    virtual ~NodeTreeLoader() = default;
+
+    virtual bool begin_node(const NodeAttributes& attributes);
+    virtual bool end_node();
+    bool beginTransformation(Daskel::Transformation* transformation, const SidAttributes& attributes);
+    bool endTransformation();
+    TransformationLoader& transformationLoader() { return mTransformationLoader; }
+    bool begin_instance_geometry(const InstanceAttributes& attributes);
+    bool end_instance_geometry() { return endBindingInstance(); }
+    bool begin_instance_material(const InstanceMaterialAttributes& attributes);
+    bool end_instance_material();
+    bool begin_bind_vertex_input(const BindVertexInputAttributes& attributes);
+    bool begin_instance_node(const InstanceNodeAttributes& attributes);
+    bool begin_instance_camera(const InstanceAttributes& attributes);
+    bool begin_instance_light(const InstanceAttributes& attributes);
+    bool begin_instance_controller(const InstanceAttributes& attributes);
+    bool end_instance_controller() { return endBindingInstance(); }
+    bool data_skeleton(Orvane::URI value);
+    // Receives each root node at its begin.
+    virtual void handleRootNode(Daskel::Node* node) = 0;
+
+protected:
+    Daskel::UniqueId resolveInstanceTarget(const Orvane::URI& url, Daskel::ClassId classId);
+    bool endBindingInstance();
+    Daskel::Node* backNode() const { return mNodeStack.empty() ? nullptr : mNodeStack.back(); }
+    Daskel::UniqueId currentBindingInstanceId() const;
+
+    PartLoaderBase* mOwner = nullptr;
+    std::deque<Daskel::Node*> mNodeStack;
+    Daskel::InstanceGeometry* mInstanceGeometry = nullptr;
+    Daskel::InstanceController* mInstanceController = nullptr;
+    std::unique_ptr<Daskel::MaterialBinding> mMaterialBinding;
+    TransformationLoader mTransformationLoader;
+    std::set<Daskel::MaterialBinding, MaterialBindingLess> mMaterialBindings;
+    std::set<Daskel::TextureCoordinateBinding, TextureCoordinateBindingLess> mTextureCoordinateBindings;
+    MaterialSymbolTable* mMaterialSymbols = nullptr;
+    std::vector<Orvane::URI>* mSkeletons = nullptr;
+};
+
+class VisualSceneLoader : public PartLoaderBase, public NodeTreeLoader {
+public:
+    VisualSceneLoader(IFilePartLoader* caller, const char* id);
+
+    Daskel::UniqueId getExtraDataUniqueId() const override;
+    bool end_visual_scene();
+    void handleRootNode(Daskel::Node* node) override { mVisualScene->rootNodes.append(node); }
+
+private:
+    std::unique_ptr<Daskel::VisualScene> mVisualScene;
+};
+
+class LibraryNodesLoader : public PartLoaderBase, public NodeTreeLoader {
+public:
+    explicit LibraryNodesLoader(IFilePartLoader* caller);
+
+    Daskel::UniqueId getExtraDataUniqueId() const override;
+    bool end_library_nodes();
+    void handleRootNode(Daskel::Node* node) override { mLibraryNodes->nodes.append(node); }
+
+private:
+    std::unique_ptr<Daskel::LibraryNodes> mLibraryNodes;
+};
+
+class MeshGeometryLoader;
+class SplineGeometryLoader;
+
+class GeometryLoader : public PartLoaderBase {
+public:
+    GeometryLoader(IFilePartLoader* caller, const char* id, const char* name);
+
+    Daskel::UniqueId getExtraDataUniqueId() const override;
+    bool begin_mesh();
+    bool begin_spline(const SplineAttributes& attributes);
+    bool end_geometry();
+
+private:
+    std::string mId;
+    std::string mName;
+    MeshGeometryLoader* mMeshLoader = nullptr;
+    SplineGeometryLoader* mSplineLoader = nullptr;
+};
+
+}  // namespace Morrask

@@ -1,0 +1,86 @@
+// Scoped-identifier addresses ("node1/rotateX.ANGLE", "geom/matrix(1)(2)") and the
+// tree of every element with an id or sid that they are resolved against.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Morrask {
+
+class SidAddress {
+public:
+    enum MemberSelection : int32_t {
+        MEMBER_SELECTION_NONE = 0,
+        MEMBER_SELECTION_NAME = 1,
+        MEMBER_SELECTION_ONE_INDEX = 2,
+        MEMBER_SELECTION_TWO_INDICES = 3,
+    };
+
+    SidAddress() = default;
+    // Parses an address text.
+    explicit SidAddress(const std::string& text);
+    SidAddress(std::string id, std::vector<std::string> sids, MemberSelection selection, std::string memberName,
+               uint32_t firstIndex, uint32_t secondIndex, bool valid)
+        : id(std::move(id)), sids(std::move(sids)), memberSelection(selection), memberName(std::move(memberName)),
+          firstIndex(firstIndex), secondIndex(secondIndex), valid(valid) {}
+    SidAddress(const SidAddress&) = default;
+    SidAddress& operator=(const SidAddress&) = default;
+    virtual ~SidAddress() = default;
+
+    // The address text again; empty when not valid.
+    std::string toString() const;
+
+    std::string id;
+    std::vector<std::string> sids;
+    MemberSelection memberSelection = MEMBER_SELECTION_NONE;
+    std::string memberName;
+    uint32_t firstIndex = 0;
+    uint32_t secondIndex = 0;
+    bool valid = false;
+};
+
+enum SidTargetKind : int32_t {
+    SID_TARGET_NONE = 0,
+    SID_TARGET_OBJECT = 1,
+    SID_TARGET_ANIMATABLE = 2,
+    SID_TARGET_INTERMEDIATE = 3,
+};
+
+class SidTreeNode {
+public:
+    SidTreeNode(std::string sid, SidTreeNode* parent) : mSid(std::move(sid)), mParent(parent) {}
+    SidTreeNode(const SidTreeNode&) = delete;
+    SidTreeNode& operator=(const SidTreeNode&) = delete;
+    virtual ~SidTreeNode() = default;
+
+    // A new child, entered under its sid in the descendants of this node and of every ancestor.
+    SidTreeNode* createChild(const std::string& sid);
+    // The descendant with that sid nearest to this node (first registered among equals), or null.
+    SidTreeNode* findChildBySid(const std::string& sid) const;
+
+    const std::string& getSid() const { return mSid; }
+    SidTreeNode* getParent() const { return mParent; }
+    const std::vector<std::unique_ptr<SidTreeNode>>& getChildren() const { return mChildren; }
+
+    void setTarget(void* target, SidTargetKind kind) {
+        mTarget = target;
+        mTargetKind = kind;
+    }
+    void* getTarget() const { return mTarget; }
+    SidTargetKind getTargetKind() const { return mTargetKind; }
+
+private:
+    std::string mSid;
+    SidTreeNode* mParent;
+    // Keyed by sid, then depth; a multimap keeps insertion order among equal keys.
+    std::multimap<std::pair<std::string, uint64_t>, SidTreeNode*> mDescendants;
+    std::vector<std::unique_ptr<SidTreeNode>> mChildren;
+    void* mTarget = nullptr;
+    SidTargetKind mTargetKind = SID_TARGET_NONE;
+};
+
+}  // namespace Morrask

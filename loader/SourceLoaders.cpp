@@ -1,0 +1,782 @@
+#include "loader/SourceLoaders.h"
+
+#include "loader/DocumentProcessor.h"
+
+#include "parser/runtime/ElementHash.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <iostream>
+
+namespace Morrask {
+
+namespace {
+
+// Counts from the document only reserve room; arrays grow past this as values arrive.
+constexpr uint64_t MAX_RESERVATION = uint64_t{1} << 20;
+
+constexpr uint64_t cappedReservation(uint64_t count) {
+    return count < MAX_RESERVATION ? count : MAX_RESERVATION;
+}
+
+constexpr std::array<const char*, 23> SEMANTIC_NAMES = {
+    "BINORMAL",      "COLOR",         "CONTINUITY", "IMAGE",    "INPUT",      "IN_TANGENT",  "INTERPOLATION",
+    "INV_BIND_MATRIX", "JOINT",       "LINEAR_STEPS", "MORPH_TARGET", "MORPH_WEIGHT", "NORMAL", "OUTPUT",
+    "OUT_TANGENT",   "POSITION",      "TANGENT",    "TEXBINORMAL", "TEXCOORD", "TEXTANGENT", "UV",
+    "VERTEX",        "WEIGHT",
+};
+
+}  // namespace
+
+SemanticKind semanticFromName(const char* name) {
+    if (name == nullptr) {
+        return SEMANTIC_UNKNOWN;
+    }
+    uint32_t hash = 0;
+    for (const char* p = name; *p != '\0'; ++p) {
+        const char c = *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+        hash = elementHashStep(hash, c);
+    }
+    for (std::size_t i = 0; i < SEMANTIC_NAMES.size(); ++i) {
+        if (hash == elementHash(SEMANTIC_NAMES[i])) {
+            return static_cast<SemanticKind>(i);
+        }
+    }
+    return SEMANTIC_UNKNOWN;
+}
+
+// ---- Sources
+
+bool SourceBase::isLoadedFor(SemanticKind semantic) const {
+    return std::find(loadedSemantics.begin(), loadedSemantics.end(), semantic) != loadedSemantics.end();
+}
+
+void SourceBase::markLoadedFor(SemanticKind semantic) {
+    if (!isLoadedFor(semantic)) {
+        loadedSemantics.push_back(semantic);
+    }
+}
+
+FloatSource* DataSourceLoader::createFloatSource(uint64_t count, const char* arrayId) {
+    auto source = std::make_unique<FloatSource>(mCurrentSourceId);
+    source->values.allocMemory(cappedReservation(count), Daskel::ArrayFlags::OWNS_MEMORY);
+    FloatSource* created = source.get();
+    mCurrentSource = std::move(source);
+    if (arrayId != nullptr) {
+        mCurrentArrayId = arrayId;
+    }
+    return created;
+}
+
+bool DataSourceLoader::begin_float_array(const FloatArrayAttributes& attributes) {
+    return createFloatSource(attributes.count, attributes.id) != nullptr;
+}
+
+bool DataSourceLoader::data_float_array(const float* values, uint64_t count) {
+    if (mCurrentSource && mCurrentSource->getDataType() == SourceBase::DATA_TYPE_FLOAT) {
+        static_cast<FloatSource&>(*mCurrentSource).values.appendValues(values, count);
+    }
+    return true;
+}
+
+bool DataSourceLoader::begin_accessor(const AccessorAttributes& attributes) {
+    if (mCurrentSource) {
+        // Taken as a signed 32-bit value and widened.
+        mCurrentSource->stride =
+            static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(attributes.stride))));
+    }
+    return true;
+}
+
+bool DataSourceLoader::begin_param(const ParamAttributes& attributes) {
+    if (mCurrentSource) {
+        mCurrentSource->params.emplace_back(attributes.name != nullptr ? attributes.name : "",
+                                            attributes.type != nullptr ? attributes.type : "");
+    }
+    return true;
+}
+
+void DataSourceLoader::closeCurrentSource() {
+    if (mCurrentSource) {
+        mSources.push_back(std::move(mCurrentSource));
+    }
+    mCurrentSourceId.clear();
+    mCurrentArrayId.clear();
+}
+
+SourceBase* DataSourceLoader::findSourceById(const std::string& id) const {
+    for (const auto& source : mSources) {
+        if (source->id == id) {
+            return source.get();
+        }
+    }
+    return nullptr;
+}
+
+std::string DataSourceLoader::sourceIdFromUri(const char* text) {
+    if (text == nullptr) {
+        return std::string();
+    }
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const char* p = text;
+    while (*p != '\0' && blank(*p)) {
+        ++p;
+    }
+    if (*p == '#') {
+        ++p;
+    }
+    const char* end = p;
+    while (*end != '\0' && !blank(*end)) {
+        ++end;
+    }
+    return std::string(p, end);
+}
+
+bool DataSourceLoader::moveSourceValues(SourceBase& source, Daskel::FloatOrDoubleArray& array) {
+    if (source.getDataType() != SourceBase::DATA_TYPE_FLOAT) {
+        return false;
+    }
+    array.setType(Daskel::FloatOrDoubleArray::DATA_TYPE_FLOAT);
+    Daskel::ArrayPrimitiveType<float>& target = *array.getFloatValues();
+    target.setCount(0);
+    target.swap(static_cast<FloatSource&>(source).values);
+    return true;
+}
+
+// ---- Primitive inputs
+
+void PrimitiveInputList::addPrimitiveInput(std::unique_ptr<OffsetInput> input) {
+    if (!input) {
+        return;
+    }
+    mLargestOffset = std::max(mLargestOffset, input->offset);
+    if (input->semantic != SEMANTIC_VERTEX) {
+        mInputs.push_back(std::move(input));
+        return;
+    }
+    for (const VertexInput& vertexInput : mVertices.inputs) {
+        auto copy = std::make_unique<OffsetInput>();
+        static_cast<VertexInput&>(*copy) = vertexInput;
+        copy->offset = input->offset;
+        copy->set = input->set;
+        mInputs.push_back(std::move(copy));
+    }
+}
+
+void PrimitiveInputList::clear() {
+    mInputs.clear();
+    mInputs.shrink_to_fit();
+    mLargestOffset = 0;
+}
+
+// ---- Mesh
+
+MeshGeometryLoader::MeshGeometryLoader(IFilePartLoader* caller, const std::string& geometryId,
+                                       const std::string& geometryName)
+    : DataSourceLoader(caller), mMaterialSymbols(caller->getDocumentLoader()->getMaterialSymbolTable()) {
+    mMesh = std::make_unique<Daskel::Mesh>(caller->getUniqueIdById(geometryId.c_str(), Daskel::ClassIds::GEOMETRY));
+    mMesh->name = !geometryName.empty() ? geometryName : geometryId;
+    mMesh->originalId = geometryId;
+}
+
+Daskel::UniqueId MeshGeometryLoader::getExtraDataUniqueId() const {
+    if (mPrimitive) {
+        return mPrimitive->uniqueId;
+    }
+    return mMesh ? mMesh->uniqueId : Daskel::UniqueId::INVALID;
+}
+
+bool MeshGeometryLoader::begin_source(const SourceAttributes& attributes) {
+    setCurrentSourceId(attributes.id);
+    return true;
+}
+
+bool MeshGeometryLoader::end_source() {
+    closeCurrentSource();
+    return true;
+}
+
+bool MeshGeometryLoader::end_mesh() {
+    returnParserToCaller();
+    return true;
+}
+
+bool MeshGeometryLoader::begin_vertices(const VerticesAttributes& attributes) {
+    mVertices.id = attributes.id != nullptr ? attributes.id : "";
+    mVertices.name = attributes.name != nullptr ? attributes.name : "";
+    return true;
+}
+
+bool MeshGeometryLoader::begin_input(const InputAttributes& attributes) {
+    mCurrentVertexInput = std::make_unique<VertexInput>();
+    mCurrentVertexInput->semantic = semanticFromName(attributes.semantic);
+    mCurrentVertexInput->sourceText = attributes.source != nullptr ? attributes.source : "";
+    mCurrentVertexInput->source = Orvane::URI(mCurrentVertexInput->sourceText);
+    return true;
+}
+
+bool MeshGeometryLoader::end_input() {
+    if (mCurrentVertexInput) {
+        mVertices.inputs.push_back(std::move(*mCurrentVertexInput));
+        mCurrentVertexInput.reset();
+    }
+    return true;
+}
+
+bool MeshGeometryLoader::begin_offset_input(const OffsetInputAttributes& attributes) {
+    auto input = std::make_unique<OffsetInput>();
+    input->semantic = semanticFromName(attributes.semantic);
+    input->sourceText = attributes.source != nullptr ? attributes.source : "";
+    input->source = Orvane::URI(input->sourceText);
+    input->offset = attributes.offset;
+    input->set = attributes.set;
+    mPrimitiveInputs.addPrimitiveInput(std::move(input));
+    return true;
+}
+
+Daskel::MeshPrimitive* MeshGeometryLoader::createPrimitive(int32_t kind, const char* material) {
+    const Daskel::UniqueId id = createUniqueIdOfClass(Daskel::ClassIds::MESH_PRIMITIVE);
+    using P = Daskel::MeshPrimitive;
+    switch (kind) {
+    case KIND_TRIANGLES:
+        mPrimitive = std::make_unique<Daskel::Triangles>(id);
+        break;
+    case KIND_TRISTRIPS:
+        mPrimitive = std::make_unique<Daskel::MeshPrimitiveWithGroupCount>(id, P::TRIANGLE_STRIPS);
+        break;
+    case KIND_TRIFANS:
+        mPrimitive = std::make_unique<Daskel::MeshPrimitiveWithGroupCount>(id, P::TRIANGLE_FANS);
+        break;
+    case KIND_POLYGONS:
+        mPrimitive = std::make_unique<Daskel::MeshPrimitiveWithFaceVertexCount>(id, P::POLYGONS);
+        break;
+    case KIND_POLYLIST:
+        mPrimitive = std::make_unique<Daskel::Polylist>(id);
+        break;
+    case KIND_LINESTRIPS:
+        mPrimitive = std::make_unique<Daskel::MeshPrimitiveWithGroupCount>(id, P::LINE_STRIPS);
+        break;
+    default:
+        mPrimitive = std::make_unique<Daskel::Lines>(id);
+        break;
+    }
+    if (material != nullptr) {
+        mPrimitive->material = material;
+        mPrimitive->materialId = static_cast<uint32_t>(mMaterialSymbols.getMaterialId(material));
+    }
+    return mPrimitive.get();
+}
+
+Daskel::MeshPrimitiveWithFaceVertexCount* MeshGeometryLoader::withCounts() const {
+    if (!mPrimitive) {
+        return nullptr;
+    }
+    switch (mPrimitive->getPrimitiveType()) {
+    case Daskel::MeshPrimitive::LINES:
+    case Daskel::MeshPrimitive::TRIANGLES:
+        return nullptr;
+    default:
+        return static_cast<Daskel::MeshPrimitiveWithFaceVertexCount*>(mPrimitive.get());
+    }
+}
+
+void MeshGeometryLoader::reserveIndices(uint64_t count) {
+    if (mPrimitive && count != 0) {
+        mPrimitive->positionIndices.reserve(cappedReservation(count));
+    }
+}
+
+bool MeshGeometryLoader::begin_primitive(int32_t kind, const PrimitiveAttributes& attributes) {
+    mKind = kind;
+    mReserveCount = (attributes.presentAttributes & PrimitiveAttributes::COUNT_PRESENT) != 0 ? attributes.count : 0;
+    if (kind == KIND_LINES) {
+        mLinesHasMaterial = attributes.material != nullptr;
+        mLinesMaterial = mLinesHasMaterial ? attributes.material : "";
+        mLinesCount = mReserveCount;
+        return true;
+    }
+    createPrimitive(kind, attributes.material);
+    const uint64_t verticesPerFace = kind == KIND_TRIANGLES ? 3 : 1;
+    reserveIndices(mReserveCount > MAX_RESERVATION ? MAX_RESERVATION : mReserveCount * verticesPerFace);
+    return true;
+}
+
+void MeshGeometryLoader::importSource(const OffsetInput& input, SourceBase& source) {
+    const SemanticKind semantic = input.semantic;
+    const auto dataType = source.getDataType();
+    if (semantic == SEMANTIC_POSITION || semantic == SEMANTIC_NORMAL) {
+        Daskel::MeshVertexData& target = semantic == SEMANTIC_POSITION ? mMesh->positions : mMesh->normals;
+        if (dataType != SourceBase::DATA_TYPE_FLOAT) {
+            std::cerr << (semantic == SEMANTIC_POSITION ? "Position" : "Normals")
+                      << " source has an other datatype as float or double! " << dataType << std::endl;
+            return;
+        }
+        source.firstValueIndex = target.getValuesCount();
+        if (target.getValuesCount() == 0) {
+            moveSourceValues(source, target);
+        } else {
+            const auto& values = static_cast<FloatSource&>(source).values;
+            target.Daskel::FloatOrDoubleArray::appendValues(values.getData(), values.getCount());
+        }
+        source.markLoadedFor(semantic);
+        return;
+    }
+    Daskel::MeshVertexData* target = nullptr;
+    bool strideAccepted = false;
+    const char* what = nullptr;
+    const char* allowed = nullptr;
+    switch (semantic) {
+    case SEMANTIC_COLOR:
+        target = &mMesh->colors;
+        strideAccepted = source.stride == 3 || source.stride == 4;
+        what = "The color source ";
+        allowed = ". Dimensions between 3 (RGB) and 4 (RGBA) are allowed. ";
+        break;
+    case SEMANTIC_TEXCOORD:
+    case SEMANTIC_UV:
+        target = &mMesh->uvCoords;
+        strideAccepted = source.stride >= 2 && source.stride <= 4;
+        what = "The uv source ";
+        allowed = ". Dimensions between 2 and 4 are allowed. ";
+        break;
+    case SEMANTIC_TEXTANGENT:
+        target = &mMesh->tangents;
+        strideAccepted = source.stride == 3;
+        what = "The tangent source ";
+        allowed = ". Dimensions must be 3.";
+        break;
+    case SEMANTIC_TEXBINORMAL:
+        target = &mMesh->binormals;
+        strideAccepted = source.stride == 3;
+        what = "The binormal source ";
+        allowed = ". Dimensions must be 3.";
+        break;
+    default:
+        return;
+    }
+    if (!strideAccepted) {
+        std::cerr << what << input.sourceText << " has a wrong dimension of " << source.stride << allowed << std::endl;
+    } else if (dataType != SourceBase::DATA_TYPE_FLOAT) {
+        std::cerr << "Source has an other datatype as float or double! " << dataType << std::endl;
+    } else {
+        source.firstValueIndex = target->getValuesCount();
+        const auto& values = static_cast<FloatSource&>(source).values;
+        target->appendValues(values.getData(), values.getCount(), source.id, source.stride);
+    }
+    source.markLoadedFor(semantic);
+}
+
+void MeshGeometryLoader::importSources() {
+    for (const auto& input : mPrimitiveInputs.inputs()) {
+        switch (input->semantic) {
+        case SEMANTIC_POSITION:
+        case SEMANTIC_NORMAL:
+        case SEMANTIC_COLOR:
+        case SEMANTIC_TEXCOORD:
+        case SEMANTIC_UV:
+        case SEMANTIC_TEXTANGENT:
+        case SEMANTIC_TEXBINORMAL:
+            break;
+        default:
+            continue;
+        }
+        SourceBase* source = findSourceById(sourceIdFromUri(input->sourceText.c_str()));
+        if (source != nullptr && !source->isLoadedFor(input->semantic)) {
+            importSource(*input, *source);
+        }
+    }
+}
+
+void MeshGeometryLoader::setUpDistribution() {
+    mTuplePosition = 0;
+    mPositions = mNormals = mTangents = mBinormals = Entry{};
+    mColorEntries.clear();
+    mUvEntries.clear();
+    mLargestOffset = mPrimitiveInputs.largestOffset();
+
+    const OffsetInput* position = nullptr;
+    const OffsetInput* firstOf[3] = {nullptr, nullptr, nullptr};
+    for (const auto& input : mPrimitiveInputs.inputs()) {
+        if (input->semantic == SEMANTIC_POSITION && position == nullptr) {
+            position = input.get();
+        } else if (input->semantic == SEMANTIC_NORMAL && firstOf[0] == nullptr) {
+            firstOf[0] = input.get();
+        } else if (input->semantic == SEMANTIC_TEXTANGENT && firstOf[1] == nullptr) {
+            firstOf[1] = input.get();
+        } else if (input->semantic == SEMANTIC_TEXBINORMAL && firstOf[2] == nullptr) {
+            firstOf[2] = input.get();
+        }
+    }
+    if (position == nullptr) {
+        handleLoaderError(ERROR_DATA_NOT_VALID, "No positions, can't import!", 1);
+    } else if (SourceBase* source = findSourceById(sourceIdFromUri(position->sourceText.c_str()));
+               source == nullptr) {
+        handleLoaderError(ERROR_DATA_NOT_VALID, "Positions sourceBase is null.", 1);
+    } else {
+        if (source->stride != 3) {
+            handleLoaderError(ERROR_DATA_NOT_VALID, "Positios stride is not three.", 1);
+        }
+        // A source without a usable stride gives no index base: its input is skipped.
+        if (source->stride != 0) {
+            mPositions = Entry{true, position->offset, source->firstValueIndex / source->stride};
+        }
+    }
+    Entry* entries[3] = {&mNormals, &mTangents, &mBinormals};
+    for (int i = 0; i < 3; ++i) {
+        if (firstOf[i] == nullptr) {
+            continue;
+        }
+        SourceBase* source = findSourceById(sourceIdFromUri(firstOf[i]->sourceText.c_str()));
+        if (source != nullptr && source->stride == 3) {
+            *entries[i] = Entry{true, firstOf[i]->offset, source->firstValueIndex / 3};
+        }
+    }
+    bool colorsBroken = false;
+    bool uvsBroken = false;
+    for (const auto& input : mPrimitiveInputs.inputs()) {
+        const bool color = input->semantic == SEMANTIC_COLOR;
+        const bool uv = input->semantic == SEMANTIC_TEXCOORD || input->semantic == SEMANTIC_UV;
+        if ((!color && !uv) || (color && colorsBroken) || (uv && uvsBroken)) {
+            continue;
+        }
+        SourceBase* source = findSourceById(sourceIdFromUri(input->sourceText.c_str()));
+        if (source == nullptr) {
+            handleLoaderError(ERROR_DATA_NOT_VALID, "SourceBase of tex coords with semantic TEXCOORD not valid!", 0);
+            (color ? colorsBroken : uvsBroken) = true;
+            continue;
+        }
+        if (source->stride == 0) {
+            continue;
+        }
+        ListEntry entry{source->id, input->offset, source->stride, input->set, source->firstValueIndex / source->stride};
+        (color ? mColorEntries : mUvEntries).push_back(std::move(entry));
+    }
+}
+
+bool MeshGeometryLoader::begin_p() {
+    if (mKind == KIND_NONE) {
+        return false;
+    }
+    if (mKind == KIND_LINES) {
+        createPrimitive(KIND_LINES, mLinesHasMaterial ? mLinesMaterial.c_str() : nullptr);
+        reserveIndices(mLinesCount > MAX_RESERVATION ? MAX_RESERVATION : mLinesCount * 2);
+    }
+    if (mKind == KIND_TRIANGLES || mKind == KIND_LINES || mPCount == 0) {
+        importSources();
+        setUpDistribution();
+    }
+    return true;
+}
+
+void MeshGeometryLoader::distribute(const uint64_t* values, uint64_t count) {
+    if (!mPrimitive) {
+        return;
+    }
+    Daskel::MeshPrimitive& primitive = *mPrimitive;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t v = values[i];
+        const uint64_t p = mTuplePosition;
+        if (mPositions.present && mPositions.offset == p) {
+            primitive.positionIndices.append(static_cast<uint32_t>(v + mPositions.firstIndex));
+        }
+        if (mNormals.present && mNormals.offset == p) {
+            primitive.normalIndices.append(static_cast<uint32_t>(v + mNormals.firstIndex));
+        }
+        if (mTangents.present && mTangents.offset == p) {
+            primitive.tangentIndices.append(static_cast<uint32_t>(v + mTangents.firstIndex));
+        }
+        if (mBinormals.present && mBinormals.offset == p) {
+            primitive.binormalIndices.append(static_cast<uint32_t>(v + mBinormals.firstIndex));
+        }
+        auto spread = [&](const std::vector<ListEntry>& entries, Daskel::PointerArray<Daskel::IndexList>& lists) {
+            for (std::size_t e = 0; e < entries.size(); ++e) {
+                if (entries[e].offset != p) {
+                    continue;
+                }
+                while (lists.getCount() < entries.size()) {
+                    const ListEntry& source = entries[lists.getCount()];
+                    auto* list = new Daskel::IndexList();
+                    list->name = source.name;
+                    list->stride = source.stride;
+                    list->setIndex = source.set;
+                    list->initialIndex = source.firstIndex;
+                    lists.append(list);
+                }
+                lists[e]->indices.append(static_cast<uint32_t>(v + entries[e].firstIndex));
+            }
+        };
+        spread(mColorEntries, primitive.colorIndices);
+        spread(mUvEntries, primitive.uvCoordIndices);
+        if (p >= mLargestOffset) {
+            mTuplePosition = 0;
+            ++mVertexCount;
+        } else {
+            ++mTuplePosition;
+        }
+    }
+}
+
+bool MeshGeometryLoader::data_p(const uint64_t* values, uint64_t count) {
+    distribute(values, count);
+    return true;
+}
+
+bool MeshGeometryLoader::data_h(const uint64_t* values, uint64_t count) {
+    if (!mSkipHoles) {
+        distribute(values, count);
+    }
+    return true;
+}
+
+bool MeshGeometryLoader::data_vcount(const uint64_t* values, uint64_t count) {
+    Daskel::MeshPrimitiveWithFaceVertexCount* primitive = withCounts();
+    for (uint64_t i = 0; i < count; ++i) {
+        if (primitive != nullptr) {
+            primitive->faceVertexCounts.append(static_cast<int32_t>(values[i]));
+        }
+        mVcountSum += values[i];
+    }
+    return true;
+}
+
+void MeshGeometryLoader::dropLastIndices(uint64_t vertices) {
+    auto shorten = [vertices](auto& indices) {
+        indices.setCount(indices.getCount() > vertices ? indices.getCount() - vertices : 0);
+    };
+    // Each array holds one index per vertex for its input.
+    shorten(mPrimitive->positionIndices);
+    shorten(mPrimitive->normalIndices);
+    shorten(mPrimitive->tangentIndices);
+    shorten(mPrimitive->binormalIndices);
+    for (auto* list : mPrimitive->colorIndices) {
+        shorten(list->indices);
+    }
+    for (auto* list : mPrimitive->uvCoordIndices) {
+        shorten(list->indices);
+    }
+}
+
+void MeshGeometryLoader::closeGroup(uint64_t minimumVertices, uint64_t faceReduction) {
+    const uint64_t vertices = mVertexCount - mGroupStart;
+    mGroupStart = mVertexCount;
+    if (vertices == 0) {
+        return;
+    }
+    auto* primitive = static_cast<Daskel::MeshPrimitiveWithGroupCount*>(withCounts());
+    if (vertices < minimumVertices) {
+        dropLastIndices(vertices);
+        return;
+    }
+    primitive->faceVertexCounts.append(static_cast<int32_t>(vertices));
+    ++primitive->groupCount;
+    mFaceCount += vertices - faceReduction;
+}
+
+bool MeshGeometryLoader::end_p() {
+    if (mKind == KIND_NONE) {
+        return false;
+    }
+    ++mPCount;
+    if (!mPrimitive) {
+        return true;
+    }
+    const uint64_t vertices = mVertexCount - mGroupStart;
+    switch (mKind) {
+    case KIND_POLYGONS:
+        if (vertices > 0) {
+            withCounts()->faceVertexCounts.append(static_cast<int32_t>(vertices));
+            ++mFaceCount;
+        }
+        mGroupStart = mVertexCount;
+        break;
+    case KIND_POLYGON_HOLES:
+        if (vertices == 0) {
+            mSkipHoles = true;
+        } else {
+            withCounts()->faceVertexCounts.append(static_cast<int32_t>(vertices));
+            ++mFaceCount;
+            mSkipHoles = false;
+        }
+        mGroupStart = mVertexCount;
+        break;
+    case KIND_TRISTRIPS:
+    case KIND_TRIFANS:
+        closeGroup(3, 2);
+        break;
+    case KIND_LINESTRIPS:
+        closeGroup(2, 1);
+        break;
+    case KIND_LINES:
+        if (mVertexCount >= 2) {
+            mPrimitive->faceCount = mVertexCount / 2;
+            mMesh->primitives.append(mPrimitive.release());
+        }
+        mPrimitive.reset();
+        resetPrimitive(true);
+        mKind = KIND_LINES;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool MeshGeometryLoader::begin_ph() {
+    mSkipHoles = true;
+    mKind = KIND_POLYGON_HOLES;
+    return true;
+}
+
+bool MeshGeometryLoader::end_h() {
+    const uint64_t vertices = mVertexCount - mGroupStart;
+    if (vertices > 0 && withCounts() != nullptr) {
+        withCounts()->faceVertexCounts.append(-static_cast<int32_t>(vertices));
+        mGroupStart = mVertexCount;
+    }
+    return true;
+}
+
+bool MeshGeometryLoader::end_ph() {
+    ++mPCount;
+    mKind = KIND_POLYGONS;
+    return true;
+}
+
+void MeshGeometryLoader::resetPrimitive(bool keepInputs) {
+    mSkipHoles = true;
+    mVertexCount = 0;
+    mGroupStart = 0;
+    mVcountSum = 0;
+    mFaceCount = 0;
+    mPCount = 0;
+    mTuplePosition = 0;
+    mPrimitive.reset();
+    if (!keepInputs) {
+        mPrimitiveInputs.clear();
+    }
+    mKind = KIND_NONE;
+}
+
+bool MeshGeometryLoader::end_primitive() {
+    if (mKind == KIND_LINES || !mPrimitive) {
+        resetPrimitive(false);
+        return true;
+    }
+    bool keep = false;
+    switch (mKind) {
+    case KIND_TRIANGLES:
+        mFaceCount = mVertexCount / 3;
+        keep = mFaceCount != 0;
+        break;
+    case KIND_POLYLIST:
+        keep = mVertexCount != 0 && mVertexCount >= mVcountSum;
+        mFaceCount = withCounts()->faceVertexCounts.getCount();
+        break;
+    default:
+        keep = mFaceCount != 0;
+        break;
+    }
+    if (keep) {
+        mPrimitive->faceCount = mFaceCount;
+        mMesh->primitives.append(mPrimitive.release());
+    }
+    resetPrimitive(false);
+    return true;
+}
+
+// ---- Spline
+
+SplineGeometryLoader::SplineGeometryLoader(IFilePartLoader* caller, const std::string& geometryId,
+                                           const std::string& geometryName)
+    : DataSourceLoader(caller) {
+    mSpline = std::make_unique<Daskel::Spline>(caller->getUniqueIdById(geometryId.c_str(), Daskel::ClassIds::GEOMETRY));
+    mSpline->name = !geometryName.empty() ? geometryName : geometryId;
+    mSpline->originalId = geometryId;
+}
+
+Daskel::UniqueId SplineGeometryLoader::getExtraDataUniqueId() const {
+    return mSpline ? mSpline->uniqueId : Daskel::UniqueId::INVALID;
+}
+
+bool SplineGeometryLoader::begin_source(const SourceAttributes& attributes) {
+    setCurrentSourceId(attributes.id);
+    return true;
+}
+
+bool SplineGeometryLoader::end_source() {
+    closeCurrentSource();
+    return true;
+}
+
+bool SplineGeometryLoader::begin_input(const InputAttributes& attributes) {
+    mCurrentInput = std::make_unique<VertexInput>();
+    mCurrentInput->semantic = semanticFromName(attributes.semantic);
+    mCurrentInput->sourceText = attributes.source != nullptr ? attributes.source : "";
+    mCurrentInput->source = Orvane::URI(mCurrentInput->sourceText);
+    return true;
+}
+
+bool SplineGeometryLoader::end_input() {
+    if (mCurrentInput) {
+        mControlVertices.inputs.push_back(std::move(*mCurrentInput));
+        mCurrentInput.reset();
+    }
+    return true;
+}
+
+bool SplineGeometryLoader::data_name_array(const ParserString* values, uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) {
+        mInterpolationNames.emplace_back(values[i].text, values[i].length);
+    }
+    return true;
+}
+
+void SplineGeometryLoader::importInto(SemanticKind semantic, Daskel::FloatOrDoubleArray& array) {
+    const VertexInput* input = nullptr;
+    for (const VertexInput& candidate : mControlVertices.inputs) {
+        if (candidate.semantic == semantic) {
+            input = &candidate;
+            break;
+        }
+    }
+    SourceBase* source = input != nullptr ? findSourceById(sourceIdFromUri(input->sourceText.c_str())) : nullptr;
+    if (source == nullptr) {
+        return;
+    }
+    if (source->getDataType() != SourceBase::DATA_TYPE_FLOAT) {
+        std::cerr << "Position source has an other datatype as float or double! " << source->getDataType()
+                  << std::endl;
+        return;
+    }
+    source->firstValueIndex = array.getValuesCount();
+    if (array.getValuesCount() == 0) {
+        moveSourceValues(*source, array);
+    } else {
+        const auto& values = static_cast<FloatSource&>(*source).values;
+        array.appendValues(values.getData(), values.getCount());
+    }
+    source->markLoadedFor(SEMANTIC_POSITION);
+}
+
+bool SplineGeometryLoader::end_spline() {
+    if (mSpline) {
+        importInto(SEMANTIC_POSITION, mSpline->controlVertices);
+        importInto(SEMANTIC_OUT_TANGENT, mSpline->outTangents);
+        importInto(SEMANTIC_IN_TANGENT, mSpline->inTangents);
+        for (const std::string& name : mInterpolationNames) {
+            if (name == "LINEAR") {
+                mSpline->interpolations.append(Daskel::Spline::LINEAR);
+            } else if (name == "BEZIER") {
+                mSpline->interpolations.append(Daskel::Spline::BEZIER);
+            } else {
+                std::cerr << "Interpolation source has an unknown type : " << name << std::endl;
+                break;
+            }
+        }
+    }
+    returnParserToCaller();
+    return true;
+}
+
+}  // namespace Morrask

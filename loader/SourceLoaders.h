@@ -1,0 +1,245 @@
+// Sources, inputs and the loaders of the elements that carry them: meshes and splines.
+#pragma once
+
+#include "loader/PartLoaders.h"
+
+#include "framework/Geometry.h"
+#include "parser/runtime/ParserTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Morrask {
+
+enum SemanticKind : int32_t {
+    SEMANTIC_UNKNOWN = -1,
+    SEMANTIC_BINORMAL = 0,
+    SEMANTIC_COLOR,
+    SEMANTIC_CONTINUITY,
+    SEMANTIC_IMAGE,
+    SEMANTIC_INPUT,
+    SEMANTIC_IN_TANGENT,
+    SEMANTIC_INTERPOLATION,
+    SEMANTIC_INV_BIND_MATRIX,
+    SEMANTIC_JOINT,
+    SEMANTIC_LINEAR_STEPS,
+    SEMANTIC_MORPH_TARGET,
+    SEMANTIC_MORPH_WEIGHT,
+    SEMANTIC_NORMAL,
+    SEMANTIC_OUTPUT,
+    SEMANTIC_OUT_TANGENT,
+    SEMANTIC_POSITION,
+    SEMANTIC_TANGENT,
+    SEMANTIC_TEXBINORMAL,
+    SEMANTIC_TEXCOORD,
+    SEMANTIC_TEXTANGENT,
+    SEMANTIC_UV,
+    SEMANTIC_VERTEX,
+    SEMANTIC_WEIGHT,
+};
+
+// Case-insensitive, by the element hash of the upper-case name; -1 for other names.
+SemanticKind semanticFromName(const char* name);
+
+class SourceBase {
+public:
+    enum DataType : int32_t { DATA_TYPE_FLOAT = 2, DATA_TYPE_DOUBLE = 3, DATA_TYPE_INTERPOLATION = 6 };
+
+    explicit SourceBase(std::string id) : id(std::move(id)) {}
+    virtual ~SourceBase() = default;
+    virtual DataType getDataType() const = 0;
+
+    bool isLoadedFor(SemanticKind semantic) const;
+    void markLoadedFor(SemanticKind semantic);
+
+    std::string id;
+    uint64_t stride = 0;
+    uint64_t firstValueIndex = 0;
+    std::vector<SemanticKind> loadedSemantics;
+    std::vector<std::pair<std::string, std::string>> params;
+};
+
+class FloatSource : public SourceBase {
+public:
+    using SourceBase::SourceBase;
+    DataType getDataType() const override { return DATA_TYPE_FLOAT; }
+    Daskel::ArrayPrimitiveType<float> values;
+};
+
+// Base of the loaders whose elements hold sources.
+class DataSourceLoader : public PartLoaderBase {
+public:
+    using PartLoaderBase::PartLoaderBase;
+
+    bool begin_float_array(const FloatArrayAttributes& attributes);
+    bool data_float_array(const float* values, uint64_t count);
+    bool begin_accessor(const AccessorAttributes& attributes);
+    bool begin_param(const ParamAttributes& attributes);
+
+    FloatSource* createFloatSource(uint64_t count, const char* arrayId);
+    void closeCurrentSource();
+    SourceBase* findSourceById(const std::string& id) const;
+    static std::string sourceIdFromUri(const char* text);
+    // Moves a float source's block into the array (nothing copied); false for other data types.
+    static bool moveSourceValues(SourceBase& source, Daskel::FloatOrDoubleArray& array);
+
+    void setCurrentSourceId(const char* id) { mCurrentSourceId = id != nullptr ? id : ""; }
+
+protected:
+    std::vector<std::unique_ptr<SourceBase>> mSources;
+    std::unique_ptr<SourceBase> mCurrentSource;
+    std::string mCurrentSourceId;
+    std::string mCurrentArrayId;
+};
+
+struct VertexInput {
+    SemanticKind semantic = SEMANTIC_UNKNOWN;
+    Orvane::URI source;
+    // The text as written (the source reference).
+    std::string sourceText;
+};
+
+struct OffsetInput : VertexInput {
+    uint64_t offset = 0;
+    uint64_t set = 0;
+};
+
+struct VertexInputList {
+    std::string id;
+    std::string name;
+    std::vector<VertexInput> inputs;
+};
+
+// The inputs of one primitive; a VERTEX input stands for the inputs of the vertices element.
+class PrimitiveInputList {
+public:
+    explicit PrimitiveInputList(const VertexInputList& vertices) : mVertices(vertices) {}
+    void addPrimitiveInput(std::unique_ptr<OffsetInput> input);
+    void clear();
+    const std::vector<std::unique_ptr<OffsetInput>>& inputs() const { return mInputs; }
+    uint64_t largestOffset() const { return mLargestOffset; }
+
+private:
+    std::vector<std::unique_ptr<OffsetInput>> mInputs;
+    uint64_t mLargestOffset = 0;
+    const VertexInputList& mVertices;
+};
+
+class MeshGeometryLoader : public DataSourceLoader {
+public:
+    MeshGeometryLoader(IFilePartLoader* caller, const std::string& geometryId, const std::string& geometryName);
+
+    Daskel::UniqueId getExtraDataUniqueId() const override;
+
+    bool begin_source(const SourceAttributes& attributes);
+    bool end_source();
+    bool end_mesh();
+    bool begin_vertices(const VerticesAttributes& attributes);
+    bool begin_input(const InputAttributes& attributes);
+    bool end_input();
+    bool begin_offset_input(const OffsetInputAttributes& attributes);
+    // Every primitive element; `kind` is the element's primitive kind.
+    bool begin_primitive(int32_t kind, const PrimitiveAttributes& attributes);
+    bool end_primitive();
+    bool begin_p();
+    bool end_p();
+    bool data_p(const uint64_t* values, uint64_t count);
+    bool data_vcount(const uint64_t* values, uint64_t count);
+    bool begin_ph();
+    bool end_ph();
+    bool end_h();
+    bool data_h(const uint64_t* values, uint64_t count);
+
+    Daskel::Mesh* getMesh() const { return mMesh.get(); }
+
+    enum PrimitiveKind : int32_t {
+        KIND_NONE = 0,
+        KIND_TRIANGLES = 1,
+        KIND_TRISTRIPS = 2,
+        KIND_TRIFANS = 3,
+        KIND_POLYGONS = 4,
+        KIND_POLYGON_HOLES = 5,
+        KIND_POLYLIST = 6,
+        KIND_LINESTRIPS = 7,
+        KIND_LINES = 8,
+    };
+
+private:
+    struct Entry {
+        bool present = false;
+        uint64_t offset = 0;
+        uint64_t firstIndex = 0;
+    };
+    struct ListEntry {
+        std::string name;
+        uint64_t offset = 0;
+        uint64_t stride = 0;
+        uint64_t set = 0;
+        uint64_t firstIndex = 0;
+    };
+
+    Daskel::MeshPrimitive* createPrimitive(int32_t kind, const char* material);
+    void importSources();
+    void importSource(const OffsetInput& input, SourceBase& source);
+    void setUpDistribution();
+    void distribute(const uint64_t* values, uint64_t count);
+    void closeGroup(uint64_t minimumVertices, uint64_t faceReduction);
+    void dropLastIndices(uint64_t vertices);
+    void resetPrimitive(bool keepInputs);
+    Daskel::MeshPrimitiveWithFaceVertexCount* withCounts() const;
+    void reserveIndices(uint64_t count);
+
+    std::unique_ptr<Daskel::Mesh> mMesh;
+    MaterialSymbolTable& mMaterialSymbols;
+    VertexInputList mVertices;
+    std::unique_ptr<VertexInput> mCurrentVertexInput;
+    PrimitiveInputList mPrimitiveInputs{mVertices};
+    int32_t mKind = KIND_NONE;
+    std::unique_ptr<Daskel::MeshPrimitive> mPrimitive;
+    uint64_t mTuplePosition = 0;
+    uint64_t mLargestOffset = 0;
+    uint64_t mVertexCount = 0;
+    uint64_t mGroupStart = 0;
+    uint64_t mVcountSum = 0;
+    uint64_t mFaceCount = 0;
+    uint64_t mPCount = 0;
+    bool mSkipHoles = true;
+    Entry mPositions;
+    Entry mNormals;
+    Entry mTangents;
+    Entry mBinormals;
+    std::vector<ListEntry> mColorEntries;
+    std::vector<ListEntry> mUvEntries;
+    std::string mLinesMaterial;
+    bool mLinesHasMaterial = false;
+    uint64_t mLinesCount = 0;
+    uint64_t mReserveCount = 0;
+};
+
+class SplineGeometryLoader : public DataSourceLoader {
+public:
+    SplineGeometryLoader(IFilePartLoader* caller, const std::string& geometryId, const std::string& geometryName);
+
+    Daskel::UniqueId getExtraDataUniqueId() const override;
+    bool begin_source(const SourceAttributes& attributes);
+    bool end_source();
+    bool end_spline();
+    bool begin_input(const InputAttributes& attributes);
+    bool end_input();
+    bool data_name_array(const ParserString* values, uint64_t count);
+
+    Daskel::Spline* getSpline() const { return mSpline.get(); }
+
+private:
+    void importInto(SemanticKind semantic, Daskel::FloatOrDoubleArray& array);
+
+    std::unique_ptr<Daskel::Spline> mSpline;
+    VertexInputList mControlVertices;
+    std::unique_ptr<VertexInput> mCurrentInput;
+    std::vector<std::string> mInterpolationNames;
+};
+
+}  // namespace Morrask

@@ -1,0 +1,121 @@
+// A writer that records what the loader hands it, an error handler that records
+// every error, and helpers that load documents from text.
+#pragma once
+
+#include "loader/DocumentLoader.h"
+
+#include "framework/FileInfo.h"
+#include "framework/Geometry.h"
+#include "framework/Scenes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace LoaderTest {
+
+// The part of a mesh primitive the tests compare.
+struct PrimitiveCopy {
+    int32_t type = 0;
+    uint64_t faceCount = 0;
+    std::string material;
+    uint32_t materialId = 0;
+    std::vector<uint32_t> positions;
+    std::vector<uint32_t> normals;
+    std::vector<std::vector<uint32_t>> uvs;
+    std::vector<std::string> uvNames;
+    std::vector<std::vector<uint32_t>> colors;
+    std::vector<int32_t> faceVertexCounts;
+    uint64_t groupCount = 0;
+};
+
+struct GeometryCopy {
+    Daskel::UniqueId uniqueId;
+    int32_t type = 0;
+    std::string name;
+    std::string originalId;
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<float> uvs;
+    std::vector<float> colors;
+    std::vector<PrimitiveCopy> primitives;
+    std::vector<float> controlVertices;
+    std::vector<float> inTangents;
+    std::vector<float> outTangents;
+    std::vector<int32_t> interpolations;
+};
+
+struct SceneCopy {
+    Daskel::UniqueId uniqueId;
+    bool hasInstance = false;
+    Daskel::UniqueId instanceId;
+    Daskel::UniqueId visualScene;
+};
+
+class RecordingWriter : public Daskel::IWriter {
+public:
+    void cancel(const std::string& errorMessage) override { events.push_back("cancel:" + errorMessage); }
+    void start() override { events.push_back("start"); }
+    void finish() override { events.push_back("finish"); }
+    bool writeGlobalAsset(const Daskel::FileInfo* asset) override;
+    bool writeScene(const Daskel::Scene* scene) override;
+    bool writeVisualScene(const Daskel::VisualScene* visualScene) override;
+    bool writeLibraryNodes(const Daskel::LibraryNodes* libraryNodes) override;
+    bool writeGeometry(const Daskel::Geometry* geometry) override;
+    bool writeMaterial(const Daskel::Material*) override { return record("material"); }
+    bool writeEffect(const Daskel::Effect*) override { return record("effect"); }
+    bool writeCamera(const Daskel::Camera*) override { return record("camera"); }
+    bool writeImage(const Daskel::Image*) override { return record("image"); }
+    bool writeLight(const Daskel::Light*) override { return record("light"); }
+    bool writeAnimation(const Daskel::Animation*) override { return record("animation"); }
+    bool writeAnimationList(const Daskel::AnimationList*) override { return record("animation_list"); }
+    bool writeSkinControllerData(const Daskel::SkinControllerData*) override { return record("skin_data"); }
+    bool writeController(const Daskel::Controller*) override { return record("controller"); }
+    bool writeFormulas(const Daskel::Formulas*) override { return record("formulas"); }
+    bool writeKinematicsScene(const Daskel::KinematicsScene*) override { return record("kinematics_scene"); }
+
+    bool record(const std::string& event) {
+        events.push_back(event);
+        return answer;
+    }
+
+    std::vector<std::string> events;
+    std::vector<std::unique_ptr<Daskel::FileInfo>> assets;
+    std::vector<SceneCopy> scenes;
+    std::vector<std::unique_ptr<Daskel::VisualScene>> visualScenes;
+    std::vector<std::unique_ptr<Daskel::LibraryNodes>> libraryNodes;
+    std::vector<GeometryCopy> geometries;
+    // What every write answers.
+    bool answer = true;
+};
+
+struct RecordedError {
+    int32_t errorClass = 0;
+    int32_t severity = 0;
+    std::string message;
+};
+
+class RecordingErrors : public Morrask::IErrorHandler {
+public:
+    bool handleError(const Morrask::IError* error) override {
+        errors.push_back({error->getErrorClass(), error->getSeverity(), error->getFullErrorMessage()});
+        return stop;
+    }
+    std::vector<RecordedError> errors;
+    bool stop = false;
+};
+
+// A COLLADA 1.4.1 document around `body` (the children of COLLADA after its asset);
+// `assetHead` goes before the asset's created element, `assetTail` after its modified.
+std::string document14(const std::string& body, const std::string& assetTail = std::string(),
+                       const std::string& assetHead = std::string());
+
+// Loads `text` as the document at `uri`.
+bool loadText(Morrask::DocumentLoader& loader, RecordingWriter& writer, const std::string& text,
+              const std::string& uri = "file:///virtual/doc.dae");
+
+// A folder under the build tree for documents written by one test.
+std::string scratchFolder(const std::string& name);
+void writeTextFile(const std::string& path, const std::string& text);
+
+}  // namespace LoaderTest

@@ -1,0 +1,205 @@
+// Mesh primitives: how indices are distributed and faces counted, source problems.
+#include "LoaderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace LoaderTest;
+
+namespace {
+
+// A mesh with eight positions (stride 3), four normals, two uv sources and `primitive`.
+std::string meshDocument(const std::string& primitive, const std::string& extraSources = std::string()) {
+    return document14(R"(<library_geometries><geometry id="g"><mesh>
+  <source id="pos"><float_array id="pos-a" count="24">0 0 0 1 0 0 1 1 0 0 1 0 0 0 1 1 0 1 1 1 1 0 1 1</float_array>
+    <technique_common><accessor source="#pos-a" count="8" stride="3"/></technique_common></source>
+  <source id="nrm"><float_array id="nrm-a" count="12">0 0 1 0 0 -1 1 0 0 -1 0 0</float_array>
+    <technique_common><accessor source="#nrm-a" count="4" stride="3"/></technique_common></source>
+  <source id="uv0"><float_array id="uv0-a" count="4">0 0 1 1</float_array>
+    <technique_common><accessor source="#uv0-a" count="2" stride="2"/></technique_common></source>
+  <source id="uv1"><float_array id="uv1-a" count="4">0.5 0.5 0.25 0.25</float_array>
+    <technique_common><accessor source="#uv1-a" count="2" stride="2"/></technique_common></source>)" +
+                      extraSources + R"(
+  <vertices id="v"><input semantic="POSITION" source="#pos"/></vertices>
+  )" + primitive + R"(
+</mesh></geometry></library_geometries>)");
+}
+
+GeometryCopy loadMesh(const std::string& text, RecordingErrors* errors = nullptr) {
+    Morrask::DocumentLoader loader(errors);
+    RecordingWriter writer;
+    EXPECT_TRUE(loadText(loader, writer, text));
+    EXPECT_EQ(writer.geometries.size(), 1u);
+    return writer.geometries.empty() ? GeometryCopy() : writer.geometries[0];
+}
+
+const char* const VERTEX_ONLY = R"(<input semantic="VERTEX" source="#v" offset="0"/>)";
+
+}  // namespace
+
+TEST(MeshLoader, PrimitivesDistributeIndicesAndCountFaces) {
+    struct Case {
+        const char* name;
+        std::string primitive;
+        size_t primitives;
+        int32_t type;
+        uint64_t faces;
+        std::vector<uint32_t> positions;
+        std::vector<int32_t> counts;
+        uint64_t groups;
+    };
+    const std::string v = VERTEX_ONLY;
+    const Case cases[] = {
+        {"triangles", "<triangles count=\"2\">" + v + "<p>0 1 2 0 2 3</p></triangles>", 1,
+         Daskel::MeshPrimitive::TRIANGLES, 2, {0, 1, 2, 0, 2, 3}, {}, 0},
+        {"too few for a triangle", "<triangles count=\"1\">" + v + "<p>0 1</p></triangles>", 0, 0, 0, {}, {}, 0},
+        {"polylist", "<polylist count=\"2\">" + v + "<vcount>4 3</vcount><p>0 1 2 3 4 5 6</p></polylist>", 1,
+         Daskel::MeshPrimitive::POLYLIST, 2, {0, 1, 2, 3, 4, 5, 6}, {4, 3}, 0},
+        {"polylist short of its vcount", "<polylist count=\"2\">" + v + "<vcount>4 4</vcount><p>0 1 2 3 4</p></polylist>",
+         0, 0, 0, {}, {}, 0},
+        {"polygons with two holes",
+         "<polygons count=\"1\">" + v + "<ph><p>0 1 2 3</p><h>4 5 6</h><h>7 6 5</h></ph><p>0 1 2</p></polygons>", 1,
+         Daskel::MeshPrimitive::POLYGONS, 2, {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 0, 1, 2}, {4, -3, -3, 3}, 0},
+        {"ph with an empty p skips its holes",
+         "<polygons count=\"1\">" + v + "<ph><p></p><h>4 5 6</h></ph><p>0 1 2</p></polygons>", 1,
+         Daskel::MeshPrimitive::POLYGONS, 1, {0, 1, 2}, {3}, 0},
+        {"tristrips drop a strip of two",
+         "<tristrips count=\"2\">" + v + "<p>0 1 2 3</p><p>4 5</p></tristrips>", 1,
+         Daskel::MeshPrimitive::TRIANGLE_STRIPS, 2, {0, 1, 2, 3}, {4}, 1},
+        {"a fan of five", "<trifans count=\"1\">" + v + "<p>0 1 2 3 4</p></trifans>", 1,
+         Daskel::MeshPrimitive::TRIANGLE_FANS, 3, {0, 1, 2, 3, 4}, {5}, 1},
+        {"linestrips drop a strip of one", "<linestrips count=\"2\">" + v + "<p>0 1 2</p><p>3</p></linestrips>", 1,
+         Daskel::MeshPrimitive::LINE_STRIPS, 2, {0, 1, 2}, {3}, 1},
+        {"lines, one primitive per p", "<lines count=\"2\">" + v + "<p>0 1 2 3</p></lines>", 1,
+         Daskel::MeshPrimitive::LINES, 2, {0, 1, 2, 3}, {}, 0},
+        {"a tuple cut short", "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+                              "<input semantic=\"NORMAL\" source=\"#nrm\" offset=\"1\"/><p>0</p></triangles>",
+         0, 0, 0, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        const GeometryCopy mesh = loadMesh(meshDocument(c.primitive));
+        ASSERT_EQ(mesh.primitives.size(), c.primitives) << c.name;
+        if (c.primitives == 0) {
+            continue;
+        }
+        const PrimitiveCopy& p = mesh.primitives[0];
+        EXPECT_EQ(p.type, c.type) << c.name;
+        EXPECT_EQ(p.faceCount, c.faces) << c.name;
+        EXPECT_EQ(p.positions, c.positions) << c.name;
+        EXPECT_EQ(p.faceVertexCounts, c.counts) << c.name;
+        EXPECT_EQ(p.groupCount, c.groups) << c.name;
+    }
+}
+
+TEST(MeshLoader, OffsetsSetsAndSecondSourcesShiftTheirIndices) {
+    const GeometryCopy mesh = loadMesh(meshDocument(R"(
+  <triangles count="1">
+    <input semantic="VERTEX" source="#v" offset="0"/>
+    <input semantic="NORMAL" source="#nrm" offset="1"/>
+    <input semantic="TEXCOORD" source="#uv0" offset="2" set="0"/>
+    <input semantic="UV" source="#uv1" offset="2" set="1"/>
+    <p>0 3 1 1 2 0 2 1 1</p>
+  </triangles>
+  <triangles count="1">
+    <input semantic="VERTEX" source="#v" offset="0"/>
+    <input semantic="NORMAL" source="#nrm2" offset="0"/>
+    <p>0 1 2</p>
+  </triangles>)",
+                                                    R"(<source id="nrm2"><float_array id="nrm2-a" count="3">0 1 0</float_array>
+    <technique_common><accessor source="#nrm2-a" count="1" stride="3"/></technique_common></source>)"));
+    ASSERT_EQ(mesh.primitives.size(), 2u);
+    const PrimitiveCopy& first = mesh.primitives[0];
+    EXPECT_EQ(first.positions, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(first.normals, (std::vector<uint32_t>{3, 2, 1}));
+    ASSERT_EQ(first.uvs.size(), 2u);
+    EXPECT_EQ(first.uvNames, (std::vector<std::string>{"uv0", "uv1"}));
+    EXPECT_EQ(first.uvs[0], (std::vector<uint32_t>{1, 0, 1}));
+    // The second uv source follows the first two uv pairs in the mesh's uv list.
+    EXPECT_EQ(first.uvs[1], (std::vector<uint32_t>{3, 2, 3}));
+    // The second normal source is appended after four normals.
+    EXPECT_EQ(mesh.normals.size(), 15u);
+    EXPECT_EQ(mesh.primitives[1].normals, (std::vector<uint32_t>{4, 5, 6}));
+    EXPECT_EQ(mesh.uvs.size(), 8u);
+}
+
+TEST(MeshLoader, MissingPositionsAreReported) {
+    RecordingErrors errors;
+    const GeometryCopy mesh = loadMesh(
+        meshDocument("<triangles count=\"1\"><input semantic=\"NORMAL\" source=\"#nrm\" offset=\"0\"/>"
+                     "<p>0 1 2</p></triangles>"),
+        &errors);
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0].message, "Critical error: ERROR_DATA_NOT_VALID:  Line: 14 Column: 77"
+                                        "No positions, can't import!");
+    ASSERT_EQ(mesh.primitives.size(), 1u);
+    EXPECT_TRUE(mesh.primitives[0].positions.empty());
+}
+
+TEST(MeshLoader, SourcesWithoutAccessorAreSkippedAfterTheReport) {
+    RecordingErrors errors;
+    const GeometryCopy mesh = loadMesh(document14(R"(<library_geometries><geometry id="g"><mesh>
+  <source id="pos"><float_array id="pos-a" count="9">0 0 0 1 0 0 1 1 0</float_array></source>
+  <source id="uv"><float_array id="uv-a" count="2">0 0</float_array>
+    <technique_common><accessor source="#uv-a" count="1" stride="4294967296"/></technique_common></source>
+  <vertices id="v"><input semantic="POSITION" source="#pos"/></vertices>
+  <triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/>
+    <input semantic="TEXCOORD" source="#uv" offset="0"/><p>0 1 2</p></triangles>
+</mesh></geometry></library_geometries>)"),
+                                       &errors);
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_NE(errors.errors[0].message.find("Positios stride is not three."), std::string::npos);
+    ASSERT_EQ(mesh.primitives.size(), 1u);
+    EXPECT_TRUE(mesh.primitives[0].positions.empty());
+    EXPECT_TRUE(mesh.primitives[0].uvs.empty());
+    EXPECT_EQ(mesh.positions.size(), 9u);
+}
+
+TEST(MeshLoader, HugeCountsOnlyReserve) {
+    const GeometryCopy mesh = loadMesh(document14(R"(<library_geometries><geometry id="g"><mesh>
+  <source id="pos"><float_array id="pos-a" count="4000000000">0 0 0 1 0 0 1 1 0</float_array>
+    <technique_common><accessor source="#pos-a" count="4000000000" stride="3"/></technique_common></source>
+  <vertices id="v"><input semantic="POSITION" source="#pos"/></vertices>
+  <triangles count="4000000000"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 2</p></triangles>
+</mesh></geometry></library_geometries>)"));
+    EXPECT_EQ(mesh.positions, (std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0}));
+    ASSERT_EQ(mesh.primitives.size(), 1u);
+    EXPECT_EQ(mesh.primitives[0].positions, (std::vector<uint32_t>{0, 1, 2}));
+}
+
+TEST(MeshLoader, LinesWithoutMaterialGetNoneAndMaterialIdsFollowTheSymbolTable) {
+    const GeometryCopy mesh = loadMesh(meshDocument(std::string("<lines count=\"1\" material=\"red\">") +
+                                                    VERTEX_ONLY + "<p>0 1</p></lines><lines count=\"1\">" +
+                                                    VERTEX_ONLY + "<p>2 3</p></lines><triangles material=\"blue\">" +
+                                                    VERTEX_ONLY + "<p>0 1 2</p></triangles>"));
+    ASSERT_EQ(mesh.primitives.size(), 3u);
+    EXPECT_EQ(mesh.primitives[0].material, "red");
+    EXPECT_EQ(mesh.primitives[0].materialId, 1u);
+    EXPECT_EQ(mesh.primitives[1].material, "");
+    EXPECT_EQ(mesh.primitives[1].materialId, 0u);
+    EXPECT_EQ(mesh.primitives[2].materialId, 2u);
+}
+
+TEST(SplineLoader, ControlVerticesTangentsAndInterpolations) {
+    Morrask::DocumentLoader loader(nullptr);
+    RecordingWriter writer;
+    ASSERT_TRUE(loadText(loader, writer, document14(R"(<library_geometries><geometry id="s" name="Curve"><spline closed="true">
+  <source id="cv"><float_array id="cv-a" count="6">0 0 0 1 1 1</float_array>
+    <technique_common><accessor source="#cv-a" count="2" stride="3"/></technique_common></source>
+  <source id="in"><float_array id="in-a" count="6">9 9 9 8 8 8</float_array>
+    <technique_common><accessor source="#in-a" count="2" stride="3"/></technique_common></source>
+  <source id="interp"><Name_array id="interp-a" count="3">LINEAR BEZIER linear</Name_array>
+    <technique_common><accessor source="#interp-a" count="3"/></technique_common></source>
+  <control_vertices>
+    <input semantic="POSITION" source="#cv"/><input semantic="IN_TANGENT" source="#in"/>
+    <input semantic="INTERPOLATION" source="#interp"/>
+  </control_vertices>
+</spline></geometry></library_geometries>)")));
+    ASSERT_EQ(writer.geometries.size(), 1u);
+    const GeometryCopy& spline = writer.geometries[0];
+    EXPECT_EQ(spline.type, Daskel::Geometry::GEO_TYPE_SPLINE);
+    EXPECT_EQ(spline.name, "Curve");
+    EXPECT_EQ(spline.controlVertices, (std::vector<float>{0, 0, 0, 1, 1, 1}));
+    EXPECT_EQ(spline.inTangents, (std::vector<float>{9, 9, 9, 8, 8, 8}));
+    EXPECT_TRUE(spline.outTangents.empty());
+    // The lower-case name stops the conversion.
+    EXPECT_EQ(spline.interpolations, (std::vector<int32_t>{0, 1}));
+}
