@@ -70,8 +70,8 @@ std::optional<int32_t> parseRaysPerSample(const std::string& text)
     return static_cast<int32_t>(value);
 }
 
-bool ExtraDataHandler::parseElement(const char* profileName, uint32_t elementHash, const Daskel::UniqueId& uniqueId,
-                                    Daskel::Object* frameworkObject)
+bool ExtraDataHandler::parseElement(const char* profileName, const uint32_t& elementHash,
+                                    const Daskel::UniqueId& uniqueId, Daskel::Object* frameworkObject)
 {
     objectId = uniqueId;
     object = frameworkObject != nullptr && frameworkObject->getUniqueId() == uniqueId ? frameworkObject : nullptr;
@@ -79,10 +79,10 @@ bool ExtraDataHandler::parseElement(const char* profileName, uint32_t elementHas
            std::strcmp(profileName, PROFILE) == 0;
 }
 
-bool ExtraDataHandler::textData(const char* data, std::size_t length)
+bool ExtraDataHandler::textData(const char* data, uint64_t length)
 {
     if (data != nullptr)
-        text.append(data, length);
+        text.append(data, static_cast<std::size_t>(length));
     return true;
 }
 

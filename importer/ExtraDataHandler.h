@@ -41,8 +41,8 @@ public:
 
     bool elementBegin(const char* elementName, const char** attributes) override;
     bool elementEnd(const char* elementName) override;
-    bool textData(const char* text, std::size_t length) override;
-    bool parseElement(const char* profileName, uint32_t elementHash, const Daskel::UniqueId& uniqueId,
+    bool textData(const char* text, uint64_t length) override;
+    bool parseElement(const char* profileName, const uint32_t& elementHash, const Daskel::UniqueId& uniqueId,
                       Daskel::Object* object) override;
 
     // The profile whose techniques are read.

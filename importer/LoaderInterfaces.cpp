@@ -1,8 +1,27 @@
 #include "importer/LoaderInterfaces.h"
 
+#include "loader/DocumentLoader.h"
+
 namespace Tavrin {
 
 namespace {
+
+// The document loader, asking for every kind of object.
+class DocumentImportLoader : public ImportLoader {
+public:
+    explicit DocumentImportLoader(Morrask::IErrorHandler* errorHandler) : mLoader(errorHandler) {}
+    void registerExtraDataCallbackHandler(Morrask::IExtraDataCallbackHandler* handler) override
+    {
+        mLoader.registerExtraDataCallbackHandler(handler);
+    }
+    bool loadDocument(const std::string& fileName, Daskel::IWriter* writer) override
+    {
+        return mLoader.loadDocument(fileName, writer);
+    }
+
+private:
+    Morrask::DocumentLoader mLoader;
+};
 
 ImportLoaderFactory& installedFactory()
 {
@@ -21,8 +40,7 @@ std::unique_ptr<ImportLoader> makeImportLoader(Morrask::IErrorHandler* errorHand
 {
     if (installedFactory())
         return installedFactory()(errorHandler);
-    // No document loader is built into the module yet.
-    return nullptr;
+    return std::make_unique<DocumentImportLoader>(errorHandler);
 }
 
 }  // namespace Tavrin

@@ -274,7 +274,7 @@ TEST_F(DocumentImporterTest, FailedFirstLoadCreatesNoNode)
     EXPECT_EQ(scene().root()->NumberOfChildren(), 0);
 }
 
-TEST_F(DocumentImporterTest, NoLoaderImportsNothing)
+TEST_F(DocumentImporterTest, MissingDocumentImportsNothing)
 {
     Tavrin::DocumentImporter doc(GetCOREInterface(), &imp, "doc.dae");
     EXPECT_FALSE(doc.import());

@@ -69,8 +69,8 @@ private:
 class TestError : public Morrask::IError {
 public:
     explicit TestError(int severity) : severity_(severity) {}
-    int getErrorClass() const override { return 1; }
-    int getSeverity() const override { return severity_; }
+    int32_t getErrorClass() const override { return 1; }
+    int32_t getSeverity() const override { return severity_; }
     std::string getFullErrorMessage() const override { return "test error"; }
 
 private:
