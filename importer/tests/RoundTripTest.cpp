@@ -1,6 +1,7 @@
-// Every example scene, exported through the module and imported back into an
-// empty scene of the same settings, gives back its nodes, their hierarchy and
-// their transforms.
+// Documents imported through the host program: every example scene, exported
+// through the module and imported back into an empty scene of the same
+// settings, gives back its nodes, their hierarchy and their transforms; and
+// the documents of importer/tests/data give their scenes.
 #include <gtest/gtest.h>
 
 #include "host/sdk/Scene.h"
@@ -101,6 +102,48 @@ TEST_P(RoundTrip, ExportedSceneImportsBack)
                 EXPECT_NEAR(a[r][c], b[r][c], 1e-5f * std::max(1.0f, std::abs(a[r][c]))) << r << "," << c;
     }
 }
+
+// Documents of importer/tests/data imported through the host program.
+class DocumentImport : public RoundTrip {
+protected:
+    // Imports a document into an empty scene in metres; the dump's text.
+    std::string import(const std::string& document)
+    {
+        std::ofstream(folder / "empty.json")
+            << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
+        const fs::path source = fs::path(VELLANOR_SOURCE_DIR) / "importer/tests/data" / document;
+        EXPECT_EQ(host("import '" + source.string() + "' --scene empty.json --dump imported.json"), 0)
+            << readFile(folder / "host.log");
+        return readFile(folder / "imported.json");
+    }
+};
+
+// Meshes of every primitive kind with normals, texture coordinates and
+// colours, library nodes instanced twice and a self-instancing node, Y up.
+TEST_P(DocumentImport, MeshesAndNodesGiveTheGoldenScene)
+{
+    EXPECT_EQ(import("meshes.dae"), readFile(fs::path(VELLANOR_SOURCE_DIR) / "importer/tests/data/meshes.json"));
+}
+
+// Indices past every count, a huge count, cyclic instance nodes and unsorted
+// material bindings: the import ends with what is sound.
+TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
+{
+    const std::string dump = import("hostile.dae");
+    Scene imported;
+    ScopedCurrentScene current(imported);
+    ASSERT_NO_THROW(loadSceneText(dump, "imported.json", imported));
+    INode* loop = imported.findNode(u"Loop");
+    ASSERT_NE(loop, nullptr);
+    auto* object = dynamic_cast<TriObject*>(loop->GetObjectRef());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetMesh().getNumFaces(), 1);
+    auto* multi = dynamic_cast<MultiMtl*>(loop->GetMtl());
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(multi->NumSubMtls(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, DocumentImport, ::testing::Values("document"));
 
 INSTANTIATE_TEST_SUITE_P(Examples, RoundTrip,
                          ::testing::Values("box", "hierarchy", "lights-cameras", "materials", "morph",
