@@ -124,8 +124,7 @@ public:
     std::map<Daskel::UniqueId, std::unique_ptr<Daskel::SkinController>> skinControllers;
     std::vector<Daskel::Light> lights;
     Orvane::URI documentUri;
-    // Before any asset: the loader's defaults (centimetres into the host unit, Y up) are
-    // applied when the first asset arrives; until then lengths stay as they are.
+    // Until a document's asset arrives, lengths are taken in host units and Z is up.
     float unitScale = 1.0f;
     int32_t upAxis = Daskel::FileInfo::Z_UP;
     ConversionFunctors conversions;
