@@ -71,12 +71,7 @@ DocumentImporter::~DocumentImporter() = default;
 bool DocumentImporter::import()
 {
     MorraskErrorHandler errorHandler;
-    mErrorHandler = &errorHandler;
     std::unique_ptr<ImportLoader> loader = makeImportLoader(&errorHandler);
-    struct Reset {
-        DocumentImporter* importer;
-        ~Reset() { importer->mErrorHandler = nullptr; }
-    } reset{this};
     if (!loader)
         return false;
     loader->registerExtraDataCallbackHandler(extraDataHandler.get());
@@ -185,10 +180,7 @@ bool DocumentImporter::writeCamera(const Daskel::Camera* camera)
 {
     if (pass != 0 || camera == nullptr)
         return true;
-    Object* object = CameraImporter(this, *camera).import();
-    maxObjects[camera->getUniqueId()] = object;
-    if (object != nullptr && !camera->name.empty())
-        objectNames.try_emplace(object, camera->name);
+    recordObject(camera->getUniqueId(), CameraImporter(this, *camera).import(), camera->name);
     return true;
 }
 
@@ -206,10 +198,9 @@ bool DocumentImporter::writeLight(const Daskel::Light* light)
     lights.push_back(*light);
     LightImporter importer(this, *light);
     auto sky = skyLightParameters.find(light->getUniqueId());
-    Object* object = sky != skyLightParameters.end() ? importer.createSkyLight(sky->second) : importer.createLight();
-    maxObjects[light->getUniqueId()] = object;
-    if (object != nullptr && !light->name.empty())
-        objectNames.try_emplace(object, light->name);
+    recordObject(light->getUniqueId(),
+                 sky != skyLightParameters.end() ? importer.createSkyLight(sky->second) : importer.createLight(),
+                 light->name);
     return true;
 }
 
@@ -260,6 +251,13 @@ bool DocumentImporter::writeFormulas(const Daskel::Formulas*)
 bool DocumentImporter::writeKinematicsScene(const Daskel::KinematicsScene*)
 {
     return true;
+}
+
+void DocumentImporter::recordObject(const Daskel::UniqueId& id, Object* object, const std::string& name)
+{
+    maxObjects[id] = object;
+    if (object != nullptr && !name.empty())
+        objectNames.try_emplace(object, name);
 }
 
 void DocumentImporter::addAmbientColor(const Daskel::Color& color)

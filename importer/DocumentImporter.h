@@ -136,7 +136,8 @@ public:
     std::map<Daskel::UniqueId, BumpParameters> bumpParameters;
 
 private:
-    MorraskErrorHandler* mErrorHandler = nullptr;
+    // The host object made for a framework object, with the object's name when it has one.
+    void recordObject(const Daskel::UniqueId& id, Object* object, const std::string& name);
 };
 
 // The up-axis matrix of a document up axis (column vectors).

@@ -359,28 +359,106 @@ void GeometryImporter::fillMapVertices(std::vector<Point3>& vertices, const Dask
     }
 }
 
-bool GeometryImporter::importTriangleMesh()
+uint64_t GeometryImporter::usableFaceCount() const
 {
-    const Values positions(mesh.positions);
     uint64_t faces = 0;
     for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i)
         if (usable[i])
-            faces += getTriangleCount(*mesh.primitives[i]);
-    if (positions.size() / 3 > uint64_t(INT_MAX) || faces > uint64_t(INT_MAX))
-        return false;
-    TriObject* object = CreateNewTriObject();
-    Mesh& m = object->GetMesh();
-    const float scale = documentImporter->unitScale;
-    m.setNumVerts(int(positions.size() / 3), FALSE, TRUE);
-    for (uint64_t i = 0; i < positions.size() / 3; ++i)
-        m.verts[i] = Point3(static_cast<float>(positions[3 * i]) * scale, static_cast<float>(positions[3 * i + 1]) * scale,
-                            static_cast<float>(positions[3 * i + 2]) * scale);
-    m.setNumFaces(int(faces), FALSE, TRUE);
-    uint64_t face = 0;
+            faces += polygonFaceCount(*mesh.primitives[i]);
+    return faces;
+}
+
+template <typename Visit>
+void GeometryImporter::eachUsablePrimitive(Visit visit) const
+{
+    uint64_t start = 0;
     for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i) {
         if (!usable[i])
             continue;
         const Primitive& p = *mesh.primitives[i];
+        visit(p, start);
+        start += polygonFaceCount(p);
+    }
+}
+
+template <typename Face>
+void GeometryImporter::eachNormalFace(Face face) const
+{
+    eachUsablePrimitive([&](const Primitive& p, uint64_t start) {
+        // A normal list of another length than the positions' gives its faces no normals.
+        if (p.normalIndices.getCount() != p.positionIndices.getCount())
+            return;
+        uint64_t counter = start;
+        eachFace(p, [&](const std::vector<uint64_t>& at) { face(p, at, counter++); });
+    });
+}
+
+template <typename Write>
+void GeometryImporter::eachMapList(Write write)
+{
+    eachUsablePrimitive([&](const Primitive& p, uint64_t start) {
+        for (const Daskel::IndexList* list : p.uvCoordIndices) {
+            const int32_t channel = list != nullptr ? listChannel(*list, false) : -1;
+            if (channel >= 0 && list->indices.getCount() == p.positionIndices.getCount())
+                write(p, *list, channel, start, false);
+        }
+        for (const Daskel::IndexList* list : p.colorIndices) {
+            const int32_t channel = list != nullptr ? listChannel(*list, true) : -1;
+            if (channel == 0 && list->indices.getCount() == p.positionIndices.getCount()) {
+                write(p, *list, 0, start, true);
+                hasVertexColors = true;
+            }
+        }
+    });
+}
+
+template <typename Vertices>
+void GeometryImporter::fillChannels(Vertices vertices) const
+{
+    for (const auto& [key, channel] : channelTable) {
+        if (key.first >= 0)
+            fillMapVertices(vertices(channel), mesh.uvCoords, key.second);
+        else if (channel == 0)
+            fillMapVertices(vertices(channel), mesh.colors, key.second);
+    }
+}
+
+bool GeometryImporter::countsFit(uint64_t faces) const
+{
+    return Values(mesh.positions).size() / 3 <= uint64_t(INT_MAX) && faces <= uint64_t(INT_MAX) &&
+           Values(mesh.normals).size() / 3 <= uint64_t(INT_MAX);
+}
+
+Point3 GeometryImporter::position(uint64_t i) const
+{
+    const Values values(mesh.positions);
+    const float scale = documentImporter->unitScale;
+    return Point3(static_cast<float>(values[3 * i]) * scale, static_cast<float>(values[3 * i + 1]) * scale,
+                  static_cast<float>(values[3 * i + 2]) * scale);
+}
+
+Point3 GeometryImporter::normal(uint64_t j) const
+{
+    const Values values(mesh.normals);
+    return Point3(static_cast<float>(values[3 * j]), static_cast<float>(values[3 * j + 1]),
+                  static_cast<float>(values[3 * j + 2]))
+        .Normalize();
+}
+
+bool GeometryImporter::importTriangleMesh()
+{
+    const uint64_t faces = usableFaceCount();
+    if (!countsFit(faces))
+        return false;
+    TriObject* object = CreateNewTriObject();
+    Mesh& m = object->GetMesh();
+    const int vertexCount = int(Values(mesh.positions).size() / 3);
+    m.setNumVerts(vertexCount, FALSE, TRUE);
+    for (int i = 0; i < vertexCount; ++i)
+        m.verts[std::size_t(i)] = position(uint64_t(i));
+    m.setNumFaces(int(faces), FALSE, TRUE);
+    eachUsablePrimitive([&](const Primitive& p, uint64_t start) {
+        uint64_t face = start;
         eachTriangle(p, [&](uint64_t a, uint64_t b, uint64_t c) {
             Face& f = m.faces[face++];
             f.setVerts(int(p.positionIndices[a]), int(p.positionIndices[b]), int(p.positionIndices[c]));
@@ -388,39 +466,26 @@ bool GeometryImporter::importTriangleMesh()
             if (faceMaterial(p) != 0)
                 f.setMatID(faceMaterial(p));
         });
-    }
+    });
 
-    const Values normals(mesh.normals);
-    if (normals.size() > 0) {
+    const int normalCount = int(Values(mesh.normals).size() / 3);
+    if (normalCount > 0) {
         m.SpecifyNormals();
         MeshNormalSpec* spec = m.GetSpecifiedNormals();
         spec->ClearNormals();
         spec->SetNumFaces(int(faces));
-        spec->SetNumNormals(int(std::min<uint64_t>(normals.size() / 3, INT_MAX)));
-        for (int j = 0; j < spec->GetNumNormals(); ++j) {
-            Point3 n(static_cast<float>(normals[3 * uint64_t(j)]), static_cast<float>(normals[3 * uint64_t(j) + 1]),
-                     static_cast<float>(normals[3 * uint64_t(j) + 2]));
-            spec->Normal(j) = n.Normalize();
+        spec->SetNumNormals(normalCount);
+        for (int j = 0; j < normalCount; ++j) {
+            spec->Normal(j) = normal(uint64_t(j));
             spec->SetNormalExplicit(j, true);
         }
-        uint64_t normalFace = 0;
-        for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i) {
-            if (!usable[i])
-                continue;
-            const Primitive& p = *mesh.primitives[i];
-            if (p.normalIndices.getCount() != p.positionIndices.getCount()) {
-                normalFace += getTriangleCount(p);
-                continue;
+        eachNormalFace([&](const Primitive& p, const std::vector<uint64_t>& at, uint64_t face) {
+            MeshNormalFace& nf = spec->Face(int(face));
+            for (int k = 0; k < 3; ++k) {
+                nf.SetNormalID(k, int(p.normalIndices[at[std::size_t(k)]]));
+                nf.SetSpecified(k);
             }
-            eachTriangle(p, [&](uint64_t a, uint64_t b, uint64_t c) {
-                MeshNormalFace& nf = spec->Face(int(normalFace++));
-                const uint64_t corners[3] = {a, b, c};
-                for (int k = 0; k < 3; ++k) {
-                    nf.SetNormalID(k, int(p.normalIndices[corners[k]]));
-                    nf.SetSpecified(k);
-                }
-            });
-        }
+        });
     }
 
     m.setNumMaps(highestChannel + 1, FALSE);
@@ -430,41 +495,18 @@ bool GeometryImporter::importTriangleMesh()
         for (TVFace& tf : map.tf)
             tf.setTVerts(0, 0, 0);
     }
-    for (const auto& [key, channel] : channelTable) {
+    for (const auto& [key, channel] : channelTable)
         m.setMapSupport(channel, TRUE);
-        if (key.first >= 0)
-            fillMapVertices(m.Map(channel).tv, mesh.uvCoords, key.second);
-        else if (channel == 0)
-            fillMapVertices(m.Map(channel).tv, mesh.colors, key.second);
-    }
-    uint64_t start = 0;
-    for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i) {
-        if (!usable[i])
-            continue;
-        const Primitive& p = *mesh.primitives[i];
-        auto writeFaces = [&](const Daskel::IndexList& list, int32_t channel) {
-            uint64_t counter = start;
-            TVFace* tf = m.Map(channel).tf.data();
-            const uint32_t base = uint32_t(list.initialIndex);
-            eachTriangle(p, [&](uint64_t a, uint64_t b, uint64_t c) {
-                tf[counter++].setTVerts(int(list.indices[a] - base), int(list.indices[b] - base),
-                                        int(list.indices[c] - base));
-            });
-        };
-        for (const Daskel::IndexList* list : p.uvCoordIndices) {
-            const int32_t channel = list != nullptr ? listChannel(*list, false) : -1;
-            if (channel >= 0 && list->indices.getCount() == p.positionIndices.getCount())
-                writeFaces(*list, channel);
-        }
-        for (const Daskel::IndexList* list : p.colorIndices) {
-            const int32_t channel = list != nullptr ? listChannel(*list, true) : -1;
-            if (channel == 0 && list->indices.getCount() == p.positionIndices.getCount()) {
-                writeFaces(*list, 0);
-                hasVertexColors = true;
-            }
-        }
-        start += getTriangleCount(p);
-    }
+    fillChannels([&m](int32_t channel) -> std::vector<Point3>& { return m.Map(channel).tv; });
+    eachMapList([&](const Primitive& p, const Daskel::IndexList& list, int32_t channel, uint64_t start, bool) {
+        uint64_t counter = start;
+        TVFace* tf = m.Map(channel).tf.data();
+        const uint32_t base = uint32_t(list.initialIndex);
+        eachTriangle(p, [&](uint64_t a, uint64_t b, uint64_t c) {
+            tf[counter++].setTVerts(int(list.indices[a] - base), int(list.indices[b] - base),
+                                    int(list.indices[c] - base));
+        });
+    });
     m.InvalidateGeomCache();
     m.InvalidateTopologyCache();
     registerObject(object);
@@ -473,21 +515,15 @@ bool GeometryImporter::importTriangleMesh()
 
 bool GeometryImporter::importPolygonMesh()
 {
-    const Values positions(mesh.positions);
-    uint64_t faces = 0;
-    for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i)
-        if (usable[i])
-            faces += polygonFaceCount(*mesh.primitives[i]);
-    if (positions.size() / 3 > uint64_t(INT_MAX) || faces > uint64_t(INT_MAX))
+    const uint64_t faces = usableFaceCount();
+    if (!countsFit(faces))
         return false;
     PolyObject* object = CreateEditablePolyObject();
     MNMesh& m = object->GetMesh();
-    const float scale = documentImporter->unitScale;
-    m.setNumVerts(int(positions.size() / 3));
-    for (uint64_t i = 0; i < positions.size() / 3; ++i)
-        m.P(int(i)) = Point3(static_cast<float>(positions[3 * i]) * scale,
-                             static_cast<float>(positions[3 * i + 1]) * scale,
-                             static_cast<float>(positions[3 * i + 2]) * scale);
+    const int vertexCount = int(Values(mesh.positions).size() / 3);
+    m.setNumVerts(vertexCount);
+    for (int i = 0; i < vertexCount; ++i)
+        m.P(i) = position(uint64_t(i));
     m.setNumFaces(int(faces));
     std::vector<int> corners;
     auto gather = [&corners](const Daskel::ArrayPrimitiveType<uint32_t>& indices, const std::vector<uint64_t>& at,
@@ -496,11 +532,8 @@ bool GeometryImporter::importPolygonMesh()
         for (std::size_t k = 0; k < at.size(); ++k)
             corners[k] = int(indices[at[k]] - base);
     };
-    uint64_t face = 0;
-    for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i) {
-        if (!usable[i])
-            continue;
-        const Primitive& p = *mesh.primitives[i];
+    eachUsablePrimitive([&](const Primitive& p, uint64_t start) {
+        uint64_t face = start;
         eachFace(p, [&](const std::vector<uint64_t>& at) {
             gather(p.positionIndices, at, 0);
             MNFace* f = m.F(int(face++));
@@ -508,78 +541,42 @@ bool GeometryImporter::importPolygonMesh()
             if (faceMaterial(p) != 0)
                 f->SetMatID(faceMaterial(p));
         });
-    }
+    });
 
-    const Values normals(mesh.normals);
-    if (normals.size() > 0) {
+    const int normalCount = int(Values(mesh.normals).size() / 3);
+    if (normalCount > 0) {
         m.SpecifyNormals();
         MNNormalSpec* spec = m.GetSpecifiedNormals();
         spec->ClearNormals();
         spec->SetNumFaces(int(faces));
-        spec->SetNumNormals(int(std::min<uint64_t>(normals.size() / 3, INT_MAX)));
-        for (int j = 0; j < spec->GetNumNormals(); ++j) {
-            Point3 n(static_cast<float>(normals[3 * uint64_t(j)]), static_cast<float>(normals[3 * uint64_t(j) + 1]),
-                     static_cast<float>(normals[3 * uint64_t(j) + 2]));
-            spec->Normal(j) = n.Normalize();
-        }
-        uint64_t normalFace = 0;
-        for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i) {
-            if (!usable[i])
-                continue;
-            const Primitive& p = *mesh.primitives[i];
-            if (p.normalIndices.getCount() != p.positionIndices.getCount()) {
-                normalFace += polygonFaceCount(p);
-                continue;
+        spec->SetNumNormals(normalCount);
+        for (int j = 0; j < normalCount; ++j)
+            spec->Normal(j) = normal(uint64_t(j));
+        eachNormalFace([&](const Primitive& p, const std::vector<uint64_t>& at, uint64_t face) {
+            MNNormalFace& nf = spec->Face(int(face));
+            nf.SetDegree(int(at.size()));
+            for (std::size_t k = 0; k < at.size(); ++k) {
+                nf.SetNormalID(int(k), int(p.normalIndices[at[k]]));
+                nf.SetSpecified(int(k));
             }
-            eachFace(p, [&](const std::vector<uint64_t>& at) {
-                MNNormalFace& nf = spec->Face(int(normalFace++));
-                nf.SetDegree(int(at.size()));
-                for (std::size_t k = 0; k < at.size(); ++k) {
-                    nf.SetNormalID(int(k), int(p.normalIndices[at[k]]));
-                    nf.SetSpecified(int(k));
-                }
-            });
-        }
+        });
         spec->CheckNormals();
     }
 
     m.SetMapNum(highestChannel + 1);
     for (int32_t channel = 0; channel <= highestChannel; ++channel)
         m.InitMap(channel);
-    for (const auto& [key, channel] : channelTable) {
-        if (key.first >= 0)
-            fillMapVertices(m.M(channel)->v, mesh.uvCoords, key.second);
-        else if (channel == 0)
-            fillMapVertices(m.M(channel)->v, mesh.colors, key.second);
-    }
-    uint64_t start = 0;
-    for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i) {
-        if (!usable[i])
-            continue;
-        const Primitive& p = *mesh.primitives[i];
-        auto writeFaces = [&](const Daskel::IndexList& list, int32_t channel) {
-            uint64_t counter = start;
-            MNMap* map = m.M(channel);
-            eachFace(p, [&](const std::vector<uint64_t>& at) {
-                gather(list.indices, at, uint32_t(list.initialIndex));
-                map->F(int(counter++))->MakePoly(int(corners.size()), corners.data());
-            });
-        };
-        for (const Daskel::IndexList* list : p.uvCoordIndices) {
-            const int32_t channel = list != nullptr ? listChannel(*list, false) : -1;
-            if (channel >= 0 && list->indices.getCount() == p.positionIndices.getCount())
-                writeFaces(*list, channel);
-        }
-        for (const Daskel::IndexList* list : p.colorIndices) {
-            const int32_t channel = list != nullptr ? listChannel(*list, true) : -1;
-            if (channel == 0 && list->indices.getCount() == p.positionIndices.getCount()) {
-                writeFaces(*list, 0);
-                m.SetDisplayVertexColors(0);
-                hasVertexColors = true;
-            }
-        }
-        start += polygonFaceCount(p);
-    }
+    fillChannels([&m](int32_t channel) -> std::vector<Point3>& { return m.M(channel)->v; });
+    eachMapList([&](const Primitive& p, const Daskel::IndexList& list, int32_t channel, uint64_t start, bool color) {
+        uint64_t counter = start;
+        MNMap* map = m.M(channel);
+        eachFace(p, [&](const std::vector<uint64_t>& at) {
+            gather(list.indices, at, uint32_t(list.initialIndex));
+            map->F(int(counter++))->MakePoly(int(corners.size()), corners.data());
+        });
+        if (color)
+            m.SetDisplayVertexColors(0);
+    });
     m.InvalidateGeomCache();
     registerObject(object);
     return true;

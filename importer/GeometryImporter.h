@@ -45,8 +45,26 @@ private:
     // The map channel a list writes, or -1.
     int32_t listChannel(const Daskel::IndexList& list, bool color) const;
     void fillMapVertices(std::vector<Point3>& vertices, const Daskel::MeshVertexData& block, uint64_t position) const;
-    // Number of faces a primitive makes in the polygon mesh.
+    // Number of faces a primitive makes (one per polygon, else its triangles).
     uint64_t polygonFaceCount(const Daskel::MeshPrimitive& primitive) const;
+    uint64_t usableFaceCount() const;
+    // Whether the host's (int) counts hold the mesh.
+    bool countsFit(uint64_t faces) const;
+    // Vertex i scaled into host units; normal j normalised.
+    Point3 position(uint64_t i) const;
+    Point3 normal(uint64_t j) const;
+    // visit(primitive, index of its first face) for each usable primitive.
+    template <typename Visit>
+    void eachUsablePrimitive(Visit visit) const;
+    // face(primitive, corner positions, face index) for the faces whose normals the document gives.
+    template <typename Face>
+    void eachNormalFace(Face face) const;
+    // write(primitive, list, channel, first face, is colour) for each map list that writes faces.
+    template <typename Write>
+    void eachMapList(Write write);
+    // Fills the vertices of each channel from its set; vertices(channel) gives the channel's array.
+    template <typename Vertices>
+    void fillChannels(Vertices vertices) const;
 
     const Daskel::Mesh& mesh;
     uint64_t triangleCount = 0;

@@ -34,7 +34,13 @@ protected:
     {
         if (!fs::exists(VELLANOR_HOST_PROGRAM))
             GTEST_SKIP() << "the stand-in host program is not built";
-        folder = fs::path(VELLANOR_BINARY_DIR) / "importer-roundtrip" / GetParam();
+        // One folder per test: ctest runs them side by side.
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        folder = fs::path(VELLANOR_BINARY_DIR) / "importer-roundtrip" / name;
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
