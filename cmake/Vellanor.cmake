@@ -52,6 +52,27 @@ function(vellanor_tests target)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
+# vellanor_tests_run_host(<target>)
+# Tests that run the stand-in host program on the plug-in module: both are
+# built first and named by VELLANOR_PLUGIN_MODULE and VELLANOR_HOST_PROGRAM.
+function(vellanor_tests_run_host target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  add_dependencies(${target} vellanor_plugin)
+  target_compile_definitions(${target} PRIVATE
+    VELLANOR_PLUGIN_MODULE="$<TARGET_FILE:vellanor_plugin>"
+    VELLANOR_HOST_PROGRAM="${PROJECT_BINARY_DIR}/host/shell/standin-host")
+  # The host program's folder comes after the plug-in's and the importer's.
+  cmake_language(EVAL CODE "
+    function(_vellanor_${target}_needs_host)
+      if(TARGET host_shell)
+        add_dependencies(${target} host_shell)
+      endif()
+    endfunction()")
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _vellanor_${target}_needs_host)
+endfunction()
+
 # vellanor_benchmark(<target> SOURCES ... [DEPS ...])
 function(vellanor_benchmark target)
   if(NOT VELLANOR_BENCHMARKS)

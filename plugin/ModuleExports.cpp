@@ -4,6 +4,7 @@
 #include "mathml/MathML.h"
 #include "parser/collada14/Collada14ScopeMaps.h"
 #include "plugin/ColladaExporterClassDesc.h"
+#include "plugin/ColladaImporterClassDesc.h"
 #include "plugin/Plugin.h"
 #include "warehouse/GoogleWarehouse.h"
 #include "writer/Pelto.h"
@@ -28,10 +29,11 @@ ClassDesc* LibClassDesc(int i)
     switch (i) {
     case 0:
         return Tavrin::getColladaExporterDesc();
+    case 1:
+        return Tavrin::getColladaImporterDesc();
     case 2:
         return Tavrin::getGoogleWarehouseDesc();
     default:
-        // The importer (1) is not part of this build yet.
         return nullptr;
     }
 }

@@ -108,11 +108,36 @@ public:
     virtual BOOL SupportsOptions(int /*ext*/, DWORD /*options*/) { return 0; }
 };
 
-// What the host hands an importer to create nodes (filled by a later
-// issue).
+class ImpNode;
+class GenCamera;
+class GenLight;
+class Object;
+
+// Light types of ImpInterface::CreateLightObject.
+constexpr int OMNI_LIGHT = 0;
+constexpr int TSPOT_LIGHT = 1;
+constexpr int DIR_LIGHT = 2;
+constexpr int FSPOT_LIGHT = 3;
+constexpr int TDIR_LIGHT = 4;
+// Camera types of ImpInterface::CreateCameraObject.
+constexpr int FREE_CAMERA = 0;
+constexpr int TARGETED_CAMERA = 1;
+
+// What the host hands an importer to create nodes and objects
+// (host/sdk/ImportInterface.h has the stand-in's own).
 class ImpInterface {
 public:
     virtual ~ImpInterface() = default;
+    // A new node outside the scene; the interface keeps the ImpNode.
+    virtual ImpNode* CreateNode() = 0;
+    virtual void RedrawViews() = 0;
+    virtual GenCamera* CreateCameraObject(int type) = 0;
+    virtual GenLight* CreateLightObject(int type) = 0;
+    // An object of a plug-in class; null when the class cannot be created
+    // (unknown, or deferred and not loaded yet).
+    virtual void* Create(SClass_ID sclass, Class_ID classId) = 0;
+    virtual int AddNodeToScene(ImpNode* node) = 0;
+    virtual void SetAmbient(TimeValue time, Point3 col) = 0;
 };
 
 class SceneImport : public MaxHeapOperators {
@@ -199,6 +224,11 @@ public:
     Point3 GetAmbient(TimeValue t, Interval& valid);
     void SetAmbient(TimeValue t, Point3 col);
     LogSys* Log() { return &log_; }
+    // The plug-in classes the host knows (host/sdk/ImportInterface.h).
+    class DllDir& GetDllDir();
+    // Width over height of the render output (640 by 480 unless set).
+    float GetRendImageAspect() { return rendImageAspect_; }
+    void SetRendImageAspect(float aspect) { rendImageAspect_ = aspect; }
     INode* GetINodeByName(const MCHAR* name);
 
     // A new node (child of the root) around an object.
@@ -233,6 +263,7 @@ private:
     std::vector<ProgressEvent> progress_;
     std::vector<ImportRequest> imports_;
     MSTR dir_;
+    float rendImageAspect_ = 640.0f / 480.0f;
 };
 
 // The core interface. Usable from the moment the module is loaded (its

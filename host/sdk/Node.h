@@ -98,10 +98,15 @@ public:
     void SetMtl(Mtl* m) { mtl_ = m; }
     DWORD GetWireColor() { return wireColor_; }
     void SetWireColor(DWORD c) { wireColor_ = c; }
-    void ShowBone(int /*boneVis*/) {}
     void SetVertexColorType(int /*type*/) {}
-    void SetCVertMode(int /*on*/) {}
-    void SetShadeCVerts(int /*on*/) {}
+    // Vertex-colour display and its shading.
+    void SetCVertMode(int on) { cvertMode_ = on; }
+    int GetCVertMode() { return cvertMode_; }
+    void SetShadeCVerts(int on) { shadeCVerts_ = on; }
+    int GetShadeCVerts() { return shadeCVerts_; }
+    // Bone display.
+    void ShowBone(int boneVis) { boneVis_ = boneVis; }
+    int GetBoneVis() { return boneVis_; }
 
     // XRef scenes (attached to the scene root).
     int XRefFileCount() { return int(xrefs_.size()); }
@@ -138,5 +143,8 @@ private:
     MSTR userProps_;
     Mtl* mtl_ = nullptr;
     DWORD wireColor_ = 0;
+    int cvertMode_ = 0;
+    int shadeCVerts_ = 0;
+    int boneVis_ = 0;
     std::vector<XRefScene> xrefs_;
 };

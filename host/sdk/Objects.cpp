@@ -154,15 +154,20 @@ void MNNormalSpec::CheckNormals()
     if (!parent_)
         return;
     MNMesh& m = *parent_;
-    bool complete = int(faces_.size()) == m.numf();
-    for (int f = 0; complete && f < m.numf(); ++f) {
+    // A face whose corners all name normals keeps them; the others get built ones.
+    faces_.resize(std::size_t(m.numf()));
+    auto faceComplete = [&](int f) {
         const MNNormalFace& nf = faces_[std::size_t(f)];
         if (nf.deg != m.f[std::size_t(f)].deg)
-            complete = false;
-        for (int c = 0; complete && c < nf.deg; ++c)
+            return false;
+        for (int c = 0; c < nf.deg; ++c)
             if (nf.id[std::size_t(c)] < 0 || nf.id[std::size_t(c)] >= GetNumNormals())
-                complete = false;
-    }
+                return false;
+        return true;
+    };
+    bool complete = true;
+    for (int f = 0; complete && f < m.numf(); ++f)
+        complete = faceComplete(f);
     if (complete) {
         SetFlag(MESH_NORMAL_NORMALS_BUILT);
         return;
@@ -172,15 +177,17 @@ void MNNormalSpec::CheckNormals()
         m.numf(), [&](int f) { return m.f[std::size_t(f)].vtx; }, [&](int f) { return m.f[std::size_t(f)].smGroup; },
         [&](int f) { return m.FaceNormal(f); }, corners);
     NormalBuilder b;
-    faces_.assign(std::size_t(m.numf()), MNNormalFace());
+    const int kept = GetNumNormals();
     for (int f = 0; f < m.numf(); ++f) {
+        if (faceComplete(f))
+            continue;
         const MNFace& face = m.f[std::size_t(f)];
         faces_[std::size_t(f)].SetDegree(face.deg);
         for (int c = 0; c < face.deg; ++c)
             faces_[std::size_t(f)].id[std::size_t(c)] =
-                b.add(face.vtx[std::size_t(c)], corners[std::size_t(f)][std::size_t(c)]);
+                kept + b.add(face.vtx[std::size_t(c)], corners[std::size_t(f)][std::size_t(c)]);
     }
-    normals_ = std::move(b.normals);
+    normals_.insert(normals_.end(), b.normals.begin(), b.normals.end());
     SetFlag(MESH_NORMAL_NORMALS_BUILT);
     SetFlag(MESH_NORMAL_NORMALS_COMPUTED);
 }
@@ -639,6 +646,23 @@ void GenLight::SetRGBColor(TimeValue t, const Point3& rgb)
         pblock->Slot(0)->values[0].p4 = Point4(rgb, 1.0f);
     }
     LightObject::SetRGBColor(t, rgb);
+}
+
+void GenLight::SetDecayType(BOOL type)
+{
+    decayType = type;
+    setBlockFloat(pblock, 8, float(type));
+    setBlockFloat(pblock, 11, float(type));
+}
+
+void GenLight::SetHotspot(TimeValue, float f)
+{
+    setBlockFloat(pblock, 4, f);
+}
+
+void GenLight::SetFallsize(TimeValue, float f)
+{
+    setBlockFloat(pblock, 5, f);
 }
 
 float GenLight::GetIntensity(TimeValue t, Interval& valid)

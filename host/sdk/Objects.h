@@ -589,6 +589,15 @@ public:
     float GetFallsize(TimeValue t) { Interval v = FOREVER; return GetFallsize(t, v); }
     float GetTDist(TimeValue /*t*/) { return targetDistance; }
     int GetSpotShape() { return spotShape; }
+    // What an importer sets (hotspot, falloff and decay in the block too).
+    void SetTDist(TimeValue /*t*/, float d) { targetDistance = d; }
+    void SetOvershoot(int on) { overshoot = on; }
+    void SetDecayType(BOOL type);
+    void SetSpotShape(int shape) { spotShape = shape; }
+    void SetHotspot(TimeValue t, float f);
+    void SetFallsize(TimeValue t, float f);
+    void Enable(int on) { enabled = on; }
+    int enabled = 1;
     BOOL GetProjector() { return projector; }
     Texmap* GetProjMap() { return projMap; }
     int GetShadow() { return castShadows; }

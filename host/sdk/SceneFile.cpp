@@ -400,6 +400,8 @@ public:
     Loader(Scene& scene, const std::string& file) : scene_(scene), file_(file) {}
 
     void load(const json& doc);
+    // One object of the objects list, made and filled.
+    Object* object(const json& description);
 
 private:
     Scene& scene_;
@@ -1961,6 +1963,16 @@ void Loader::load(const json& doc)
     }
 }
 
+Object* Loader::object(const json& description)
+{
+    Val v(description, "", file_);
+    Object* o = makeObject(v);
+    fillObject(o, v);
+    // Built, not read from a file: the dump names it.
+    scene_.setId(o, std::string());
+    return o;
+}
+
 // ---------------------------------------------------------------- dumping
 
 json num(float f)
@@ -2910,6 +2922,17 @@ std::string dumpScene(Scene& scene)
     std::string out;
     print(Dumper(scene).dump(), 0, out);
     return out + "\n";
+}
+
+Object* makeSceneObject(Scene& scene, const std::string& description)
+{
+    static const std::string kName = "<object description>";
+    json j = json::parse(description, nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+        throw SceneFileError(kName, "", "expected a JSON object");
+    if (!j.contains("id"))
+        j["id"] = "object";
+    return Loader(scene, kName).object(j);
 }
 
 void dumpSceneFile(Scene& scene, const std::string& fileName)

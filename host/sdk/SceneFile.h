@@ -34,3 +34,11 @@ void loadSceneText(const std::string& text, const std::string& name, Scene& scen
 std::string dumpScene(Scene& scene);
 // Writes dumpScene to a file; throws std::runtime_error when it cannot.
 void dumpSceneFile(Scene& scene, const std::string& fileName);
+
+class Object;
+
+// A new object of `scene` built from one scene-file object description
+// (such as {"type": "light", "kind": "omni"}; "id" may be left out), with
+// the scene file's defaults for what the description leaves out. Throws
+// SceneFileError.
+Object* makeSceneObject(Scene& scene, const std::string& description);

@@ -1,6 +1,7 @@
 // The stand-in host program: loads a plug-in module as the host does and
 // runs its exporter (and, later, its importer) on scene files.
 #include "host/sdk/Actions.h"
+#include "host/sdk/ImportInterface.h"
 #include "host/sdk/SceneFile.h"
 #include "host/sdk/Scene.h"
 #include "host/shell/PluginModule.h"
@@ -310,7 +311,8 @@ int importScene(const StandIn::PluginModule& m, const Args& a)
     }
     Displays displays;
     std::u16string in = WinStandIn::widen(a.positional[0]);
-    int ok = importer->DoImport(in.c_str(), nullptr, GetCOREInterface(), 1);
+    StandIn::SceneImpInterface importInterface;
+    int ok = importer->DoImport(in.c_str(), &importInterface, GetCOREInterface(), 1);
     delete importer;
     if (!a.dumpTo.empty() && !writeDump(a.dumpTo))
         return 2;
@@ -331,7 +333,8 @@ BOOL importFromFile(const StandIn::PluginModule& m, const Interface::ImportReque
         if (!importer)
             return FALSE;
         std::fprintf(stderr, "[host] importing %s\n", WinStandIn::narrow(r.name).c_str());
-        int ok = importer->DoImport(r.name.c_str(), nullptr, GetCOREInterface(), r.suppressPrompts ? 1 : 0);
+        StandIn::SceneImpInterface importInterface;
+        int ok = importer->DoImport(r.name.c_str(), &importInterface, GetCOREInterface(), r.suppressPrompts ? 1 : 0);
         delete importer;
         return ok ? TRUE : FALSE;
     }

@@ -1,4 +1,5 @@
 #include "plugin/ColladaExporterClassDesc.h"
+#include "plugin/ColladaImporterClassDesc.h"
 #include "plugin/ModuleExports.h"
 #include "plugin/Plugin.h"
 
@@ -17,6 +18,11 @@
 #include "exporter/COLLADAExporter.h"
 #include "mathml/MathML.h"
 #include "parser/collada14/Collada14ScopeMaps.h"
+#include "host/sdk/ImportInterface.h"
+#include "host/win/DialogScript.h"
+#include "importer/LoaderInterfaces.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -37,8 +43,89 @@ TEST_F(PluginModule, EntryPoints)
     ClassDesc* first = LibClassDesc(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, LibClassDesc(0));
-    for (int index : {1, 3, -1})
+    ClassDesc* second = LibClassDesc(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second, LibClassDesc(1));
+    EXPECT_NE(second, first);
+    ClassDesc* third = LibClassDesc(2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third, LibClassDesc(2));
+    for (int index : {3, -1})
         EXPECT_EQ(LibClassDesc(index), nullptr) << index;
+}
+
+TEST_F(PluginModule, ImporterDescriptor)
+{
+    ClassDesc* desc = LibClassDesc(1);
+    ASSERT_NE(desc, nullptr);
+    EXPECT_EQ(desc, Tavrin::getColladaImporterDesc());
+    EXPECT_TRUE(desc->IsPublic());
+    EXPECT_EQ(std::u16string(desc->ClassName()), u"VellanorImporter");
+    EXPECT_EQ(std::u16string(desc->InternalName()), u"VellanorImporter");
+    EXPECT_EQ(std::u16string(desc->Category()), u"Import");
+    EXPECT_EQ(desc->SuperClassID(), SClass_ID(0xA10));
+    EXPECT_EQ(desc->ClassID(), Class_ID(0x06cc0e3b, 0x28c77f86));
+    EXPECT_EQ(desc->HInstance(), Tavrin::getModuleInstance());
+
+    std::unique_ptr<SceneImport> importer(static_cast<SceneImport*>(desc->Create(FALSE)));
+    std::unique_ptr<SceneImport> another(static_cast<SceneImport*>(desc->Create(TRUE)));
+    ASSERT_NE(importer, nullptr);
+    EXPECT_NE(importer, another);
+    EXPECT_EQ(importer->ExtCount(), 1);
+    EXPECT_EQ(std::u16string(importer->Ext(0)), u"dae");
+    EXPECT_EQ(std::u16string(importer->Ext(3)), u"dae");
+    EXPECT_EQ(std::u16string(importer->LongDesc()), u"New COLLADA Document");
+    EXPECT_EQ(std::u16string(importer->ShortDesc()), u"Vellanor");
+    EXPECT_EQ(std::u16string(importer->AuthorName()), std::u16string(Tavrin::COLLADAExporter().AuthorName()));
+    EXPECT_EQ(std::u16string(importer->CopyrightMessage()),
+              std::u16string(Tavrin::COLLADAExporter().CopyrightMessage()));
+    EXPECT_EQ(std::u16string(importer->OtherMessage1()), u"");
+    EXPECT_EQ(std::u16string(importer->OtherMessage2()), u"");
+    EXPECT_EQ(importer->Version(), 505u);
+    EXPECT_EQ(importer->ZoomExtents(), -1);
+}
+
+// A loader that throws while loading.
+class ThrowingLoader : public Tavrin::ImportLoader {
+public:
+    void registerExtraDataCallbackHandler(Morrask::IExtraDataCallbackHandler*) override {}
+    bool loadDocument(const std::string& fileName, Daskel::IWriter*) override
+    {
+        seen = fileName;
+        throw std::runtime_error("broken");
+    }
+    static inline std::string seen;
+};
+
+TEST_F(PluginModule, ImportAlwaysReportsSuccessInsideTheProgressDisplay)
+{
+    std::unique_ptr<SceneImport> importer(static_cast<SceneImport*>(LibClassDesc(1)->Create(FALSE)));
+    StandIn::SceneImpInterface imp;
+    Interface* core = GetCOREInterface();
+    struct Case {
+        bool throws;
+        std::size_t messages;
+    };
+    for (Case c : {Case{false, 0}, Case{true, 1}}) {
+        if (c.throws)
+            Tavrin::setImportLoaderFactory(
+                [](Morrask::IErrorHandler*) { return std::make_unique<ThrowingLoader>(); });
+        const std::size_t events = core->ProgressEvents().size();
+        const std::size_t boxes = WinStandIn::messageBoxes().size();
+        // A file that does not exist, with a name outside the code page.
+        EXPECT_EQ(importer->DoImport(u"/nowhere/中.dae", &imp, core, FALSE), 1);
+        ASSERT_EQ(core->ProgressEvents().size(), events + 2);
+        EXPECT_EQ(core->ProgressEvents()[events].kind, Interface::ProgressEvent::Start);
+        EXPECT_EQ(core->ProgressEvents()[events].title, u"COLLADA import...");
+        EXPECT_EQ(core->ProgressEvents()[events + 1].kind, Interface::ProgressEvent::End);
+        ASSERT_EQ(WinStandIn::messageBoxes().size(), boxes + c.messages);
+        if (c.throws) {
+            EXPECT_EQ(WinStandIn::messageBoxes().back().text, u"Fatal Error: exception caught.");
+            EXPECT_EQ(WinStandIn::messageBoxes().back().caption, u"Vellanor");
+            EXPECT_EQ(ThrowingLoader::seen, "/nowhere/?.dae");
+        }
+    }
+    Tavrin::setImportLoaderFactory(nullptr);
 }
 
 TEST_F(PluginModule, ExporterDescriptor)

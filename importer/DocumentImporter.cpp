@@ -1,0 +1,298 @@
+#include "importer/DocumentImporter.h"
+
+#include "framework/Animation.h"
+#include "framework/Geometry.h"
+#include "importer/GeometryImporter.h"
+#include "importer/LightCameraImporter.h"
+#include "importer/MaterialCreator.h"
+#include "importer/SceneGraphCreator.h"
+
+#include "host/sdk/Interface.h"
+
+#include <string_view>
+
+namespace Tavrin {
+
+namespace {
+
+// Authoring tools whose transparency values are inverted.
+constexpr std::string_view INVERTED_TRANSPARENCY_TOOLS[] = {"Google SketchUp 6", "Google SketchUp 7.0", "MicroStation"};
+
+constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+
+}  // namespace
+
+bool MorraskErrorHandler::handleError(const Morrask::IError* error)
+{
+    if (error != nullptr && error->getSeverity() == 1) {
+        criticalErrorSeen = true;
+        return true;
+    }
+    return false;
+}
+
+Orvane::Math::Matrix4 upAxisMatrix(int32_t upAxis)
+{
+    switch (upAxis) {
+    case Daskel::FileInfo::X_UP:
+        return Orvane::Math::Matrix4({0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1});
+    case Daskel::FileInfo::Y_UP:
+        return Orvane::Math::Matrix4({1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1});
+    default:
+        return Orvane::Math::Matrix4::IDENTITY;
+    }
+}
+
+float hostUnitInMeters(int unitType, float unitScale)
+{
+    switch (unitType) {
+    case UNITS_INCHES: return unitScale * 0.0254f;
+    case UNITS_FEET: return unitScale * 0.3048f;
+    case UNITS_MILES: return unitScale * 1609.344f;
+    case UNITS_MILLIMETERS: return unitScale * 0.001f;
+    case UNITS_CENTIMETERS: return unitScale * 0.01f;
+    case UNITS_METERS: return unitScale * 1.0f;
+    case UNITS_KILOMETERS: return unitScale * 1000.0f;
+    default: return unitScale;
+    }
+}
+
+DocumentImporter::DocumentImporter(Interface* maxInterface, ImpInterface* importInterface, const std::string& fileName)
+    : maxInterface(maxInterface), importInterface(importInterface), fileName(fileName)
+{
+    dummyObject = static_cast<Object*>(importInterface->Create(HELPER_CLASS_ID, DUMMY_CLASS_ID));
+    conversions.timeConversion = std::make_unique<ScaleConversionFunctor>(
+        static_cast<float>(static_cast<int64_t>(GetFrameRate()) * GetTicksPerFrame()));
+    extraDataHandler = std::make_unique<ExtraDataHandler>(this);
+}
+
+DocumentImporter::~DocumentImporter() = default;
+
+bool DocumentImporter::import()
+{
+    MorraskErrorHandler errorHandler;
+    std::unique_ptr<ImportLoader> loader = makeImportLoader(&errorHandler);
+    if (!loader)
+        return false;
+    loader->registerExtraDataCallbackHandler(extraDataHandler.get());
+
+    if (!loader->loadDocument(fileName, this))
+        return false;
+    if (ambientColorCount > 0 && ambientColor.isValid())
+        importInterface->SetAmbient(0, Point3(static_cast<float>(ambientColor.red), static_cast<float>(ambientColor.green),
+                                              static_cast<float>(ambientColor.blue)));
+    if (errorHandler.criticalErrorSeen)
+        return false;
+    if (!createSceneGraph() || errorHandler.criticalErrorSeen)
+        return false;
+    // Morph objects come with the animation import; nothing to do yet.
+    if (errorHandler.criticalErrorSeen)
+        return false;
+    pass = 1;
+    if (!loader->loadDocument(fileName, this) || errorHandler.criticalErrorSeen)
+        return false;
+    MaterialCreator materialCreator(this);
+    if (!materialCreator.create())
+        return false;
+    // Node, material and light animations are assigned with the animation import.
+    return !errorHandler.criticalErrorSeen;
+}
+
+void DocumentImporter::cancel(const std::string&) {}
+
+void DocumentImporter::start() {}
+
+void DocumentImporter::finish() {}
+
+bool DocumentImporter::writeGlobalAsset(const Daskel::FileInfo* asset)
+{
+    if (asset == nullptr)
+        return true;
+    documentUri = asset->absoluteFileUri;
+    for (const Daskel::FileInfo::ValuePair* pair : asset->valuePairs) {
+        if (pair == nullptr || pair->name != "authoring_tool")
+            continue;
+        for (std::string_view tool : INVERTED_TRANSPARENCY_TOOLS)
+            if (std::string_view(pair->value).starts_with(tool))
+                invertTransparency = true;
+    }
+    int unitType = UNITS_CENTIMETERS;
+    float hostScale = 1.0f;
+    GetMasterUnitInfo(&unitType, &hostScale);
+    unitScale = static_cast<float>(asset->unit.linearUnitMeter) / hostUnitInMeters(unitType, hostScale);
+    conversions.unitConversion = std::make_unique<ScaleConversionFunctor>(unitScale);
+    if (unitScale != 0.0f)
+        conversions.inverseUnitConversion = std::make_unique<ScaleConversionFunctor>(1.0f / unitScale);
+    if (asset->unit.angularUnit == Daskel::FileInfo::Unit::DEGREES)
+        conversions.angleConversion = std::make_unique<ScaleConversionFunctor>(DEGREES_TO_RADIANS);
+    upAxis = asset->upAxis;
+    return true;
+}
+
+bool DocumentImporter::writeScene(const Daskel::Scene* scene)
+{
+    if (scene != nullptr && scene->instanceVisualScene && scene->instanceVisualScene->targetId.fileId == 0)
+        visualSceneId = scene->instanceVisualScene->targetId;
+    return true;
+}
+
+bool DocumentImporter::writeVisualScene(const Daskel::VisualScene* visualScene)
+{
+    if (pass != 0 || visualScene == nullptr)
+        return true;
+    auto copy = std::make_unique<Daskel::VisualScene>(*visualScene);
+    Daskel::VisualScene* kept = copy.get();
+    visualScenes[kept->getUniqueId()] = std::move(copy);
+    return VisualSceneImporter(this).importNodes(kept->rootNodes);
+}
+
+bool DocumentImporter::writeLibraryNodes(const Daskel::LibraryNodes* libraryNodes)
+{
+    if (pass != 0 || libraryNodes == nullptr)
+        return true;
+    LibraryNodesImporter importer(this, *libraryNodes);
+    return importer.importNodes(importer.libraryNodesCopy->nodes);
+}
+
+bool DocumentImporter::writeGeometry(const Daskel::Geometry* geometry)
+{
+    if (pass != 0 || geometry == nullptr || geometry->getType() != Daskel::Geometry::GEO_TYPE_MESH)
+        return true;
+    GeometryImporter(this, *static_cast<const Daskel::Mesh*>(geometry)).import();
+    return true;
+}
+
+bool DocumentImporter::writeMaterial(const Daskel::Material* material)
+{
+    if (pass == 0 && material != nullptr && material->getUniqueId().isValid())
+        materials.try_emplace(material->getUniqueId(), *material);
+    return true;
+}
+
+bool DocumentImporter::writeEffect(const Daskel::Effect* effect)
+{
+    if (pass == 0 && effect != nullptr && effect->getUniqueId().isValid())
+        effects.try_emplace(effect->getUniqueId(), *effect);
+    return true;
+}
+
+bool DocumentImporter::writeCamera(const Daskel::Camera* camera)
+{
+    if (pass != 0 || camera == nullptr)
+        return true;
+    recordObject(camera->getUniqueId(), CameraImporter(this, *camera).import(), camera->name);
+    return true;
+}
+
+bool DocumentImporter::writeImage(const Daskel::Image* image)
+{
+    if (pass == 0 && image != nullptr && image->getUniqueId().isValid())
+        images.try_emplace(image->getUniqueId(), *image);
+    return true;
+}
+
+bool DocumentImporter::writeLight(const Daskel::Light* light)
+{
+    if (pass != 0 || light == nullptr)
+        return true;
+    lights.push_back(*light);
+    LightImporter importer(this, *light);
+    auto sky = skyLightParameters.find(light->getUniqueId());
+    recordObject(light->getUniqueId(),
+                 sky != skyLightParameters.end() ? importer.createSkyLight(sky->second) : importer.createLight(),
+                 light->name);
+    return true;
+}
+
+bool DocumentImporter::writeAnimation(const Daskel::Animation*)
+{
+    // Animation curves become key controllers with the animation import.
+    return true;
+}
+
+bool DocumentImporter::writeAnimationList(const Daskel::AnimationList* animationList)
+{
+    if (pass != 0 || animationList == nullptr)
+        return true;
+    auto copy = std::make_unique<Daskel::AnimationList>(*animationList);
+    animationLists[copy->getUniqueId()] = std::move(copy);
+    return true;
+}
+
+bool DocumentImporter::writeSkinControllerData(const Daskel::SkinControllerData*)
+{
+    // Skins are built in the second load with the skin import.
+    return true;
+}
+
+bool DocumentImporter::writeController(const Daskel::Controller* controller)
+{
+    if (pass != 0 || controller == nullptr)
+        return true;
+    if (controller->getControllerType() == Daskel::Controller::SKIN_CONTROLLER) {
+        const auto* skin = static_cast<const Daskel::SkinController*>(controller);
+        if (!skin->skinControllerData.isValid())
+            return true;
+        auto copy = std::make_unique<Daskel::SkinController>(*skin);
+        skinControllersByData.emplace(copy->skinControllerData, copy.get());
+        skinControllers.try_emplace(copy->getUniqueId(), std::move(copy));
+    } else if (controller->getControllerType() == Daskel::Controller::MORPH_CONTROLLER) {
+        auto copy = std::make_unique<Daskel::MorphController>(*static_cast<const Daskel::MorphController*>(controller));
+        morphControllers.try_emplace(copy->getUniqueId(), std::move(copy));
+    }
+    return true;
+}
+
+bool DocumentImporter::writeFormulas(const Daskel::Formulas*)
+{
+    return true;
+}
+
+bool DocumentImporter::writeKinematicsScene(const Daskel::KinematicsScene*)
+{
+    return true;
+}
+
+void DocumentImporter::recordObject(const Daskel::UniqueId& id, Object* object, const std::string& name)
+{
+    maxObjects[id] = object;
+    if (object != nullptr && !name.empty())
+        objectNames.try_emplace(object, name);
+}
+
+void DocumentImporter::addAmbientColor(const Daskel::Color& color)
+{
+    if (ambientColor.isValid()) {
+        const double n = static_cast<double>(ambientColorCount);
+        ambientColor.red = (n * ambientColor.red + color.red) / (n + 1);
+        ambientColor.green = (n * ambientColor.green + color.green) / (n + 1);
+        ambientColor.blue = (n * ambientColor.blue + color.blue) / (n + 1);
+        ++ambientColorCount;
+    } else {
+        ambientColor = color;
+        ambientColorCount = 1;
+    }
+}
+
+bool DocumentImporter::createSceneGraph()
+{
+    if (visualScenes.empty())
+        return true;
+    auto chosen = visualSceneId.isValid() ? visualScenes.find(visualSceneId) : visualScenes.end();
+    if (chosen == visualScenes.end())
+        chosen = visualScenes.begin();
+    return SceneGraphCreator(this, chosen->second.get(), upAxisMatrix(upAxis)).create();
+}
+
+void* DocumentImporter::createHostObject(SClass_ID superClassId, Class_ID classId)
+{
+    if (void* object = importInterface->Create(superClassId, classId))
+        return object;
+    ClassEntry* entry = GetCOREInterface()->GetDllDir().ClassDir().FindClassEntry(superClassId, classId);
+    if (entry == nullptr)
+        return nullptr;
+    entry->FullCD();
+    return entry->IsLoaded() ? importInterface->Create(superClassId, classId) : nullptr;
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,148 @@
+// The import of one document: the writer the loader delivers to, the two
+// loads, and the tables every import step reads and fills.
+#pragma once
+
+#include "framework/Animation.h"
+#include "framework/CameraLight.h"
+#include "framework/Effects.h"
+#include "framework/FileInfo.h"
+#include "framework/IWriter.h"
+#include "framework/Instances.h"
+#include "framework/Node.h"
+#include "framework/Scenes.h"
+#include "framework/UniqueId.h"
+#include "importer/ConversionFunctor.h"
+#include "importer/ExtraDataHandler.h"
+#include "importer/LoaderInterfaces.h"
+
+#include "host/sdk/ImportInterface.h"
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Daskel {
+class SkinController;
+class MorphController;
+}  // namespace Daskel
+
+namespace Tavrin {
+
+// The error handler given to the loader: remembers a critical error.
+class MorraskErrorHandler : public Morrask::IErrorHandler {
+public:
+    ~MorraskErrorHandler() override = default;
+    // True (stop) for a critical error.
+    bool handleError(const Morrask::IError* error) override;
+
+    bool criticalErrorSeen = false;
+};
+
+// The four conversions an animation import reads, in this order.
+struct ConversionFunctors {
+    std::unique_ptr<ScaleConversionFunctor> unitConversion;
+    std::unique_ptr<ScaleConversionFunctor> inverseUnitConversion;
+    std::unique_ptr<ScaleConversionFunctor> angleConversion;
+    std::unique_ptr<ScaleConversionFunctor> timeConversion;
+};
+
+// A host node with copies of the material bindings of the instance it stands for.
+struct NodeMaterialBindings {
+    INode* node = nullptr;
+    std::vector<Daskel::MaterialBinding> bindings;
+};
+
+// The import of one document into the host scene.
+class DocumentImporter : public Daskel::IWriter {
+public:
+    DocumentImporter(Interface* maxInterface, ImpInterface* importInterface, const std::string& fileName);
+    ~DocumentImporter() override;
+    DocumentImporter(const DocumentImporter&) = delete;
+    DocumentImporter& operator=(const DocumentImporter&) = delete;
+
+    // Both loads and every creation step; true when all succeeded without a critical error.
+    bool import();
+
+    void cancel(const std::string& errorMessage) override;
+    void start() override;
+    void finish() override;
+    bool writeGlobalAsset(const Daskel::FileInfo* asset) override;
+    bool writeScene(const Daskel::Scene* scene) override;
+    bool writeVisualScene(const Daskel::VisualScene* visualScene) override;
+    bool writeLibraryNodes(const Daskel::LibraryNodes* libraryNodes) override;
+    bool writeGeometry(const Daskel::Geometry* geometry) override;
+    bool writeMaterial(const Daskel::Material* material) override;
+    bool writeEffect(const Daskel::Effect* effect) override;
+    bool writeCamera(const Daskel::Camera* camera) override;
+    bool writeImage(const Daskel::Image* image) override;
+    bool writeLight(const Daskel::Light* light) override;
+    bool writeAnimation(const Daskel::Animation* animation) override;
+    bool writeAnimationList(const Daskel::AnimationList* animationList) override;
+    bool writeSkinControllerData(const Daskel::SkinControllerData* skinControllerData) override;
+    bool writeController(const Daskel::Controller* controller) override;
+    bool writeFormulas(const Daskel::Formulas* formulas) override;
+    bool writeKinematicsScene(const Daskel::KinematicsScene* kinematicsScene) override;
+
+    // Adds an ambient light's colour to the running mean.
+    void addAmbientColor(const Daskel::Color& color);
+    // The nodes of the chosen visual scene; true.
+    bool createSceneGraph();
+    // An object of a host plug-in class, loading a deferred plug-in first; null when none.
+    void* createHostObject(SClass_ID superClassId, Class_ID classId);
+
+    // The tables, in this order; the Parts of the import fill and read them.
+    Interface* maxInterface;
+    ImpInterface* importInterface;
+    std::string fileName;
+    Daskel::Color ambientColor;
+    uint64_t ambientColorCount = 0;
+    Object* dummyObject = nullptr;
+    std::multimap<Daskel::UniqueId, INode*> instancingNodes;
+    std::map<Daskel::UniqueId, Object*> maxObjects;
+    std::map<Daskel::UniqueId, INode*> maxNodes;
+    std::map<INode*, Daskel::UniqueId> instantiatedObjectIds;
+    std::map<Daskel::UniqueId, const Daskel::Node*> frameworkNodes;
+    std::list<std::unique_ptr<Daskel::LibraryNodes>> libraryNodes;
+    std::map<Daskel::UniqueId, std::unique_ptr<Daskel::VisualScene>> visualScenes;
+    std::map<Daskel::UniqueId, Daskel::Material> materials;
+    std::map<Daskel::UniqueId, Daskel::Effect> effects;
+    std::map<Daskel::UniqueId, Daskel::Image> images;
+    std::list<NodeMaterialBindings> nodeMaterialBindings;
+    std::map<Daskel::UniqueId, std::map<uint64_t, int32_t>> textureSetChannels;
+    std::vector<std::pair<INode*, INode*>> clonedNodes;
+    std::map<Object*, std::string> objectNames;
+    std::vector<Daskel::UniqueId> vertexColorGeometries;
+    std::map<Daskel::UniqueId, std::vector<Control*>> animationControllers;
+    std::map<Daskel::UniqueId, std::unique_ptr<Daskel::AnimationList>> animationLists;
+    std::multimap<Daskel::UniqueId, const Daskel::SkinController*> skinControllersByData;
+    std::map<Daskel::UniqueId, std::unique_ptr<Daskel::MorphController>> morphControllers;
+    std::map<Daskel::UniqueId, INode*> skinSourceNodes;
+    std::map<Daskel::UniqueId, std::unique_ptr<Daskel::SkinController>> skinControllers;
+    std::vector<Daskel::Light> lights;
+    Orvane::URI documentUri;
+    // Until a document's asset arrives, lengths are taken in host units and Z is up.
+    float unitScale = 1.0f;
+    int32_t upAxis = Daskel::FileInfo::Z_UP;
+    ConversionFunctors conversions;
+    int32_t pass = 0;
+    bool invertTransparency = false;
+    std::unique_ptr<ExtraDataHandler> extraDataHandler;
+    std::map<Daskel::UniqueId, SkyLightParameters> skyLightParameters;
+    Daskel::UniqueId visualSceneId;
+    std::map<Daskel::UniqueId, BumpParameters> bumpParameters;
+
+private:
+    // The host object made for a framework object, with the object's name when it has one.
+    void recordObject(const Daskel::UniqueId& id, Object* object, const std::string& name);
+};
+
+// The up-axis matrix of a document up axis (column vectors).
+Orvane::Math::Matrix4 upAxisMatrix(int32_t upAxis);
+// Metres per host system unit, as the host reports its unit.
+float hostUnitInMeters(int unitType, float unitScale);
+
+}  // namespace Tavrin

@@ -1,0 +1,168 @@
+#include "importer/ExtraDataHandler.h"
+
+#include "framework/Effects.h"
+#include "importer/DocumentImporter.h"
+#include "parser/runtime/TextConverters.h"
+
+#include <cstring>
+
+namespace Tavrin {
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The collected text holds the indentation before an element's own text; a boolean
+// is read without it, or no indented document would keep its booleans.
+std::string trimmed(const std::string& text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
+void readBool(const std::string& text, bool& field)
+{
+    bool failed = false;
+    const bool value = toBool(trimmed(text).c_str(), failed);
+    if (!failed)
+        field = value;
+}
+
+void readFloat(const std::string& text, float& field)
+{
+    bool failed = false;
+    const float value = toFloat(text.c_str(), failed);
+    if (!failed)
+        field = value;
+}
+
+}  // namespace
+
+std::optional<int32_t> parseRaysPerSample(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    if (i == text.size())
+        return std::nullopt;
+    bool negative = false;
+    if (text[i] == '-' || text[i] == '+') {
+        negative = text[i] == '-';
+        ++i;
+        if (i == text.size())
+            return 0;
+    }
+    if (text[i] < '0' || text[i] > '9')
+        return std::nullopt;
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    if (negative)
+        value = 0u - value;
+    return static_cast<int32_t>(value);
+}
+
+bool ExtraDataHandler::parseElement(const char* profileName, const uint32_t& elementHash,
+                                    const Daskel::UniqueId& uniqueId, Daskel::Object* frameworkObject)
+{
+    objectId = uniqueId;
+    object = frameworkObject != nullptr && frameworkObject->getUniqueId() == uniqueId ? frameworkObject : nullptr;
+    return (elementHash == LIGHT_HASH || elementHash == TECHNIQUE_HASH) && profileName != nullptr &&
+           std::strcmp(profileName, PROFILE) == 0;
+}
+
+bool ExtraDataHandler::textData(const char* data, uint64_t length)
+{
+    if (data != nullptr)
+        text.append(data, static_cast<std::size_t>(length));
+    return true;
+}
+
+bool ExtraDataHandler::elementBegin(const char* elementName, const char** attributes)
+{
+    const std::string name = elementName != nullptr ? elementName : "";
+    auto eachAttribute = [attributes](auto&& visit) {
+        if (attributes == nullptr)
+            return;
+        for (const char** a = attributes; a[0] != nullptr; a += 2)
+            visit(a[0], a[1]);
+    };
+    if (state == OUTSIDE && name == "skylight") {
+        state = SKYLIGHT;
+        skyLight = SkyLightParameters();
+    } else if (state == OUTSIDE && name == "bump") {
+        const char* type = nullptr;
+        eachAttribute([&type](const char* n, const char* v) {
+            if (type == nullptr && v != nullptr && std::strcmp(n, "bumptype") == 0)
+                type = v;
+        });
+        bump.bumpType = type != nullptr && std::strcmp(type, "HEIGHTFIELD") == 0 ? 1 : 0;
+        if (bump.bumpType == 1) {
+            state = BUMP;
+            bump.textureIndex.reset();
+        }
+    } else if (state == BUMP && name == "texture") {
+        bump.textureIndex.reset();
+        Daskel::TextureAttributes* record = nullptr;
+        if (object != nullptr && object->getUniqueId().classId == Daskel::ClassIds::EFFECT) {
+            auto* effect = static_cast<Daskel::Effect*>(object);
+            bump.textureIndex = effect->extraTextureAttributes.getCount();
+            record = effect->createExtraTextureAttributes();
+        }
+        eachAttribute([record](const char* n, const char* v) {
+            if (record == nullptr || v == nullptr)
+                return;
+            if (std::strcmp(n, "texture") == 0)
+                record->textureSampler = v;
+            else if (std::strcmp(n, "texcoord") == 0)
+                record->texCoord = v;
+        });
+    }
+    return true;
+}
+
+bool ExtraDataHandler::elementEnd(const char* elementName)
+{
+    const std::string name = elementName != nullptr ? elementName : "";
+    if (state == SKYLIGHT) {
+        if (name == "skylight") {
+            state = OUTSIDE;
+            setSkyLightParameters(objectId, skyLight);
+        } else if (name == "cast_shadows") {
+            readBool(text, skyLight.castShadows);
+        } else if (name == "color_map_on") {
+            readBool(text, skyLight.colorMapOn);
+        } else if (name == "intensity_on") {
+            readBool(text, skyLight.intensityOn);
+        } else if (name == "color_map_amount") {
+            readFloat(text, skyLight.colorMapAmount);
+        } else if (name == "mode") {
+            readFloat(text, skyLight.mode);
+        } else if (name == "multiplier") {
+            readFloat(text, skyLight.multiplier);
+        } else if (name == "ray_bias") {
+            readFloat(text, skyLight.rayBias);
+        } else if (name == "rays_per_sample") {
+            if (auto value = parseRaysPerSample(text))
+                skyLight.raysPerSample = *value;
+        }
+    } else if (state == BUMP && name == "bump") {
+        state = OUTSIDE;
+        BumpParameters& entry = documentImporter->bumpParameters[objectId];
+        entry.bumpType = bump.bumpType;
+        if (bump.bumpType != 0 && bump.textureIndex)
+            entry.textureIndex = bump.textureIndex;
+    }
+    text.clear();
+    return true;
+}
+
+}  // namespace Tavrin

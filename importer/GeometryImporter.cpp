@@ -1,0 +1,592 @@
+#include "importer/GeometryImporter.h"
+
+#include "importer/DocumentImporter.h"
+
+#include "host/sdk/Objects.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace Tavrin {
+
+namespace {
+
+using Primitive = Daskel::MeshPrimitive;
+
+constexpr int32_t MAX_CHANNEL = 99;
+
+bool isFaceKind(const Primitive* p)
+{
+    return p != nullptr && p->getPrimitiveType() >= Primitive::POLYGONS &&
+           p->getPrimitiveType() <= Primitive::TRIANGLE_STRIPS;
+}
+
+bool hasCounts(const Primitive& p)
+{
+    return p.getPrimitiveType() != Primitive::TRIANGLES;
+}
+
+const Daskel::ArrayPrimitiveType<int32_t>& faceCounts(const Primitive& p)
+{
+    static const Daskel::ArrayPrimitiveType<int32_t> none;
+    return hasCounts(p) ? static_cast<const Daskel::MeshPrimitiveWithFaceVertexCount&>(p).faceVertexCounts : none;
+}
+
+// The values of a vertex block, whichever precision it holds.
+class Values {
+public:
+    explicit Values(const Daskel::FloatOrDoubleArray& block)
+        : f(block.getFloatValues()), d(block.getDoubleValues()),
+          count(f ? f->getCount() : d ? d->getCount() : 0) {}
+    double operator[](uint64_t i) const { return f ? (*f)[i] : (*d)[i]; }
+    uint64_t size() const { return count; }
+
+private:
+    const Daskel::ArrayPrimitiveType<float>* f;
+    const Daskel::ArrayPrimitiveType<double>* d;
+    uint64_t count;
+};
+
+// Calls face(corners...) for each triangle of a primitive, in the host's order, with
+// positions into its index lists.
+template <typename Face>
+void eachTriangle(const Primitive& p, Face face)
+{
+    const uint64_t n = p.positionIndices.getCount();
+    switch (p.getPrimitiveType()) {
+    case Primitive::TRIANGLES:
+        for (uint64_t i = 0; i + 2 < n; i += 3)
+            face(i, i + 1, i + 2);
+        break;
+    case Primitive::TRIANGLE_FANS:
+    case Primitive::TRIANGLE_STRIPS: {
+        const bool strip = p.getPrimitiveType() == Primitive::TRIANGLE_STRIPS;
+        uint64_t s = 0;
+        for (int32_t c : faceCounts(p)) {
+            for (uint64_t k = s + 2; k < s + uint64_t(c < 0 ? 0 : c); ++k) {
+                if (!strip)
+                    face(s, k - 1, k);
+                else if ((k - s) % 2 == 0)
+                    face(k - 2, k - 1, k);
+                else
+                    face(k - 1, k - 2, k);
+            }
+            s += uint64_t(c < 0 ? 0 : c);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Calls polygon(offset, corners) for each face of a polygon primitive; holes are dropped.
+template <typename Polygon>
+void eachPolygon(const Primitive& p, Polygon polygon)
+{
+    uint64_t offset = 0;
+    for (int32_t c : faceCounts(p)) {
+        const uint64_t size = uint64_t(std::llabs(int64_t(c)));
+        if (c > 0)
+            polygon(offset, size);
+        offset += size;
+    }
+}
+
+// Calls corners(list of positions) for every face of any kind.
+template <typename Corners>
+void eachFace(const Primitive& p, Corners corners)
+{
+    if (p.getPrimitiveType() == Primitive::POLYGONS || p.getPrimitiveType() == Primitive::POLYLIST) {
+        std::vector<uint64_t> at;
+        eachPolygon(p, [&](uint64_t offset, uint64_t size) {
+            at.resize(size);
+            for (uint64_t i = 0; i < size; ++i)
+                at[i] = offset + i;
+            corners(at);
+        });
+    } else {
+        std::vector<uint64_t> at(3);
+        eachTriangle(p, [&](uint64_t a, uint64_t b, uint64_t c) {
+            at[0] = a;
+            at[1] = b;
+            at[2] = c;
+            corners(at);
+        });
+    }
+}
+
+MtlID faceMaterial(const Primitive& p)
+{
+    return MtlID(p.materialId & 0xFFFF);
+}
+
+template <typename Indices>
+bool allBelow(const Indices& indices, uint64_t limit)
+{
+    for (uint32_t i : indices)
+        if (i >= limit)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+uint64_t GeometryImporter::getTriangleCount(const Primitive& p)
+{
+    switch (p.getPrimitiveType()) {
+    case Primitive::TRIANGLES:
+        return p.positionIndices.getCount() / 3;
+    case Primitive::TRIANGLE_FANS:
+    case Primitive::TRIANGLE_STRIPS: {
+        uint64_t count = 0;
+        for (int32_t c : faceCounts(p))
+            if (c > 2)
+                count += uint64_t(c) - 2;
+        return count;
+    }
+    default:
+        return 0;
+    }
+}
+
+uint64_t GeometryImporter::polygonFaceCount(const Primitive& p) const
+{
+    if (p.getPrimitiveType() != Primitive::POLYGONS && p.getPrimitiveType() != Primitive::POLYLIST)
+        return getTriangleCount(p);
+    uint64_t count = 0;
+    for (int32_t c : faceCounts(p))
+        if (c > 0)
+            ++count;
+    return count;
+}
+
+bool GeometryImporter::setPosition(const Daskel::IndexList& list, bool color, uint64_t& position) const
+{
+    const auto& starts = color ? colorSetStarts : textureSetStarts;
+    auto it = starts.find(list.initialIndex);
+    if (it == starts.end())
+        return false;
+    position = it->second;
+    return true;
+}
+
+int32_t GeometryImporter::listChannel(const Daskel::IndexList& list, bool color) const
+{
+    uint64_t position = 0;
+    if (!setPosition(list, color, position))
+        return -1;
+    const int32_t set = static_cast<int32_t>(list.setIndex);
+    auto it = channelTable.find({color ? ~set : set, position});
+    return it == channelTable.end() ? -1 : it->second;
+}
+
+bool GeometryImporter::isUsable(const Primitive* p) const
+{
+    if (!isFaceKind(p))
+        return false;
+    const uint64_t n = p->positionIndices.getCount();
+    if (p->getPrimitiveType() == Primitive::TRIANGLES) {
+        if (n % 3 != 0)
+            return false;
+    } else {
+        // The counts must fit the index lists; fans and strips have no holes.
+        uint64_t corners = 0;
+        for (int32_t c : faceCounts(*p)) {
+            if (c < 0 && p->getPrimitiveType() != Primitive::POLYGONS && p->getPrimitiveType() != Primitive::POLYLIST)
+                return false;
+            corners += uint64_t(std::llabs(int64_t(c)));
+            if (corners > n)
+                return false;
+        }
+    }
+    if (!allBelow(p->positionIndices, Values(mesh.positions).size() / 3))
+        return false;
+    if (p->normalIndices.getCount() == n && !allBelow(p->normalIndices, Values(mesh.normals).size() / 3))
+        return false;
+    // Map corners lie inside their own set: never below its start, never past its end.
+    auto mapListFits = [&](const Daskel::IndexList* list, bool color) {
+        if (list == nullptr || list->indices.getCount() != n)
+            return true;
+        const Daskel::MeshVertexData& block = color ? mesh.colors : mesh.uvCoords;
+        uint64_t position = 0;
+        if (!setPosition(*list, color, position) || position >= block.inputInfos.getCount())
+            return true;
+        const auto* info = block.inputInfos[position];
+        const uint64_t count = info != nullptr && info->stride != 0 ? info->length / info->stride : 0;
+        for (uint32_t i : list->indices)
+            if (i < list->initialIndex || i - list->initialIndex >= count)
+                return false;
+        return true;
+    };
+    for (const Daskel::IndexList* list : p->colorIndices)
+        if (!mapListFits(list, true))
+            return false;
+    for (const Daskel::IndexList* list : p->uvCoordIndices)
+        if (!mapListFits(list, false))
+            return false;
+    return true;
+}
+
+void GeometryImporter::checkPrimitives()
+{
+    usable.assign(mesh.primitives.getCount(), false);
+    for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i)
+        usable[i] = isUsable(mesh.primitives[i]);
+}
+
+bool GeometryImporter::import()
+{
+    uint64_t polygons = 0;
+    uint64_t polylists = 0;
+    for (const Primitive* p : mesh.primitives) {
+        if (p == nullptr)
+            continue;
+        switch (p->getPrimitiveType()) {
+        case Primitive::POLYGONS: polygons += p->faceCount; break;
+        case Primitive::POLYLIST: polylists += p->faceCount; break;
+        case Primitive::TRIANGLES:
+        case Primitive::TRIANGLE_FANS:
+        case Primitive::TRIANGLE_STRIPS: triangleCount += p->faceCount; break;
+        default: break;
+        }
+    }
+    // Set starts first: the primitive checks need them.
+    assignMapChannels();
+    bool created = false;
+    if (polygons > 0 || polylists > 0)
+        created = importPolygonMesh();
+    else if (triangleCount != 0)
+        created = importTriangleMesh();
+    if (created && hasVertexColors)
+        documentImporter->vertexColorGeometries.push_back(mesh.getUniqueId());
+    return true;
+}
+
+void GeometryImporter::assignMapChannels()
+{
+    channelTable.clear();
+    textureSetStarts.clear();
+    colorSetStarts.clear();
+    highestChannel = 0;
+    if (mesh.getType() != Daskel::Geometry::GEO_TYPE_MESH)
+        return;
+    auto starts = [](const Daskel::MeshVertexData& block, std::map<uint64_t, uint64_t>& out) {
+        uint64_t start = 0;
+        for (uint64_t i = 0; i < block.inputInfos.getCount(); ++i) {
+            const auto* info = block.inputInfos[i];
+            out[start] = i;
+            if (info != nullptr && info->stride != 0)
+                start += info->length / info->stride;
+        }
+    };
+    starts(mesh.colors, colorSetStarts);
+    starts(mesh.uvCoords, textureSetStarts);
+    checkPrimitives();
+
+    bool taken[MAX_CHANNEL + 3] = {};
+    auto take = [&](const SetKey& key, int32_t channel) {
+        channelTable[key] = channel;
+        taken[channel + 2] = true;
+        if (channel > highestChannel)
+            highestChannel = channel;
+    };
+    // Each list of usable primitives, colour lists first: (key, preferred channel).
+    std::vector<std::pair<SetKey, int32_t>> lists;
+    for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i) {
+        if (!usable[i])
+            continue;
+        const Primitive* p = mesh.primitives[i];
+        uint64_t position = 0;
+        for (const Daskel::IndexList* list : p->colorIndices)
+            if (list != nullptr && setPosition(*list, true, position)) {
+                const int32_t set = static_cast<int32_t>(list->setIndex);
+                lists.push_back({{~set, position}, set == 1 ? 0 : set});
+            }
+        for (const Daskel::IndexList* list : p->uvCoordIndices)
+            if (list != nullptr && setPosition(*list, false, position)) {
+                const int32_t set = static_cast<int32_t>(list->setIndex);
+                lists.push_back({{set, position}, set == 0 ? 1 : set});
+            }
+    }
+    for (const auto& [key, preferred] : lists)
+        if (!channelTable.contains(key) && preferred >= 0 && preferred <= MAX_CHANNEL && !taken[preferred + 2])
+            take(key, preferred);
+    for (const auto& [key, preferred] : lists) {
+        if (channelTable.contains(key))
+            continue;
+        int32_t channel = 1;
+        while (channel <= MAX_CHANNEL && taken[channel + 2])
+            ++channel;
+        if (channel > MAX_CHANNEL)
+            break;
+        take(key, channel);
+    }
+    std::map<uint64_t, int32_t>& setChannels = documentImporter->textureSetChannels[mesh.getUniqueId()];
+    for (const auto& [key, channel] : channelTable)
+        if (key.first >= 0)
+            setChannels[uint64_t(key.first)] = channel;
+}
+
+void GeometryImporter::fillMapVertices(std::vector<Point3>& vertices, const Daskel::MeshVertexData& block,
+                                       uint64_t position) const
+{
+    const Values values(block);
+    uint64_t first = 0;
+    for (uint64_t i = 0; i < position; ++i)
+        first += block.inputInfos[i] != nullptr ? block.inputInfos[i]->length : 0;
+    const auto* info = block.inputInfos[position];
+    const uint64_t stride = info != nullptr ? info->stride : 0;
+    uint64_t count = stride != 0 ? info->length / stride : 0;
+    // A set that claims more values than the block holds keeps the elements it has.
+    if (first > values.size())
+        count = 0;
+    else if (stride != 0 && count > (values.size() - first) / stride)
+        count = (values.size() - first) / stride;
+    if (count > uint64_t(INT_MAX))
+        count = 0;
+    vertices.assign(count, Point3(0.0f, 0.0f, 0.0f));
+    if (stride < 1 || stride > 4)
+        return;
+    for (uint64_t e = 0; e < count; ++e) {
+        const uint64_t at = first + e * stride;
+        Point3& v = vertices[e];
+        v.x = static_cast<float>(values[at]);
+        if (stride >= 2)
+            v.y = static_cast<float>(values[at + 1]);
+        if (stride >= 3)
+            v.z = static_cast<float>(values[at + 2]);
+    }
+}
+
+uint64_t GeometryImporter::usableFaceCount() const
+{
+    uint64_t faces = 0;
+    for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i)
+        if (usable[i])
+            faces += polygonFaceCount(*mesh.primitives[i]);
+    return faces;
+}
+
+template <typename Visit>
+void GeometryImporter::eachUsablePrimitive(Visit visit) const
+{
+    uint64_t start = 0;
+    for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i) {
+        if (!usable[i])
+            continue;
+        const Primitive& p = *mesh.primitives[i];
+        visit(p, start);
+        start += polygonFaceCount(p);
+    }
+}
+
+template <typename Face>
+void GeometryImporter::eachNormalFace(Face face) const
+{
+    eachUsablePrimitive([&](const Primitive& p, uint64_t start) {
+        // A normal list of another length than the positions' gives its faces no normals.
+        if (p.normalIndices.getCount() != p.positionIndices.getCount())
+            return;
+        uint64_t counter = start;
+        eachFace(p, [&](const std::vector<uint64_t>& at) { face(p, at, counter++); });
+    });
+}
+
+template <typename Write>
+void GeometryImporter::eachMapList(Write write)
+{
+    eachUsablePrimitive([&](const Primitive& p, uint64_t start) {
+        for (const Daskel::IndexList* list : p.uvCoordIndices) {
+            const int32_t channel = list != nullptr ? listChannel(*list, false) : -1;
+            if (channel >= 0 && list->indices.getCount() == p.positionIndices.getCount())
+                write(p, *list, channel, start, false);
+        }
+        for (const Daskel::IndexList* list : p.colorIndices) {
+            const int32_t channel = list != nullptr ? listChannel(*list, true) : -1;
+            if (channel == 0 && list->indices.getCount() == p.positionIndices.getCount()) {
+                write(p, *list, 0, start, true);
+                hasVertexColors = true;
+            }
+        }
+    });
+}
+
+template <typename Vertices>
+void GeometryImporter::fillChannels(Vertices vertices) const
+{
+    for (const auto& [key, channel] : channelTable) {
+        if (key.first >= 0)
+            fillMapVertices(vertices(channel), mesh.uvCoords, key.second);
+        else if (channel == 0)
+            fillMapVertices(vertices(channel), mesh.colors, key.second);
+    }
+}
+
+bool GeometryImporter::countsFit(uint64_t faces) const
+{
+    return Values(mesh.positions).size() / 3 <= uint64_t(INT_MAX) && faces <= uint64_t(INT_MAX) &&
+           Values(mesh.normals).size() / 3 <= uint64_t(INT_MAX);
+}
+
+Point3 GeometryImporter::position(uint64_t i) const
+{
+    const Values values(mesh.positions);
+    const float scale = documentImporter->unitScale;
+    return Point3(static_cast<float>(values[3 * i]) * scale, static_cast<float>(values[3 * i + 1]) * scale,
+                  static_cast<float>(values[3 * i + 2]) * scale);
+}
+
+Point3 GeometryImporter::normal(uint64_t j) const
+{
+    const Values values(mesh.normals);
+    return Point3(static_cast<float>(values[3 * j]), static_cast<float>(values[3 * j + 1]),
+                  static_cast<float>(values[3 * j + 2]))
+        .Normalize();
+}
+
+bool GeometryImporter::importTriangleMesh()
+{
+    const uint64_t faces = usableFaceCount();
+    if (!countsFit(faces))
+        return false;
+    TriObject* object = CreateNewTriObject();
+    Mesh& m = object->GetMesh();
+    const int vertexCount = int(Values(mesh.positions).size() / 3);
+    m.setNumVerts(vertexCount, FALSE, TRUE);
+    for (int i = 0; i < vertexCount; ++i)
+        m.verts[std::size_t(i)] = position(uint64_t(i));
+    m.setNumFaces(int(faces), FALSE, TRUE);
+    eachUsablePrimitive([&](const Primitive& p, uint64_t start) {
+        uint64_t face = start;
+        eachTriangle(p, [&](uint64_t a, uint64_t b, uint64_t c) {
+            Face& f = m.faces[face++];
+            f.setVerts(int(p.positionIndices[a]), int(p.positionIndices[b]), int(p.positionIndices[c]));
+            f.setEdgeVisFlags(1, 1, 1);
+            if (faceMaterial(p) != 0)
+                f.setMatID(faceMaterial(p));
+        });
+    });
+
+    const int normalCount = int(Values(mesh.normals).size() / 3);
+    if (normalCount > 0) {
+        m.SpecifyNormals();
+        MeshNormalSpec* spec = m.GetSpecifiedNormals();
+        spec->ClearNormals();
+        spec->SetNumFaces(int(faces));
+        spec->SetNumNormals(normalCount);
+        for (int j = 0; j < normalCount; ++j) {
+            spec->Normal(j) = normal(uint64_t(j));
+            spec->SetNormalExplicit(j, true);
+        }
+        eachNormalFace([&](const Primitive& p, const std::vector<uint64_t>& at, uint64_t face) {
+            MeshNormalFace& nf = spec->Face(int(face));
+            for (int k = 0; k < 3; ++k) {
+                nf.SetNormalID(k, int(p.normalIndices[at[std::size_t(k)]]));
+                nf.SetSpecified(k);
+            }
+        });
+    }
+
+    m.setNumMaps(highestChannel + 1, FALSE);
+    for (int32_t channel = 0; channel <= highestChannel; ++channel) {
+        MeshMap& map = m.Map(channel);
+        map.setNumFaces(int(faces), FALSE, 0);
+        for (TVFace& tf : map.tf)
+            tf.setTVerts(0, 0, 0);
+    }
+    for (const auto& [key, channel] : channelTable)
+        m.setMapSupport(channel, TRUE);
+    fillChannels([&m](int32_t channel) -> std::vector<Point3>& { return m.Map(channel).tv; });
+    eachMapList([&](const Primitive& p, const Daskel::IndexList& list, int32_t channel, uint64_t start, bool) {
+        uint64_t counter = start;
+        TVFace* tf = m.Map(channel).tf.data();
+        const uint32_t base = uint32_t(list.initialIndex);
+        eachTriangle(p, [&](uint64_t a, uint64_t b, uint64_t c) {
+            tf[counter++].setTVerts(int(list.indices[a] - base), int(list.indices[b] - base),
+                                    int(list.indices[c] - base));
+        });
+    });
+    m.InvalidateGeomCache();
+    m.InvalidateTopologyCache();
+    registerObject(object);
+    return true;
+}
+
+bool GeometryImporter::importPolygonMesh()
+{
+    const uint64_t faces = usableFaceCount();
+    if (!countsFit(faces))
+        return false;
+    PolyObject* object = CreateEditablePolyObject();
+    MNMesh& m = object->GetMesh();
+    const int vertexCount = int(Values(mesh.positions).size() / 3);
+    m.setNumVerts(vertexCount);
+    for (int i = 0; i < vertexCount; ++i)
+        m.P(i) = position(uint64_t(i));
+    m.setNumFaces(int(faces));
+    std::vector<int> corners;
+    auto gather = [&corners](const Daskel::ArrayPrimitiveType<uint32_t>& indices, const std::vector<uint64_t>& at,
+                             uint32_t base) {
+        corners.resize(at.size());
+        for (std::size_t k = 0; k < at.size(); ++k)
+            corners[k] = int(indices[at[k]] - base);
+    };
+    eachUsablePrimitive([&](const Primitive& p, uint64_t start) {
+        uint64_t face = start;
+        eachFace(p, [&](const std::vector<uint64_t>& at) {
+            gather(p.positionIndices, at, 0);
+            MNFace* f = m.F(int(face++));
+            f->MakePoly(int(corners.size()), corners.data());
+            if (faceMaterial(p) != 0)
+                f->SetMatID(faceMaterial(p));
+        });
+    });
+
+    const int normalCount = int(Values(mesh.normals).size() / 3);
+    if (normalCount > 0) {
+        m.SpecifyNormals();
+        MNNormalSpec* spec = m.GetSpecifiedNormals();
+        spec->ClearNormals();
+        spec->SetNumFaces(int(faces));
+        spec->SetNumNormals(normalCount);
+        for (int j = 0; j < normalCount; ++j)
+            spec->Normal(j) = normal(uint64_t(j));
+        eachNormalFace([&](const Primitive& p, const std::vector<uint64_t>& at, uint64_t face) {
+            MNNormalFace& nf = spec->Face(int(face));
+            nf.SetDegree(int(at.size()));
+            for (std::size_t k = 0; k < at.size(); ++k) {
+                nf.SetNormalID(int(k), int(p.normalIndices[at[k]]));
+                nf.SetSpecified(int(k));
+            }
+        });
+        spec->CheckNormals();
+    }
+
+    m.SetMapNum(highestChannel + 1);
+    for (int32_t channel = 0; channel <= highestChannel; ++channel)
+        m.InitMap(channel);
+    fillChannels([&m](int32_t channel) -> std::vector<Point3>& { return m.M(channel)->v; });
+    eachMapList([&](const Primitive& p, const Daskel::IndexList& list, int32_t channel, uint64_t start, bool color) {
+        uint64_t counter = start;
+        MNMap* map = m.M(channel);
+        eachFace(p, [&](const std::vector<uint64_t>& at) {
+            gather(list.indices, at, uint32_t(list.initialIndex));
+            map->F(int(counter++))->MakePoly(int(corners.size()), corners.data());
+        });
+        if (color)
+            m.SetDisplayVertexColors(0);
+    });
+    m.InvalidateGeomCache();
+    registerObject(object);
+    return true;
+}
+
+void GeometryImporter::registerObject(Object* object)
+{
+    documentImporter->maxObjects[mesh.getUniqueId()] = object;
+    if (!mesh.name.empty())
+        addObjectName(object, mesh.name);
+}
+
+}  // namespace Tavrin

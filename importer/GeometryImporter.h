@@ -1,0 +1,80 @@
+// One framework mesh into one host object: a triangle mesh, or an editable
+// polygon mesh when the mesh holds polygons.
+#pragma once
+
+#include "framework/Geometry.h"
+#include "importer/ImporterBase.h"
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+class Mesh;
+class MNMesh;
+
+namespace Tavrin {
+
+class GeometryImporter : public ImporterBase {
+public:
+    GeometryImporter(DocumentImporter* documentImporter, const Daskel::Mesh& mesh)
+        : ImporterBase(documentImporter), mesh(mesh) {}
+
+    // True; creates nothing for a mesh without faces.
+    bool import();
+
+    // Triangles a primitive yields.
+    static uint64_t getTriangleCount(const Daskel::MeshPrimitive& primitive);
+
+    // A set: its code (set number, complemented for colour sets) and its position among its kind.
+    using SetKey = std::pair<int32_t, uint64_t>;
+    // Fills the channel and set-start tables and the mesh's texture-set channels.
+    void assignMapChannels();
+    const std::map<SetKey, int32_t>& channels() const { return channelTable; }
+    int32_t highestMapChannel() const { return highestChannel; }
+
+private:
+    bool importTriangleMesh();
+    bool importPolygonMesh();
+    void registerObject(Object* object);
+    // Faces of valid primitives only; counted once.
+    void checkPrimitives();
+    bool isUsable(const Daskel::MeshPrimitive* primitive) const;
+    // The set position of an index list, when its initial index starts a set.
+    bool setPosition(const Daskel::IndexList& list, bool color, uint64_t& position) const;
+    // The map channel a list writes, or -1.
+    int32_t listChannel(const Daskel::IndexList& list, bool color) const;
+    void fillMapVertices(std::vector<Point3>& vertices, const Daskel::MeshVertexData& block, uint64_t position) const;
+    // Number of faces a primitive makes (one per polygon, else its triangles).
+    uint64_t polygonFaceCount(const Daskel::MeshPrimitive& primitive) const;
+    uint64_t usableFaceCount() const;
+    // Whether the host's (int) counts hold the mesh.
+    bool countsFit(uint64_t faces) const;
+    // Vertex i scaled into host units; normal j normalised.
+    Point3 position(uint64_t i) const;
+    Point3 normal(uint64_t j) const;
+    // visit(primitive, index of its first face) for each usable primitive.
+    template <typename Visit>
+    void eachUsablePrimitive(Visit visit) const;
+    // face(primitive, corner positions, face index) for the faces whose normals the document gives.
+    template <typename Face>
+    void eachNormalFace(Face face) const;
+    // write(primitive, list, channel, first face, is colour) for each map list that writes faces.
+    template <typename Write>
+    void eachMapList(Write write);
+    // Fills the vertices of each channel from its set; vertices(channel) gives the channel's array.
+    template <typename Vertices>
+    void fillChannels(Vertices vertices) const;
+
+    const Daskel::Mesh& mesh;
+    uint64_t triangleCount = 0;
+    std::map<SetKey, int32_t> channelTable;
+    std::map<uint64_t, uint64_t> textureSetStarts;
+    std::map<uint64_t, uint64_t> colorSetStarts;
+    int32_t highestChannel = 0;
+    bool hasVertexColors = false;
+    // Per primitive: whether its lists are whole and its indices within the counts.
+    std::vector<bool> usable;
+};
+
+}  // namespace Tavrin

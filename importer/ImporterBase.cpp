@@ -1,0 +1,84 @@
+#include "importer/ImporterBase.h"
+
+#include "importer/DocumentImporter.h"
+
+namespace Tavrin {
+
+void ImporterBase::addInstancingNode(const Daskel::UniqueId& objectId, INode* node)
+{
+    documentImporter->instancingNodes.emplace(objectId, node);
+}
+
+void ImporterBase::getInstancingNodes(const Daskel::UniqueId& objectId, std::vector<INode*>& nodes) const
+{
+    auto [first, last] = documentImporter->instancingNodes.equal_range(objectId);
+    for (auto it = first; it != last; ++it)
+        nodes.push_back(it->second);
+}
+
+std::vector<Daskel::MaterialBinding>& ImporterBase::addNodeMaterialBindings(INode* node)
+{
+    documentImporter->nodeMaterialBindings.push_back({node, {}});
+    return documentImporter->nodeMaterialBindings.back().bindings;
+}
+
+void ImporterBase::addClonedNode(INode* clone, INode* source)
+{
+    documentImporter->clonedNodes.emplace_back(clone, source);
+}
+
+void ImporterBase::addObjectName(Object* object, const std::string& name)
+{
+    documentImporter->objectNames.try_emplace(object, name);
+}
+
+std::string ImporterBase::getObjectName(Object* object) const
+{
+    auto it = documentImporter->objectNames.find(object);
+    return it == documentImporter->objectNames.end() ? std::string() : it->second;
+}
+
+void ImporterBase::addAnimationController(const Daskel::UniqueId& animationId, Control* controller)
+{
+    documentImporter->animationControllers[animationId].push_back(controller);
+}
+
+Daskel::UniqueId ImporterBase::getInstantiatedObjectId(INode* node) const
+{
+    auto it = documentImporter->instantiatedObjectIds.find(node);
+    return it == documentImporter->instantiatedObjectIds.end() ? Daskel::UniqueId::INVALID : it->second;
+}
+
+const Daskel::Effect* ImporterBase::findEffect(const Daskel::UniqueId& effectId) const
+{
+    auto it = documentImporter->effects.find(effectId);
+    return it == documentImporter->effects.end() ? nullptr : &it->second;
+}
+
+Daskel::AnimationList* ImporterBase::findAnimationList(const Daskel::Animatable* animatable) const
+{
+    if (animatable == nullptr || animatable->animationList.classId == 0)
+        return nullptr;
+    auto it = documentImporter->animationLists.find(animatable->animationList);
+    return it == documentImporter->animationLists.end() ? nullptr : it->second.get();
+}
+
+void ImporterBase::addSkinController(const Daskel::UniqueId& skinDataId, const Daskel::SkinController* controller)
+{
+    documentImporter->skinControllersByData.emplace(skinDataId, controller);
+}
+
+void ImporterBase::setSkyLightParameters(const Daskel::UniqueId& lightId, const SkyLightParameters& parameters)
+{
+    documentImporter->skyLightParameters[lightId] = parameters;
+}
+
+void ImporterBase::convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& matrix) const
+{
+    const float scale = documentImporter->unitScale;
+    for (int i = 0; i < 3; ++i)
+        result.SetColumn(i, Point4(static_cast<float>(matrix.get(i, 0)), static_cast<float>(matrix.get(i, 1)),
+                                   static_cast<float>(matrix.get(i, 2)), static_cast<float>(matrix.get(i, 3)) * scale));
+}
+
+}  // namespace Tavrin

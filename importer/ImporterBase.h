@@ -1,0 +1,57 @@
+// The base of every piece of import work: a short-lived object with the
+// document importer whose tables it reads and fills.
+#pragma once
+
+#include "framework/Animatable.h"
+#include "framework/UniqueId.h"
+
+#include "framework/Matrix4.h"
+#include "host/sdk/Maths.h"
+
+#include <string>
+#include <vector>
+
+class INode;
+class Object;
+class Control;
+
+namespace Daskel {
+class AnimationList;
+class Effect;
+class MaterialBinding;
+class SkinController;
+}  // namespace Daskel
+
+namespace Tavrin {
+
+class DocumentImporter;
+struct SkyLightParameters;
+
+class ImporterBase {
+public:
+    explicit ImporterBase(DocumentImporter* documentImporter) : documentImporter(documentImporter) {}
+    virtual ~ImporterBase() = default;
+    ImporterBase(const ImporterBase&) = delete;
+    ImporterBase& operator=(const ImporterBase&) = delete;
+
+protected:
+    void addInstancingNode(const Daskel::UniqueId& objectId, INode* node);
+    void getInstancingNodes(const Daskel::UniqueId& objectId, std::vector<INode*>& nodes) const;
+    // A new entry at the end of the node material bindings; the caller fills the bindings.
+    std::vector<Daskel::MaterialBinding>& addNodeMaterialBindings(INode* node);
+    void addClonedNode(INode* clone, INode* source);
+    void addObjectName(Object* object, const std::string& name);
+    std::string getObjectName(Object* object) const;
+    void addAnimationController(const Daskel::UniqueId& animationId, Control* controller);
+    Daskel::UniqueId getInstantiatedObjectId(INode* node) const;
+    const Daskel::Effect* findEffect(const Daskel::UniqueId& effectId) const;
+    Daskel::AnimationList* findAnimationList(const Daskel::Animatable* animatable) const;
+    void addSkinController(const Daskel::UniqueId& skinDataId, const Daskel::SkinController* controller);
+    void setSkyLightParameters(const Daskel::UniqueId& lightId, const SkyLightParameters& parameters);
+    // The transpose of the matrix's upper 3x4 block, the translation scaled by the unit scale.
+    void convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& matrix) const;
+
+    DocumentImporter* documentImporter;
+};
+
+}  // namespace Tavrin

@@ -1,0 +1,46 @@
+#include "importer/LoaderInterfaces.h"
+
+#include "loader/DocumentLoader.h"
+
+namespace Tavrin {
+
+namespace {
+
+// The document loader, asking for every kind of object.
+class DocumentImportLoader : public ImportLoader {
+public:
+    explicit DocumentImportLoader(Morrask::IErrorHandler* errorHandler) : mLoader(errorHandler) {}
+    void registerExtraDataCallbackHandler(Morrask::IExtraDataCallbackHandler* handler) override
+    {
+        mLoader.registerExtraDataCallbackHandler(handler);
+    }
+    bool loadDocument(const std::string& fileName, Daskel::IWriter* writer) override
+    {
+        return mLoader.loadDocument(fileName, writer);
+    }
+
+private:
+    Morrask::DocumentLoader mLoader;
+};
+
+ImportLoaderFactory& installedFactory()
+{
+    static ImportLoaderFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void setImportLoaderFactory(ImportLoaderFactory factory)
+{
+    installedFactory() = std::move(factory);
+}
+
+std::unique_ptr<ImportLoader> makeImportLoader(Morrask::IErrorHandler* errorHandler)
+{
+    if (installedFactory())
+        return installedFactory()(errorHandler);
+    return std::make_unique<DocumentImportLoader>(errorHandler);
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,35 @@
+// The loader object an import drives. Imports reach the document loader
+// through makeImportLoader; tests install scripted loaders in its place.
+#pragma once
+
+#include "framework/IWriter.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// The loader's error and extra-data interfaces (Morrask::IError,
+// Morrask::IErrorHandler, Morrask::IExtraDataCallbackHandler).
+#include "loader/ExtraDataDispatcher.h"
+#include "loader/LoaderErrors.h"
+
+namespace Tavrin {
+
+// The loader object of one import: both loads go through the same one.
+class ImportLoader {
+public:
+    virtual ~ImportLoader() = default;
+    virtual void registerExtraDataCallbackHandler(Morrask::IExtraDataCallbackHandler* handler) = 0;
+    // Loads the file and delivers its objects to the writer; true when nothing failed.
+    virtual bool loadDocument(const std::string& fileName, Daskel::IWriter* writer) = 0;
+};
+
+using ImportLoaderFactory = std::function<std::unique_ptr<ImportLoader>(Morrask::IErrorHandler* errorHandler)>;
+
+// Replaces the factory of the import's loaders (an empty one restores the
+// document loader).
+void setImportLoaderFactory(ImportLoaderFactory factory);
+// A loader that reports to the handler and asks for every kind of object.
+std::unique_ptr<ImportLoader> makeImportLoader(Morrask::IErrorHandler* errorHandler);
+
+}  // namespace Tavrin

@@ -1,0 +1,326 @@
+#include "importer/MaterialCreator.h"
+
+#include "base/StringUtils.h"
+#include "base/URI.h"
+#include "importer/DocumentImporter.h"
+#include "plugin/Plugin.h"
+
+#include "host/sdk/ImportInterface.h"
+
+#include <algorithm>
+
+namespace Tavrin {
+
+namespace {
+
+// The channels of an identity in mask-bit order, with their material map slots.
+struct ChannelSlot {
+    uint8_t bit;
+    int slot;
+    Daskel::ColorOrTexture Daskel::EffectCommon::*value;
+};
+constexpr ChannelSlot COMMON_CHANNELS[] = {
+    {MaterialIdentity::AMBIENT, ID_AM, &Daskel::EffectCommon::ambient},
+    {MaterialIdentity::DIFFUSE, ID_DI, &Daskel::EffectCommon::diffuse},
+    {MaterialIdentity::SPECULAR, ID_SP, &Daskel::EffectCommon::specular},
+    {MaterialIdentity::EMISSION, ID_SI, &Daskel::EffectCommon::emission},
+    {MaterialIdentity::TRANSPARENT, ID_OP, &Daskel::EffectCommon::transparent},
+};
+
+constexpr uint8_t MASK_BITS[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
+
+bool validColor(const Daskel::ColorOrTexture& v)
+{
+    return v.type == Daskel::ColorOrTexture::COLOR && v.color.isValid();
+}
+
+Color hostColor(const Daskel::Color& c)
+{
+    return Color(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue));
+}
+
+int tilingOf(int32_t s, int32_t t)
+{
+    const int u = s == Daskel::Sampler::WRAP_MODE_WRAP ? U_WRAP : s == Daskel::Sampler::WRAP_MODE_MIRROR ? U_MIRROR : 0;
+    const int v = t == Daskel::Sampler::WRAP_MODE_WRAP ? V_WRAP : t == Daskel::Sampler::WRAP_MODE_MIRROR ? V_MIRROR : 0;
+    return u + v;
+}
+
+}  // namespace
+
+uint8_t MaterialIdentity::channel(uint8_t bit) const
+{
+    switch (bit) {
+    case AMBIENT: return ambientChannel;
+    case DIFFUSE: return diffuseChannel;
+    case SPECULAR: return specularChannel;
+    case 0x08: return unusedChannel;
+    case EMISSION: return emissionChannel;
+    case TRANSPARENT: return transparentChannel;
+    case BUMP: return bumpChannel;
+    default: return 0;
+    }
+}
+
+std::strong_ordering operator<=>(const MaterialIdentity& a, const MaterialIdentity& b)
+{
+    if (auto c = a.effectId <=> b.effectId; c != 0)
+        return c;
+    if (auto c = a.textureMask <=> b.textureMask; c != 0)
+        return c;
+    for (uint8_t bit : MASK_BITS)
+        if ((a.textureMask & bit) != 0)
+            if (auto c = a.channel(bit) <=> b.channel(bit); c != 0)
+                return c;
+    return std::strong_ordering::equal;
+}
+
+bool MaterialCreator::create()
+{
+    for (const NodeMaterialBindings& entry : documentImporter->nodeMaterialBindings)
+        if (!createNodeMaterials(entry))
+            return false;
+    for (const auto& [clone, source] : documentImporter->clonedNodes)
+        clone->SetMtl(source->GetMtl());
+    showVertexColors();
+    return true;
+}
+
+bool MaterialCreator::createNodeMaterials(const NodeMaterialBindings& entry)
+{
+    const std::vector<Daskel::MaterialBinding>& bindings = entry.bindings;
+    if (bindings.empty())
+        return true;
+    INode* node = entry.node;
+    const Daskel::UniqueId objectId = getInstantiatedObjectId(node);
+    if (bindings.size() == 1) {
+        if (const Daskel::Effect* effect = getBindingEffect(bindings.front()))
+            node->SetMtl(getMaterial(*effect, bindings.front(), objectId));
+        return true;
+    }
+    MultiMtl* multi = NewDefaultMultiMtl();
+    // One more than the largest material id, so unsorted bindings still fit.
+    uint32_t count = 0;
+    for (const Daskel::MaterialBinding& b : bindings)
+        count = std::max(count, b.materialId + 1);
+    multi->SetNumSubMtls(static_cast<int>(std::min<uint32_t>(count, 0xFFFF + 1)));
+    multi->SetName(MSTR(std::u16string(node->GetName()) + u"-MultiMaterial"));
+    for (const Daskel::MaterialBinding& b : bindings) {
+        const Daskel::Effect* effect = getBindingEffect(b);
+        if (effect == nullptr || b.materialId > 0xFFFF)
+            continue;
+        multi->SetSubMtl(static_cast<int>(b.materialId), getMaterial(*effect, b, objectId));
+    }
+    node->SetMtl(multi);
+    return true;
+}
+
+const Daskel::Effect* MaterialCreator::getBindingEffect(const Daskel::MaterialBinding& binding) const
+{
+    if (binding.material.classId == 0)
+        return nullptr;
+    auto material = documentImporter->materials.find(binding.material);
+    if (material == documentImporter->materials.end() || material->second.instantiatedEffect.classId == 0)
+        return nullptr;
+    return findEffect(material->second.instantiatedEffect);
+}
+
+Mtl* MaterialCreator::getMaterial(const Daskel::Effect& effect, const Daskel::MaterialBinding& binding,
+                                  const Daskel::UniqueId& objectId)
+{
+    const std::map<uint64_t, int32_t>& setChannels = documentImporter->textureSetChannels[objectId];
+    auto bump = documentImporter->bumpParameters.find(effect.getUniqueId());
+    const MaterialIdentity identity = makeMaterialIdentity(
+        effect, binding, setChannels, bump == documentImporter->bumpParameters.end() ? nullptr : &bump->second);
+    if (auto found = createdMaterials.find(identity); found != createdMaterials.end())
+        return found->second;
+    Mtl* material = createMaterial(effect, identity);
+    createdMaterials.emplace(identity, material);
+    return material;
+}
+
+MaterialIdentity MaterialCreator::makeMaterialIdentity(const Daskel::Effect& effect,
+                                                       const Daskel::MaterialBinding& binding,
+                                                       const std::map<uint64_t, int32_t>& setChannels,
+                                                       const BumpParameters* bump) const
+{
+    auto channelOf = [&](int64_t textureMapId) -> uint8_t {
+        const Daskel::TextureCoordinateBinding* found = nullptr;
+        for (const Daskel::TextureCoordinateBinding& t : binding.textureCoordinateBindings)
+            if (int64_t(t.textureMapId) == textureMapId) {
+                found = &t;
+                break;
+            }
+        if (found == nullptr || setChannels.empty())
+            return 1;
+        auto it = setChannels.find(found->setIndex);
+        return static_cast<uint8_t>(it != setChannels.end() ? it->second : setChannels.begin()->second);
+    };
+    MaterialIdentity identity;
+    identity.effectId = effect.getUniqueId();
+    if (!effect.commonEffects.empty() && effect.commonEffects[0] != nullptr) {
+        const Daskel::EffectCommon& common = *effect.commonEffects[0];
+        for (const ChannelSlot& c : COMMON_CHANNELS) {
+            const Daskel::ColorOrTexture& value = common.*c.value;
+            if (value.type != Daskel::ColorOrTexture::TEXTURE)
+                continue;
+            identity.textureMask |= c.bit;
+            const uint8_t channel = channelOf(value.texture.textureMapId);
+            switch (c.bit) {
+            case MaterialIdentity::AMBIENT: identity.ambientChannel = channel; break;
+            case MaterialIdentity::DIFFUSE: identity.diffuseChannel = channel; break;
+            case MaterialIdentity::SPECULAR: identity.specularChannel = channel; break;
+            case MaterialIdentity::EMISSION: identity.emissionChannel = channel; break;
+            default: identity.transparentChannel = channel; break;
+            }
+        }
+    }
+    if (const Daskel::TextureAttributes* record = bumpTexture(effect, bump);
+        record != nullptr && record->textureMapId != -1) {
+        identity.textureMask |= MaterialIdentity::BUMP;
+        identity.bumpChannel = channelOf(record->textureMapId);
+    }
+    return identity;
+}
+
+const Daskel::TextureAttributes* MaterialCreator::bumpTexture(const Daskel::Effect& effect,
+                                                              const BumpParameters* bump) const
+{
+    if (bump == nullptr || bump->bumpType != 1 || !bump->textureIndex)
+        return nullptr;
+    const uint64_t index = *bump->textureIndex;
+    return index < effect.extraTextureAttributes.getCount() ? effect.extraTextureAttributes[index] : nullptr;
+}
+
+Mtl* MaterialCreator::createMaterial(const Daskel::Effect& effect, const MaterialIdentity& identity)
+{
+    if (effect.commonEffects.empty() || effect.commonEffects[0] == nullptr)
+        return nullptr;
+    auto bump = documentImporter->bumpParameters.find(effect.getUniqueId());
+    return createStandardMaterial(
+        *effect.commonEffects[0], effect.name, identity,
+        bumpTexture(effect, bump == documentImporter->bumpParameters.end() ? nullptr : &bump->second));
+}
+
+StdMat2* MaterialCreator::createStandardMaterial(const Daskel::EffectCommon& common, const std::string& name,
+                                                 const MaterialIdentity& identity,
+                                                 const Daskel::TextureAttributes* bump)
+{
+    StdMat2* material = NewDefaultStdMat();
+    const int32_t kind = common.shaderType;
+    if (kind == Daskel::EffectCommon::SHADER_BLINN) {
+        material->SwitchShader(BLINNShaderClassID);
+    } else if (kind == Daskel::EffectCommon::SHADER_CONSTANT) {
+        material->SetFaceted(1);
+        material->SwitchShader(BLINNShaderClassID);
+    } else {
+        material->SwitchShader(PHONGShaderClassID);
+    }
+    Shader* shader = material->GetShader();
+    material->SetName(toWideString(name));
+    if (validColor(common.diffuse))
+        material->SetDiffuse(hostColor(common.diffuse.color), 0);
+    if (validColor(common.emission)) {
+        material->SetSelfIllumColorOn(1);
+        material->SetSelfIllumColor(hostColor(common.emission.color), 0);
+    } else {
+        material->SetSelfIllumColorOn(0);
+        material->SetSelfIllum(0.0f, 0);
+    }
+    float opacity = 1.0f;
+    if (validColor(common.transparent)) {
+        const Daskel::Color& t = common.transparent.color;
+        opacity = static_cast<float>(t.red + t.green + t.blue) / 3.0f;
+    }
+    if (documentImporter->invertTransparency)
+        opacity = 1.0f - opacity;
+    material->SetOpacity(common.transparent.type == Daskel::ColorOrTexture::TEXTURE ? 0.0f : opacity, 0);
+    const bool flat = kind == Daskel::EffectCommon::SHADER_CONSTANT || kind == Daskel::EffectCommon::SHADER_UNKNOWN;
+    if (!flat) {
+        shader->SetLockAD(0);
+        shader->SetLockADTex(0);
+        material->LockAmbDiffTex(0);
+        material->SyncADTexLock(0);
+        if (validColor(common.ambient))
+            material->SetAmbient(hostColor(common.ambient.color), 0);
+    } else if (validColor(common.diffuse)) {
+        material->SetSpecular(hostColor(common.diffuse.color), 0);
+    }
+    const float shininess = common.shininess.type == Daskel::FloatOrParam::FLOAT ? common.shininess.floatValue : 1.0f;
+    if (kind == Daskel::EffectCommon::SHADER_BLINN || kind == Daskel::EffectCommon::SHADER_PHONG) {
+        if (validColor(common.specular))
+            material->SetSpecular(hostColor(common.specular.color), 0);
+        material->SetShininess(ScaleConversionFunctor::hundredth()(shininess), 0);
+        material->SetShinStr(ScaleConversionFunctor::hundredth()(shininess), 0);
+    }
+    const bool standardClass = material->ClassID().PartA() == 2 || material->ClassID().PartA() == 3;
+    for (const ChannelSlot& c : COMMON_CHANNELS) {
+        const Daskel::ColorOrTexture& value = common.*c.value;
+        if (value.type != Daskel::ColorOrTexture::TEXTURE)
+            continue;
+        BitmapTex* texture = createBitmapTexture(common, value.texture.samplerId);
+        if (texture == nullptr)
+            continue;
+        texture->SetMapChannel(identity.channel(c.bit));
+        if (c.slot == ID_DI) {
+            setTextureMap(material, c.slot, texture);
+        } else {
+            material->SetSubTexmap(c.slot, texture);
+            if (standardClass)
+                material->SetTexmapAmt(c.slot, 1.0f, 0);
+        }
+    }
+    if (bump != nullptr && bump->samplerId != -1) {
+        if (BitmapTex* texture = createBitmapTexture(common, uint64_t(bump->samplerId))) {
+            texture->SetMapChannel(identity.bumpChannel);
+            setTextureMap(material, ID_BU, texture);
+        }
+    }
+    return material;
+}
+
+void MaterialCreator::setTextureMap(StdMat2* material, int slot, BitmapTex* texture)
+{
+    if (material == nullptr)
+        return;
+    material->SetSubTexmap(slot, texture);
+    if (slot == ID_DI) {
+        material->SetActiveTexmap(texture);
+        material->SetMtlFlag(MTL_TEX_DISPLAY_ENABLED, 1);
+    }
+    if (material->ClassID().PartA() == 2 || material->ClassID().PartA() == 3)
+        material->SetTexmapAmt(slot, 1.0f, 0);
+}
+
+BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& common, uint64_t samplerIndex)
+{
+    if (samplerIndex >= common.samplers.getCount() || common.samplers[samplerIndex] == nullptr)
+        return nullptr;
+    const Daskel::Sampler& sampler = *common.samplers[samplerIndex];
+    auto image = documentImporter->images.find(sampler.sourceImage);
+    if (image == documentImporter->images.end())
+        return nullptr;
+    BitmapTex* texture = NewDefaultBitmapTex();
+    const Orvane::URI resolved(documentImporter->documentUri, image->second.imageURI.getURIString());
+    const std::string path = Orvane::StringUtils::utf8ToAnsi(
+        resolved.toNativePath(Orvane::URI::WINDOWS).c_str(), true);
+    texture->SetMapName(toWideString(path).c_str());
+    texture->LoadMapFiles(0);
+    if (auto* uv = dynamic_cast<StdUVGen*>(texture->GetTheUVGen()))
+        uv->SetTextureTiling(tilingOf(sampler.wrapS, sampler.wrapT));
+    return texture;
+}
+
+void MaterialCreator::showVertexColors()
+{
+    for (const Daskel::UniqueId& id : documentImporter->vertexColorGeometries) {
+        std::vector<INode*> nodes;
+        getInstancingNodes(id, nodes);
+        for (INode* node : nodes) {
+            node->SetCVertMode(1);
+            node->SetShadeCVerts(1);
+        }
+    }
+}
+
+}  // namespace Tavrin

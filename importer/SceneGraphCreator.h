@@ -1,0 +1,67 @@
+// The node hierarchy: framework nodes recorded while the first load
+// delivers them, and host nodes created from the chosen visual scene.
+#pragma once
+
+#include "framework/Matrix4.h"
+#include "framework/Node.h"
+#include "framework/Scenes.h"
+#include "importer/ImporterBase.h"
+
+#include <memory>
+#include <set>
+
+class ImpNode;
+
+namespace Tavrin {
+
+// Records framework nodes by unique id.
+class NodeImporter : public ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+    // Each node and its children, depth first; true.
+    bool importNodes(const Daskel::PointerArray<Daskel::Node>& nodes);
+    bool importNode(const Daskel::Node* node);
+};
+
+class VisualSceneImporter : public NodeImporter {
+public:
+    using NodeImporter::NodeImporter;
+};
+
+// Keeps a copy of a library of nodes and records its nodes.
+class LibraryNodesImporter : public NodeImporter {
+public:
+    LibraryNodesImporter(DocumentImporter* documentImporter, const Daskel::LibraryNodes& libraryNodes);
+    // Owned by the document importer's libraryNodes.
+    Daskel::LibraryNodes* libraryNodesCopy;
+};
+
+// Creates the host nodes of one visual scene.
+class SceneGraphCreator : public ImporterBase {
+public:
+    SceneGraphCreator(DocumentImporter* documentImporter, const Daskel::VisualScene* visualScene,
+                      const Orvane::Math::Matrix4& upAxisMatrix)
+        : ImporterBase(documentImporter), visualScene(visualScene), upAxisMatrix(upAxisMatrix) {}
+    bool create();
+
+    static bool isIdentity(const Orvane::Math::Matrix4& matrix);
+
+private:
+    void createNodes(const Daskel::PointerArray<Daskel::Node>& nodes, INode* parent);
+    ImpNode* createNode(const Daskel::Node& node, INode* parent);
+    bool createInstanceNodes(const Daskel::PointerArray<Daskel::InstanceNode>& instances, ImpNode* impNode);
+    bool cloneNode(ImpNode* parent, INode* source);
+    void setNameAndTransform(const Daskel::Node& node, ImpNode* impNode);
+    // The object of an instance, or the dummy object.
+    Object* instantiatedObject(const Daskel::UniqueId& id) const;
+    void recordMaterialBindings(const Daskel::MaterialBindingArray& bindings, INode* node);
+    void recordControllerBindings(const Daskel::InstanceController& instance, INode* node);
+
+    const Daskel::VisualScene* visualScene;
+    Orvane::Math::Matrix4 upAxisMatrix;
+    // Nodes whose creation is under way: an instance_node that reaches one of them would
+    // recreate it without end, so it is skipped as an unresolved reference is.
+    std::set<Daskel::UniqueId> nodesBeingCreated;
+};
+
+}  // namespace Tavrin

@@ -1,0 +1,165 @@
+// Documents imported through the host program: every example scene, exported
+// through the module and imported back into an empty scene of the same
+// settings, gives back its nodes, their hierarchy and their transforms; and
+// the documents of importer/tests/data give their scenes.
+#include <gtest/gtest.h>
+
+#include "host/sdk/Scene.h"
+#include "host/sdk/SceneFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class RoundTrip : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(VELLANOR_HOST_PROGRAM))
+            GTEST_SKIP() << "the stand-in host program is not built";
+        // One folder per test: ctest runs them side by side.
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        folder = fs::path(VELLANOR_BINARY_DIR) / "importer-roundtrip" / name;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    int host(const std::string& arguments)
+    {
+        const std::string command = "cd '" + folder.string() + "' && '" VELLANOR_HOST_PROGRAM "' --module '" +
+                                    std::string(VELLANOR_PLUGIN_MODULE) + "' " + arguments + " >> host.log 2>&1";
+        return std::system(command.c_str());
+    }
+    fs::path folder;
+};
+
+// Node name to node; the first of a name.
+std::map<std::u16string, INode*> nodesByName(Scene& scene)
+{
+    std::map<std::u16string, INode*> nodes;
+    for (INode* n : scene.allNodes())
+        if (n != scene.root())
+            nodes.try_emplace(n->GetName(), n);
+    return nodes;
+}
+
+TEST_P(RoundTrip, ExportedSceneImportsBack)
+{
+    const fs::path source = fs::path(VELLANOR_SOURCE_DIR) / "examples" / (GetParam() + ".json");
+    ASSERT_EQ(host("export '" + source.string() + "' scene.dae --silent"), 0) << readFile(folder / "host.log");
+    // An empty scene with the original's settings (its unit above all).
+    nlohmann::json original = nlohmann::json::parse(readFile(source));
+    nlohmann::json empty = {{"format", original["format"]}, {"version", original["version"]}};
+    if (original.contains("scene"))
+        empty["scene"] = original["scene"];
+    std::ofstream(folder / "empty.json") << empty.dump();
+    ASSERT_EQ(host("import scene.dae --scene empty.json --dump imported.json"), 0) << readFile(folder / "host.log");
+
+    Scene before;
+    Scene after;
+    {
+        ScopedCurrentScene current(before);
+        loadSceneFile(source.string(), before);
+    }
+    {
+        ScopedCurrentScene current(after);
+        loadSceneFile((folder / "imported.json").string(), after);
+    }
+    auto imported = nodesByName(after);
+    const std::string document = readFile(folder / "scene.dae");
+    for (auto& [name, node] : nodesByName(before)) {
+        const std::string narrow(name.begin(), name.end());
+        SCOPED_TRACE(narrow);
+        // Nodes the export leaves out (hidden ones) are not in the document to come back.
+        if (document.find("name=\"" + narrow + "\"") == std::string::npos)
+            continue;
+        auto found = imported.find(name);
+        ASSERT_NE(found, imported.end());
+        INode* back = found->second;
+        INode* parent = node->GetParentNode();
+        INode* backParent = back->GetParentNode();
+        ASSERT_NE(backParent, nullptr);
+        EXPECT_EQ(std::u16string(parent->GetName()), std::u16string(backParent->GetName()));
+        // Within the writer's number format: six significant digits.
+        const Matrix3 a = node->GetNodeTM(0);
+        const Matrix3 b = back->GetNodeTM(0);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(a[r][c], b[r][c], 1e-5f * std::max(1.0f, std::abs(a[r][c]))) << r << "," << c;
+    }
+}
+
+// Documents of importer/tests/data imported through the host program.
+class DocumentImport : public RoundTrip {
+protected:
+    // Imports a document into an empty scene in metres; the dump's text.
+    std::string import(const std::string& document)
+    {
+        std::ofstream(folder / "empty.json")
+            << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
+        const fs::path source = fs::path(VELLANOR_SOURCE_DIR) / "importer/tests/data" / document;
+        EXPECT_EQ(host("import '" + source.string() + "' --scene empty.json --dump imported.json"), 0)
+            << readFile(folder / "host.log");
+        return readFile(folder / "imported.json");
+    }
+};
+
+// Meshes of every primitive kind with normals, texture coordinates and
+// colours, library nodes instanced twice and a self-instancing node, Y up.
+TEST_P(DocumentImport, MeshesAndNodesGiveTheGoldenScene)
+{
+    EXPECT_EQ(import("meshes.dae"), readFile(fs::path(VELLANOR_SOURCE_DIR) / "importer/tests/data/meshes.json"));
+}
+
+// Indices past every count, a huge count, cyclic instance nodes and unsorted
+// material bindings: the import ends with what is sound.
+TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
+{
+    const std::string dump = import("hostile.dae");
+    Scene imported;
+    ScopedCurrentScene current(imported);
+    ASSERT_NO_THROW(loadSceneText(dump, "imported.json", imported));
+    INode* loop = imported.findNode(u"Loop");
+    ASSERT_NE(loop, nullptr);
+    auto* object = dynamic_cast<TriObject*>(loop->GetObjectRef());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetMesh().getNumFaces(), 1);
+    auto* multi = dynamic_cast<MultiMtl*>(loop->GetMtl());
+    ASSERT_NE(multi, nullptr);
+    EXPECT_EQ(multi->NumSubMtls(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, DocumentImport, ::testing::Values("document"));
+
+INSTANTIATE_TEST_SUITE_P(Examples, RoundTrip,
+                         ::testing::Values("box", "hierarchy", "lights-cameras", "materials", "morph",
+                                           "skinned-cylinder"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
+
+}  // namespace

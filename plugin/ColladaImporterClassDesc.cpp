@@ -1,0 +1,56 @@
+#include "plugin/ColladaImporterClassDesc.h"
+
+#include "importer/ColladaImporter.h"
+#include "plugin/Plugin.h"
+
+namespace Tavrin {
+
+const Class_ID ColladaImporterClassDesc::CLASS_ID(0x06cc0e3b, 0x28c77f86);
+
+int ColladaImporterClassDesc::IsPublic()
+{
+    return TRUE;
+}
+
+void* ColladaImporterClassDesc::Create(BOOL)
+{
+    return new ColladaImporter();
+}
+
+const MCHAR* ColladaImporterClassDesc::ClassName()
+{
+    return u"VellanorImporter";
+}
+
+SClass_ID ColladaImporterClassDesc::SuperClassID()
+{
+    return SCENE_IMPORT_CLASS_ID;
+}
+
+Class_ID ColladaImporterClassDesc::ClassID()
+{
+    return CLASS_ID;
+}
+
+const MCHAR* ColladaImporterClassDesc::Category()
+{
+    return u"Import";
+}
+
+const MCHAR* ColladaImporterClassDesc::InternalName()
+{
+    return u"VellanorImporter";
+}
+
+HINSTANCE ColladaImporterClassDesc::HInstance()
+{
+    return getModuleInstance();
+}
+
+ColladaImporterClassDesc* getColladaImporterDesc()
+{
+    static ColladaImporterClassDesc descriptor;
+    return &descriptor;
+}
+
+}  // namespace Tavrin
