@@ -5,15 +5,11 @@
 #include "exporter/ExportNodeTree.h"
 
 namespace Tavrin {
-namespace {
-
 bool isDerivedObject(Object* object)
 {
     SClass_ID superClass = object->SuperClassID();
     return superClass == GEN_DERIVOB_CLASS_ID || superClass == DERIVOB_CLASS_ID || superClass == WSM_DERIVOB_CLASS_ID;
 }
-
-}  // namespace
 
 Controller::~Controller() = default;
 

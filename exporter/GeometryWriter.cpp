@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/StringUtils.h"
+#include "exporter/ControllerList.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/GeometriesExporter.h"
@@ -26,16 +27,10 @@ constexpr ParamID MATERIAL_ID_LIST = 3;
 constexpr int LAST_MESH_CHANNEL = 99;
 const char* const COLOR_MATERIAL = "ColorMaterial";
 
-bool isDerived(Object* object)
-{
-    SClass_ID superClass = object->SuperClassID();
-    return superClass == GEN_DERIVOB_CLASS_ID || superClass == DERIVOB_CLASS_ID || superClass == WSM_DERIVOB_CLASS_ID;
-}
-
 // A derived object as the geometry sees it: evaluated when it has modifiers.
 Object* evaluateDerived(Object* object)
 {
-    if (!object || !isDerived(object))
+    if (!object || !isDerivedObject(object))
         return object;
     auto* derived = static_cast<IDerivedObject*>(object);
     if (derived->NumModifiers() > 0)
