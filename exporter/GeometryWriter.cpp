@@ -463,6 +463,17 @@ void GeometryWriter::writeMorphTargetPositions()
                       [&](uint32_t i) { return channel->mPoints[i]; });
 }
 
+template <typename NormalSpec>
+void GeometryWriter::writeNormalsSource(NormalSpec& normals)
+{
+    writePoint3Source(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_NORMALS, XYZ,
+                      uint32_t(normals.GetNumNormals()), [&](uint32_t i) {
+                          const Point3& n = normals.Normal(int(i));
+                          return isFinite(n) ? n : NOT_FINITE_REPLACEMENT;
+                      });
+    mNormalsWritten = true;
+}
+
 void GeometryWriter::writeNormals()
 {
     Mesh& mesh = mTriObject->GetMesh();
@@ -481,12 +492,7 @@ void GeometryWriter::writeNormals()
         rebuild();
     if (normals->GetNumNormals() == 0)
         rebuild();
-    writePoint3Source(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_NORMALS, XYZ,
-                      uint32_t(normals->GetNumNormals()), [&](uint32_t i) {
-                          const Point3& n = normals->Normal(int(i));
-                          return isFinite(n) ? n : NOT_FINITE_REPLACEMENT;
-                      });
-    mNormalsWritten = true;
+    writeNormalsSource(*normals);
 }
 
 void GeometryWriter::writePolyNormals()
@@ -503,12 +509,7 @@ void GeometryWriter::writePolyNormals()
     normals->CheckNormals();
     if (normals->GetNumNormals() == 0)
         return;
-    writePoint3Source(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_NORMALS, XYZ,
-                      uint32_t(normals->GetNumNormals()), [&](uint32_t i) {
-                          const Point3& n = normals->Normal(int(i));
-                          return isFinite(n) ? n : NOT_FINITE_REPLACEMENT;
-                      });
-    mNormalsWritten = true;
+    writeNormalsSource(*normals);
 }
 
 bool GeometryWriter::uvTransform(Matrix3& transform) const
