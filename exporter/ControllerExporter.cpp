@@ -132,7 +132,7 @@ void ControllerExporter::writeNodeControllers(ExportNode& node)
     std::size_t n = controllers ? controllers->size() : 0;
     for (std::size_t q = 0; q < n; ++q) {
         int t = int(n - 1 - q);
-        const Controller& controller = controllers->at(std::size_t(t));
+        Controller& controller = controllers->at(std::size_t(t));
         if (mSession.findExportedObjectNode(controller.getDerivedObject(), t)) {
             if (controller.getKind() == Controller::SKIN)
                 markJoints(node, controller);
@@ -300,7 +300,7 @@ void ControllerExporter::markJoints(ExportNode& node, const Controller& controll
     }
 }
 
-bool ControllerExporter::writeMorphController(ExportNode& node, const Controller& controller, const std::string& id,
+bool ControllerExporter::writeMorphController(ExportNode& node, Controller& controller, const std::string& id,
                                               const std::string& source)
 {
     auto* morpher = static_cast<MorphR3*>(controller.getModifier());
@@ -325,7 +325,7 @@ bool ControllerExporter::writeMorphController(ExportNode& node, const Controller
             // The geometry written from the channel's own points.
             if (!mSession.findExportedObjectNode(&channel, 0))
                 continue;
-            MorphTargetRecord record{&node, const_cast<Controller*>(&controller), id, int(i)};
+            MorphTargetRecord record{&node, &controller, id, int(i)};
             target = mNodeTree.helperGeometryId(record);
         }
         float weight = channel.cblock ? channel.cblock->GetFloat(0, start) : 0.0f;

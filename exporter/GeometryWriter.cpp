@@ -70,9 +70,19 @@ Orvane::URI fragment(const std::string& id)
     return Orvane::URI("", id);
 }
 
+void appendTriple(Wendric::StreamWriter& w, const Point3& p)
+{
+    w.appendValues(double(p.x), double(p.y), double(p.z));
+}
+
+void appendTriple(Wendric::StreamWriter& w, const Vector3& v)
+{
+    w.appendValues(v[0], v[1], v[2]);
+}
+
 // A float source of `count` items of three values each.
 template <typename Item>
-void writePoint3Source(Wendric::StreamWriter& w, const std::string& id, const char* const (&names)[3],
+void writeTripleSource(Wendric::StreamWriter& w, const std::string& id, const char* const (&names)[3],
                        uint32_t count, Item item)
 {
     Wendric::ArraySource source(w, Wendric::ArraySource::FLOAT_SOURCE);
@@ -82,36 +92,14 @@ void writePoint3Source(Wendric::StreamWriter& w, const std::string& id, const ch
     source.setAccessorStride(3);
     source.getParameterNameList() = {names[0], names[1], names[2]};
     source.openArray();
-    for (uint32_t i = 0; i < count; ++i) {
-        Point3 p = item(i);
-        w.appendValues(double(p.x), double(p.y), double(p.z));
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        appendTriple(w, item(i));
     w.closeElement();
     source.writeAccessor();
     source.closeSource();
 }
 
 const char* const XYZ[3] = {"X", "Y", "Z"};
-
-// A float source of one vector of each tangent entry.
-void writeVectorSource(Wendric::StreamWriter& w, const std::string& id,
-                       const std::vector<std::unique_ptr<TangentEntry>>& entries, Vector3 TangentEntry::*vector)
-{
-    Wendric::ArraySource source(w, Wendric::ArraySource::FLOAT_SOURCE);
-    source.setId(id);
-    source.setArrayId(id + Wendric::LibraryGeometries::SUFFIX_ARRAY);
-    source.setAccessorCount(uint32_t(entries.size()));
-    source.setAccessorStride(3);
-    source.getParameterNameList() = {"X", "Y", "Z"};
-    source.openArray();
-    for (const auto& entry : entries) {
-        const Vector3& v = (*entry).*vector;
-        w.appendValues(v[0], v[1], v[2]);
-    }
-    w.closeElement();
-    source.writeAccessor();
-    source.closeSource();
-}
 const char* const STP[3] = {"S", "T", "P"};
 const char* const RGB[3] = {"R", "G", "B"};
 
@@ -438,10 +426,10 @@ void GeometryWriter::writePositions()
     std::string id = mGeometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS;
     if (mTriObject) {
         Mesh& mesh = mTriObject->GetMesh();
-        writePoint3Source(w, id, XYZ, uint32_t(mesh.getNumVerts()), [&](uint32_t i) { return mesh.verts[i]; });
+        writeTripleSource(w, id, XYZ, uint32_t(mesh.getNumVerts()), [&](uint32_t i) { return mesh.verts[i]; });
     } else {
         MNMesh& mesh = mPolyObject->GetMesh();
-        writePoint3Source(w, id, XYZ, uint32_t(mesh.numv()), [&](uint32_t i) { return mesh.v[i].p; });
+        writeTripleSource(w, id, XYZ, uint32_t(mesh.numv()), [&](uint32_t i) { return mesh.v[i].p; });
     }
 }
 
@@ -459,14 +447,14 @@ void GeometryWriter::writeMorphTargetPositions()
     uint32_t count = channel ? uint32_t(std::min<std::size_t>(std::size_t(std::max(channel->mNumPoints, 0)),
                                                               channel->mPoints.size()))
                              : 0;
-    writePoint3Source(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS, XYZ, count,
+    writeTripleSource(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS, XYZ, count,
                       [&](uint32_t i) { return channel->mPoints[i]; });
 }
 
 template <typename NormalSpec>
 void GeometryWriter::writeNormalsSource(NormalSpec& normals)
 {
-    writePoint3Source(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_NORMALS, XYZ,
+    writeTripleSource(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_NORMALS, XYZ,
                       uint32_t(normals.GetNumNormals()), [&](uint32_t i) {
                           const Point3& n = normals.Normal(int(i));
                           return isFinite(n) ? n : NOT_FINITE_REPLACEMENT;
@@ -551,7 +539,7 @@ void GeometryWriter::writeMapChannelSource(int channel)
         for (uint32_t i = 0; i < count; ++i)
             copy[i] = written(i);
     }
-    writePoint3Source(mSession.getWriter(), channelSourceId(mGeometryId, channel), channel > 0 ? STP : RGB, count,
+    writeTripleSource(mSession.getWriter(), channelSourceId(mGeometryId, channel), channel > 0 ? STP : RGB, count,
                       written);
 }
 
@@ -576,8 +564,11 @@ void GeometryWriter::writeTextureTangents(const std::vector<int>& channels)
         calculator->calculate();
         const auto& entries = calculator->getEntries();
         std::string base = channelSourceId(mGeometryId, channel);
-        writeVectorSource(w, base + Wendric::LibraryGeometries::SUFFIX_TEXTANGENTS, entries, &TangentEntry::tangent);
-        writeVectorSource(w, base + Wendric::LibraryGeometries::SUFFIX_TEXBINORMALS, entries, &TangentEntry::binormal);
+        uint32_t count = uint32_t(entries.size());
+        writeTripleSource(w, base + Wendric::LibraryGeometries::SUFFIX_TEXTANGENTS, XYZ, count,
+                          [&](uint32_t i) { return entries[i]->tangent; });
+        writeTripleSource(w, base + Wendric::LibraryGeometries::SUFFIX_TEXBINORMALS, XYZ, count,
+                          [&](uint32_t i) { return entries[i]->binormal; });
         calculator->releaseEntries();
         mTangentCalculators[channel] = std::move(calculator);
     }
@@ -736,10 +727,10 @@ void GeometryWriter::writeSpline()
 
     Wendric::StreamWriter& w = mSession.getWriter();
     uint32_t knots = uint32_t(spline->KnotCount());
-    writePoint3Source(w, geometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS, XYZ, knots, [&](uint32_t i) { return spline->GetKnotPoint(int(i)); });
-    writePoint3Source(w, geometryId + Wendric::LibraryGeometries::SUFFIX_IN_TANGENTS, XYZ, knots,
+    writeTripleSource(w, geometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS, XYZ, knots, [&](uint32_t i) { return spline->GetKnotPoint(int(i)); });
+    writeTripleSource(w, geometryId + Wendric::LibraryGeometries::SUFFIX_IN_TANGENTS, XYZ, knots,
                       [&](uint32_t i) { return spline->GetInVec(int(i)); });
-    writePoint3Source(w, geometryId + Wendric::LibraryGeometries::SUFFIX_OUT_TANGENTS, XYZ, knots,
+    writeTripleSource(w, geometryId + Wendric::LibraryGeometries::SUFFIX_OUT_TANGENTS, XYZ, knots,
                       [&](uint32_t i) { return spline->GetOutVec(int(i)); });
     {
         std::string interpolationsId = geometryId + Wendric::LibraryGeometries::SUFFIX_INTERPOLATIONS;
