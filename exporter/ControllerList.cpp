@@ -3,18 +3,13 @@
 #include <algorithm>
 
 #include "exporter/ExportNodeTree.h"
-#include "exporter/GeometriesExporter.h"
 
 namespace Tavrin {
-namespace {
-
 bool isDerivedObject(Object* object)
 {
     SClass_ID superClass = object->SuperClassID();
     return superClass == GEN_DERIVOB_CLASS_ID || superClass == DERIVOB_CLASS_ID || superClass == WSM_DERIVOB_CLASS_ID;
 }
-
-}  // namespace
 
 Controller::~Controller() = default;
 
@@ -68,18 +63,6 @@ void ControllerList::addSkeletonRoot(ExportNode* root)
 {
     if (std::find(mSkeletonRoots.begin(), mSkeletonRoots.end(), root) == mSkeletonRoots.end())
         mSkeletonRoots.push_back(root);
-}
-
-std::string ControllerExporter::getControllerId(const ExportNode& node, std::size_t number, int kind)
-{
-    switch (kind) {
-    case Controller::SKIN:
-        return GeometriesExporter::getGeometryId(node) + "-skin" + std::to_string(number);
-    case Controller::MORPH:
-        return GeometriesExporter::getGeometryId(node) + "-morph" + std::to_string(number);
-    default:
-        return {};
-    }
 }
 
 }  // namespace Tavrin

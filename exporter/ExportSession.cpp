@@ -6,6 +6,8 @@
 
 #include "base/Constants.h"
 #include "base/StringUtils.h"
+#include "exporter/ControllerExporter.h"
+#include "exporter/GeometriesExporter.h"
 #include "exporter/LightExporter.h"
 #include "exporter/VisualSceneExporter.h"
 #include "host/win/FileSystemMap.h"
@@ -189,8 +191,10 @@ void ExportSession::writeDocument()
     Wendric::StreamWriter& writer = *mWriter;
     writer.startDocument();
     writeAsset();
-    // library_effects, library_materials, library_geometries and
-    // library_controllers take their places here, then library_cameras.
+    // library_effects and library_materials take their places here.
+    writeGeometries();
+    writeControllers();
+    // library_cameras follows the controllers.
     writeLights();
     // library_images follows the lights.
     writeVisualScene();
@@ -231,6 +235,20 @@ void ExportSession::writeAsset()
     }
     asset.setUpAxisType(Wendric::Asset::Z_UP);
     asset.add();
+}
+
+void ExportSession::writeGeometries()
+{
+    GeometriesExporter geometries(*mWriter, *mNodeTree, *this);
+    geometries.writeLibrary();
+}
+
+void ExportSession::writeControllers()
+{
+    ControllerExporter controllers(*mWriter, *mNodeTree, *this);
+    if (ExportNode* root = mNodeTree->getRoot(); root && root->isExported())
+        controllers.writeLibrary(*root);
+    controllers.closeLibrary();
 }
 
 void ExportSession::writeLights()

@@ -78,6 +78,8 @@ private:
     void openWriter();
     void setOutputUri();
     void writeAsset();
+    void writeGeometries();
+    void writeControllers();
     void writeLights();
     void writeVisualScene();
     void writeScene();

@@ -24,16 +24,6 @@ const char* const SID_TRANSLATION = "translation";
 const char* const SID_SCALE = "scale";
 const char* const SID_MATRIX = "matrix";
 
-// The host matrix as a document matrix: rows of the host matrix become columns.
-void toDocumentMatrix(const Matrix3& m, Wendric::Matrix4& out)
-{
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 3; ++r)
-            out[r][c] = m.GetRow(c)[r];
-        out[3][c] = c == 3 ? 1.0 : 0.0;
-    }
-}
-
 bool differsFromOrigin(const Point3& p, float tolerance)
 {
     return std::fabs(p.x) > tolerance || std::fabs(p.y) > tolerance || std::fabs(p.z) > tolerance;
@@ -64,14 +54,18 @@ Matrix3 localTransform(INode* node, TimeValue time)
 
 const std::string VisualSceneExporter::NODE_EXTRA_PROFILE = "Vellanor";
 
+void toDocumentMatrix(const Matrix3& m, Wendric::Matrix4& out)
+{
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 3; ++r)
+            out[r][c] = m.GetRow(c)[r];
+        out[3][c] = c == 3 ? 1.0 : 0.0;
+    }
+}
+
 std::string nodeElementId(const ExportNode& node)
 {
     return "node-" + node.getId();
-}
-
-std::string GeometriesExporter::getGeometryId(const ExportNode& node)
-{
-    return "geom-" + node.getId();
 }
 
 std::string CameraExporter::getCameraId(const ExportNode& node)
@@ -164,6 +158,7 @@ void VisualSceneExporter::writeInstance(const ExportNode& exportNode)
             Wendric::InstanceController instance(*mSW, Orvane::URI("", written->getControllerId()));
             for (ExportNode* root : controllers->getSkeletonRoots())
                 instance.skeletonList().push_back(Orvane::URI("", nodeElementId(*root)));
+            writeBindMaterial(instance.getBindMaterial().getInstanceMaterialList(), exportNode);
             instance.add();
             return;
         }
@@ -173,6 +168,8 @@ void VisualSceneExporter::writeInstance(const ExportNode& exportNode)
         if (!written)
             return;
         Wendric::InstanceGeometry instance(*mSW, Orvane::URI("", GeometriesExporter::getGeometryId(*written)));
+        if (exportNode.getKind() == ExportNode::KIND_GEOMETRY)
+            writeBindMaterial(instance.getBindMaterial().getInstanceMaterialList(), exportNode);
         instance.add();
         return;
     }
@@ -195,6 +192,11 @@ void VisualSceneExporter::writeInstance(const ExportNode& exportNode)
     default:
         return;
     }
+}
+
+void VisualSceneExporter::writeBindMaterial(Wendric::InstanceMaterialList& /*list*/, const ExportNode& /*node*/)
+{
+    // No material library is written yet, so there is nothing to bind.
 }
 
 void VisualSceneExporter::writeXRefInstances(const ExportNode& exportNode, bool isRoot)
@@ -229,7 +231,7 @@ void VisualSceneExporter::writeTransform(const ExportNode& exportNode, Wendric::
     // Nodes sharing a skinned object: the first one carries no transform, the
     // others their offset from it.
     Object* object = host->GetObjectRef();
-    if (object && object->SuperClassID() == GEN_DERIVOB_CLASS_ID &&
+    if (object && isDerivedObject(object) &&
         isSkinModifier(static_cast<IDerivedObject*>(object)->GetModifier(0))) {
         auto* instances = static_cast<IInstanceMgr*>(GetCOREInterface(INSTANCE_MGR_INTERFACE));
         INodeTab sharing;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/sdk/Interface.h"
 #include "writer/VisualScenes.h"
 
 namespace Tavrin {
@@ -14,6 +15,9 @@ class ExportSession;
 
 // The element id of a node: "node-" followed by the node's id.
 std::string nodeElementId(const ExportNode& node);
+
+// The host matrix as a document matrix: rows of the host matrix become columns.
+void toDocumentMatrix(const Matrix3& m, Wendric::Matrix4& out);
 
 // Writes the visual scene "MaxScene" of one document.
 class VisualSceneExporter : public Wendric::LibraryVisualScenes {
@@ -31,6 +35,8 @@ public:
     void writeNode(const ExportNode& node);
     // The transform elements of `node`, relative to its parent.
     void writeTransform(const ExportNode& node, Wendric::Node& nodeWriter);
+    // The instance_material records of a geometry or controller instance.
+    void writeBindMaterial(Wendric::InstanceMaterialList& list, const ExportNode& node);
 
 private:
     void writeInstance(const ExportNode& node);
