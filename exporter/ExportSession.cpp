@@ -6,6 +6,8 @@
 
 #include "base/Constants.h"
 #include "base/StringUtils.h"
+#include "exporter/AnimationExporter.h"
+#include "exporter/CameraExporter.h"
 #include "exporter/LightExporter.h"
 #include "exporter/VisualSceneExporter.h"
 #include "host/win/FileSystemMap.h"
@@ -81,6 +83,7 @@ const std::string& authoringTool()
 void initializeExporterConstants()
 {
     authoringTool();
+    initializeSecondsPerTick();
 }
 
 std::string ExportSession::temporaryPath(const std::string& outputPath)
@@ -110,6 +113,8 @@ ExportSession::ExportSession(Interface* maxInterface, ExportNodeTree* tree, cons
 
 ExportSession::~ExportSession()
 {
+    // The library exporters of an unfinished document go before the writer.
+    mAnimationExporter.reset();
     mOwnedTree.reset();
     mExportedObjects.clear();
 }
@@ -188,14 +193,18 @@ void ExportSession::writeDocument()
 {
     Wendric::StreamWriter& writer = *mWriter;
     writer.startDocument();
+    mAnimationExporter = std::make_unique<AnimationExporter>(writer, *this);
     writeAsset();
     // library_effects, library_materials, library_geometries and
-    // library_controllers take their places here, then library_cameras.
+    // library_controllers take their places here.
+    writeCameras();
     writeLights();
     // library_images follows the lights.
     writeVisualScene();
-    // library_animations follows the visual scene when animations are exported.
+    if (mOptions.exportAnimations())
+        mAnimationExporter->writeLibrary();
     writeScene();
+    mAnimationExporter.reset();
     writer.endDocument();
     commit();
     if (mOptions.includeXRefs())
@@ -233,10 +242,24 @@ void ExportSession::writeAsset()
     asset.add();
 }
 
+void ExportSession::writeCameras()
+{
+    CameraExporter cameras(*mWriter, *mNodeTree, *this);
+    if (ExportNode* root = mNodeTree->getRoot()) {
+        if (root->getKind() == ExportNode::KIND_CAMERA)
+            cameras.writeCamera(*root);
+        for (const auto& child : root->getChildren())
+            cameras.writeNodeCameras(*child);
+    }
+    cameras.closeLibrary();
+}
+
 void ExportSession::writeLights()
 {
     LightExporter lights(*mWriter, *mNodeTree, *this);
     lights.writeEnvironmentAmbientLight();
+    if (ExportNode* root = mNodeTree->getRoot())
+        lights.writeLights(*root);
     lights.closeLibrary();
 }
 

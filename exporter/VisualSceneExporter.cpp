@@ -74,11 +74,6 @@ std::string GeometriesExporter::getGeometryId(const ExportNode& node)
     return "geom-" + node.getId();
 }
 
-std::string CameraExporter::getCameraId(const ExportNode& node)
-{
-    return node.getId() + "-camera";
-}
-
 VisualSceneExporter::VisualSceneExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree,
                                          const std::string& visualSceneId, ExportSession& session)
     : Wendric::LibraryVisualScenes(streamWriter), mNodeTree(nodeTree), mVisualSceneId(visualSceneId),
