@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/sdk/Containers.h"
+#include "host/sdk/Maths.h"
 #include "writer/Animations.h"
 
 class Control;
@@ -19,6 +21,9 @@ namespace Tavrin {
 
 class ConversionFunctor;
 class ExportSession;
+
+// The host node's transform at t relative to its parent (the scene root counts as none).
+Matrix3 localTransform(INode* node, TimeValue t);
 
 // Seconds per tick of the host, taken once at load: 1 / (frame rate * ticks per frame).
 float secondsPerTick();

@@ -444,16 +444,6 @@ std::vector<std::string> tangentNames(int count)
     return names;
 }
 
-// The node's transform relative to its parent at t (the scene root counts as none).
-Matrix3 localTransform(INode* node, TimeValue t)
-{
-    Matrix3 m = node->GetNodeTM(t);
-    INode* parent = node->GetParentNode();
-    if (parent && !parent->IsRootNode())
-        m = m * Inverse(parent->GetNodeTM(t));
-    return m;
-}
-
 // Evaluates one record's value at any tick, in output order.
 class ValueSampler {
 public:
@@ -560,6 +550,15 @@ private:
 };
 
 }  // namespace
+
+Matrix3 localTransform(INode* node, TimeValue t)
+{
+    Matrix3 m = node->GetNodeTM(t);
+    INode* parent = node->GetParentNode();
+    if (parent && !parent->IsRootNode())
+        m = m * Inverse(parent->GetNodeTM(t));
+    return m;
+}
 
 void AnimationExporter::makeEulerContinuous(const float previous[3], float angles[3])
 {
