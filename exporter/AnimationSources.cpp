@@ -447,7 +447,7 @@ std::vector<std::string> tangentNames(int count)
 // Evaluates one record's value at any tick, in output order.
 class ValueSampler {
 public:
-    enum Mode { NONE, FLOAT_VALUE, POINT_VALUE, ROTATION_VALUE, MATRIX_VALUE };
+    enum Mode { NONE, FLOAT_VALUE, POINT_VALUE, ROTATION_VALUE, SCALE_VALUE, MATRIX_VALUE };
 
     ValueSampler(const Animation& animation, float previousAngles[3])
         : mAnimation(animation), mPrevious(previousAngles)
@@ -463,6 +463,10 @@ public:
                 break;
             case CTRL_ROTATION_CLASS_ID:
                 mMode = ROTATION_VALUE;
+                break;
+            case CTRL_SCALE_CLASS_ID:
+                // Sampled like the keys: factors, or the axis and angle of their orientation.
+                mMode = SCALE_VALUE;
                 break;
             default:
                 break;
@@ -514,6 +518,16 @@ public:
             std::copy(angles, angles + 3, mPrevious);
             raw = {angles[0], angles[1], angles[2], 1.0f};
             base = Animation::ROTATION_X;
+            break;
+        }
+        case SCALE_VALUE: {
+            ScaleValue value;
+            controller->GetValue(t, &value, valid, CTRL_ABSOLUTE);
+            if (isAxisAngleKind(kind))
+                raw = scaleAxisAngle(value.q, kind);
+            else
+                raw = {value.s.x, value.s.y, value.s.z, 1.0f};
+            base = Animation::POSITION_X;
             break;
         }
         case MATRIX_VALUE: {
