@@ -298,28 +298,32 @@ bool AnimationExporter::containsSpecialController(Control* controller)
 
 // ------------------------------------------------------------ ids and library
 
+namespace {
+
+// The record's id, sid, index or first parameter name, joined with the separators of ids or of targets.
+std::string joinAddress(const Animation& animation, const char* sidSeparator, const char* indexOpen,
+                        const char* indexClose)
+{
+    std::string text = animation.getId();
+    if (!animation.getSid().empty())
+        text += sidSeparator + animation.getSid();
+    if (animation.getIndex() >= 0)
+        text += indexOpen + std::to_string(static_cast<unsigned>(animation.getIndex())) + indexClose;
+    else if (animation.getDimension() == 1 && animation.getParameterNames())
+        text += "." + animation.getParameterNames()[0];
+    return text;
+}
+
+}  // namespace
+
 std::string AnimationExporter::getBaseId(const Animation& animation)
 {
-    std::string baseId = animation.getId();
-    if (!animation.getSid().empty())
-        baseId += "_" + animation.getSid();
-    if (animation.getIndex() >= 0)
-        baseId += "_" + std::to_string(static_cast<unsigned>(animation.getIndex())) + "_";
-    else if (animation.getDimension() == 1 && animation.getParameterNames())
-        baseId += "." + animation.getParameterNames()[0];
-    return baseId;
+    return joinAddress(animation, "_", "_", "_");
 }
 
 std::string AnimationExporter::getTarget(const Animation& animation)
 {
-    std::string target = animation.getId();
-    if (!animation.getSid().empty())
-        target += "/" + animation.getSid();
-    if (animation.getIndex() >= 0)
-        target += "(" + std::to_string(static_cast<unsigned>(animation.getIndex())) + ")";
-    else if (animation.getDimension() == 1 && animation.getParameterNames())
-        target += "." + animation.getParameterNames()[0];
-    return target;
+    return joinAddress(animation, "/", "(", ")");
 }
 
 void AnimationExporter::writeLibrary()
