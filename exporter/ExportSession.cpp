@@ -8,6 +8,8 @@
 #include "base/StringUtils.h"
 #include "exporter/ControllerExporter.h"
 #include "exporter/GeometriesExporter.h"
+#include "exporter/AnimationExporter.h"
+#include "exporter/CameraExporter.h"
 #include "exporter/LightExporter.h"
 #include "exporter/VisualSceneExporter.h"
 #include "host/win/FileSystemMap.h"
@@ -83,6 +85,7 @@ const std::string& authoringTool()
 void initializeExporterConstants()
 {
     authoringTool();
+    initializeSecondsPerTick();
 }
 
 std::string ExportSession::temporaryPath(const std::string& outputPath)
@@ -112,6 +115,8 @@ ExportSession::ExportSession(Interface* maxInterface, ExportNodeTree* tree, cons
 
 ExportSession::~ExportSession()
 {
+    // The library exporters of an unfinished document go before the writer.
+    mAnimationExporter.reset();
     mOwnedTree.reset();
     mExportedObjects.clear();
 }
@@ -190,16 +195,19 @@ void ExportSession::writeDocument()
 {
     Wendric::StreamWriter& writer = *mWriter;
     writer.startDocument();
+    mAnimationExporter = std::make_unique<AnimationExporter>(writer, *this);
     writeAsset();
     // library_effects and library_materials take their places here.
     writeGeometries();
     writeControllers();
-    // library_cameras follows the controllers.
+    writeCameras();
     writeLights();
     // library_images follows the lights.
     writeVisualScene();
-    // library_animations follows the visual scene when animations are exported.
+    if (mOptions.exportAnimations())
+        mAnimationExporter->writeLibrary();
     writeScene();
+    mAnimationExporter.reset();
     writer.endDocument();
     commit();
     if (mOptions.includeXRefs())
@@ -251,10 +259,24 @@ void ExportSession::writeControllers()
     controllers.closeLibrary();
 }
 
+void ExportSession::writeCameras()
+{
+    CameraExporter cameras(*mWriter, *mNodeTree, *this);
+    if (ExportNode* root = mNodeTree->getRoot()) {
+        if (root->getKind() == ExportNode::KIND_CAMERA)
+            cameras.writeCamera(*root);
+        for (const auto& child : root->getChildren())
+            cameras.writeNodeCameras(*child);
+    }
+    cameras.closeLibrary();
+}
+
 void ExportSession::writeLights()
 {
     LightExporter lights(*mWriter, *mNodeTree, *this);
     lights.writeEnvironmentAmbientLight();
+    if (ExportNode* root = mNodeTree->getRoot())
+        lights.writeLights(*root);
     lights.closeLibrary();
 }
 

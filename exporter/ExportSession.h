@@ -17,6 +17,8 @@
 
 namespace Tavrin {
 
+class AnimationExporter;
+
 // A document that could not be written completely; the target was left as it was.
 class ExportWriteException : public Orvane::Exception {
 public:
@@ -64,6 +66,8 @@ public:
     Wendric::StreamWriter& getWriter() { return *mWriter; }
     const Orvane::URI& getOutputUri() const { return mOutputUri; }
     ExportNodeTree& getNodeTree() { return *mNodeTree; }
+    // Collects the animated values while the document is written; null outside writeDocument.
+    AnimationExporter* getAnimationExporter() const { return mAnimationExporter.get(); }
     // Native path of the document this session writes.
     const std::string& getOutputPath() const { return mOutputPath; }
     // True when `nativePath` names the document this session writes (letter case aside).
@@ -80,6 +84,7 @@ private:
     void writeAsset();
     void writeGeometries();
     void writeControllers();
+    void writeCameras();
     void writeLights();
     void writeVisualScene();
     void writeScene();
@@ -97,6 +102,7 @@ private:
         ~TemporaryFile();
     };
 
+    std::unique_ptr<AnimationExporter> mAnimationExporter;
     ExportOptions mOptions;
     bool mSelectedOnly;
     Interface* mMaxInterface;
