@@ -6,7 +6,9 @@
 
 #include "base/Constants.h"
 #include "base/StringUtils.h"
+#include "exporter/EffectExporter.h"
 #include "exporter/LightExporter.h"
+#include "exporter/MaterialExporter.h"
 #include "exporter/VisualSceneExporter.h"
 #include "host/win/FileSystemMap.h"
 #include "writer/Asset.h"
@@ -110,6 +112,8 @@ ExportSession::ExportSession(Interface* maxInterface, ExportNodeTree* tree, cons
 
 ExportSession::~ExportSession()
 {
+    mEffectExporter.reset();
+    mMaterialExporter.reset();
     mOwnedTree.reset();
     mExportedObjects.clear();
 }
@@ -189,10 +193,12 @@ void ExportSession::writeDocument()
     Wendric::StreamWriter& writer = *mWriter;
     writer.startDocument();
     writeAsset();
-    // library_effects, library_materials, library_geometries and
-    // library_controllers take their places here, then library_cameras.
+    writeEffects();
+    writeMaterials();
+    // library_geometries and library_controllers take their places here, then
+    // library_cameras.
     writeLights();
-    // library_images follows the lights.
+    writeImages();
     writeVisualScene();
     // library_animations follows the visual scene when animations are exported.
     writeScene();
@@ -233,6 +239,27 @@ void ExportSession::writeAsset()
     asset.add();
 }
 
+void ExportSession::writeEffects()
+{
+    mMaterialExporter = std::make_unique<MaterialExporter>(*mWriter, *this);
+    mEffectExporter = std::make_unique<EffectExporter>(*mWriter, *mNodeTree, *this);
+    mEffectExporter->setMaterialList(&mMaterialExporter->getMaterials());
+    if (mNodeTree->getRoot())
+        mEffectExporter->writeLibrary(*mNodeTree->getRoot());
+    mEffectExporter->closeLibrary();
+}
+
+void ExportSession::writeMaterials()
+{
+    mMaterialExporter->writeLibrary(mEffectExporter->getWireColors());
+}
+
+void ExportSession::writeImages()
+{
+    ImageExporter images(*mWriter, mEffectExporter->getImages(), &mEffectExporter->getTextureExporter());
+    images.writeLibrary();
+}
+
 void ExportSession::writeLights()
 {
     LightExporter lights(*mWriter, *mNodeTree, *this);
@@ -242,7 +269,8 @@ void ExportSession::writeLights()
 
 void ExportSession::writeVisualScene()
 {
-    VisualSceneExporter visualScene(*mWriter, *mNodeTree, VISUAL_SCENE_ID, *this);
+    VisualSceneExporter visualScene(*mWriter, *mNodeTree, VISUAL_SCENE_ID, *this,
+                                    &mEffectExporter->getMaterialEffects());
     visualScene.openVisualScene(VISUAL_SCENE_ID, "");
     visualScene.writeLibrary();
     if (mNodeTree->getRoot())

@@ -5,10 +5,12 @@
 #include "base/StringUtils.h"
 #include "exporter/CameraExporter.h"
 #include "exporter/ControllerList.h"
+#include "exporter/EffectExporter.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/GeometriesExporter.h"
 #include "exporter/LightExporter.h"
+#include "exporter/MaterialExporter.h"
 
 namespace Tavrin {
 namespace {
@@ -80,10 +82,46 @@ std::string CameraExporter::getCameraId(const ExportNode& node)
 }
 
 VisualSceneExporter::VisualSceneExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree,
-                                         const std::string& visualSceneId, ExportSession& session)
-    : Wendric::LibraryVisualScenes(streamWriter), mNodeTree(nodeTree), mVisualSceneId(visualSceneId),
-      mSession(session)
+                                         const std::string& visualSceneId, ExportSession& session,
+                                         const std::map<Mtl*, std::string>* effects)
+    : Wendric::LibraryVisualScenes(streamWriter), mNodeTree(nodeTree), mEffects(effects),
+      mVisualSceneId(visualSceneId), mSession(session)
 {
+}
+
+void VisualSceneExporter::writeBindMaterial(Wendric::InstanceMaterialList& list, const ExportNode& node)
+{
+    const auto& symbols = node.getMaterialSymbols();
+    if (symbols.empty()) {
+        std::string effectId = EffectExporter::getColorEffectId(node.getWireColor());
+        list.push_back(Wendric::InstanceMaterial("ColorMaterial",
+                                                 Orvane::URI("", MaterialExporter::getMaterialId(effectId))));
+        return;
+    }
+    for (const auto& [material, symbol] : symbols) {
+        if (!symbol.used)
+            continue;
+        if (!mEffects)
+            continue;
+        auto effect = mEffects->find(material);
+        if (effect == mEffects->end())
+            continue;
+        Wendric::InstanceMaterial instance(symbol.symbol,
+                                           Orvane::URI("", MaterialExporter::getMaterialId(effect->second)));
+        if (ULONG first = material->ClassID().PartA(); first == 2 || first == 3) {
+            auto* standard = dynamic_cast<StdMat2*>(material);
+            for (int i = 0; standard && i < standard->NumSubTexmaps(); ++i) {
+                if (standard->GetMapState(i) != 2)
+                    continue;
+                Texmap* map = standard->GetSubTexmap(i);
+                int channel = map ? map->GetMapChannel() : 0;
+                instance.bindVertexInputs.push_back(
+                    {EffectExporter::getTexcoordSetName(channel), Wendric::Pelto::PEL_SEMANTIC_TEXCOORD,
+                     int32_t(channel - 1)});
+            }
+        }
+        list.push_back(instance);
+    }
 }
 
 VisualSceneExporter::~VisualSceneExporter() = default;
@@ -164,6 +202,7 @@ void VisualSceneExporter::writeInstance(const ExportNode& exportNode)
             Wendric::InstanceController instance(*mSW, Orvane::URI("", written->getControllerId()));
             for (ExportNode* root : controllers->getSkeletonRoots())
                 instance.skeletonList().push_back(Orvane::URI("", nodeElementId(*root)));
+            writeBindMaterial(instance.getBindMaterial().getInstanceMaterialList(), exportNode);
             instance.add();
             return;
         }
@@ -173,6 +212,8 @@ void VisualSceneExporter::writeInstance(const ExportNode& exportNode)
         if (!written)
             return;
         Wendric::InstanceGeometry instance(*mSW, Orvane::URI("", GeometriesExporter::getGeometryId(*written)));
+        if (exportNode.getKind() == ExportNode::KIND_GEOMETRY)
+            writeBindMaterial(instance.getBindMaterial().getInstanceMaterialList(), exportNode);
         instance.add();
         return;
     }

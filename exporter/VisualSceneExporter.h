@@ -2,9 +2,12 @@
 // XRef instances and node extras.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "writer/VisualScenes.h"
+
+class Mtl;
 
 namespace Tavrin {
 
@@ -21,8 +24,10 @@ public:
     // Profile of the node extras.
     static const std::string NODE_EXTRA_PROFILE;
 
+    // `effects` maps each written host material to its effect id (null: none written).
     VisualSceneExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree,
-                        const std::string& visualSceneId, ExportSession& session);
+                        const std::string& visualSceneId, ExportSession& session,
+                        const std::map<Mtl*, std::string>* effects = nullptr);
     ~VisualSceneExporter() override;
 
     // The node that instances the environment's ambient light.
@@ -31,6 +36,8 @@ public:
     void writeNode(const ExportNode& node);
     // The transform elements of `node`, relative to its parent.
     void writeTransform(const ExportNode& node, Wendric::Node& nodeWriter);
+    // The instance_material records of `node`'s geometry.
+    void writeBindMaterial(Wendric::InstanceMaterialList& list, const ExportNode& node);
 
 private:
     void writeInstance(const ExportNode& node);
@@ -38,6 +45,7 @@ private:
     void writeNodeExtras(const ExportNode& node, Wendric::Node& nodeWriter);
 
     ExportNodeTree& mNodeTree;
+    const std::map<Mtl*, std::string>* mEffects;
     std::string mVisualSceneId;
     ExportSession& mSession;
 };
