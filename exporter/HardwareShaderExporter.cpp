@@ -11,6 +11,8 @@
 namespace Tavrin {
 namespace {
 
+const char* const DEFAULT_TECHNIQUE_SID = "default";
+
 std::string utf8Of(const MCHAR* text)
 {
     return Orvane::StringUtils::wideToUtf8(text ? Orvane::WideString(text) : Orvane::WideString());
@@ -60,6 +62,13 @@ void HwShaderExporter::writeProfile(Mtl* material)
     mProfile->openProfile();
     mProfile->addProfileElements();
     writeParameters(material);
+    // The schema asks for a technique with a pass; the effect file holds the
+    // real ones, so an empty one stands for them.
+    Wendric::StreamWriter& writer = mSession.getWriter();
+    Wendric::OpenElementHandle technique = writer.openElement(Wendric::Pelto::PEL_ELEMENT_TECHNIQUE);
+    writer.appendAttribute(Wendric::Pelto::PEL_ATTRIBUTE_SID, DEFAULT_TECHNIQUE_SID);
+    writer.openElement(Wendric::Pelto::PEL_ELEMENT_PASS);
+    writer.closeElements(technique);
     mProfile->closeProfile();
 }
 

@@ -23,14 +23,6 @@ namespace {
 using ExportTest::readFile;
 using ExportTest::writeFile;
 
-// The texture files the example scenes name, so that copies can be made.
-const char* const EXAMPLE_FILES[] = {
-    "maps/ambient.png",  "maps/diffuse.png",    "maps/specular.png",   "maps/level.png",
-    "maps/gloss.png",    "maps/glow.png",       "maps/opacity.png",    "maps/filter.png",
-    "maps/bump.png",     "maps/reflection.png", "maps/refraction.png", "maps/displacement.png",
-    "maps/bricks.png",   "maps/moss.png",       "maps/a/wood.jpg",     "maps/b/wood.jpg",
-    "maps/a/wood.png",   "maps/b/wood.png",     "shaders/textures/glow.png",
-};
 
 // Every element of a name below `element`, in document order.
 void collect(xmlNode* element, const char* name, std::vector<xmlNode*>& out)
@@ -114,10 +106,10 @@ protected:
     {
         loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/" + name, scene());
         scene().pluginConfigDir = u"C:\\plugcfg\\";
-        for (const char* file : EXAMPLE_FILES) {
-            std::filesystem::create_directories((mSandbox / file).parent_path());
-            writeFile(mSandbox / file, std::string("image ") + file);
-        }
+        // The files the example scenes name on drive C.
+        std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mSandbox,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
     }
 
     std::string exportScene(const std::string& ini, const char16_t* path = u"C:\\out\\scene.dae")
@@ -169,17 +161,7 @@ TEST_F(Effects, ExampleDocuments)
         writeFile(mSandbox / row.golden, document);
         EXPECT_EQ(document, ExportTest::golden(row.golden));
         std::string output;
-        bool valid = ExportTest::validatesAgainstSchema(mSandbox / "out/scene.dae", output);
-        if (std::string(row.example) == "directx-material.json") {
-            // profile_CG is written without technique, which the schema asks for.
-            EXPECT_FALSE(valid);
-            EXPECT_NE(output.find("Element '{http://www.collada.org/2005/11/COLLADASchema}profile_CG': Missing child"),
-                      std::string::npos)
-                << output;
-            EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;
-        } else {
-            EXPECT_TRUE(valid) << output;
-        }
+        EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out/scene.dae", output)) << output;
     }
 }
 
