@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "base/StringUtils.h"
-#include "exporter/EffectAnimations.h"
+#include "exporter/AnimationExporter.h"
+#include "exporter/ConversionFunctor.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/HardwareShaderExporter.h"
@@ -19,7 +20,7 @@ constexpr ULONG STANDARD_UV_GENERATOR = 0x100;
 constexpr int MAP_STATE_ON = 2;
 
 const char* const COMMON_TECHNIQUE_SID = "common";
-const std::vector<std::string> COLOR_NAMES = {"R", "G", "B", "A"};
+const std::string COLOR_NAMES[] = {"R", "G", "B", "A"};
 
 const std::string CHANNEL_NAMES[] = {"AMBIENT",    "BUMP",       "DIFFUSE",  "DISPLACEMENT",
                                      "GLOW",       "FILTER",     "REFLECTION", "REFRACTION",
@@ -103,18 +104,15 @@ IParamBlock2* shaderBlock(Shader* shader, BlockID id)
 
 }  // namespace
 
-const std::string EffectExporter::EXTRA_PROFILE = "Vellanor3dsMax";
+const std::string EffectExporter::EXTRA_PROFILE = Extra::PROFILE;
 
 std::string toString(int value)
 {
     return std::to_string(value);
 }
 
-EffectAnimations::~EffectAnimations() = default;
-
-EffectExporter::EffectExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree, ExportSession& session,
-                               EffectAnimations* animations)
-    : Wendric::LibraryEffects(streamWriter), mNodeTree(nodeTree), mSession(session), mAnimations(animations),
+EffectExporter::EffectExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree, ExportSession& session)
+    : Wendric::LibraryEffects(streamWriter), Extra(session), mNodeTree(nodeTree), mSession(session),
       mImageIds(&Orvane::StringUtils::checkID), mTextureExporter(session, mImageIds, mCopyCounter),
       mEffectIds(&Orvane::StringUtils::checkID)
 {
@@ -167,6 +165,7 @@ void EffectExporter::openEffectElement(const std::string& effectId)
     openEffect(effectId);
     // Each effect's extra holds only what this effect writes.
     static_cast<Wendric::BaseExtraTechnique&>(*this) = Wendric::BaseExtraTechnique();
+    setExtraTechnique(this);
 }
 
 void EffectExporter::closeEffectElement()
@@ -358,43 +357,13 @@ void EffectExporter::blendChannel(Wendric::EffectProfile& profile, int channel, 
 bool EffectExporter::registerParameter(IParamBlock2* block, ParamID id, const std::string& effectId,
                                        const std::string& sid, bool colorNames, std::optional<float> scale)
 {
-    if (!mAnimations || !block)
+    if (!mAnimationExporter || !block)
         return false;
-    return mAnimations->addAnimatedParameter2(block, id, effectId, sid, colorNames ? &COLOR_NAMES : nullptr, scale);
-}
-
-void EffectExporter::writeParamList(const std::string& childName, const ExtraParameter* table, int rowCount,
-                                    IParamBlock2* block, const std::string& elementId)
-{
-    if (!block)
-        return;
-    const TimeValue t = mSession.getOptions().animationStart();
-    for (int r = 0; r < rowCount; ++r) {
-        const ExtraParameter& row = table[r];
-        ParamID id = ParamID(row.number & 0xffff);
-        if (block->IDtoIndex(id) < 0)
-            continue;
-        int animNum = block->GetAnimNum(id, 0);
-        Control* controller = animNum < 0 ? nullptr : block->GetControllerByAnimNum(animNum);
-        bool animated = controller && controller->IsAnimated();
-        std::string sid = animated ? std::string(row.name) : std::string();
-        switch (block->GetParameterType(id)) {
-        case TYPE_FLOAT:
-            addExtraTechniqueChildParameter(EXTRA_PROFILE, childName, row.name, block->GetFloat(id, t, 0), sid);
-            break;
-        case TYPE_INT:
-            addExtraTechniqueChildParameter(EXTRA_PROFILE, childName, row.name, int32_t(block->GetInt(id, t, 0)),
-                                            sid);
-            break;
-        case TYPE_BOOL:
-            addExtraTechniqueChildParameter(EXTRA_PROFILE, childName, row.name, block->GetInt(id, t, 0) != 0);
-            continue;
-        default:
-            continue;
-        }
-        if (animated && mAnimations)
-            mAnimations->addAnimatedParameter2(block, id, elementId, row.name, nullptr, std::nullopt);
-    }
+    std::optional<ScaleConversionFunctor> functor;
+    if (scale)
+        functor.emplace(*scale);
+    return mAnimationExporter->addAnimatedParameter2(block, id, effectId, sid, colorNames ? COLOR_NAMES : nullptr,
+                                                     functor ? &*functor : nullptr);
 }
 
 void EffectExporter::writeStandardMaterial(Wendric::EffectProfile& profile, ExportNode& node, Mtl* material,

@@ -12,13 +12,14 @@
 #include "base/IDList.h"
 #include "base/URI.h"
 #include "exporter/EffectTextureExporter.h"
+#include "exporter/Extra.h"
 #include "host/sdk/Interface.h"
 #include "host/sdk/Materials.h"
 #include "writer/Effects.h"
 
 namespace Tavrin {
 
-class EffectAnimations;
+class AnimationExporter;
 class ExportNode;
 class ExportNodeTree;
 class ExportSession;
@@ -38,7 +39,7 @@ struct ImageRecord {
 // The decimal text of an integer.
 std::string toString(int value);
 
-class EffectExporter : public Wendric::LibraryEffects, public Wendric::BaseExtraTechnique {
+class EffectExporter : public Wendric::LibraryEffects, public Extra, public Wendric::BaseExtraTechnique {
 public:
     // Where a texture map contributes.
     enum TextureChannel : int {
@@ -59,9 +60,8 @@ public:
     // Profile of the effect extras and extra texture channels.
     static const std::string EXTRA_PROFILE;
 
-    // `animations` receives the animated values; null when none are recorded.
-    EffectExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree, ExportSession& session,
-                   EffectAnimations* animations = nullptr);
+    // Animated values go to the session's animation exporter.
+    EffectExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree, ExportSession& session);
     ~EffectExporter() override;
 
     // Where the material records go (the material exporter's list).
@@ -114,17 +114,9 @@ public:
     const std::map<std::string, ImageRecord>& getImages() const { return mImages; }
     EffectTextureExporter& getTextureExporter() { return mTextureExporter; }
     ExportSession& getSession() { return mSession; }
-    EffectAnimations* getAnimations() const { return mAnimations; }
+    AnimationExporter* getAnimationExporter() const { return mAnimationExporter; }
 
 private:
-    // The rows of a parameter table written under `childName` in the effect's extra.
-    struct ExtraParameter {
-        int type;
-        int number;
-        const char* name;
-    };
-    void writeParamList(const std::string& childName, const ExtraParameter* table, int rowCount,
-                        IParamBlock2* block, const std::string& elementId);
     bool registerParameter(IParamBlock2* block, ParamID id, const std::string& effectId, const std::string& sid,
                            bool colorNames, std::optional<float> scale);
     void openEffectElement(const std::string& effectId);
@@ -136,7 +128,6 @@ private:
     ExportNodeTree& mNodeTree;
     std::vector<COLORREF> mWireColors;
     ExportSession& mSession;
-    EffectAnimations* mAnimations;
     Orvane::IDList mImageIds;
     int mCopyCounter = 0;
     EffectTextureExporter mTextureExporter;

@@ -6,6 +6,8 @@
 
 #include "base/Constants.h"
 #include "base/StringUtils.h"
+#include "exporter/AnimationExporter.h"
+#include "exporter/CameraExporter.h"
 #include "exporter/EffectExporter.h"
 #include "exporter/LightExporter.h"
 #include "exporter/MaterialExporter.h"
@@ -83,6 +85,7 @@ const std::string& authoringTool()
 void initializeExporterConstants()
 {
     authoringTool();
+    initializeSecondsPerTick();
 }
 
 std::string ExportSession::temporaryPath(const std::string& outputPath)
@@ -112,8 +115,10 @@ ExportSession::ExportSession(Interface* maxInterface, ExportNodeTree* tree, cons
 
 ExportSession::~ExportSession()
 {
+    // The library exporters of an unfinished document go before the writer.
     mEffectExporter.reset();
     mMaterialExporter.reset();
+    mAnimationExporter.reset();
     mOwnedTree.reset();
     mExportedObjects.clear();
 }
@@ -192,16 +197,19 @@ void ExportSession::writeDocument()
 {
     Wendric::StreamWriter& writer = *mWriter;
     writer.startDocument();
+    mAnimationExporter = std::make_unique<AnimationExporter>(writer, *this);
     writeAsset();
     writeEffects();
     writeMaterials();
-    // library_geometries and library_controllers take their places here, then
-    // library_cameras.
+    // library_geometries and library_controllers take their places here.
+    writeCameras();
     writeLights();
     writeImages();
     writeVisualScene();
-    // library_animations follows the visual scene when animations are exported.
+    if (mOptions.exportAnimations())
+        mAnimationExporter->writeLibrary();
     writeScene();
+    mAnimationExporter.reset();
     writer.endDocument();
     commit();
     if (mOptions.includeXRefs())
@@ -260,10 +268,24 @@ void ExportSession::writeImages()
     images.writeLibrary();
 }
 
+void ExportSession::writeCameras()
+{
+    CameraExporter cameras(*mWriter, *mNodeTree, *this);
+    if (ExportNode* root = mNodeTree->getRoot()) {
+        if (root->getKind() == ExportNode::KIND_CAMERA)
+            cameras.writeCamera(*root);
+        for (const auto& child : root->getChildren())
+            cameras.writeNodeCameras(*child);
+    }
+    cameras.closeLibrary();
+}
+
 void ExportSession::writeLights()
 {
     LightExporter lights(*mWriter, *mNodeTree, *this);
     lights.writeEnvironmentAmbientLight();
+    if (ExportNode* root = mNodeTree->getRoot())
+        lights.writeLights(*root);
     lights.closeLibrary();
 }
 

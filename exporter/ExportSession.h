@@ -17,6 +17,7 @@
 
 namespace Tavrin {
 
+class AnimationExporter;
 class EffectExporter;
 class MaterialExporter;
 
@@ -67,6 +68,8 @@ public:
     Wendric::StreamWriter& getWriter() { return *mWriter; }
     const Orvane::URI& getOutputUri() const { return mOutputUri; }
     ExportNodeTree& getNodeTree() { return *mNodeTree; }
+    // Collects the animated values while the document is written; null outside writeDocument.
+    AnimationExporter* getAnimationExporter() const { return mAnimationExporter.get(); }
     // Native path of the document this session writes.
     const std::string& getOutputPath() const { return mOutputPath; }
     // True when `nativePath` names the document this session writes (letter case aside).
@@ -83,6 +86,7 @@ private:
     void openWriter();
     void setOutputUri();
     void writeAsset();
+    void writeCameras();
     void writeEffects();
     void writeMaterials();
     void writeImages();
@@ -103,6 +107,7 @@ private:
         ~TemporaryFile();
     };
 
+    std::unique_ptr<AnimationExporter> mAnimationExporter;
     ExportOptions mOptions;
     bool mSelectedOnly;
     Interface* mMaxInterface;

@@ -1,7 +1,7 @@
 #include "exporter/HardwareShaderExporter.h"
 
 #include "base/StringUtils.h"
-#include "exporter/EffectAnimations.h"
+#include "exporter/AnimationExporter.h"
 #include "exporter/EffectExporter.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
@@ -44,7 +44,7 @@ void HwShaderExporter::writeShader(const std::string& effectId, Wendric::EffectP
 void HwShaderExporter::registerAnimatedParameters(const std::string& effectId, Mtl* material)
 {
     IParamBlock2* block = material->GetParamBlock(0);
-    EffectAnimations* animations = mEffects.getAnimations();
+    AnimationExporter* animations = mEffects.getAnimationExporter();
     if (!block || !animations)
         return;
     for (int i = 0; i < block->NumParams(); ++i) {
@@ -52,7 +52,7 @@ void HwShaderExporter::registerAnimatedParameters(const std::string& effectId, M
         if (block->GetParameterType(id) != TYPE_FLOAT)
             continue;
         if (Control* controller = block->GetController(id, 0))
-            animations->addAnimatedIndexedFloat(controller, effectId, parameterName(*block, id), 0);
+            animations->addAnimatedIndexedFloat(controller, effectId, parameterName(*block, id), 0, nullptr);
     }
 }
 

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "base/StringUtils.h"
+#include "exporter/AnimationExporter.h"
 #include "exporter/CameraExporter.h"
+#include "exporter/ConversionFunctor.h"
 #include "exporter/ControllerList.h"
 #include "exporter/EffectExporter.h"
 #include "exporter/ExportNodeTree.h"
@@ -25,6 +27,11 @@ const Class_ID PRS_CONTROLLER_CLASS(0x2005, 0);
 const char* const SID_TRANSLATION = "translation";
 const char* const SID_SCALE = "scale";
 const char* const SID_MATRIX = "matrix";
+const char* const SID_ROTATION_X = "rotationX";
+const char* const SID_ROTATION_Y = "rotationY";
+const char* const SID_ROTATION_Z = "rotationZ";
+const char* const SID_SCALE_AXIS = "ScaleAxisRotation";
+const char* const SID_INVERSE_SCALE_AXIS = "InverseScaleAxisRotation";
 
 // The host matrix as a document matrix: rows of the host matrix become columns.
 void toDocumentMatrix(const Matrix3& m, Wendric::Matrix4& out)
@@ -52,16 +59,6 @@ std::string wideToAnsi(const MCHAR* text)
     return Orvane::StringUtils::wideToAnsi(text ? Orvane::WideString(text) : Orvane::WideString());
 }
 
-// The host node's transform relative to its parent (the scene root counts as none).
-Matrix3 localTransform(INode* node, TimeValue time)
-{
-    Matrix3 m = node->GetNodeTM(time);
-    INode* parent = node->GetParentNode();
-    if (parent && !parent->IsRootNode())
-        m = m * Inverse(parent->GetNodeTM(time));
-    return m;
-}
-
 }  // namespace
 
 const std::string VisualSceneExporter::NODE_EXTRA_PROFILE = "Vellanor";
@@ -74,11 +71,6 @@ std::string nodeElementId(const ExportNode& node)
 std::string GeometriesExporter::getGeometryId(const ExportNode& node)
 {
     return "geom-" + node.getId();
-}
-
-std::string CameraExporter::getCameraId(const ExportNode& node)
-{
-    return node.getId() + "-camera";
 }
 
 VisualSceneExporter::VisualSceneExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree,
@@ -287,11 +279,15 @@ void VisualSceneExporter::writeTransform(const ExportNode& exportNode, Wendric::
     }
 
     Control* controller = host->GetTMController();
-    bool matrixForm = options.bakeMatrices() || (controller && controller->ClassID() != PRS_CONTROLLER_CLASS);
+    AnimationExporter* animations = mSession.getAnimationExporter();
+    std::string elementId = nodeElementId(exportNode);
+    bool matrixForm = options.bakeMatrices() || (controller && controller->ClassID() != PRS_CONTROLLER_CLASS) ||
+                      AnimationExporter::containsSpecialController(controller);
     if (matrixForm) {
         Wendric::Matrix4 matrix;
         toDocumentMatrix(m, matrix);
-        node.addMatrix(Wendric::EMPTY_TEXT, matrix);
+        bool animated = animations && animations->addAnimatedTransformation(host, elementId);
+        node.addMatrix(animated ? SID_MATRIX : Wendric::EMPTY_TEXT, matrix);
         return;
     }
 
@@ -299,7 +295,10 @@ void VisualSceneExporter::writeTransform(const ExportNode& exportNode, Wendric::
     decomp_affine(m, &parts);
     Point3 k = parts.k * parts.f;
 
-    if (differsFromOrigin(parts.t, VALUE_TOLERANCE))
+    Control* position = controller ? controller->GetPositionController() : nullptr;
+    if (animations && animations->addAnimatedPoint3(position, elementId, SID_TRANSLATION))
+        node.addTranslate(SID_TRANSLATION, parts.t.x, parts.t.y, parts.t.z);
+    else if (differsFromOrigin(parts.t, VALUE_TOLERANCE))
         node.addTranslate(Wendric::EMPTY_TEXT, parts.t.x, parts.t.y, parts.t.z);
 
     Control* rotation = controller ? controller->GetRotationController() : nullptr;
@@ -309,9 +308,28 @@ void VisualSceneExporter::writeTransform(const ExportNode& exportNode, Wendric::
         rotation->GetValue(options.animationStart(), &q, valid, CTRL_ABSOLUTE);
         float angles[3] = {0, 0, 0};
         QuatToEuler(q, angles, EULERTYPE_XYZ);
-        node.addRotate(Wendric::EMPTY_TEXT, 0.0, 0.0, 1.0, angles[2] * ANGLE_FACTOR);
-        node.addRotate(Wendric::EMPTY_TEXT, 0.0, 1.0, 0.0, angles[1] * ANGLE_FACTOR);
-        node.addRotate(Wendric::EMPTY_TEXT, 1.0, 0.0, 0.0, angles[0] * ANGLE_FACTOR);
+        struct Axis {
+            int component;
+            const char* sid;
+            int kind;
+            Control* controller;
+            double x, y, z;
+        };
+        const Axis axes[] = {
+            {2, SID_ROTATION_Z, Animation::ROTATION_Z, rotation->GetZController(), 0.0, 0.0, 1.0},
+            {1, SID_ROTATION_Y, Animation::ROTATION_Y, rotation->GetYController(), 0.0, 1.0, 0.0},
+            {0, SID_ROTATION_X, Animation::ROTATION_X, rotation->GetXController(), 1.0, 0.0, 0.0},
+        };
+        for (const Axis& axis : axes) {
+            Control* axisController = axis.controller ? axis.controller : rotation;
+            Animation record(axisController, elementId, axis.sid, angleParameterNames(), axis.kind,
+                             &degreesFunctor());
+            bool animated = animations && axisController->IsAnimated() && animations->isAnimated(record);
+            if (animated)
+                animations->addAnimation(record);
+            node.addRotate(animated ? axis.sid : Wendric::EMPTY_TEXT, axis.x, axis.y, axis.z,
+                           angles[axis.component] * ANGLE_FACTOR);
+        }
     } else {
         Matrix3 rotationMatrix;
         parts.q.MakeMatrix(rotationMatrix);
@@ -321,17 +339,27 @@ void VisualSceneExporter::writeTransform(const ExportNode& exportNode, Wendric::
                            -axisAngle.angle * ANGLE_FACTOR);
     }
 
-    if (isUnitScale(k))
+    Control* scale = controller ? controller->GetScaleController() : nullptr;
+    bool scaleAnimated = animations && animations->addAnimatedPoint3(scale, elementId, SID_SCALE);
+    if (!scaleAnimated && isUnitScale(k))
         return;
     AngAxis scaleAxis(parts.u);
     bool rotated = std::fabs(scaleAxis.angle) >= VALUE_TOLERANCE;
-    if (rotated)
-        node.addRotate(Wendric::EMPTY_TEXT, scaleAxis.axis.x, scaleAxis.axis.y, scaleAxis.axis.z,
-                       -scaleAxis.angle * ANGLE_FACTOR);
-    node.addScale(Wendric::EMPTY_TEXT, k.x, k.y, k.z);
-    if (rotated)
+    bool axisAnimated = scaleAnimated && animations->addAnimatedAngleAxis(scale, elementId, SID_INVERSE_SCALE_AXIS,
+                                                                          Animation::INVERSE_SCALE_ROTATION_AXIS,
+                                                                          true);
+    if (axisAnimated || rotated)
+        node.addRotate(axisAnimated ? SID_INVERSE_SCALE_AXIS : Wendric::EMPTY_TEXT, scaleAxis.axis.x,
+                       scaleAxis.axis.y, scaleAxis.axis.z, -scaleAxis.angle * ANGLE_FACTOR);
+    node.addScale(scaleAnimated ? SID_SCALE : Wendric::EMPTY_TEXT, k.x, k.y, k.z);
+    if (axisAnimated) {
+        node.addRotate(SID_SCALE_AXIS, scaleAxis.axis.x, scaleAxis.axis.y, scaleAxis.axis.z,
+                       scaleAxis.angle * ANGLE_FACTOR);
+        animations->addAnimatedAngleAxis(scale, elementId, SID_SCALE_AXIS, Animation::SCALE_ROTATION_AXIS, false);
+    } else if (rotated) {
         node.addRotate(Wendric::EMPTY_TEXT, scaleAxis.axis.x, scaleAxis.axis.y, scaleAxis.axis.z,
                        scaleAxis.angle * ANGLE_FACTOR);
+    }
 }
 
 void VisualSceneExporter::writeNodeExtras(const ExportNode& exportNode, Wendric::Node& node)

@@ -11,7 +11,6 @@
 
 #include "base/StringUtils.h"
 #include "exporter/COLLADAExporter.h"
-#include "exporter/EffectAnimations.h"
 #include "exporter/MaterialExporter.h"
 #include "exporter/VisualSceneExporter.h"
 #include "exporter/tests/ExportFixture.h"
@@ -71,28 +70,6 @@ std::vector<std::string> texts(const std::string& document, const char* name)
     xmlFreeDoc(doc);
     return values;
 }
-
-// Records every registration and answers that it recorded one.
-class RecordedAnimations : public Tavrin::EffectAnimations {
-public:
-    bool addAnimatedParameter2(IParamBlock2* block, ParamID id, const std::string& elementId, const std::string& sid,
-                               const std::vector<std::string>* names, std::optional<float> scale) override
-    {
-        Control* controller = block->GetController(id, 0);
-        if (!controller || !controller->IsAnimated())
-            return false;
-        calls.push_back(elementId + "/" + sid + " " + std::to_string(id) + (names ? " RGBA" : "") +
-                        (scale ? " x" + std::to_string(int(*scale * 100.0f)) + "%" : ""));
-        return true;
-    }
-    bool addAnimatedIndexedFloat(Control* controller, const std::string& elementId, const std::string& sid,
-                                 int index) override
-    {
-        calls.push_back(elementId + "/" + sid + "(" + std::to_string(index) + ")");
-        return controller != nullptr;
-    }
-    std::vector<std::string> calls;
-};
 
 class Effects : public ExportTest::ExportFixture {
 protected:
@@ -642,20 +619,22 @@ TEST_F(Effects, AnimatedValuesAreRegistered)
         node->SetMtl(m);
     }
 
-    auto s = session();
-    RecordedAnimations animations;
-    Tavrin::MaterialExporter materials(s->getWriter(), *s);
-    Tavrin::EffectExporter effects(s->getWriter(), s->getNodeTree(), *s, &animations);
-    effects.setMaterialList(&materials.getMaterials());
-    testing::internal::CaptureStdout();
-    effects.writeLibrary(*s->getNodeTree().getRoot());
-    testing::internal::GetCapturedStdout();
-    // The shininess follows the glossiness (ParamID 10) scaled by 100; soften is
-    // an extra parameter; the opacity of the extended block drives nothing.
-    EXPECT_EQ(animations.calls, (std::vector<std::string>{"Animated/shininess 10 x10000%", "Animated/soften 11",
-                                                          "Shader/glow(0)"}));
-    ASSERT_EQ(materials.getMaterials().size(), 2u);
-    EXPECT_EQ(materials.getMaterials()[0].effectId, "Animated");
+    std::string document = exportScene("copyImages=0\r\n");
+    xmlDoc* doc = xmlReadMemory(document.data(), int(document.size()), "doc.dae", nullptr, 0);
+    ASSERT_NE(doc, nullptr);
+    std::vector<xmlNode*> channels;
+    collect(xmlDocGetRootElement(doc), "channel", channels);
+    std::vector<std::string> targets;
+    for (xmlNode* channel : channels)
+        targets.push_back(attribute(channel, "target"));
+    xmlFreeDoc(doc);
+    // The shininess is registered on the glossiness (ParamID 10), a percentage,
+    // which records nothing; soften (ParamID 11) drives only its extra
+    // parameter; the opacity of the extended block drives nothing.
+    EXPECT_EQ(targets, (std::vector<std::string>{"Animated/soften", "Shader/glow(0)"}));
+    EXPECT_NE(document.find("<shininess>\n              <float>0.1</float>"), std::string::npos);
+    EXPECT_NE(document.find("<soften sid=\"soften\">0.1</soften>"), std::string::npos);
+    EXPECT_NE(document.find("<newparam sid=\"glow\">\n          <float>0</float>"), std::string::npos);
 }
 
 // ------------------------------------------------------------ hardware shaders

@@ -219,11 +219,12 @@ protected:
     }
     std::string translation(const std::string& document)
     {
-        std::size_t start = document.find("<translate>");
+        std::size_t start = document.find("<translate");
+        start = start == std::string::npos ? start : document.find('>', start);
         std::size_t end = document.find("</translate>");
         if (start == std::string::npos || end == std::string::npos)
             return "";
-        return document.substr(start + 11, end - start - 11);
+        return document.substr(start + 1, end - start - 1);
     }
 };
 

@@ -370,15 +370,18 @@ TEST_F(VisualScene, AnimatedRotationWritesThreeAxisRotations)
     ASSERT_EQ(nodes.count("node-Spinning"), 1u);
     xmlNode* element = nodes.at("node-Spinning");
     std::vector<std::vector<double>> axes;
+    std::vector<std::string> sids;
     for (xmlNode* child = element->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE || named(child, "extra"))
             continue;
         ASSERT_TRUE(named(child, "rotate")) << child->name;
-        EXPECT_TRUE(attribute(child, "sid").empty());
+        sids.push_back(attribute(child, "sid"));
         std::vector<double> v = numbers(child);
         axes.push_back({v.at(0), v.at(1), v.at(2)});
     }
     EXPECT_EQ(axes, (std::vector<std::vector<double>>{{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}));
+    // One rotation controller drives all three angles.
+    EXPECT_EQ(sids, (std::vector<std::string>{"rotationZ", "rotationY", "rotationX"}));
     int count = 0;
     EXPECT_LT(difference(composedTransform(element, count), spinning->GetNodeTM(800)), 1e-5);
     EXPECT_GT(difference(composedTransform(element, count), spinning->GetNodeTM(0)), 1e-2);

@@ -1363,9 +1363,9 @@ Object* Loader::makeObject(const Val& v)
 }
 
 const ParamSpec kCameraParams[] = {
-    {"fov", 0, TYPE_ANGLE, 0.785398f}, {"targetDistance", 1, TYPE_WORLD, 160.0f},
-    {"near", 2, TYPE_WORLD, 1.0f},     {"far", 3, TYPE_WORLD, 1000.0f},
-    {"envNear", 4, TYPE_WORLD, 0.0f},  {"envFar", 5, TYPE_WORLD, 1000.0f},
+    {"fov", 0, TYPE_FLOAT, 0.785398f}, {"targetDistance", 1, TYPE_FLOAT, 160.0f},
+    {"near", 2, TYPE_FLOAT, 1.0f},     {"far", 3, TYPE_FLOAT, 1000.0f},
+    {"envNear", 4, TYPE_FLOAT, 0.0f},  {"envFar", 5, TYPE_FLOAT, 1000.0f},
 };
 
 // The multi-pass effects' blocks (block 0, by ParamID).
@@ -1378,9 +1378,9 @@ const ParamSpec kMotionBlurParams[] = {
 };
 
 const ParamSpec kDepthOfFieldParams[] = {
-    {"useTargetDistance", 0, TYPE_BOOL, 1.0f},   {"focalDepth", 1, TYPE_WORLD, 100.0f},
+    {"useTargetDistance", 0, TYPE_BOOL, 1.0f},   {"focalDepth", 1, TYPE_FLOAT, 100.0f},
     {"displayPasses", 2, TYPE_BOOL, 1.0f},       {"totalPasses", 3, TYPE_INT, 12.0f},
-    {"sampleRadius", 4, TYPE_WORLD, 1.0f},       {"sampleBias", 5, TYPE_FLOAT, 0.5f},
+    {"sampleRadius", 4, TYPE_FLOAT, 1.0f},       {"sampleBias", 5, TYPE_FLOAT, 0.5f},
     {"normalizedWeights", 6, TYPE_BOOL, 1.0f},   {"ditherStrength", 7, TYPE_FLOAT, 0.4f},
     {"tileSize", 8, TYPE_INT, 32.0f},            {"disableFiltering", 9, TYPE_BOOL, 0.0f},
     {"disableAntialiasing", 10, TYPE_BOOL, 0.0f}, {"useOriginalLocation", 11, TYPE_BOOL, 0.0f},
@@ -1398,7 +1398,7 @@ const ParamSpec kLightParams[] = {
 };
 
 const ParamSpec kSkylightParams[] = {
-    {"color", 0, TYPE_RGBA, 1.0f},       {"colorMapAmount", 1, TYPE_PCNT_FRAC, 1.0f},
+    {"color", 0, TYPE_RGBA, 1.0f},       {"colorMapAmount", 1, TYPE_FLOAT, 1.0f},
     {"colorMap", 2, TYPE_TEXMAP, 0.0f},  {"colorMapOn", 3, TYPE_BOOL, 1.0f},
     {"raysPerSample", 4, TYPE_INT, 20.0f}, {"mode", 7, TYPE_INT, 0.0f},
     {"multiplier", 10, TYPE_FLOAT, 1.0f}, {"rayBias", 11, TYPE_FLOAT, 0.005f},

@@ -1,0 +1,794 @@
+// The values of recorded animations: the key road over the host's key
+// classes, the sampled road, and the test whether a value changes at all.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "exporter/AnimationExporter.h"
+#include "exporter/ConversionFunctor.h"
+#include "exporter/ExportSession.h"
+#include "host/sdk/Animatable.h"
+#include "host/sdk/Interface.h"
+#include "host/sdk/Node.h"
+
+namespace Tavrin {
+namespace {
+
+constexpr float PI_FLOAT = 3.1415927f;
+constexpr float TWO_PI_FLOAT = 6.2831855f;
+constexpr float TOLERANCE = 1e-4f;
+// Handle length of tangents that are neither linear, step nor custom.
+constexpr float DEFAULT_LENGTH = 0.333f;
+constexpr float TICKS_PER_SECOND = 4800.0f;
+
+const std::string& NAME_TIME()
+{
+    static const std::string name = "TIME";
+    return name;
+}
+
+bool same(float a, float b)
+{
+    float d = a - b;
+    return -TOLERANCE < d && d < TOLERANCE;
+}
+
+Interval anyTime()
+{
+    return Interval(TIME_NegInfinity, TIME_PosInfinity);
+}
+
+// The component a one-value kind reads; `base` is the kind of component 0.
+int componentOfKind(int kind, int base)
+{
+    return kind >= base && kind < base + 3 ? kind - base : 0;
+}
+
+enum class KeyShape { FLOAT, POINT3, ROTATION, SCALE, POINT4 };
+
+struct KeyClass {
+    unsigned long part;
+    bool bezier;
+    KeyShape shape;
+};
+
+const KeyClass KEY_CLASSES[] = {
+    {0x2001, false, KeyShape::FLOAT},   {0x2002, false, KeyShape::POINT3}, {0x2003, false, KeyShape::ROTATION},
+    {0x2004, false, KeyShape::SCALE},   {0x2007, true, KeyShape::FLOAT},   {0x2008, true, KeyShape::POINT3},
+    {0x2009, true, KeyShape::ROTATION}, {0x200A, true, KeyShape::POINT3},  {0x2010, true, KeyShape::SCALE},
+    {0x2011, true, KeyShape::POINT3},   {0x2012, true, KeyShape::POINT4},  {0x2013, true, KeyShape::POINT4},
+};
+
+const KeyClass* findKeyClass(unsigned long part)
+{
+    for (const KeyClass& keyClass : KEY_CLASSES)
+        if (keyClass.part == part)
+            return &keyClass;
+    return nullptr;
+}
+
+// One key with the animation's components in output order.
+struct KeyData {
+    TimeValue time = 0;
+    DWORD flags = 0;
+    std::array<float, 4> value{};
+    std::array<float, 4> inTangent{};
+    std::array<float, 4> outTangent{};
+    std::array<float, 4> inLength{};
+    std::array<float, 4> outLength{};
+};
+
+// Which raw component fills each output component: -1 stands for the constant 1.
+struct ComponentMap {
+    int count = 0;
+    std::array<int, 4> source{};
+};
+
+ComponentMap componentMap(int kind, int rawCount, int componentBase)
+{
+    ComponentMap map;
+    int dimension = Animation::getDimension(kind);
+    if (dimension == 1) {
+        int c = componentBase < 0 ? 0 : componentOfKind(kind, componentBase);
+        map.count = 1;
+        map.source[0] = c < rawCount ? c : 0;
+        return map;
+    }
+    map.count = std::min(dimension, 4);
+    for (int i = 0; i < map.count; ++i)
+        map.source[std::size_t(i)] = i < rawCount ? i : -1;
+    return map;
+}
+
+template <typename Key>
+std::vector<Key> readKeyRecords(IKeyControl* keys)
+{
+    std::vector<Key> records;
+    int count = keys->GetNumKeys();
+    records.reserve(std::size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        Key key;
+        key.time = 0;
+        key.flags = 0;
+        keys->GetKey(i, &key);
+        records.push_back(key);
+    }
+    return records;
+}
+
+// The axis and angle (degrees) of a scale orientation; negated for the inverse kind.
+std::array<float, 4> scaleAxisAngle(const Quat& orientation, int kind)
+{
+    AngAxis axisAngle(orientation);
+    float angle = axisAngle.angle * RADIANS_TO_DEGREES;
+    if (kind == Animation::INVERSE_SCALE_ROTATION_AXIS)
+        angle = -angle;
+    return {axisAngle.axis.x, axisAngle.axis.y, axisAngle.axis.z, angle};
+}
+
+bool isAxisAngleKind(int kind)
+{
+    return kind == Animation::SCALE_ROTATION_AXIS || kind == Animation::INVERSE_SCALE_ROTATION_AXIS;
+}
+
+// Fills one output key from raw components.
+template <typename Raw>
+void mapComponents(const ComponentMap& map, const Raw& raw, std::array<float, 4>& out, float constant)
+{
+    for (int i = 0; i < map.count; ++i) {
+        int s = map.source[std::size_t(i)];
+        out[std::size_t(i)] = s < 0 ? constant : raw[s];
+    }
+}
+
+struct KeyTable {
+    std::vector<KeyData> keys;
+    int count = 0;
+    // Bezier keys with tangents to write.
+    bool tangents = false;
+    bool rotation = false;
+};
+
+// Reads every key of a key class into output order; false when the kind does not fit the class.
+bool readKeyTable(const Animation& animation, IKeyControl* keys, const KeyClass& keyClass,
+                  float previousAngles[3], KeyTable& table)
+{
+    int kind = animation.getKind();
+    auto setTimes = [&table](const auto& records) {
+        table.keys.resize(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            table.keys[i].time = records[i].time;
+            table.keys[i].flags = records[i].flags;
+        }
+    };
+    auto readBezier = [&](const auto& records, const ComponentMap& map) {
+        setTimes(records);
+        table.count = map.count;
+        table.tangents = true;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            KeyData& key = table.keys[k];
+            const auto& r = records[k];
+            mapComponents(map, r.val, key.value, 1.0f);
+            mapComponents(map, r.intan, key.inTangent, 0.0f);
+            mapComponents(map, r.outtan, key.outTangent, 0.0f);
+            mapComponents(map, r.inLength, key.inLength, DEFAULT_LENGTH);
+            mapComponents(map, r.outLength, key.outLength, DEFAULT_LENGTH);
+        }
+    };
+    struct Scalar {
+        float v;
+        float operator[](int) const { return v; }
+    };
+
+    switch (keyClass.part) {
+    case 0x2001: {
+        auto records = readKeyRecords<ILinFloatKey>(keys);
+        setTimes(records);
+        ComponentMap map = componentMap(kind, 1, -1);
+        table.count = map.count;
+        for (std::size_t k = 0; k < records.size(); ++k)
+            mapComponents(map, Scalar{records[k].val}, table.keys[k].value, 1.0f);
+        return true;
+    }
+    case 0x2002: {
+        auto records = readKeyRecords<ILinPoint3Key>(keys);
+        setTimes(records);
+        ComponentMap map = componentMap(kind, 3, Animation::POSITION_X);
+        table.count = map.count;
+        for (std::size_t k = 0; k < records.size(); ++k)
+            mapComponents(map, records[k].val, table.keys[k].value, 1.0f);
+        return true;
+    }
+    case 0x2003:
+    case 0x2009: {
+        auto readRotations = [&](const auto& records) {
+            setTimes(records);
+            ComponentMap map = componentMap(kind, 3, Animation::ROTATION_X);
+            table.count = map.count;
+            table.rotation = true;
+            table.tangents = keyClass.bezier;
+            for (std::size_t k = 0; k < records.size(); ++k) {
+                float angles[3];
+                records[k].val.GetEuler(&angles[0], &angles[1], &angles[2]);
+                if (keyClass.bezier) {
+                    if (k > 0)
+                        AnimationExporter::makeEulerContinuous(previousAngles, angles);
+                    std::copy(angles, angles + 3, previousAngles);
+                }
+                mapComponents(map, angles, table.keys[k].value, 1.0f);
+            }
+        };
+        if (keyClass.bezier)
+            readRotations(readKeyRecords<IBezQuatKey>(keys));
+        else
+            readRotations(readKeyRecords<ILinRotKey>(keys));
+        return true;
+    }
+    case 0x2004:
+    case 0x2010: {
+        bool bezier = keyClass.part == 0x2010;
+        std::vector<IBezScaleKey> records;
+        if (bezier) {
+            records = readKeyRecords<IBezScaleKey>(keys);
+        } else {
+            for (const ILinScaleKey& key : readKeyRecords<ILinScaleKey>(keys)) {
+                IBezScaleKey record;
+                record.time = key.time;
+                record.flags = key.flags;
+                record.val = key.val;
+                records.push_back(record);
+            }
+        }
+        setTimes(records);
+        if (kind != Animation::POINT3 && !isAxisAngleKind(kind))
+            return false;
+        if (kind == Animation::POINT3 && bezier) {
+            std::vector<IBezPoint3Key> factors;
+            for (const IBezScaleKey& key : records) {
+                IBezPoint3Key record;
+                record.time = key.time;
+                record.flags = key.flags;
+                record.val = key.val.s;
+                record.intan = key.intan;
+                record.outtan = key.outtan;
+                record.inLength = key.inLength;
+                record.outLength = key.outLength;
+                factors.push_back(record);
+            }
+            readBezier(factors, componentMap(kind, 3, Animation::POSITION_X));
+            return true;
+        }
+        ComponentMap map = componentMap(kind, kind == Animation::POINT3 ? 3 : 4, Animation::POSITION_X);
+        table.count = map.count;
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            if (kind == Animation::POINT3)
+                mapComponents(map, records[k].val.s, table.keys[k].value, 1.0f);
+            else
+                mapComponents(map, scaleAxisAngle(records[k].val.q, kind), table.keys[k].value, 1.0f);
+        }
+        return true;
+    }
+    case 0x2007: {
+        auto records = readKeyRecords<IBezFloatKey>(keys);
+        ComponentMap map = componentMap(kind, 1, -1);
+        std::vector<IBezPoint4Key> wide;
+        for (const IBezFloatKey& key : records) {
+            IBezPoint4Key record;
+            record.time = key.time;
+            record.flags = key.flags;
+            record.val = Point4(key.val, 0, 0, 0);
+            record.intan = Point4(key.intan, 0, 0, 0);
+            record.outtan = Point4(key.outtan, 0, 0, 0);
+            record.inLength = Point4(key.inLength, 0, 0, 0);
+            record.outLength = Point4(key.outLength, 0, 0, 0);
+            wide.push_back(record);
+        }
+        readBezier(wide, map);
+        return true;
+    }
+    case 0x2008:
+    case 0x200A:
+    case 0x2011:
+        readBezier(readKeyRecords<IBezPoint3Key>(keys), componentMap(kind, 3, Animation::POSITION_X));
+        return true;
+    case 0x2012:
+    case 0x2013:
+        readBezier(readKeyRecords<IBezPoint4Key>(keys), componentMap(kind, 4, Animation::POSITION_X));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// (time in ticks, value) of one tangent handle.
+struct Handle {
+    double time;
+    double value;
+};
+
+// The previous and next key times of key k; one second beyond the ends.
+void neighbourTimes(const std::vector<KeyData>& keys, std::size_t k, double& previous, double& next)
+{
+    TimeValue oneSecond = static_cast<TimeValue>(1.0f / secondsPerTick());
+    TimeValue t = keys[k].time;
+    previous = k > 0 ? keys[k - 1].time : double(t) - oneSecond;
+    next = k + 1 < keys.size() ? keys[k + 1].time : double(t) + oneSecond;
+}
+
+Handle bezierHandle(const std::vector<KeyData>& keys, std::size_t k, int c, bool in)
+{
+    const KeyData& key = keys[k];
+    std::size_t n = keys.size();
+    double previous, next;
+    neighbourTimes(keys, k, previous, next);
+    double t = key.time;
+    double v = key.value[std::size_t(c)];
+    int type = in ? GetInTanType(key.flags) : GetOutTanType(key.flags);
+    if (type == BEZKEY_LINEAR) {
+        if (in) {
+            double vp = keys[k > 0 ? k - 1 : n - 1].value[std::size_t(c)];
+            return {t - (t - previous) / 3.0, v - (v - vp) / 3.0};
+        }
+        double vn = keys[k + 1 < n ? k + 1 : 0].value[std::size_t(c)];
+        return {t + (next - t) / 3.0, v + (vn - v) / 3.0};
+    }
+    if (type == BEZKEY_STEP)
+        return {t, v};
+    double span = in ? t - previous : next - t;
+    float length = DEFAULT_LENGTH;
+    if (type == BEZKEY_USER) {
+        length = in ? key.inLength[std::size_t(c)] : key.outLength[std::size_t(c)];
+        if ((key.flags & BEZKEY_SCALEDLENGTHS) && span != 0.0)
+            length = length * static_cast<float>(GetTicksPerFrame() / span);
+    }
+    double r = span * length;
+    double tangent = in ? key.inTangent[std::size_t(c)] : key.outTangent[std::size_t(c)];
+    return in ? Handle{t - r, tangent * r + v} : Handle{t + r, tangent * r + v};
+}
+
+// Rotation handles over the converted angles: flat, at a third of the segment by default.
+Handle rotationHandle(const std::vector<KeyData>& keys, const std::vector<float>& angles, int count, std::size_t k,
+                      int c, bool in)
+{
+    std::size_t n = keys.size();
+    double previous, next;
+    neighbourTimes(keys, k, previous, next);
+    double t = keys[k].time;
+    auto angle = [&](std::size_t key) { return double(angles[key * std::size_t(count) + std::size_t(c)]); };
+    double g = angle(k);
+    int type = in ? GetInTanType(keys[k].flags) : GetOutTanType(keys[k].flags);
+    if (type == BEZKEY_LINEAR) {
+        if (in)
+            return {t - (t - previous) / 3.0, g - (g - angle(k > 0 ? k - 1 : n - 1)) / 3.0};
+        return {t + (next - t) / 3.0, g + (angle(k + 1 < n ? k + 1 : 0) - g) / 3.0};
+    }
+    if (type == BEZKEY_STEP)
+        return {t, g};
+    double length = DEFAULT_LENGTH;
+    return in ? Handle{t - (t - previous) * length, g} : Handle{t + (next - t) * length, g};
+}
+
+const std::string& keyInterpolation(const std::vector<KeyData>& keys, std::size_t k)
+{
+    int out = GetOutTanType(keys[k].flags);
+    if (out == BEZKEY_STEP)
+        return Wendric::LibraryAnimations::NAME_STEP;
+    if (k + 1 < keys.size()) {
+        int nextIn = GetInTanType(keys[k + 1].flags);
+        if (nextIn == BEZKEY_STEP)
+            return Wendric::LibraryAnimations::NAME_STEP;
+        if (out == BEZKEY_LINEAR && nextIn == BEZKEY_LINEAR)
+            return Wendric::LibraryAnimations::NAME_LINEAR;
+        return Wendric::LibraryAnimations::NAME_BEZIER;
+    }
+    return out == BEZKEY_LINEAR ? Wendric::LibraryAnimations::NAME_LINEAR : Wendric::LibraryAnimations::NAME_BEZIER;
+}
+
+// One float source: array, accessor and params.
+void writeFloatSource(Wendric::StreamWriter& writer, const std::string& sourceId, std::uint32_t count,
+                      std::uint32_t stride, const std::vector<std::string>& names, const std::vector<float>& values,
+                      Wendric::ArraySource::Kind kind = Wendric::ArraySource::FLOAT_SOURCE)
+{
+    Wendric::ArraySource source(writer, kind);
+    source.setId(sourceId);
+    source.setArrayId(sourceId + Wendric::LibraryAnimations::SUFFIX_ARRAY);
+    source.setAccessorCount(count);
+    source.setAccessorStride(stride);
+    source.getParameterNameList() = names;
+    source.openArray();
+    if (kind == Wendric::ArraySource::MATRIX_SOURCE) {
+        for (std::size_t i = 0; i + 3 < values.size(); i += 4)
+            writer.appendValues(values[i], values[i + 1], values[i + 2], values[i + 3]);
+    } else {
+        for (float value : values)
+            writer.appendValues(static_cast<double>(value));
+    }
+    writer.closeElement();
+    source.writeAccessor();
+    source.closeSource();
+}
+
+void writeInterpolationSource(Wendric::StreamWriter& writer, const std::string& sourceId,
+                              const std::vector<const std::string*>& names)
+{
+    Wendric::ArraySource source(writer, Wendric::ArraySource::NAME_SOURCE);
+    source.setId(sourceId);
+    source.setArrayId(sourceId + Wendric::LibraryAnimations::SUFFIX_ARRAY);
+    source.setAccessorCount(static_cast<std::uint32_t>(names.size()));
+    source.setAccessorStride(1);
+    source.getParameterNameList().push_back("INTERPOLATION");
+    source.openArray();
+    for (const std::string* name : names)
+        writer.appendValues(*name);
+    writer.closeElement();
+    source.writeAccessor();
+    source.closeSource();
+}
+
+// The output parameter names: one per component, empty without names.
+std::vector<std::string> outputNames(const Animation& animation, int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(animation.getParameterNames() ? animation.getParameterNames()[i] : std::string());
+    return names;
+}
+
+std::vector<std::string> tangentNames(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back("X");
+        names.push_back("Y");
+    }
+    return names;
+}
+
+// Evaluates one record's value at any tick, in output order.
+class ValueSampler {
+public:
+    enum Mode { NONE, FLOAT_VALUE, POINT_VALUE, ROTATION_VALUE, SCALE_VALUE, MATRIX_VALUE };
+
+    ValueSampler(const Animation& animation, float previousAngles[3])
+        : mAnimation(animation), mPrevious(previousAngles)
+    {
+        if (Control* controller = animation.getController()) {
+            switch (controller->SuperClassID()) {
+            case CTRL_FLOAT_CLASS_ID:
+                mMode = FLOAT_VALUE;
+                break;
+            case CTRL_POINT3_CLASS_ID:
+            case CTRL_POSITION_CLASS_ID:
+                mMode = POINT_VALUE;
+                break;
+            case CTRL_ROTATION_CLASS_ID:
+                mMode = ROTATION_VALUE;
+                break;
+            case CTRL_SCALE_CLASS_ID:
+                // Sampled like the keys: factors, or the axis and angle of their orientation.
+                mMode = SCALE_VALUE;
+                break;
+            default:
+                break;
+            }
+        } else if (animation.getNode()) {
+            mMode = MATRIX_VALUE;
+        }
+        int dimension = animation.getDimension();
+        mCount = mMode == MATRIX_VALUE ? 16 : std::min(dimension, 4);
+        if (mMode != MATRIX_VALUE && dimension > 4)
+            mMode = NONE;
+    }
+
+    Mode mode() const { return mMode; }
+    int count() const { return mCount; }
+
+    // The values at t; the functor is applied to every value but a matrix's.
+    void sample(TimeValue t, float* out)
+    {
+        Interval valid = anyTime();
+        Control* controller = mAnimation.getController();
+        int kind = mAnimation.getKind();
+        std::array<float, 4> raw{1.0f, 1.0f, 1.0f, 1.0f};
+        int base = -1;
+        switch (mMode) {
+        case FLOAT_VALUE:
+            controller->GetValue(t, &raw[0], valid, CTRL_ABSOLUTE);
+            break;
+        case POINT_VALUE: {
+            Point3 p;
+            controller->GetValue(t, &p, valid, CTRL_ABSOLUTE);
+            raw = {p.x, p.y, p.z, 1.0f};
+            base = Animation::POSITION_X;
+            break;
+        }
+        case ROTATION_VALUE: {
+            float angles[3] = {0.0f, 0.0f, 0.0f};
+            if (mCount == 1) {
+                Quat q;
+                controller->GetValue(t, &q, valid, CTRL_ABSOLUTE);
+                QuatToEuler(q, angles, EULERTYPE_XYZ);
+            } else {
+                AngAxis axisAngle;
+                controller->GetValue(t, &axisAngle, valid, CTRL_ABSOLUTE);
+                Quat(axisAngle).GetEuler(&angles[0], &angles[1], &angles[2]);
+            }
+            if (!mFirst)
+                AnimationExporter::makeEulerContinuous(mPrevious, angles);
+            std::copy(angles, angles + 3, mPrevious);
+            raw = {angles[0], angles[1], angles[2], 1.0f};
+            base = Animation::ROTATION_X;
+            break;
+        }
+        case SCALE_VALUE: {
+            ScaleValue value;
+            controller->GetValue(t, &value, valid, CTRL_ABSOLUTE);
+            if (isAxisAngleKind(kind))
+                raw = scaleAxisAngle(value.q, kind);
+            else
+                raw = {value.s.x, value.s.y, value.s.z, 1.0f};
+            base = Animation::POSITION_X;
+            break;
+        }
+        case MATRIX_VALUE: {
+            Matrix3 m = localTransform(mAnimation.getNode(), t);
+            for (int c = 0; c < 3; ++c) {
+                for (int r = 0; r < 4; ++r)
+                    out[c * 4 + r] = m.GetRow(r)[c];
+            }
+            out[12] = 0.0f;
+            out[13] = 0.0f;
+            out[14] = 0.0f;
+            out[15] = 1.0f;
+            mFirst = false;
+            return;
+        }
+        case NONE:
+            return;
+        }
+        mFirst = false;
+        if (mCount == 1) {
+            out[0] = mAnimation.convert(raw[std::size_t(base < 0 ? 0 : componentOfKind(kind, base))]);
+            return;
+        }
+        for (int i = 0; i < mCount; ++i)
+            out[i] = mAnimation.convert(raw[std::size_t(i)]);
+    }
+
+private:
+    const Animation& mAnimation;
+    float* mPrevious;
+    Mode mMode = NONE;
+    int mCount = 0;
+    bool mFirst = true;
+};
+
+}  // namespace
+
+Matrix3 localTransform(INode* node, TimeValue t)
+{
+    Matrix3 m = node->GetNodeTM(t);
+    INode* parent = node->GetParentNode();
+    if (parent && !parent->IsRootNode())
+        m = m * Inverse(parent->GetNodeTM(t));
+    return m;
+}
+
+void AnimationExporter::makeEulerContinuous(const float previous[3], float angles[3])
+{
+    auto adjust = [previous](float* e) {
+        for (int k = 0; k < 3; ++k) {
+            while (e[k] - previous[k] > PI_FLOAT)
+                e[k] -= TWO_PI_FLOAT;
+            while (e[k] - previous[k] < -PI_FLOAT)
+                e[k] += TWO_PI_FLOAT;
+        }
+    };
+    auto distance = [previous](const float* e) {
+        float sum = 0.0f;
+        for (int k = 0; k < 3; ++k)
+            sum += (e[k] - previous[k]) * (e[k] - previous[k]);
+        return sum;
+    };
+    adjust(angles);
+    float alternative[3] = {angles[0] + PI_FLOAT, PI_FLOAT - angles[1], angles[2] + PI_FLOAT};
+    adjust(alternative);
+    if (distance(alternative) < distance(angles))
+        std::copy(alternative, alternative + 3, angles);
+}
+
+bool AnimationExporter::sampleRange(std::int64_t& start, std::int64_t& end) const
+{
+    const ExportOptions& options = mSession.getOptions();
+    start = options.animationStart();
+    end = options.animationEndExclusive();
+    // A stored range far beyond the scene's (the default ends at the largest
+    // tick) would ask for millions of samples.
+    Interface* host = mSession.getMaxInterface() ? mSession.getMaxInterface() : GetCOREInterface();
+    Interval sceneRange = host->GetAnimRange();
+    start = std::max<std::int64_t>(start, sceneRange.Start());
+    end = std::min<std::int64_t>(end, std::int64_t{sceneRange.End()} + 1);
+    return start < end && GetTicksPerFrame() > 0;
+}
+
+bool AnimationExporter::isAnimated(const Animation& animation)
+{
+    Control* controller = animation.getController();
+    if (controller && !mSession.getOptions().sampleAnimation()) {
+        if (IKeyControl* keys = GetKeyControlInterface(controller)) {
+            if (keys->GetNumKeys() < 2)
+                return false;
+            Class_ID cid = controller->ClassID();
+            if (cid.PartB() == 0) {
+                switch (cid.PartA()) {
+                case 0x2001:
+                case 0x2002:
+                case 0x2003:
+                case 0x2004:
+                    return keysChange(animation, keys, cid.PartA());
+                case 0x2007:
+                case 0x2008:
+                case 0x2009:
+                case 0x200A:
+                case 0x2010:
+                case 0x2011:
+                    return true;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+    return samplesChange(animation);
+}
+
+bool AnimationExporter::keysChange(const Animation& animation, IKeyControl* keys, unsigned long classPart)
+{
+    KeyTable table;
+    if (!readKeyTable(animation, keys, *findKeyClass(classPart), mPreviousAngles, table) || table.keys.empty())
+        return false;
+    const KeyData& first = table.keys.front();
+    for (const KeyData& key : table.keys)
+        for (int c = 0; c < table.count; ++c)
+            if (!same(animation.convert(key.value[std::size_t(c)]), animation.convert(first.value[std::size_t(c)])))
+                return true;
+    return false;
+}
+
+bool AnimationExporter::samplesChange(const Animation& animation)
+{
+    std::int64_t start, end;
+    if (!sampleRange(start, end))
+        return false;
+    std::int64_t step = GetTicksPerFrame();
+    if ((end - start) / step < 1)
+        return false;
+    ValueSampler sampler(animation, mPreviousAngles);
+    if (sampler.mode() == ValueSampler::NONE)
+        return false;
+    float first[16];
+    float values[16];
+    sampler.sample(static_cast<TimeValue>(start), first);
+    for (std::int64_t t = start + step; t < end; t += step) {
+        sampler.sample(static_cast<TimeValue>(t), values);
+        for (int i = 0; i < sampler.count(); ++i)
+            if (!same(values[i], first[i]))
+                return true;
+    }
+    return false;
+}
+
+void AnimationExporter::writeSources(Animation& animation)
+{
+    Control* controller = animation.getController();
+    if (controller && !mSession.getOptions().sampleAnimation()) {
+        if (IKeyControl* keys = GetKeyControlInterface(controller)) {
+            if (keys->GetNumKeys() <= 1)
+                return;
+            Class_ID cid = controller->ClassID();
+            if (cid.PartB() == 0 && findKeyClass(cid.PartA())) {
+                writeKeySources(animation, keys, cid.PartA());
+                return;
+            }
+        }
+    }
+    writeSampledSources(animation);
+}
+
+void AnimationExporter::writeKeySources(Animation& animation, IKeyControl* keys, unsigned long classPart)
+{
+    const KeyClass& keyClass = *findKeyClass(classPart);
+    KeyTable table;
+    bool valid = readKeyTable(animation, keys, keyClass, mPreviousAngles, table);
+    std::string baseId = getBaseId(animation);
+    std::uint32_t n = static_cast<std::uint32_t>(table.keys.size());
+
+    std::vector<float> times;
+    for (const KeyData& key : table.keys)
+        times.push_back(static_cast<float>(key.time) * secondsPerTick());
+    writeFloatSource(*mSW, baseId + SUFFIX_INPUT, n, 1, {NAME_TIME()}, times);
+    if (!valid)
+        return;
+
+    int count = table.count;
+    std::vector<float> output;
+    output.reserve(std::size_t(n) * std::size_t(count));
+    if (table.rotation)
+        mRotationAngles.reserve(std::size_t(n) * std::size_t(count));
+    for (const KeyData& key : table.keys) {
+        for (int c = 0; c < count; ++c) {
+            float value = animation.convert(key.value[std::size_t(c)]);
+            output.push_back(value);
+            if (table.rotation)
+                mRotationAngles.push_back(value);
+        }
+    }
+    writeFloatSource(*mSW, baseId + SUFFIX_OUTPUT, n, std::uint32_t(count), outputNames(animation, count), output);
+
+    std::vector<const std::string*> interpolations;
+    if (table.tangents) {
+        for (bool in : {true, false}) {
+            std::vector<float> handles;
+            for (std::size_t k = 0; k < table.keys.size(); ++k) {
+                for (int c = 0; c < count; ++c) {
+                    Handle handle = table.rotation ? rotationHandle(table.keys, mRotationAngles, count, k, c, in)
+                                                   : bezierHandle(table.keys, k, c, in);
+                    handles.push_back(static_cast<float>(handle.time * secondsPerTick()));
+                    float value = static_cast<float>(handle.value);
+                    handles.push_back(table.rotation ? value : animation.convert(value));
+                }
+            }
+            writeFloatSource(*mSW, baseId + (in ? SUFFIX_IN_TANGENT : SUFFIX_OUT_TANGENT), n,
+                             std::uint32_t(2 * count), tangentNames(count), handles);
+        }
+        for (std::size_t k = 0; k < table.keys.size(); ++k)
+            interpolations.push_back(&keyInterpolation(table.keys, k));
+    } else {
+        interpolations.assign(n, &NAME_LINEAR);
+    }
+    mRotationAngles.clear();
+    writeInterpolationSource(*mSW, baseId + SUFFIX_INTERPOLATION, interpolations);
+    animation.addWrittenSources(table.tangents ? 0x1f : 0x13);
+}
+
+void AnimationExporter::writeSampledSources(Animation& animation)
+{
+    std::int64_t start, end;
+    if (!sampleRange(start, end))
+        return;
+    std::int64_t step = GetTicksPerFrame();
+    std::uint32_t n = static_cast<std::uint32_t>((end - 1 - start) / step + 1);
+    std::string baseId = getBaseId(animation);
+
+    std::vector<float> times;
+    times.reserve(n);
+    for (std::int64_t t = start; t < end; t += step)
+        times.push_back(static_cast<float>(t) / TICKS_PER_SECOND);
+    writeFloatSource(*mSW, baseId + SUFFIX_INPUT, n, 1, {NAME_TIME()}, times);
+
+    ValueSampler sampler(animation, mPreviousAngles);
+    if (sampler.mode() != ValueSampler::NONE) {
+        int count = sampler.count();
+        std::vector<float> output;
+        output.reserve(std::size_t(n) * std::size_t(count));
+        float values[16];
+        for (std::int64_t t = start; t < end; t += step) {
+            sampler.sample(static_cast<TimeValue>(t), values);
+            output.insert(output.end(), values, values + count);
+        }
+        if (sampler.mode() == ValueSampler::MATRIX_VALUE) {
+            std::vector<std::string> names = {animation.getParameterNames() ? animation.getParameterNames()[0]
+                                                                            : std::string()};
+            writeFloatSource(*mSW, baseId + SUFFIX_OUTPUT, n, 16, names, output,
+                             Wendric::ArraySource::MATRIX_SOURCE);
+        } else {
+            writeFloatSource(*mSW, baseId + SUFFIX_OUTPUT, n, std::uint32_t(count), outputNames(animation, count),
+                             output);
+        }
+        animation.addWrittenSources(0x13);
+    }
+    writeInterpolationSource(*mSW, baseId + SUFFIX_INTERPOLATION,
+                             std::vector<const std::string*>(n, &NAME_LINEAR));
+}
+
+}  // namespace Tavrin

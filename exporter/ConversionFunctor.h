@@ -1,0 +1,33 @@
+// Conversions applied to animated and extra values before they are written.
+#pragma once
+
+namespace Tavrin {
+
+// A float-to-float conversion; users clone it into every record that keeps one.
+class ConversionFunctor {
+public:
+    virtual ~ConversionFunctor();
+    // A new copy owned by the caller.
+    virtual ConversionFunctor* clone() const = 0;
+    virtual float operator()(float value) const = 0;
+};
+
+// Multiplies by a factor, in single precision.
+class ScaleConversionFunctor : public ConversionFunctor {
+public:
+    explicit ScaleConversionFunctor(float factor) : mFactor(factor) {}
+    ConversionFunctor* clone() const override;
+    float operator()(float value) const override { return value * mFactor; }
+    float getFactor() const { return mFactor; }
+
+private:
+    float mFactor;
+};
+
+// Degrees per radian as a float.
+constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
+
+// The shared radians-to-degrees functor of rotations and camera angles.
+const ScaleConversionFunctor& degreesFunctor();
+
+}  // namespace Tavrin

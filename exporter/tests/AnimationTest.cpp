@@ -1,0 +1,512 @@
+#include "exporter/AnimationExporter.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <climits>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "base/StringUtils.h"
+#include "exporter/COLLADAExporter.h"
+#include "exporter/CameraExporter.h"
+#include "exporter/ConversionFunctor.h"
+#include "exporter/tests/ExportFixture.h"
+#include "host/sdk/Animatable.h"
+#include "host/sdk/SceneFile.h"
+
+namespace {
+
+using ExportTest::readFile;
+using ExportTest::writeFile;
+
+// The parsed document, freed with the test.
+struct Document {
+    explicit Document(const std::string& text)
+        : doc(xmlReadMemory(text.data(), int(text.size()), "doc.dae", nullptr, 0))
+    {
+    }
+    ~Document() { xmlFreeDoc(doc); }
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // The element with this id attribute, or null.
+    xmlNode* byId(const std::string& id) const { return find(xmlDocGetRootElement(doc), id); }
+    static xmlNode* find(xmlNode* element, const std::string& id)
+    {
+        for (xmlNode* child = element ? element->children : nullptr; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            xmlChar* value = xmlGetProp(child, reinterpret_cast<const xmlChar*>("id"));
+            bool match = value && id == reinterpret_cast<const char*>(value);
+            xmlFree(value);
+            if (match)
+                return child;
+            if (xmlNode* found = find(child, id))
+                return found;
+        }
+        return nullptr;
+    }
+    // The words of an element's text.
+    std::vector<std::string> words(const std::string& id) const
+    {
+        std::vector<std::string> result;
+        xmlNode* element = byId(id);
+        if (!element)
+            return result;
+        xmlChar* content = xmlNodeGetContent(element);
+        std::istringstream in(reinterpret_cast<const char*>(content));
+        xmlFree(content);
+        std::string word;
+        while (in >> word)
+            result.push_back(word);
+        return result;
+    }
+    std::vector<double> numbers(const std::string& id) const
+    {
+        std::vector<double> result;
+        for (const std::string& word : words(id))
+            result.push_back(std::stod(word));
+        return result;
+    }
+    xmlDoc* doc;
+};
+
+class Animations : public ExportTest::ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        initWriter();
+    }
+
+    void loadExample(const std::string& name)
+    {
+        loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/" + name, scene());
+        scene().pluginConfigDir = u"C:\\plugcfg\\";
+    }
+    void loadText(const std::string& text)
+    {
+        loadSceneText(text, "test.json", scene());
+        scene().pluginConfigDir = u"C:\\plugcfg\\";
+    }
+    // A silent export with the options file `ini`; the document's text.
+    std::string exportScene(const std::string& ini = "", const std::string& name = "scene.dae")
+    {
+        writeFile(mSandbox / "plugcfg/Vellanor.ini", ini);
+        std::u16string path = u"C:\\out\\" + std::u16string(name.begin(), name.end());
+        EXPECT_EQ(mExporter.DoExport(path.c_str(), nullptr, core(), TRUE, 0), 1);
+        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+        return readFile(mSandbox / "out" / name);
+    }
+    // A scene of one dummy node whose position controller is `controller` (JSON).
+    std::string nodeScene(const std::string& transform, const std::string& range = "[0, 3200]")
+    {
+        return R"({"format": "vellanor-host-scene", "version": 1, "scene": {"animationRange": )" + range +
+               R"(}, "objects": [{"id": "d", "type": "helper", "kind": "dummy"}],
+               "nodes": [{"name": "N", "object": "d", "transform": )" +
+               transform + "}]}";
+    }
+
+    Tavrin::COLLADAExporter mExporter;
+};
+
+// ------------------------------------------------------------ documents
+
+TEST_F(Animations, ExampleDocumentsAreExactAndValid)
+{
+    struct Case {
+        const char* example;
+        const char* ini;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {"animation.json", "", "animation.dae"},
+        {"animation.json", "sampleAnim=1\r\n", "animation-sampled.dae"},
+        {"lights.json", "", "lights.dae"},
+        {"cameras.json", "", "cameras.dae"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        loadExample(c.example);
+        std::string document = exportScene(c.ini, c.golden);
+        EXPECT_EQ(document, ExportTest::golden(c.golden));
+        std::string output;
+        EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out" / c.golden, output)) << output;
+    }
+}
+
+TEST_F(Animations, NoLibraryWithoutAnimationExportOrAnimatedValues)
+{
+    loadExample("animation.json");
+    EXPECT_EQ(exportScene("animations=0\r\n").find("library_animations"), std::string::npos);
+    loadText(nodeScene(R"({"type": "prs", "position": [1, 2, 3]})"));
+    EXPECT_EQ(exportScene().find("library_animations"), std::string::npos);
+}
+
+// ------------------------------------------------------------ key road
+
+TEST_F(Animations, BezierInterpolationsFollowTheTangentTypes)
+{
+    struct Case {
+        const char* keys;
+        std::vector<std::string> interpolations;
+    };
+    const Case cases[] = {
+        // The last key's own out-tangent type decides alone.
+        {R"({"frame": 0, "value": 0}, {"frame": 10, "value": 1, "outType": "linear"},
+            {"frame": 20, "value": 2, "inType": "linear", "outType": "linear"})",
+         {"BEZIER", "LINEAR", "LINEAR"}},
+        // A step out-tangent gives STEP whatever follows; a step in-tangent makes the key before STEP.
+        {R"({"frame": 0, "value": 0, "outType": "step", "inType": "linear"},
+            {"frame": 10, "value": 1, "outType": "linear"}, {"frame": 20, "value": 2, "inType": "step"})",
+         {"STEP", "STEP", "BEZIER"}},
+        {R"({"frame": 0, "value": 0, "outType": "linear"}, {"frame": 10, "value": 1, "inType": "custom"},
+            {"frame": 20, "value": 2, "outType": "flat"})",
+         {"BEZIER", "BEZIER", "BEZIER"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        loadText(nodeScene(R"({"type": "prs", "position": {"type": "positionXYZ", "x": {"type": "bezierFloat",
+                              "keys": [)" + std::string(c.keys) + "]}, \"y\": 0, \"z\": 0}}"));
+        Document doc(exportScene());
+        EXPECT_EQ(doc.words("node-N_translation.X-interpolation-array"), c.interpolations);
+    }
+}
+
+TEST_F(Animations, BezierTangentHandles)
+{
+    // Frames of 160 ticks, 1/4800 s per tick; one second beyond the end keys.
+    loadText(nodeScene(R"({"type": "prs", "position": {"type": "positionXYZ", "x": {"type": "bezierFloat", "keys": [
+        {"frame": 0, "value": 1, "inType": "linear", "outType": "custom", "outTangent": 0.5, "outLength": 0.25},
+        {"frame": 10, "value": 4, "inType": "custom", "inTangent": -0.25, "inLength": 0.5, "outType": "step",
+         "scaledLengths": true},
+        {"frame": 20, "value": 2, "inType": "smooth", "outType": "linear"}]}, "y": 0, "z": 0}})"));
+    Document doc(exportScene());
+    const double s = 1.0 / 4800.0;
+    std::vector<double> in = doc.numbers("node-N_translation.X-intangent-array");
+    std::vector<double> out = doc.numbers("node-N_translation.X-outtangent-array");
+    ASSERT_EQ(in.size(), 6u);
+    ASSERT_EQ(out.size(), 6u);
+    struct Row {
+        const char* what;
+        double actual;
+        double expected;
+    };
+    const float scaled = 0.5f * (160.0f / 1600.0f);
+    const Row rows[] = {
+        // First key, linear in: towards the last key's value, a third of a second back.
+        {"in time 0", in[0], -4800.0 / 3.0 * s},
+        {"in value 0", in[1], 1.0 - (1.0 - 2.0) / 3.0},
+        {"out time 0", out[0], 1600.0 * 0.25 * s},
+        {"out value 0", out[1], 0.5 * 1600.0 * 0.25 + 1.0},
+        // Custom in with scaled lengths: the length times ticks per frame over the segment.
+        {"in time 1", in[2], (1600.0 - 1600.0 * scaled) * s},
+        {"in value 1", in[3], -0.25 * 1600.0 * scaled + 4.0},
+        {"out time 1", out[2], 1600.0 * s},
+        {"out value 1", out[3], 4.0},
+        // Smooth in: the default handle length 0.333 with the key's own tangent (0).
+        {"in time 2", in[4], (3200.0 - 1600.0 * double(0.333f)) * s},
+        {"in value 2", in[5], 2.0},
+        // Last key, linear out: towards the first key's value, a third of a second on.
+        {"out time 2", out[4], (3200.0 + 4800.0 / 3.0) * s},
+        {"out value 2", out[5], 2.0 + (1.0 - 2.0) / 3.0},
+    };
+    for (const Row& row : rows)
+        EXPECT_NEAR(row.actual, row.expected, 1e-5) << row.what;
+}
+
+TEST_F(Animations, RotationKeysStayContinuousWithFlatHandlesInDegrees)
+{
+    loadText(nodeScene(R"({"type": "prs", "rotation": {"type": "bezierRotation", "keys": [
+        {"frame": 0, "value": {"euler": [0, 0, 170]}},
+        {"frame": 10, "value": {"euler": [0, 0, -170]}, "inType": "linear", "outType": "step"},
+        {"frame": 20, "value": {"euler": [0, 0, -100]}, "inType": "custom"}]}})"));
+    Document doc(exportScene());
+    std::vector<double> angles = doc.numbers("node-N_rotationZ.ANGLE-output-array");
+    ASSERT_EQ(angles.size(), 3u);
+    EXPECT_NEAR(angles[0], 170.0, 1e-3);
+    EXPECT_NEAR(angles[1], 190.0, 1e-3);
+    EXPECT_NEAR(angles[2], 260.0, 1e-3);
+    std::vector<double> in = doc.numbers("node-N_rotationZ.ANGLE-intangent-array");
+    std::vector<double> out = doc.numbers("node-N_rotationZ.ANGLE-outtangent-array");
+    ASSERT_EQ(in.size(), 6u);
+    const double s = 1.0 / 4800.0;
+    EXPECT_NEAR(in[3], 190.0 - (190.0 - 170.0) / 3.0, 1e-3);  // linear, from the converted angles
+    EXPECT_NEAR(out[2], 1600.0 * s, 1e-6);                     // step
+    EXPECT_NEAR(out[3], 190.0, 1e-3);
+    EXPECT_NEAR(in[4], (3200.0 - 1600.0 * double(0.333f)) * s, 1e-6);  // custom: flat at 0.333
+    EXPECT_NEAR(in[5], 260.0, 1e-3);
+    EXPECT_EQ(doc.words("node-N_rotationZ.ANGLE-interpolation-array"),
+              (std::vector<std::string>{"BEZIER", "STEP", "BEZIER"}));
+}
+
+TEST_F(Animations, ColourKeysWriteFourValuesPerKey)
+{
+    loadText(R"({"format": "vellanor-host-scene", "version": 1, "objects": [{"id": "l", "type": "light",
+        "kind": "omni", "color": {"type": "bezierColor", "keys": [{"frame": 0, "value": [1, 0, 0]},
+        {"frame": 10, "value": [0, 1, 0]}]}}], "nodes": [{"name": "L", "object": "l"}]})");
+    Document doc(exportScene());
+    EXPECT_EQ(doc.numbers("L-light_color-output-array"), (std::vector<double>{1, 0, 0, 1, 0, 1, 0, 1}));
+    std::string text = exportScene();
+    EXPECT_NE(text.find(R"(<accessor source="#L-light_color-output-array" count="2" stride="4">)"),
+              std::string::npos);
+    EXPECT_NE(text.find(R"(<color sid="color">1 0 0</color>)"), std::string::npos);
+    EXPECT_NE(text.find(R"(<channel source="#L-light_color-sampler" target="L-light/color"/>)"), std::string::npos);
+}
+
+// ------------------------------------------------------------ sampled road
+
+TEST_F(Animations, SampledTimesAtTheRangeEnds)
+{
+    struct Case {
+        int start, end;
+        std::size_t samples;
+        double last;
+    };
+    const Case cases[] = {
+        {0, 16000, 101, 10.0 / 3.0},
+        {0, 159, 0, 0.0},  // shorter than a frame: never animated
+        {160, 480, 3, 0.1},
+        // The stored default end is clamped to the scene's range (0 to 16000).
+        {0, INT_MAX, 101, 10.0 / 3.0},
+        {-800, 800, 6, 800.0 / 4800.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        loadText(nodeScene(R"({"type": "prs", "position": {"type": "linearPosition", "keys": [
+            {"time": 0, "value": [0, 0, 0]}, {"time": 16000, "value": [16000, 0, 0]}]}})",
+                           "[0, 16000]"));
+        Document doc(exportScene("sampleAnim=1\r\nanimStart=" + std::to_string(c.start) +
+                                 "\r\nanimEnd=" + std::to_string(c.end) + "\r\n"));
+        std::vector<double> times = doc.numbers("node-N_translation-input-array");
+        ASSERT_EQ(times.size(), c.samples);
+        if (c.samples == 0)
+            continue;
+        EXPECT_NEAR(times.front(), std::max(c.start, 0) / 4800.0, 1e-6);
+        EXPECT_NEAR(times.back(), c.last, 1e-6);
+        std::vector<double> values = doc.numbers("node-N_translation-output-array");
+        ASSERT_EQ(values.size(), 3 * c.samples);
+        EXPECT_NEAR(values[values.size() - 3], c.last * 4800.0, 1e-2);
+        EXPECT_EQ(doc.words("node-N_translation-interpolation-array"),
+                  std::vector<std::string>(c.samples, "LINEAR"));
+    }
+}
+
+TEST_F(Animations, SampledMatrixOfATransformWithASpecialController)
+{
+    loadText(nodeScene(R"({"type": "prs", "class": [8224, 0], "position": {"type": "linearPosition", "keys": [
+        {"frame": 0, "value": [0, 0, 0]}, {"frame": 2, "value": [0, 0, 8]}]}})",
+                       "[0, 320]"));
+    std::string text = exportScene();
+    EXPECT_NE(text.find(R"(<matrix sid="matrix">)"), std::string::npos);
+    Document doc(text);
+    std::vector<double> values = doc.numbers("node-N_matrix-output-array");
+    ASSERT_EQ(values.size(), 48u);
+    // The node's world transform (its parent is the root), in column form.
+    EXPECT_EQ(std::vector<double>(values.begin() + 32, values.end()),
+              (std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 8, 0, 0, 0, 1}));
+    EXPECT_NE(text.find(R"(<param name="TRANSFORM" type="float4x4"/>)"), std::string::npos);
+}
+
+// ------------------------------------------------------------ records
+
+class AnimationRecords : public Animations {
+protected:
+    void SetUp() override
+    {
+        Animations::SetUp();
+        scene().animRange = Interval(0, 3200);
+        mSession = std::make_unique<Tavrin::ExportSession>(core(), "C:\\out\\records.dae", &mXRefIds, false);
+        mAnimations = std::make_unique<Tavrin::AnimationExporter>(mSession->getWriter(), *mSession);
+    }
+    void TearDown() override
+    {
+        mAnimations.reset();
+        mSession.reset();
+        Animations::TearDown();
+    }
+    Control* floatKeys(const Class_ID& cid, std::vector<std::pair<TimeValue, float>> keys)
+    {
+        Control* c = CreateKeyController(cid);
+        scene().adopt(std::unique_ptr<Animatable>(c));
+        IKeyControl* control = GetKeyControlInterface(c);
+        for (auto [time, value] : keys) {
+            if (cid == LININTERP_FLOAT_CLASS_ID) {
+                ILinFloatKey key;
+                key.time = time;
+                key.val = value;
+                control->AppendKey(&key);
+            } else {
+                IBezFloatKey key;
+                key.time = time;
+                key.val = value;
+                control->AppendKey(&key);
+            }
+        }
+        return c;
+    }
+
+    Orvane::IDList mXRefIds{&Orvane::StringUtils::checkID};
+    std::unique_ptr<Tavrin::ExportSession> mSession;
+    std::unique_ptr<Tavrin::AnimationExporter> mAnimations;
+};
+
+TEST_F(AnimationRecords, AnimatedTest)
+{
+    struct Case {
+        const char* what;
+        Class_ID cid;
+        std::vector<std::pair<TimeValue, float>> keys;
+        bool sampled;
+        bool animated;
+    };
+    const Case cases[] = {
+        {"Bezier, equal keys", HYBRIDINTERP_FLOAT_CLASS_ID, {{0, 1}, {1600, 1}}, false, true},
+        {"linear, equal keys", LININTERP_FLOAT_CLASS_ID, {{0, 1}, {1600, 1.00005f}}, false, false},
+        {"linear, changing", LININTERP_FLOAT_CLASS_ID, {{0, 1}, {1600, 1.001f}}, false, true},
+        {"one key", HYBRIDINTERP_FLOAT_CLASS_ID, {{0, 1}}, false, false},
+        {"one key, sampled", LININTERP_FLOAT_CLASS_ID, {{0, 1}}, true, false},
+        {"Bezier, equal keys, sampled", HYBRIDINTERP_FLOAT_CLASS_ID, {{0, 1}, {1600, 1}}, true, false},
+        {"linear, changing, sampled", LININTERP_FLOAT_CLASS_ID, {{0, 1}, {1600, 2}}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mSession->getOptions().setSampleAnimation(c.sampled);
+        Tavrin::Animation record(floatKeys(c.cid, c.keys), "id", "sid", nullptr, Tavrin::Animation::FLOAT);
+        EXPECT_EQ(mAnimations->isAnimated(record), c.animated);
+    }
+    // A range shorter than one frame never samples a change.
+    mSession->getOptions().setSampleAnimation(true);
+    mSession->getOptions().setAnimationEnd(159);
+    Tavrin::Animation record(floatKeys(LININTERP_FLOAT_CLASS_ID, {{0, 0}, {100, 5}}), "id", "", nullptr,
+                             Tavrin::Animation::FLOAT);
+    EXPECT_FALSE(mAnimations->isAnimated(record));
+}
+
+TEST_F(AnimationRecords, BaseIdsAndTargets)
+{
+    Control* c = floatKeys(HYBRIDINTERP_FLOAT_CLASS_ID, {{0, 0}, {10, 1}});
+    const std::string names[] = {"R", "G"};
+    struct Case {
+        const char* sid;
+        const std::string* names;
+        int kind;
+        int index;
+        const char* baseId;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"rotationZ", Tavrin::angleParameterNames(), Tavrin::Animation::ROTATION_Z, -1, "n_rotationZ.ANGLE",
+         "n/rotationZ.ANGLE"},
+        {"", nullptr, Tavrin::Animation::FLOAT, 2, "n_2_", "n(2)"},
+        {"w", names, Tavrin::Animation::FLOAT, 3, "n_w_3_", "n/w(3)"},  // the index wins over the names
+        {"translation", Tavrin::point3ParameterNames(), Tavrin::Animation::POINT3, -1, "n_translation",
+         "n/translation"},
+        {"f", nullptr, Tavrin::Animation::FLOAT, -1, "n_f", "n/f"},
+    };
+    for (const Case& k : cases) {
+        Tavrin::Animation record(c, "n", k.sid, k.names, k.kind);
+        record.setIndex(k.index);
+        EXPECT_EQ(Tavrin::AnimationExporter::getBaseId(record), k.baseId);
+        EXPECT_EQ(Tavrin::AnimationExporter::getTarget(record), k.target);
+    }
+}
+
+TEST_F(AnimationRecords, ColourWithOneAnimatedPartGivesOneFloatRecord)
+{
+    auto* colour = scene().create<XYZControl>(POINT3_XYZ_CLASS_ID, CTRL_POINT3_CLASS_ID, 3);
+    Control* still = floatKeys(LININTERP_FLOAT_CLASS_ID, {});
+    colour->AssignController(still, 0);
+    colour->AssignController(floatKeys(LININTERP_FLOAT_CLASS_ID, {{0, 0}, {1600, 1}}), 1);
+    colour->AssignController(still, 2);
+    const std::string names[] = {"R", "G", "B", "A"};
+    ASSERT_TRUE(mAnimations->addAnimatedColor(colour, "fx", "diffuse", names, nullptr));
+    ASSERT_TRUE(mAnimations->addAnimatedColor(colour, "fy", "diffuse", nullptr, nullptr));
+    ASSERT_EQ(mAnimations->getAnimations().size(), 2u);
+    EXPECT_EQ(Tavrin::AnimationExporter::getTarget(mAnimations->getAnimations()[0]), "fx/diffuse.G");
+    EXPECT_EQ(Tavrin::AnimationExporter::getTarget(mAnimations->getAnimations()[1]), "fy/diffuse");
+    EXPECT_EQ(mAnimations->getAnimations()[0].getKind(), Tavrin::Animation::FLOAT);
+}
+
+TEST_F(AnimationRecords, ARecordWithABaseIdWrittenBeforeIsSkipped)
+{
+    Control* c = floatKeys(HYBRIDINTERP_FLOAT_CLASS_ID, {{0, 0}, {1600, 1}});
+    ASSERT_TRUE(mAnimations->addAnimatedFloat(c, "fx", "specular", nullptr, nullptr));
+    ASSERT_TRUE(mAnimations->addAnimatedFloat(c, "fx", "specular", nullptr, nullptr));
+    mSession->getWriter().startDocument();
+    mAnimations->writeLibrary();
+    mSession->getWriter().endDocument();
+    mSession->getWriter().finish();
+    std::string text = readFile(mSandbox / "out/records.dae.vellanor-part");
+    auto count = [&text](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(R"(id="fx_specular-input")"), 1u);
+    EXPECT_EQ(count("<channel "), 1u);
+    EXPECT_EQ(count("<sampler "), 1u);
+}
+
+TEST_F(AnimationRecords, SpecialControllers)
+{
+    auto prs = [this](Class_ID cid) {
+        auto* c = scene().create<OtherTMControl>(cid);
+        return static_cast<Control*>(c);
+    };
+    EXPECT_TRUE(Tavrin::AnimationExporter::containsSpecialController(prs(Class_ID(0x2019, 0))));
+    EXPECT_TRUE(Tavrin::AnimationExporter::containsSpecialController(prs(Class_ID(0x2021, 0))));
+    EXPECT_FALSE(Tavrin::AnimationExporter::containsSpecialController(prs(Class_ID(0x2019, 1))));
+    EXPECT_FALSE(Tavrin::AnimationExporter::containsSpecialController(nullptr));
+    // A special controller inside: found through the sub-animatables.
+    auto* outer = scene().create<PRSControl>();
+    outer->SetPositionController(prs(Class_ID(0x2020, 0)));
+    EXPECT_TRUE(Tavrin::AnimationExporter::containsSpecialController(outer));
+    // Float controllers are never looked into.
+    Control* special = floatKeys(LININTERP_FLOAT_CLASS_ID, {});
+    static_cast<LinearFloatControl*>(special)->SetReportedClassID(Class_ID(0x2019, 0));
+    EXPECT_FALSE(Tavrin::AnimationExporter::containsSpecialController(special));
+}
+
+TEST(EulerContinuity, Table)
+{
+    struct Case {
+        float previous[3];
+        float angles[3];
+        float expected[3];
+    };
+    const Case cases[] = {
+        // Across +-pi: a whole turn, the alternative is farther.
+        {{3.1f, 0, 0}, {-3.1f, 0, 0}, {3.1831856f, 0, 0}},
+        {{0, 0, 0}, {0.5f, -0.25f, 1}, {0.5f, -0.25f, 1}},
+        {{0, 0, 0}, {7.0f, 0, -7.0f}, {7.0f - 6.2831855f, 0, -7.0f + 6.2831855f}},
+        // The equivalent triple (x + pi, pi - y, z + pi) is nearer.
+        {{0, 0, 0}, {3, 3, 3}, {3 + 3.1415927f - 6.2831855f, 3.1415927f - 3, 3 + 3.1415927f - 6.2831855f}},
+    };
+    for (const Case& c : cases) {
+        float angles[3] = {c.angles[0], c.angles[1], c.angles[2]};
+        Tavrin::AnimationExporter::makeEulerContinuous(c.previous, angles);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(angles[k], c.expected[k], 1e-6) << k;
+    }
+}
+
+TEST(ConversionFunctors, Table)
+{
+    const Tavrin::ScaleConversionFunctor& degrees = Tavrin::degreesFunctor();
+    EXPECT_EQ(degrees(static_cast<float>(M_PI / 2)), 90.0f);
+    EXPECT_EQ(degrees(static_cast<float>(M_PI)), 180.0f);
+    std::unique_ptr<Tavrin::ConversionFunctor> copy(degrees.clone());
+    EXPECT_EQ((*copy)(1.0f), 57.2957763671875f);
+    Tavrin::CameraExporter::ConversionInverseOrthoFOVFunctor ortho(10.0f);
+    EXPECT_FLOAT_EQ(ortho(static_cast<float>(M_PI / 2)), std::tan(static_cast<float>(M_PI / 4)) * 10.0f);
+    std::unique_ptr<Tavrin::ConversionFunctor> orthoCopy(ortho.clone());
+    EXPECT_EQ((*orthoCopy)(1.0f), ortho(1.0f));
+    EXPECT_EQ(ortho(0.0f), 0.0f);
+}
+
+}  // namespace
