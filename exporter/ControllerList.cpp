@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "exporter/ExportNodeTree.h"
-#include "exporter/GeometriesExporter.h"
 
 namespace Tavrin {
 namespace {
@@ -68,18 +67,6 @@ void ControllerList::addSkeletonRoot(ExportNode* root)
 {
     if (std::find(mSkeletonRoots.begin(), mSkeletonRoots.end(), root) == mSkeletonRoots.end())
         mSkeletonRoots.push_back(root);
-}
-
-std::string ControllerExporter::getControllerId(const ExportNode& node, std::size_t number, int kind)
-{
-    switch (kind) {
-    case Controller::SKIN:
-        return GeometriesExporter::getGeometryId(node) + "-skin" + std::to_string(number);
-    case Controller::MORPH:
-        return GeometriesExporter::getGeometryId(node) + "-morph" + std::to_string(number);
-    default:
-        return {};
-    }
 }
 
 }  // namespace Tavrin

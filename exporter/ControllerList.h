@@ -76,11 +76,4 @@ private:
 // True for a Skin modifier whose skin has bones, and for a Physique modifier.
 bool isSkinModifier(Modifier* modifier);
 
-// The ids by which other libraries refer to a node's controllers.
-class ControllerExporter {
-public:
-    // The node's geometry id, "-skin" or "-morph" by kind, then the number; "" for another kind.
-    static std::string getControllerId(const ExportNode& node, std::size_t number, int kind);
-};
-
 }  // namespace Tavrin

@@ -174,6 +174,13 @@ void EffectExporter::closeEffectElement()
     closeEffect();
 }
 
+void EffectExporter::keepMaterialEffect(Mtl* material, const std::string& effectId)
+{
+    // A material keeps the first effect it went into: merging it into a later
+    // layered effect must not rebind the nodes that use its own effect.
+    mMaterialEffects.emplace(material, effectId);
+}
+
 void EffectExporter::writeEffect(ExportNode& node, Mtl* material)
 {
     if (isSkippedXRef(material))
@@ -253,7 +260,7 @@ void EffectExporter::addGenericMaterial(Wendric::EffectProfile& profile, ExportN
             profile.setShininess(double(material->GetShininess(0, FALSE) * 100.0f));
     }
     node.addMaterialSymbol(material, ansiName(material));
-    mMaterialEffects[material] = effectId;
+    keepMaterialEffect(material, effectId);
 }
 
 void EffectExporter::writeColorEffect(ExportNode& node, COLORREF wireColor)
@@ -385,7 +392,7 @@ void EffectExporter::writeStandardMaterial(Wendric::EffectProfile& profile, Expo
     auto* standard = static_cast<StdMat2*>(material);
     const TimeValue t = mSession.getOptions().animationStart();
     node.addMaterialSymbol(material, ansiName(material));
-    mMaterialEffects[material] = effectId;
+    keepMaterialEffect(material, effectId);
 
     Shader* shader = standard->GetShader();
     if (!merged) {

@@ -119,6 +119,7 @@ public:
 private:
     bool registerParameter(IParamBlock2* block, ParamID id, const std::string& effectId, const std::string& sid,
                            bool colorNames, std::optional<float> scale);
+    void keepMaterialEffect(Mtl* material, const std::string& effectId);
     void openEffectElement(const std::string& effectId);
     void closeEffectElement();
     bool isSkippedXRef(Mtl*& material) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/StringUtils.h"
+#include "exporter/ControllerExporter.h"
 #include "exporter/ExportSession.h"
 #include "host/sdk/Materials.h"
 

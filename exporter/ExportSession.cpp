@@ -8,7 +8,9 @@
 #include "base/StringUtils.h"
 #include "exporter/AnimationExporter.h"
 #include "exporter/CameraExporter.h"
+#include "exporter/ControllerExporter.h"
 #include "exporter/EffectExporter.h"
+#include "exporter/GeometriesExporter.h"
 #include "exporter/LightExporter.h"
 #include "exporter/MaterialExporter.h"
 #include "exporter/VisualSceneExporter.h"
@@ -201,7 +203,8 @@ void ExportSession::writeDocument()
     writeAsset();
     writeEffects();
     writeMaterials();
-    // library_geometries and library_controllers take their places here.
+    writeGeometries();
+    writeControllers();
     writeCameras();
     writeLights();
     writeImages();
@@ -278,6 +281,20 @@ void ExportSession::writeCameras()
             cameras.writeNodeCameras(*child);
     }
     cameras.closeLibrary();
+}
+
+void ExportSession::writeGeometries()
+{
+    GeometriesExporter geometries(*mWriter, *mNodeTree, *this);
+    geometries.writeLibrary();
+}
+
+void ExportSession::writeControllers()
+{
+    ControllerExporter controllers(*mWriter, *mNodeTree, *this);
+    if (ExportNode* root = mNodeTree->getRoot(); root && root->isExported())
+        controllers.writeLibrary(*root);
+    controllers.closeLibrary();
 }
 
 void ExportSession::writeLights()

@@ -90,6 +90,8 @@ private:
     void writeEffects();
     void writeMaterials();
     void writeImages();
+    void writeGeometries();
+    void writeControllers();
     void writeLights();
     void writeVisualScene();
     void writeScene();

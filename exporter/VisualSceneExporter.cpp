@@ -33,16 +33,6 @@ const char* const SID_ROTATION_Z = "rotationZ";
 const char* const SID_SCALE_AXIS = "ScaleAxisRotation";
 const char* const SID_INVERSE_SCALE_AXIS = "InverseScaleAxisRotation";
 
-// The host matrix as a document matrix: rows of the host matrix become columns.
-void toDocumentMatrix(const Matrix3& m, Wendric::Matrix4& out)
-{
-    for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 3; ++r)
-            out[r][c] = m.GetRow(c)[r];
-        out[3][c] = c == 3 ? 1.0 : 0.0;
-    }
-}
-
 bool differsFromOrigin(const Point3& p, float tolerance)
 {
     return std::fabs(p.x) > tolerance || std::fabs(p.y) > tolerance || std::fabs(p.z) > tolerance;
@@ -63,14 +53,18 @@ std::string wideToAnsi(const MCHAR* text)
 
 const std::string VisualSceneExporter::NODE_EXTRA_PROFILE = "Vellanor";
 
+void toDocumentMatrix(const Matrix3& m, Wendric::Matrix4& out)
+{
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 3; ++r)
+            out[r][c] = m.GetRow(c)[r];
+        out[3][c] = c == 3 ? 1.0 : 0.0;
+    }
+}
+
 std::string nodeElementId(const ExportNode& node)
 {
     return "node-" + node.getId();
-}
-
-std::string GeometriesExporter::getGeometryId(const ExportNode& node)
-{
-    return "geom-" + node.getId();
 }
 
 VisualSceneExporter::VisualSceneExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree,

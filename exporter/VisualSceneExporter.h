@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "host/sdk/Interface.h"
 #include "writer/VisualScenes.h"
 
 class Mtl;
@@ -17,6 +18,9 @@ class ExportSession;
 
 // The element id of a node: "node-" followed by the node's id.
 std::string nodeElementId(const ExportNode& node);
+
+// The host matrix as a document matrix: rows of the host matrix become columns.
+void toDocumentMatrix(const Matrix3& m, Wendric::Matrix4& out);
 
 // Writes the visual scene "MaxScene" of one document.
 class VisualSceneExporter : public Wendric::LibraryVisualScenes {
@@ -36,7 +40,7 @@ public:
     void writeNode(const ExportNode& node);
     // The transform elements of `node`, relative to its parent.
     void writeTransform(const ExportNode& node, Wendric::Node& nodeWriter);
-    // The instance_material records of `node`'s geometry.
+    // The instance_material records of a geometry or controller instance.
     void writeBindMaterial(Wendric::InstanceMaterialList& list, const ExportNode& node);
 
 private:

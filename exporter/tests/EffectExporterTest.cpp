@@ -134,8 +134,9 @@ TEST_F(Effects, ExampleDocuments)
         testing::internal::CaptureStdout();
         std::string document = exportScene(row.ini);
         testing::internal::GetCapturedStdout();
-        // Kept beside the sandbox for comparing with (or renewing) the golden.
-        writeFile(mSandbox / row.golden, document);
+        // VELLANOR_UPDATE_GOLDENS=1 writes the documents back as the new goldens.
+        if (std::getenv("VELLANOR_UPDATE_GOLDENS"))
+            writeFile(std::filesystem::path(VELLANOR_SOURCE_DIR) / "exporter/tests/data" / row.golden, document);
         EXPECT_EQ(document, ExportTest::golden(row.golden));
         std::string output;
         EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out/scene.dae", output)) << output;
@@ -502,6 +503,28 @@ TEST_F(Effects, MaterialWalkCases)
         EXPECT_NE(document.find("<effect id=\"Shader\">\n      <profile_CG>\n        <include sid=\"a\" url=\"/C:/fx/a.fx\"/>"),
                   std::string::npos);
     }
+}
+
+// A material keeps the effect it was first written under: merged into a
+// layered material later, it does not move its earlier nodes to that effect;
+// merged first, a later node of its own reuses the layered effect.
+TEST_F(Effects, MaterialsKeepTheirFirstEffect)
+{
+    loadExample("multi-material.json");
+    auto s = session();
+    Tavrin::MaterialExporter materials(s->getWriter(), *s);
+    Tavrin::EffectExporter effects(s->getWriter(), s->getNodeTree(), *s);
+    effects.setMaterialList(&materials.getMaterials());
+    effects.writeLibrary(*s->getNodeTree().getRoot());
+    std::multiset<std::pair<std::string, std::string>> byName;
+    for (const auto& [material, effectId] : effects.getMaterialEffects())
+        byName.insert({Orvane::StringUtils::wideToUtf8(material->GetName().data()), effectId});
+    // The second material named Trim only ever went into the layered effect.
+    EXPECT_EQ(byName, (std::multiset<std::pair<std::string, std::string>>{{"Red Brick", "Red_Brick"},
+                                                                          {"Trim", "Trim"},
+                                                                          {"Trim", "Layers"},
+                                                                          {"Layers", "Layers"},
+                                                                          {"Plugin Material", "Plugin_Material"}}));
 }
 
 // The layer weights of the table entries, each layer by its own entry.

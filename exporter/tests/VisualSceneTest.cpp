@@ -231,7 +231,8 @@ TEST_F(VisualScene, InstancesPointAtWhatWasWritten)
     INode* box = scene().createNode(u"Box");
     box->SetObjectRef(mesh);
     INode* unwritten = scene().createNode(u"Unwritten");
-    unwritten->SetObjectRef(CreateNewTriObject());
+    // A geometric object that gives no mesh: no geometry is written for it.
+    unwritten->SetObjectRef(scene().create<GenericObject>(GEOMOBJECT_CLASS_ID, Class_ID(0x1234, 0x5678)));
     INode* camera = scene().createNode(u"Camera");
     camera->SetObjectRef(scene().create<GenCamera>());
 

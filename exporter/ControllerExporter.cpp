@@ -1,0 +1,363 @@
+#include "exporter/ControllerExporter.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "exporter/ControllerList.h"
+#include "exporter/ExportNodeTree.h"
+#include "exporter/ExportSession.h"
+#include "exporter/GeometriesExporter.h"
+#include "exporter/SkinInterface.h"
+#include "exporter/VisualSceneExporter.h"
+
+namespace Tavrin {
+namespace {
+
+// A weight this close to 1 is written as the shared weight 1 (index 0).
+bool nearOne(float weight)
+{
+    float d = weight - 1.0f;
+    return d > -0.0001f && d < 0.0001f;
+}
+
+// The morpher's weights are percentages.
+constexpr float PERCENT = 0.01f;
+
+Orvane::URI fragment(const std::string& id)
+{
+    return Orvane::URI("", id);
+}
+
+void writeMatrix(Wendric::StreamWriter& w, const Matrix3& m)
+{
+    Wendric::Matrix4 matrix;
+    toDocumentMatrix(m, matrix);
+    w.appendValues(matrix);
+}
+
+// Opens a source with its array; the caller writes the values and closes it with closeArraySource.
+void openArraySource(Wendric::ArraySource& source, const std::string& id, uint32_t count, uint32_t stride,
+                     const char* parameter)
+{
+    source.setId(id);
+    source.setArrayId(id + Wendric::LibraryControllers::SUFFIX_ARRAY);
+    source.setAccessorCount(count);
+    source.setAccessorStride(stride);
+    source.getParameterNameList().push_back(parameter);
+    source.openArray();
+}
+
+void closeArraySource(Wendric::StreamWriter& w, Wendric::ArraySource& source)
+{
+    w.closeElement();
+    source.writeAccessor();
+    source.closeSource();
+}
+
+}  // namespace
+
+std::unique_ptr<ISkinInterface> createSkinInterface(const Controller& controller, INode* node)
+{
+    Modifier* modifier = controller.getModifier();
+    if (!modifier)
+        return nullptr;
+    Class_ID id = modifier->ClassID();
+    if (id == SKIN_CLASSID)
+        return std::make_unique<SkinInterface>(modifier, node);
+    if (id == PHYSIQUE_CLASS_ID)
+        return std::make_unique<PhysiqueSkinInterface>(modifier, node);
+    return nullptr;
+}
+
+ControllerExporter::ControllerExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree,
+                                       ExportSession& session)
+    : Wendric::LibraryControllers(streamWriter), mNodeTree(nodeTree), mSession(session)
+{
+}
+
+ControllerExporter::~ControllerExporter()
+{
+    closeLibrary();
+}
+
+std::string ControllerExporter::getControllerId(const ExportNode& node, std::size_t number, int kind)
+{
+    switch (kind) {
+    case Controller::SKIN:
+        return GeometriesExporter::getGeometryId(node) + "-skin" + std::to_string(number);
+    case Controller::MORPH:
+        return GeometriesExporter::getGeometryId(node) + "-morph" + std::to_string(number);
+    default:
+        return {};
+    }
+}
+
+std::unique_ptr<ISkinInterface> ControllerExporter::getSkinInterface(const ExportNode& node,
+                                                                     const Controller& controller)
+{
+    if (!node.hasFlag(ExportNode::FLAG_XREF_OBJECT))
+        return createSkinInterface(controller, node.getINode());
+    // An XRef object has no node in this scene: a temporary one carries it.
+    Interface* core = mSession.getMaxInterface();
+    INode* temporary = core->CreateObjectNode(controller.getDerivedObject());
+    std::unique_ptr<ISkinInterface> skin = createSkinInterface(controller, temporary);
+    core->DeleteNode(temporary, TRUE, FALSE);
+    return skin;
+}
+
+void ControllerExporter::writeNodeTreeControllers(ExportNode& node)
+{
+    if (!node.isExported())
+        return;
+    writeNodeControllers(node);
+    for (const auto& child : node.getChildren())
+        writeNodeTreeControllers(*child);
+}
+
+void ControllerExporter::writeNodeControllers(ExportNode& node)
+{
+    ControllerList* controllers = node.getControllerList();
+    std::size_t n = controllers ? controllers->size() : 0;
+    for (std::size_t q = 0; q < n; ++q) {
+        int t = int(n - 1 - q);
+        const Controller& controller = controllers->at(std::size_t(t));
+        if (mSession.findExportedObjectNode(controller.getDerivedObject(), t)) {
+            if (controller.getKind() == Controller::SKIN)
+                markJoints(node, controller);
+            continue;
+        }
+        std::string id = getControllerId(node, q + 1, controller.getKind());
+        // The element this controller builds on; without one nothing is written.
+        std::string source;
+        if (t < int(n) - 1) {
+            const Controller& below = controllers->at(std::size_t(t + 1));
+            ExportNode* written = mSession.findExportedObjectNode(below.getDerivedObject(), t + 1);
+            if (!written)
+                continue;
+            source = getControllerId(*written, q, below.getKind());
+        } else {
+            ExportNode* written = mSession.findExportedObjectNode(node.getExportObject(), 0);
+            if (!written)
+                continue;
+            source = GeometriesExporter::getGeometryId(*written);
+        }
+        bool wrote = controller.getKind() == Controller::SKIN ? writeSkinController(node, controller, id, source)
+                                                               : writeMorphController(node, controller, id, source);
+        closeController();
+        // Only a written controller can be instanced or built on.
+        if (wrote)
+            mSession.recordExportedObject(controller.getDerivedObject(), t, &node);
+    }
+}
+
+bool ControllerExporter::writeSkinController(ExportNode& node, const Controller& controller, const std::string& id,
+                                             const std::string& source)
+{
+    std::unique_ptr<ISkinInterface> skin = getSkinInterface(node, controller);
+    if (!skin)
+        return false;
+    Wendric::StreamWriter& w = *mSW;
+    openController(id);
+    openSkin(fragment(source));
+    Matrix3 bindShape(true);
+    skin->getSkinInitTM(bindShape, true);
+    Wendric::Matrix4 bindShapeMatrix;
+    toDocumentMatrix(bindShape, bindShapeMatrix);
+    addBindShapeMatrix(bindShapeMatrix);
+
+    // Bones without an export node are left out; their influences with them.
+    int32_t boneCount = skin->getNumBones();
+    std::vector<INode*> joints;
+    std::vector<std::string> jointNames;
+    std::vector<int32_t> jointIndex(std::size_t(std::max(boneCount, 0)), -1);
+    for (int32_t i = 0; i < boneCount; ++i) {
+        INode* bone = skin->getBone(i);
+        ExportNode* exportNode = bone ? mNodeTree.findExportNode(bone) : nullptr;
+        if (!exportNode)
+            continue;
+        if (exportNode->getSid().empty())
+            exportNode->setSid(mNodeTree.nextJointSid());
+        exportNode->setFlag(ExportNode::FLAG_JOINT);
+        jointIndex[std::size_t(i)] = int32_t(joints.size());
+        joints.push_back(bone);
+        jointNames.push_back(exportNode->getSid());
+    }
+    // An influence is kept unless it names a bone that was left out.
+    auto joint = [&](int32_t vertex, int32_t influence, bool& kept) {
+        int32_t bone = skin->getBoneIndex(vertex, influence);
+        kept = bone < 0 || (bone < boneCount && jointIndex[std::size_t(bone)] >= 0);
+        return bone < 0 || !kept ? bone : jointIndex[std::size_t(bone)];
+    };
+
+    std::string jointsId = id + SUFFIX_JOINTS;
+    {
+        Wendric::ArraySource names(w, Wendric::ArraySource::NAME_SOURCE);
+        openArraySource(names, jointsId, uint32_t(jointNames.size()), 1, "JOINT");
+        for (const std::string& name : jointNames)
+            w.appendValues(name);
+        closeArraySource(w, names);
+    }
+    markJoints(node, controller);
+
+    std::string posesId = id + SUFFIX_BIND_POSES;
+    {
+        Wendric::ArraySource poses(w, Wendric::ArraySource::MATRIX_SOURCE);
+        openArraySource(poses, posesId, uint32_t(joints.size()), 16, "TRANSFORM");
+        for (INode* bone : joints) {
+            Matrix3 m(true);
+            if (!skin->getBoneInitTM(bone, m))
+                m = bone->GetNodeTM(mSession.getOptions().animationStart());
+            m.Invert();
+            writeMatrix(w, m);
+        }
+        closeArraySource(w, poses);
+    }
+
+    int32_t vertexCount = std::max(skin->getNumVertices(), 0);
+    std::vector<float> partialWeights;
+    for (int32_t v = 0; v < vertexCount; ++v) {
+        for (int32_t k = 0; k < skin->getNumAssignedBones(v); ++k) {
+            bool kept = false;
+            joint(v, k, kept);
+            float weight = skin->getBoneWeight(v, k);
+            if (kept && !nearOne(weight))
+                partialWeights.push_back(weight);
+        }
+    }
+    std::string weightsId = id + SUFFIX_WEIGHTS;
+    {
+        Wendric::ArraySource weights(w, Wendric::ArraySource::FLOAT_SOURCE);
+        openArraySource(weights, weightsId, uint32_t(partialWeights.size() + 1), 1, "WEIGHT");
+        w.appendValues(1.0);
+        for (float weight : partialWeights)
+            w.appendValues(double(weight));
+        closeArraySource(w, weights);
+    }
+
+    Wendric::JointsElement jointsElement(w);
+    jointsElement.getInputList().push_back(Wendric::Input(Wendric::InputSemantic::JOINT, fragment(jointsId)));
+    jointsElement.getInputList().push_back(Wendric::Input(Wendric::InputSemantic::INV_BIND_MATRIX, fragment(posesId)));
+    jointsElement.add();
+
+    Wendric::VertexWeightsElement vertexWeights(w);
+    vertexWeights.setCount(uint32_t(vertexCount));
+    vertexWeights.getInputList().push_back(Wendric::Input(Wendric::InputSemantic::JOINT, fragment(jointsId), 0));
+    vertexWeights.getInputList().push_back(Wendric::Input(Wendric::InputSemantic::WEIGHT, fragment(weightsId), 1));
+    vertexWeights.openPrimitive(false);
+    w.openElement(Wendric::Pelto::PEL_ELEMENT_VCOUNT);
+    for (int32_t v = 0; v < vertexCount; ++v) {
+        int32_t kept = 0;
+        for (int32_t k = 0; k < skin->getNumAssignedBones(v); ++k) {
+            bool keep = false;
+            joint(v, k, keep);
+            kept += keep ? 1 : 0;
+        }
+        w.appendValues(kept);
+    }
+    w.closeElement();
+    w.openElement(Wendric::Pelto::PEL_ELEMENT_V);
+    int32_t nextWeight = 1;
+    for (int32_t v = 0; v < vertexCount; ++v) {
+        for (int32_t k = 0; k < skin->getNumAssignedBones(v); ++k) {
+            bool kept = false;
+            int32_t index = joint(v, k, kept);
+            if (!kept)
+                continue;
+            w.appendValues(index);
+            w.appendValues(nearOne(skin->getBoneWeight(v, k)) ? int32_t(0) : nextWeight++);
+        }
+    }
+    vertexWeights.closePrimitive();
+    closeSkin();
+    return true;
+}
+
+void ControllerExporter::markJoints(ExportNode& node, const Controller& controller)
+{
+    std::unique_ptr<ISkinInterface> skin = getSkinInterface(node, controller);
+    if (!skin)
+        return;
+    // In bone order, each once, so the skeletons come in a fixed order.
+    std::vector<ExportNode*> joints;
+    for (int32_t i = 0; i < skin->getNumBones(); ++i) {
+        INode* bone = skin->getBone(i);
+        ExportNode* exportNode = bone ? mNodeTree.findExportNode(bone) : nullptr;
+        if (!exportNode)
+            continue;
+        exportNode->setFlag(ExportNode::FLAG_EXPORTED);
+        if (std::find(joints.begin(), joints.end(), exportNode) == joints.end())
+            joints.push_back(exportNode);
+    }
+    ControllerList* controllers = node.getControllerList();
+    if (!controllers)
+        return;
+    for (ExportNode* joint : joints) {
+        bool inside = false;
+        for (ExportNode* ancestor = joint->getParent(); ancestor && !inside; ancestor = ancestor->getParent())
+            inside = std::find(joints.begin(), joints.end(), ancestor) != joints.end();
+        if (!inside)
+            controllers->addSkeletonRoot(joint);
+    }
+}
+
+bool ControllerExporter::writeMorphController(ExportNode& node, const Controller& controller, const std::string& id,
+                                              const std::string& source)
+{
+    auto* morpher = static_cast<MorphR3*>(controller.getModifier());
+    if (!morpher)
+        return false;
+    TimeValue start = mSession.getOptions().animationStart();
+    std::vector<std::string> targets;
+    std::vector<double> weights;
+    for (std::size_t i = 0; i < morpher->chanBank.size(); ++i) {
+        morphChannel& channel = morpher->chanBank[i];
+        if (!channel.mActive || channel.mNumPoints == 0)
+            continue;
+        std::string target;
+        if (channel.mConnection) {
+            ExportNode* targetNode = mNodeTree.findExportNode(channel.mConnection);
+            ExportNode* written =
+                targetNode ? mSession.findExportedObjectNode(targetNode->getExportObject(), 0) : nullptr;
+            if (!written)
+                continue;
+            target = GeometriesExporter::getGeometryId(*written);
+        } else {
+            // The geometry written from the channel's own points.
+            if (!mSession.findExportedObjectNode(&channel, 0))
+                continue;
+            MorphTargetRecord record{&node, const_cast<Controller*>(&controller), id, int(i)};
+            target = mNodeTree.helperGeometryId(record);
+        }
+        float weight = channel.cblock ? channel.cblock->GetFloat(0, start) : 0.0f;
+        targets.push_back(target);
+        weights.push_back(double(weight * PERCENT));
+    }
+
+    Wendric::StreamWriter& w = *mSW;
+    openController(id);
+    openMorph(fragment(source), METHOD_NORMALIZED);
+    std::string targetsId = id + SUFFIX_TARGETS;
+    {
+        Wendric::ArraySource ids(w, Wendric::ArraySource::IDREF_SOURCE);
+        openArraySource(ids, targetsId, uint32_t(targets.size()), 1, "MORPH_TARGET");
+        for (const std::string& target : targets)
+            w.appendValues(target);
+        closeArraySource(w, ids);
+    }
+    std::string weightsId = id + SUFFIX_WEIGHTS;
+    {
+        Wendric::ArraySource values(w, Wendric::ArraySource::FLOAT_SOURCE);
+        openArraySource(values, weightsId, uint32_t(weights.size()), 1, "MORPH_WEIGHT");
+        for (double weight : weights)
+            w.appendValues(weight);
+        closeArraySource(w, values);
+    }
+    Wendric::TargetsElement targetsElement(w);
+    targetsElement.getInputList().push_back(Wendric::Input(Wendric::InputSemantic::MORPH_TARGET, fragment(targetsId)));
+    targetsElement.getInputList().push_back(Wendric::Input(Wendric::InputSemantic::MORPH_WEIGHT, fragment(weightsId)));
+    targetsElement.add();
+    closeMorph();
+    return true;
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,781 @@
+#include "exporter/GeometryWriter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/StringUtils.h"
+#include "exporter/ExportNodeTree.h"
+#include "exporter/ExportSession.h"
+#include "exporter/GeometriesExporter.h"
+#include "exporter/GeometryExtra.h"
+#include "host/sdk/Materials.h"
+#include "writer/Geometries.h"
+
+namespace Tavrin {
+namespace {
+
+const Class_ID POLY_CLASS(0x5d21369a, 0);
+const Class_ID TRI_CLASS(9, 0);
+const Class_ID EDITABLE_POLY_CLASS(0x1bf8338d, 0x192f6098);
+const Class_ID MULTI_MATERIAL_CLASS(0x200, 0);
+const Class_ID SHELL_MATERIAL_CLASS(0x255, 0);
+const Class_ID XREF_MATERIAL_CLASS(0x272c0d4b, 0x432a414b);
+constexpr ULONG EDITABLE_MESH_PART_A = 0xe44f10b3;
+// The multi-material's list of material ids in its block.
+constexpr ParamID MATERIAL_ID_LIST = 3;
+constexpr int LAST_MESH_CHANNEL = 99;
+const char* const COLOR_MATERIAL = "ColorMaterial";
+
+bool isDerived(Object* object)
+{
+    SClass_ID superClass = object->SuperClassID();
+    return superClass == GEN_DERIVOB_CLASS_ID || superClass == DERIVOB_CLASS_ID || superClass == WSM_DERIVOB_CLASS_ID;
+}
+
+// A derived object as the geometry sees it: evaluated when it has modifiers.
+Object* evaluateDerived(Object* object)
+{
+    if (!object || !isDerived(object))
+        return object;
+    auto* derived = static_cast<IDerivedObject*>(object);
+    if (derived->NumModifiers() > 0)
+        return derived->Eval(0).obj;
+    return derived->GetObjRef();
+}
+
+bool isPolygonClass(Object* object)
+{
+    Class_ID id = object->ClassID();
+    return id == EDITABLE_POLY_CLASS || id.PartA() == POLY_CLASS.PartA();
+}
+
+bool isTriangleClass(Object* object)
+{
+    ULONG a = object->ClassID().PartA();
+    return a == EDITABLE_MESH_PART_A || a == TRI_CLASS.PartA();
+}
+
+bool isFinite(const Point3& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// What a normal or map value that is not finite is written as.
+const Point3 NOT_FINITE_REPLACEMENT(0.0f, 0.0f, 1.0f);
+
+std::string nodeName(INode* node)
+{
+    const MCHAR* name = node ? node->GetName() : nullptr;
+    return Orvane::StringUtils::checkNCName(
+        Orvane::StringUtils::wideToAnsi(name ? Orvane::WideString(name) : Orvane::WideString()));
+}
+
+Orvane::URI fragment(const std::string& id)
+{
+    return Orvane::URI("", id);
+}
+
+// A float source of `count` items of three values each.
+template <typename Item>
+void writePoint3Source(Wendric::StreamWriter& w, const std::string& id, const char* const (&names)[3],
+                       uint32_t count, Item item)
+{
+    Wendric::ArraySource source(w, Wendric::ArraySource::FLOAT_SOURCE);
+    source.setId(id);
+    source.setArrayId(id + Wendric::LibraryGeometries::SUFFIX_ARRAY);
+    source.setAccessorCount(count);
+    source.setAccessorStride(3);
+    source.getParameterNameList() = {names[0], names[1], names[2]};
+    source.openArray();
+    for (uint32_t i = 0; i < count; ++i) {
+        Point3 p = item(i);
+        w.appendValues(double(p.x), double(p.y), double(p.z));
+    }
+    w.closeElement();
+    source.writeAccessor();
+    source.closeSource();
+}
+
+const char* const XYZ[3] = {"X", "Y", "Z"};
+
+// A float source of one vector of each tangent entry.
+void writeVectorSource(Wendric::StreamWriter& w, const std::string& id,
+                       const std::vector<std::unique_ptr<TangentEntry>>& entries, Vector3 TangentEntry::*vector)
+{
+    Wendric::ArraySource source(w, Wendric::ArraySource::FLOAT_SOURCE);
+    source.setId(id);
+    source.setArrayId(id + Wendric::LibraryGeometries::SUFFIX_ARRAY);
+    source.setAccessorCount(uint32_t(entries.size()));
+    source.setAccessorStride(3);
+    source.getParameterNameList() = {"X", "Y", "Z"};
+    source.openArray();
+    for (const auto& entry : entries) {
+        const Vector3& v = (*entry).*vector;
+        w.appendValues(v[0], v[1], v[2]);
+    }
+    w.closeElement();
+    source.writeAccessor();
+    source.closeSource();
+}
+const char* const STP[3] = {"S", "T", "P"};
+const char* const RGB[3] = {"R", "G", "B"};
+
+std::string channelSourceId(const std::string& geometryId, int channel)
+{
+    return geometryId + Wendric::LibraryGeometries::SUFFIX_MAP + std::to_string(channel);
+}
+
+}  // namespace
+
+GeometryWriter::GeometryWriter(GeometriesExporter& exporter, ExportNode& node, const MorphTargetRecord* morphTarget)
+    : mNode(node), mMorphTarget(morphTarget), mExporter(exporter), mSession(exporter.getSession())
+{
+    const ExportOptions& options = mSession.getOptions();
+    mExportNormals = options.exportNormals();
+    mExportTangents = options.exportNormals() && options.exportTangents();
+}
+
+GeometryWriter::~GeometryWriter()
+{
+    releaseMeshObject();
+}
+
+void GeometryWriter::releaseMeshObject()
+{
+    if (mConverted && mMeshObject)
+        mMeshObject->DeleteMe();
+    mConverted = false;
+    mMeshObject = nullptr;
+    mPolyObject = nullptr;
+    mTriObject = nullptr;
+}
+
+void GeometryWriter::writeMesh()
+{
+    if (!mMorphTarget && !mNode.hasFlag(ExportNode::FLAG_EXPORTED) && !mNode.hasFlag(ExportNode::FLAG_MORPH_TARGET))
+        return;
+    Object* object = nullptr;
+    if (mMorphTarget)
+        object = mMorphTarget->node && mMorphTarget->node->getINode() ? mMorphTarget->node->getINode()->GetObjectRef()
+                                                                      : nullptr;
+    else
+        object = mNode.getExportObject();
+    if (!object)
+        return;
+
+    INode* host = mNode.getINode();
+    std::vector<Mtl*> materials;
+    if (Mtl* material = host ? host->GetMtl() : nullptr)
+        flattenMaterials(material, materials, -1);
+    std::vector<int64_t>& usedIndices = mExporter.materialIndices(object);
+
+    if (!mMorphTarget) {
+        if (ExportNode* first = mSession.findExportedObjectNode(object, 0)) {
+            copyInstanceSymbols(mNode, *first, usedIndices);
+            return;
+        }
+    }
+
+    selectMeshObject(object);
+    if (!mMeshObject) {
+        mNode.setKind(ExportNode::KIND_NONE);
+        return;
+    }
+    if (mMorphTarget) {
+        mGeometryId = mExporter.getNodeTree().helperGeometryId(*mMorphTarget);
+        // The morph controller refers to the channel's geometry only once it is written.
+        if (const morphChannel* channel = morphTargetChannel())
+            mSession.recordExportedObject(channel, 0, &mNode);
+    } else {
+        mGeometryId = GeometriesExporter::getGeometryId(mNode);
+        mSession.recordExportedObject(object, 0, &mNode);
+    }
+    mExporter.openGeometry(mGeometryId, nodeName(host));
+    mExporter.openMesh();
+    writeMeshBody(object, materials, usedIndices);
+    mExporter.closeGeometry();
+    releaseMeshObject();
+}
+
+void GeometryWriter::writeMeshBody(Object* object, const std::vector<Mtl*>& materials, std::vector<int64_t>& usedIndices)
+{
+    if (mMorphTarget)
+        writeMorphTargetPositions();
+    else
+        writePositions();
+    if (mExportNormals) {
+        if (mTriObject)
+            writeNormals();
+        else
+            writePolyNormals();
+    }
+    std::vector<int> channels = channelList();
+    for (int channel : channels)
+        writeMapChannelSource(channel);
+    if (mTriObject && mExportTangents)
+        writeTextureTangents(channels);
+
+    int64_t materialCount = int64_t(materials.size());
+    std::map<int64_t, uint32_t> faceCounts;
+    PolylistGroups polylists;
+    groupFaces(materialCount, usedIndices, faceCounts, polylists);
+
+    writeVertices();
+    static const std::vector<uint32_t> noFaces;
+    for (int64_t index : usedIndices) {
+        std::string symbol = materialSymbol(materials, index);
+        int64_t materialId = materialCount < 2 ? -1 : index;
+        if (mTriObject) {
+            writeTriangles(symbol, faceCounts[index], materialId, materialCount, channels);
+        } else {
+            auto group = polylists.find(index);
+            writePolylist(symbol, group == polylists.end() ? noFaces : group->second, materialId, materialCount,
+                          channels);
+        }
+    }
+    mExporter.closeMesh();
+
+    GeometryExtra extra(mSession.getWriter(), mSession, object, mGeometryId);
+    extra.writePrimitiveParameters();
+}
+
+void GeometryWriter::groupFaces(int64_t materialCount, std::vector<int64_t>& usedIndices,
+                                std::map<int64_t, uint32_t>& faceCounts, PolylistGroups& polylists) const
+{
+    auto use = [&usedIndices](int64_t index) {
+        if (std::find(usedIndices.begin(), usedIndices.end(), index) == usedIndices.end())
+            usedIndices.push_back(index);
+    };
+    if (mTriObject) {
+        Mesh& mesh = mTriObject->GetMesh();
+        if (materialCount < 2) {
+            faceCounts[0] = uint32_t(mesh.getNumFaces());
+            use(0);
+            return;
+        }
+        for (const Face& face : mesh.faces) {
+            int64_t index = int64_t(face.getMatID()) % materialCount;
+            if (faceCounts[index]++ == 0)
+                use(index);
+        }
+        return;
+    }
+    MNMesh& mesh = mPolyObject->GetMesh();
+    for (const MNFace& face : mesh.f) {
+        int64_t index = materialCount < 2 ? 0 : int64_t(face.material) % materialCount;
+        auto [group, created] = polylists.try_emplace(index);
+        if (created)
+            use(index);
+        group->second.push_back(uint32_t(std::max(face.deg, 0)));
+    }
+    if (materialCount < 2)
+        use(0);
+}
+
+std::string GeometryWriter::materialSymbol(const std::vector<Mtl*>& materials, int64_t index) const
+{
+    INode* host = mNode.getINode();
+    if (!host || !host->GetMtl())
+        return COLOR_MATERIAL;
+    // A multi-material without sub-materials gives no list to index.
+    if (materials.empty())
+        return {};
+    Mtl* material = materials[std::size_t(index % int64_t(materials.size()))];
+    if (!material)
+        return {};
+    if (mSession.getOptions().includeXRefs() && material->ClassID() == XREF_MATERIAL_CLASS &&
+        material->SuperClassID() == MATERIAL_CLASS_ID)
+        material = resolveXRefMaterial(material);
+    auto& symbols = mNode.getMaterialSymbols();
+    auto entry = symbols.find(material);
+    if (entry == symbols.end())
+        return {};
+    entry->second.used = true;
+    return entry->second.symbol;
+}
+
+void GeometryWriter::selectMeshObject(Object* object)
+{
+    mPolyObject = nullptr;
+    mTriObject = nullptr;
+    mMeshObject = nullptr;
+    mConverted = false;
+    object = evaluateDerived(object);
+    if (!object)
+        return;
+    TimeValue t0 = mSession.getOptions().animationStart();
+    bool toTriangles = mSession.getOptions().triangulate() || mExportTangents;
+    bool geometric = object->SuperClassID() == GEOMOBJECT_CLASS_ID;
+
+    if (!toTriangles && geometric && isPolygonClass(object)) {
+        mPolyObject = static_cast<PolyObject*>(object);
+    } else if (geometric && isTriangleClass(object)) {
+        mTriObject = static_cast<TriObject*>(object);
+    } else if (!toTriangles && object->CanConvertToType(POLY_CLASS)) {
+        mPolyObject = static_cast<PolyObject*>(object->ConvertToType(t0, POLY_CLASS));
+        mConverted = mPolyObject && mPolyObject != object;
+    } else if (object->CanConvertToType(TRI_CLASS)) {
+        Object* converted = object->ConvertToType(t0, TRI_CLASS);
+        mTriObject = static_cast<TriObject*>(converted);
+        mConverted = converted && converted != object;
+        // The triangle object takes over the polygon object's references from 2 on.
+        int references = object->NumRefs();
+        if (mConverted && isPolygonClass(object) && references > 2) {
+            mTriObject->ReplaceReference(1, nullptr, TRUE);
+            for (int i = 2; i < references; ++i)
+                mTriObject->ReplaceReference(i - 1, object->GetReference(i), FALSE);
+        }
+    } else if (toTriangles && object->CanConvertToType(POLY_CLASS)) {
+        Object* poly = object->ConvertToType(t0, POLY_CLASS);
+        if (poly) {
+            Object* tri = poly->ConvertToType(t0, TRI_CLASS);
+            if (poly != object && poly != tri)
+                poly->DeleteMe();
+            mTriObject = static_cast<TriObject*>(tri);
+            mConverted = tri && tri != object;
+        }
+    }
+    if (mPolyObject)
+        mMeshObject = mPolyObject;
+    else
+        mMeshObject = mTriObject;
+}
+
+void GeometryWriter::flattenMaterials(Mtl* material, std::vector<Mtl*>& list, int index)
+{
+    for (;;) {
+        if (!material) {
+            list.push_back(nullptr);
+            return;
+        }
+        if (material->SuperClassID() == MATERIAL_CLASS_ID && material->ClassID() == XREF_MATERIAL_CLASS) {
+            material = resolveXRefMaterial(material);
+            if (!material) {
+                list.push_back(nullptr);
+                return;
+            }
+            continue;
+        }
+        Class_ID id = material->ClassID();
+        if (id == MULTI_MATERIAL_CLASS) {
+            if (index < 0) {
+                for (int i = 0; i < material->NumSubMtls(); ++i)
+                    flattenMaterials(material->GetSubMtl(i), list, i);
+                return;
+            }
+            // A multi-material inside a multi-material: the entry for the material id.
+            Mtl* sub = nullptr;
+            IParamBlock2* block = material->GetParamBlock(0);
+            if (!block) {
+                sub = material->GetSubMtl(index);
+            } else {
+                for (int i = 0; i < material->NumSubMtls() && !sub; ++i)
+                    if (material->GetSubMtl(i) && block->GetInt(MATERIAL_ID_LIST, 0, i) == index)
+                        sub = material->GetSubMtl(i);
+            }
+            if (!sub)
+                return;
+            material = sub;
+            index = -1;
+            continue;
+        }
+        if (id == SHELL_MATERIAL_CLASS) {
+            material = material->GetSubMtl(1);
+            index = -1;
+            continue;
+        }
+        list.push_back(material);
+        return;
+    }
+}
+
+void GeometryWriter::copyInstanceSymbols(ExportNode& node, ExportNode& first, const std::vector<int64_t>& usedIndices)
+{
+    std::vector<Mtl*> own, firsts;
+    Mtl* material = node.getINode() ? node.getINode()->GetMtl() : nullptr;
+    Mtl* firstMaterial = first.getINode() ? first.getINode()->GetMtl() : nullptr;
+    if (material)
+        flattenMaterials(material, own, -1);
+    if (firstMaterial)
+        flattenMaterials(firstMaterial, firsts, -1);
+    auto& symbols = node.getMaterialSymbols();
+    symbols.clear();
+    if (!material || own.empty())
+        return;
+    const auto& firstSymbols = first.getMaterialSymbols();
+    for (int64_t index : usedIndices) {
+        Mtl* entry = own[std::size_t(index % int64_t(own.size()))];
+        if (!entry)
+            continue;
+        ExportNode::MaterialSymbol& symbol = symbols[entry];
+        symbol.used = true;
+        // The first node may have no material: its primitive then names none.
+        if (firsts.empty())
+            continue;
+        auto found = firstSymbols.find(firsts[std::size_t(index % int64_t(firsts.size()))]);
+        if (found != firstSymbols.end())
+            symbol.symbol = found->second.symbol;
+    }
+}
+
+// ------------------------------------------------------------ sources
+
+std::vector<int> GeometryWriter::channelList()
+{
+    std::vector<int> channels;
+    if (mTriObject) {
+        Mesh& mesh = mTriObject->GetMesh();
+        for (int c = -NUM_HIDDENMAPS; c <= LAST_MESH_CHANNEL; ++c)
+            if (mesh.mapSupport(c))
+                channels.push_back(c);
+    } else if (mPolyObject) {
+        MNMesh& mesh = mPolyObject->GetMesh();
+        for (int c = -NUM_HIDDENMAPS; c < mesh.MNum(); ++c)
+            if (MNMap* map = mesh.M(c); map && !map->GetFlag(MN_DEAD))
+                channels.push_back(c);
+    }
+    return channels;
+}
+
+void GeometryWriter::writePositions()
+{
+    Wendric::StreamWriter& w = mSession.getWriter();
+    std::string id = mGeometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS;
+    if (mTriObject) {
+        Mesh& mesh = mTriObject->GetMesh();
+        writePoint3Source(w, id, XYZ, uint32_t(mesh.getNumVerts()), [&](uint32_t i) { return mesh.verts[i]; });
+    } else {
+        MNMesh& mesh = mPolyObject->GetMesh();
+        writePoint3Source(w, id, XYZ, uint32_t(mesh.numv()), [&](uint32_t i) { return mesh.v[i].p; });
+    }
+}
+
+const morphChannel* GeometryWriter::morphTargetChannel() const
+{
+    auto* morpher = mMorphTarget ? static_cast<MorphR3*>(mMorphTarget->controller->getModifier()) : nullptr;
+    if (!morpher || mMorphTarget->channel < 0 || std::size_t(mMorphTarget->channel) >= morpher->chanBank.size())
+        return nullptr;
+    return &morpher->chanBank[std::size_t(mMorphTarget->channel)];
+}
+
+void GeometryWriter::writeMorphTargetPositions()
+{
+    const morphChannel* channel = morphTargetChannel();
+    uint32_t count = channel ? uint32_t(std::min<std::size_t>(std::size_t(std::max(channel->mNumPoints, 0)),
+                                                              channel->mPoints.size()))
+                             : 0;
+    writePoint3Source(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS, XYZ, count,
+                      [&](uint32_t i) { return channel->mPoints[i]; });
+}
+
+void GeometryWriter::writeNormals()
+{
+    Mesh& mesh = mTriObject->GetMesh();
+    MeshNormalSpec* normals = mesh.GetSpecifiedNormals();
+    if (!normals) {
+        mesh.SpecifyNormals();
+        normals = mesh.GetSpecifiedNormals();
+    }
+    auto rebuild = [&] {
+        normals->SetParent(&mesh);
+        normals->CheckNormals();
+    };
+    if (normals->GetNumNormals() == 0)
+        rebuild();
+    if (!normals->GetFlag(MESH_NORMAL_NORMALS_BUILT) || !normals->GetFlag(MESH_NORMAL_NORMALS_COMPUTED))
+        rebuild();
+    if (normals->GetNumNormals() == 0)
+        rebuild();
+    writePoint3Source(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_NORMALS, XYZ,
+                      uint32_t(normals->GetNumNormals()), [&](uint32_t i) {
+                          const Point3& n = normals->Normal(int(i));
+                          return isFinite(n) ? n : NOT_FINITE_REPLACEMENT;
+                      });
+    mNormalsWritten = true;
+}
+
+void GeometryWriter::writePolyNormals()
+{
+    MNMesh& mesh = mPolyObject->GetMesh();
+    MNNormalSpec* normals = mesh.GetSpecifiedNormals();
+    if (!normals) {
+        mesh.SpecifyNormals();
+        normals = mesh.GetSpecifiedNormals();
+    }
+    if (!normals)
+        return;
+    normals->SetParent(&mesh);
+    normals->CheckNormals();
+    if (normals->GetNumNormals() == 0)
+        return;
+    writePoint3Source(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_NORMALS, XYZ,
+                      uint32_t(normals->GetNumNormals()), [&](uint32_t i) {
+                          const Point3& n = normals->Normal(int(i));
+                          return isFinite(n) ? n : NOT_FINITE_REPLACEMENT;
+                      });
+    mNormalsWritten = true;
+}
+
+bool GeometryWriter::uvTransform(Matrix3& transform) const
+{
+    Mtl* material = mNode.getINode() ? mNode.getINode()->GetMtl() : nullptr;
+    if (!material)
+        return false;
+    for (int i = 0; i < material->NumSubTexmaps(); ++i) {
+        if (Texmap* map = material->GetSubTexmap(i)) {
+            map->GetUVTransform(transform);
+            return (transform.GetIdentFlags() & MAT_IDENT) != MAT_IDENT;
+        }
+    }
+    return false;
+}
+
+void GeometryWriter::writeMapChannelSource(int channel)
+{
+    std::vector<UVVert>* vertices = nullptr;
+    if (mTriObject)
+        vertices = &mTriObject->GetMesh().Map(channel).tv;
+    else if (MNMap* map = mPolyObject->GetMesh().M(channel))
+        vertices = &map->v;
+    if (!vertices)
+        return;
+    Matrix3 transform(true);
+    bool transformed = uvTransform(transform);
+    auto written = [&](uint32_t i) {
+        const UVVert& v = (*vertices)[i];
+        if (!isFinite(v))
+            return NOT_FINITE_REPLACEMENT;
+        return transformed ? v * transform : v;
+    };
+    uint32_t count = uint32_t(vertices->size());
+    // The tangents read the coordinates as written.
+    if (mTriObject && mExportTangents && channel > 0) {
+        std::vector<UVVert>& copy = mWrittenTexCoords[channel];
+        copy.resize(count);
+        for (uint32_t i = 0; i < count; ++i)
+            copy[i] = written(i);
+    }
+    writePoint3Source(mSession.getWriter(), channelSourceId(mGeometryId, channel), channel > 0 ? STP : RGB, count,
+                      written);
+}
+
+void GeometryWriter::writeTextureTangents(const std::vector<int>& channels)
+{
+    Mesh& mesh = mTriObject->GetMesh();
+    if (!mesh.GetSpecifiedNormals())
+        mesh.SpecifyNormals();
+    MeshNormalSpec& normals = *mesh.GetSpecifiedNormals();
+    if (normals.GetNumFaces() != mesh.getNumFaces()) {
+        normals.SetParent(&mesh);
+        normals.CheckNormals();
+    }
+    Wendric::StreamWriter& w = mSession.getWriter();
+    for (int channel : channels) {
+        if (channel <= 0)
+            continue;
+        auto written = mWrittenTexCoords.find(channel);
+        MeshAccess access(mesh, normals, mesh.Map(channel),
+                          written == mWrittenTexCoords.end() ? nullptr : &written->second);
+        auto calculator = std::make_unique<TexTangentCalculator>(access);
+        calculator->calculate();
+        const auto& entries = calculator->getEntries();
+        std::string base = channelSourceId(mGeometryId, channel);
+        writeVectorSource(w, base + Wendric::LibraryGeometries::SUFFIX_TEXTANGENTS, entries, &TangentEntry::tangent);
+        writeVectorSource(w, base + Wendric::LibraryGeometries::SUFFIX_TEXBINORMALS, entries, &TangentEntry::binormal);
+        calculator->releaseEntries();
+        mTangentCalculators[channel] = std::move(calculator);
+    }
+    mWrittenTexCoords.clear();
+}
+
+void GeometryWriter::writeVertices()
+{
+    Wendric::VerticesElement vertices(mSession.getWriter());
+    vertices.setNodeId(mGeometryId + Wendric::LibraryGeometries::SUFFIX_VERTICES);
+    vertices.getInputList().push_back(Wendric::Input(Wendric::InputSemantic::POSITION,
+                                                     fragment(mGeometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS)));
+    vertices.add();
+}
+
+void GeometryWriter::addPrimitiveInputs(Wendric::InputList& inputs, const std::vector<int>& channels,
+                                        bool tangents) const
+{
+    using namespace Wendric::InputSemantic;
+    bool normals = mExportNormals && mNormalsWritten;
+    inputs.push_back(Wendric::Input(VERTEX, fragment(mGeometryId + Wendric::LibraryGeometries::SUFFIX_VERTICES), 0));
+    if (normals)
+        inputs.push_back(Wendric::Input(NORMAL, fragment(mGeometryId + Wendric::LibraryGeometries::SUFFIX_NORMALS), 1));
+    int32_t offset = normals ? 2 : 1;
+    for (int c : channels) {
+        if (c < 0)
+            continue;
+        std::string source = channelSourceId(mGeometryId, c);
+        if (c == 0) {
+            inputs.push_back(Wendric::Input(COLOR, fragment(source), offset++, 0));
+            continue;
+        }
+        inputs.push_back(Wendric::Input(TEXCOORD, fragment(source), offset++, c - 1));
+        if (tangents) {
+            inputs.push_back(Wendric::Input(TEXTANGENT, fragment(source + Wendric::LibraryGeometries::SUFFIX_TEXTANGENTS), offset, c));
+            inputs.push_back(Wendric::Input(TEXBINORMAL, fragment(source + Wendric::LibraryGeometries::SUFFIX_TEXBINORMALS), offset++, c));
+        }
+    }
+}
+
+void GeometryWriter::writeTriangles(const std::string& symbol, uint32_t count, int64_t materialId,
+                                    int64_t materialCount, const std::vector<int>& channels)
+{
+    Wendric::StreamWriter& w = mSession.getWriter();
+    Mesh& mesh = mTriObject->GetMesh();
+    Wendric::Triangles triangles(w);
+    triangles.setMaterial(symbol);
+    triangles.setCount(count);
+    addPrimitiveInputs(triangles.getInputList(), channels, mExportTangents);
+    triangles.openPrimitive();
+
+    bool normals = mExportNormals && mNormalsWritten;
+    MeshNormalSpec* spec = normals ? mesh.GetSpecifiedNormals() : nullptr;
+    // The texture faces and tangent indices of each channel, looked up once.
+    struct ChannelFaces {
+        const TVFace* faces;
+        const std::vector<int32_t>* tangents;
+    };
+    std::vector<ChannelFaces> channelFaces;
+    for (int c : channels) {
+        if (c < 0)
+            continue;
+        const std::vector<int32_t>* tangents = nullptr;
+        if (mExportTangents && c > 0)
+            if (auto found = mTangentCalculators.find(c); found != mTangentCalculators.end())
+                tangents = &found->second->getCornerIndices();
+        channelFaces.push_back({mesh.Map(c).tf.data(), tangents});
+    }
+    int faceCount = mesh.getNumFaces();
+    for (int f = 0; f < faceCount; ++f) {
+        const Face& face = mesh.faces[std::size_t(f)];
+        if (materialCount >= 2 && int64_t(face.getMatID()) % materialCount != materialId)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            w.appendValues(uint32_t(face.v[k]));
+            if (spec)
+                w.appendValues(int32_t(spec->GetNormalIndex(f, k)));
+            for (const ChannelFaces& channel : channelFaces) {
+                w.appendValues(uint32_t(channel.faces[f].t[k]));
+                if (channel.tangents)
+                    w.appendValues(uint32_t((*channel.tangents)[std::size_t(f) * 3 + std::size_t(k)]));
+            }
+        }
+    }
+    triangles.closePrimitive();
+}
+
+void GeometryWriter::writePolylist(const std::string& symbol, const std::vector<uint32_t>& vcount, int64_t materialId,
+                                   int64_t materialCount, const std::vector<int>& channels)
+{
+    Wendric::StreamWriter& w = mSession.getWriter();
+    MNMesh& mesh = mPolyObject->GetMesh();
+    Wendric::Polylist polylist(w);
+    polylist.setMaterial(symbol);
+    polylist.setCount(uint32_t(vcount.size()));
+    polylist.getVCountList() = vcount;
+    addPrimitiveInputs(polylist.getInputList(), channels, false);
+    polylist.openPrimitive();
+
+    bool normals = mExportNormals && mNormalsWritten;
+    MNNormalSpec* spec = normals ? mesh.GetSpecifiedNormals() : nullptr;
+    std::vector<MNMap*> maps;
+    for (int c : channels)
+        if (c >= 0)
+            maps.push_back(mesh.M(c));
+    int faceCount = mesh.numf();
+    for (int f = 0; f < faceCount; ++f) {
+        const MNFace& face = mesh.f[std::size_t(f)];
+        if (face.deg <= 0)
+            continue;
+        if (materialCount >= 2 && int64_t(face.material) % materialCount != materialId)
+            continue;
+        for (int k = 0; k < face.deg; ++k) {
+            w.appendValues(int32_t(face.vtx[std::size_t(k)]));
+            if (spec)
+                w.appendValues(int32_t(spec->GetNormalIndex(f, k)));
+            for (MNMap* map : maps)
+                w.appendValues(int32_t(map->f[std::size_t(f)].tv[std::size_t(k)]));
+        }
+    }
+    polylist.closePrimitive();
+}
+
+// ------------------------------------------------------------ spline
+
+void GeometryWriter::writeSpline()
+{
+    Object* object = evaluateDerived(mNode.getExportObject());
+    if (!object || object->SuperClassID() != SHAPE_CLASS_ID)
+        return;
+    Class_ID id = object->ClassID();
+    if (id.PartA() == 0x76a11646 &&
+        (id.PartB() == 0x12a83145 || id.PartB() == 0x12a92143 || id.PartB() == 0x12a822fb || id.PartB() == 0x0badbeff))
+        return;
+    auto* shape = static_cast<ShapeObject*>(object);
+    if (!shape->CanMakeBezier())
+        return;
+    BezierShape bezier;
+    shape->MakeBezier(0, bezier);
+    int curves = std::min(bezier.SplineCount(), shape->NumberOfCurves());
+    if (curves < 1)
+        return;
+    Spline3D* spline = bezier.GetSpline(0);
+    if (!spline)
+        return;
+    bool closed = shape->CurveClosed(0, 0) == 1;
+
+    std::string geometryId = GeometriesExporter::getGeometryId(mNode);
+    if (!mMorphTarget) {
+        mSession.recordExportedObject(object, 0, &mNode);
+        // The visual scene looks the shape up before evaluation.
+        mSession.recordExportedObject(mNode.getExportObject(), 0, &mNode);
+    }
+    mExporter.openGeometry(geometryId, nodeName(mNode.getINode()));
+    mExporter.openSpline(closed);
+
+    Wendric::StreamWriter& w = mSession.getWriter();
+    uint32_t knots = uint32_t(spline->KnotCount());
+    writePoint3Source(w, geometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS, XYZ, knots, [&](uint32_t i) { return spline->GetKnotPoint(int(i)); });
+    writePoint3Source(w, geometryId + Wendric::LibraryGeometries::SUFFIX_IN_TANGENTS, XYZ, knots,
+                      [&](uint32_t i) { return spline->GetInVec(int(i)); });
+    writePoint3Source(w, geometryId + Wendric::LibraryGeometries::SUFFIX_OUT_TANGENTS, XYZ, knots,
+                      [&](uint32_t i) { return spline->GetOutVec(int(i)); });
+    {
+        std::string interpolationsId = geometryId + Wendric::LibraryGeometries::SUFFIX_INTERPOLATIONS;
+        Wendric::ArraySource interpolations(w, Wendric::ArraySource::NAME_SOURCE);
+        interpolations.setId(interpolationsId);
+        interpolations.setArrayId(interpolationsId + Wendric::LibraryGeometries::SUFFIX_ARRAY);
+        interpolations.setAccessorCount(knots);
+        interpolations.setAccessorStride(1);
+        interpolations.getParameterNameList().push_back("INTERPOLATION");
+        interpolations.openArray();
+        for (uint32_t i = 0; i < knots; ++i)
+            w.appendValues(std::string("BEZIER"));
+        w.closeElement();
+        interpolations.writeAccessor();
+        interpolations.closeSource();
+    }
+    Wendric::ControlVertices vertices(w);
+    using namespace Wendric::InputSemantic;
+    vertices.getInputList().push_back(
+        Wendric::Input(POSITION, fragment(geometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS)));
+    vertices.getInputList().push_back(
+        Wendric::Input(IN_TANGENT, fragment(geometryId + Wendric::LibraryGeometries::SUFFIX_IN_TANGENTS)));
+    vertices.getInputList().push_back(
+        Wendric::Input(OUT_TANGENT, fragment(geometryId + Wendric::LibraryGeometries::SUFFIX_OUT_TANGENTS)));
+    vertices.getInputList().push_back(
+        Wendric::Input(INTERPOLATION, fragment(geometryId + Wendric::LibraryGeometries::SUFFIX_INTERPOLATIONS)));
+    vertices.add();
+    mExporter.closeSpline();
+
+    GeometryExtra extra(w, mSession, object, geometryId);
+    extra.writePrimitiveParameters();
+    mExporter.closeGeometry();
+}
+
+}  // namespace Tavrin

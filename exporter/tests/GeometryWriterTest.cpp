@@ -1,0 +1,287 @@
+// Geometry and controller export through the export road, one scene per
+// case: material groups, inputs, primitive extras, skins and morphs.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "exporter/COLLADAExporter.h"
+#include "exporter/GeometryWriter.h"
+#include "exporter/tests/ExportFixture.h"
+#include "base/StringUtils.h"
+#include "host/sdk/Materials.h"
+#include "host/sdk/SceneFile.h"
+
+namespace {
+
+using ExportTest::readFile;
+
+class GeometryRoad : public ExportTest::ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        initWriter();
+    }
+
+    // Exports a scene given as its "objects", "materials" and "nodes" members.
+    std::string exportScene(const std::string& members, const std::string& ini = "")
+    {
+        std::string text = R"({"format": "vellanor-host-scene", "version": 1, "scene": {"animationRange": [0, 1600]}, )" +
+                           members + "}";
+        loadSceneText(text, "case.json", scene());
+        scene().pluginConfigDir = u"C:\\plugcfg\\";
+        ExportTest::writeFile(mSandbox / "plugcfg/Vellanor.ini", "[Vellanor]\r\n" + ini);
+        EXPECT_EQ(mExporter.DoExport(u"C:\\out\\case.dae", nullptr, core(), TRUE, 0), 1);
+        std::string document = readFile(mSandbox / "out/case.dae");
+        std::string output;
+        EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out/case.dae", output)) << output;
+        return document;
+    }
+
+    // Every match of `pattern` (its first group when it has one), in document order.
+    static std::vector<std::string> all(const std::string& document, const std::string& pattern)
+    {
+        std::vector<std::string> found;
+        std::regex re(pattern);
+        for (auto it = std::sregex_iterator(document.begin(), document.end(), re); it != std::sregex_iterator(); ++it)
+            found.push_back(it->size() > 1 ? (*it)[1].str() : (*it)[0].str());
+        return found;
+    }
+
+    Tavrin::COLLADAExporter mExporter;
+};
+
+const char* const QUAD_MESH = R"("vertices": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]],
+      "faces": [[0, 1, 2], [0, 2, 3], [0, 1, 2], [0, 2, 3]])";
+
+TEST_F(GeometryRoad, FacesGroupByMaterialIdInOrderOfFirstUse)
+{
+    struct Row {
+        const char* material;
+        std::vector<std::string> primitives;
+    };
+    const Row rows[] = {
+        // Three sub-materials: id 4 lands in group 1; groups in order of first use.
+        {R"(, "material": "multi")", {"material=\"Red\" count=\"3\"", "material=\"Green\" count=\"1\""}},
+        {R"(, "material": "red")", {"material=\"Red\" count=\"4\""}},
+        {"", {"material=\"ColorMaterial\" count=\"4\""}},
+        // A multi-material without sub-materials gives no list: no symbol.
+        {R"(, "material": "empty")", {"count=\"4\""}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.material);
+        loadSceneText(std::string(R"({"format": "vellanor-host-scene", "version": 1,
+            "materials": [
+              {"id": "green", "type": "standard", "name": "Green"},
+              {"id": "red", "type": "standard", "name": "Red"},
+              {"id": "blue", "type": "standard", "name": "Blue"},
+              {"id": "empty", "type": "multi", "subMaterials": []},
+              {"id": "multi", "type": "multi", "subMaterials": [{"material": "green", "materialId": 1},
+                {"material": "red", "materialId": 2}, {"material": "blue", "materialId": 3}]}],
+            "objects": [{"id": "quad", "type": "mesh", "mesh": {)") +
+                          QUAD_MESH + R"(, "materialIds": [4, 0, 1, 4]}}],
+            "nodes": [{"name": "Quad", "object": "quad")" + row.material + "}]}",
+                      "case.json", scene());
+        Orvane::IDList xrefIds(&Orvane::StringUtils::checkID);
+        {
+            Tavrin::ExportSession session(core(), "C:\\out\\groups.dae", &xrefIds, false);
+            ASSERT_TRUE(session.getNodeTree().build(false));
+            // The symbols the effect library gives the node's materials.
+            Tavrin::ExportNode& quad = *session.getNodeTree().getRoot()->getChildren().at(0);
+            Mtl* material = quad.getINode()->GetMtl();
+            std::vector<Mtl*> flattened;
+            if (material)
+                Tavrin::GeometryWriter::flattenMaterials(material, flattened, -1);
+            for (Mtl* entry : flattened)
+                quad.addMaterialSymbol(entry, Orvane::StringUtils::wideToUtf8(entry->GetName().str()));
+            session.writeDocument();
+            // Only the symbols a primitive refers to are used.
+            for (const auto& [entry, symbol] : quad.getMaterialSymbols())
+                EXPECT_EQ(symbol.used, symbol.symbol != "Blue") << symbol.symbol;
+        }
+        std::string document = readFile(mSandbox / "out/groups.dae");
+        EXPECT_EQ(all(document, "<triangles ((material=\"[A-Za-z]+\" )?count=\"[0-9]+\")"), row.primitives);
+    }
+}
+
+TEST_F(GeometryRoad, MaterialFlattening)
+{
+    StdMat2* a = scene().create<StdMat2>();
+    StdMat2* b = scene().create<StdMat2>();
+    StdMat2* c = scene().create<StdMat2>();
+    MultiMtl* inner = scene().create<MultiMtl>();
+    inner->SetSubMtl(0, b);
+    inner->SetSubMtl(1, c);
+    // Entry 0 carries material id 7, entry 1 id 2.
+    inner->GetParamBlock(0)->SetValue(3, 0, 7, 0);
+    inner->GetParamBlock(0)->SetValue(3, 0, 2, 1);
+    MultiMtl* outer = scene().create<MultiMtl>();
+    outer->SetSubMtl(0, a);
+    outer->SetSubMtl(1, nullptr);
+    outer->SetSubMtl(2, inner);
+    Mtl* shell = scene().create<Mtl>(Class_ID(0x255, 0));
+    shell->subMtls = {c, a};
+    XRefMaterial* xref = scene().create<XRefMaterial>();
+    xref->source = b;
+    MultiMtl* none = scene().create<MultiMtl>();
+    struct Row {
+        Mtl* material;
+        std::vector<Mtl*> list;
+    };
+    const Row rows[] = {
+        {nullptr, {nullptr}},
+        {a, {a}},
+        {shell, {a}},
+        {xref, {b}},
+        {none, {}},
+        // The nested multi-material at position 2 gives its entry whose material id is 2.
+        {outer, {a, nullptr, c}},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<Mtl*> list;
+        Tavrin::GeometryWriter::flattenMaterials(rows[i].material, list, -1);
+        EXPECT_EQ(list, rows[i].list);
+    }
+}
+
+TEST_F(GeometryRoad, ObjectKindsAndOptionsChooseTheMeshForm)
+{
+    struct Row {
+        const char* object;
+        const char* ini;
+        const char* primitive;
+    };
+    const Row rows[] = {
+        {R"({"id": "o", "type": "primitive", "class": "box", "parameters": {"length": 2}})", "triangulate=0\r\n",
+         "polylist"},
+        {R"({"id": "o", "type": "primitive", "class": "box", "parameters": {"length": 2}})", "", "triangles"},
+        {R"({"id": "o", "type": "mesh", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}})",
+         "triangulate=0\r\n", "triangles"},
+        {R"({"id": "o", "type": "poly", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}})",
+         "triangulate=0\r\n", "polylist"},
+        {R"({"id": "o", "type": "poly", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}})",
+         "triangulate=0\r\ntangents=1\r\n", "triangles"},
+        {R"({"id": "o", "type": "poly", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}})",
+         "", "triangles"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.object) + " " + row.ini);
+        std::string document = exportScene(std::string(R"("objects": [)") + row.object +
+                                               R"(], "nodes": [{"name": "N", "object": "o"}])",
+                                           row.ini);
+        EXPECT_EQ(all(document, "<(triangles|polylist) "), std::vector<std::string>{row.primitive});
+    }
+}
+
+TEST_F(GeometryRoad, InputOffsetsAndSets)
+{
+    const std::string mesh = R"("objects": [{"id": "o", "type": "mesh", "mesh": {
+        "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]],
+        "maps": [{"channel": -2, "vertices": [[1, 1, 1]], "faces": [[0, 0, 0]]},
+                 {"channel": 0, "vertices": [[1, 0, 0]], "faces": [[0, 0, 0]]},
+                 {"channel": 1, "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}]}}],
+      "nodes": [{"name": "N", "object": "o"}])";
+    struct Row {
+        const char* ini;
+        std::vector<std::string> inputs;
+        std::size_t valuesPerCorner;
+    };
+    const Row rows[] = {
+        {"tangents=1\r\n",
+         {"VERTEX 0 -", "NORMAL 1 -", "COLOR 2 0", "TEXCOORD 3 0", "TEXTANGENT 4 1", "TEXBINORMAL 4 1"}, 5},
+        {"", {"VERTEX 0 -", "NORMAL 1 -", "COLOR 2 0", "TEXCOORD 3 0"}, 4},
+        {"normals=0\r\ntangents=1\r\n", {"VERTEX 0 -", "COLOR 1 0", "TEXCOORD 2 0"}, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.ini);
+        std::string document = exportScene(mesh, row.ini);
+        std::vector<std::string> inputs;
+        std::regex input("<input semantic=\"([A-Z]+)\" source=\"[^\"]+\" offset=\"([0-9]+)\"( set=\"([0-9]+)\")?/>");
+        for (auto it = std::sregex_iterator(document.begin(), document.end(), input); it != std::sregex_iterator(); ++it)
+            inputs.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + ((*it)[4].matched ? (*it)[4].str() : "-"));
+        EXPECT_EQ(inputs, row.inputs);
+        // Channel -2 is written but nothing refers to it.
+        EXPECT_NE(document.find("<source id=\"geom-N-map-2\">"), std::string::npos);
+        std::vector<std::string> p = all(document, "<p>([^<]*)</p>");
+        ASSERT_EQ(p.size(), 1u);
+        EXPECT_EQ(std::size_t(std::count(p[0].begin(), p[0].end(), ' ') + 1), 3 * row.valuesPerCorner);
+    }
+}
+
+TEST_F(GeometryRoad, PolygonMeshFacesAndChannels)
+{
+    // A face of degree 0 adds 0 to vcount and nothing to p; a dead channel is left out.
+    Mesh source;
+    PolyObject* poly = CreateEditablePolyObject();
+    MNMesh& mm = poly->GetMesh();
+    mm.setNumVerts(4);
+    for (int i = 0; i < 4; ++i)
+        mm.P(i) = Point3(float(i & 1), float(i >> 1), 0.0f);
+    int quad[] = {0, 1, 3, 2};
+    mm.f.resize(2);
+    mm.f[0].MakePoly(4, quad);
+    mm.f[1].SetDeg(0);
+    mm.SetMapNum(3);
+    for (int c = 1; c < 3; ++c) {
+        mm.InitMap(c);
+        MNMap* map = mm.M(c);
+        map->setNumVerts(4);
+        map->setNumFaces(2);
+        map->F(0)->MakePoly(4, quad);
+        map->F(1)->SetSize(0);
+    }
+    mm.M(2)->SetFlag(MN_DEAD);
+    INode* node = scene().createNode(u"Poly");
+    node->SetObjectRef(poly);
+    scene().pluginConfigDir = u"C:\\plugcfg\\";
+    ExportTest::writeFile(mSandbox / "plugcfg/Vellanor.ini", "[Vellanor]\r\ntriangulate=0\r\n");
+    ASSERT_EQ(mExporter.DoExport(u"C:\\out\\poly.dae", nullptr, core(), TRUE, 0), 1);
+    std::string document = readFile(mSandbox / "out/poly.dae");
+    EXPECT_EQ(all(document, "<vcount>([^<]*)</vcount>"), std::vector<std::string>{"4 0 "});
+    EXPECT_EQ(all(document, "<p>([^<]*)</p>"), std::vector<std::string>{"0 0 0 1 1 1 3 2 3 2 3 2"});
+    EXPECT_EQ(all(document, "source id=\"(geom-Poly-map[0-9]+)\""), std::vector<std::string>{"geom-Poly-map1"});
+}
+
+TEST_F(GeometryRoad, PrimitiveParameterExtras)
+{
+    struct Row {
+        const char* object;
+        // The parameters written, in name order, with their sids; empty: no extra at all.
+        std::string parameters;
+    };
+    const Row rows[] = {
+        {R"({"id": "o", "type": "primitive", "class": "box", "parameters": {"length": 2, "width": 3,
+            "height": {"type": "bezierFloat", "keys": [{"frame": 0, "value": 1}, {"frame": 10, "value": 5}]}}})",
+         "<max_box>|<generateuvs>1|<height sid=\"height\">1|<heightsegments>1|<length>2|<lengthsegments>1|"
+         "<width>3|<widthsegments>1|"},
+        {R"({"id": "o", "type": "primitive", "class": "teapot", "parameters": {"radius": 4}, "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}})",
+         // Eight rows (index 3 is not listed); the host's block holds the switches as integers.
+         "<max_teapot>|<body>1|<generateuvs>1|<handle>1|<lid>1|<radius>4|<segments>4|<smooth>1|<spout>1|"},
+        {R"({"id": "o", "type": "primitive", "class": "plane", "parameters": {"lenght": 7}, "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}})",
+         "<max_plane>|<density>1|<generateuvs>1|<lenght>7|<lenghtsegments>1|<renderscale>1|<width>10|"
+         "<widthsegments>1|"},
+        {R"({"id": "o", "type": "primitive", "class": [457654080, 1223298967], "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}})",
+         ""},
+        {R"({"id": "o", "type": "mesh", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}})",
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.object);
+        std::string document =
+            exportScene(std::string(R"("objects": [)") + row.object + R"(], "nodes": [{"name": "N", "object": "o"}])");
+        std::size_t start = document.find("<technique profile=\"Vellanor3dsMax\">");
+        if (row.parameters.empty()) {
+            EXPECT_EQ(start, std::string::npos);
+            continue;
+        }
+        ASSERT_NE(start, std::string::npos);
+        std::string extra = document.substr(start, document.find("</technique>", start) - start);
+        std::string found;
+        for (const std::string& tag : all(extra, "(<[a-z_]+( sid=\"[a-z]+\")?>(true|false|[0-9.]*))"))
+            found += tag + "|";
+        EXPECT_EQ(found, row.parameters);
+    }
+}
+
+}  // namespace
