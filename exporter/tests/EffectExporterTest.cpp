@@ -319,6 +319,18 @@ TEST_F(Effects, CopyPathsStayInTheFolder)
     int counter = 0;
     for (const Row& row : rows)
         EXPECT_EQ(Tavrin::imageCopyPath(*s, counter, row.name), row.path) << row.name;
+
+    // A copy in place is kept as it is; one missing folder level is created, two are not.
+    writeFile(mSandbox / "source.png", "new");
+    std::filesystem::create_directories(mSandbox / "out/images");
+    writeFile(mSandbox / "out/images/0_wood.jpg", "old");
+    EXPECT_TRUE(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\images\\0_wood.jpg"));
+    EXPECT_EQ(readFile(mSandbox / "out/images/0_wood.jpg"), "old");
+    EXPECT_TRUE(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\fresh\\0_a.png"));
+    EXPECT_EQ(readFile(mSandbox / "out/fresh/0_a.png"), "new");
+    EXPECT_FALSE(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\two\\levels\\0_a.png"));
+    EXPECT_FALSE(std::filesystem::exists(mSandbox / "out/two"));
+    EXPECT_FALSE(Tavrin::copyImageFile("C:\\missing.png", "C:\\out\\images\\1_missing.png"));
 }
 
 // ------------------------------------------------------------ channels and colours
