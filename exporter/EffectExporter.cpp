@@ -104,13 +104,6 @@ IParamBlock2* shaderBlock(Shader* shader, BlockID id)
 
 }  // namespace
 
-const std::string EffectExporter::EXTRA_PROFILE = Extra::PROFILE;
-
-std::string toString(int value)
-{
-    return std::to_string(value);
-}
-
 EffectExporter::EffectExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree, ExportSession& session)
     : Wendric::LibraryEffects(streamWriter), Extra(session), mNodeTree(nodeTree), mSession(session),
       mImageIds(&Orvane::StringUtils::checkID), mTextureExporter(session, mImageIds, mCopyCounter),
@@ -122,9 +115,8 @@ EffectExporter::~EffectExporter() = default;
 
 // ------------------------------------------------------------ node walk
 
-void EffectExporter::writeLibrary(const ExportNode& constNode)
+void EffectExporter::writeLibrary(ExportNode& node)
 {
-    auto& node = const_cast<ExportNode&>(constNode);
     if (!node.hasFlag(ExportNode::FLAG_EXPORTED) && !node.hasFlag(ExportNode::FLAG_MORPH_TARGET))
         return;
     INode* host = node.getINode();
@@ -510,7 +502,7 @@ void EffectExporter::setChannel(Wendric::EffectProfile& profile, int channel, co
             if (extra.channel != channel)
                 continue;
             Wendric::ColorOrTexture copy = value;
-            copy.getTexture().setProfileName(EXTRA_PROFILE);
+            copy.getTexture().setProfileName(Extra::PROFILE);
             copy.getTexture().setChildElementName(extra.element);
             profile.addExtraColorOrTexture(copy, channel == BUMP ? getBumpTypeAttribute()
                                                                  : Wendric::EffectProfile::AttributeList());

@@ -36,9 +36,6 @@ struct ImageRecord {
     Orvane::URI imageUri;
 };
 
-// The decimal text of an integer.
-std::string toString(int value);
-
 class EffectExporter : public Wendric::LibraryEffects, public Extra, public Wendric::BaseExtraTechnique {
 public:
     // Where a texture map contributes.
@@ -57,9 +54,6 @@ public:
         TRANSPARENT = 11,
         NO_CHANNEL = 13,
     };
-    // Profile of the effect extras and extra texture channels.
-    static const std::string EXTRA_PROFILE;
-
     // Animated values go to the session's animation exporter.
     EffectExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree, ExportSession& session);
     ~EffectExporter() override;
@@ -68,7 +62,7 @@ public:
     void setMaterialList(std::vector<MaterialRecord>* materials) { mMaterials = materials; }
 
     // The effects of `node` and its sub-tree.
-    void writeLibrary(const ExportNode& node);
+    void writeLibrary(ExportNode& node);
     // One material of a node: its sub-materials, or its effect.
     void exportMaterial(ExportNode& node, Mtl* material);
     void writeEffect(ExportNode& node, Mtl* material);
