@@ -722,6 +722,31 @@ TEST_F(Effects, HardwareShaderImagesAndLog)
                        "Parameter export problem: Unsupported parameter type (20) for parameter odd\n"}));
 }
 
+// A texture on a share has no relative form: reported on every use, written absolute.
+TEST_F(Effects, HardwareShaderTextureWithoutRelativeForm)
+{
+    auto* dx = scene().create<DxMaterial>();
+    dx->SetName(u"Shader");
+    dx->effectFile = u"C:\\fx\\a.fx";
+    auto* block = scene().create<IParamBlock2>(BlockID(0));
+    block->AddParam(0, TYPE_BITMAP, u"first").bitmap.name = u"\\\\server\\share\\t.png";
+    block->AddParam(1, TYPE_BITMAP, u"second").bitmap.name = u"\\\\server\\share\\t.png";
+    dx->blocks.push_back(block);
+    INode* node = scene().createNode(u"N");
+    node->SetObjectRef(CreateNewTriObject());
+    node->SetMtl(dx);
+    testing::internal::CaptureStdout();
+    std::string document = exportScene("copyImages=0\r\nrelativePaths=1\r\n");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(texts(document, "init_from"), (std::vector<std::string>{"t", "t", "file://server/share/t.png"}));
+    const std::string entry = "Error: Not able to generate a relative path from file://server/share/t.png to "
+                              "file:///C:/out/scene.dae. An absolute path will be written! \n";
+    std::vector<std::string> log;
+    for (const auto& e : core()->Log()->Entries())
+        log.push_back(Orvane::StringUtils::wideToUtf8(e.title) + ": " + Orvane::StringUtils::wideToUtf8(e.text));
+    EXPECT_EQ(log, (std::vector<std::string>{entry, entry}));
+}
+
 // ------------------------------------------------------------ material bindings
 
 TEST_F(Effects, BindMaterialRecords)
