@@ -6,11 +6,13 @@
 
 #include "base/Constants.h"
 #include "base/StringUtils.h"
-#include "exporter/ControllerExporter.h"
-#include "exporter/GeometriesExporter.h"
 #include "exporter/AnimationExporter.h"
 #include "exporter/CameraExporter.h"
+#include "exporter/ControllerExporter.h"
+#include "exporter/EffectExporter.h"
+#include "exporter/GeometriesExporter.h"
 #include "exporter/LightExporter.h"
+#include "exporter/MaterialExporter.h"
 #include "exporter/VisualSceneExporter.h"
 #include "host/win/FileSystemMap.h"
 #include "writer/Asset.h"
@@ -116,6 +118,8 @@ ExportSession::ExportSession(Interface* maxInterface, ExportNodeTree* tree, cons
 ExportSession::~ExportSession()
 {
     // The library exporters of an unfinished document go before the writer.
+    mEffectExporter.reset();
+    mMaterialExporter.reset();
     mAnimationExporter.reset();
     mOwnedTree.reset();
     mExportedObjects.clear();
@@ -197,12 +201,13 @@ void ExportSession::writeDocument()
     writer.startDocument();
     mAnimationExporter = std::make_unique<AnimationExporter>(writer, *this);
     writeAsset();
-    // library_effects and library_materials take their places here.
+    writeEffects();
+    writeMaterials();
     writeGeometries();
     writeControllers();
     writeCameras();
     writeLights();
-    // library_images follows the lights.
+    writeImages();
     writeVisualScene();
     if (mOptions.exportAnimations())
         mAnimationExporter->writeLibrary();
@@ -245,18 +250,25 @@ void ExportSession::writeAsset()
     asset.add();
 }
 
-void ExportSession::writeGeometries()
+void ExportSession::writeEffects()
 {
-    GeometriesExporter geometries(*mWriter, *mNodeTree, *this);
-    geometries.writeLibrary();
+    mMaterialExporter = std::make_unique<MaterialExporter>(*mWriter, *this);
+    mEffectExporter = std::make_unique<EffectExporter>(*mWriter, *mNodeTree, *this);
+    mEffectExporter->setMaterialList(&mMaterialExporter->getMaterials());
+    if (mNodeTree->getRoot())
+        mEffectExporter->writeLibrary(*mNodeTree->getRoot());
+    mEffectExporter->closeLibrary();
 }
 
-void ExportSession::writeControllers()
+void ExportSession::writeMaterials()
 {
-    ControllerExporter controllers(*mWriter, *mNodeTree, *this);
-    if (ExportNode* root = mNodeTree->getRoot(); root && root->isExported())
-        controllers.writeLibrary(*root);
-    controllers.closeLibrary();
+    mMaterialExporter->writeLibrary(mEffectExporter->getWireColors());
+}
+
+void ExportSession::writeImages()
+{
+    ImageExporter images(*mWriter, mEffectExporter->getImages(), &mEffectExporter->getTextureExporter());
+    images.writeLibrary();
 }
 
 void ExportSession::writeCameras()
@@ -271,6 +283,20 @@ void ExportSession::writeCameras()
     cameras.closeLibrary();
 }
 
+void ExportSession::writeGeometries()
+{
+    GeometriesExporter geometries(*mWriter, *mNodeTree, *this);
+    geometries.writeLibrary();
+}
+
+void ExportSession::writeControllers()
+{
+    ControllerExporter controllers(*mWriter, *mNodeTree, *this);
+    if (ExportNode* root = mNodeTree->getRoot(); root && root->isExported())
+        controllers.writeLibrary(*root);
+    controllers.closeLibrary();
+}
+
 void ExportSession::writeLights()
 {
     LightExporter lights(*mWriter, *mNodeTree, *this);
@@ -282,7 +308,8 @@ void ExportSession::writeLights()
 
 void ExportSession::writeVisualScene()
 {
-    VisualSceneExporter visualScene(*mWriter, *mNodeTree, VISUAL_SCENE_ID, *this);
+    VisualSceneExporter visualScene(*mWriter, *mNodeTree, VISUAL_SCENE_ID, *this,
+                                    &mEffectExporter->getMaterialEffects());
     visualScene.openVisualScene(VISUAL_SCENE_ID, "");
     visualScene.writeLibrary();
     if (mNodeTree->getRoot())

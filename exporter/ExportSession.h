@@ -18,6 +18,8 @@
 namespace Tavrin {
 
 class AnimationExporter;
+class EffectExporter;
+class MaterialExporter;
 
 // A document that could not be written completely; the target was left as it was.
 class ExportWriteException : public Orvane::Exception {
@@ -72,6 +74,8 @@ public:
     const std::string& getOutputPath() const { return mOutputPath; }
     // True when `nativePath` names the document this session writes (letter case aside).
     bool isOutputPath(const std::string& nativePath) const;
+    // The effects of this document, once they are written; null before.
+    EffectExporter* getEffectExporter() const { return mEffectExporter.get(); }
     // True once the document is complete and in place.
     bool isCommitted() const { return mCommitted; }
 
@@ -82,9 +86,12 @@ private:
     void openWriter();
     void setOutputUri();
     void writeAsset();
+    void writeCameras();
+    void writeEffects();
+    void writeMaterials();
+    void writeImages();
     void writeGeometries();
     void writeControllers();
-    void writeCameras();
     void writeLights();
     void writeVisualScene();
     void writeScene();
@@ -115,6 +122,8 @@ private:
     ExportNodeTree* mNodeTree = nullptr;
     std::map<std::pair<const void*, int>, ExportNode*> mExportedObjects;
     bool mCommitted = false;
+    std::unique_ptr<MaterialExporter> mMaterialExporter;
+    std::unique_ptr<EffectExporter> mEffectExporter;
 };
 
 // "Vellanor for 3ds Max" with the build texts, each after ";  ".

@@ -7,10 +7,12 @@
 #include "exporter/CameraExporter.h"
 #include "exporter/ConversionFunctor.h"
 #include "exporter/ControllerList.h"
+#include "exporter/EffectExporter.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/GeometriesExporter.h"
 #include "exporter/LightExporter.h"
+#include "exporter/MaterialExporter.h"
 
 namespace Tavrin {
 namespace {
@@ -66,10 +68,46 @@ std::string nodeElementId(const ExportNode& node)
 }
 
 VisualSceneExporter::VisualSceneExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree,
-                                         const std::string& visualSceneId, ExportSession& session)
-    : Wendric::LibraryVisualScenes(streamWriter), mNodeTree(nodeTree), mVisualSceneId(visualSceneId),
-      mSession(session)
+                                         const std::string& visualSceneId, ExportSession& session,
+                                         const std::map<Mtl*, std::string>* effects)
+    : Wendric::LibraryVisualScenes(streamWriter), mNodeTree(nodeTree), mEffects(effects),
+      mVisualSceneId(visualSceneId), mSession(session)
 {
+}
+
+void VisualSceneExporter::writeBindMaterial(Wendric::InstanceMaterialList& list, const ExportNode& node)
+{
+    const auto& symbols = node.getMaterialSymbols();
+    if (symbols.empty()) {
+        std::string effectId = EffectExporter::getColorEffectId(node.getWireColor());
+        list.push_back(Wendric::InstanceMaterial("ColorMaterial",
+                                                 Orvane::URI("", MaterialExporter::getMaterialId(effectId))));
+        return;
+    }
+    for (const auto& [material, symbol] : symbols) {
+        if (!symbol.used)
+            continue;
+        if (!mEffects)
+            continue;
+        auto effect = mEffects->find(material);
+        if (effect == mEffects->end())
+            continue;
+        Wendric::InstanceMaterial instance(symbol.symbol,
+                                           Orvane::URI("", MaterialExporter::getMaterialId(effect->second)));
+        if (ULONG first = material->ClassID().PartA(); first == 2 || first == 3) {
+            auto* standard = dynamic_cast<StdMat2*>(material);
+            for (int i = 0; standard && i < standard->NumSubTexmaps(); ++i) {
+                if (standard->GetMapState(i) != 2)
+                    continue;
+                Texmap* map = standard->GetSubTexmap(i);
+                int channel = map ? map->GetMapChannel() : 0;
+                instance.bindVertexInputs.push_back(
+                    {EffectExporter::getTexcoordSetName(channel), Wendric::Pelto::PEL_SEMANTIC_TEXCOORD,
+                     int32_t(channel - 1)});
+            }
+        }
+        list.push_back(instance);
+    }
 }
 
 VisualSceneExporter::~VisualSceneExporter() = default;
@@ -184,11 +222,6 @@ void VisualSceneExporter::writeInstance(const ExportNode& exportNode)
     default:
         return;
     }
-}
-
-void VisualSceneExporter::writeBindMaterial(Wendric::InstanceMaterialList& /*list*/, const ExportNode& /*node*/)
-{
-    // No material library is written yet, so there is nothing to bind.
 }
 
 void VisualSceneExporter::writeXRefInstances(const ExportNode& exportNode, bool isRoot)

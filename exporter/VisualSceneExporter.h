@@ -2,10 +2,13 @@
 // XRef instances and node extras.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "host/sdk/Interface.h"
 #include "writer/VisualScenes.h"
+
+class Mtl;
 
 namespace Tavrin {
 
@@ -25,8 +28,10 @@ public:
     // Profile of the node extras.
     static const std::string NODE_EXTRA_PROFILE;
 
+    // `effects` maps each written host material to its effect id (null: none written).
     VisualSceneExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree,
-                        const std::string& visualSceneId, ExportSession& session);
+                        const std::string& visualSceneId, ExportSession& session,
+                        const std::map<Mtl*, std::string>* effects = nullptr);
     ~VisualSceneExporter() override;
 
     // The node that instances the environment's ambient light.
@@ -44,6 +49,7 @@ private:
     void writeNodeExtras(const ExportNode& node, Wendric::Node& nodeWriter);
 
     ExportNodeTree& mNodeTree;
+    const std::map<Mtl*, std::string>* mEffects;
     std::string mVisualSceneId;
     ExportSession& mSession;
 };

@@ -113,6 +113,7 @@ public:
     void setOpaque(int32_t opaque) { mOpaque = opaque; }
     void setIncludeSid(const std::string& sid) { mIncludeSid = sid; }
     void setIncludeURI(const Orvane::URI& uri) { mIncludeUri = uri; }
+    const Orvane::URI& getIncludeURI() const { return mIncludeUri; }
     void setCode(const std::string& sid, const std::string& code) {
         mCodeSid = sid;
         mCode = code;
@@ -135,6 +136,9 @@ public:
     const ColorOrTexture& getSpecular() const { return mSpecular.value; }
     const ColorOrTexture& getTransparent() const { return mTransparent.value; }
     const ColorOrTexture& getReflective() const { return mReflective.value; }
+    const std::string& getAmbientSid() const { return mAmbient.sid; }
+    const std::string& getDiffuseSid() const { return mDiffuse.sid; }
+    const std::string& getSpecularSid() const { return mSpecular.sid; }
 
     // The four float channels; a negative value (the default -1) is not written.
     void setShininess(double value, const std::string& sid = EMPTY_TEXT) { set(mShininess, value, sid); }

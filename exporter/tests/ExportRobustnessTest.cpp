@@ -57,7 +57,8 @@ protected:
         std::vector<std::filesystem::path> documents;
         for (const char* folder : {"out", "Temp/xref"}) {
             for (const auto& entry : std::filesystem::directory_iterator(mSandbox / folder))
-                documents.push_back(entry.path());
+                if (entry.is_regular_file())
+                    documents.push_back(entry.path());
         }
         // Without a message box the export claims success, so its document is there.
         if (WinStandIn::messageBoxes().empty()) {

@@ -338,7 +338,7 @@ TEST_F(VisualScene, NodeContentsByKind)
         {"node-Bone", "extra"},
         {"node-Helper", "extra"},
         {"node-Spline", "instance_geometry #geom-Spline extra"},
-        {"node-Skinned", "instance_controller(#geom-Skinned-skin1 skeleton #node-Bone) extra"},
+        {"node-Skinned", "instance_controller(#geom-Skinned-skin1 skeleton #node-Bone bind_material) extra"},
     };
     for (const Row& row : rows) {
         ASSERT_EQ(nodes.count(row.id), 1u) << row.id;

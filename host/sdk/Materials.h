@@ -66,6 +66,7 @@ class Mtl : public MtlBase {
 public:
     explicit Mtl(Class_ID cid) : MtlBase(cid) {}
     SClass_ID SuperClassID() override { return MATERIAL_CLASS_ID; }
+    virtual BOOL IsMultiMtl() { return 0; }
     virtual int NumSubMtls() { return int(subMtls.size()); }
     virtual Mtl* GetSubMtl(int i) { return i >= 0 && i < NumSubMtls() ? subMtls[std::size_t(i)] : nullptr; }
     virtual void SetSubMtl(int i, Mtl* m);
@@ -225,6 +226,7 @@ class MultiMtl : public Mtl {
 public:
     MultiMtl();
     MSTR ClassName() override { return u"Multi/Sub-Object"; }
+    BOOL IsMultiMtl() override { return 1; }
     // Grows the list (material ids 1..n for new entries).
     void SetNumSubMtls(int n);
     void SetSubMtl(int i, Mtl* m) override;

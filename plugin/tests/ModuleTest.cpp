@@ -262,6 +262,10 @@ TEST_F(HostProgram, EveryExampleExportsAsAValidDocument)
     std::sort(scenes.begin(), scenes.end());
     ASSERT_GE(scenes.size(), 6u);
 
+    // The files the scenes name on drive C.
+    std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mFolder,
+                          std::filesystem::copy_options::recursive);
+
     for (const OptionRow& row : optionRows) {
         std::filesystem::path config = mFolder / row.name;
         std::filesystem::create_directories(config);

@@ -1,0 +1,155 @@
+#include "exporter/EffectTextureExporter.h"
+
+#include <string>
+
+#include "base/StringUtils.h"
+#include "base/Utils.h"
+#include "exporter/ExportSession.h"
+#include "host/sdk/Interface.h"
+#include "host/win/WinUser.h"
+
+namespace Tavrin {
+namespace {
+
+const char* const TITLE_ERROR = "Error";
+const char* const TITLE_IMAGE_PROBLEM = "Image export problem";
+
+std::size_t lastSeparator(const std::string& path)
+{
+    return path.find_last_of("/\\");
+}
+
+// The folder part of a native path, with its last separator; "" when it has none.
+std::string nativeFolder(const std::string& path)
+{
+    std::size_t at = lastSeparator(path);
+    return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+// A file name that stays inside the folder it is put in.
+bool isPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
+}
+
+}  // namespace
+
+Orvane::URI fileUriOfNativePath(const std::string& ansiPath)
+{
+    Orvane::URI uri(Orvane::URI::nativePathToUri(Orvane::StringUtils::ansiToUtf8(ansiPath)));
+    if (uri.getScheme().empty())
+        uri.set(Orvane::URI::SCHEME_FILE, uri.getAuthority(), uri.getPath(), uri.getQuery(), uri.getFragment());
+    return uri;
+}
+
+std::string imageCopyPath(const ExportSession& session, int& counter, const std::string& fileName)
+{
+    const std::string& folder = session.getOptions().imageFolder();
+    if (!isPlainFileName(fileName) || !isPlainFileName(folder))
+        return std::string();
+    return nativeFolder(session.getOutputPath()) + folder + "\\" + std::to_string(counter++) + "_" + fileName;
+}
+
+bool copyImageFile(const std::string& source, const std::string& target)
+{
+    if (Orvane::Utils::fileExists(target))
+        return true;
+    std::string folder = nativeFolder(target);
+    char remembered[4096] = {};
+    DWORD length = GetCurrentDirectoryA(sizeof remembered, remembered);
+    bool entered = SetCurrentDirectoryA(folder.c_str()) != 0;
+    if (!entered) {
+        CreateDirectoryA(folder.c_str(), nullptr);
+        entered = SetCurrentDirectoryA(folder.c_str()) != 0;
+    }
+    if (length > 0 && length < sizeof remembered)
+        SetCurrentDirectoryA(remembered);
+    return entered && Orvane::Utils::copyFile(source, target);
+}
+
+EffectTextureExporter::EffectTextureExporter(ExportSession& session, Orvane::IDList& imageIds, int& copyCounter)
+    : mImageIds(imageIds), mSession(session), mCopyCounter(copyCounter)
+{
+}
+
+EffectTextureExporter::~EffectTextureExporter() = default;
+
+void EffectTextureExporter::logError(const std::string& title, const std::string& text) const
+{
+    Interface* core = mSession.getMaxInterface();
+    if (!core)
+        return;
+    Orvane::WideString wideTitle = Orvane::StringUtils::utf8ToWide(title);
+    Orvane::WideString wideText = Orvane::StringUtils::utf8ToWide(text);
+    core->Log()->LogEntry(SYSLOG_ERROR, DISPLAY_DIALOG, wideTitle.c_str(), u"%s", wideText.c_str());
+}
+
+bool EffectTextureExporter::getImageURI(const Orvane::URI& subject, Orvane::URI& imageUri) const
+{
+    const ExportOptions& options = mSession.getOptions();
+    if (!options.relativePaths()) {
+        imageUri = subject;
+        return true;
+    }
+    const Orvane::URI& base = mSession.getOutputUri();
+    bool success = false;
+    imageUri = subject.getRelativeTo(base, success, false);
+    if (!success) {
+        logError(TITLE_ERROR, "Not able to generate a relative path from " + subject.getURIString() + " to " +
+                                  base.getURIString() + ". An absolute path will be written! \n");
+        imageUri = subject;
+    }
+    return success;
+}
+
+std::string EffectTextureExporter::findImageId(const Orvane::URI& sourceUri) const
+{
+    auto found = mImageNames.find(sourceUri.toNativePath());
+    return found == mImageNames.end() ? std::string() : found->second;
+}
+
+std::string EffectTextureExporter::addImageId(const Orvane::URI& sourceUri, const std::string& baseName)
+{
+    std::string id = mImageIds.addId(baseName);
+    mImageNames[sourceUri.toNativePath()] = id;
+    return id;
+}
+
+const Wendric::Image& EffectTextureExporter::copyTextureImage(const std::string& name, const std::string& imageId,
+                                                              const Orvane::URI& sourceUri)
+{
+    // Records are kept by their source, so files of one name in different
+    // folders stay apart.
+    std::string key = sourceUri.toNativePath();
+    auto found = mImages.find(key);
+    if (found != mImages.end()) {
+        // An impossible relative form is reported on every use.
+        Orvane::URI imageUri;
+        getImageURI(mSubjects[key], imageUri);
+        return *found->second;
+    }
+
+    Orvane::URI subject = sourceUri;
+    if (mSession.getOptions().copyImages()) {
+        std::string source = Orvane::StringUtils::utf8ToAnsi(key.c_str(), true);
+        std::string target = imageCopyPath(mSession, mCopyCounter, source.substr(lastSeparator(source) + 1));
+        if (target.empty()) {
+            logError(TITLE_IMAGE_PROBLEM, "Could not copy file " + key + "\n");
+        } else {
+            if (!Orvane::Utils::fileExists(source)) {
+                logError(TITLE_IMAGE_PROBLEM, "The source texture file doesn't exist! Filename = " + key + "\n");
+            } else if (!copyImageFile(source, target)) {
+                logError(TITLE_IMAGE_PROBLEM, "Could not successful create directory and copy file: " + key +
+                                                  "\nCould not copy file " + key + "\n");
+            }
+            subject = fileUriOfNativePath(target);
+        }
+    }
+    Orvane::URI imageUri;
+    getImageURI(subject, imageUri);
+    mSubjects[key] = subject;
+    auto record = std::make_unique<Wendric::Image>(imageUri, imageId, name);
+    return *(mImages[key] = std::move(record));
+}
+
+}  // namespace Tavrin

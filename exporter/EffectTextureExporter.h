@@ -1,0 +1,68 @@
+// The images of the textures that hardware-shader effects use, their URIs
+// and their copies next to the document.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "base/IDList.h"
+#include "base/URI.h"
+#include "writer/Images.h"
+
+namespace Tavrin {
+
+class ExportSession;
+
+// The "file" URI of a native path in the code page.
+Orvane::URI fileUriOfNativePath(const std::string& ansiPath);
+
+// The native path of the copy of `fileName` in the session's image folder,
+// numbered with `counter` (which then grows); "" when the file name would
+// leave that folder.
+std::string imageCopyPath(const ExportSession& session, int& counter, const std::string& fileName);
+
+// Copies `source` to `target` (native paths) unless a file is already there,
+// creating the target's folder (one level) when it is missing. False when the
+// folder could not be entered or the copy failed.
+bool copyImageFile(const std::string& source, const std::string& target);
+
+// One record per image file of the hardware-shader textures.
+class EffectTextureExporter {
+public:
+    // Ids come from `imageIds`, which the effect textures share, so that every
+    // image id of the document is unique; copies are numbered with `copyCounter`.
+    EffectTextureExporter(ExportSession& session, Orvane::IDList& imageIds, int& copyCounter);
+    virtual ~EffectTextureExporter();
+    EffectTextureExporter(const EffectTextureExporter&) = delete;
+    EffectTextureExporter& operator=(const EffectTextureExporter&) = delete;
+
+    // The image record of a texture file, recorded (and copied when the
+    // options ask for it) on first use.
+    const Wendric::Image& copyTextureImage(const std::string& name, const std::string& imageId,
+                                           const Orvane::URI& sourceUri);
+    // The URI written for the image of `sourceUri` (or of `copyTarget` when
+    // copies are made); false when a relative form was asked for and none exists.
+    bool getImageURI(const Orvane::URI& subject, Orvane::URI& imageUri) const;
+    // The image id recorded for a source file, or "".
+    std::string findImageId(const Orvane::URI& sourceUri) const;
+    // A new image id for a source file with the base name `baseName`.
+    std::string addImageId(const Orvane::URI& sourceUri, const std::string& baseName);
+
+    // The records by the native path of their source file.
+    const std::map<std::string, std::unique_ptr<Wendric::Image>>& getImages() const { return mImages; }
+
+private:
+    void logError(const std::string& title, const std::string& text) const;
+
+    Orvane::IDList& mImageIds;
+    ExportSession& mSession;
+    int& mCopyCounter;
+    std::map<std::string, std::unique_ptr<Wendric::Image>> mImages;
+    // What each record's URI was made from: its copy, or its source.
+    std::map<std::string, Orvane::URI> mSubjects;
+    // Image ids by the native path of their source file.
+    std::map<std::string, std::string> mImageNames;
+};
+
+}  // namespace Tavrin

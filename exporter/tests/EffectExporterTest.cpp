@@ -1,0 +1,809 @@
+#include "exporter/EffectExporter.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "base/StringUtils.h"
+#include "exporter/COLLADAExporter.h"
+#include "exporter/MaterialExporter.h"
+#include "exporter/VisualSceneExporter.h"
+#include "exporter/tests/ExportFixture.h"
+#include "host/sdk/Node.h"
+#include "host/sdk/SceneFile.h"
+
+namespace {
+
+using ExportTest::readFile;
+using ExportTest::writeFile;
+
+
+// Every element of a name below `element`, in document order.
+void collect(xmlNode* element, const char* name, std::vector<xmlNode*>& out)
+{
+    for (xmlNode* child = element->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (std::string(reinterpret_cast<const char*>(child->name)) == name)
+            out.push_back(child);
+        collect(child, name, out);
+    }
+}
+
+// The element's text without the layout around it.
+std::string text(xmlNode* element)
+{
+    xmlChar* content = xmlNodeGetContent(element);
+    std::string value = content ? reinterpret_cast<const char*>(content) : "";
+    xmlFree(content);
+    std::size_t first = value.find_first_not_of(" \n");
+    if (first == std::string::npos)
+        return std::string();
+    return value.substr(first, value.find_last_not_of(" \n") + 1 - first);
+}
+
+std::string attribute(xmlNode* element, const char* name)
+{
+    xmlChar* value = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
+    std::string result = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return result;
+}
+
+// The text of every element of a name, in document order.
+std::vector<std::string> texts(const std::string& document, const char* name)
+{
+    xmlDoc* doc = xmlReadMemory(document.data(), int(document.size()), "doc.dae", nullptr, 0);
+    EXPECT_NE(doc, nullptr);
+    std::vector<std::string> values;
+    if (!doc)
+        return values;
+    std::vector<xmlNode*> found;
+    collect(xmlDocGetRootElement(doc), name, found);
+    for (xmlNode* element : found)
+        values.push_back(text(element));
+    xmlFreeDoc(doc);
+    return values;
+}
+
+class Effects : public ExportTest::ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        initWriter();
+    }
+
+    void loadExample(const std::string& name)
+    {
+        loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/" + name, scene());
+        scene().pluginConfigDir = u"C:\\plugcfg\\";
+        // The files the example scenes name on drive C.
+        std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mSandbox,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+    }
+
+    std::string exportScene(const std::string& ini, const char16_t* path = u"C:\\out\\scene.dae")
+    {
+        writeFile(mSandbox / "plugcfg/Vellanor.ini", ini);
+        core()->Log()->Clear();
+        mExporter.DoExport(path, nullptr, core(), TRUE, 0);
+        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+        return readFile(WinStandIn::toLocalPath(WinStandIn::narrow(path)));
+    }
+
+    // A session over the current scene, its tree built.
+    std::unique_ptr<Tavrin::ExportSession> session(const std::string& path = "C:\\out\\scene.dae")
+    {
+        auto s = std::make_unique<Tavrin::ExportSession>(core(), path, &mXRefIds, false);
+        s->getNodeTree().build(false);
+        return s;
+    }
+
+    Tavrin::COLLADAExporter mExporter;
+    Orvane::IDList mXRefIds{&Orvane::StringUtils::checkID};
+};
+
+// ------------------------------------------------------------ example documents
+
+TEST_F(Effects, ExampleDocuments)
+{
+    struct Row {
+        const char* example;
+        const char* golden;
+        const char* ini;
+    };
+    const Row rows[] = {
+        {"standard-material.json", "standard-material.dae", "copyImages=1\r\n"},
+        {"multi-material.json", "multi-material.dae", ""},
+        {"mix-map.json", "mix-map.dae", "copyImages=0\r\nrelativePaths=1\r\n"},
+        {"same-file-names.json", "same-file-names.dae", "copyImages=1\r\nrelativePaths=1\r\n"},
+        {"directx-material.json", "directx-material.dae", "copyImages=1\r\nrelativePaths=1\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.example);
+        loadExample(row.example);
+        std::filesystem::remove_all(mSandbox / "out");
+        std::filesystem::create_directories(mSandbox / "out");
+        testing::internal::CaptureStdout();
+        std::string document = exportScene(row.ini);
+        testing::internal::GetCapturedStdout();
+        // VELLANOR_UPDATE_GOLDENS=1 writes the documents back as the new goldens.
+        if (std::getenv("VELLANOR_UPDATE_GOLDENS"))
+            writeFile(std::filesystem::path(VELLANOR_SOURCE_DIR) / "exporter/tests/data" / row.golden, document);
+        EXPECT_EQ(document, ExportTest::golden(row.golden));
+        std::string output;
+        EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out/scene.dae", output)) << output;
+    }
+}
+
+// With copying on, a document has every image it names inside its image
+// folder, and nothing lands outside it, whatever the bitmap names say.
+TEST_F(Effects, CopiesStayInTheImageFolder)
+{
+    loadExample("standard-material.json");
+    std::vector<std::string> hostile = {"C:\\maps\\%5C..%5C..%5Cevil.png", "C:\\maps\\..\\evil2.png",
+                                        "C:\\maps\\..%2F..%2Fevil3.png"};
+    for (const std::string& file : hostile) {
+        auto* bitmap = scene().create<BitmapTex>();
+        bitmap->SetMapName(Orvane::StringUtils::utf8ToWide(file).c_str());
+        auto* material = scene().create<StdMat2>();
+        material->SetName(u"Hostile");
+        material->SetSubTexmap(ID_DI, bitmap);
+        INode* node = scene().createNode(u"Hostile" + Orvane::StringUtils::utf8ToWide(file.substr(8, 2)));
+        node->SetObjectRef(CreateNewTriObject());
+        node->SetMtl(material);
+        std::string local = WinStandIn::toLocalPath(file);
+        std::filesystem::create_directories(std::filesystem::path(local).parent_path());
+        writeFile(local, "hostile");
+    }
+    // A texture exported twice and a folder that exists already.
+    std::filesystem::create_directories(mSandbox / "out/sub/images");
+
+    for (bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "relative" : "absolute");
+        std::filesystem::remove_all(mSandbox / "out/sub");
+        std::filesystem::create_directories(mSandbox / "out/sub");
+        std::set<std::filesystem::path> before;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(mSandbox))
+            before.insert(entry.path());
+        std::string document =
+            exportScene(std::string("copyImages=1\r\nrelativePaths=") + (relative ? "1" : "0") + "\r\n",
+                        u"C:\\out\\sub\\scene.dae");
+        std::filesystem::path folder = mSandbox / "out/sub";
+        std::set<std::string> named;
+        for (const std::string& reference : texts(document, "image")) {
+            Orvane::URI resolved(Orvane::URI(Orvane::URI::nativePathToUri("C:\\out\\sub\\scene.dae")), reference);
+            if (relative) {
+                EXPECT_EQ(reference.rfind("./images/", 0), 0u) << reference;
+            }
+            std::filesystem::path copy = WinStandIn::toLocalPath(resolved.toNativePath());
+            EXPECT_TRUE(std::filesystem::is_regular_file(copy)) << reference;
+            EXPECT_EQ(std::filesystem::weakly_canonical(copy).parent_path(),
+                      std::filesystem::weakly_canonical(folder / "images"))
+                << reference;
+            named.insert(std::filesystem::weakly_canonical(copy).string());
+        }
+        // Eleven enabled maps and the three hostile names.
+        EXPECT_EQ(named.size(), 14u);
+        // Nothing new outside the image folder but the document itself.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(mSandbox)) {
+            if (before.count(entry.path()) || entry.path() == folder / "images" ||
+                entry.path().parent_path() == mSandbox / "plugcfg")
+                continue;
+            if (entry.path().parent_path() == folder / "images") {
+                EXPECT_TRUE(named.count(std::filesystem::weakly_canonical(entry.path()).string())) << entry.path();
+                continue;
+            }
+            EXPECT_TRUE(entry.path() == folder / "scene.dae" || entry.path().extension() == ".xmllint")
+                << entry.path();
+        }
+    }
+}
+
+// Without copying, nothing is copied and the images name their sources.
+TEST_F(Effects, WithoutCopiesImagesNameTheirSources)
+{
+    loadExample("same-file-names.json");
+    std::string document = exportScene("copyImages=0\r\n");
+    EXPECT_FALSE(std::filesystem::exists(mSandbox / "out/images"));
+    EXPECT_EQ(texts(document, "image"),
+              (std::vector<std::string>{"file:///C:/maps/a/wood.jpg", "file:///C:/maps/b/wood.jpg"}));
+}
+
+// ------------------------------------------------------------ ids, names and URIs
+
+TEST_F(Effects, ColorEffectIdsAndTexcoordSets)
+{
+    struct Row {
+        COLORREF color;
+        const char* id;
+    };
+    const Row rows[] = {{RGB(88, 143, 225), "ColorEffectR88G143B225"},
+                        {RGB(0, 0, 0), "ColorEffectR0G0B0"},
+                        {RGB(255, 7, 16), "ColorEffectR255G7B16"},
+                        {0xff000000u | RGB(1, 2, 3), "ColorEffectR1G2B3"}};
+    for (const Row& row : rows)
+        EXPECT_EQ(Tavrin::EffectExporter::getColorEffectId(row.color), row.id);
+    EXPECT_EQ(Tavrin::MaterialExporter::getMaterialId("Red_Brick"), "Red_Brick-material");
+    for (int channel : {0, 1, 2, 99})
+        EXPECT_EQ(Tavrin::EffectExporter::getTexcoordSetName(channel), "CHANNEL" + std::to_string(channel));
+}
+
+// Image ids, copy names and image URIs of bitmap files, in the order they are met.
+TEST_F(Effects, ImageIdsCopyNamesAndRelativeUris)
+{
+    struct Row {
+        const char* file;
+        const char* ini;
+        const char* document;
+        const char* id;
+        const char* uri;
+    };
+    const Row rows[] = {
+        // Files of one name in different folders; the same file again.
+        {"C:\\maps\\a\\wood.jpg", "copyImages=1\r\n", "C:\\out\\scene.dae", "wood_jpg",
+         "file:///C:/out/images/0_wood.jpg"},
+        {"C:\\maps\\b\\wood.jpg", "copyImages=1\r\n", "C:\\out\\scene.dae", "wood_jpg_1",
+         "file:///C:/out/images/1_wood.jpg"},
+        {"C:\\maps\\a\\wood.jpg", "copyImages=1\r\n", "C:\\out\\scene.dae", "wood_jpg",
+         "file:///C:/out/images/0_wood.jpg"},
+        // Relative forms: next to the document, another folder, another drive, a share.
+        {"C:\\maps\\a\\wood.jpg", "copyImages=1\r\nrelativePaths=1\r\n", "C:\\out\\scene.dae", "wood_jpg",
+         "./images/0_wood.jpg"},
+        {"C:\\maps\\a\\wood.jpg", "copyImages=0\r\nrelativePaths=1\r\n", "C:\\out\\deep\\scene.dae", "wood_jpg",
+         "../../maps/a/wood.jpg"},
+        {"D:\\Maps\\Stone Wall.PNG", "copyImages=0\r\nrelativePaths=1\r\n", "C:\\out\\scene.dae",
+         "Stone_Wall_PNG", "../../D:/Maps/Stone%20Wall.PNG"},
+        {"\\\\server\\share\\tile.png", "copyImages=0\r\nrelativePaths=1\r\n", "C:\\out\\scene.dae", "tile_png",
+         "file://server/share/tile.png"},
+        {"C:\\maps\\a\\wood.jpg", "copyImages=0\r\n", "C:\\out\\scene.dae", "wood_jpg", "file:///C:/maps/a/wood.jpg"},
+    };
+    std::filesystem::create_directories(mSandbox / "out/deep");
+    std::unique_ptr<Tavrin::ExportSession> s;
+    std::unique_ptr<Tavrin::EffectExporter> effects;
+    std::string lastKey;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        std::string key = std::string(row.ini) + row.document;
+        if (key != lastKey) {
+            writeFile(mSandbox / "plugcfg/Vellanor.ini", row.ini);
+            effects.reset();
+            s = session(row.document);
+            s->getOptions().loadIni();
+            effects = std::make_unique<Tavrin::EffectExporter>(s->getWriter(), s->getNodeTree(), *s);
+            lastKey = key;
+        }
+        BitmapInfo info(Orvane::StringUtils::utf8ToWide(row.file).c_str());
+        std::string fileName;
+        EXPECT_EQ(effects->writeBitmapTexture(info, fileName), row.id);
+        EXPECT_EQ(fileName, row.file);
+        auto found = effects->getImages().end();
+        for (auto it = effects->getImages().begin(); it != effects->getImages().end(); ++it)
+            if (it->second.imageId == row.id)
+                found = it;
+        ASSERT_NE(found, effects->getImages().end());
+        EXPECT_EQ(found->second.imageUri.getURIString(), row.uri);
+    }
+    // A bitmap without a name, or named "none", has no image.
+    for (const char16_t* name : {u"", u"none"}) {
+        BitmapInfo info(name);
+        std::string fileName = "kept";
+        EXPECT_EQ(effects->writeBitmapTexture(info, fileName), "");
+        EXPECT_EQ(fileName, "kept");
+    }
+}
+
+TEST_F(Effects, CopyPathsStayInTheFolder)
+{
+    auto s = session("C:\\out\\scene.dae");
+    struct Row {
+        const char* name;
+        const char* path;
+    };
+    const Row rows[] = {{"wood.jpg", "C:\\out\\images\\0_wood.jpg"},
+                        {"%5C..%5Cx.jpg", "C:\\out\\images\\1_%5C..%5Cx.jpg"},
+                        {"..", ""},
+                        {".", ""},
+                        {"a\\..\\..\\b.jpg", ""},
+                        {"a/b.jpg", ""},
+                        {"C:x.jpg", ""},
+                        {"", ""},
+                        {"last.png", "C:\\out\\images\\2_last.png"}};
+    int counter = 0;
+    for (const Row& row : rows)
+        EXPECT_EQ(Tavrin::imageCopyPath(*s, counter, row.name), row.path) << row.name;
+
+    // A copy in place is kept as it is; one missing folder level is created, two are not.
+    writeFile(mSandbox / "source.png", "new");
+    std::filesystem::create_directories(mSandbox / "out/images");
+    writeFile(mSandbox / "out/images/0_wood.jpg", "old");
+    EXPECT_TRUE(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\images\\0_wood.jpg"));
+    EXPECT_EQ(readFile(mSandbox / "out/images/0_wood.jpg"), "old");
+    EXPECT_TRUE(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\fresh\\0_a.png"));
+    EXPECT_EQ(readFile(mSandbox / "out/fresh/0_a.png"), "new");
+    EXPECT_FALSE(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\two\\levels\\0_a.png"));
+    EXPECT_FALSE(std::filesystem::exists(mSandbox / "out/two"));
+    EXPECT_FALSE(Tavrin::copyImageFile("C:\\missing.png", "C:\\out\\images\\1_missing.png"));
+}
+
+// ------------------------------------------------------------ channels and colours
+
+TEST_F(Effects, TextureChannelsOfSlots)
+{
+    EXPECT_EQ(Tavrin::EffectExporter::getTextureChannelByName("SPECULAR-LEVEL"), Tavrin::EffectExporter::SPECULAR_LEVEL);
+    EXPECT_EQ(Tavrin::EffectExporter::getTextureChannelByName("TRANSPARENT"), Tavrin::EffectExporter::TRANSPARENT);
+    EXPECT_EQ(Tavrin::EffectExporter::getTextureChannelByName("transparent"), Tavrin::EffectExporter::NO_CHANNEL);
+
+    auto* standard = scene().create<StdMat2>();
+    // The standard slots: glossiness and specular level change places in the slot order.
+    const int standardChannels[NTEXMAPS] = {0, 2, 9, 10, 8, 4, 11, 5, 1, 6, 7, 3};
+    for (int slot = 0; slot < NTEXMAPS; ++slot)
+        EXPECT_EQ(Tavrin::EffectExporter::getTextureChannel(standard, slot), standardChannels[slot]) << slot;
+    EXPECT_EQ(Tavrin::EffectExporter::getTextureChannel(standard, NTEXMAPS), Tavrin::EffectExporter::NO_CHANNEL);
+
+    // A shader outside the standard list: slot names decide first.
+    auto* other = scene().create<StdMat2>();
+    other->SwitchShader(Class_ID(0x12345678, 0));
+    struct Row {
+        const char16_t* name;
+        int channel;
+    };
+    const Row rows[] = {{u"Base", Tavrin::EffectExporter::DIFFUSE},  {u"base", Tavrin::EffectExporter::DIFFUSE},
+                        {u"Gloss", Tavrin::EffectExporter::SPECULAR}, {u"Bump", Tavrin::EffectExporter::BUMP},
+                        {u"Specular-Level", Tavrin::EffectExporter::SPECULAR_LEVEL},
+                        {u"Trans parent", Tavrin::EffectExporter::TRANSPARENT},
+                        // No match: the standard-id search of the slot (slot 5: self-illumination).
+                        {u"Base Color", Tavrin::EffectExporter::GLOW},   {u"", Tavrin::EffectExporter::GLOW}};
+    for (const Row& row : rows) {
+        other->slotNames[5] = row.name;
+        EXPECT_EQ(Tavrin::EffectExporter::getTextureChannel(other, 5), row.channel)
+            << Orvane::StringUtils::wideToUtf8(row.name);
+    }
+}
+
+TEST_F(Effects, ColourConversionAndBlending)
+{
+    Wendric::Color c = Tavrin::EffectExporter::toColor(Color(0.5f, 0.25f, 1.0f), 0.5);
+    EXPECT_EQ(c.red, 0.25);
+    EXPECT_EQ(c.green, 0.125);
+    EXPECT_EQ(c.blue, 0.5);
+    EXPECT_EQ(c.alpha, 0.5);
+
+    struct Row {
+        double factor;
+        double red;
+    };
+    const Row rows[] = {{0.0, 0.2}, {0.25, 0.4}, {1.0, 1.0}};
+    for (const Row& row : rows) {
+        Wendric::ColorOrTexture out;
+        Tavrin::EffectExporter::blendColor(Wendric::ColorOrTexture(Wendric::Color(0.2, 0.0, 0.0, 0.7)),
+                                           Color(1.0f, 1.0f, 0.0f), row.factor, out);
+        ASSERT_TRUE(out.isColor());
+        EXPECT_DOUBLE_EQ(out.getColor().red, row.red) << row.factor;
+        EXPECT_DOUBLE_EQ(out.getColor().green, row.factor);
+        EXPECT_EQ(out.getColor().alpha, 0.7);
+    }
+    // A texture or nothing stays as it is.
+    Wendric::ColorOrTexture texture(Wendric::Texture("wood_jpg"));
+    Wendric::ColorOrTexture out;
+    Tavrin::EffectExporter::blendColor(Wendric::ColorOrTexture(), Color(1.0f, 1.0f, 1.0f), 1.0, out);
+    EXPECT_FALSE(out.isColor());
+}
+
+// ------------------------------------------------------------ material walk
+
+// Layer weights, shading models, opaque modes, XRef materials and the
+// parameter-block dump, read from one exported document.
+TEST_F(Effects, MaterialWalkCases)
+{
+    auto place = [&](const char16_t* name, Mtl* material) {
+        INode* node = scene().createNode(name);
+        node->SetObjectRef(CreateNewTriObject());
+        node->SetMtl(material);
+        return node;
+    };
+    auto standard = [&](const char16_t* name, Class_ID shader, Color diffuse) {
+        auto* m = scene().create<StdMat2>();
+        m->SetName(name);
+        if (shader != BLINNShaderClassID)
+            m->SwitchShader(shader);
+        m->SetDiffuse(diffuse, 0);
+        return m;
+    };
+    // Shading models.
+    place(u"N1", standard(u"ONB", ONBShaderClassID, Color(1, 1, 1)));
+    place(u"N2", standard(u"PhongOne", PHONGShaderClassID, Color(1, 1, 1)));
+    place(u"N3", standard(u"Foreign Shader", Class_ID(0x1234, 0), Color(1, 1, 1)));
+    // A layered material: layer 0 on at 50 %, layer 1 off, layer 2 on at 100 %.
+    auto* layered = scene().create<Mtl>(LAYERED_MTL_CLASS_ID);
+    layered->SetName(u"Layers");
+    layered->subMtls = {standard(u"L0", BLINNShaderClassID, Color(1, 0, 0)),
+                        standard(u"L1", BLINNShaderClassID, Color(0, 1, 0)),
+                        standard(u"L2", BLINNShaderClassID, Color(0, 0, 1))};
+    auto* block = scene().create<IParamBlock2>(BlockID(0));
+    block->AddParam(2, TYPE_INT, u"on");
+    block->AddParam(3, TYPE_FLOAT, u"amount");
+    ParamSlot& on = *block->Slot(2);
+    ParamSlot& amount = *block->Slot(3);
+    for (float v : {1.0f, 0.0f, 1.0f}) {
+        CtrlValue value;
+        value.f = v;
+        on.values.push_back(value);
+        on.controllers.push_back(nullptr);
+    }
+    for (float v : {50.0f, 100.0f, 100.0f}) {
+        CtrlValue value;
+        value.f = v;
+        amount.values.push_back(value);
+        amount.controllers.push_back(nullptr);
+    }
+    layered->blocks.push_back(block);
+    place(u"N4", layered);
+    // The layer merged into the effect of the layered material is bound to it later.
+    place(u"N5", layered->subMtls[2]);
+    // An opacity map that is a bitmap whose mono output is not its alpha.
+    auto* opacity = scene().create<BitmapTex>();
+    opacity->SetMapName(u"C:\\maps\\opacity.png");
+    StdMat2* withOpacity = standard(u"Opacity", BLINNShaderClassID, Color(1, 1, 1));
+    withOpacity->SetSubTexmap(ID_OP, opacity);
+    place(u"N6", withOpacity);
+    // An XRef material and a hardware shader.
+    auto* xref = scene().create<XRefMaterial>();
+    xref->source = standard(u"XRefSource", BLINNShaderClassID, Color(1, 1, 1));
+    place(u"N7", xref);
+    auto* dx = scene().create<DxMaterial>();
+    dx->SetName(u"Shader");
+    dx->effectFile = u"C:\\fx\\a.fx";
+    auto* dxBlock = scene().create<IParamBlock2>(BlockID(0));
+    dxBlock->AddParam(0, TYPE_FLOAT, u"gloss").values.emplace_back();
+    dxBlock->Slot(0)->controllers.push_back(nullptr);
+    dx->blocks.push_back(dxBlock);
+    place(u"N8", dx);
+    place(u"N9", dx);
+
+    for (bool xrefs : {false, true}) {
+        SCOPED_TRACE(xrefs ? "xrefs" : "no xrefs");
+        testing::internal::CaptureStdout();
+        std::string document = exportScene(std::string("copyImages=0\r\nxrefs=") + (xrefs ? "1" : "0") + "\r\n");
+        std::string dump = testing::internal::GetCapturedStdout();
+        // Printed once per hardware-shader effect, not for the node that reuses it.
+        EXPECT_EQ(dump, "Param block = 0;\n\tParam name = gloss; Type = 0;\n");
+
+        xmlDoc* doc = xmlReadMemory(document.data(), int(document.size()), "doc.dae", nullptr, 0);
+        ASSERT_NE(doc, nullptr);
+        std::vector<xmlNode*> effects;
+        collect(xmlDocGetRootElement(doc), "effect", effects);
+        std::map<std::string, std::string> shading;
+        std::map<std::string, std::string> diffuse;
+        std::map<std::string, std::string> opaque;
+        for (xmlNode* effect : effects) {
+            std::string id = attribute(effect, "id");
+            for (const char* model : {"blinn", "phong", "lambert", "constant"}) {
+                std::vector<xmlNode*> found;
+                collect(effect, model, found);
+                if (!found.empty())
+                    shading[id] = model;
+            }
+            std::vector<xmlNode*> found;
+            collect(effect, "diffuse", found);
+            if (!found.empty())
+                diffuse[id] = text(found[0]);
+            found.clear();
+            collect(effect, "transparent", found);
+            if (!found.empty())
+                opaque[id] = attribute(found[0], "opaque");
+        }
+        xmlFreeDoc(doc);
+        EXPECT_EQ(shading["ONB"], "blinn");
+        EXPECT_EQ(shading["PhongOne"], "phong");
+        EXPECT_EQ(shading["Foreign_Shader"], "phong");
+        EXPECT_EQ(opaque["Opacity"], "RGB_ZERO");
+        EXPECT_EQ(opaque["ONB"], "A_ONE");
+        // Layer 0 fills the profile at half weight and moves towards its own
+        // colour by half; layer 1 (off) leaves it; layer 2 moves it to blue.
+        EXPECT_NE(diffuse["Layers"].find("0 0 1 0.5"), std::string::npos) << diffuse["Layers"];
+        EXPECT_EQ(diffuse.count("L0") + diffuse.count("L1") + diffuse.count("L2"), 0u);
+        EXPECT_EQ(diffuse.count("XRefSource"), xrefs ? 1u : 0u);
+        EXPECT_EQ(shading.count("Shader"), 0u);
+        EXPECT_NE(document.find("<effect id=\"Shader\">\n      <profile_CG>\n        <include sid=\"a\" url=\"/C:/fx/a.fx\"/>"),
+                  std::string::npos);
+    }
+}
+
+// A material keeps the effect it was first written under: merged into a
+// layered material later, it does not move its earlier nodes to that effect;
+// merged first, a later node of its own reuses the layered effect.
+TEST_F(Effects, MaterialsKeepTheirFirstEffect)
+{
+    loadExample("multi-material.json");
+    auto s = session();
+    Tavrin::MaterialExporter materials(s->getWriter(), *s);
+    Tavrin::EffectExporter effects(s->getWriter(), s->getNodeTree(), *s);
+    effects.setMaterialList(&materials.getMaterials());
+    effects.writeLibrary(*s->getNodeTree().getRoot());
+    std::multiset<std::pair<std::string, std::string>> byName;
+    for (const auto& [material, effectId] : effects.getMaterialEffects())
+        byName.insert({Orvane::StringUtils::wideToUtf8(material->GetName().data()), effectId});
+    // The second material named Trim only ever went into the layered effect.
+    EXPECT_EQ(byName, (std::multiset<std::pair<std::string, std::string>>{{"Red Brick", "Red_Brick"},
+                                                                          {"Trim", "Trim"},
+                                                                          {"Trim", "Layers"},
+                                                                          {"Layers", "Layers"},
+                                                                          {"Plugin Material", "Plugin_Material"}}));
+}
+
+// The layer weights of the table entries, each layer by its own entry.
+TEST_F(Effects, LayerWeightsReadEachLayersEntry)
+{
+    auto* layered = scene().create<Mtl>(LAYERED_MTL_CLASS_ID);
+    layered->SetName(u"Layers");
+    auto* block = scene().create<IParamBlock2>(BlockID(0));
+    block->AddParam(2, TYPE_INT, u"on");
+    block->AddParam(3, TYPE_FLOAT, u"amount");
+    ParamSlot& on = *block->Slot(2);
+    ParamSlot& amount = *block->Slot(3);
+    struct Row {
+        float on, amount;
+        double red;
+    };
+    // Each layer is a standard material with the diffuse colour (1, 0, 0): its
+    // shader colour at weight w, then moved towards its own colour by w.
+    const Row rows[] = {{1, 100, 1.0}, {0, 100, 0.0}, {1, 25, 0.25 + 0.75 * 0.25}};
+    for (const Row& row : rows) {
+        auto* layer = scene().create<StdMat2>();
+        layer->SetDiffuse(Color(1, 0, 0), 0);
+        layer->SetAmbient(Color(1, 0, 0), 0);
+        layered->subMtls.push_back(layer);
+        CtrlValue v;
+        v.f = row.on;
+        on.values.push_back(v);
+        on.controllers.push_back(nullptr);
+        v.f = row.amount;
+        amount.values.push_back(v);
+        amount.controllers.push_back(nullptr);
+    }
+    layered->blocks.push_back(block);
+    INode* node = scene().createNode(u"N");
+    node->SetObjectRef(CreateNewTriObject());
+
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        // Only layer i takes part: the others are empty slots.
+        std::vector<Mtl*> all = layered->subMtls;
+        for (std::size_t j = 0; j < all.size(); ++j)
+            layered->subMtls[j] = j == i ? all[j] : nullptr;
+        node->SetMtl(layered);
+        std::string document = exportScene("copyImages=0\r\n");
+        layered->subMtls = all;
+        std::vector<std::string> diffuse = texts(document, "diffuse");
+        ASSERT_FALSE(diffuse.empty());
+        double red = std::stod(diffuse[0]);
+        EXPECT_NEAR(red, rows[i].red, 1e-6) << "layer " << i;
+    }
+}
+
+// ------------------------------------------------------------ materials library
+
+TEST_F(Effects, SubMaterialById)
+{
+    auto* multi = scene().create<MultiMtl>();
+    auto* a = scene().create<StdMat2>();
+    auto* b = scene().create<StdMat2>();
+    auto* c = scene().create<StdMat2>();
+    multi->SetNumSubMtls(4);
+    multi->SetSubMtl(0, a);
+    multi->SetSubMtl(1, nullptr);
+    multi->SetSubMtl(2, b);
+    multi->SetSubMtl(3, c);
+    // Material ids 1, 2, 2, 7 for the four slots.
+    const int ids[] = {1, 2, 2, 7};
+    for (int i = 0; i < 4; ++i)
+        multi->blocks[0]->Slot(3)->values[std::size_t(i)].f = float(ids[i]);
+    struct Row {
+        int id;
+        Mtl* expected;
+    };
+    const Row rows[] = {{1, a}, {2, b}, {7, c}, {3, nullptr}, {0, nullptr}};
+    for (const Row& row : rows)
+        EXPECT_EQ(Tavrin::MaterialExporter::getSubMaterialById(multi, row.id), row.expected) << row.id;
+    EXPECT_EQ(Tavrin::MaterialExporter::getSubMaterialById(a, 1), nullptr);
+    // Without the id block the slot of that index answers.
+    multi->blocks.clear();
+    EXPECT_EQ(Tavrin::MaterialExporter::getSubMaterialById(multi, 2), b);
+    EXPECT_EQ(Tavrin::MaterialExporter::getSubMaterialById(multi, 1), nullptr);
+}
+
+// ------------------------------------------------------------ animations
+
+TEST_F(Effects, AnimatedValuesAreRegistered)
+{
+    auto keyed = [&](float from, float to) {
+        Control* c = CreateKeyController(Class_ID(0x2001, 0));
+        IKeyControl* keys = GetKeyControlInterface(c);
+        ILinFloatKey key;
+        key.time = 0;
+        key.val = from;
+        keys->AppendKey(&key);
+        key.time = 4800;
+        key.val = to;
+        keys->AppendKey(&key);
+        return c;
+    };
+    auto* material = scene().create<StdMat2>();
+    material->SetName(u"Animated");
+    IParamBlock2* shaderBlock = material->GetShader()->pblock;
+    shaderBlock->SetController(10, 0, keyed(0.1f, 0.9f));
+    shaderBlock->SetController(11, 0, keyed(0.1f, 0.2f));
+    material->extended->SetController(1, 0, keyed(0.5f, 1.0f));
+    auto* dx = scene().create<DxMaterial>();
+    dx->SetName(u"Shader");
+    dx->effectFile = u"C:\\fx\\a.fx";
+    auto* dxBlock = scene().create<IParamBlock2>(BlockID(0));
+    dxBlock->AddParam(4, TYPE_FLOAT, u"glow").values.emplace_back();
+    dxBlock->Slot(4)->controllers.push_back(keyed(0.0f, 1.0f));
+    dx->blocks.push_back(dxBlock);
+    for (Mtl* m : std::vector<Mtl*>{material, dx}) {
+        INode* node = scene().createNode(m == dx ? u"B" : u"A");
+        node->SetObjectRef(CreateNewTriObject());
+        node->SetMtl(m);
+    }
+
+    std::string document = exportScene("copyImages=0\r\n");
+    xmlDoc* doc = xmlReadMemory(document.data(), int(document.size()), "doc.dae", nullptr, 0);
+    ASSERT_NE(doc, nullptr);
+    std::vector<xmlNode*> channels;
+    collect(xmlDocGetRootElement(doc), "channel", channels);
+    std::vector<std::string> targets;
+    for (xmlNode* channel : channels)
+        targets.push_back(attribute(channel, "target"));
+    xmlFreeDoc(doc);
+    // The shininess is registered on the glossiness (ParamID 10), a percentage,
+    // which records nothing; soften (ParamID 11) drives only its extra
+    // parameter; the opacity of the extended block drives nothing.
+    EXPECT_EQ(targets, (std::vector<std::string>{"Animated/soften", "Shader/glow(0)"}));
+    EXPECT_NE(document.find("<shininess>\n              <float>0.1</float>"), std::string::npos);
+    EXPECT_NE(document.find("<soften sid=\"soften\">0.1</soften>"), std::string::npos);
+    EXPECT_NE(document.find("<newparam sid=\"glow\">\n          <float>0</float>"), std::string::npos);
+}
+
+// ------------------------------------------------------------ hardware shaders
+
+TEST_F(Effects, HardwareShaderImagesAndLog)
+{
+    auto* dx = scene().create<DxMaterial>();
+    dx->SetName(u"Shader");
+    dx->effectFile = u"C:\\fx\\a.fx";
+    auto* block = scene().create<IParamBlock2>(BlockID(0));
+    std::u16string longName(300, u'n');
+    struct Param {
+        ParamID id;
+        const char16_t* name;
+        const char16_t* file;
+    };
+    const Param params[] = {{0, u"near", u"tex\\wood.png"},       // beside the effect file
+                            {1, u"far", u"C:\\other\\wood.png"},  // same base name elsewhere
+                            {2, u"again", u"C:\\fx\\tex\\wood.png"},
+                            {3, u"missing", u"C:\\nowhere\\gone.png"},
+                            {4, longName.c_str(), u"C:\\fx\\tex\\wood.png"},
+                            {5, u"empty", u""}};
+    for (const Param& p : params)
+        block->AddParam(p.id, TYPE_BITMAP, p.name).bitmap.name = p.file;
+    block->AddParam(6, TYPE_MATRIX3, u"odd").values.emplace_back();
+    dx->blocks.push_back(block);
+    INode* node = scene().createNode(u"N");
+    node->SetObjectRef(CreateNewTriObject());
+    node->SetMtl(dx);
+    for (const char* file : {"fx/tex/wood.png", "other/wood.png"}) {
+        std::filesystem::create_directories((mSandbox / file).parent_path());
+        writeFile(mSandbox / file, file);
+    }
+
+    testing::internal::CaptureStdout();
+    std::string document = exportScene("copyImages=1\r\nrelativePaths=1\r\n");
+    testing::internal::GetCapturedStdout();
+    // One image per source file, each with an id of its own, all in library_images.
+    EXPECT_EQ(texts(document, "init_from"),
+              (std::vector<std::string>{"wood", "wood_1", "wood", "gone", "wood", "", "./images/0_wood.png",
+                                        "./images/2_gone.png", "./images/1_wood.png"}));
+    EXPECT_NE(document.find("<newparam sid=\"" + std::string(300, 'n') + "Sampler\">"), std::string::npos);
+    EXPECT_EQ(readFile(mSandbox / "out/images/0_wood.png"), "fx/tex/wood.png");
+    EXPECT_EQ(readFile(mSandbox / "out/images/1_wood.png"), "other/wood.png");
+    std::vector<std::string> log;
+    for (const auto& entry : core()->Log()->Entries())
+        log.push_back(Orvane::StringUtils::wideToUtf8(entry.title) + ": " + Orvane::StringUtils::wideToUtf8(entry.text));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "Image export problem: The source texture file doesn't exist! Filename = C:\\nowhere\\gone.png\n",
+                       "Parameter export problem: Unsupported parameter type (20) for parameter odd\n"}));
+}
+
+// A texture on a share has no relative form: reported on every use, written absolute.
+TEST_F(Effects, HardwareShaderTextureWithoutRelativeForm)
+{
+    auto* dx = scene().create<DxMaterial>();
+    dx->SetName(u"Shader");
+    dx->effectFile = u"C:\\fx\\a.fx";
+    auto* block = scene().create<IParamBlock2>(BlockID(0));
+    block->AddParam(0, TYPE_BITMAP, u"first").bitmap.name = u"\\\\server\\share\\t.png";
+    block->AddParam(1, TYPE_BITMAP, u"second").bitmap.name = u"\\\\server\\share\\t.png";
+    dx->blocks.push_back(block);
+    INode* node = scene().createNode(u"N");
+    node->SetObjectRef(CreateNewTriObject());
+    node->SetMtl(dx);
+    testing::internal::CaptureStdout();
+    std::string document = exportScene("copyImages=0\r\nrelativePaths=1\r\n");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(texts(document, "init_from"), (std::vector<std::string>{"t", "t", "file://server/share/t.png"}));
+    const std::string entry = "Error: Not able to generate a relative path from file://server/share/t.png to "
+                              "file:///C:/out/scene.dae. An absolute path will be written! \n";
+    std::vector<std::string> log;
+    for (const auto& e : core()->Log()->Entries())
+        log.push_back(Orvane::StringUtils::wideToUtf8(e.title) + ": " + Orvane::StringUtils::wideToUtf8(e.text));
+    EXPECT_EQ(log, (std::vector<std::string>{entry, entry}));
+}
+
+// ------------------------------------------------------------ material bindings
+
+TEST_F(Effects, BindMaterialRecords)
+{
+    auto* bitmap = scene().create<BitmapTex>();
+    bitmap->SetMapName(u"C:\\maps\\a.png");
+    bitmap->SetMapChannel(3);
+    auto* textured = scene().create<StdMat2>();
+    textured->SetName(u"Textured");
+    textured->SetSubTexmap(ID_DI, bitmap);
+    textured->SetSubTexmap(ID_BU, bitmap);
+    textured->EnableMap(ID_BU, FALSE);
+    auto* plain = scene().create<Mtl>(Class_ID(0x999, 0));
+    plain->SetName(u"Plain");
+    auto* multi = scene().create<MultiMtl>();
+    multi->SetNumSubMtls(2);
+    multi->SetSubMtl(0, textured);
+    multi->SetSubMtl(1, plain);
+    INode* withMaterial = scene().createNode(u"WithMaterial");
+    withMaterial->SetObjectRef(CreateNewTriObject());
+    withMaterial->SetMtl(multi);
+    INode* bare = scene().createNode(u"Bare");
+    bare->SetObjectRef(CreateNewTriObject());
+    bare->SetWireColor(RGB(1, 2, 3));
+
+    auto s = session();
+    Tavrin::MaterialExporter materials(s->getWriter(), *s);
+    Tavrin::EffectExporter effects(s->getWriter(), s->getNodeTree(), *s);
+    effects.setMaterialList(&materials.getMaterials());
+    effects.writeLibrary(*s->getNodeTree().getRoot());
+    Tavrin::ExportNode* node = s->getNodeTree().findExportNode(withMaterial);
+    for (auto& [material, symbol] : node->getMaterialSymbols())
+        symbol.used = true;
+
+    Wendric::StreamWriter writer("C:\\out\\bind.xml");
+    writer.startDocument();
+    Tavrin::VisualSceneExporter visual(writer, s->getNodeTree(), "MaxScene", *s, &effects.getMaterialEffects());
+    for (INode* host : {withMaterial, bare}) {
+        Wendric::InstanceGeometry instance(writer, Orvane::URI("", "geom"));
+        visual.writeBindMaterial(instance.getBindMaterial().getInstanceMaterialList(),
+                                 *s->getNodeTree().findExportNode(host));
+        instance.add();
+    }
+    writer.endDocument();
+    writer.finish();
+    std::string written = readFile(mSandbox / "out/bind.xml");
+    EXPECT_NE(written.find("<instance_material symbol=\"Textured\" target=\"#Textured-material\">\n"
+                           "          <bind_vertex_input semantic=\"CHANNEL3\" input_semantic=\"TEXCOORD\" "
+                           "input_set=\"2\"/>\n"
+                           "        </instance_material>"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("<instance_material symbol=\"Plain\" target=\"#Plain-material\"/>"), std::string::npos)
+        << written;
+    EXPECT_NE(written.find("<instance_material symbol=\"ColorMaterial\" target=\"#ColorEffectR1G2B3-material\"/>"),
+              std::string::npos)
+        << written;
+}
+
+}  // namespace
