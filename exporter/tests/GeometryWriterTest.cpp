@@ -293,7 +293,7 @@ TEST_F(GeometryRoad, SharedObjectTakesTheFirstNodesSymbols)
     };
     const Row rows[] = {
         // Face ids 0 and 1: C takes A's symbol, D takes B's.
-        {R"(, "material": "ab")", {"C used a", "D used b"}},
+        {R"(, "material": "ab")", {"C used A", "D used B"}},
         // The first node has no material (one group, index 0): the entry is used but has no symbol to copy.
         {"", {"C used "}},
     };
@@ -313,16 +313,8 @@ TEST_F(GeometryRoad, SharedObjectTakesTheFirstNodesSymbols)
         Orvane::IDList xrefIds(&Orvane::StringUtils::checkID);
         Tavrin::ExportSession session(core(), "C:\\out\\shared.dae", &xrefIds, false);
         ASSERT_TRUE(session.getNodeTree().build(false));
+        // The effect exporter gives each material its symbol.
         const auto& children = session.getNodeTree().getRoot()->getChildren();
-        for (const auto& node : children) {
-            std::vector<Mtl*> list;
-            if (Mtl* material = node->getINode()->GetMtl())
-                Tavrin::GeometryWriter::flattenMaterials(material, list, -1);
-            for (Mtl* entry : list) {
-                std::string name = Orvane::StringUtils::wideToUtf8(entry->GetName().str());
-                node->addMaterialSymbol(entry, std::string(1, char(name[0] - 'A' + 'a')));
-            }
-        }
         session.writeDocument();
         std::vector<std::string> symbols;
         for (const auto& [material, symbol] : children.at(1)->getMaterialSymbols())

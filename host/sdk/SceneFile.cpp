@@ -410,6 +410,7 @@ private:
     std::map<std::string, Mtl*> materials_;
     std::map<std::string, Object*> objects_;
     std::map<std::string, INode*> nodesByName_;
+    std::set<std::string> sharedNames_;
     std::vector<Fixup> fixups_;
 
     TimeValue time(const Val& key);
@@ -1780,8 +1781,9 @@ INode* Loader::node(const Val& v, INode* parent, int depth)
     INode* n = scene_.create<INode>();
     n->SetName(v.at("name").wstr().c_str());
     std::string name = v.at("name").str();
+    // A host allows one name on several nodes; only a reference to such a name is ambiguous.
     if (!nodesByName_.emplace(name, n).second)
-        v.at("name").fail("the node name \"" + name + "\" is used twice (references to nodes go by name)");
+        sharedNames_.insert(name);
     parent->AttachChild(n, 0);
     if (v.has("object"))
         n->SetObjectRef(objectRef(v.at("object")));
@@ -1959,6 +1961,9 @@ void Loader::load(const json& doc)
         auto it = nodesByName_.find(f.name);
         if (it == nodesByName_.end())
             throw SceneFileError(file_, f.path, "no node named \"" + f.name + "\"");
+        if (sharedNames_.count(f.name))
+            throw SceneFileError(file_, f.path, "more than one node is named \"" + f.name +
+                                                    "\" (references to nodes go by name)");
         f.apply(it->second);
     }
 }

@@ -4,6 +4,8 @@
 // the documents of importer/tests/data give their scenes.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "host/sdk/Scene.h"
 #include "host/sdk/SceneFile.h"
 
@@ -90,8 +92,10 @@ TEST_P(RoundTrip, ExportedSceneImportsBack)
     for (auto& [name, node] : nodesByName(before)) {
         const std::string narrow(name.begin(), name.end());
         SCOPED_TRACE(narrow);
-        // Nodes the export leaves out (hidden ones) are not in the document to come back.
-        if (document.find("name=\"" + narrow + "\"") == std::string::npos)
+        // Nodes the export leaves out (hidden ones, morph targets) are not in the visual scene to come back;
+        // other elements (a target's geometry) may carry the name.
+        const std::regex element("<node [^>]*name=\"" + narrow + "\"");
+        if (!std::regex_search(document, element))
             continue;
         auto found = imported.find(name);
         ASSERT_NE(found, imported.end());

@@ -1,4 +1,10 @@
 # Exports SCENE through the module and loads the document: no error may be reported.
+# The files the example scenes name on drive C come from a copy of examples/drive-c.
+if(DRIVE)
+  file(REMOVE_RECURSE ${OUT}.drive)
+  file(COPY ${DRIVE}/ DESTINATION ${OUT}.drive)
+  set(ENV{VELLANOR_DRIVE_ROOT} ${OUT}.drive)
+endif()
 execute_process(COMMAND ${HOST} --module ${MODULE} export ${SCENE} ${OUT} --silent
                 RESULT_VARIABLE exported OUTPUT_VARIABLE export_output ERROR_VARIABLE export_output)
 if(NOT exported EQUAL 0)
