@@ -447,32 +447,45 @@ TEST_F(Warehouse, ServiceHostIsASetting)
 
 namespace {
 
-// The stand-in host program with the module: the menu item, then the pick.
+// The stand-in host program with the module: the menu item, then the pick,
+// which downloads an archive holding a model the module exported and imports
+// it into the scene.
 TEST_F(Warehouse, HostProgramRunsTheMenuAction)
 {
     TestServer server;
     useService(server.authority());
-    const std::string archive = (root_ / "served.zip").string();
-    writeZip(archive, {{"models/model.dae", "<COLLADA/>"}, {"images/tex0.jpg", "jpeg"}});
-    const std::string link = "skp:getKmz@" + server.url("/dl?rtyp=k2&fn=Red+Chair&ctyp=k2");
-    server.serve(startPath(), {200, "text/html", "<a href='" + link + "'>Download</a>"});
-    server.serve("/dl?rtyp=zs&fn=Red+Chair&ctyp=k2", {200, "application/zip", slurp(archive)});
-
     auto run = [&](const std::string& args) {
         std::string cmd = "TMPDIR='" + temp_.string() + "' '" SHELL_PROGRAM "' --module '" PLUGIN_MODULE
                           "' --plugcfg '" + (root_ / "plugcfg").string() + "' " + args + " >'" +
                           (root_ / "out").string() + "' 2>'" + (root_ / "err").string() + "'";
         return std::system(cmd.c_str());
     };
+    const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/box.json";
+    ASSERT_EQ(run("export '" + scene + "' '" + (root_ / "model.dae").string() + "' --silent"), 0)
+        << slurp(root_ / "err");
+    const std::string archive = (root_ / "served.zip").string();
+    writeZip(archive, {{"models/model.dae", slurp(root_ / "model.dae")}, {"images/tex0.jpg", "jpeg"},
+                       {"doc.kml", "<kml/>"}});
+    const std::string link = "skp:getKmz@" + server.url("/dl?rtyp=k2&fn=Red+Chair&ctyp=k2");
+    server.serve(startPath(), {200, "text/html", "<a href='" + link + "'>Download</a>"});
+    server.serve("/dl?rtyp=zs&fn=Red+Chair&ctyp=k2", {200, "application/zip", slurp(archive)});
+
     EXPECT_EQ(run("menu"), 0);
     EXPECT_NE(slurp(root_ / "out").find("File\n"), std::string::npos);
     EXPECT_NE(slurp(root_ / "out").find("  Vedizo Vuzodeduz  (action table 0x7FF73CB5 command 0)"), std::string::npos)
         << slurp(root_ / "out");
-    run("pick 'File/Vedizo Vuzodeduz' --browse link:1 --dump '" + (root_ / "scene.json").string() + "'");
-    EXPECT_EQ(slurp(temp_ / "models" / "model.dae"), "<COLLADA/>") << slurp(root_ / "err");
-    EXPECT_NE(slurp(root_ / "err").find(temp_.string() + "/models\\model.dae"), std::string::npos)
+    EXPECT_EQ(run("pick 'File/Vedizo Vuzodeduz' --browse link:1 --dump '" + (root_ / "scene.json").string() + "'"), 0)
         << slurp(root_ / "err");
-    EXPECT_TRUE(fs::exists(root_ / "scene.json"));
+    EXPECT_TRUE(fs::exists(temp_ / "Red_Chair.zip"));
+    EXPECT_EQ(slurp(temp_ / "models" / "model.dae"), slurp(root_ / "model.dae"));
+    EXPECT_EQ(slurp(temp_ / "images" / "tex0.jpg"), "jpeg");
+    EXPECT_FALSE(fs::exists(temp_ / "doc.kml"));
+    EXPECT_NE(slurp(root_ / "err").find("[host] importing " + temp_.string() + "/models\\model.dae"),
+              std::string::npos)
+        << slurp(root_ / "err");
+    // The model is in the scene.
+    const std::string dump = slurp(root_ / "scene.json");
+    EXPECT_NE(dump.find("\"name\": \"Box001\""), std::string::npos) << dump;
 }
 
 }  // namespace
