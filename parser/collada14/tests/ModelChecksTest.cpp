@@ -360,7 +360,20 @@ TEST(EffectModels, Samplers) {
              sampler("samplerDEPTH", "<source>s</source><source>t</source>"),
          {"7 source"}},
     }, effectParams);
-    // The samplers of a CG parameter share the models.
+    // The samplers of a CG parameter share the models; under a parent without a model
+    // (the GLSL parameter) a sampler is not tested itself but checks its states.
+    const auto gles = [](const std::string& body) {
+        return "<effect id=\"e\"><profile_GLES><newparam sid=\"n\"><sampler_state>" + body +
+               "</sampler_state></newparam><technique sid=\"t\"><pass/></technique></profile_GLES></effect>";
+    };
+    expectReports({
+        {gles("<mipmap_bias>1</mipmap_bias>"), {}},
+        {gles("<mipmap_bias>1</mipmap_bias><minfilter>LINEAR</minfilter>"), {"10 minfilter sibling: mipmap_bias"}},
+        {gles("<wrap_t>REPEAT</wrap_t><wrap_s>CLAMP</wrap_s>" + kExtra), {"10 wrap_s sibling: wrap_t"}},
+        {"<effect id=\"e\"><profile_GLSL><newparam sid=\"n\"><sampler2D><wrap_s>WRAP</wrap_s></sampler2D>"
+         "</newparam><technique sid=\"t\"><pass/></technique></profile_GLSL></effect>",
+         {"9 wrap_s sibling: source", "8 sampler2D child: source"}},
+    }, effects);
     expectReports({
         {"<effect id=\"e\"><profile_CG><newparam sid=\"n\"><samplerDEPTH><source>s</source><wrap_s>WRAP</wrap_s>"
          "<magfilter>LINEAR</magfilter></samplerDEPTH></newparam><technique sid=\"t\"><pass>"
