@@ -312,6 +312,17 @@ TEST(EffectModels, EffectParametersAndSurface) {
         {"<newparam sid=\"n\">" + surface + "</surface></newparam>", {}},
         {"<newparam sid=\"n\">" + surface + "<size>1 1</size></surface></newparam>", {"20 size", "20 size"}},
     }, effectParams);
+    // The CG surface: the common surface's model, then its generator.
+    const auto cgSurface = [](const std::string& body) {
+        return effects("<effect id=\"e\"><profile_CG><newparam sid=\"n\"><surface type=\"2D\">" + body +
+                       "</surface></newparam><technique sid=\"t\"><pass><shader stage=\"VERTEX\"><name>main</name>"
+                       "</shader></pass></technique></profile_CG></effect>");
+    };
+    const std::string generator = "<generator><code>c</code><name>g</name></generator>";
+    expectReports({
+        {"<format>R8</format>" + kExtra + generator, {}},
+        {generator + "<format>R8</format>", {"13 format"}},
+    }, cgSurface);
     const std::string face = "<face ref=\"f\"/>";
     std::string five;
     for (int i = 0; i < 5; ++i) {
