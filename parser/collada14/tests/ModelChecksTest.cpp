@@ -574,6 +574,23 @@ TEST(CoreModels, StopAtAReportKeepsTheParentsRecord) {
     EXPECT_EQ(run.begunNames(), begun);
 }
 
+// A stop answered to a length report ends the parse at that list: reported once, nothing after.
+TEST(CoreModels, StopAtAListLengthReport) {
+    for (const char* values : {"1 2", "1 2 "}) {
+        SCOPED_TRACE(values);
+        ParseRun run;
+        run.errors.stopAtFirst = true;
+        runParse(run, nodes(std::string("<node><translate>") + values + "</translate><scale>1 1 1</scale></node>"),
+                 false);
+        EXPECT_EQ(run.errors.briefs, (Reports{"20 translate"}));
+        const Reports begun{"COLLADA", "asset", "created", "modified", "library_nodes", "node", "translate"};
+        EXPECT_EQ(run.begunNames(), begun);
+        // The list's values were delivered; its end and nothing after it.
+        ASSERT_FALSE(run.callbacks.events.empty());
+        EXPECT_EQ(run.callbacks.events.back().kind, 'd');
+    }
+}
+
 TEST(ValueChecks, Patterns) {
     using P = Collada14SchemaParser;
     struct Row {
