@@ -143,6 +143,9 @@ TEST(CoreModels, DocumentAssetAnimationCamera) {
          "<technique_common><accessor source=\"#i\" count=\"2\"/></technique_common></source>" + kSampler +
          kChannel + "</animation>",
          {}},
+        {"<animation><source id=\"s\"><Name_array id=\"n\" count=\"3\">a:b 1bad _c</Name_array></source>" +
+         kSampler + kChannel + "</animation>",
+         {"22 Name_array  1bad _c"}},
         {"<animation>" + kSampler + kChannel + "<extra/></animation>", {"8 extra child: technique"}},
         {"<animation>" + kSampler + kChannel +
          "<extra><technique profile=\"p\"><any><thing/>text</any></technique></extra></animation>",
