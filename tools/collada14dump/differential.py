@@ -28,7 +28,7 @@ SKIPPED = {"profile_GLSL", "profile_GLES", "profile_CG", "init_as_target", "init
 # Text values the mutants corrupt: enumerations and NCName text.
 ENUM_TEXT = {"up_axis", "wrap_s", "wrap_t", "wrap_p", "minfilter", "magfilter", "mipfilter", "modifier", "channels",
              "range", "precision", "option", "order"}
-NCNAME_TEXT = {"semantic", "layer"}
+NCNAME_TEXT = {"semantic", "layer", "Name_array", "IDREF_array"}
 
 # Known classes of disagreement: (class, reason, test over (mutation, xmllint messages, our reports)).
 MISSED = [
@@ -36,12 +36,13 @@ MISSED = [
      lambda m, x: all("xs:ID'" in e for e in x)),
     ("attribute", "attribute values and required attributes are checked by the attribute handlers, not here",
      lambda m, x: all("attribute" in e for e in x)),
-    ("text-value", "the text of simple-content elements (enumerations, NCName) is checked by the element handlers",
-     lambda m, x: m.startswith("value") and all("is not a valid value" in e or "is not an element of the set" in e
-                                                for e in x)),
+    ("idref-items", "the items of an IDREF_array are counted, not matched (any item passes)",
+     lambda m, x: m.startswith("value IDREF_array")),
+    ("text-value", "the NCName text of simple-content elements is checked by the element handlers",
+     lambda m, x: m.startswith("value") and all("is not a valid value" in e for e in x)),
 ]
 STRICTER = [
-    ("profile-order", "xmllint accepts a newparam or image between two profiles of an effect, which the schema's "
+    ("profile-order", "xmllint accepts a newparam between two profiles of an effect, which the schema's "
      "sequence forbids (its automaton for the repeated substitution group)",
      lambda r: all("sibling: fx_profile_abstract" in e for e in r)),
     ("order-required", "a cube primary needs its six order children (the schema makes them optional)",
