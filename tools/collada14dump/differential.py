@@ -73,10 +73,18 @@ def xmllint_verdicts(xmllint, xsd, paths):
     return out
 
 
-def our_reports(dump, path):
-    proc = subprocess.run([dump, path], capture_output=True, text=True)
-    lines = proc.stdout.splitlines()
-    return [line for line in lines[:-1]] if lines else ["no output"]
+def our_reports(dump, paths):
+    """path -> the report lines of our checks, for a batch of documents in one run."""
+    proc = subprocess.run([dump] + paths, capture_output=True, text=True)
+    # One document has no "document" line before its own.
+    out = {paths[0]: []} if len(paths) == 1 else {}
+    current = out.get(paths[0])
+    for line in proc.stdout.splitlines():
+        if len(paths) > 1 and line.startswith("document ") and line[len("document "):] in paths:
+            current = out.setdefault(line[len("document "):], [])
+        elif current is not None and not line.startswith("elements "):
+            current.append(line)
+    return {p: out.get(p, ["no output"]) for p in paths}
 
 
 def local(tag):
@@ -166,7 +174,7 @@ def main():
     for doc in args.documents:
         if not verdicts[doc][0]:
             failures.append(f"{doc}: the schema rejects it: {verdicts[doc][1][:1]}")
-        reports = our_reports(args.dump, doc)
+        reports = our_reports(args.dump, [doc])[doc]
         if reports:
             failures.append(f"{doc}: reports {reports[:3]}")
 
@@ -179,13 +187,15 @@ def main():
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
         paths.append(path)
-    with concurrent.futures.ThreadPoolExecutor(6) as pool:
-        batches = [pool.submit(xmllint_verdicts, args.xmllint, args.xsd, paths[i:i + 500])
-                   for i in range(0, len(paths), 500)]
-        ours = list(pool.map(lambda p: our_reports(args.dump, p), paths))
-        verdicts = {}
-        for b in batches:
-            verdicts.update(b.result())
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        batches = [paths[i:i + 500] for i in range(0, len(paths), 500)]
+        theirs = [pool.submit(xmllint_verdicts, args.xmllint, args.xsd, b) for b in batches]
+        mine = [pool.submit(our_reports, args.dump, b) for b in batches]
+        verdicts, reported = {}, {}
+        for t, m in zip(theirs, mine):
+            verdicts.update(t.result())
+            reported.update(m.result())
+    ours = [reported[p] for p in paths]
     counts = {}
     agree = 0
     for (what, _), path, reports in zip(cases, paths, ours):

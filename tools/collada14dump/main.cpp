@@ -1,7 +1,8 @@
-// collada14dump: parses a COLLADA 1.4 document through the generated parser into
+// collada14dump: parses COLLADA 1.4 documents through the generated parser into
 // recording callbacks; prints every parse error as one line and then
-// "elements N errors M" (N: elements dispatched to generated types).
-// Exit status 0 when the parse ran to the end of the document.
+// "elements N errors M" (N: elements dispatched to generated types), after a line
+// "document <path>" when several are given. Exit status 0 when every parse ran to
+// the end of its document.
 #include "parser/collada14/Collada14RecordingCallbacks.h"
 #include "parser/collada14/Collada14SchemaParser.h"
 #include "parser/runtime/LibxmlSaxAdapter.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,25 +44,8 @@ public:
     bool textData(const char*, uint64_t) override { return true; }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    bool reportUnknown = false;
-    const char* path = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--report-unknown") == 0) {
-            reportUnknown = true;
-        } else if (path == nullptr) {
-            path = argv[i];
-        } else {
-            path = nullptr;
-            break;
-        }
-    }
-    if (path == nullptr) {
-        std::fprintf(stderr, "usage: collada14dump [--report-unknown] <document.dae>\n");
-        return 2;
-    }
+// Parses one document; true when the parse ran to its end.
+bool dump(const char* path, bool reportUnknown) {
     Collada14RecordingCallbacks callbacks;
     PrintingErrors errors;
     IgnoringUnknown unknown;
@@ -82,8 +67,35 @@ int main(int argc, char** argv) {
     std::printf("elements %llu errors %llu\n", static_cast<unsigned long long>(elements),
                 static_cast<unsigned long long>(errors.count));
     // To the end: the root's end was delivered and nothing is left open.
-    const bool complete = parsed && !callbacks.events.empty() && callbacks.events.back().kind == 'e' &&
-                          callbacks.events.back().typeIndex == 0 && parser.elementStack.empty() &&
-                          parser.skippedDepth == 0 && parser.unknownDepth == 0;
+    return parsed && !callbacks.events.empty() && callbacks.events.back().kind == 'e' &&
+           callbacks.events.back().typeIndex == 0 && parser.elementStack.empty() && parser.skippedDepth == 0 &&
+           parser.unknownDepth == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool reportUnknown = false;
+    std::vector<const char*> paths;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--report-unknown") == 0) {
+            reportUnknown = true;
+        } else {
+            paths.push_back(argv[i]);
+        }
+    }
+    if (paths.empty()) {
+        std::fprintf(stderr, "usage: collada14dump [--report-unknown] <document.dae>...\n");
+        return 2;
+    }
+    bool complete = true;
+    for (const char* path : paths) {
+        // Several documents: each one's lines follow a line that names it.
+        if (paths.size() > 1) {
+            std::printf("document %s\n", path);
+        }
+        complete = dump(path, reportUnknown) && complete;
+    }
+    std::fflush(stdout);
     return complete ? 0 : 1;
 }

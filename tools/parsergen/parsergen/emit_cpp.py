@@ -228,7 +228,8 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
     for ident, branches in ctx.open_checks.items():
         t = s.type_by_ident(ident)
         rows = []
-        for pid, v, key in branches:
+        # Sorted by parent type id: the engine looks the parent up by binary search.
+        for pid, v, key in sorted(branches, key=lambda b: b[0]):
             pi = v.type.ident
             if v.record == "counter":
                 rows.append(f"    {{{pid}, &kModel_{pi}, {key}, nullptr, 0, false}},")
