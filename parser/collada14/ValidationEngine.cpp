@@ -90,11 +90,12 @@ bool runOpenCheck(SchemaParserRuntime& parser, const OpenCheck& check) {
     const OpenBranch* branch = nullptr;
     if (check.branchCount != 0 && !parser.elementStack.empty()) {
         const uint64_t parent = parser.elementStack.back().typeId;
-        for (uint32_t i = 0; i < check.branchCount; ++i) {
-            if (check.branches[i].parentTypeId == parent) {
-                branch = &check.branches[i];
-                break;
-            }
+        const OpenBranch* end = check.branches + check.branchCount;
+        const OpenBranch* it = std::lower_bound(check.branches, end, parent, [](const OpenBranch& b, uint64_t id) {
+            return b.parentTypeId < id;
+        });
+        if (it != end && it->parentTypeId == parent) {
+            branch = it;
         }
     }
     // The parent's record is on top; an empty validation stack gets no test.

@@ -48,6 +48,7 @@ struct OpenBranch {
 struct OpenCheck {
     // Element hash of the child's local name: reports and the new state word.
     uint32_t nameHash;
+    // Sorted by parentTypeId.
     const OpenBranch* branches;
     uint32_t branchCount;
     // Words of the child's own record (0: none).

@@ -28,7 +28,7 @@ SKIPPED = {"profile_GLSL", "profile_GLES", "profile_CG", "init_as_target", "init
 # Text values the mutants corrupt: enumerations and NCName text.
 ENUM_TEXT = {"up_axis", "wrap_s", "wrap_t", "wrap_p", "minfilter", "magfilter", "mipfilter", "modifier", "channels",
              "range", "precision", "option", "order"}
-NCNAME_TEXT = {"semantic", "layer"}
+NCNAME_TEXT = {"semantic", "layer", "Name_array", "IDREF_array"}
 
 # Known classes of disagreement: (class, reason, test over (mutation, xmllint messages, our reports)).
 MISSED = [
@@ -36,12 +36,13 @@ MISSED = [
      lambda m, x: all("xs:ID'" in e for e in x)),
     ("attribute", "attribute values and required attributes are checked by the attribute handlers, not here",
      lambda m, x: all("attribute" in e for e in x)),
-    ("text-value", "the text of simple-content elements (enumerations, NCName) is checked by the element handlers",
-     lambda m, x: m.startswith("value") and all("is not a valid value" in e or "is not an element of the set" in e
-                                                for e in x)),
+    ("idref-items", "the items of an IDREF_array are counted, not matched (any item passes)",
+     lambda m, x: m.startswith("value IDREF_array")),
+    ("text-value", "the NCName text of simple-content elements is checked by the element handlers",
+     lambda m, x: m.startswith("value") and all("is not a valid value" in e for e in x)),
 ]
 STRICTER = [
-    ("profile-order", "xmllint accepts a newparam or image between two profiles of an effect, which the schema's "
+    ("profile-order", "xmllint accepts a newparam between two profiles of an effect, which the schema's "
      "sequence forbids (its automaton for the repeated substitution group)",
      lambda r: all("sibling: fx_profile_abstract" in e for e in r)),
     ("order-required", "a cube primary needs its six order children (the schema makes them optional)",
@@ -72,10 +73,18 @@ def xmllint_verdicts(xmllint, xsd, paths):
     return out
 
 
-def our_reports(dump, path):
-    proc = subprocess.run([dump, path], capture_output=True, text=True)
-    lines = proc.stdout.splitlines()
-    return [line for line in lines[:-1]] if lines else ["no output"]
+def our_reports(dump, paths):
+    """path -> the report lines of our checks, for a batch of documents in one run."""
+    proc = subprocess.run([dump] + paths, capture_output=True, text=True)
+    # One document has no "document" line before its own.
+    out = {paths[0]: []} if len(paths) == 1 else {}
+    current = out.get(paths[0])
+    for line in proc.stdout.splitlines():
+        if len(paths) > 1 and line.startswith("document ") and line[len("document "):] in paths:
+            current = out.setdefault(line[len("document "):], [])
+        elif current is not None and not line.startswith("elements "):
+            current.append(line)
+    return {p: out.get(p, ["no output"]) for p in paths}
 
 
 def local(tag):
@@ -165,7 +174,7 @@ def main():
     for doc in args.documents:
         if not verdicts[doc][0]:
             failures.append(f"{doc}: the schema rejects it: {verdicts[doc][1][:1]}")
-        reports = our_reports(args.dump, doc)
+        reports = our_reports(args.dump, [doc])[doc]
         if reports:
             failures.append(f"{doc}: reports {reports[:3]}")
 
@@ -178,13 +187,15 @@ def main():
         with open(path, "w", encoding="utf-8") as f:
             f.write(text)
         paths.append(path)
-    with concurrent.futures.ThreadPoolExecutor(6) as pool:
-        batches = [pool.submit(xmllint_verdicts, args.xmllint, args.xsd, paths[i:i + 500])
-                   for i in range(0, len(paths), 500)]
-        ours = list(pool.map(lambda p: our_reports(args.dump, p), paths))
-        verdicts = {}
-        for b in batches:
-            verdicts.update(b.result())
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        batches = [paths[i:i + 500] for i in range(0, len(paths), 500)]
+        theirs = [pool.submit(xmllint_verdicts, args.xmllint, args.xsd, b) for b in batches]
+        mine = [pool.submit(our_reports, args.dump, b) for b in batches]
+        verdicts, reported = {}, {}
+        for t, m in zip(theirs, mine):
+            verdicts.update(t.result())
+            reported.update(m.result())
+    ours = [reported[p] for p in paths]
     counts = {}
     agree = 0
     for (what, _), path, reports in zip(cases, paths, ours):

@@ -1,8 +1,9 @@
-// collada14dump: parses a COLLADA 1.4 document through the generated parser into
+// collada14dump: parses COLLADA 1.4 documents through the generated parser into
 // recording callbacks; prints every parse error as one line and then
-// "elements N errors M" (N: elements dispatched to generated types). With --calls it
-// first lists every callback with its values, one line each, as the parse runs.
-// Exit status 0 when the parse ran to the end of the document.
+// "elements N errors M" (N: elements dispatched to generated types), after a line
+// "document <path>" when several are given. With --calls it first lists every
+// callback with its values, one line each, as the parse runs. Exit status 0 when
+// every parse ran to the end of its document.
 #include "parser/collada14/Collada14CallLog.h"
 #include "parser/collada14/Collada14RecordingCallbacks.h"
 #include "parser/collada14/Collada14SchemaParser.h"
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <vector>
 
 namespace {
 
@@ -44,28 +47,8 @@ public:
     bool textData(const char*, uint64_t) override { return true; }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    bool reportUnknown = false;
-    bool listCalls = false;
-    const char* path = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--report-unknown") == 0) {
-            reportUnknown = true;
-        } else if (std::strcmp(argv[i], "--calls") == 0) {
-            listCalls = true;
-        } else if (path == nullptr) {
-            path = argv[i];
-        } else {
-            path = nullptr;
-            break;
-        }
-    }
-    if (path == nullptr) {
-        std::fprintf(stderr, "usage: collada14dump [--report-unknown] [--calls] <document.dae>\n");
-        return 2;
-    }
+// Parses one document; true when the parse ran to its end.
+bool dump(const char* path, bool reportUnknown, bool listCalls) {
     Collada14RecordingCallbacks recording;
     Collada14CallLog log;
     log.sink = stdout;
@@ -93,7 +76,36 @@ int main(int argc, char** argv) {
     const bool rootEnded = listCalls ? log.lastEnd == 0
                                      : !recording.events.empty() && recording.events.back().kind == 'e' &&
                                            recording.events.back().typeIndex == 0;
-    const bool complete = parsed && rootEnded && parser.elementStack.empty() && parser.skippedDepth == 0 &&
-                          parser.unknownDepth == 0;
+    return parsed && rootEnded && parser.elementStack.empty() && parser.skippedDepth == 0 && parser.unknownDepth == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool reportUnknown = false;
+    bool listCalls = false;
+    std::vector<const char*> paths;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--report-unknown") == 0) {
+            reportUnknown = true;
+        } else if (std::strcmp(argv[i], "--calls") == 0) {
+            listCalls = true;
+        } else {
+            paths.push_back(argv[i]);
+        }
+    }
+    if (paths.empty()) {
+        std::fprintf(stderr, "usage: collada14dump [--report-unknown] [--calls] <document.dae>...\n");
+        return 2;
+    }
+    bool complete = true;
+    for (const char* path : paths) {
+        // Several documents: each one's lines follow a line that names it.
+        if (paths.size() > 1) {
+            std::printf("document %s\n", path);
+        }
+        complete = dump(path, reportUnknown, listCalls) && complete;
+    }
+    std::fflush(stdout);
     return complete ? 0 : 1;
 }

@@ -20,6 +20,7 @@ from typing import Dict, List, Optional, Tuple
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from parsergen import contentmodel as cm  # noqa: E402
 from parsergen import derived, loader  # noqa: E402
+from parsergen.names import local_names  # noqa: E402
 from xsd_rows import XS, derive_declarations, strip_ns  # noqa: E402
 
 UNBOUNDED = cm.UNBOUNDED
@@ -165,22 +166,16 @@ def compare(data: str, xsd_path: str, intended_path: str) -> Tuple[List[str], bo
     xsd = XsdModels(xsd_path, types_path)
     vals = derived.validations(schema)
     intended = read_intended(intended_path)
-    names = {t.ident: t.name.split("____")[0].rsplit("__", 1)[-1] for t in schema.types}
-    names.update({r.child.ident: r.child_name for r in schema.all_rows()})
+    names = local_names(schema)
     lines, ok, seen = [], True, set()
     for ident in vals:
         ours, theirs = our_model(schema, vals, ident), xsd.model(ident)
-        if theirs is None:
-            if ident in intended:
-                seen.add(ident)
-                lines.append(f"intended {ident}: no complex type in the schema\n    why    {intended[ident]}")
-            else:
-                lines.append(f"DIFFERENT {ident}: no complex type in the schema")
-                ok = False
-            continue
         if ours == theirs:
             continue
-        text = f"{ident}:\n    ours   {render(ours, names)}\n    schema {render(theirs, names)}"
+        if theirs is None:
+            text = f"{ident}: no complex type in the schema"
+        else:
+            text = f"{ident}:\n    ours   {render(ours, names)}\n    schema {render(theirs, names)}"
         if ident in intended:
             seen.add(ident)
             lines.append(f"intended {text}\n    why    {intended[ident]}")

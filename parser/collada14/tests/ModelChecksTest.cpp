@@ -143,6 +143,9 @@ TEST(CoreModels, DocumentAssetAnimationCamera) {
          "<technique_common><accessor source=\"#i\" count=\"2\"/></technique_common></source>" + kSampler +
          kChannel + "</animation>",
          {}},
+        {"<animation><source id=\"s\"><Name_array id=\"n\" count=\"3\">a:b 1bad _c</Name_array></source>" +
+         kSampler + kChannel + "</animation>",
+         {"22 Name_array  1bad _c"}},
         {"<animation>" + kSampler + kChannel + "<extra/></animation>", {"8 extra child: technique"}},
         {"<animation>" + kSampler + kChannel +
          "<extra><technique profile=\"p\"><any><thing/>text</any></technique></extra></animation>",
@@ -312,6 +315,17 @@ TEST(EffectModels, EffectParametersAndSurface) {
         {"<newparam sid=\"n\">" + surface + "</surface></newparam>", {}},
         {"<newparam sid=\"n\">" + surface + "<size>1 1</size></surface></newparam>", {"20 size", "20 size"}},
     }, effectParams);
+    // The CG surface: the common surface's model, then its generator.
+    const auto cgSurface = [](const std::string& body) {
+        return effects("<effect id=\"e\"><profile_CG><newparam sid=\"n\"><surface type=\"2D\">" + body +
+                       "</surface></newparam><technique sid=\"t\"><pass><shader stage=\"VERTEX\"><name>main</name>"
+                       "</shader></pass></technique></profile_CG></effect>");
+    };
+    const std::string generator = "<generator><code>c</code><name>g</name></generator>";
+    expectReports({
+        {"<format>R8</format>" + kExtra + generator, {}},
+        {generator + "<format>R8</format>", {"13 format"}},
+    }, cgSurface);
     const std::string face = "<face ref=\"f\"/>";
     std::string five;
     for (int i = 0; i < 5; ++i) {
@@ -360,7 +374,20 @@ TEST(EffectModels, Samplers) {
              sampler("samplerDEPTH", "<source>s</source><source>t</source>"),
          {"7 source"}},
     }, effectParams);
-    // The samplers of a CG parameter share the models.
+    // The samplers of a CG parameter share the models; under a parent without a model
+    // (the GLSL parameter) a sampler is not tested itself but checks its states.
+    const auto gles = [](const std::string& body) {
+        return "<effect id=\"e\"><profile_GLES><newparam sid=\"n\"><sampler_state>" + body +
+               "</sampler_state></newparam><technique sid=\"t\"><pass/></technique></profile_GLES></effect>";
+    };
+    expectReports({
+        {gles("<mipmap_bias>1</mipmap_bias>"), {}},
+        {gles("<mipmap_bias>1</mipmap_bias><minfilter>LINEAR</minfilter>"), {"10 minfilter sibling: mipmap_bias"}},
+        {gles("<wrap_t>REPEAT</wrap_t><wrap_s>CLAMP</wrap_s>" + kExtra), {"10 wrap_s sibling: wrap_t"}},
+        {"<effect id=\"e\"><profile_GLSL><newparam sid=\"n\"><sampler2D><wrap_s>WRAP</wrap_s></sampler2D>"
+         "</newparam><technique sid=\"t\"><pass/></technique></profile_GLSL></effect>",
+         {"9 wrap_s sibling: source", "8 sampler2D child: source"}},
+    }, effects);
     expectReports({
         {"<effect id=\"e\"><profile_CG><newparam sid=\"n\"><samplerDEPTH><source>s</source><wrap_s>WRAP</wrap_s>"
          "<magfilter>LINEAR</magfilter></samplerDEPTH></newparam><technique sid=\"t\"><pass>"
@@ -548,6 +575,23 @@ TEST(CoreModels, StopAtAReportKeepsTheParentsRecord) {
     const Reports begun{"COLLADA", "asset", "created", "modified", "library_controllers", "controller", "skin",
                         "source"};
     EXPECT_EQ(run.begunNames(), begun);
+}
+
+// A stop answered to a length report ends the parse at that list: reported once, nothing after.
+TEST(CoreModels, StopAtAListLengthReport) {
+    for (const char* values : {"1 2", "1 2 "}) {
+        SCOPED_TRACE(values);
+        ParseRun run;
+        run.errors.stopAtFirst = true;
+        runParse(run, nodes(std::string("<node><translate>") + values + "</translate><scale>1 1 1</scale></node>"),
+                 false);
+        EXPECT_EQ(run.errors.briefs, (Reports{"20 translate"}));
+        const Reports begun{"COLLADA", "asset", "created", "modified", "library_nodes", "node", "translate"};
+        EXPECT_EQ(run.begunNames(), begun);
+        // The list's values were delivered; its end and nothing after it.
+        ASSERT_FALSE(run.callbacks.events.empty());
+        EXPECT_EQ(run.callbacks.events.back().kind, 'd');
+    }
 }
 
 TEST(ValueChecks, Patterns) {

@@ -48,6 +48,7 @@ class Context:
         self.local = local_names(schema)
         self.validations = derived.validations(schema)
         self.lengths = schema.checks.lengths if schema.checks else {}
+        self.item_checks = schema.checks.items if schema.checks else {}
         hashes = Counter(t.hash for t in schema.types)
         self.shared = {t.ident for t in schema.types if hashes[t.hash] > 1}
         self.open_checks = self._open_checks()
@@ -242,7 +243,8 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
     for ident, branches in ctx.open_checks.items():
         t = s.type_by_ident(ident)
         rows = []
-        for pid, v, key in branches:
+        # Sorted by parent type id: the engine looks the parent up by binary search.
+        for pid, v, key in sorted(branches, key=lambda b: b[0]):
             pi = v.type.ident
             if v.record == "counter":
                 rows.append(f"    {{{pid}, &kModel_{pi}, {key}, nullptr, 0, false}},")
@@ -325,8 +327,8 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     out += [f"bool {p}::checkOpen_{i}(SchemaParserDispatcher& parser) {{",
             f"    return runOpenCheck(parser, {ns}::kOpen_{i});" if has_open else "    (void)parser;\n    return true;",
             "}", ""]
-    if t.ident in ctx.lengths:
-        out += _counted_list_handlers(ctx, t)
+    if t.ident in ctx.lengths or t.ident in ctx.item_checks:
+        out += _checked_list_handlers(ctx, t)
     elif t.content_group == "list":
         out += _list_handlers(ctx, t)
     elif t.content_group == "value":
@@ -400,12 +402,25 @@ def _pattern_checks(ctx: Context) -> List[str]:
     return out
 
 
-def _counted_list_handlers(ctx: Context, t: ElementType) -> List[str]:
-    """Data and end of a list with a list-count record: the count lives in the record on top."""
+def _checked_list_handlers(ctx: Context, t: ElementType) -> List[str]:
+    """Data and end of a list with checks: a list-count record (the count lives in the record
+    on top) and/or a check of every item."""
     p, cb, i = ctx.parser, ctx.cb, t.ident
     text_fn, finish_fn = LIST_PARSERS[t.content]
     deliver = f"&dataTrampoline<{cb}, {LIST_ITEM[t.content]}, &{cb}::data_{i}>"
-    length = ctx.lengths[i]
+    item = ""
+    if i in ctx.item_checks:
+        check = ctx.item_checks[i]
+        item = ", " + (f"&{p}::checkListItem_{check}" if check in ctx.schema.checks.patterns
+                       else f"&{p}::checkSimpleType_{check}")
+    length = ctx.lengths.get(i)
+    if length is None:
+        return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
+                "    if (!parser.validate) {", f"        return {text_fn}(parser, text, length, {deliver});", "    }",
+                f"    return {text_fn}(parser, text, length, {deliver}, nullptr, nullptr{item});", "}", "",
+                f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
+                "    if (!parser.validate) {", f"        return {finish_fn}(parser, {deliver});", "    }",
+                f"    return {finish_fn}(parser, {deliver}, nullptr, nullptr{item});", "}", ""]
     if length.exact:
         running, final = f"&{p}::checkListLengthStream_{length.length}", f"&{p}::checkListLength_{length.length}"
     else:
@@ -413,10 +428,10 @@ def _counted_list_handlers(ctx: Context, t: ElementType) -> List[str]:
         final = f"&{p}::checkListMinLength_{length.length}"
     return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
             "    if (!parser.validate) {", f"        return {text_fn}(parser, text, length, {deliver});", "    }",
-            f"    return {text_fn}(parser, text, length, {deliver}, {running}, listCountRecord(parser));", "}", "",
-            f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
+            f"    return {text_fn}(parser, text, length, {deliver}, {running}, listCountRecord(parser){item});", "}",
+            "", f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
             "    if (!parser.validate) {", f"        return {finish_fn}(parser, {deliver});", "    }",
-            f"    const bool go = {finish_fn}(parser, {deliver}, {final}, listCountRecord(parser));",
+            f"    const bool go = {finish_fn}(parser, {deliver}, {final}, listCountRecord(parser){item});",
             f"    return endCountedList(parser, go, {final}, 0x{elf_hash(ctx.local[i]):08X}u);", "}", ""]
 
 

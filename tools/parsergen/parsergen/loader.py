@@ -25,6 +25,7 @@ comment, words are separated by blanks.
   length-family <N>...                  (checkListLength_<N> and checkListLengthStream_<N>)
   pattern <name> [item] <PCRE pattern>  (checkSimpleType_<name>; item: also checkListItem_<name>)
   value-check <name> <argument type> <engine function>
+  item-check <list type> <check>       (each item: checkListItem_<check> of a pattern, or a rule)
   substitution <head type> <member type>...
 Errors carry file:line.
 """
@@ -279,6 +280,14 @@ class _Reader:
         self._check_name(w[0], where)
         self.schema.checks.rules[w[0]] = (w[1], w[2])
 
+    def kw_item_check(self, w, where, base, line):
+        if len(w) != 2:
+            raise DefError(f"{where}: item-check takes a list type and a check")
+        if w[0] in self.schema.checks.items:
+            raise DefError(f"{where}: item check of {w[0]} given twice")
+        self.schema.checks.items[w[0]] = w[1]
+        self.check_where["item " + w[0]] = where
+
     def kw_substitution(self, w, where, base, line):
         if len(w) < 2:
             raise DefError(f"{where}: substitution takes a head type and its members")
@@ -297,6 +306,16 @@ class _Reader:
                 raise DefError(f"{length.where}: length {length.length} is not in the length family")
             if length.running and length.running not in c.rules:
                 raise DefError(f"{length.where}: unknown running check '{length.running}'")
+        item_kinds = {"list:token": "pattern", "list:float32": "float", "list:int32": "int32_t"}
+        for ident, check in c.items.items():
+            t, where = self.idents.get(ident), self.check_where["item " + ident]
+            kind = item_kinds.get(t.content) if t else None
+            if kind is None:
+                raise DefError(f"{where}: '{ident}' is no list type with item checks")
+            fits = (c.patterns.get(check, ("", False))[1] if kind == "pattern"
+                    else c.rules.get(check, ("", ""))[0] == kind)
+            if not fits:
+                raise DefError(f"{where}: no {kind} item check '{check}'")
         for head, members in c.substitutions.items():
             for ident in (head,) + members:
                 if ident not in self.idents:

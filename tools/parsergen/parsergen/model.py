@@ -80,6 +80,8 @@ class ValueChecks:
     patterns: Dict[str, Tuple[str, bool]] = field(default_factory=dict)  # name -> (pattern, list item check)
     # Hand-written rules: name -> (argument type, engine function).
     rules: Dict[str, Tuple[str, str]] = field(default_factory=dict)
+    # Item checks of list types: type ident -> check name (a pattern with item, or a rule).
+    items: Dict[str, str] = field(default_factory=dict)
     # Substitution groups: head type ident -> member type idents that fill its particle.
     substitutions: Dict[str, Tuple[str, ...]] = field(default_factory=dict)
 

@@ -254,6 +254,7 @@ class ValueCheckEmitTest(DefFixture):
         length-family 2 3
         length leaf 3
         length ids at-least 1 running=Any
+        item-check ids Word
         """)
 
     def test_lists_patterns_and_substitutions(self):
@@ -274,7 +275,8 @@ class ValueCheckEmitTest(DefFixture):
         self.assertIn("&MiniSchemaParser::checkListLengthStream_3, listCountRecord(parser)", body)
         self.assertIn(f"endCountedList(parser, go, &MiniSchemaParser::checkListLength_3, 0x{elf_hash('leaf'):08X}u)",
                       body)
-        self.assertIn("&MiniSchemaParser::checkSimpleType_Any, listCountRecord(parser)", body)
+        self.assertIn("&MiniSchemaParser::checkSimpleType_Any, listCountRecord(parser), "
+                      "&MiniSchemaParser::checkListItem_Word", body)
         self.assertIn("const OpenCheck kOpen_leaf = {", tables)
         self.assertIn(", nullptr, 0, 1, false};", tables)
         # The member fills the head's particle; the wildcard is counted by nobody.
@@ -290,6 +292,8 @@ class ValueCheckEmitTest(DefFixture):
             (GOOD + "length-family 1\nlength leaf at-least 1 running=Nope\n", "unknown running check 'Nope'"),
             (base + "pattern Frag x\n", "check Frag already defined"),
             (GOOD + "substitution ghost child\n", "unknown type 'ghost'"),
+            (base + "item-check leaf Frag\n", "no float item check 'Frag'"),
+            (base.replace("item-check ids Word", "item-check ids Frag"), "no pattern item check 'Frag'"),
         ]
         for text, message in cases:
             with self.subTest(message=message):
