@@ -68,18 +68,10 @@ void run(const Case& c) {
     Collada14CallLog log;
     HandlerReports errors;
     RecordingUnknown unknown;
-    Collada14SchemaParser parser(&log, &errors);
-    buildFullHandlerMap14(parser);
-    fillNameMap14(parser);
-    parser.unknownElementHandler = &unknown;
-    LibxmlSaxAdapter adapter;
-    adapter.handler = &parser;
-    parser.saxParser = &adapter;
+    ParserSession session(&log, &errors, &unknown);
     // A body that is a whole document is taken as it is.
-    const std::string text = c.body.rfind("<COLLADA", 0) == 0 ? c.body : document(c.body);
-    ASSERT_TRUE(adapter.parseBuffer("case", text.data(), static_cast<int32_t>(text.size())));
-    EXPECT_TRUE(parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
-                parser.attributeStack.top() == nullptr);
+    ASSERT_TRUE(session.parseText(c.body.rfind("<COLLADA", 0) == 0 ? c.body : document(c.body)));
+    EXPECT_TRUE(session.stacksEmpty());
     std::vector<std::string> lines;
     std::istringstream in(log.text);
     for (std::string line; std::getline(in, line);) {
@@ -342,21 +334,15 @@ TEST(HandlerCases, StackExhaustionStopsTheParse) {
     for (const std::string& body : bodies) {
         Collada14CallLog log;
         RecordingErrors errors;
-        Collada14SchemaParser parser(&log, &errors, 64);
-        buildFullHandlerMap14(parser);
-        fillNameMap14(parser);
-        LibxmlSaxAdapter adapter;
-        adapter.handler = &parser;
-        parser.saxParser = &adapter;
-        const std::string text = document(body);
-        adapter.parseBuffer("pairs", text.data(), static_cast<int32_t>(text.size()));
+        ParserSession session(&log, &errors, nullptr, 64);
+        session.parseText(document(body));
         // Stopped at the element: its begin never ran and nothing after it was delivered.
         EXPECT_EQ(log.text.find("+init_as_target"), std::string::npos);
         EXPECT_EQ(log.text.find("-COLLADA"), std::string::npos);
         ASSERT_EQ(errors.types.size(), 1u) << errors.messages.front();
         EXPECT_EQ(errors.types[0], ERROR_XML_PARSER_ERROR);
         EXPECT_EQ(errors.texts[0], "parser stack exhausted");
-        EXPECT_TRUE(parser.isStackExhausted());
+        EXPECT_TRUE(session.parser.isStackExhausted());
     }
 }
 
