@@ -355,14 +355,8 @@ TEST_P(DifferentialDocuments, CallbacksReceiveWhatTheTreeHolds) {
     Collada14CallLog log;
     RecordingErrors errors;
     RecordingUnknown unknown;
-    Collada14SchemaParser parser(&log, &errors);
-    buildFullHandlerMap14(parser);
-    fillNameMap14(parser);
-    parser.unknownElementHandler = &unknown;
-    LibxmlSaxAdapter adapter;
-    adapter.handler = &parser;
-    parser.saxParser = &adapter;
-    ASSERT_TRUE(adapter.parseFile(path.c_str()));
+    ParserSession session(&log, &errors, &unknown);
+    ASSERT_TRUE(session.parseFile(path));
     EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
 
     xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);

@@ -68,18 +68,10 @@ void run(const Case& c) {
     Collada14CallLog log;
     HandlerReports errors;
     RecordingUnknown unknown;
-    Collada14SchemaParser parser(&log, &errors);
-    buildFullHandlerMap14(parser);
-    fillNameMap14(parser);
-    parser.unknownElementHandler = &unknown;
-    LibxmlSaxAdapter adapter;
-    adapter.handler = &parser;
-    parser.saxParser = &adapter;
+    ParserSession session(&log, &errors, &unknown);
     // A body that is a whole document is taken as it is.
-    const std::string text = c.body.rfind("<COLLADA", 0) == 0 ? c.body : document(c.body);
-    ASSERT_TRUE(adapter.parseBuffer("case", text.data(), static_cast<int32_t>(text.size())));
-    EXPECT_TRUE(parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
-                parser.attributeStack.top() == nullptr);
+    ASSERT_TRUE(session.parseText(c.body.rfind("<COLLADA", 0) == 0 ? c.body : document(c.body)));
+    EXPECT_TRUE(session.stacksEmpty());
     std::vector<std::string> lines;
     std::istringstream in(log.text);
     for (std::string line; std::getline(in, line);) {
@@ -287,11 +279,14 @@ TEST(HandlerCases, TextValuesAndLists) {
          "<library_images><image><data>00 FF 7f</data></image><image><data>0AFF G1</data></image></library_images>" +
              effect("<newparam sid=\"s\"><sampler2D><source>1tex</source><minfilter>LINEAR_MIPMAP_LINEAR</minfilter>"
                     "<border_color>0 0 0</border_color><mipmap_maxlevel>300</mipmap_maxlevel></sampler2D>"
+                    "</newparam><newparam sid=\"v\"><surface type=\"3D\"><init_from>i</init_from><size>512 512 1 "
+                    "</size><viewport_ratio>1 0.5 </viewport_ratio></surface>"
                     "</newparam><newparam sid=\"t\"><surface type=\"2D\"><init_from>i</init_from><format_hint>"
                     "<channels>XYZW more</channels><range>FLOAT</range></format_hint><mip_levels>abc</mip_levels>"
                     "</surface></newparam>"),
          {"=data X:[0 255]", "=data X:[127]", "=data X:[10 255]", "=source____NCName t:\"1tex\"",
-          "=minfilter e:LINEAR_MIPMAP_LINEAR", "=mipmap_maxlevel u:44", "=channels e:XYZW", "=range e:FLOAT"},
+          "=minfilter e:LINEAR_MIPMAP_LINEAR", "=mipmap_maxlevel u:44", "=size____int3 I:[512 512 1]",
+          "=viewport_ratio F:[1 0.5]", "=channels e:XYZW", "=range e:FLOAT"},
          {"3 data \"G1\"", "22 source \"1tex\"", "20 border_color \"\"", "20 border_color \"\"", "3 mip_levels \"abc\""}},
         {"colours and light settings",
          common("<emission><color>0.5 0.5 0.5</color></emission><shininess><float>high</float></shininess>") +
@@ -301,6 +296,30 @@ TEST(HandlerCases, TextValuesAndLists) {
          {"=common_color_or_texture_type____color F:[0.5 0.5]", "=common_color_or_texture_type____color F:[0.5]",
           "=color____TargetableFloat3 F:[1 0.5]", "=color____TargetableFloat3 F:[0]", "=falloff_angle f:45"},
          {"20 color \"\"", "20 color \"\"", "3 float \"high\"", "3 constant_attenuation \"\""}},
+        {"URI texts: empty gives the empty URI, blanks are reported",
+         std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.4.1\"><asset><contributor><source_data/>"
+             "</contributor><contributor><source_data> </source_data></contributor><created>x</created>"
+             "<modified>y</modified></asset><library_images><image><init_from/></image><image><init_from>\t"
+             "</init_from></image></library_images></COLLADA>",
+         {"=source_data uri:\"\"", "+source_data source_data", "-source_data", "=init_from____anyURI uri:\"\"",
+          "+init_from init_from____anyURI", "-init_from____anyURI"},
+         {"3 source_data \" \"", "3 init_from \"\t\""}},
+        {"physics instances and attachments",
+         "<library_physics_models><physics_model id=\"m\"><rigid_constraint sid=\"c\"><ref_attachment/>"
+         "<attachment rigid_body=\"#b\"/></rigid_constraint></physics_model></library_physics_models>"
+         "<library_physics_scenes><physics_scene id=\"p\"><instance_physics_model url=\"#m\" parent=\"#n\">"
+         "<instance_rigid_body/><instance_rigid_body body=\"b\" target=\"#n\"><technique_common>"
+         "<instance_physics_material url=\"#steel\"/></technique_common></instance_rigid_body>"
+         "<instance_rigid_constraint/>"
+         "</instance_physics_model><technique_common/></physics_scene></library_physics_scenes>",
+         {"+ref_attachment ref_attachment", "+attachment attachment rigid_body=uri:\"#b\"",
+          "+instance_physics_model instance_physics_model url=uri:\"#m\" parent=uri:\"#n\"",
+          "+instance_rigid_body instance_rigid_body",
+          "+instance_rigid_body instance_rigid_body body=s:\"b\" target=uri:\"#n\"",
+          "+instance_physics_material instance_physics_material url=uri:\"#steel\"",
+          "+instance_rigid_constraint instance_rigid_constraint"},
+         {"6 instance_rigid_body@body \"\"", "6 instance_rigid_body@target \"\"",
+          "6 instance_rigid_constraint@constraint \"\""}},
         {"rigid body booleans by their prefix; shape lists",
          "<library_physics_models><physics_model id=\"m\"><rigid_body sid=\"a\"><technique_common><dynamic>1.0"
          "</dynamic><shape><hollow> falsehood</hollow><box><half_extents>1 2 3 4 </half_extents></box></shape>"
@@ -314,10 +333,13 @@ TEST(HandlerCases, TextValuesAndLists) {
          "<library_physics_scenes><physics_scene id=\"p\"><technique_common><gravity>0 -9.8 0 1 </gravity>"
          "<time_step> 0.5s </time_step></technique_common></physics_scene></library_physics_scenes>"
          "<library_visual_scenes><visual_scene id=\"v\"><node/><evaluate_scene><render><layer>L1</layer>"
-         "<layer> L1 </layer><layer/></render></evaluate_scene></visual_scene></library_visual_scenes>",
+         "<layer> L1 </layer><layer/><layer>L1\n</layer></render></evaluate_scene></visual_scene>"
+         "</library_visual_scenes>",
          {"=gravity F:[0 -9.80000019 0 1]", "=time_step f:0.5", "=layer t:\"L1\"", "=layer t:\" L1 \"",
-          "=layer t:\"\""},
-         {"21 gravity \"0 -9.8 0 1 \"", "21 gravity \"\"", "6 render@camera_node \"\"", "22 layer \" L1 \"", "22 layer \"\""}},
+          "=layer t:\"\"", "=layer t:\"L1\\n\""},
+         // A trailing line feed is no part of a name either.
+         {"21 gravity \"0 -9.8 0 1 \"", "21 gravity \"\"", "6 render@camera_node \"\"", "22 layer \" L1 \"",
+          "22 layer \"\"", "22 layer \"L1\n\""}},
     };
     for (const Case& c : cases) {
         run(c);
@@ -342,21 +364,15 @@ TEST(HandlerCases, StackExhaustionStopsTheParse) {
     for (const std::string& body : bodies) {
         Collada14CallLog log;
         RecordingErrors errors;
-        Collada14SchemaParser parser(&log, &errors, 64);
-        buildFullHandlerMap14(parser);
-        fillNameMap14(parser);
-        LibxmlSaxAdapter adapter;
-        adapter.handler = &parser;
-        parser.saxParser = &adapter;
-        const std::string text = document(body);
-        adapter.parseBuffer("pairs", text.data(), static_cast<int32_t>(text.size()));
+        ParserSession session(&log, &errors, nullptr, 64);
+        session.parseText(document(body));
         // Stopped at the element: its begin never ran and nothing after it was delivered.
         EXPECT_EQ(log.text.find("+init_as_target"), std::string::npos);
         EXPECT_EQ(log.text.find("-COLLADA"), std::string::npos);
         ASSERT_EQ(errors.types.size(), 1u) << errors.messages.front();
         EXPECT_EQ(errors.types[0], ERROR_XML_PARSER_ERROR);
         EXPECT_EQ(errors.texts[0], "parser stack exhausted");
-        EXPECT_TRUE(parser.isStackExhausted());
+        EXPECT_TRUE(session.parser.isStackExhausted());
     }
 }
 

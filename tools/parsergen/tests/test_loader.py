@@ -164,6 +164,10 @@ class AttributeEmitTest(DefFixture):
         self.assertIn("new (block) MiniAttributeData_leaf(*std::launder(reinterpret_cast<const "
                       "MiniAttributeData_leaf*>(gDefaultRecord_leaf)));", files["MiniHandlers0.cpp"])
 
+    def test_attribute_names_must_be_in_the_name_map(self):
+        s = loader.load(self.write(GOOD + "attr top id id\nattr top width uint64\n"))
+        self.assertEqual(checks.run(s), ["mini.def:16: attribute name width is not in the name map"])
+
     def test_release_must_match_owned_members(self):
         self.assertDefError(GOOD + "attr top base uri\n", "release must be given exactly")
         self.assertDefError(GOOD + "attr child n float check=NCName\n", "check= is for string attributes")
