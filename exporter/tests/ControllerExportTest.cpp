@@ -194,6 +194,19 @@ TEST_F(ControllerRoad, XRefObjectSkinIsReadThroughATemporaryNode)
     EXPECT_EQ(core()->GetRootNode()->NumberOfChildren(), 2);
 }
 
+TEST_F(ControllerRoad, XRefObjectMorphChannelsHaveTheirGeometries)
+{
+    std::string document = exportScene(std::string(R"("objects": [)") + TRIANGLE + R"(,
+        {"id": "morphed", "type": "derived", "object": "tri", "modifiers": [{"type": "morpher", "channels": [
+          {"name": "up", "target": null, "points": [[0, 0, 1], [1, 0, 1], [0, 1, 1]], "weight": 50}]}]},
+        {"id": "ref", "type": "xref", "file": "C:\\scenes\\other.max", "source": "morphed"}],
+      "nodes": [{"name": "A", "object": "ref"}])");
+    EXPECT_EQ(all(document, "<geometry id=\"([^\"]+)\""),
+              (std::vector<std::string>{"geom-A", "geom-A-morph1-helper_geometry0-up"}));
+    EXPECT_EQ(all(document, "<IDREF_array[^>]*>([^<]*)<"), std::vector<std::string>{"geom-A-morph1-helper_geometry0-up"});
+    EXPECT_EQ(all(document, "<instance_controller url=\"([^\"]+)\""), std::vector<std::string>{"#geom-A-morph1"});
+}
+
 // A Biped controller that records the export calls it receives.
 class BipedController : public PRSControl, public IBipedExport, public IBipedFootsteps {
 public:
