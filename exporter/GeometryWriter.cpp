@@ -138,10 +138,13 @@ void GeometryWriter::writeMesh()
     if (!mMorphTarget && !mNode.hasFlag(ExportNode::FLAG_EXPORTED) && !mNode.hasFlag(ExportNode::FLAG_MORPH_TARGET))
         return;
     Object* object = nullptr;
-    if (mMorphTarget)
-        object = mMorphTarget->node && mMorphTarget->node->getINode() ? mMorphTarget->node->getINode()->GetObjectRef()
-                                                                      : nullptr;
-    else
+    if (mMorphTarget) {
+        ExportNode* morphed = mMorphTarget->node;
+        object = morphed && morphed->getINode() ? morphed->getINode()->GetObjectRef() : nullptr;
+        // The morpher of an XRef object sits on its source.
+        if (morphed && morphed->hasFlag(ExportNode::FLAG_XREF_OBJECT))
+            object = resolveXRefObject(object);
+    } else
         object = mNode.getExportObject();
     if (!object)
         return;
@@ -624,7 +627,7 @@ void GeometryWriter::writeTriangles(const std::string& symbol, uint32_t count, i
     MeshNormalSpec* spec = normals ? mesh.GetSpecifiedNormals() : nullptr;
     // The texture faces and tangent indices of each channel, looked up once.
     struct ChannelFaces {
-        const TVFace* faces;
+        const std::vector<TVFace>* faces;
         const std::vector<int32_t>* tangents;
     };
     std::vector<ChannelFaces> channelFaces;
@@ -635,7 +638,7 @@ void GeometryWriter::writeTriangles(const std::string& symbol, uint32_t count, i
         if (mExportTangents && c > 0)
             if (auto found = mTangentCalculators.find(c); found != mTangentCalculators.end())
                 tangents = &found->second->getCornerIndices();
-        channelFaces.push_back({mesh.Map(c).tf.data(), tangents});
+        channelFaces.push_back({&mesh.Map(c).tf, tangents});
     }
     int faceCount = mesh.getNumFaces();
     for (int f = 0; f < faceCount; ++f) {
@@ -647,7 +650,9 @@ void GeometryWriter::writeTriangles(const std::string& symbol, uint32_t count, i
             if (spec)
                 w.appendValues(int32_t(spec->GetNormalIndex(f, k)));
             for (const ChannelFaces& channel : channelFaces) {
-                w.appendValues(uint32_t(channel.faces[f].t[k]));
+                // A map with fewer faces than the mesh (built in code) reads as index 0.
+                const std::vector<TVFace>& faces = *channel.faces;
+                w.appendValues(std::size_t(f) < faces.size() ? uint32_t(faces[std::size_t(f)].t[k]) : uint32_t(0));
                 if (channel.tangents)
                     w.appendValues(uint32_t((*channel.tangents)[std::size_t(f) * 3 + std::size_t(k)]));
             }
@@ -685,8 +690,11 @@ void GeometryWriter::writePolylist(const std::string& symbol, const std::vector<
             w.appendValues(int32_t(face.vtx[std::size_t(k)]));
             if (spec)
                 w.appendValues(int32_t(spec->GetNormalIndex(f, k)));
-            for (MNMap* map : maps)
-                w.appendValues(int32_t(map->f[std::size_t(f)].tv[std::size_t(k)]));
+            for (MNMap* map : maps) {
+                const MNMapFace* mapFace = std::size_t(f) < map->f.size() ? &map->f[std::size_t(f)] : nullptr;
+                bool known = mapFace && std::size_t(k) < mapFace->tv.size();
+                w.appendValues(known ? int32_t(mapFace->tv[std::size_t(k)]) : int32_t(0));
+            }
         }
     }
     polylist.closePrimitive();

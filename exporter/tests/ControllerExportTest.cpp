@@ -4,56 +4,17 @@
 
 #include <regex>
 
-#include "exporter/COLLADAExporter.h"
 #include "exporter/ControllerList.h"
 #include "exporter/SkinInterface.h"
-#include "exporter/tests/ExportFixture.h"
+#include "exporter/tests/SceneExportFixture.h"
 #include "host/sdk/Biped.h"
-#include "host/sdk/SceneFile.h"
 #include "base/StringUtils.h"
 
 namespace {
 
 using ExportTest::readFile;
 
-class ControllerRoad : public ExportTest::ExportFixture {
-protected:
-    void SetUp() override
-    {
-        ExportFixture::SetUp();
-        initWriter();
-    }
-
-    std::string exportCurrentScene(const std::string& ini = "")
-    {
-        scene().pluginConfigDir = u"C:\\plugcfg\\";
-        ExportTest::writeFile(mSandbox / "plugcfg/Vellanor.ini", "[Vellanor]\r\n" + ini);
-        EXPECT_EQ(mExporter.DoExport(u"C:\\out\\case.dae", nullptr, core(), TRUE, 0), 1);
-        std::string output;
-        EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out/case.dae", output)) << output;
-        return readFile(mSandbox / "out/case.dae");
-    }
-
-    std::string exportScene(const std::string& members, const std::string& ini = "")
-    {
-        loadSceneText(R"({"format": "vellanor-host-scene", "version": 1, "scene": {"animationRange": [0, 1600]}, )" +
-                          members + "}",
-                      "case.json", scene());
-        return exportCurrentScene(ini);
-    }
-
-    // Every first group of `pattern`, in document order.
-    static std::vector<std::string> all(const std::string& document, const std::string& pattern)
-    {
-        std::vector<std::string> found;
-        std::regex re(pattern);
-        for (auto it = std::sregex_iterator(document.begin(), document.end(), re); it != std::sregex_iterator(); ++it)
-            found.push_back((*it)[1].str());
-        return found;
-    }
-
-    Tavrin::COLLADAExporter mExporter;
-};
+using ControllerRoad = ExportTest::SceneExportFixture;
 
 const char* const TRIANGLE = R"({"id": "tri", "type": "mesh", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}})";
 const char* const IDENTITY = "[[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]";
@@ -179,6 +140,32 @@ TEST_F(ControllerRoad, BoneWithoutNodeLeavesItsJointAndInfluencesOut)
     EXPECT_EQ(all(document, "joints-array\" count=\"[0-9]+\">([^<]*)<"), std::vector<std::string>{"joint0"});
     EXPECT_EQ(all(document, "<vcount>([^<]*)</vcount>"), std::vector<std::string>{"1 0"});
     EXPECT_EQ(all(document, "<v>([^<]*)</v>"), std::vector<std::string>{"0 1"});
+}
+
+TEST_F(ControllerRoad, XRefObjectSkinIsReadThroughATemporaryNode)
+{
+    std::string document = exportScene(std::string(R"("objects": [)") + TRIANGLE + R"(, {"id": "bone", "type": "bone"},
+        {"id": "skinned", "type": "derived", "object": "tri", "modifiers": [)" + skin("A") + R"(]},
+        {"id": "ref", "type": "xref", "file": "C:\\scenes\\other.max", "source": "skinned"}],
+      "nodes": [{"name": "A", "object": "ref"}, {"name": "Bone", "object": "bone"}])");
+    EXPECT_EQ(all(document, "<controller id=\"([^\"]+)\""), std::vector<std::string>{"geom-A-skin1"});
+    EXPECT_EQ(all(document, "<skin source=\"([^\"]+)\""), std::vector<std::string>{"#geom-A"});
+    EXPECT_EQ(all(document, "joints-array\" count=\"1\">([^<]*)<"), std::vector<std::string>{"joint0"});
+    // The temporary node is gone again.
+    EXPECT_EQ(core()->GetRootNode()->NumberOfChildren(), 2);
+}
+
+TEST_F(ControllerRoad, XRefObjectMorphChannelsHaveTheirGeometries)
+{
+    std::string document = exportScene(std::string(R"("objects": [)") + TRIANGLE + R"(,
+        {"id": "morphed", "type": "derived", "object": "tri", "modifiers": [{"type": "morpher", "channels": [
+          {"name": "up", "target": null, "points": [[0, 0, 1], [1, 0, 1], [0, 1, 1]], "weight": 50}]}]},
+        {"id": "ref", "type": "xref", "file": "C:\\scenes\\other.max", "source": "morphed"}],
+      "nodes": [{"name": "A", "object": "ref"}])");
+    EXPECT_EQ(all(document, "<geometry id=\"([^\"]+)\""),
+              (std::vector<std::string>{"geom-A", "geom-A-morph1-helper_geometry0-up"}));
+    EXPECT_EQ(all(document, "<IDREF_array[^>]*>([^<]*)<"), std::vector<std::string>{"geom-A-morph1-helper_geometry0-up"});
+    EXPECT_EQ(all(document, "<instance_controller url=\"([^\"]+)\""), std::vector<std::string>{"#geom-A-morph1"});
 }
 
 // A Biped controller that records the export calls it receives.

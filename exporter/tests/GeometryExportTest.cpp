@@ -4,35 +4,14 @@
 
 #include <cstdlib>
 
-#include "exporter/COLLADAExporter.h"
-#include "exporter/tests/ExportFixture.h"
+#include "exporter/tests/SceneExportFixture.h"
 #include "host/sdk/SceneFile.h"
 
 namespace {
 
 using ExportTest::readFile;
 
-class GeometryExport : public ExportTest::ExportFixture {
-protected:
-    void SetUp() override
-    {
-        ExportFixture::SetUp();
-        initWriter();
-    }
-
-    // Exports an example scene with the options file `ini` and returns the document.
-    std::string exportExample(const std::string& example, const std::string& ini, const std::string& document)
-    {
-        loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/" + example, scene());
-        scene().pluginConfigDir = u"C:\\plugcfg\\";
-        ExportTest::writeFile(mSandbox / "plugcfg/Vellanor.ini", "[Vellanor]\r\n" + ini);
-        std::u16string path = u"C:\\out\\" + std::u16string(document.begin(), document.end());
-        EXPECT_EQ(mExporter.DoExport(path.c_str(), nullptr, core(), TRUE, 0), 1);
-        return readFile(mSandbox / "out" / document);
-    }
-
-    Tavrin::COLLADAExporter mExporter;
-};
+using GeometryExport = ExportTest::SceneExportFixture;
 
 TEST_F(GeometryExport, ExampleDocuments)
 {
@@ -54,13 +33,12 @@ TEST_F(GeometryExport, ExampleDocuments)
     bool update = std::getenv("VELLANOR_UPDATE_GOLDENS") != nullptr;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.golden);
-        std::string document = exportExample(row.example, row.ini, row.golden);
+        loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/" + row.example, scene());
+        std::string document = exportCurrentScene(row.ini, row.golden);
         if (update)
             ExportTest::writeFile(std::filesystem::path(VELLANOR_SOURCE_DIR) / "exporter/tests/data" / row.golden,
                                   document);
         EXPECT_EQ(document, ExportTest::golden(row.golden));
-        std::string output;
-        EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out" / row.golden, output)) << output;
     }
 }
 

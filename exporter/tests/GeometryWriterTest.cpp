@@ -5,52 +5,16 @@
 #include <algorithm>
 #include <regex>
 
-#include "exporter/COLLADAExporter.h"
 #include "exporter/GeometryWriter.h"
-#include "exporter/tests/ExportFixture.h"
+#include "exporter/tests/SceneExportFixture.h"
 #include "base/StringUtils.h"
 #include "host/sdk/Materials.h"
-#include "host/sdk/SceneFile.h"
 
 namespace {
 
 using ExportTest::readFile;
 
-class GeometryRoad : public ExportTest::ExportFixture {
-protected:
-    void SetUp() override
-    {
-        ExportFixture::SetUp();
-        initWriter();
-    }
-
-    // Exports a scene given as its "objects", "materials" and "nodes" members.
-    std::string exportScene(const std::string& members, const std::string& ini = "")
-    {
-        std::string text = R"({"format": "vellanor-host-scene", "version": 1, "scene": {"animationRange": [0, 1600]}, )" +
-                           members + "}";
-        loadSceneText(text, "case.json", scene());
-        scene().pluginConfigDir = u"C:\\plugcfg\\";
-        ExportTest::writeFile(mSandbox / "plugcfg/Vellanor.ini", "[Vellanor]\r\n" + ini);
-        EXPECT_EQ(mExporter.DoExport(u"C:\\out\\case.dae", nullptr, core(), TRUE, 0), 1);
-        std::string document = readFile(mSandbox / "out/case.dae");
-        std::string output;
-        EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out/case.dae", output)) << output;
-        return document;
-    }
-
-    // Every match of `pattern` (its first group when it has one), in document order.
-    static std::vector<std::string> all(const std::string& document, const std::string& pattern)
-    {
-        std::vector<std::string> found;
-        std::regex re(pattern);
-        for (auto it = std::sregex_iterator(document.begin(), document.end(), re); it != std::sregex_iterator(); ++it)
-            found.push_back(it->size() > 1 ? (*it)[1].str() : (*it)[0].str());
-        return found;
-    }
-
-    Tavrin::COLLADAExporter mExporter;
-};
+using GeometryRoad = ExportTest::SceneExportFixture;
 
 const char* const QUAD_MESH = R"("vertices": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]],
       "faces": [[0, 1, 2], [0, 2, 3], [0, 1, 2], [0, 2, 3]])";
