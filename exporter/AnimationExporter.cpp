@@ -239,18 +239,26 @@ bool isColorParameter(int type)
 
 }  // namespace
 
+bool AnimationExporter::addAnimatedParameterValue(Control* controller, int type, const std::string& id,
+                                                  const std::string& sid, const std::string* parameterNames,
+                                                  const ConversionFunctor* conversion)
+{
+    if (!controller || !controller->IsAnimated())
+        return false;
+    if (type == TYPE_FLOAT)
+        return addAnimatedFloat(controller, id, sid, parameterNames, conversion);
+    if (isColorParameter(type))
+        return addAnimatedColor(controller, id, sid, parameterNames, conversion);
+    return false;
+}
+
 bool AnimationExporter::addAnimatedParameter(IParamBlock* block, int index, const std::string& id,
                                              const std::string& sid, const ConversionFunctor* conversion)
 {
-    Control* controller = block ? block->GetController(index) : nullptr;
-    if (!controller || !controller->IsAnimated())
+    if (!block)
         return false;
-    int type = block->GetParameterType(index);
-    if (type == TYPE_FLOAT)
-        return addAnimatedFloat(controller, id, sid, nullptr, conversion);
-    if (isColorParameter(type))
-        return addAnimatedColor(controller, id, sid, nullptr, conversion);
-    return false;
+    return addAnimatedParameterValue(block->GetController(index), block->GetParameterType(index), id, sid, nullptr,
+                                     conversion);
 }
 
 bool AnimationExporter::addAnimatedParameter2(IParamBlock2* block, int paramId, const std::string& id,
@@ -263,15 +271,8 @@ bool AnimationExporter::addAnimatedParameter2(IParamBlock2* block, int paramId, 
     int animNum = block->GetAnimNum(param, 0);
     if (animNum == -1)
         return false;
-    Control* controller = block->GetControllerByAnimNum(animNum);
-    if (!controller || !controller->IsAnimated())
-        return false;
-    int type = block->GetParameterType(param);
-    if (type == TYPE_FLOAT)
-        return addAnimatedFloat(controller, id, sid, parameterNames, conversion);
-    if (isColorParameter(type))
-        return addAnimatedColor(controller, id, sid, parameterNames, conversion);
-    return false;
+    return addAnimatedParameterValue(block->GetControllerByAnimNum(animNum), block->GetParameterType(param), id, sid,
+                                     parameterNames, conversion);
 }
 
 void AnimationExporter::addAnimation(const Animation& animation)
@@ -298,28 +299,32 @@ bool AnimationExporter::containsSpecialController(Control* controller)
 
 // ------------------------------------------------------------ ids and library
 
+namespace {
+
+// The record's id, sid, index or first parameter name, joined with the separators of ids or of targets.
+std::string joinAddress(const Animation& animation, const char* sidSeparator, const char* indexOpen,
+                        const char* indexClose)
+{
+    std::string text = animation.getId();
+    if (!animation.getSid().empty())
+        text += sidSeparator + animation.getSid();
+    if (animation.getIndex() >= 0)
+        text += indexOpen + std::to_string(static_cast<unsigned>(animation.getIndex())) + indexClose;
+    else if (animation.getDimension() == 1 && animation.getParameterNames())
+        text += "." + animation.getParameterNames()[0];
+    return text;
+}
+
+}  // namespace
+
 std::string AnimationExporter::getBaseId(const Animation& animation)
 {
-    std::string baseId = animation.getId();
-    if (!animation.getSid().empty())
-        baseId += "_" + animation.getSid();
-    if (animation.getIndex() >= 0)
-        baseId += "_" + std::to_string(static_cast<unsigned>(animation.getIndex())) + "_";
-    else if (animation.getDimension() == 1 && animation.getParameterNames())
-        baseId += "." + animation.getParameterNames()[0];
-    return baseId;
+    return joinAddress(animation, "_", "_", "_");
 }
 
 std::string AnimationExporter::getTarget(const Animation& animation)
 {
-    std::string target = animation.getId();
-    if (!animation.getSid().empty())
-        target += "/" + animation.getSid();
-    if (animation.getIndex() >= 0)
-        target += "(" + std::to_string(static_cast<unsigned>(animation.getIndex())) + ")";
-    else if (animation.getDimension() == 1 && animation.getParameterNames())
-        target += "." + animation.getParameterNames()[0];
-    return target;
+    return joinAddress(animation, "/", "(", ")");
 }
 
 void AnimationExporter::writeLibrary()

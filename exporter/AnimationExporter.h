@@ -151,6 +151,9 @@ public:
 
 private:
     bool addIfAnimated(const Animation& animation);
+    // A parameter's controller by the parameter's type: float or colour.
+    bool addAnimatedParameterValue(Control* controller, int type, const std::string& id, const std::string& sid,
+                                   const std::string* parameterNames, const ConversionFunctor* conversion);
     bool keysChange(const Animation& animation, IKeyControl* keys, unsigned long classPart);
     bool samplesChange(const Animation& animation);
     void writeSources(Animation& animation);

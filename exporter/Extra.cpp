@@ -16,6 +16,34 @@ Extra::Extra(ExportSession& session)
 
 Extra::~Extra() = default;
 
+namespace {
+
+// One row: bools always without sid; floats and ints with the row's name as
+// sid when their controller is animated, registered through `animate`.
+template <typename ReadFloat, typename ReadInt, typename Animate>
+void writeRow(Wendric::BaseExtraTechnique& target, const std::string& childName, const ExtraParameter& parameter,
+              int type, Control* controller, ReadFloat readFloat, ReadInt readInt, Animate animate)
+{
+    if (type == TYPE_BOOL) {
+        target.addExtraTechniqueChildParameter(Extra::PROFILE, childName, parameter.name, readInt() != 0);
+        return;
+    }
+    if (type != TYPE_FLOAT && type != TYPE_INT)
+        return;
+    std::string sid;
+    if (controller && controller->IsAnimated()) {
+        sid = parameter.name;
+        animate(sid);
+    }
+    if (type == TYPE_FLOAT)
+        target.addExtraTechniqueChildParameter(Extra::PROFILE, childName, parameter.name, readFloat(), sid);
+    else
+        target.addExtraTechniqueChildParameter(Extra::PROFILE, childName, parameter.name,
+                                               static_cast<int32_t>(readInt()), sid);
+}
+
+}  // namespace
+
 void Extra::writeParamTable(const std::string& childName, const ExtraParameter* table, int rowCount,
                             IParamBlock* block, const std::string& elementId)
 {
@@ -24,30 +52,16 @@ void Extra::writeParamTable(const std::string& childName, const ExtraParameter* 
     TimeValue t = mOptions->animationStart();
     for (int row = 0; row < rowCount; ++row) {
         const ExtraParameter& parameter = table[row];
-        if (parameter.number < 0 || parameter.number >= block->NumParams())
+        int number = parameter.number;
+        if (number < 0 || number >= block->NumParams())
             continue;
-        int type = block->GetParameterType(parameter.number);
-        if (type == TYPE_BOOL) {
-            mExtraTechnique->addExtraTechniqueChildParameter(PROFILE, childName, parameter.name,
-                                                             block->GetInt(parameter.number, t) != 0);
-            continue;
-        }
-        if (type != TYPE_FLOAT && type != TYPE_INT)
-            continue;
-        Control* controller = block->GetController(parameter.number);
-        std::string sid;
-        if (controller && controller->IsAnimated()) {
-            sid = parameter.name;
-            if (mAnimationExporter)
-                mAnimationExporter->addAnimatedParameter(block, parameter.number, elementId, sid, nullptr);
-        }
-        if (type == TYPE_FLOAT)
-            mExtraTechnique->addExtraTechniqueChildParameter(PROFILE, childName, parameter.name,
-                                                             block->GetFloat(parameter.number, t), sid);
-        else
-            mExtraTechnique->addExtraTechniqueChildParameter(PROFILE, childName, parameter.name,
-                                                             static_cast<int32_t>(block->GetInt(parameter.number, t)),
-                                                             sid);
+        writeRow(
+            *mExtraTechnique, childName, parameter, block->GetParameterType(number), block->GetController(number),
+            [&] { return block->GetFloat(number, t); }, [&] { return block->GetInt(number, t); },
+            [&](const std::string& sid) {
+                if (mAnimationExporter)
+                    mAnimationExporter->addAnimatedParameter(block, number, elementId, sid, nullptr);
+            });
     }
 }
 
@@ -62,28 +76,15 @@ void Extra::writeParamList(const std::string& childName, const ExtraParameter* t
         ParamID id = static_cast<ParamID>(parameter.number & 0xffff);
         if (block->IDtoIndex(id) < 0)
             continue;
-        int type = block->GetParameterType(id);
-        if (type == TYPE_BOOL) {
-            mExtraTechnique->addExtraTechniqueChildParameter(PROFILE, childName, parameter.name,
-                                                             block->GetInt(id, t, 0) != 0);
-            continue;
-        }
-        if (type != TYPE_FLOAT && type != TYPE_INT)
-            continue;
         int animNum = block->GetAnimNum(id, 0);
-        Control* controller = animNum == -1 ? nullptr : block->GetControllerByAnimNum(animNum);
-        std::string sid;
-        if (controller && controller->IsAnimated()) {
-            sid = parameter.name;
-            if (mAnimationExporter)
-                mAnimationExporter->addAnimatedParameter2(block, id, elementId, sid, nullptr, nullptr);
-        }
-        if (type == TYPE_FLOAT)
-            mExtraTechnique->addExtraTechniqueChildParameter(PROFILE, childName, parameter.name,
-                                                             block->GetFloat(id, t, 0), sid);
-        else
-            mExtraTechnique->addExtraTechniqueChildParameter(PROFILE, childName, parameter.name,
-                                                             static_cast<int32_t>(block->GetInt(id, t, 0)), sid);
+        writeRow(
+            *mExtraTechnique, childName, parameter, block->GetParameterType(id),
+            animNum == -1 ? nullptr : block->GetControllerByAnimNum(animNum),
+            [&] { return block->GetFloat(id, t, 0); }, [&] { return block->GetInt(id, t, 0); },
+            [&](const std::string& sid) {
+                if (mAnimationExporter)
+                    mAnimationExporter->addAnimatedParameter2(block, id, elementId, sid, nullptr, nullptr);
+            });
     }
 }
 

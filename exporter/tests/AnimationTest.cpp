@@ -146,6 +146,26 @@ TEST_F(Animations, NoLibraryWithoutAnimationExportOrAnimatedValues)
     EXPECT_EQ(exportScene().find("library_animations"), std::string::npos);
 }
 
+TEST_F(Animations, BakedMatricesCarryTheirSidOnlyWhenAnimated)
+{
+    loadExample("animation.json");
+    std::string text = exportScene("bakeMatrices=1\r\n");
+    for (const char* node : {"Linear", "Bezier", "EulerXYZ", "PositionXYZ", "Constrained"}) {
+        SCOPED_TRACE(node);
+        std::string id = std::string("node-") + node;
+        EXPECT_NE(text.find("<channel source=\"#" + id + "_matrix-sampler\" target=\"" + id + "/matrix\"/>"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(text.find("node-Lamp_matrix"), std::string::npos);
+    std::size_t withSid = 0;
+    std::size_t without = 0;
+    for (std::size_t at = text.find("<matrix"); at != std::string::npos; at = text.find("<matrix", at + 1))
+        ++(text.compare(at, 20, "<matrix sid=\"matrix\"") == 0 ? withSid : without);
+    EXPECT_EQ(withSid, 5u);
+    EXPECT_EQ(without, 2u);  // the lamp and the camera
+    EXPECT_EQ(text.find("<translate"), std::string::npos);
+}
+
 // ------------------------------------------------------------ key road
 
 TEST_F(Animations, BezierInterpolationsFollowTheTangentTypes)
