@@ -54,6 +54,18 @@ void closeArraySource(Wendric::StreamWriter& w, Wendric::ArraySource& source)
     source.closeSource();
 }
 
+// A source of one value per item.
+template <typename Value>
+void writeListSource(Wendric::StreamWriter& w, Wendric::ArraySource::Kind kind, const std::string& id,
+                     const char* parameter, const std::vector<Value>& values)
+{
+    Wendric::ArraySource source(w, kind);
+    openArraySource(source, id, uint32_t(values.size()), 1, parameter);
+    for (const Value& value : values)
+        w.appendValues(value);
+    closeArraySource(w, source);
+}
+
 }  // namespace
 
 std::unique_ptr<ISkinInterface> createSkinInterface(const Controller& controller, INode* node)
@@ -120,7 +132,7 @@ void ControllerExporter::writeNodeControllers(ExportNode& node)
     std::size_t n = controllers ? controllers->size() : 0;
     for (std::size_t q = 0; q < n; ++q) {
         int t = int(n - 1 - q);
-        const Controller& controller = controllers->at(std::size_t(t));
+        Controller& controller = controllers->at(std::size_t(t));
         if (mSession.findExportedObjectNode(controller.getDerivedObject(), t)) {
             if (controller.getKind() == Controller::SKIN)
                 markJoints(node, controller);
@@ -190,13 +202,7 @@ bool ControllerExporter::writeSkinController(ExportNode& node, const Controller&
     };
 
     std::string jointsId = id + SUFFIX_JOINTS;
-    {
-        Wendric::ArraySource names(w, Wendric::ArraySource::NAME_SOURCE);
-        openArraySource(names, jointsId, uint32_t(jointNames.size()), 1, "JOINT");
-        for (const std::string& name : jointNames)
-            w.appendValues(name);
-        closeArraySource(w, names);
-    }
+    writeListSource(w, Wendric::ArraySource::NAME_SOURCE, jointsId, "JOINT", jointNames);
     markJoints(node, controller);
 
     std::string posesId = id + SUFFIX_BIND_POSES;
@@ -214,25 +220,19 @@ bool ControllerExporter::writeSkinController(ExportNode& node, const Controller&
     }
 
     int32_t vertexCount = std::max(skin->getNumVertices(), 0);
-    std::vector<float> partialWeights;
+    // The shared full weight, then the partial ones.
+    std::vector<double> weights{1.0};
     for (int32_t v = 0; v < vertexCount; ++v) {
         for (int32_t k = 0; k < skin->getNumAssignedBones(v); ++k) {
             bool kept = false;
             joint(v, k, kept);
             float weight = skin->getBoneWeight(v, k);
             if (kept && !nearOne(weight))
-                partialWeights.push_back(weight);
+                weights.push_back(double(weight));
         }
     }
     std::string weightsId = id + SUFFIX_WEIGHTS;
-    {
-        Wendric::ArraySource weights(w, Wendric::ArraySource::FLOAT_SOURCE);
-        openArraySource(weights, weightsId, uint32_t(partialWeights.size() + 1), 1, "WEIGHT");
-        w.appendValues(1.0);
-        for (float weight : partialWeights)
-            w.appendValues(double(weight));
-        closeArraySource(w, weights);
-    }
+    writeListSource(w, Wendric::ArraySource::FLOAT_SOURCE, weightsId, "WEIGHT", weights);
 
     Wendric::JointsElement jointsElement(w);
     jointsElement.getInputList().push_back(Wendric::Input(Wendric::InputSemantic::JOINT, fragment(jointsId)));
@@ -300,7 +300,7 @@ void ControllerExporter::markJoints(ExportNode& node, const Controller& controll
     }
 }
 
-bool ControllerExporter::writeMorphController(ExportNode& node, const Controller& controller, const std::string& id,
+bool ControllerExporter::writeMorphController(ExportNode& node, Controller& controller, const std::string& id,
                                               const std::string& source)
 {
     auto* morpher = static_cast<MorphR3*>(controller.getModifier());
@@ -325,7 +325,7 @@ bool ControllerExporter::writeMorphController(ExportNode& node, const Controller
             // The geometry written from the channel's own points.
             if (!mSession.findExportedObjectNode(&channel, 0))
                 continue;
-            MorphTargetRecord record{&node, const_cast<Controller*>(&controller), id, int(i)};
+            MorphTargetRecord record{&node, &controller, id, int(i)};
             target = mNodeTree.helperGeometryId(record);
         }
         float weight = channel.cblock ? channel.cblock->GetFloat(0, start) : 0.0f;
@@ -337,21 +337,9 @@ bool ControllerExporter::writeMorphController(ExportNode& node, const Controller
     openController(id);
     openMorph(fragment(source), METHOD_NORMALIZED);
     std::string targetsId = id + SUFFIX_TARGETS;
-    {
-        Wendric::ArraySource ids(w, Wendric::ArraySource::IDREF_SOURCE);
-        openArraySource(ids, targetsId, uint32_t(targets.size()), 1, "MORPH_TARGET");
-        for (const std::string& target : targets)
-            w.appendValues(target);
-        closeArraySource(w, ids);
-    }
+    writeListSource(w, Wendric::ArraySource::IDREF_SOURCE, targetsId, "MORPH_TARGET", targets);
     std::string weightsId = id + SUFFIX_WEIGHTS;
-    {
-        Wendric::ArraySource values(w, Wendric::ArraySource::FLOAT_SOURCE);
-        openArraySource(values, weightsId, uint32_t(weights.size()), 1, "MORPH_WEIGHT");
-        for (double weight : weights)
-            w.appendValues(weight);
-        closeArraySource(w, values);
-    }
+    writeListSource(w, Wendric::ArraySource::FLOAT_SOURCE, weightsId, "MORPH_WEIGHT", weights);
     Wendric::TargetsElement targetsElement(w);
     targetsElement.getInputList().push_back(Wendric::Input(Wendric::InputSemantic::MORPH_TARGET, fragment(targetsId)));
     targetsElement.getInputList().push_back(Wendric::Input(Wendric::InputSemantic::MORPH_WEIGHT, fragment(weightsId)));

@@ -41,7 +41,7 @@ public:
 private:
     bool writeSkinController(ExportNode& node, const Controller& controller, const std::string& id,
                              const std::string& source);
-    bool writeMorphController(ExportNode& node, const Controller& controller, const std::string& id,
+    bool writeMorphController(ExportNode& node, Controller& controller, const std::string& id,
                               const std::string& source);
     // Marks the bones as exported joints and collects the roots of their hierarchies.
     void markJoints(ExportNode& node, const Controller& controller);

@@ -5,15 +5,14 @@
 #include "exporter/ExportNodeTree.h"
 
 namespace Tavrin {
-namespace {
-
 bool isDerivedObject(Object* object)
 {
     SClass_ID superClass = object->SuperClassID();
-    return superClass == GEN_DERIVOB_CLASS_ID || superClass == DERIVOB_CLASS_ID || superClass == WSM_DERIVOB_CLASS_ID;
+    if (superClass != GEN_DERIVOB_CLASS_ID && superClass != DERIVOB_CLASS_ID && superClass != WSM_DERIVOB_CLASS_ID)
+        return false;
+    // An XRef object reports the super class of its source.
+    return object->GetInterface(IID_XREF_OBJECT) == nullptr;
 }
-
-}  // namespace
 
 Controller::~Controller() = default;
 

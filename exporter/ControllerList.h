@@ -73,6 +73,10 @@ private:
     std::vector<ExportNode*> mSkeletonRoots;
 };
 
+// True for the three kinds of derived object (a modifier stack on an object);
+// false for an XRef object whose source is one.
+bool isDerivedObject(Object* object);
+
 // True for a Skin modifier whose skin has bones, and for a Physique modifier.
 bool isSkinModifier(Modifier* modifier);
 

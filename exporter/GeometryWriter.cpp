@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/StringUtils.h"
+#include "exporter/ControllerList.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/GeometriesExporter.h"
@@ -25,16 +26,10 @@ constexpr ULONG EDITABLE_MESH_PART_A = 0xe44f10b3;
 constexpr int LAST_MESH_CHANNEL = 99;
 const char* const COLOR_MATERIAL = "ColorMaterial";
 
-bool isDerived(Object* object)
-{
-    SClass_ID superClass = object->SuperClassID();
-    return superClass == GEN_DERIVOB_CLASS_ID || superClass == DERIVOB_CLASS_ID || superClass == WSM_DERIVOB_CLASS_ID;
-}
-
 // A derived object as the geometry sees it: evaluated when it has modifiers.
 Object* evaluateDerived(Object* object)
 {
-    if (!object || !isDerived(object))
+    if (!object || !isDerivedObject(object))
         return object;
     auto* derived = static_cast<IDerivedObject*>(object);
     if (derived->NumModifiers() > 0)
@@ -74,9 +69,19 @@ Orvane::URI fragment(const std::string& id)
     return Orvane::URI("", id);
 }
 
+void appendTriple(Wendric::StreamWriter& w, const Point3& p)
+{
+    w.appendValues(double(p.x), double(p.y), double(p.z));
+}
+
+void appendTriple(Wendric::StreamWriter& w, const Vector3& v)
+{
+    w.appendValues(v[0], v[1], v[2]);
+}
+
 // A float source of `count` items of three values each.
 template <typename Item>
-void writePoint3Source(Wendric::StreamWriter& w, const std::string& id, const char* const (&names)[3],
+void writeTripleSource(Wendric::StreamWriter& w, const std::string& id, const char* const (&names)[3],
                        uint32_t count, Item item)
 {
     Wendric::ArraySource source(w, Wendric::ArraySource::FLOAT_SOURCE);
@@ -86,36 +91,14 @@ void writePoint3Source(Wendric::StreamWriter& w, const std::string& id, const ch
     source.setAccessorStride(3);
     source.getParameterNameList() = {names[0], names[1], names[2]};
     source.openArray();
-    for (uint32_t i = 0; i < count; ++i) {
-        Point3 p = item(i);
-        w.appendValues(double(p.x), double(p.y), double(p.z));
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        appendTriple(w, item(i));
     w.closeElement();
     source.writeAccessor();
     source.closeSource();
 }
 
 const char* const XYZ[3] = {"X", "Y", "Z"};
-
-// A float source of one vector of each tangent entry.
-void writeVectorSource(Wendric::StreamWriter& w, const std::string& id,
-                       const std::vector<std::unique_ptr<TangentEntry>>& entries, Vector3 TangentEntry::*vector)
-{
-    Wendric::ArraySource source(w, Wendric::ArraySource::FLOAT_SOURCE);
-    source.setId(id);
-    source.setArrayId(id + Wendric::LibraryGeometries::SUFFIX_ARRAY);
-    source.setAccessorCount(uint32_t(entries.size()));
-    source.setAccessorStride(3);
-    source.getParameterNameList() = {"X", "Y", "Z"};
-    source.openArray();
-    for (const auto& entry : entries) {
-        const Vector3& v = (*entry).*vector;
-        w.appendValues(v[0], v[1], v[2]);
-    }
-    w.closeElement();
-    source.writeAccessor();
-    source.closeSource();
-}
 const char* const STP[3] = {"S", "T", "P"};
 const char* const RGB[3] = {"R", "G", "B"};
 
@@ -154,10 +137,13 @@ void GeometryWriter::writeMesh()
     if (!mMorphTarget && !mNode.hasFlag(ExportNode::FLAG_EXPORTED) && !mNode.hasFlag(ExportNode::FLAG_MORPH_TARGET))
         return;
     Object* object = nullptr;
-    if (mMorphTarget)
-        object = mMorphTarget->node && mMorphTarget->node->getINode() ? mMorphTarget->node->getINode()->GetObjectRef()
-                                                                      : nullptr;
-    else
+    if (mMorphTarget) {
+        ExportNode* morphed = mMorphTarget->node;
+        object = morphed && morphed->getINode() ? morphed->getINode()->GetObjectRef() : nullptr;
+        // The morpher of an XRef object sits on its source.
+        if (morphed && morphed->hasFlag(ExportNode::FLAG_XREF_OBJECT))
+            object = resolveXRefObject(object);
+    } else
         object = mNode.getExportObject();
     if (!object)
         return;
@@ -434,10 +420,10 @@ void GeometryWriter::writePositions()
     std::string id = mGeometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS;
     if (mTriObject) {
         Mesh& mesh = mTriObject->GetMesh();
-        writePoint3Source(w, id, XYZ, uint32_t(mesh.getNumVerts()), [&](uint32_t i) { return mesh.verts[i]; });
+        writeTripleSource(w, id, XYZ, uint32_t(mesh.getNumVerts()), [&](uint32_t i) { return mesh.verts[i]; });
     } else {
         MNMesh& mesh = mPolyObject->GetMesh();
-        writePoint3Source(w, id, XYZ, uint32_t(mesh.numv()), [&](uint32_t i) { return mesh.v[i].p; });
+        writeTripleSource(w, id, XYZ, uint32_t(mesh.numv()), [&](uint32_t i) { return mesh.v[i].p; });
     }
 }
 
@@ -455,8 +441,19 @@ void GeometryWriter::writeMorphTargetPositions()
     uint32_t count = channel ? uint32_t(std::min<std::size_t>(std::size_t(std::max(channel->mNumPoints, 0)),
                                                               channel->mPoints.size()))
                              : 0;
-    writePoint3Source(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS, XYZ, count,
+    writeTripleSource(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS, XYZ, count,
                       [&](uint32_t i) { return channel->mPoints[i]; });
+}
+
+template <typename NormalSpec>
+void GeometryWriter::writeNormalsSource(NormalSpec& normals)
+{
+    writeTripleSource(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_NORMALS, XYZ,
+                      uint32_t(normals.GetNumNormals()), [&](uint32_t i) {
+                          const Point3& n = normals.Normal(int(i));
+                          return isFinite(n) ? n : NOT_FINITE_REPLACEMENT;
+                      });
+    mNormalsWritten = true;
 }
 
 void GeometryWriter::writeNormals()
@@ -477,12 +474,7 @@ void GeometryWriter::writeNormals()
         rebuild();
     if (normals->GetNumNormals() == 0)
         rebuild();
-    writePoint3Source(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_NORMALS, XYZ,
-                      uint32_t(normals->GetNumNormals()), [&](uint32_t i) {
-                          const Point3& n = normals->Normal(int(i));
-                          return isFinite(n) ? n : NOT_FINITE_REPLACEMENT;
-                      });
-    mNormalsWritten = true;
+    writeNormalsSource(*normals);
 }
 
 void GeometryWriter::writePolyNormals()
@@ -499,12 +491,7 @@ void GeometryWriter::writePolyNormals()
     normals->CheckNormals();
     if (normals->GetNumNormals() == 0)
         return;
-    writePoint3Source(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_NORMALS, XYZ,
-                      uint32_t(normals->GetNumNormals()), [&](uint32_t i) {
-                          const Point3& n = normals->Normal(int(i));
-                          return isFinite(n) ? n : NOT_FINITE_REPLACEMENT;
-                      });
-    mNormalsWritten = true;
+    writeNormalsSource(*normals);
 }
 
 bool GeometryWriter::uvTransform(Matrix3& transform) const
@@ -546,7 +533,7 @@ void GeometryWriter::writeMapChannelSource(int channel)
         for (uint32_t i = 0; i < count; ++i)
             copy[i] = written(i);
     }
-    writePoint3Source(mSession.getWriter(), channelSourceId(mGeometryId, channel), channel > 0 ? STP : RGB, count,
+    writeTripleSource(mSession.getWriter(), channelSourceId(mGeometryId, channel), channel > 0 ? STP : RGB, count,
                       written);
 }
 
@@ -571,8 +558,11 @@ void GeometryWriter::writeTextureTangents(const std::vector<int>& channels)
         calculator->calculate();
         const auto& entries = calculator->getEntries();
         std::string base = channelSourceId(mGeometryId, channel);
-        writeVectorSource(w, base + Wendric::LibraryGeometries::SUFFIX_TEXTANGENTS, entries, &TangentEntry::tangent);
-        writeVectorSource(w, base + Wendric::LibraryGeometries::SUFFIX_TEXBINORMALS, entries, &TangentEntry::binormal);
+        uint32_t count = uint32_t(entries.size());
+        writeTripleSource(w, base + Wendric::LibraryGeometries::SUFFIX_TEXTANGENTS, XYZ, count,
+                          [&](uint32_t i) { return entries[i]->tangent; });
+        writeTripleSource(w, base + Wendric::LibraryGeometries::SUFFIX_TEXBINORMALS, XYZ, count,
+                          [&](uint32_t i) { return entries[i]->binormal; });
         calculator->releaseEntries();
         mTangentCalculators[channel] = std::move(calculator);
     }
@@ -628,7 +618,7 @@ void GeometryWriter::writeTriangles(const std::string& symbol, uint32_t count, i
     MeshNormalSpec* spec = normals ? mesh.GetSpecifiedNormals() : nullptr;
     // The texture faces and tangent indices of each channel, looked up once.
     struct ChannelFaces {
-        const TVFace* faces;
+        const std::vector<TVFace>* faces;
         const std::vector<int32_t>* tangents;
     };
     std::vector<ChannelFaces> channelFaces;
@@ -639,7 +629,7 @@ void GeometryWriter::writeTriangles(const std::string& symbol, uint32_t count, i
         if (mExportTangents && c > 0)
             if (auto found = mTangentCalculators.find(c); found != mTangentCalculators.end())
                 tangents = &found->second->getCornerIndices();
-        channelFaces.push_back({mesh.Map(c).tf.data(), tangents});
+        channelFaces.push_back({&mesh.Map(c).tf, tangents});
     }
     int faceCount = mesh.getNumFaces();
     for (int f = 0; f < faceCount; ++f) {
@@ -651,7 +641,9 @@ void GeometryWriter::writeTriangles(const std::string& symbol, uint32_t count, i
             if (spec)
                 w.appendValues(int32_t(spec->GetNormalIndex(f, k)));
             for (const ChannelFaces& channel : channelFaces) {
-                w.appendValues(uint32_t(channel.faces[f].t[k]));
+                // A map with fewer faces than the mesh (built in code) reads as index 0.
+                const std::vector<TVFace>& faces = *channel.faces;
+                w.appendValues(std::size_t(f) < faces.size() ? uint32_t(faces[std::size_t(f)].t[k]) : uint32_t(0));
                 if (channel.tangents)
                     w.appendValues(uint32_t((*channel.tangents)[std::size_t(f) * 3 + std::size_t(k)]));
             }
@@ -689,8 +681,11 @@ void GeometryWriter::writePolylist(const std::string& symbol, const std::vector<
             w.appendValues(int32_t(face.vtx[std::size_t(k)]));
             if (spec)
                 w.appendValues(int32_t(spec->GetNormalIndex(f, k)));
-            for (MNMap* map : maps)
-                w.appendValues(int32_t(map->f[std::size_t(f)].tv[std::size_t(k)]));
+            for (MNMap* map : maps) {
+                const MNMapFace* mapFace = std::size_t(f) < map->f.size() ? &map->f[std::size_t(f)] : nullptr;
+                bool known = mapFace && std::size_t(k) < mapFace->tv.size();
+                w.appendValues(known ? int32_t(mapFace->tv[std::size_t(k)]) : int32_t(0));
+            }
         }
     }
     polylist.closePrimitive();
@@ -731,10 +726,10 @@ void GeometryWriter::writeSpline()
 
     Wendric::StreamWriter& w = mSession.getWriter();
     uint32_t knots = uint32_t(spline->KnotCount());
-    writePoint3Source(w, geometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS, XYZ, knots, [&](uint32_t i) { return spline->GetKnotPoint(int(i)); });
-    writePoint3Source(w, geometryId + Wendric::LibraryGeometries::SUFFIX_IN_TANGENTS, XYZ, knots,
+    writeTripleSource(w, geometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS, XYZ, knots, [&](uint32_t i) { return spline->GetKnotPoint(int(i)); });
+    writeTripleSource(w, geometryId + Wendric::LibraryGeometries::SUFFIX_IN_TANGENTS, XYZ, knots,
                       [&](uint32_t i) { return spline->GetInVec(int(i)); });
-    writePoint3Source(w, geometryId + Wendric::LibraryGeometries::SUFFIX_OUT_TANGENTS, XYZ, knots,
+    writeTripleSource(w, geometryId + Wendric::LibraryGeometries::SUFFIX_OUT_TANGENTS, XYZ, knots,
                       [&](uint32_t i) { return spline->GetOutVec(int(i)); });
     {
         std::string interpolationsId = geometryId + Wendric::LibraryGeometries::SUFFIX_INTERPOLATIONS;

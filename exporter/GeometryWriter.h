@@ -63,6 +63,8 @@ private:
     void writeMorphTargetPositions();
     void writeNormals();
     void writePolyNormals();
+    template <typename NormalSpec>
+    void writeNormalsSource(NormalSpec& normals);
     void writeMapChannelSource(int channel);
     void writeTextureTangents(const std::vector<int>& channels);
     void writeVertices();

@@ -256,7 +256,7 @@ void VisualSceneExporter::writeTransform(const ExportNode& exportNode, Wendric::
     // Nodes sharing a skinned object: the first one carries no transform, the
     // others their offset from it.
     Object* object = host->GetObjectRef();
-    if (object && object->SuperClassID() == GEN_DERIVOB_CLASS_ID &&
+    if (object && isDerivedObject(object) &&
         isSkinModifier(static_cast<IDerivedObject*>(object)->GetModifier(0))) {
         auto* instances = static_cast<IInstanceMgr*>(GetCOREInterface(INSTANCE_MGR_INTERFACE));
         INodeTab sharing;

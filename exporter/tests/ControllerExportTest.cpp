@@ -181,6 +181,32 @@ TEST_F(ControllerRoad, BoneWithoutNodeLeavesItsJointAndInfluencesOut)
     EXPECT_EQ(all(document, "<v>([^<]*)</v>"), std::vector<std::string>{"0 1"});
 }
 
+TEST_F(ControllerRoad, XRefObjectSkinIsReadThroughATemporaryNode)
+{
+    std::string document = exportScene(std::string(R"("objects": [)") + TRIANGLE + R"(, {"id": "bone", "type": "bone"},
+        {"id": "skinned", "type": "derived", "object": "tri", "modifiers": [)" + skin("A") + R"(]},
+        {"id": "ref", "type": "xref", "file": "C:\\scenes\\other.max", "source": "skinned"}],
+      "nodes": [{"name": "A", "object": "ref"}, {"name": "Bone", "object": "bone"}])");
+    EXPECT_EQ(all(document, "<controller id=\"([^\"]+)\""), std::vector<std::string>{"geom-A-skin1"});
+    EXPECT_EQ(all(document, "<skin source=\"([^\"]+)\""), std::vector<std::string>{"#geom-A"});
+    EXPECT_EQ(all(document, "joints-array\" count=\"1\">([^<]*)<"), std::vector<std::string>{"joint0"});
+    // The temporary node is gone again.
+    EXPECT_EQ(core()->GetRootNode()->NumberOfChildren(), 2);
+}
+
+TEST_F(ControllerRoad, XRefObjectMorphChannelsHaveTheirGeometries)
+{
+    std::string document = exportScene(std::string(R"("objects": [)") + TRIANGLE + R"(,
+        {"id": "morphed", "type": "derived", "object": "tri", "modifiers": [{"type": "morpher", "channels": [
+          {"name": "up", "target": null, "points": [[0, 0, 1], [1, 0, 1], [0, 1, 1]], "weight": 50}]}]},
+        {"id": "ref", "type": "xref", "file": "C:\\scenes\\other.max", "source": "morphed"}],
+      "nodes": [{"name": "A", "object": "ref"}])");
+    EXPECT_EQ(all(document, "<geometry id=\"([^\"]+)\""),
+              (std::vector<std::string>{"geom-A", "geom-A-morph1-helper_geometry0-up"}));
+    EXPECT_EQ(all(document, "<IDREF_array[^>]*>([^<]*)<"), std::vector<std::string>{"geom-A-morph1-helper_geometry0-up"});
+    EXPECT_EQ(all(document, "<instance_controller url=\"([^\"]+)\""), std::vector<std::string>{"#geom-A-morph1"});
+}
+
 // A Biped controller that records the export calls it receives.
 class BipedController : public PRSControl, public IBipedExport, public IBipedFootsteps {
 public:

@@ -2,6 +2,7 @@
 // case: material groups, inputs, primitive extras, skins and morphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "exporter/COLLADAExporter.h"
@@ -282,6 +283,115 @@ TEST_F(GeometryRoad, PrimitiveParameterExtras)
             found += tag + "|";
         EXPECT_EQ(found, row.parameters);
     }
+}
+
+TEST_F(GeometryRoad, SharedObjectTakesTheFirstNodesSymbols)
+{
+    struct Row {
+        const char* firstMaterial;
+        std::vector<std::string> symbols;
+    };
+    const Row rows[] = {
+        // Face ids 0 and 1: C takes A's symbol, D takes B's.
+        {R"(, "material": "ab")", {"C used a", "D used b"}},
+        // The first node has no material (one group, index 0): the entry is used but has no symbol to copy.
+        {"", {"C used "}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.firstMaterial);
+        auto standard = [](const char* id) {
+            return std::string(R"({"id": ")") + id + R"(", "type": "standard", "name": ")" + id + R"("})";
+        };
+        loadSceneText(std::string(R"({"format": "vellanor-host-scene", "version": 1, "materials": [)") + standard("A") +
+                          ", " + standard("B") + ", " + standard("C") + ", " + standard("D") + R"(,
+              {"id": "ab", "type": "multi", "subMaterials": [{"material": "A", "materialId": 1}, {"material": "B", "materialId": 2}]},
+              {"id": "cd", "type": "multi", "subMaterials": [{"material": "C", "materialId": 1}, {"material": "D", "materialId": 2}]}],
+            "objects": [{"id": "quad", "type": "mesh", "mesh": {)" + QUAD_MESH + R"(, "materialIds": [0, 1, 0, 1]}}],
+            "nodes": [{"name": "First", "object": "quad")" + row.firstMaterial + R"(},
+                      {"name": "Second", "object": "quad", "material": "cd"}]})",
+                      "case.json", scene());
+        Orvane::IDList xrefIds(&Orvane::StringUtils::checkID);
+        Tavrin::ExportSession session(core(), "C:\\out\\shared.dae", &xrefIds, false);
+        ASSERT_TRUE(session.getNodeTree().build(false));
+        const auto& children = session.getNodeTree().getRoot()->getChildren();
+        for (const auto& node : children) {
+            std::vector<Mtl*> list;
+            if (Mtl* material = node->getINode()->GetMtl())
+                Tavrin::GeometryWriter::flattenMaterials(material, list, -1);
+            for (Mtl* entry : list) {
+                std::string name = Orvane::StringUtils::wideToUtf8(entry->GetName().str());
+                node->addMaterialSymbol(entry, std::string(1, char(name[0] - 'A' + 'a')));
+            }
+        }
+        session.writeDocument();
+        std::vector<std::string> symbols;
+        for (const auto& [material, symbol] : children.at(1)->getMaterialSymbols())
+            symbols.push_back(Orvane::StringUtils::wideToUtf8(material->GetName().str()) + (symbol.used ? " used " : " ") +
+                              symbol.symbol);
+        std::sort(symbols.begin(), symbols.end());
+        EXPECT_EQ(symbols, row.symbols);
+        // One geometry, instanced by both nodes.
+        std::string document = readFile(mSandbox / "out/shared.dae");
+        EXPECT_EQ(all(document, "<instance_geometry url=\"([^\"]+)\""),
+                  (std::vector<std::string>{"#geom-First", "#geom-First"}));
+    }
+}
+
+TEST_F(GeometryRoad, UvTransformAndMissingNormals)
+{
+    // The first texture map tiles u twice about the centre: u' = 2 (u - 0.5) + 0.5.
+    std::string document = exportScene(R"("textures": [{"id": "wood", "type": "bitmap", "file": "C:\\maps\\wood.png", "tiles": [2, 1]}],
+        "materials": [{"id": "m", "type": "standard", "name": "M", "maps": {"diffuse": {"map": "wood"}}}],
+        "objects": [{"id": "o", "type": "mesh", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]],
+          "maps": [{"channel": 1, "vertices": [[0, 0, 0], [1, 0.5, 0], ["nan", 0, 0]], "faces": [[0, 1, 2]]}]}}],
+        "nodes": [{"name": "N", "object": "o", "material": "m"}])",
+                                       "tangents=1\r\n");
+    EXPECT_EQ(all(document, "id=\"geom-N-map1-array\" count=\"9\">([^<]*)<"),
+              std::vector<std::string>{"-0.5 0 0 1.5 0.5 0 0 0 1"});
+    // The tangent reads the written coordinates: untransformed they are degenerate and give the
+    // first edge (+X); transformed (the third one replaced by 0, 0, 1) they give +Y.
+    EXPECT_EQ(all(document, "id=\"geom-N-map1-textangents-array\" count=\"[0-9]+\">([^<]*)<"),
+              std::vector<std::string>{"0 1 0 0 1 0 0 1 0"});
+
+    document = exportScene(R"("objects": [{"id": "empty", "type": "poly", "mesh": {"vertices": [[0, 0, 0]], "faces": []}}],
+        "nodes": [{"name": "E", "object": "empty"}])",
+                           "triangulate=0\r\n");
+    // The polygon mesh without faces gives no normals: no source, no input, no index.
+    EXPECT_EQ(document.find("geom-E-normals"), std::string::npos);
+    EXPECT_EQ(all(document, "<polylist material=\"ColorMaterial\" count=\"0\">\\s*<input semantic=\"([A-Z]+)\""), std::vector<std::string>{"VERTEX"});
+    EXPECT_NE(document.find("<input semantic=\"VERTEX\" source=\"#geom-E-vertices\" offset=\"0\"/>\n          <p/>"),
+              std::string::npos);
+}
+
+// A shape that cannot give Bezier splines.
+class FlatShape : public ShapeObject {
+public:
+    Class_ID ClassID() override { return Class_ID(0x1234, 0); }
+    int NumberOfCurves() override { return 1; }
+    BOOL CurveClosed(TimeValue, int) override { return 0; }
+};
+
+TEST_F(GeometryRoad, ShapesThatWriteNoSpline)
+{
+    std::vector<Object*> objects = {scene().create<FlatShape>(),
+                                    scene().create<SplineShape>(Class_ID(0x76a11646, 0x0badbeff)),
+                                    scene().create<SplineShape>()};
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        INode* node = scene().createNode(u"S" + std::u16string(1, char16_t(u'0' + i)));
+        node->SetObjectRef(objects[i]);
+    }
+    Orvane::IDList xrefIds(&Orvane::StringUtils::checkID);
+    {
+        Tavrin::ExportSession session(core(), "C:\\out\\shapes.dae", &xrefIds, false);
+        ASSERT_TRUE(session.getNodeTree().build(false));
+        session.writeDocument();
+        for (const auto& node : session.getNodeTree().getRoot()->getChildren())
+            EXPECT_EQ(node->getKind(), Tavrin::ExportNode::KIND_SPLINE);
+    }
+    // The empty editable spline has no curve either.
+    std::string document = readFile(mSandbox / "out/shapes.dae");
+    EXPECT_EQ(document.find("<library_geometries>"), std::string::npos);
+    EXPECT_EQ(document.find("<instance_geometry"), std::string::npos);
 }
 
 }  // namespace
