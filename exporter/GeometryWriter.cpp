@@ -9,6 +9,7 @@
 #include "exporter/ExportSession.h"
 #include "exporter/GeometriesExporter.h"
 #include "exporter/GeometryExtra.h"
+#include "exporter/MaterialExporter.h"
 #include "host/sdk/Materials.h"
 #include "writer/Geometries.h"
 
@@ -22,8 +23,6 @@ const Class_ID MULTI_MATERIAL_CLASS(0x200, 0);
 const Class_ID SHELL_MATERIAL_CLASS(0x255, 0);
 const Class_ID XREF_MATERIAL_CLASS(0x272c0d4b, 0x432a414b);
 constexpr ULONG EDITABLE_MESH_PART_A = 0xe44f10b3;
-// The multi-material's list of material ids in its block.
-constexpr ParamID MATERIAL_ID_LIST = 3;
 constexpr int LAST_MESH_CHANNEL = 99;
 const char* const COLOR_MATERIAL = "ColorMaterial";
 
@@ -350,15 +349,7 @@ void GeometryWriter::flattenMaterials(Mtl* material, std::vector<Mtl*>& list, in
                 return;
             }
             // A multi-material inside a multi-material: the entry for the material id.
-            Mtl* sub = nullptr;
-            IParamBlock2* block = material->GetParamBlock(0);
-            if (!block) {
-                sub = material->GetSubMtl(index);
-            } else {
-                for (int i = 0; i < material->NumSubMtls() && !sub; ++i)
-                    if (material->GetSubMtl(i) && block->GetInt(MATERIAL_ID_LIST, 0, i) == index)
-                        sub = material->GetSubMtl(i);
-            }
+            Mtl* sub = MaterialExporter::getSubMaterialById(material, index);
             if (!sub)
                 return;
             material = sub;

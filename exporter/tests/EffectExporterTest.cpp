@@ -625,6 +625,7 @@ TEST_F(Effects, AnimatedValuesAreRegistered)
 {
     auto keyed = [&](float from, float to) {
         Control* c = CreateKeyController(Class_ID(0x2001, 0));
+        scene().adopt(std::unique_ptr<Animatable>(c));
         IKeyControl* keys = GetKeyControlInterface(c);
         ILinFloatKey key;
         key.time = 0;

@@ -256,7 +256,8 @@ TEST_F(GeometryRoad, SharedObjectTakesTheFirstNodesSymbols)
         std::vector<std::string> symbols;
     };
     const Row rows[] = {
-        // Face ids 0 and 1: C takes A's symbol, D takes B's.
+        // Face ids 0 and 1: C takes A's symbol, D takes B's (the effect exporter
+        // registers each material under its name).
         {R"(, "material": "ab")", {"C used A", "D used B"}},
         // The first node has no material (one group, index 0): the entry is used but has no symbol to copy.
         {"", {"C used "}},
