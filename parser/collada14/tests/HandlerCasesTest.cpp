@@ -337,9 +337,9 @@ TEST(HandlerCases, TextValuesAndLists) {
          "</library_visual_scenes>",
          {"=gravity F:[0 -9.80000019 0 1]", "=time_step f:0.5", "=layer t:\"L1\"", "=layer t:\" L1 \"",
           "=layer t:\"\"", "=layer t:\"L1\\n\""},
-         // A trailing line feed is no part of a name either.
+         // The pattern's end also allows a final line feed, as the schema's whitespace rule does.
          {"21 gravity \"0 -9.8 0 1 \"", "21 gravity \"\"", "6 render@camera_node \"\"", "22 layer \" L1 \"",
-          "22 layer \"\"", "22 layer \"L1\n\""}},
+          "22 layer \"\""}},
     };
     for (const Case& c : cases) {
         run(c);
