@@ -6,7 +6,9 @@
 
 #include "parser/collada14/Collada14SchemaParser.h"
 
+#include "parser/runtime/ElementHash.h"
 #include "parser/runtime/LibxmlSaxAdapter.h"
+#include "parser/runtime/ListParsers.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -301,9 +303,34 @@ void BM_Collada14(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSize14));
 }
 
+
+// One hex token of `range(0)` MiB arriving in 300-byte pieces, as libxml2 hands over
+// long texts: the time should grow linearly with the token.
+bool countBytes(SchemaParserDispatcher&, const uint8_t*, uint64_t count) {
+    benchmark::DoNotOptimize(count);
+    return true;
+}
+
+void BM_LongHexToken(benchmark::State& state) {
+    const std::string piece(300, 'a');
+    const uint64_t total = static_cast<uint64_t>(state.range(0)) << 20;
+    for (auto _ : state) {
+        testversion::RecordingCallbacks callbacks;
+        testversion::RecordingErrorHandler errors;
+        testversion::TestParser parser(&callbacks, &errors);
+        parser.elementStack.push_back(ElementStackEntry{elementHash("data"), 0, testversion::T_DATA, 0});
+        for (uint64_t sent = 0; sent < total; sent += piece.size()) {
+            textToHexBinary(parser, piece.data(), piece.size(), &countBytes);
+        }
+        finishHexBinary(parser, &countBytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
+}
+
 BENCHMARK_CAPTURE(BM_BareSax, lists, &gPath, &gFileSize)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_BareSaxFromChars, lists, &gPath, &gFileSize)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Runtime)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongHexToken)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_BareSax, collada14, &gPath14, &gFileSize14)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_BareSaxFromChars, collada14, &gPath14, &gFileSize14)
     ->Unit(benchmark::kMillisecond)

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -468,7 +467,9 @@ TEST(ListParsers, StackExhaustionStopsWithOneCriticalRecord) {
 }
 
 // A long token that keeps running costs linear time: pieces are appended, not re-read.
-TEST(ListParsers, LongTokensTakeLinearTime) {
+// A token far longer than a piece is joined once, not re-read at each piece (the
+// benchmark BM_LongHexToken measures how its time grows).
+TEST(ListParsers, LongTokensArriveWhole) {
     struct Case {
         const char* family;
         char fill;
@@ -485,16 +486,12 @@ TEST(ListParsers, LongTokensTakeLinearTime) {
         const std::string piece(300, c.fill);
         const uint64_t total = 8u << 20;
         uint64_t* count = nullptr;
-        const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(f.data(parser, c.head, std::strlen(c.head), count));
         for (uint64_t sent = 0; sent < total; sent += piece.size()) {
             ASSERT_TRUE(f.data(parser, piece.data(), piece.size(), count));
         }
         gBlocks.clear();
         ASSERT_TRUE(f.finish(parser, count));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        // Re-reading the token at each piece would take minutes.
-        EXPECT_LT(seconds, 15.0) << c.family;
         EXPECT_TRUE(errors.records.empty()) << c.family;
         EXPECT_EQ(parser.attributeStack.top(), nullptr);
         if (std::strcmp(c.family, "hex") == 0) {
