@@ -11,7 +11,7 @@ cmake --build "$dir" -j "$(nproc)"
 
 scene=${1:-"$root/examples/hierarchy.json"}
 out=${2:-"$dir/$(basename "${scene%.json}").dae"}
-"$dir/host/shell/standin-host" --module "$dir/plugin/vellanor_plugin.so" export "$scene" "$out" --silent
+"$dir/host/shell/standin-host" export "$scene" "$out" --silent
 echo "wrote $out"
 schema="$root/schemas/collada/collada-1.4.1.xsd"
 if ! command -v xmllint >/dev/null; then

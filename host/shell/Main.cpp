@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,7 +42,9 @@ commands:
 
 options:
   --module PLUGIN           the plug-in module (default: the environment
-                            variable VELLANOR_PLUGIN)
+                            variable VELLANOR_PLUGIN, else the module in
+                            the build's plug-in folder, found from this
+                            program's own location)
   --plugcfg DIR             the host's plug-in configuration folder (where
                             plug-ins keep their options; default: the
                             scene's "pluginConfigDir", else the environment
@@ -169,11 +172,28 @@ void setPlugcfg(const Args& a)
         scene.pluginConfigDir = WinStandIn::widen(a.plugcfgEnv);
 }
 
+// As a host finds its plug-ins: in its plug-in folder, which sits at a fixed
+// place beside the program (here: where the build puts the module).
+std::string defaultModulePath()
+{
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    return (self.parent_path() / VELLANOR_PLUGIN_FOLDER / VELLANOR_PLUGIN_FILE).lexically_normal().string();
+}
+
 std::unique_ptr<StandIn::PluginModule> openModule(const Args& a)
 {
-    if (a.module.empty())
-        usageError("no plug-in module: give --module PLUGIN or set VELLANOR_PLUGIN");
-    std::string path = a.module.find('/') == std::string::npos ? "./" + a.module : a.module;
+    std::string path = a.module;
+    if (path.empty()) {
+        path = defaultModulePath();
+        if (path.empty() || !std::filesystem::exists(path))
+            usageError("no plug-in module: looked for " + (path.empty() ? std::string(VELLANOR_PLUGIN_FILE) : path) +
+                       "; give --module PLUGIN or set VELLANOR_PLUGIN");
+    }
+    if (path.find('/') == std::string::npos)
+        path = "./" + path;
     try {
         return std::make_unique<StandIn::PluginModule>(path);
     } catch (const StandIn::ModuleError& e) {

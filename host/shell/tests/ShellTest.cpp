@@ -37,11 +37,11 @@ std::filesystem::path workDir()
 }
 
 // Runs the host program with the arguments (already quoted).
-Outcome run(const std::string& args)
+Outcome run(const std::string& args, const std::string& program = SHELL_PROGRAM)
 {
     auto dir = workDir();
-    std::string cmd = std::string("'") + SHELL_PROGRAM + "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
-                      (dir / "err").string() + "'";
+    std::string cmd = "cd / && env -u VELLANOR_PLUGIN '" + program + "' " + args + " >'" + (dir / "out").string() +
+                      "' 2>'" + (dir / "err").string() + "'";
     int raw = std::system(cmd.c_str());
     Outcome r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -81,9 +81,20 @@ TEST(HostShell, ReportsModulesItCannotUse)
     Outcome missing = run("--module /nonexistent/plugin.so list");
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("/nonexistent/plugin.so: cannot load the module"), std::string::npos) << missing.err;
-    Outcome none = run("list");
+
+    // A program away from its plug-in folder says where it looked.
+    auto lone = workDir() / "lone" / "bin";
+    std::filesystem::create_directories(lone);
+    std::filesystem::copy_file(SHELL_PROGRAM, lone / "standin-host",
+                               std::filesystem::copy_options::overwrite_existing);
+    Outcome none = run("list", (lone / "standin-host").string());
     EXPECT_EQ(none.status, 2);
-    EXPECT_NE(none.err.find("no plug-in module"), std::string::npos);
+    EXPECT_NE(none.err.find("no plug-in module: looked for " + (lone.parent_path().parent_path() /
+                                                                 "plugin" / "vellanor_plugin.so")
+                                                                    .lexically_normal()
+                                                                    .string()),
+              std::string::npos)
+        << none.err;
 
     // In the process: the same checks through the loader class.
     EXPECT_THROW(StandIn::PluginModule m(BROKEN_PLUGIN), StandIn::ModuleError);
@@ -91,6 +102,17 @@ TEST(HostShell, ReportsModulesItCannotUse)
     ASSERT_NE(m.findClass(SCENE_EXPORT_CLASS_ID), nullptr);
     EXPECT_EQ(m.findClass(GUP_CLASS_ID), nullptr);
 }
+
+#ifdef HAVE_VELLANOR_PLUGIN
+// Without --module the program loads the module from the build's plug-in
+// folder, from any working directory.
+TEST(HostShell, FindsTheModuleInItsPluginFolder)
+{
+    Outcome r = run("list");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Version: 1.4.1"), std::string::npos) << r.out;
+}
+#endif
 
 // As the host: the classes, each descriptor, then the description, the
 // version and the deferral question, after the DLL entry.
