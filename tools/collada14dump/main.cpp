@@ -1,7 +1,9 @@
 // collada14dump: parses a COLLADA 1.4 document through the generated parser into
 // recording callbacks; prints every parse error as one line and then
-// "elements N errors M" (N: elements dispatched to generated types).
+// "elements N errors M" (N: elements dispatched to generated types). With --calls it
+// first lists every callback with its values, one line each, as the parse runs.
 // Exit status 0 when the parse ran to the end of the document.
+#include "parser/collada14/Collada14CallLog.h"
 #include "parser/collada14/Collada14RecordingCallbacks.h"
 #include "parser/collada14/Collada14SchemaParser.h"
 #include "parser/runtime/LibxmlSaxAdapter.h"
@@ -46,10 +48,13 @@ public:
 
 int main(int argc, char** argv) {
     bool reportUnknown = false;
+    bool listCalls = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--report-unknown") == 0) {
             reportUnknown = true;
+        } else if (std::strcmp(argv[i], "--calls") == 0) {
+            listCalls = true;
         } else if (path == nullptr) {
             path = argv[i];
         } else {
@@ -58,13 +63,16 @@ int main(int argc, char** argv) {
         }
     }
     if (path == nullptr) {
-        std::fprintf(stderr, "usage: collada14dump [--report-unknown] <document.dae>\n");
+        std::fprintf(stderr, "usage: collada14dump [--report-unknown] [--calls] <document.dae>\n");
         return 2;
     }
-    Collada14RecordingCallbacks callbacks;
+    Collada14RecordingCallbacks recording;
+    Collada14CallLog log;
+    log.sink = stdout;
+    Collada14Callbacks* callbacks = listCalls ? static_cast<Collada14Callbacks*>(&log) : &recording;
     PrintingErrors errors;
     IgnoringUnknown unknown;
-    Collada14SchemaParser parser(&callbacks, &errors);
+    Collada14SchemaParser parser(callbacks, &errors);
     buildFullHandlerMap14(parser);
     fillNameMap14(parser);
     if (!reportUnknown) {
@@ -75,15 +83,17 @@ int main(int argc, char** argv) {
     parser.saxParser = &adapter;
     const bool parsed = adapter.parseFile(path);
 
-    uint64_t elements = 0;
-    for (const auto& event : callbacks.events) {
+    uint64_t elements = log.begins;
+    for (const auto& event : recording.events) {
         elements += event.kind == 'b';
     }
     std::printf("elements %llu errors %llu\n", static_cast<unsigned long long>(elements),
                 static_cast<unsigned long long>(errors.count));
     // To the end: the root's end was delivered and nothing is left open.
-    const bool complete = parsed && !callbacks.events.empty() && callbacks.events.back().kind == 'e' &&
-                          callbacks.events.back().typeIndex == 0 && parser.elementStack.empty() &&
-                          parser.skippedDepth == 0 && parser.unknownDepth == 0;
+    const bool rootEnded = listCalls ? log.lastEnd == 0
+                                     : !recording.events.empty() && recording.events.back().kind == 'e' &&
+                                           recording.events.back().typeIndex == 0;
+    const bool complete = parsed && rootEnded && parser.elementStack.empty() && parser.skippedDepth == 0 &&
+                          parser.unknownDepth == 0;
     return complete ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 #                    OUTPUT_VAR <var> RECORDING_VAR <var>)
 # Runs the parser generator at build time; the outputs go under
 # ${PROJECT_BINARY_DIR}/generated/<include dir>. <OUTPUT_VAR> lists the parser's
-# sources, <RECORDING_VAR> those of the recording callbacks used by tests and tools.
+# sources, <RECORDING_VAR> those of the recording callbacks and the call log used by tests and tools.
 set(PARSERGEN_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(parsergen_generate)
@@ -16,7 +16,8 @@ function(parsergen_generate)
   foreach(k RANGE ${last})
     list(APPEND outputs ${out}/${ARG_PREFIX}Handlers${k}.cpp)
   endforeach()
-  set(recording ${out}/${ARG_PREFIX}RecordingCallbacks.h ${out}/${ARG_PREFIX}RecordingCallbacks.cpp)
+  set(recording ${out}/${ARG_PREFIX}RecordingCallbacks.h ${out}/${ARG_PREFIX}RecordingCallbacks.cpp
+                ${out}/${ARG_PREFIX}CallLog.h ${out}/${ARG_PREFIX}CallLog.cpp)
   file(GLOB generator_sources CONFIGURE_DEPENDS ${PARSERGEN_DIR}/parsergen/*.py)
   get_filename_component(data_dir ${ARG_DATA} DIRECTORY)
   file(GLOB data_files CONFIGURE_DEPENDS ${data_dir}/*.def)

@@ -68,21 +68,37 @@ struct ParseRun {
     }
 };
 
+// The generated parser with its full handler map and name map behind a libxml2 adapter.
+struct ParserSession {
+    explicit ParserSession(Collada14Callbacks* callbacks, ParserErrorHandler* errors,
+                           UnknownElementHandler* unknown = nullptr,
+                           uint64_t stackFrameCapacity = ParserStackAllocator::DEFAULT_FIRST_FRAME_CAPACITY)
+        : parser(callbacks, errors, stackFrameCapacity) {
+        buildFullHandlerMap14(parser);
+        fillNameMap14(parser);
+        parser.unknownElementHandler = unknown;
+        adapter.handler = &parser;
+        parser.saxParser = &adapter;
+    }
+    bool parseText(const std::string& text) {
+        return adapter.parseBuffer("test", text.data(), static_cast<int32_t>(text.size()));
+    }
+    bool parseFile(const std::string& path) { return adapter.parseFile(path.c_str()); }
+    // Nothing left on the element, validation and attribute stacks.
+    bool stacksEmpty() const {
+        return parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
+               parser.attributeStack.top() == nullptr;
+    }
+
+    Collada14SchemaParser parser;
+    LibxmlSaxAdapter adapter;
+};
+
 // Parses `text` (or the file at `path` when fromFile) with the full handler map and name map.
 inline void runParse(ParseRun& run, const std::string& textOrPath, bool fromFile, bool withUnknownHandler = true) {
-    Collada14SchemaParser parser(&run.callbacks, &run.errors);
-    buildFullHandlerMap14(parser);
-    fillNameMap14(parser);
-    if (withUnknownHandler) {
-        parser.unknownElementHandler = &run.unknown;
-    }
-    LibxmlSaxAdapter adapter;
-    adapter.handler = &parser;
-    parser.saxParser = &adapter;
-    run.parsed = fromFile ? adapter.parseFile(textOrPath.c_str())
-                          : adapter.parseBuffer("test", textOrPath.data(), static_cast<int32_t>(textOrPath.size()));
-    run.stackEmpty = parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
-                     parser.attributeStack.top() == nullptr;
+    ParserSession session(&run.callbacks, &run.errors, withUnknownHandler ? &run.unknown : nullptr);
+    run.parsed = fromFile ? session.parseFile(textOrPath) : session.parseText(textOrPath);
+    run.stackEmpty = session.stacksEmpty();
 }
 
 inline const char* const kNamespace = "http://www.collada.org/2005/11/COLLADASchema";

@@ -119,4 +119,10 @@ def run(schema: Schema) -> List[str]:
     for pid in schema.rows:
         if not any(t.type_id == pid for t in types):
             fail("rows", f"parent id {pid} belongs to no type")
+    # Reports name an attribute through the name map: every declared attribute must be in it.
+    texts = {i.text for i in inserts}
+    for attrs in schema.attributes.values():
+        for a in attrs:
+            if a.name not in texts:
+                fail(a.where, f"attribute name {a.name} is not in the name map")
     return failures

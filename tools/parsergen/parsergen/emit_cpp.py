@@ -78,6 +78,11 @@ class Context:
         v = self.validations.get(t.ident)
         return v.words if v else 0
 
+    def default_record_types(self) -> List[ElementType]:
+        """Types whose records hold a URI: their default records are objects built at load,
+        in schema order, and every record starts as a copy of its type's."""
+        return [t for t in self.schema.types if any(a.kind == "uri" for a in self.attrs(t))]
+
     def counted(self, t: ElementType) -> bool:
         """List content with a length facet: its open check pushes a one-word item count."""
         lc = self.schema.list_checks.get(t.ident)
@@ -288,12 +293,16 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
                 f"    return !parser.validate || {check};", "}", ""]
     else:
         out += _attribute_table(ctx, t)
+        start = f"{struct}()"
+        if t in ctx.default_record_types():
+            out += _default_record(ctx, t)
+            start = f"{struct}(*std::launder(reinterpret_cast<const {struct}*>(gDefaultRecord_{i})))"
         out += [f"bool {p}::parseAttributes_{i}(SchemaParserDispatcher& parser, const char**& attributes, "
                 "void** attributeData, void**) {",
                 f"    if (parser.validate && !{check}) {{", "        return false;", "    }",
                 f"    void* block = parser.attributeStack.allocate(sizeof({struct}));",
                 "    if (block == nullptr) {", "        return parser.failStackExhausted();", "    }",
-                f"    *attributeData = new (block) {struct}();",
+                f"    *attributeData = new (block) {start};",
                 f"    return parseAttributeTable(parser, attributes, kAttributes_{i}, *attributeData);", "}", ""]
     out += [f"bool {p}::checkOpen_{i}(SchemaParserDispatcher& parser) {{",
             f"    return runOpenCheck(parser, {ns}::kOpen_{i});" if has_open else "    (void)parser;\n    return true;",
@@ -332,6 +341,29 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     for slot in ctx.schema.custom.get(i, ()):
         # Declared in the class and stored in the record; the area's own file defines it.
         out.append(f"// {p}::{slot}_{i} is written by hand.")
+    return out
+
+
+def _default_record(ctx: Context, t: ElementType) -> List[str]:
+    """Storage of a type's default record and the two functions that build and destroy it."""
+    i, struct = t.ident, ctx.struct_of(t)
+    return ["namespace {", f"alignas({struct}) unsigned char gDefaultRecord_{i}[sizeof({struct})];", "}",
+            f"void constructDefaultRecord_{i}() {{", f"    new (gDefaultRecord_{i}) {struct}();", "}",
+            f"void destroyDefaultRecord_{i}() {{",
+            f"    std::launder(reinterpret_cast<{struct}*>(gDefaultRecord_{i}))->~{struct}();", "}", ""]
+
+
+def _default_record_lifetime(ctx: Context) -> List[str]:
+    """Builds the default records in one explicit order before the first handler record is
+    handed out, and destroys them in the opposite order at exit."""
+    types = ctx.default_record_types()
+    out = [f"void constructDefaultRecord_{t.ident}();\nvoid destroyDefaultRecord_{t.ident}();" for t in types]
+    out += ["", "namespace {", "", "struct DefaultRecords {", "    DefaultRecords() {"]
+    out += [f"        constructDefaultRecord_{t.ident}();" for t in types]
+    out += ["    }", "    ~DefaultRecords() {"]
+    out += [f"        destroyDefaultRecord_{t.ident}();" for t in reversed(types)]
+    out += ["    }", "    DefaultRecords(const DefaultRecords&) = delete;",
+            "    DefaultRecords& operator=(const DefaultRecords&) = delete;", "};", "", "}  // namespace", ""]
     return out
 
 
@@ -584,8 +616,11 @@ def emit_tables(ctx: Context) -> Dict[str, str]:
           f"    kNames, {len(inserts)}, 0x{elf_hash(s.namespace):08X}u}};", ""]
     c += ["}  // namespace", ""]
     c += [f"void fill{s.prefix}Handlers{k}(ElementHandlers* records);" for k in range(ctx.shards)]
-    c += ["", "namespace {", "", "// Built on first use; the records hold only constant handler addresses.",
+    c += _default_record_lifetime(ctx)
+    c += ["", "namespace {", "", "// Built on first use, after the default records every parse copies from; the",
+          "// records hold only constant handler addresses.",
           f"const std::array<ElementHandlers, {len(s.types)}>& allHandlers() {{",
+          "    static const DefaultRecords defaults;",
           f"    static const std::array<ElementHandlers, {len(s.types)}> records = [] {{",
           f"        std::array<ElementHandlers, {len(s.types)}> r{{}};"]
     c += [f"        fill{s.prefix}Handlers{k}(r.data());" for k in range(ctx.shards)]
@@ -691,11 +726,112 @@ def emit_recording(ctx: Context) -> Dict[str, str]:
     return {f"{name}.h": "\n".join(h), f"{name}.cpp": "\n".join(c) + "\n"}
 
 
+# Kind marks of the call log: the reader converts the document's text by them.
+LOG_ATTRIBUTE = {
+    "uri": "uri", "uint64": "u", "uint32": "u", "uint8": "u", "int64": "i", "int16": "i", "float": "f",
+    "bool": "b", "enum": "e", "list:float": "F", "list:bool": "B", "list:int": "I", "list:string": "S",
+}
+LOG_CONTENT = {
+    "text": "t", "list:float32": "F", "list:int32": "I", "list:int64": "I", "list:uint64": "U", "list:bool": "B",
+    "list:token": "S", "list:hex": "X", "value:float32": "f", "value:bool": "b", "value:int8": "i",
+    "value:uint8": "u", "value:int32": "i", "value:uint32": "u", "value:int64": "i", "value:uri": "uri",
+    "value:enum": "e", "value:ncname": "t", "value:nmtoken": "t", "value:gles_enumeration": "n",
+    "value:gl_enumeration": "n",
+}
+
+
+def _log_field(ctx: Context, t: ElementType, a, bits) -> List[str]:
+    """Writes one attribute of a record to the line `o`, skipping what is absent."""
+    f, name = f"r.{a.field}", a.name
+    bit = bits.get(a.name)
+    guard = f"(r.presentAttributes & {1 << bit}u) != 0" if bit is not None else ""
+    if a.kind in STRING_KINDS:
+        body = f'    if ({f} != nullptr) {{ o += " {name}=s:"; item(o, {f}); }}'
+        return [body]
+    if a.kind == "uri":
+        value = f'o += " {name}=uri:"; item(o, {f});'
+    elif a.kind == "enum":
+        e = ctx.schema.enums[a.enum]
+        lits = ", ".join(f'"{x}"' for x in e.literals)
+        return [f"    {{ static const char* const kLiterals[] = {{{lits}}};",
+                f'      if ({f} < {len(e.literals)}) {{ o += " {name}=e:"; o += kLiterals[{f}]; }}'
+                f' else if ({f} == {len(e.literals)}) {{ o += " {name}=e:!"; }} }}']
+    elif a.is_list:
+        mark = LOG_ATTRIBUTE[a.kind]
+        value = f'o += " {name}={mark}:"; items(o, {f}.data, {f}.size);'
+    else:
+        value = f'o += " {name}={LOG_ATTRIBUTE[a.kind]}:"; item(o, {f});'
+    return [f"    if ({guard}) {{ {value} }}" if guard else f"    {{ {value} }}"]
+
+
+def emit_call_log(ctx: Context) -> Dict[str, str]:
+    """A callbacks implementation that writes every call as one line of text, for the dump
+    tool and the tests: '+name ident attr=k:value ...', '=ident k:value ...', '-ident'."""
+    s, cb = ctx.schema, ctx.cb
+    name = f"{s.prefix}CallLog"
+    h = [banner(s, ctx.digest), "#pragma once", "", f'#include "{ctx.dir}/{cb}.h"', "",
+         "#include <cstdint>", "#include <cstdio>", "#include <string>", "",
+         "// Writes every operation as one line: begin with the attributes given (kind-marked values),",
+         "// each data call with its values, end. Lines go to `sink` when set, else to `text`.",
+         f"class {name} : public {cb} {{", "public:", "    std::FILE* sink = nullptr;", "    std::string text;",
+         "    // Begin calls so far; the type index (schema order) of the latest end, -1 before any.",
+         "    uint64_t begins = 0;", "    int64_t lastEnd = -1;", ""]
+    c = [banner(s, ctx.digest), f'#include "{ctx.dir}/{name}.h"', "", '#include "parser/collada14/CallLogFormat.h"',
+         "", "using callLog::item;", "using callLog::items;", "using callLog::quoted;", "",
+         f"bool {name}::line(std::string& o) {{", "    o += '\\n';",
+         "    if (sink != nullptr) {", "        std::fwrite(o.data(), 1, o.size(), sink);", "    } else {",
+         "        text += o;", "    }", "    return true;", "}", ""]
+    for kind, t in derived.callback_slots(s):
+        local = ctx.local[t.ident]
+        if kind == "begin":
+            arg = ctx.struct_of(t) or "void"
+            h.append(f"    bool begin_{t.ident}(const {arg}* attributes) override;")
+            c.append(f"bool {name}::begin_{t.ident}(const {arg}* attributes) {{")
+            c += ["    ++begins;", f'    std::string o = "+{local} {t.ident}";']
+            if t.ident in s.collect_all:
+                c += ["    const auto& r = *attributes;",
+                      "    for (std::size_t k = 0; k + 1 < r.attributes.size; k += 2) {",
+                      "        o += ' ';", "        o += r.attributes.data[k];", '        o += "=s:";',
+                      "        item(o, r.attributes.data[k + 1]);", "    }"]
+            elif ctx.struct_of(t):
+                bits = presence_bits(ctx.attrs(t))
+                c.append("    const auto& r = *attributes;")
+                for a in ctx.attrs(t):
+                    c += _log_field(ctx, t, a, bits)
+            else:
+                c.append("    (void)attributes;")
+            c += ["    return line(o);", "}"]
+        elif kind == "end":
+            h.append(f"    bool end_{t.ident}() override;")
+            c += [f"bool {name}::end_{t.ident}() {{", f"    lastEnd = {t.order};", f'    std::string o = "-{t.ident}";',
+                  "    return line(o);", "}"]
+        else:
+            params = data_params(t)
+            h.append(f"    bool data_{t.ident}({params}) override;")
+            c.append(f"bool {name}::data_{t.ident}({params}) {{")
+            mark = LOG_CONTENT[t.content]
+            c.append(f'    std::string o = "={t.ident} {mark}:";')
+            if t.content == "text" or t.content in TEXT_VALUES:
+                c.append('    quoted(o, text != nullptr ? text : "", length);')
+            elif t.content in LIST_ITEM:
+                c.append("    items(o, values, count);")
+            elif t.content == "value:enum":
+                e = s.enums[t.enum]
+                lits = ", ".join(f'"{x}"' for x in e.literals)
+                c += [f"    static const char* const kLiterals[] = {{{lits}}};",
+                      f'    o += value < {len(e.literals)} ? kLiterals[value] : "!";']
+            else:
+                c.append("    item(o, value);")
+            c += ["    return line(o);", "}"]
+    h += ["", "private:", "    bool line(std::string& o);", "};", ""]
+    return {f"{name}.h": "\n".join(h), f"{name}.cpp": "\n".join(c) + "\n"}
+
+
 def emit_all(schema: Schema, digest: str, shards: int, header_dir: str) -> Dict[str, str]:
     ctx = Context(schema, digest, shards, header_dir)
     out: Dict[str, str] = {}
     for emitter in (emit_callbacks, emit_parser_header, emit_validation, emit_handlers, emit_tables, emit_enumerations,
-                    emit_attribute_data, emit_recording):
+                    emit_attribute_data, emit_recording, emit_call_log):
         out.update(emitter(ctx))
     return out
 
@@ -704,5 +840,6 @@ def output_names(prefix: str, shards: int) -> List[str]:
     names = [f"{prefix}Callbacks.h", f"{prefix}Callbacks.cpp", f"{prefix}SchemaParser.h",
              f"{prefix}ValidationTables.h", f"{prefix}ValidationTables.cpp", f"{prefix}Tables.cpp",
              f"{prefix}Enumerations.h", f"{prefix}Enumerations.cpp", f"{prefix}AttributeData.h",
-             f"{prefix}RecordingCallbacks.h", f"{prefix}RecordingCallbacks.cpp"]
+             f"{prefix}RecordingCallbacks.h", f"{prefix}RecordingCallbacks.cpp", f"{prefix}CallLog.h",
+             f"{prefix}CallLog.cpp"]
     return names + [f"{prefix}Handlers{k}.cpp" for k in range(shards)]

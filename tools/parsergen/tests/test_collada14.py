@@ -91,7 +91,7 @@ class EmittedCodeTest(unittest.TestCase):
     def test_deterministic(self):
         names = sorted(os.listdir(self.a))
         self.assertEqual(names, sorted(os.listdir(self.b)))
-        self.assertEqual(len(names), 19)
+        self.assertEqual(len(names), 21)
         for name in names:
             self.assertEqual(self.read(name), self.read(name, self.b), name)
 

@@ -151,9 +151,72 @@ class AttributeEmitTest(DefFixture):
                       files["MiniSchemaParser.h"])
         self.assertIn("virtual bool begin_top(const MiniAttributeData_top* attributes);", files["MiniCallbacks.h"])
 
+    def test_uri_records_start_from_default_records_built_in_order(self):
+        from parsergen import emit_cpp
+        text = GOOD.replace("type child id=2 content=text", "type child id=2 content=text release") + \
+            "attr child url uri\nattr leaf source uri\n"
+        files = emit_cpp.emit_all(loader.load(self.write(text)), "0" * 64, 1, "mini")
+        tables = files["MiniTables.cpp"]
+        self.assertIn("    DefaultRecords() {\n        constructDefaultRecord_child();\n"
+                      "        constructDefaultRecord_leaf();\n    }", tables)
+        self.assertIn("    ~DefaultRecords() {\n        destroyDefaultRecord_leaf();\n"
+                      "        destroyDefaultRecord_child();\n    }", tables)
+        self.assertIn("new (block) MiniAttributeData_leaf(*std::launder(reinterpret_cast<const "
+                      "MiniAttributeData_leaf*>(gDefaultRecord_leaf)));", files["MiniHandlers0.cpp"])
+
+    def test_attribute_names_must_be_in_the_name_map(self):
+        s = loader.load(self.write(GOOD + "attr top id id\nattr top width uint64\n"))
+        self.assertEqual(checks.run(s), ["mini.def:16: attribute name width is not in the name map"])
+
     def test_release_must_match_owned_members(self):
         self.assertDefError(GOOD + "attr top base uri\n", "release must be given exactly")
         self.assertDefError(GOOD + "attr child n float check=NCName\n", "check= is for string attributes")
+
+
+class ListCheckEmitTest(DefFixture):
+    def test_counted_list_pushes_a_count_and_checks_its_length(self):
+        from parsergen import emit_cpp
+        files = emit_cpp.emit_all(loader.load(self.write(GOOD + "list leaf length=3\n")), "0" * 64, 1, "mini")
+        body = files["MiniHandlers0.cpp"]
+        self.assertIn("&MiniSchemaParser::checkListLengthStream_3, listItemCount(parser));", body)
+        self.assertIn("&MiniSchemaParser::checkListLength_3, listItemCount(parser));", body)
+        self.assertIn("return endCountedList(parser, finished, 3, 3);", body)
+        # The open check pushes the one-word count record, even under a parent without a model.
+        self.assertIn("const OpenCheck kOpen_leaf = {", files["MiniValidationTables.cpp"])
+        self.assertRegex(files["MiniValidationTables.cpp"], r"kOpen_leaf = \{0x[0-9A-F]+u, nullptr, 0, 1, false\};")
+
+    def test_minimum_and_item_checks(self):
+        from parsergen import emit_cpp
+        text = GOOD.replace("content=list:float32 release", "content=list:token release")
+        files = emit_cpp.emit_all(loader.load(self.write(text + "list leaf min-length=1 running=IDREF item=Name\n")),
+                                  "0" * 64, 1, "mini")
+        body, header = files["MiniHandlers0.cpp"], files["MiniSchemaParser.h"]
+        self.assertIn("&MiniSchemaParser::checkSimpleType_IDREF, listItemCount(parser), "
+                      "&MiniSchemaParser::checkListItem_Name);", body)
+        self.assertIn("return endCountedList(parser, finished, 1, UINT64_MAX);", body)
+        self.assertIn("static ParseErrorType checkListMinLength_1(const void*, uint64_t count) {", header)
+        self.assertIn("static ParseErrorType checkSimpleType_Name(const char* text, uint64_t length);", header)
+
+    def test_list_and_collect_all_errors(self):
+        cases = [
+            (GOOD + "list child length=2\n", "list checks of 'child', which has no list content"),
+            (GOOD + "list leaf\n", "list without a check"),
+            (GOOD + "list leaf length=2 min-length=1 running=X\n", "exclude each other"),
+            (GOOD + "list leaf min-length=1\n", "running= is given exactly with min-length="),
+            (GOOD + "list leaf item=Name\n", "item= is for string lists"),
+            (GOOD + "attributes child collect-all\n", "collect-all type 'child' must exist, own its array"),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message):
+                self.assertDefError(text, message)
+
+    def test_collect_all_keeps_pairs(self):
+        from parsergen import emit_cpp
+        files = emit_cpp.emit_all(loader.load(self.write(GOOD + "attributes leaf collect-all\n")), "0" * 64, 1, "mini")
+        self.assertIn("struct MiniAttributeData_leaf {\n    ParserArray<const char*> attributes;\n};",
+                      files["MiniAttributeData.h"])
+        self.assertIn("return collectAttributePairs(parser, attributes, record->attributes);",
+                      files["MiniHandlers0.cpp"])
 
 
 class ValidationEmitTest(DefFixture):

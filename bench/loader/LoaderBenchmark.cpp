@@ -1,0 +1,185 @@
+// The whole load road (parse, validation, framework objects built and handed to a
+// writer) of a document with one mesh of 1 million triangles, next to bare libxml2
+// SAX on the same file in the same run. Counters: peak resident memory of the load
+// and the bytes of the framework arrays the document fills.
+#include "loader/DiscardingWriter.h"
+#include "loader/DocumentLoader.h"
+
+#include "framework/Geometry.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string gPath;
+uint64_t gFileSize = 0;
+constexpr uint64_t TRIANGLES = 1000000;
+constexpr uint64_t VERTICES = TRIANGLES * 3;
+
+void generate() {
+    char name[] = "/tmp/vellanor_loader_benchXXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) {
+        std::perror("mkstemp");
+        std::exit(1);
+    }
+    close(fd);
+    gPath = name;
+    std::FILE* file = std::fopen(name, "wb");
+    std::mt19937 random(42);
+    std::uniform_real_distribution<float> coordinate(-1000.0f, 1000.0f);
+    std::fprintf(file,
+                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                 "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+                 "<asset><created>2014-03-07T09:05:02Z</created><modified>2014-03-07T09:05:02Z</modified></asset>\n"
+                 "<library_geometries><geometry id=\"g\"><mesh>\n"
+                 "<source id=\"pos\"><float_array id=\"pos-a\" count=\"%llu\">",
+                 static_cast<unsigned long long>(VERTICES * 3));
+    std::string line;
+    char buffer[64];
+    for (uint64_t i = 0; i < VERTICES * 3; ++i) {
+        const int n = std::snprintf(buffer, sizeof buffer, "%.6g", static_cast<double>(coordinate(random)));
+        line.append(buffer, static_cast<size_t>(n));
+        line += (i % 3 == 2) ? '\n' : ' ';
+        if (line.size() > 60000) {
+            std::fwrite(line.data(), 1, line.size(), file);
+            line.clear();
+        }
+    }
+    std::fwrite(line.data(), 1, line.size(), file);
+    line.clear();
+    std::fprintf(file,
+                 "</float_array><technique_common><accessor source=\"#pos-a\" count=\"%llu\" stride=\"3\">"
+                 "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/>"
+                 "</accessor></technique_common></source>\n"
+                 "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>\n"
+                 "<triangles count=\"%llu\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>",
+                 static_cast<unsigned long long>(VERTICES), static_cast<unsigned long long>(TRIANGLES));
+    for (uint64_t i = 0; i < VERTICES; ++i) {
+        line += std::to_string(i);
+        line += (i % 3 == 2) ? '\n' : ' ';
+        if (line.size() > 60000) {
+            std::fwrite(line.data(), 1, line.size(), file);
+            line.clear();
+        }
+    }
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fputs("</p></triangles></mesh></geometry></library_geometries>\n"
+               "<library_visual_scenes><visual_scene id=\"w\"><node id=\"n\"><instance_geometry url=\"#g\"/>"
+               "</node></visual_scene></library_visual_scenes>\n"
+               "<scene><instance_visual_scene url=\"#w\"/></scene>\n</COLLADA>\n",
+               file);
+    gFileSize = static_cast<uint64_t>(std::ftell(file));
+    std::fclose(file);
+}
+
+// Keeps what a client needs to see: the mesh's sizes.
+class MeshCountingWriter : public Morrask::DiscardingWriter {
+public:
+    void cancel(const std::string&) override { failed = true; }
+    bool writeGeometry(const Daskel::Geometry* geometry) override {
+        const auto& mesh = static_cast<const Daskel::Mesh&>(*geometry);
+        positions = mesh.positions.getValuesCount();
+        indices = mesh.primitives.getCount() == 1 ? mesh.primitives[0]->positionIndices.getCount() : 0;
+        return true;
+    }
+
+    uint64_t positions = 0;
+    uint64_t indices = 0;
+    bool failed = false;
+};
+
+class CountingErrors : public Morrask::IErrorHandler {
+public:
+    bool handleError(const Morrask::IError*) override {
+        ++count;
+        return false;
+    }
+    uint64_t count = 0;
+};
+
+long peakResidentKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_LoadDocument(benchmark::State& state) {
+    const long before = peakResidentKilobytes();
+    for (auto _ : state) {
+        CountingErrors errors;
+        MeshCountingWriter writer;
+        Morrask::DocumentLoader loader(&errors);
+        if (!loader.loadDocument(gPath, &writer) || writer.failed || errors.count != 0 ||
+            writer.positions != VERTICES * 3 || writer.indices != VERTICES) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        benchmark::DoNotOptimize(writer.positions);
+    }
+    const double frameworkBytes = static_cast<double>(VERTICES * 3 * sizeof(float) + VERTICES * sizeof(uint32_t));
+    state.counters["framework_MB"] = frameworkBytes / 1e6;
+    state.counters["peak_growth_MB"] = static_cast<double>(peakResidentKilobytes() - before) * 1024.0 / 1e6;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSize));
+}
+
+void bareStart(void* user, const xmlChar*, const xmlChar**) {
+    ++*static_cast<uint64_t*>(user);
+}
+void bareEnd(void*, const xmlChar*) {}
+void bareCharacters(void* user, const xmlChar*, int length) {
+    *static_cast<uint64_t*>(user) += static_cast<uint64_t>(length);
+}
+
+void BM_BareSax(benchmark::State& state) {
+    for (auto _ : state) {
+        xmlSAXHandler handler;
+        std::memset(&handler, 0, sizeof handler);
+        handler.startElement = &bareStart;
+        handler.endElement = &bareEnd;
+        handler.characters = &bareCharacters;
+        uint64_t counts = 0;
+        xmlParserCtxtPtr context = xmlCreateURLParserCtxt(gPath.c_str(), XML_PARSE_NONET);
+        if (context == nullptr) {
+            state.SkipWithError("parse failed");
+            return;
+        }
+        xmlFree(context->sax);
+        context->sax = &handler;
+        context->userData = &counts;
+        xmlParseDocument(context);
+        context->sax = nullptr;
+        if (context->myDoc != nullptr) {
+            xmlFreeDoc(context->myDoc);
+        }
+        xmlFreeParserCtxt(context);
+        benchmark::DoNotOptimize(counts);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSize));
+}
+
+}  // namespace
+
+// The load runs first so that its peak memory is measured from a quiet start.
+BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareSax)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    generate();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::remove(gPath.c_str());
+    return 0;
+}

@@ -1,0 +1,383 @@
+// Every attribute and text value the callbacks receive, set against what an
+// independent libxml2 tree walk reads from the same schema-valid document.
+#include "parser/collada14/Collada14CallLog.h"
+#include "parser/collada14/tests/ParseHelpers.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace collada14test;
+
+namespace {
+
+const std::string kData = std::string(VELLANOR_SOURCE_DIR) + "/parser/collada14/tests/data/";
+
+// One begun element of the call log: its attributes (kind mark, value text) and its
+// data calls (kind mark, payloads in order).
+struct LoggedElement {
+    std::string localName;
+    std::map<std::string, std::pair<std::string, std::string>> attributes;
+    std::string dataKind;
+    std::vector<std::string> payloads;
+    std::vector<size_t> children;
+};
+
+std::string unquote(const std::string& text, size_t& at) {
+    std::string out;
+    ++at;  // opening quote
+    for (; at < text.size() && text[at] != '"'; ++at) {
+        if (text[at] == '\\') {
+            ++at;
+            out += text[at] == 'n' ? '\n' : text[at];
+        } else {
+            out += text[at];
+        }
+    }
+    ++at;
+    return out;
+}
+
+// A value as written by the log: a quoted string, a [list] or a bare word.
+std::string readValue(const std::string& line, size_t& at) {
+    if (line[at] == '"') {
+        return unquote(line, at);
+    }
+    const size_t start = at;
+    if (line[at] == '[') {
+        // Lists keep their brackets; quoted items may hold no blanks or brackets.
+        while (at < line.size() && line[at] != ']') {
+            if (line[at] == '"') {
+                unquote(line, at);
+            } else {
+                ++at;
+            }
+        }
+        ++at;
+        return line.substr(start, at - start);
+    }
+    while (at < line.size() && line[at] != ' ') {
+        ++at;
+    }
+    return line.substr(start, at - start);
+}
+
+std::vector<std::string> listItems(const std::string& list) {
+    std::vector<std::string> out;
+    size_t at = 1;
+    while (at < list.size() - 1) {
+        if (list[at] == ' ') {
+            ++at;
+        } else if (list[at] == '"') {
+            out.push_back(unquote(list, at));
+        } else {
+            const size_t start = at;
+            while (at < list.size() - 1 && list[at] != ' ') {
+                ++at;
+            }
+            out.push_back(list.substr(start, at - start));
+        }
+    }
+    return out;
+}
+
+// The log as a tree of elements; index 0 is a virtual top.
+std::vector<LoggedElement> readLog(const std::string& log) {
+    std::vector<LoggedElement> out(1);
+    std::vector<size_t> open{0};
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line[0] == '+') {
+            LoggedElement e;
+            size_t at = line.find(' ');
+            e.localName = line.substr(1, at - 1);
+            at = line.find(' ', at + 1);
+            while (at != std::string::npos && at < line.size()) {
+                ++at;
+                const size_t eq = line.find('=', at);
+                const size_t colon = line.find(':', eq);
+                const std::string name = line.substr(at, eq - at);
+                const std::string kind = line.substr(eq + 1, colon - eq - 1);
+                at = colon + 1;
+                e.attributes[name] = {kind, readValue(line, at)};
+            }
+            out[open.back()].children.push_back(out.size());
+            open.push_back(out.size());
+            out.push_back(std::move(e));
+        } else if (line[0] == '=') {
+            LoggedElement& e = out[open.back()];
+            const size_t space = line.find(' ');
+            const size_t colon = line.find(':', space);
+            e.dataKind = line.substr(space + 1, colon - space - 1);
+            size_t at = colon + 1;
+            e.payloads.push_back(readValue(line, at));
+        } else {
+            open.pop_back();
+        }
+    }
+    return out;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::vector<std::string> tokens(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && isBlank(text[at])) {
+            ++at;
+        }
+        const size_t start = at;
+        while (at < text.size() && !isBlank(text[at])) {
+            ++at;
+        }
+        if (at > start) {
+            out.push_back(text.substr(start, at - start));
+        }
+    }
+    return out;
+}
+
+// The walk's own conversions, by the log's kind mark, into a text to compare.
+std::string convert(const std::string& kind, const std::string& token) {
+    const char* first = token.data();
+    const char* last = token.data() + token.size();
+    if (kind == "f" || kind == "F") {
+        // The documents' float rule: digits into a double mantissa, then powf(10, e) * m * sign
+        // in single precision (not the correctly rounded decimal conversion).
+        float sign = 1.0f;
+        if (*first == '-' || *first == '+') {
+            sign = *first == '-' ? -1.0f : 1.0f;
+            ++first;
+        }
+        double m = 0.0;
+        int32_t e = 0;
+        for (; first != last && *first >= '0' && *first <= '9'; ++first) {
+            m = m * 10.0 + (*first - '0');
+        }
+        if (first != last && *first == '.') {
+            for (++first; first != last && *first >= '0' && *first <= '9'; ++first) {
+                m = m * 10.0 + (*first - '0');
+                --e;
+            }
+        }
+        if (first != last && (*first == 'e' || *first == 'E')) {
+            ++first;
+            int32_t x = 0;
+            std::from_chars(first + (*first == '+'), last, x);
+            e += x;
+        }
+        const float v = m == 0.0 ? 0.0f * sign : std::pow(10.0f, static_cast<float>(e)) * static_cast<float>(m) * sign;
+        char b[32];
+        std::snprintf(b, sizeof b, "%.9g", static_cast<double>(v));
+        return b;
+    }
+    if (kind == "u" || kind == "U") {
+        uint64_t v = 0;
+        std::from_chars(first, last, v);
+        return std::to_string(v);
+    }
+    if (kind == "i" || kind == "I") {
+        int64_t v = 0;
+        std::from_chars(first + (*first == '+'), last, v);
+        return std::to_string(v);
+    }
+    if (kind == "b" || kind == "B") {
+        return token == "true" || token == "1" ? "true" : "false";
+    }
+    return token;  // strings, enumeration literals and URI references as written
+}
+
+// A logged value in the same canonical form (floats re-read, lists item by item).
+std::string canonical(const std::string& kind, const std::string& logged) {
+    if (kind != "f" && kind != "F") {
+        return logged;
+    }
+    // Nine significant digits read back exactly under correct rounding.
+    float v = 0;
+    std::from_chars(logged.data(), logged.data() + logged.size(), v);
+    char b[32];
+    std::snprintf(b, sizeof b, "%.9g", static_cast<double>(v));
+    return b;
+}
+
+std::string directText(const xmlNode* node) {
+    std::string out;
+    for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
+        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+            out += reinterpret_cast<const char*>(c->content);
+        }
+    }
+    return out;
+}
+
+bool isOpenContent(const xmlNode* node) {
+    const char* name = reinterpret_cast<const char*>(node->name);
+    if (std::strcmp(name, "technique") != 0 || node->parent == nullptr) {
+        return std::strcmp(name, "init_as_null") == 0 || std::strcmp(name, "init_as_target") == 0;
+    }
+    return std::strncmp(reinterpret_cast<const char*>(node->parent->name), "profile_", 8) != 0;
+}
+
+class Walk {
+public:
+    explicit Walk(const std::vector<LoggedElement>& log) : log(log) {}
+
+    // Inside the shader profiles (handled elsewhere) only the element structure is compared.
+    void compare(const xmlNode* node, size_t index, const std::string& path, bool shaderProfile = false) {
+        const LoggedElement& e = log[index];
+        const char* name = reinterpret_cast<const char*>(node->name);
+        const std::string here = path + "/" + name;
+        shaderProfile = shaderProfile || std::strcmp(name, "profile_GLSL") == 0 ||
+                        std::strcmp(name, "profile_GLES") == 0 || std::strcmp(name, "profile_CG") == 0;
+        EXPECT_EQ(e.localName, name) << here;
+        if (!shaderProfile) {
+            compareAttributes(node, e, here);
+            if (!isOpenContent(node)) {
+                compareText(directText(node), e, here);
+            }
+        }
+        std::vector<const xmlNode*> children;
+        if (!isOpenContent(node)) {
+            for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
+                if (c->type == XML_ELEMENT_NODE) {
+                    children.push_back(c);
+                }
+            }
+        }
+        ASSERT_EQ(children.size(), e.children.size()) << here;
+        for (size_t k = 0; k < children.size(); ++k) {
+            compare(children[k], e.children[k], here, shaderProfile);
+        }
+        ++compared;
+    }
+
+    uint64_t compared = 0;
+    uint64_t values = 0;
+
+private:
+    void compareAttributes(const xmlNode* node, const LoggedElement& e, const std::string& here) {
+        for (const xmlAttr* a = node->properties; a != nullptr; a = a->next) {
+            std::string name = reinterpret_cast<const char*>(a->name);
+            if (a->ns != nullptr && a->ns->prefix != nullptr) {
+                name = std::string(reinterpret_cast<const char*>(a->ns->prefix)) + ":" + name;
+            }
+            xmlChar* raw = xmlNodeListGetString(node->doc, a->children, 1);
+            const std::string value = raw != nullptr ? reinterpret_cast<const char*>(raw) : "";
+            xmlFree(raw);
+            const auto found = e.attributes.find(name);
+            ASSERT_NE(found, e.attributes.end()) << here << " @" << name;
+            const auto& [kind, logged] = found->second;
+            if (kind == "F" || kind == "B" || kind == "I" || kind == "S") {
+                const auto items = listItems(logged);
+                const auto expected = tokens(value);
+                ASSERT_EQ(items.size(), expected.size()) << here << " @" << name;
+                for (size_t k = 0; k < items.size(); ++k) {
+                    EXPECT_EQ(canonical(kind, items[k]), convert(kind, expected[k])) << here << " @" << name;
+                }
+            } else if (kind == "uri") {
+                const auto expected = tokens(value);
+                EXPECT_EQ(logged, expected.empty() ? "" : expected[0]) << here << " @" << name;
+            } else if (kind == "s" || kind == "e") {
+                EXPECT_EQ(logged, value) << here << " @" << name;
+            } else {
+                EXPECT_EQ(canonical(kind, logged), convert(kind, tokens(value).at(0))) << here << " @" << name;
+            }
+            ++values;
+        }
+    }
+
+    void compareText(const std::string& text, const LoggedElement& e, const std::string& here) {
+        const auto expected = tokens(text);
+        const std::string& kind = e.dataKind;
+        if (kind.empty()) {
+            EXPECT_TRUE(expected.empty()) << here << " text without a data call";
+            return;
+        }
+        if (kind == "t") {
+            std::string joined;
+            for (const auto& p : e.payloads) {
+                joined += p;
+            }
+            EXPECT_EQ(joined, text) << here;
+            ++values;
+            return;
+        }
+        if (kind == "F" || kind == "I" || kind == "U" || kind == "B" || kind == "S" || kind == "X") {
+            // Blocks joined: their boundaries fall anywhere.
+            std::vector<std::string> items;
+            for (const auto& p : e.payloads) {
+                const auto block = listItems(p);
+                EXPECT_LE(block.size(), 1000u) << here;
+                items.insert(items.end(), block.begin(), block.end());
+            }
+            std::vector<std::string> wanted;
+            for (const auto& t : expected) {
+                if (kind != "X") {
+                    wanted.push_back(convert(kind, t));
+                    continue;
+                }
+                for (size_t k = 0; k + 1 < t.size(); k += 2) {
+                    wanted.push_back(std::to_string(std::stoul(t.substr(k, 2), nullptr, 16)));
+                }
+            }
+            ASSERT_EQ(items.size(), wanted.size()) << here;
+            for (size_t k = 0; k < items.size(); ++k) {
+                EXPECT_EQ(canonical(kind, items[k]), wanted[k]) << here << " item " << k;
+            }
+            values += items.size();
+            return;
+        }
+        // One value converted at the end: the first token.
+        ASSERT_EQ(e.payloads.size(), 1u) << here;
+        EXPECT_EQ(canonical(kind, e.payloads[0]), expected.empty() ? "" : convert(kind, expected[0])) << here;
+        ++values;
+    }
+
+    const std::vector<LoggedElement>& log;
+};
+
+class DifferentialDocuments : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DifferentialDocuments, CallbacksReceiveWhatTheTreeHolds) {
+    const std::string path = kData + GetParam();
+    Collada14CallLog log;
+    RecordingErrors errors;
+    RecordingUnknown unknown;
+    ParserSession session(&log, &errors, &unknown);
+    ASSERT_TRUE(session.parseFile(path));
+    EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
+
+    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    const auto logged = readLog(log.text);
+    ASSERT_EQ(logged[0].children.size(), 1u);
+    Walk walk(logged);
+    walk.compare(xmlDocGetRootElement(doc), logged[0].children[0], "");
+    xmlFreeDoc(doc);
+    EXPECT_EQ(walk.compared, log.begins);
+    EXPECT_GT(walk.values, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, DifferentialDocuments,
+                         ::testing::Values("handler_values.dae", "asset_only.dae", "geometry.dae", "scene.dae",
+                                           "physics.dae", "effects_common.dae", "effects_glsl.dae",
+                                           "effects_cg.dae", "effects_gles.dae", "shared_x2.dae", "shared_x3.dae",
+                                           "shared_x4.dae", "shared_rgb.dae"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace

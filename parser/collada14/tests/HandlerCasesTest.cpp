@@ -1,0 +1,376 @@
+// The handlers' edge cases through libxml2 and the real parser: what the callbacks
+// receive (as call-log lines) and what is reported, per element family.
+#include "parser/collada14/Collada14CallLog.h"
+#include "parser/collada14/tests/ParseHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace collada14test;
+
+namespace {
+
+// Reports of the handlers as "code element@attribute \"text\""; the order and occurrence
+// reports of the content models (7 to 14) are left out, they belong to the models' tests.
+struct HandlerReports : ParserErrorHandler {
+    bool handleError(const ParseErrorRecord& r) override {
+        if (r.type >= ERROR_VALIDATION_MAX_OCCURS_EXCEEDED && r.type <= ERROR_VALIDATION_UNEXPECTED_CLOSING_TAG) {
+            return false;
+        }
+        std::string text = std::to_string(r.type) + " " + (r.elementName != nullptr ? r.elementName : "?");
+        if (r.attributeName != nullptr) {
+            text += std::string("@") + r.attributeName;
+        }
+        reports.push_back(text + " \"" + r.additionalText + "\"");
+        return false;
+    }
+    std::vector<std::string> reports;
+};
+
+struct Case {
+    const char* name;
+    std::string body;
+    // Lines the log must hold, in this order (other lines may come between).
+    std::vector<std::string> lines;
+    std::vector<std::string> reports;
+};
+
+std::string geometry(const std::string& meshContent) {
+    return "<library_geometries><geometry id=\"g\"><mesh>" + meshContent + "</mesh></geometry></library_geometries>";
+}
+std::string node(const std::string& content, const std::string& attributes = "") {
+    return "<library_visual_scenes><visual_scene id=\"vs\"><node" + attributes + ">" + content +
+           "</node></visual_scene></library_visual_scenes>";
+}
+std::string effect(const std::string& content, const std::string& attributes = " id=\"fx\"") {
+    return "<library_effects><effect" + attributes + ">" + content + "</effect></library_effects>";
+}
+std::string common(const std::string& shading) {
+    return effect("<profile_COMMON><technique sid=\"t\"><phong>" + shading + "</phong></technique></profile_COMMON>");
+}
+std::string camera(const std::string& perspective) {
+    return "<library_cameras><camera id=\"c\"><optics><technique_common><perspective>" + perspective +
+           "</perspective></technique_common></optics></camera></library_cameras>";
+}
+std::string repeated(const std::string& item, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        out += item;
+    }
+    return out;
+}
+
+void run(const Case& c) {
+    SCOPED_TRACE(c.name);
+    Collada14CallLog log;
+    HandlerReports errors;
+    RecordingUnknown unknown;
+    ParserSession session(&log, &errors, &unknown);
+    // A body that is a whole document is taken as it is.
+    ASSERT_TRUE(session.parseText(c.body.rfind("<COLLADA", 0) == 0 ? c.body : document(c.body)));
+    EXPECT_TRUE(session.stacksEmpty());
+    std::vector<std::string> lines;
+    std::istringstream in(log.text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    size_t at = 0;
+    for (const std::string& wanted : c.lines) {
+        while (at < lines.size() && lines[at] != wanted) {
+            ++at;
+        }
+        EXPECT_LT(at, lines.size()) << "missing or out of order: " << wanted << "\n" << log.text;
+        at = at < lines.size() ? at + 1 : 0;
+    }
+    EXPECT_EQ(errors.reports, c.reports);
+}
+
+TEST(HandlerCases, AttributesOfTheRecords) {
+    const Case cases[] = {
+        {"unknown and prefixed attributes on node", node("", " id=\"n\" xmlns:o=\"urn:o\" o:x=\"1\""),
+         {"+node node id=s:\"n\" type=e:NODE"},
+         {"4 node@xmlns:o \"urn:o\"", "4 node@o:x \"1\""}},
+        {"attributes on a type without any are ignored", node("<instance_geometry url=\"#g\"><bind_material foo=\"1\">"
+                                                              "<technique_common/></bind_material></instance_geometry>"),
+         {"+bind_material bind_material"}, {}},
+        {"accessor: defaults, count absent then letters",
+         geometry("<source id=\"s\"><technique_common><accessor source=\"#a\"/></technique_common></source>"
+                  "<source id=\"t\"><technique_common><accessor count=\"abc\"/></technique_common></source>"
+                  "<source id=\"u\"><technique_common><accessor count=\" 12xyz\" source=\"\"/></technique_common>"
+                  "</source>"),
+         {"+accessor accessor offset=u:0 source=uri:\"#a\" stride=u:1", "+accessor accessor offset=u:0 stride=u:1",
+          "+accessor accessor count=u:12 offset=u:0 source=uri:\"\" stride=u:1"},
+         {"6 accessor@count \"\"", "5 accessor@count \"abc\"", "6 accessor@count \"\""}},
+        {"float_array: count only stored; int_array bounds stored unchanged",
+         geometry("<source id=\"s\"><float_array id=\"f\" count=\"3\" digits=\"0\" magnitude=\"-5\">1 2 3 4 5"
+                  "</float_array></source><source id=\"t\"><int_array count=\"1\" minInclusive=\"9\" "
+                  "maxInclusive=\"-9\">-7</int_array></source>"),
+         {"+float_array float_array id=s:\"f\" count=u:3 digits=i:0 magnitude=i:-5", "=float_array F:[1 2 3 4]",
+          "=float_array F:[5]", "+int_array int_array count=u:1 minInclusive=i:9 maxInclusive=i:-9",
+          "=int_array I:[-7]"},
+         {}},
+        {"unit: absent name is the constant meter",
+         std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.4.1\"><asset><created>x</created>"
+             "<modified>y</modified><unit meter=\"0.0254\"/></asset><asset><created>x</created><modified>y"
+             "</modified><unit/></asset><asset><created>x</created><modified>y</modified>"
+             "<unit meter=\"m\" name=\"a b\"/></asset></COLLADA>",
+         {"+unit unit meter=f:0.0253999997 name=s:\"meter\"", "+unit unit meter=f:1 name=s:\"meter\"",
+          "+unit unit meter=f:0 name=s:\"a b\""},
+         {"5 unit@meter \"m\"", "22 unit@name \"a b\""}},
+        {"integer attributes wrap instead of overflowing",
+         geometry("<source id=\"s\"><int_array count=\"18446744073709551617\" minInclusive=\"-9223372036854775809\" "
+                  "maxInclusive=\"+12\">1</int_array><technique_common><accessor count=\"1\" "
+                  "stride=\"99999999999999999999999\"/></technique_common></source>") +
+             "<library_images><image><init_from>a</init_from></image></library_images>" +
+             effect("<newparam sid=\"s\"><surface type=\"2D\"><init_from mip=\"4294967297\" slice=\"-\">i"
+                    "</init_from></surface></newparam>"),
+         {"+int_array int_array count=u:1 minInclusive=i:9223372036854775807 maxInclusive=i:12",
+          "+accessor accessor count=u:1 offset=u:0 stride=u:200376420520689663",
+          "+init_from init_from____fx_surface_init_from_common mip=u:1 slice=u:0 face=e:POSITIVE_X"},
+         {"5 init_from@slice \"-\""}},
+        {"source and vertices without id, primitives without count",
+         geometry("<source/><vertices><input semantic=\"POSITION\" source=\"#s\"/></vertices>"
+                  "<triangles count=\"x\"><p/></triangles><lines material=\"1m\"/>"),
+         {"+source source", "+triangles triangles"},
+         {"6 source@id \"\"", "6 vertices@id \"\"", "5 triangles@count \"x\"", "6 triangles@count \"\"",
+          "22 lines@material \"1m\"", "6 lines@count \"\""}},
+        {"input: offset and set, a source without #",
+         geometry("<triangles count=\"1\"><input offset=\"0\" semantic=\"VERTEX\" source=\"#v\"/>"
+                  "<input offset=\"1\" semantic=\"NORMAL\" source=\"n\" set=\"2\"/></triangles>"),
+         {"+input input____InputLocalOffset offset=u:0 semantic=s:\"VERTEX\" source=s:\"#v\"",
+          "+input input____InputLocalOffset offset=u:1 semantic=s:\"NORMAL\" source=s:\"n\" set=u:2"},
+         {"22 input@source \"n\""}},
+        {"spline closed: the four accepted texts only",
+         "<library_geometries><geometry><spline closed=\"1\"><control_vertices/></spline></geometry>"
+         "<geometry><spline closed=\"yes\"><control_vertices/></spline></geometry>"
+         "<geometry><convex_mesh/></geometry></library_geometries>",
+         {"+spline spline closed=b:true", "+spline spline closed=b:false", "+convex_mesh convex_mesh"},
+         {"5 spline@closed \"yes\""}},
+        {"morph method and animation clip defaults",
+         "<library_controllers><controller><morph source=\"#m\"><targets/></morph></controller>"
+         "<controller><morph source=\"#m\" method=\"RELATIVE\"><targets/></morph></controller>"
+         "<controller><morph method=\"relative\"><targets/></morph></controller></library_controllers>"
+         "<library_animation_clips><animation_clip/><animation_clip end=\"x\"/></library_animation_clips>",
+         {"+morph morph method=e:NORMALIZED source=uri:\"#m\"", "+morph morph method=e:RELATIVE source=uri:\"#m\"",
+          "+morph morph method=e:!", "+animation_clip animation_clip start=f:0",
+          "+animation_clip animation_clip start=f:0"},
+         {"5 morph@method \"relative\"", "6 morph@source \"\"", "5 animation_clip@end \"x\""}},
+        {"node type and layer", node("", " type=\" JOINT\" layer=\"a  b\tc\"") + node("", " type=\"JOINT\" layer=\"\"") +
+                                    node("", " layer=\"a 1b\""),
+         {"+node node type=e:! layer=S:[\"a\" \"b\" \"c\"]", "+node node type=e:JOINT layer=S:[]",
+          "+node node type=e:NODE layer=S:[\"a\" \"1b\"]"},
+         {"5 node@type \" JOINT\"", "22 node@layer \" 1b\""}},
+        {"instances: url absent, empty, blank, two tokens",
+         node("<instance_camera/><instance_light url=\"\"/><instance_node url=\"  \"/>"
+              "<instance_node url=\"#a #b\" sid=\"1s\"/>"),
+         {"+instance_camera instance_camera", "+instance_light instance_light url=uri:\"\"",
+          "+instance_node instance_node", "+instance_node instance_node url=uri:\"#a\" sid=s:\"1s\""},
+         {"6 instance_camera@url \"\"", "5 instance_node@url \"  \"", "6 instance_node@url \"\"",
+          "22 instance_node@sid \"1s\""}},
+        {"instance_material, bind and bind_vertex_input",
+         node("<instance_geometry url=\"#g\"><bind_material><technique_common><instance_material>"
+              "<bind/><bind_vertex_input semantic=\"UV\" input_semantic=\"TEXCOORD\" input_set=\"-1\"/>"
+              "<bind_vertex_input semantic=\"UV\" input_semantic=\"TEXCOORD\" input_set=\"3x\"/>"
+              "</instance_material></technique_common></bind_material></instance_geometry>"),
+         {"+instance_material instance_material", "+bind instance_material__bind",
+          "+bind_vertex_input bind_vertex_input semantic=s:\"UV\" input_semantic=s:\"TEXCOORD\"",
+          "+bind_vertex_input bind_vertex_input semantic=s:\"UV\" input_semantic=s:\"TEXCOORD\" input_set=u:3"},
+         {"6 instance_material@symbol \"\"", "6 instance_material@target \"\"", "6 bind@semantic \"\"",
+          "6 bind@target \"\"", "5 bind_vertex_input@input_set \"-1\""}},
+        {"effect, annotate and the profile_COMMON values",
+         effect("<annotate name=\"1abc\" x=\"y\"/>", "") +
+             common("<diffuse><texture/></diffuse><transparent opaque=\"X\"><color>0 0 0 1</color></transparent>"
+                    "<reflective><param ref=\"1r\"/></reflective>") +
+             effect("<profile_COMMON><technique id=\"i\"><lambert/></technique></profile_COMMON>"
+                    "<profile_COMMON><technique sid=\"t\"><phong><transparent><color>0 0 0 1</color></transparent>"
+                    "</phong></technique></profile_COMMON>"),
+         {"+annotate annotate name=s:\"1abc\"", "+transparent transparent opaque=e:!",
+          "+technique profile_COMMON__technique id=s:\"i\"", "+transparent transparent opaque=e:A_ONE"},
+         {"6 effect@id \"\"", "22 annotate@name \"1abc\"", "4 annotate@x \"y\"", "6 texture@texture \"\"",
+          "6 texture@texcoord \"\"", "5 transparent@opaque \"X\"", "22 param@ref \"1r\"",
+          "6 technique@sid \"\""}},
+        {"image, surface and its init_from",
+         "<library_images><image width=\"12px\" height=\"-1\"><init_from>a.png</init_from></image>"
+         "<image width=\"256\" height=\"128\"><init_from>b.png</init_from></image></library_images>" +
+             effect("<newparam sid=\"s\"><surface><init_from>i</init_from></surface></newparam>"
+                    "<newparam sid=\"t\"><surface type=\" 2D\"><init_from face=\"NEGATIVE_Y\" mip=\"2\">i"
+                    "</init_from></surface></newparam><newparam sid=\"u\"><surface type=\"24\">"
+                    "<init_as_target index=\"0\"/></surface></newparam>"),
+         {"+image image width=u:12 depth=u:1", "+image image height=u:128 width=u:256 depth=u:1",
+          "+surface surface____fx_surface_common",
+          "+init_from init_from____fx_surface_init_from_common mip=u:0 slice=u:0 face=e:POSITIVE_X",
+          "+surface surface____fx_surface_common type=e:!",
+          "+init_from init_from____fx_surface_init_from_common mip=u:2 slice=u:0 face=e:NEGATIVE_Y",
+          "+surface surface____fx_surface_common type=e:1D", "+init_as_target init_as_target index=s:\"0\""},
+         {"5 image@height \"-1\"", "6 surface@type \"\"", "5 surface@type \" 2D\""}},
+        {"lights, materials and their settings",
+         "<library_materials><material><instance_effect url=\"  \"><technique_hint platform=\"PC\"/>"
+         "<setparam><float>1</float></setparam></instance_effect></material></library_materials>",
+         {"+instance_effect instance_effect", "+technique_hint technique_hint platform=s:\"PC\"",
+          "+setparam instance_effect__setparam"},
+         {"5 instance_effect@url \"  \"", "6 instance_effect@url \"\"", "6 technique_hint@ref \"\"",
+          "6 setparam@ref \"\""}},
+        {"scene: render and physics instances",
+         "<library_visual_scenes><visual_scene id=\"v\"><node/><evaluate_scene name=\"1pass\">"
+         "<render camera_node=\"#cam more\"/><render/></evaluate_scene></visual_scene></library_visual_scenes>"
+         "<library_physics_models><physics_model id=\"pm\"><rigid_body><technique_common>"
+         "<shape><box><half_extents>1 1 1</half_extents></box></shape></technique_common></rigid_body>"
+         "</physics_model></library_physics_models>"
+         "<library_physics_scenes><physics_scene id=\"ps\"><instance_physics_model url=\"  \"/>"
+         "<technique_common/></physics_scene></library_physics_scenes>",
+         {"+evaluate_scene evaluate_scene name=s:\"1pass\"", "+render render camera_node=uri:\"#cam\"",
+          "+render render", "+rigid_body rigid_body", "+instance_physics_model instance_physics_model"},
+         {"22 evaluate_scene@name \"1pass\"", "6 render@camera_node \"\"", "6 rigid_body@sid \"\"",
+          "5 instance_physics_model@url \"  \"", "6 instance_physics_model@url \"\""}},
+    };
+    for (const Case& c : cases) {
+        run(c);
+    }
+}
+
+TEST(HandlerCases, TextValuesAndLists) {
+    const Case cases[] = {
+        {"camera floats: two numbers, blanks, none",
+         camera("<yfov> 41.5 7</yfov><aspect_ratio>  </aspect_ratio><znear/><zfar>1e4</zfar>"),
+         {"=yfov f:41.5", "+aspect_ratio aspect_ratio", "-aspect_ratio", "+znear znear", "-znear", "=zfar f:10000"},
+         {"3 aspect_ratio \"  \"", "3 znear \"\""}},
+        {"fixed-length lists: held-back last value, trailing blank, too many",
+         node("<translate>1 2 3</translate><translate>1 2</translate><translate>1 2 </translate>"
+              "<matrix>" + repeated("1 ", 17) + "</matrix><matrix>" + repeated("1 ", 16) + "1</matrix>"),
+         {"=translate F:[1 2]", "=translate F:[3]", "-translate", "=translate F:[1]", "=translate F:[2]",
+          "=translate F:[1 2]", "=matrix F:[1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1]", "-matrix",
+          "=matrix F:[1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1]", "=matrix F:[1]"},
+         {"20 translate \"\"", "20 translate \"\"", "20 translate \"\"", "21 matrix \"1 1 1 1 1 1 1 1 1 1 \"",
+          "21 matrix \"\"", "21 matrix \"\"", "21 matrix \"\""}},
+        {"skeleton and source_data URIs",
+         node("<instance_controller url=\"#c\"><skeleton> #root </skeleton><skeleton/><skeleton>  </skeleton>"
+              "</instance_controller>"),
+         {"=skeleton uri:\"#root\"", "=skeleton uri:\"\"", "+skeleton skeleton", "-skeleton"},
+         {"3 skeleton \"  \""}},
+        {"arrays: IDREF at least one, Name items checked",
+         geometry("<source id=\"a\"><IDREF_array count=\"0\">  </IDREF_array></source>"
+                  "<source id=\"b\"><Name_array count=\"2\">ok 1bad</Name_array></source>"
+                  "<source id=\"c\"><bool_array count=\"2\">true 0</bool_array></source>"),
+         {"+IDREF_array IDREF_array count=u:0", "-IDREF_array", "=Name_array S:[\"ok\"]", "=Name_array S:[\"1bad\"]",
+          "=bool_array B:[true]", "=bool_array B:[false]"},
+         {"20 IDREF_array \"\"", "22 Name_array \"\""}},
+        {"bind_shape_matrix of 12 values; p blocks of 1000",
+         "<library_controllers><controller><skin source=\"#m\"><bind_shape_matrix>" + repeated("0 ", 12) +
+             "</bind_shape_matrix><joints/><vertex_weights count=\"0\"/></skin></controller></library_controllers>" +
+             geometry("<triangles count=\"1\"><p>" + repeated("7 ", 2500) + "</p></triangles><lines count=\"1\"><p/>"
+                      "</lines>"),
+         {"=bind_shape_matrix F:[0 0 0 0 0 0 0 0 0 0 0 0]", "-bind_shape_matrix", "+p p", "-p"},
+         {"20 bind_shape_matrix \"\""}},
+        {"effect parameter values",
+         effect("<newparam sid=\"a\"><float3>1 2</float3></newparam><newparam sid=\"b\"><int>5000000000</int>"
+                "</newparam><newparam sid=\"c\"><bool>yes</bool></newparam><newparam sid=\"d\"><bool2>true 0</bool2>"
+                "</newparam><newparam sid=\"e\"><semantic> A </semantic><modifier>EXTERN STATIC</modifier>"
+                "<float2x3>1 2 3 4 5 6 7 </float2x3></newparam><newparam sid=\"f\"><semantic/><modifier>const"
+                "</modifier><float/></newparam>"),
+         {"=float3____float3 F:[1]", "=float3____float3 F:[2]", "=int____int i:5000000000", "+bool bool____bool",
+          "-bool____bool", "=bool2____bool2 B:[true]", "=bool2____bool2 B:[false]", "=semantic t:\" A \"", "=modifier e:EXTERN",
+          "=float2x3____float2x3 F:[1 2 3 4 5 6 7]", "=semantic t:\"\""},
+         {"20 float3 \"\"", "20 float3 \"\"", "3 bool \"yes\"", "22 semantic \" A \"", "21 float2x3 \"1 2 3 4 5 6 7 \"",
+          "21 float2x3 \"\"", "22 semantic \"\"", "3 modifier \"const\"", "3 float \"\""}},
+        {"image data, sampler values",
+         "<library_images><image><data>00 FF 7f</data></image><image><data>0AFF G1</data></image></library_images>" +
+             effect("<newparam sid=\"s\"><sampler2D><source>1tex</source><minfilter>LINEAR_MIPMAP_LINEAR</minfilter>"
+                    "<border_color>0 0 0</border_color><mipmap_maxlevel>300</mipmap_maxlevel></sampler2D>"
+                    "</newparam><newparam sid=\"v\"><surface type=\"3D\"><init_from>i</init_from><size>512 512 1 "
+                    "</size><viewport_ratio>1 0.5 </viewport_ratio></surface>"
+                    "</newparam><newparam sid=\"t\"><surface type=\"2D\"><init_from>i</init_from><format_hint>"
+                    "<channels>XYZW more</channels><range>FLOAT</range></format_hint><mip_levels>abc</mip_levels>"
+                    "</surface></newparam>"),
+         {"=data X:[0 255]", "=data X:[127]", "=data X:[10 255]", "=source____NCName t:\"1tex\"",
+          "=minfilter e:LINEAR_MIPMAP_LINEAR", "=mipmap_maxlevel u:44", "=size____int3 I:[512 512 1]",
+          "=viewport_ratio F:[1 0.5]", "=channels e:XYZW", "=range e:FLOAT"},
+         {"3 data \"G1\"", "22 source \"1tex\"", "20 border_color \"\"", "20 border_color \"\"", "3 mip_levels \"abc\""}},
+        {"colours and light settings",
+         common("<emission><color>0.5 0.5 0.5</color></emission><shininess><float>high</float></shininess>") +
+             "<library_lights><light><technique_common><spot><color>1 0.5 0</color>"
+             "<falloff_angle> 45deg </falloff_angle><constant_attenuation/></spot></technique_common></light>"
+             "</library_lights>",
+         {"=common_color_or_texture_type____color F:[0.5 0.5]", "=common_color_or_texture_type____color F:[0.5]",
+          "=color____TargetableFloat3 F:[1 0.5]", "=color____TargetableFloat3 F:[0]", "=falloff_angle f:45"},
+         {"20 color \"\"", "20 color \"\"", "3 float \"high\"", "3 constant_attenuation \"\""}},
+        {"URI texts: empty gives the empty URI, blanks are reported",
+         std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.4.1\"><asset><contributor><source_data/>"
+             "</contributor><contributor><source_data> </source_data></contributor><created>x</created>"
+             "<modified>y</modified></asset><library_images><image><init_from/></image><image><init_from>\t"
+             "</init_from></image></library_images></COLLADA>",
+         {"=source_data uri:\"\"", "+source_data source_data", "-source_data", "=init_from____anyURI uri:\"\"",
+          "+init_from init_from____anyURI", "-init_from____anyURI"},
+         {"3 source_data \" \"", "3 init_from \"\t\""}},
+        {"physics instances and attachments",
+         "<library_physics_models><physics_model id=\"m\"><rigid_constraint sid=\"c\"><ref_attachment/>"
+         "<attachment rigid_body=\"#b\"/></rigid_constraint></physics_model></library_physics_models>"
+         "<library_physics_scenes><physics_scene id=\"p\"><instance_physics_model url=\"#m\" parent=\"#n\">"
+         "<instance_rigid_body/><instance_rigid_body body=\"b\" target=\"#n\"><technique_common>"
+         "<instance_physics_material url=\"#steel\"/></technique_common></instance_rigid_body>"
+         "<instance_rigid_constraint/>"
+         "</instance_physics_model><technique_common/></physics_scene></library_physics_scenes>",
+         {"+ref_attachment ref_attachment", "+attachment attachment rigid_body=uri:\"#b\"",
+          "+instance_physics_model instance_physics_model url=uri:\"#m\" parent=uri:\"#n\"",
+          "+instance_rigid_body instance_rigid_body",
+          "+instance_rigid_body instance_rigid_body body=s:\"b\" target=uri:\"#n\"",
+          "+instance_physics_material instance_physics_material url=uri:\"#steel\"",
+          "+instance_rigid_constraint instance_rigid_constraint"},
+         {"6 instance_rigid_body@body \"\"", "6 instance_rigid_body@target \"\"",
+          "6 instance_rigid_constraint@constraint \"\""}},
+        {"rigid body booleans by their prefix; shape lists",
+         "<library_physics_models><physics_model id=\"m\"><rigid_body sid=\"a\"><technique_common><dynamic>1.0"
+         "</dynamic><shape><hollow> falsehood</hollow><box><half_extents>1 2 3 4 </half_extents></box></shape>"
+         "</technique_common></rigid_body><rigid_body sid=\"b\"><technique_common><dynamic>yes</dynamic>"
+         "<mass> 0.5 </mass><shape><sphere><radius/></sphere></shape></technique_common></rigid_body>"
+         "</physics_model></library_physics_models>",
+         {"=rigid_body__technique_common__dynamic b:true", "=rigid_body__technique_common__shape__hollow b:false",
+          "=half_extents F:[1 2 3 4]", "=mass f:0.5"},
+         {"21 half_extents \"1 2 3 4 \"", "21 half_extents \"\"", "3 dynamic \"yes\"", "3 radius \"\""}},
+        {"visual and physics scene values",
+         "<library_physics_scenes><physics_scene id=\"p\"><technique_common><gravity>0 -9.8 0 1 </gravity>"
+         "<time_step> 0.5s </time_step></technique_common></physics_scene></library_physics_scenes>"
+         "<library_visual_scenes><visual_scene id=\"v\"><node/><evaluate_scene><render><layer>L1</layer>"
+         "<layer> L1 </layer><layer/></render></evaluate_scene></visual_scene></library_visual_scenes>",
+         {"=gravity F:[0 -9.80000019 0 1]", "=time_step f:0.5", "=layer t:\"L1\"", "=layer t:\" L1 \"",
+          "=layer t:\"\""},
+         {"21 gravity \"0 -9.8 0 1 \"", "21 gravity \"\"", "6 render@camera_node \"\"", "22 layer \" L1 \"", "22 layer \"\""}},
+    };
+    for (const Case& c : cases) {
+        run(c);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An element whose attribute pairs find no room: one critical "parser stack exhausted"
+// record, the parse stops, nothing is written through a null block.
+TEST(HandlerCases, StackExhaustionStopsTheParse) {
+    std::string pairs;
+    for (int i = 0; i < 10000; ++i) {
+        pairs += " a" + std::to_string(i) + "=\"v\"";
+    }
+    const std::string bodies[] = {
+        "<library_effects><effect id=\"fx\"><newparam sid=\"s\"><surface type=\"2D\"><init_as_target" + pairs +
+            "/></surface></newparam></effect></library_effects>",
+    };
+    for (const std::string& body : bodies) {
+        Collada14CallLog log;
+        RecordingErrors errors;
+        ParserSession session(&log, &errors, nullptr, 64);
+        session.parseText(document(body));
+        // Stopped at the element: its begin never ran and nothing after it was delivered.
+        EXPECT_EQ(log.text.find("+init_as_target"), std::string::npos);
+        EXPECT_EQ(log.text.find("-COLLADA"), std::string::npos);
+        ASSERT_EQ(errors.types.size(), 1u) << errors.messages.front();
+        EXPECT_EQ(errors.types[0], ERROR_XML_PARSER_ERROR);
+        EXPECT_EQ(errors.texts[0], "parser stack exhausted");
+        EXPECT_TRUE(session.parser.isStackExhausted());
+    }
+}
+
+}  // namespace
