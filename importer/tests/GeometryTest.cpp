@@ -11,7 +11,6 @@
 namespace ImportTest {
 namespace {
 
-using P = Daskel::MeshPrimitive;
 using Tri = std::array<int, 3>;
 
 const UniqueId MESH = id(Daskel::ClassIds::GEOMETRY, 1);
