@@ -62,3 +62,25 @@ TEST(DocumentLoaderTables, SkinControllerKeysOrderStrictly) {
         EXPECT_FALSE(Morrask::compareSkinControllerKeys(ordered[i + 1], ordered[i])) << i;
     }
 }
+
+TEST(DocumentLoaderTables, ScopeSelectionMarksWhatIsLoaded) {
+    struct Case {
+        Morrask::ObjectKindFlags kinds;
+        Morrask::ObjectKindFlags loadedBefore;
+        Morrask::ObjectKindFlags loadedAfter;
+    };
+    const Case cases[] = {
+        {Morrask::ObjectKinds::ALL, 0x1, 0x1},
+        {Morrask::ObjectKinds::CONTROLLER, 0, 0x200C},
+        {Morrask::ObjectKinds::ANIMATION_LIST, 0x1, 0x84D},
+        {Morrask::ObjectKinds::VISUAL_SCENE, 0x8, 0xC},
+    };
+    for (const Case& c : cases) {
+        Morrask::ObjectKindFlags loaded = c.loadedBefore;
+        ElementHandlerMap selection;
+        Morrask::RootParser::selectScopeMaps14(c.kinds, loaded, selection);
+        EXPECT_EQ(loaded, c.loadedAfter) << c.kinds;
+        // Until the partial-load maps exist every selection is the parser's full map.
+        EXPECT_TRUE(selection.empty());
+    }
+}
