@@ -3,6 +3,7 @@
 #pragma once
 
 #include "loader/ExtraDataDispatcher.h"
+#include "loader/KinematicsRecords.h"
 #include "loader/LoaderErrors.h"
 #include "loader/SidTree.h"
 
@@ -145,6 +146,7 @@ public:
     }
     std::map<Daskel::UniqueId, std::unique_ptr<Daskel::AnimationList>>& animationLists() { return mAnimationLists; }
     std::vector<PendingAnimationBinding>& pendingAnimationBindings() { return mPendingAnimationBindings; }
+    KinematicsIntermediateData& kinematicsData() { return mKinematics; }
 
 private:
     bool load(const Orvane::URI& uri, const char* buffer, std::size_t length, bool fromBuffer,
@@ -180,6 +182,7 @@ private:
     std::set<Daskel::SkinController, SkinControllerKeyLess> mWrittenSkinControllers;
     std::map<Daskel::UniqueId, std::unique_ptr<Daskel::AnimationList>> mAnimationLists;
     std::vector<PendingAnimationBinding> mPendingAnimationBindings;
+    KinematicsIntermediateData mKinematics;
 };
 
 }  // namespace Morrask

@@ -62,9 +62,23 @@ SidTreeNode* DocumentProcessor::resolveSid(const SidAddress& address) const {
     return node;
 }
 
-SidTreeNode* DocumentProcessor::resolveSidInIntermediate(SidTreeNode*, const SidAddress&, std::size_t) const {
-    // Only kinematics instances continue an address in another element; COLLADA 1.4 has none.
-    return nullptr;
+SidTreeNode* DocumentProcessor::resolveSidInIntermediate(SidTreeNode* node, const SidAddress& address,
+                                                         std::size_t index) const {
+    // An instance of a kinematics model continues the address inside the model it instantiates.
+    if (node->getTargetKind() != SID_TARGET_INTERMEDIATE) {
+        return nullptr;
+    }
+    const auto* target = static_cast<const IntermediateTargetable*>(node->getTarget());
+    if (target == nullptr || target->getType() != IntermediateTargetable::INSTANCE) {
+        return nullptr;
+    }
+    const auto& instance = static_cast<const IntermediateInstance&>(*target);
+    const SidAddress next(instance.url.getFragment(),
+                          std::vector<std::string>(address.sids.begin() + static_cast<std::ptrdiff_t>(index),
+                                                   address.sids.end()),
+                          address.memberSelection, address.memberName, address.firstIndex, address.secondIndex,
+                          instance.url.isValid());
+    return resolveSid(next);
 }
 
 // ---- Post-processing

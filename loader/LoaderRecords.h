@@ -140,6 +140,10 @@ struct PrimitiveAttributes {
     const char* material = nullptr;
 };
 
+struct BindJointAxisAttributes {
+    const char* target = nullptr;
+};
+
 struct SplineAttributes {
     bool closed = false;
 };

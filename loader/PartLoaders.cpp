@@ -107,6 +107,78 @@ bool SceneLoader::begin_instance_visual_scene(const InstanceAttributes& attribut
     return true;
 }
 
+bool SceneLoader::begin_instance_kinematics_scene(const InstanceAttributes& attributes) {
+    mInstanceKinematicsScene = std::make_unique<InstanceKinematicsSceneData>();
+    mInstanceKinematicsScene->url = Orvane::URI(getFileUri(), attributes.url.getURIString());
+    return true;
+}
+
+bool SceneLoader::begin_bind_joint_axis(const BindJointAxisAttributes& attributes) {
+    const std::string target = attributes.target != nullptr ? attributes.target : "";
+    mBindJointAxis = std::make_unique<BindJointAxisData>();
+    mBindJointAxis->target = SidAddress(target);
+    if (attributes.target != nullptr) {
+        const Daskel::UniqueId model = findUniqueIdById(target.substr(0, target.find('/')).c_str());
+        if (model.isValid()) {
+            mBoundModels.insert(model);
+        }
+    }
+    return true;
+}
+
+bool SceneLoader::data_param(const char* text, uint64_t length) {
+    mParameterText.append(text, length);
+    return true;
+}
+
+bool SceneLoader::end_axis() {
+    if (mBindJointAxis) {
+        setBindValueText(mBindJointAxis->axis, mParameterText);
+    }
+    mParameterText.clear();
+    return true;
+}
+
+bool SceneLoader::end_value() {
+    if (mBindJointAxis) {
+        setBindValueText(mBindJointAxis->value, mParameterText);
+    }
+    mParameterText.clear();
+    return true;
+}
+
+bool SceneLoader::end_bind_kinematics_model() {
+    mParameterText.clear();
+    return true;
+}
+
+bool SceneLoader::end_bind_joint_axis() {
+    if (mBindJointAxis && mInstanceKinematicsScene) {
+        mInstanceKinematicsScene->bindings.push_back(std::move(mBindJointAxis));
+    }
+    mBindJointAxis.reset();
+    return true;
+}
+
+bool SceneLoader::end_instance_kinematics_scene() {
+    if (mInstanceKinematicsScene) {
+        getDocumentLoader()->kinematicsData().instanceKinematicsScenes.push_back(std::move(mInstanceKinematicsScene));
+    }
+    if (mScene && !mBoundModels.empty()) {
+        // A second instance replaces the first: the set is not emptied between them.
+        auto instance = std::make_unique<Daskel::InstanceKinematicsScene>(
+            createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_KINEMATICS_SCENE));
+        instance->boundNodes.allocMemory(mBoundModels.size());
+        instance->boundNodes.setCount(mBoundModels.size());
+        uint64_t i = 0;
+        for (const Daskel::UniqueId& model : mBoundModels) {
+            instance->boundNodes[i++] = model;
+        }
+        mScene->instanceKinematicsScene = std::move(instance);
+    }
+    return true;
+}
+
 bool SceneLoader::end_scene() {
     bool result = true;
     if (mScene && wantsKind(ObjectKinds::SCENE)) {

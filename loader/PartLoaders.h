@@ -69,10 +69,26 @@ public:
         return mScene ? mScene->uniqueId : Daskel::UniqueId::INVALID;
     }
     bool begin_instance_visual_scene(const InstanceAttributes& attributes);
+    // The kinematics instance of COLLADA 1.5 documents.
+    bool begin_instance_kinematics_scene(const InstanceAttributes& attributes);
+    bool end_instance_kinematics_scene();
+    bool end_bind_kinematics_model();
+    bool begin_bind_joint_axis(const BindJointAxisAttributes& attributes);
+    bool end_bind_joint_axis();
+    bool end_axis();
+    bool end_value();
+    bool data_param(const char* text, uint64_t length);
     bool end_scene();
+
+    // The scene being read; null after its end.
+    const Daskel::Scene* getScene() const { return mScene.get(); }
 
 private:
     std::unique_ptr<Daskel::Scene> mScene;
+    std::set<Daskel::UniqueId> mBoundModels;
+    std::unique_ptr<InstanceKinematicsSceneData> mInstanceKinematicsScene;
+    std::unique_ptr<BindJointAxisData> mBindJointAxis;
+    std::string mParameterText;
 };
 
 // Creates transformations with their defaults and stores the numbers as they arrive.

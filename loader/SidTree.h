@@ -66,6 +66,8 @@ public:
     SidTreeNode* getParent() const { return mParent; }
     const std::vector<std::unique_ptr<SidTreeNode>>& getChildren() const { return mChildren; }
 
+    // The target's type follows the kind: Daskel::Object (1), Daskel::Animatable (2),
+    // Morrask::IntermediateTargetable (3).
     void setTarget(void* target, SidTargetKind kind) {
         mTarget = target;
         mTargetKind = kind;

@@ -2,6 +2,7 @@
 // one plain load of the same document by the document loader. The import
 // loads the document twice, so it is held to twice the plain load plus 30%.
 #include "importer/DocumentImporter.h"
+#include "loader/DiscardingWriter.h"
 #include "loader/DocumentLoader.h"
 
 #include "host/sdk/ImportInterface.h"
@@ -98,35 +99,11 @@ void generate()
     std::fclose(file);
 }
 
-// Takes every object and keeps nothing.
-class NullWriter : public Daskel::IWriter {
-public:
-    void cancel(const std::string&) override {}
-    void start() override {}
-    void finish() override {}
-    bool writeGlobalAsset(const Daskel::FileInfo*) override { return true; }
-    bool writeScene(const Daskel::Scene*) override { return true; }
-    bool writeVisualScene(const Daskel::VisualScene*) override { return true; }
-    bool writeLibraryNodes(const Daskel::LibraryNodes*) override { return true; }
-    bool writeGeometry(const Daskel::Geometry*) override { return true; }
-    bool writeMaterial(const Daskel::Material*) override { return true; }
-    bool writeEffect(const Daskel::Effect*) override { return true; }
-    bool writeCamera(const Daskel::Camera*) override { return true; }
-    bool writeImage(const Daskel::Image*) override { return true; }
-    bool writeLight(const Daskel::Light*) override { return true; }
-    bool writeAnimation(const Daskel::Animation*) override { return true; }
-    bool writeAnimationList(const Daskel::AnimationList*) override { return true; }
-    bool writeSkinControllerData(const Daskel::SkinControllerData*) override { return true; }
-    bool writeController(const Daskel::Controller*) override { return true; }
-    bool writeFormulas(const Daskel::Formulas*) override { return true; }
-    bool writeKinematicsScene(const Daskel::KinematicsScene*) override { return true; }
-};
-
 void BM_PlainLoad(benchmark::State& state)
 {
     for (auto _ : state) {
         Morrask::DocumentLoader loader(nullptr);
-        NullWriter writer;
+        Morrask::DiscardingWriter writer;
         if (!loader.loadDocument(gPath, &writer))
             state.SkipWithError("the document did not load");
     }

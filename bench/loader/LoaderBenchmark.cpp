@@ -2,6 +2,7 @@
 // writer) of a document with one mesh of 1 million triangles, next to bare libxml2
 // SAX on the same file in the same run. Counters: peak resident memory of the load
 // and the bytes of the framework arrays the document fills.
+#include "loader/DiscardingWriter.h"
 #include "loader/DocumentLoader.h"
 
 #include "framework/Geometry.h"
@@ -84,32 +85,15 @@ void generate() {
 }
 
 // Keeps what a client needs to see: the mesh's sizes.
-class MeshCountingWriter : public Daskel::IWriter {
+class MeshCountingWriter : public Morrask::DiscardingWriter {
 public:
     void cancel(const std::string&) override { failed = true; }
-    void start() override {}
-    void finish() override {}
-    bool writeGlobalAsset(const Daskel::FileInfo*) override { return true; }
-    bool writeScene(const Daskel::Scene*) override { return true; }
-    bool writeVisualScene(const Daskel::VisualScene*) override { return true; }
-    bool writeLibraryNodes(const Daskel::LibraryNodes*) override { return true; }
     bool writeGeometry(const Daskel::Geometry* geometry) override {
         const auto& mesh = static_cast<const Daskel::Mesh&>(*geometry);
         positions = mesh.positions.getValuesCount();
         indices = mesh.primitives.getCount() == 1 ? mesh.primitives[0]->positionIndices.getCount() : 0;
         return true;
     }
-    bool writeMaterial(const Daskel::Material*) override { return true; }
-    bool writeEffect(const Daskel::Effect*) override { return true; }
-    bool writeCamera(const Daskel::Camera*) override { return true; }
-    bool writeImage(const Daskel::Image*) override { return true; }
-    bool writeLight(const Daskel::Light*) override { return true; }
-    bool writeAnimation(const Daskel::Animation*) override { return true; }
-    bool writeAnimationList(const Daskel::AnimationList*) override { return true; }
-    bool writeSkinControllerData(const Daskel::SkinControllerData*) override { return true; }
-    bool writeController(const Daskel::Controller*) override { return true; }
-    bool writeFormulas(const Daskel::Formulas*) override { return true; }
-    bool writeKinematicsScene(const Daskel::KinematicsScene*) override { return true; }
 
     uint64_t positions = 0;
     uint64_t indices = 0;

@@ -1,5 +1,5 @@
 // The stand-in host program: loads a plug-in module as the host does and
-// runs its exporter (and, later, its importer) on scene files.
+// runs its exporter, its importer and its menu actions on scene files.
 #include "host/sdk/Actions.h"
 #include "host/sdk/ImportInterface.h"
 #include "host/sdk/SceneFile.h"
@@ -23,8 +23,8 @@ const char* const kUsage = R"(usage: standin-host [--module PLUGIN] COMMAND ...
 
 The stand-in host: loads a plug-in module the way the host application
 does (LibDescription, LibNumberClasses, LibClassDesc, LibVersion,
-CanAutoDefer) and runs its scene exporter on the stand-in's JSON scene
-files (format: docs/host.md).
+CanAutoDefer) and runs its scene exporter and importer on the stand-in's
+JSON scene files (format: docs/host.md).
 
 commands:
   list                      the module's description and classes

@@ -5,11 +5,12 @@
 #include "importer/GeometryImporter.h"
 
 #include <array>
+#include <climits>
+#include <random>
 
 namespace ImportTest {
 namespace {
 
-using P = Daskel::MeshPrimitive;
 using Tri = std::array<int, 3>;
 
 const UniqueId MESH = id(Daskel::ClassIds::GEOMETRY, 1);
@@ -285,6 +286,113 @@ TEST_F(GeometryTest, HostileIndexListsSkipTheirPrimitiveOnly)
     t.primitive(P::TRIANGLES, {2, 1, 0});
     Mesh& tm = triMesh(t);
     EXPECT_EQ(faces(tm), (std::vector<Tri>{{2, 1, 0}}));
+}
+
+}  // namespace
+}  // namespace ImportTest
+
+namespace ImportTest {
+namespace {
+
+// Meshes of random primitives, counts, indices and sets: every import ends,
+// and every face and map corner it writes names a vertex that exists.
+TEST_F(GeometryTest, RandomMeshesStayInsideTheirArrays)
+{
+    std::mt19937 random(20261226);
+    auto pick = [&random](int64_t low, int64_t high) {
+        return std::uniform_int_distribution<int64_t>(low, high)(random);
+    };
+    const P::PrimitiveType kinds[] = {P::LINES, P::POLYGONS, P::POLYLIST, P::TRIANGLES, P::TRIANGLE_FANS,
+                                      P::TRIANGLE_STRIPS};
+    int withFaces = 0;
+    for (uint64_t round = 1; round <= 300; ++round) {
+        const int vertices = int(pick(0, 12));
+        MeshBuilder b(round, "random");
+        b.positions(grid(vertices));
+        if (pick(0, 1))
+            b.normals(grid(int(pick(0, 6))));
+        const int uvSets = int(pick(0, 3));
+        std::vector<uint64_t> starts;
+        uint64_t start = 0;
+        for (int s = 0; s < uvSets; ++s) {
+            const int elements = int(pick(0, 6));
+            starts.push_back(start);
+            b.uvSet(std::vector<float>(std::size_t(elements) * 2, 0.5f), 2);
+            start += uint64_t(elements);
+        }
+        if (pick(0, 1))
+            b.colorSet(std::vector<float>(std::size_t(pick(0, 5)) * 4, 1.0f), 4);
+        // Mostly sound, now and then not: an index past its count, a list one short or long, a stray count.
+        auto rare = [&] { return pick(0, 29) == 0; };
+        auto index = [&](int64_t limit) {
+            return rare() ? uint32_t(pick(0, 0xFFFFFFFF)) : uint32_t(pick(0, std::max<int64_t>(0, limit - 1)));
+        };
+        for (int primitives = int(pick(0, 4)); primitives > 0; --primitives) {
+            const P::PrimitiveType kind = kinds[pick(0, 5)];
+            std::vector<int32_t> counts;
+            std::size_t corners = 0;
+            if (kind == P::TRIANGLES) {
+                corners = std::size_t(pick(0, 4) * 3);
+            } else {
+                for (int c = int(pick(0, 4)); c > 0; --c) {
+                    const int32_t count = rare() ? int32_t(pick(INT32_MIN, INT32_MAX))
+                                                 : int32_t(pick(kind == P::POLYGONS && pick(0, 3) == 0 ? -4 : 0, 6));
+                    counts.push_back(count);
+                    corners += std::size_t(std::min<int64_t>(std::llabs(int64_t(count)), 6));
+                }
+            }
+            if (rare())
+                corners += std::size_t(pick(0, 1) ? 1 : 0);
+            std::vector<uint32_t> positions(corners);
+            for (uint32_t& i : positions)
+                i = index(vertices);
+            P& p = b.primitive(kind, positions, counts, uint32_t(pick(0, 70000)));
+            auto list = [&](uint64_t base, int64_t limit) {
+                std::vector<uint32_t> l(positions.size() + (rare() ? 1 : 0));
+                for (uint32_t& i : l)
+                    i = uint32_t(base) + index(limit) - (rare() ? 1u : 0u);
+                return l;
+            };
+            if (pick(0, 1))
+                MeshBuilder::normals(p, list(0, 3));
+            for (int l = int(pick(0, 3)); l > 0; --l) {
+                if (pick(0, 3) == 0) {
+                    MeshBuilder::colorList(p, uint64_t(pick(0, 3)), rare() ? 1 : 0, list(0, 5));
+                    continue;
+                }
+                const std::size_t set = starts.empty() ? 0 : std::size_t(pick(0, int64_t(starts.size()) - 1));
+                const uint64_t initial = starts.empty() || rare() ? uint64_t(pick(0, 9)) : starts[set];
+                MeshBuilder::uvList(p, uint64_t(rare() ? pick(0, 120) : pick(0, 3)), initial, list(initial, 6));
+            }
+        }
+        Object* object = write(b);
+        if (auto* t = dynamic_cast<TriObject*>(object)) {
+            Mesh& m = t->GetMesh();
+            withFaces += m.getNumFaces() > 0 ? 1 : 0;
+            for (const Face& f : m.faces)
+                for (DWORD v : f.v)
+                    ASSERT_LT(int(v), m.getNumVerts()) << round;
+            for (int c = 0; c < m.getNumMaps(); ++c) {
+                if (!m.mapSupport(c))
+                    continue;
+                // Faces no list wrote keep (0, 0, 0).
+                for (const TVFace& tf : m.Map(c).tf) {
+                    if (tf.t[0] == 0 && tf.t[1] == 0 && tf.t[2] == 0)
+                        continue;
+                    for (DWORD v : tf.t)
+                        ASSERT_LT(int(v), m.Map(c).getNumVerts()) << round;
+                }
+            }
+        } else if (auto* poly = dynamic_cast<PolyObject*>(object)) {
+            MNMesh& m = poly->GetMesh();
+            withFaces += m.numf() > 0 ? 1 : 0;
+            for (const MNFace& f : m.f)
+                for (int v : f.vtx)
+                    ASSERT_LT(v, m.numv()) << round;
+        }
+    }
+    // Enough of them are sound to make faces.
+    EXPECT_GT(withFaces, 30);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 namespace ImportTest {
 
 using Daskel::UniqueId;
+using P = Daskel::MeshPrimitive;
 
 inline UniqueId id(Daskel::ClassId classId, uint64_t objectId)
 {

@@ -16,7 +16,6 @@ const UniqueId EFFECT2 = id(Daskel::ClassIds::EFFECT, 2);
 const UniqueId MATERIAL = id(Daskel::ClassIds::MATERIAL, 1);
 const UniqueId MATERIAL2 = id(Daskel::ClassIds::MATERIAL, 2);
 
-using P = Daskel::MeshPrimitive;
 
 // A mesh of one triangle with uv sets 0 and 1 (so set 1 lands on channel 2).
 std::unique_ptr<Daskel::Mesh> texturedMesh(uint64_t objectId, bool colors = false)

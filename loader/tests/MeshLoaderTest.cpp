@@ -203,3 +203,26 @@ TEST(SplineLoader, ControlVerticesTangentsAndInterpolations) {
     // The lower-case name stops the conversion.
     EXPECT_EQ(spline.interpolations, (std::vector<int32_t>{0, 1}));
 }
+
+TEST(GeometryLoader, ConvexMeshesAndAssetsInsideGeometriesLeaveNoTrace) {
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    RecordingWriter writer;
+    ASSERT_TRUE(loadText(loader, writer, document14(R"(<library_geometries>
+  <geometry id="hull"><convex_mesh convex_hull_of="#g"/></geometry>
+  <geometry id="g"><asset><title>inner</title></asset><mesh>
+    <source id="p"><float_array id="pa" count="9">0 0 0 1 0 0 0 1 0</float_array>
+      <technique_common><accessor source="#pa" count="3" stride="3"/></technique_common></source>
+    <vertices id="v"><input semantic="POSITION" source="#p"/></vertices>
+    <triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 2</p></triangles>
+  </mesh></geometry>
+</library_geometries>)")));
+    EXPECT_TRUE(errors.errors.empty());
+    EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "geometry", "finish"}));
+    EXPECT_EQ(writer.assets.at(0)->valuePairs.getCount(), 2u);
+    // Both geometries were entered in the SID tree, side by side under its root.
+    const auto& ids = loader.getIdSidNodes();
+    ASSERT_TRUE(ids.count("hull") == 1 && ids.count("g") == 1);
+    EXPECT_EQ(ids.at("hull")->getParent(), &loader.getSidTreeRoot());
+    EXPECT_EQ(ids.at("g")->getParent(), &loader.getSidTreeRoot());
+}

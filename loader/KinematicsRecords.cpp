@@ -1,0 +1,75 @@
+#include "loader/KinematicsRecords.h"
+
+namespace Morrask {
+
+KinematicsParamValue::KinematicsParamValue(const KinematicsParamValue& other)
+    : kind(other.kind), floatValue(other.floatValue), intValue(other.intValue), boolValue(other.boolValue),
+      address(other.address != nullptr ? new SidAddress(*other.address) : nullptr),
+      reference(other.reference != nullptr ? new std::string(*other.reference) : nullptr), sid(other.sid) {}
+
+KinematicsParamValue::~KinematicsParamValue() {
+    destroyVariantValue(*this);
+}
+
+void destroyVariantValue(KinematicsParamValue& value) {
+    delete value.address;
+    value.address = nullptr;
+    delete value.reference;
+    value.reference = nullptr;
+    value.kind = KinematicsParamValue::NONE;
+}
+
+KinematicsInstanceData::KinematicsInstanceData(const KinematicsInstanceData& other)
+    : IntermediateInstance(other.url, other.uniqueId), parameters(8) {
+    parameters.max_load_factor(1.0f);
+    for (const auto& [sid, value] : other.parameters) {
+        parameters.emplace(sid, std::make_unique<KinematicsParamValue>(*value));
+    }
+}
+
+void addParamValue(KinematicsInstanceData& instance, std::unique_ptr<KinematicsParamValue> value) {
+    if (value) {
+        const std::string sid = value->sid;
+        instance.parameters.emplace(sid, std::move(value));
+    }
+}
+
+void clearKinematicsInstanceList(KinematicsSceneData& scene) {
+    scene.instances.clear();
+}
+
+BindAxisHolder::~BindAxisHolder() {
+    releaseBindValue(*this);
+}
+
+BindValueHolder::~BindValueHolder() {
+    releaseBindValue(*this);
+}
+
+void releaseBindValue(BindAxisHolder& holder) {
+    delete holder.parameterName;
+    holder.parameterName = nullptr;
+    delete holder.object;
+    holder.object = nullptr;
+    holder.kind = BindAxisHolder::NONE;
+}
+
+void releaseBindValue(BindValueHolder& holder) {
+    delete holder.parameterName;
+    holder.parameterName = nullptr;
+    holder.kind = BindValueHolder::NONE;
+}
+
+void setBindValueText(BindAxisHolder& holder, const std::string& text) {
+    releaseBindValue(holder);
+    holder.parameterName = new std::string(text);
+    holder.kind = BindAxisHolder::PARAMETER_NAME;
+}
+
+void setBindValueText(BindValueHolder& holder, const std::string& text) {
+    releaseBindValue(holder);
+    holder.parameterName = new std::string(text);
+    holder.kind = BindValueHolder::PARAMETER_NAME;
+}
+
+}  // namespace Morrask

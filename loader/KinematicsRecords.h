@@ -1,0 +1,159 @@
+// What the kinematics loaders of COLLADA 1.5 documents and the scene loader keep for
+// the kinematics step of post-processing: records addressed by URL and by SID.
+#pragma once
+
+#include "loader/SidTree.h"
+
+#include "base/URI.h"
+#include "framework/Kinematics.h"
+#include "framework/UniqueId.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Morrask {
+
+// What a SID tree node of target kind 3 points to.
+class IntermediateTargetable {
+public:
+    enum Type : int32_t { INSTANCE = 1, KINEMATICS_MODEL = 4, KINEMATICS_SCENE = 6 };
+    virtual ~IntermediateTargetable() = default;
+    virtual int32_t getType() const = 0;
+};
+
+// An instance of a joint or of a kinematics model.
+class IntermediateInstance : public IntermediateTargetable {
+public:
+    IntermediateInstance() = default;
+    IntermediateInstance(Orvane::URI url, const Daskel::UniqueId& uniqueId) : url(std::move(url)), uniqueId(uniqueId) {}
+    int32_t getType() const override { return INSTANCE; }
+
+    Orvane::URI url;
+    Daskel::UniqueId uniqueId;
+};
+
+// A parameter value of a kinematics instance.
+class KinematicsParamValue {
+public:
+    enum Kind : int32_t { NONE = 0, FLOAT = 1, INT = 2, BOOL = 3, SID_ADDRESS = 4, PARAM_REFERENCE = 5 };
+
+    KinematicsParamValue() = default;
+    KinematicsParamValue(const KinematicsParamValue& other);
+    KinematicsParamValue& operator=(const KinematicsParamValue&) = delete;
+    ~KinematicsParamValue();
+
+    Kind kind = NONE;
+    double floatValue = 0.0;
+    int64_t intValue = 0;
+    bool boolValue = false;
+    // Owned; kind 4.
+    SidAddress* address = nullptr;
+    // Owned; kind 5.
+    std::string* reference = nullptr;
+    std::string sid;
+};
+
+// Frees the value of kind 4 or 5; the value becomes none.
+void destroyVariantValue(KinematicsParamValue& value);
+
+// An instance_kinematics_model with its parameter values by sid.
+class KinematicsInstanceData : public IntermediateInstance {
+public:
+    KinematicsInstanceData() : parameters(8) { parameters.max_load_factor(1.0f); }
+    KinematicsInstanceData(const KinematicsInstanceData& other);
+    KinematicsInstanceData& operator=(const KinematicsInstanceData&) = delete;
+
+    std::unordered_map<std::string, std::unique_ptr<KinematicsParamValue>> parameters;
+};
+
+// Adds the value under its sid; a sid already present keeps its first value.
+void addParamValue(KinematicsInstanceData& instance, std::unique_ptr<KinematicsParamValue> value);
+
+class KinematicsModelData : public IntermediateTargetable {
+public:
+    int32_t getType() const override { return KINEMATICS_MODEL; }
+
+    std::vector<std::unique_ptr<IntermediateTargetable>> components;
+    Orvane::URI url;
+    std::string name;
+    SidTreeNode* sidTreeNode = nullptr;
+};
+
+class KinematicsSceneData : public IntermediateTargetable {
+public:
+    int32_t getType() const override { return KINEMATICS_SCENE; }
+
+    Orvane::URI url;
+    std::string name;
+    std::vector<std::unique_ptr<IntermediateTargetable>> components;
+    std::vector<KinematicsInstanceData> instances;
+};
+
+void clearKinematicsInstanceList(KinematicsSceneData& scene);
+
+// The axis of a joint-axis binding: none, a parameter name, or an owned object.
+class BindAxisHolder {
+public:
+    enum Kind : int32_t { NONE = 0, PARAMETER_NAME = 1, OBJECT = 2 };
+    BindAxisHolder() = default;
+    BindAxisHolder(const BindAxisHolder&) = delete;
+    BindAxisHolder& operator=(const BindAxisHolder&) = delete;
+    ~BindAxisHolder();
+
+    Kind kind = NONE;
+    std::string* parameterName = nullptr;
+    IntermediateTargetable* object = nullptr;
+    std::string text;
+};
+
+// The value of a joint-axis binding: none or a parameter name.
+class BindValueHolder {
+public:
+    enum Kind : int32_t { NONE = 0, PARAMETER_NAME = 1 };
+    BindValueHolder() = default;
+    BindValueHolder(const BindValueHolder&) = delete;
+    BindValueHolder& operator=(const BindValueHolder&) = delete;
+    ~BindValueHolder();
+
+    Kind kind = NONE;
+    std::string* parameterName = nullptr;
+    std::string text;
+};
+
+void releaseBindValue(BindAxisHolder& holder);
+void releaseBindValue(BindValueHolder& holder);
+void setBindValueText(BindAxisHolder& holder, const std::string& text);
+void setBindValueText(BindValueHolder& holder, const std::string& text);
+
+struct BindJointAxisData {
+    SidAddress target;
+    BindAxisHolder axis;
+    BindValueHolder value;
+};
+
+struct InstanceKinematicsSceneData {
+    Orvane::URI url;
+    std::vector<std::unique_ptr<BindJointAxisData>> bindings;
+};
+
+// One per document loader.
+struct KinematicsIntermediateData {
+    KinematicsIntermediateData() = default;
+    KinematicsIntermediateData(const KinematicsIntermediateData&) = delete;
+    KinematicsIntermediateData& operator=(const KinematicsIntermediateData&) = delete;
+
+    std::vector<std::unique_ptr<Daskel::Joint>> joints;
+    std::vector<std::unique_ptr<IntermediateInstance>> instanceJoints;
+    // By the text of the model's URL.
+    std::unordered_map<std::string, std::unique_ptr<KinematicsModelData>> kinematicsModels;
+    // The records the kinematics controllers are built from, by URL text.
+    std::unordered_map<std::string, std::unique_ptr<IntermediateTargetable>> kinematicsControllers;
+    // Records owned elsewhere, by URL text.
+    std::unordered_map<std::string, IntermediateTargetable*> urlTargets;
+    std::vector<std::unique_ptr<InstanceKinematicsSceneData>> instanceKinematicsScenes;
+};
+
+}  // namespace Morrask
