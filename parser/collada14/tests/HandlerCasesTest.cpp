@@ -333,10 +333,13 @@ TEST(HandlerCases, TextValuesAndLists) {
          "<library_physics_scenes><physics_scene id=\"p\"><technique_common><gravity>0 -9.8 0 1 </gravity>"
          "<time_step> 0.5s </time_step></technique_common></physics_scene></library_physics_scenes>"
          "<library_visual_scenes><visual_scene id=\"v\"><node/><evaluate_scene><render><layer>L1</layer>"
-         "<layer> L1 </layer><layer/></render></evaluate_scene></visual_scene></library_visual_scenes>",
+         "<layer> L1 </layer><layer/><layer>L1\n</layer></render></evaluate_scene></visual_scene>"
+         "</library_visual_scenes>",
          {"=gravity F:[0 -9.80000019 0 1]", "=time_step f:0.5", "=layer t:\"L1\"", "=layer t:\" L1 \"",
-          "=layer t:\"\""},
-         {"21 gravity \"0 -9.8 0 1 \"", "21 gravity \"\"", "6 render@camera_node \"\"", "22 layer \" L1 \"", "22 layer \"\""}},
+          "=layer t:\"\"", "=layer t:\"L1\\n\""},
+         // A trailing line feed is no part of a name either.
+         {"21 gravity \"0 -9.8 0 1 \"", "21 gravity \"\"", "6 render@camera_node \"\"", "22 layer \" L1 \"",
+          "22 layer \"\"", "22 layer \"L1\n\""}},
     };
     for (const Case& c : cases) {
         run(c);
