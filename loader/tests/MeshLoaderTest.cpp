@@ -210,7 +210,8 @@ TEST(GeometryLoader, ConvexMeshesAndAssetsInsideGeometriesLeaveNoTrace) {
     RecordingWriter writer;
     ASSERT_TRUE(loadText(loader, writer, document14(R"(<library_geometries>
   <geometry id="hull"><convex_mesh convex_hull_of="#g"/></geometry>
-  <geometry id="g"><asset><title>inner</title></asset><mesh>
+  <geometry id="g"><asset><created>2026-01-01T00:00:00Z</created><modified>2026-01-01T00:00:00Z</modified>
+    <title>inner</title></asset><mesh>
     <source id="p"><float_array id="pa" count="9">0 0 0 1 0 0 0 1 0</float_array>
       <technique_common><accessor source="#pa" count="3" stride="3"/></technique_common></source>
     <vertices id="v"><input semantic="POSITION" source="#p"/></vertices>
