@@ -1,5 +1,8 @@
 #include "loader/DocumentProcessor.h"
 
+#include "parser/collada14/Collada14ScopeMaps.h"
+#include "parser/runtime/ScopeMaps.h"
+
 #include "loader/Collada14Loaders.h"
 
 #include "host/win/FileSystemMap.h"
@@ -461,16 +464,10 @@ void RootParser::selectScopeMaps14(ObjectKindFlags objectKinds, ObjectKindFlags&
     if ((objectKinds & ObjectKinds::ALL) == ObjectKinds::ALL) {
         return;
     }
-    // Until the partial-load maps exist every selection is the full map (the
-    // selection stays empty); what counts as loaded follows the kinds all the same.
+    // The scope maps of the kinds not loaded yet; an empty selection leaves the full map.
     selection.clear();
-    loadedKinds |= objectKinds;
-    if ((objectKinds & ObjectKinds::ANIMATION_LIST) != 0) {
-        loadedKinds |= 0x4C;
-    }
-    if ((objectKinds & ObjectKinds::CONTROLLER) != 0) {
-        loadedKinds |= 0xC;
-    }
+    mergeScopeMaps(scopeMapTable14(), scopeFlagsForObjectKinds14(objectKinds, loadedKinds), selection);
+    loadedKinds |= objectKindsRequestedWith14(objectKinds);
 }
 
 bool RootParser::createParser14(const char* name, const char**& attributes) {

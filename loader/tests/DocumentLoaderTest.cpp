@@ -2,6 +2,7 @@
 #include "LoaderTestSupport.h"
 
 #include "loader/DocumentProcessor.h"
+#include "parser/collada14/Collada14ScopeMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,7 @@ TEST(DocumentLoaderTables, SkinControllerKeysOrderStrictly) {
 }
 
 TEST(DocumentLoaderTables, ScopeSelectionMarksWhatIsLoaded) {
+    initScopeMapTable14();  // the module does this at load
     struct Case {
         Morrask::ObjectKindFlags kinds;
         Morrask::ObjectKindFlags loadedBefore;
@@ -80,7 +82,49 @@ TEST(DocumentLoaderTables, ScopeSelectionMarksWhatIsLoaded) {
         ElementHandlerMap selection;
         Morrask::RootParser::selectScopeMaps14(c.kinds, loaded, selection);
         EXPECT_EQ(loaded, c.loadedAfter) << c.kinds;
-        // Until the partial-load maps exist every selection is the parser's full map.
-        EXPECT_TRUE(selection.empty());
+        // Every kind asked for: the parser's full map serves.
+        EXPECT_EQ(selection.empty(), c.kinds == Morrask::ObjectKinds::ALL) << c.kinds;
+    }
+}
+
+// A load that asks for one kind of object delivers only that kind, and no error,
+// from a document that holds every library.
+TEST(DocumentLoaderTables, PartialLoadsDeliverOnlyTheirKind) {
+    initScopeMapTable14();
+    const std::string document = LoaderTest::document14(R"(
+  <library_cameras><camera id="c"><optics><technique_common><perspective><yfov>30</yfov><aspect_ratio>1</aspect_ratio>
+    <znear>1</znear><zfar>100</zfar></perspective></technique_common></optics></camera></library_cameras>
+  <library_lights><light id="l"><technique_common><point><color>1 1 1</color></point></technique_common></light>
+  </library_lights>
+  <library_geometries><geometry id="g"><mesh>
+    <source id="p"><float_array id="pa" count="9">0 0 0 1 0 0 0 1 0</float_array>
+      <technique_common><accessor source="#pa" count="3" stride="3"><param name="X" type="float"/>
+      <param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+    <vertices id="v"><input semantic="POSITION" source="#p"/></vertices>
+    <triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 2</p></triangles>
+  </mesh></geometry></library_geometries>
+  <library_visual_scenes><visual_scene id="vs"><node id="n"><instance_geometry url="#g"/>
+    <instance_light url="#l"/></node></visual_scene></library_visual_scenes>
+  <scene><instance_visual_scene url="#vs"/></scene>)");
+    struct Case {
+        Morrask::ObjectKindFlags kinds;
+        std::vector<std::string> events;
+    } cases[] = {
+        {Morrask::ObjectKinds::GEOMETRY, {"geometry", "finish"}},
+        {Morrask::ObjectKinds::VISUAL_SCENE, {"visual_scene", "finish"}},
+        {Morrask::ObjectKinds::SCENE, {"scene", "finish"}},
+    };
+    for (const Case& c : cases) {
+        LoaderTest::RecordingErrors errors;
+        Morrask::DocumentLoader loader(&errors);
+        loader.setObjectKinds(c.kinds);
+        LoaderTest::RecordingWriter writer;
+        ASSERT_TRUE(LoaderTest::loadText(loader, writer, document)) << c.kinds;
+        std::vector<std::string> events;
+        for (const std::string& e : writer.events)
+            if (e != "start")
+                events.push_back(e);
+        EXPECT_EQ(events, c.events) << c.kinds;
+        EXPECT_TRUE(errors.errors.empty()) << c.kinds << ": " << errors.errors.at(0).message;
     }
 }
