@@ -6,12 +6,6 @@ namespace FormulaOwnership {
 
 namespace {
 
-// Nodes waiting for their destructor while an outer destruction runs.
-struct Teardown {
-    std::vector<FormulaNode*> pending;
-    bool draining = false;
-};
-
 struct CopyTask {
     const FormulaNode* source;
     int32_t flags;
@@ -19,14 +13,11 @@ struct CopyTask {
     FormulaNode** second;
 };
 
-// Children waiting to be cloned while an outer copy runs.
-struct Copying {
-    std::vector<CopyTask> pending;
-    bool draining = false;
-};
-
-thread_local Teardown tTeardown;
-thread_local Copying tCopying;
+// The work lists of the outermost destruction and copy running on this thread. They
+// live in that call's frame; only plain pointers are thread-local, so nothing here
+// depends on the order in which thread-local and static objects are destroyed.
+thread_local std::vector<FormulaNode*>* tPendingDestruction = nullptr;
+thread_local std::vector<CopyTask>* tPendingCopies = nullptr;
 
 void place(const CopyTask& task) {
     FormulaNode* copy = task.source->clone(task.flags);
@@ -42,24 +33,24 @@ void destroyChild(FormulaNode* node) noexcept {
     if (node == nullptr) {
         return;
     }
-    Teardown& teardown = tTeardown;
-    if (teardown.draining) {
+    if (tPendingDestruction != nullptr) {
         try {
-            teardown.pending.push_back(node);
+            tPendingDestruction->push_back(node);
         } catch (...) {
             // No memory for the list: destroy this subtree the recursive way.
             delete node;
         }
         return;
     }
-    teardown.draining = true;
+    std::vector<FormulaNode*> pending;
+    tPendingDestruction = &pending;
     delete node;
-    while (!teardown.pending.empty()) {
-        FormulaNode* next = teardown.pending.back();
-        teardown.pending.pop_back();
+    while (!pending.empty()) {
+        FormulaNode* next = pending.back();
+        pending.pop_back();
         delete next;
     }
-    teardown.draining = false;
+    tPendingDestruction = nullptr;
 }
 
 void destroyChildren(const std::vector<FormulaNode*>& nodes) noexcept {
@@ -76,26 +67,25 @@ void cloneChild(const FormulaNode* source, int32_t flags, FormulaNode** slot, Fo
     if (source == nullptr) {
         return;
     }
-    Copying& copying = tCopying;
-    if (copying.draining) {
-        copying.pending.push_back({source, flags, slot, second});
+    if (tPendingCopies != nullptr) {
+        tPendingCopies->push_back({source, flags, slot, second});
         return;
     }
-    copying.draining = true;
+    std::vector<CopyTask> pending;
+    tPendingCopies = &pending;
     try {
         place({source, flags, slot, second});
-        while (!copying.pending.empty()) {
-            const CopyTask task = copying.pending.back();
-            copying.pending.pop_back();
+        while (!pending.empty()) {
+            const CopyTask task = pending.back();
+            pending.pop_back();
             place(task);
         }
     } catch (...) {
         // The copies made so far hang in their parents, which the callers release.
-        copying.pending.clear();
-        copying.draining = false;
+        tPendingCopies = nullptr;
         throw;
     }
-    copying.draining = false;
+    tPendingCopies = nullptr;
 }
 
 void cloneChildren(const std::vector<FormulaNode*>& sources, int32_t flags, std::vector<FormulaNode*>& copies) {

@@ -114,7 +114,7 @@ def run(schema: Schema) -> List[str]:
                     fail(where, f"unknown expectation '{subject}'")
                 elif value != _num(args[-1]):
                     fail(where, f"{' '.join(words[:-1])}: expected {args[-1]}, got {value}")
-        except (IndexError, ValueError, scopemaps.DefError):
+        except (IndexError, ValueError):
             fail(where, f"malformed expectation '{' '.join(words)}'")
     # Invariants that hold for every schema description.
     for t in types:

@@ -217,8 +217,8 @@ def check(schema: Schema, subject: str, args: List[str]) -> Optional[str]:
     maps = derive(schema)
     if subject == "scope-union":
         got = len(set().union(*(m.keys for m in maps.maps)))
-        return None if got == _int(args[0], "") else f"scope-union: expected {args[0]}, got {got}"
-    m = maps.by_flag(_int(args[0], ""))
+        return None if got == int(args[0], 0) else f"scope-union: expected {args[0]}, got {got}"
+    m = maps.by_flag(int(args[0], 0))
     if m is None:
         return f"{subject}: no scope map of flag {args[0]}"
     held = {t.ident for t in m.types}
@@ -233,11 +233,11 @@ def check(schema: Schema, subject: str, args: List[str]) -> Optional[str]:
         present = [x for x in args[1:] if x in held]
         return f"{subject} {args[0]}: holds {' '.join(present)}" if present else None
     elif subject == "scope-key":
-        names = [t.name for t in m.types if t.hash == _int(args[1], "")]
+        names = [t.name for t in m.types if t.hash == int(args[1], 0)]
         return None if names == args[2:] else f"{subject} {args[0]} {args[1]}: held by {' '.join(names) or 'none'}"
     else:
         return f"unknown expectation '{subject}'"
-    return None if got == _int(args[1], "") else f"{subject} {args[0]}: expected {args[1]}, got {got}"
+    return None if got == int(args[1], 0) else f"{subject} {args[0]}: expected {args[1]}, got {got}"
 
 
 def _items(m: ScopeMap) -> str:
@@ -269,7 +269,8 @@ def emit(schema: Schema, banner: str, header_dir: str) -> Dict[str, str]:
           "// `objectKinds` with the kinds a load of them requests as well.",
           f"uint32_t objectKindsRequestedWith{v}(uint32_t objectKinds);", ""]
     c = [banner, f'#include "{header_dir}/{prefix}ScopeMaps.h"', f'#include "{header_dir}/{prefix}SchemaParser.h"',
-         "", "#include <array>", "#include <cstddef>", "", "namespace {", "",
+         "", "#include <array>", "#include <cstddef>", "", "namespace {", ""]
+    helpers = [
          "// One record to assign: a type by its index in schema order, and whether its key is shared.",
          "struct ScopeMapItem {", "    uint16_t typeIndex;", "    bool sharedKey;", "};", "",
          "void fillScopeMap(ElementHandlerMap& map, std::span<const ScopeMapItem> items) {",
@@ -282,6 +283,8 @@ def emit(schema: Schema, banner: str, header_dir: str) -> Dict[str, str]:
          "template <const auto& items>", "const ElementHandlerMap* builtScopeMap() {",
          "    static ElementHandlerMap map;", "    static bool filled = false;", "    if (!filled) {",
          "        fillScopeMap(map, items);", "        filled = true;", "    }", "    return &map;", "}", ""]
+    if maps.maps:
+        c += helpers
     for m in maps.maps:
         items = [f"{{{t.order}, {'true' if hashes[t.hash] > 1 else 'false'}}}" for t in m.types]
         c.append(f"// {m.flag:#x}: {len(m.keys)} keys, {len(m.types)} types.")

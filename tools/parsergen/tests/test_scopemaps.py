@@ -56,6 +56,12 @@ class ScopeMapsTest(DefFixture):
         self.assertIn("if ((objectKinds & 0x4u) != 0) {\n        kinds |= 0x10u;", code)
         self.assertIn("gTable[2].map = buildOtherMap();", code)
 
+    def test_a_description_without_maps_emits_an_empty_table(self):
+        text = "\n".join(line for line in MINI.splitlines() if not line.startswith("scope-")) + "\n"
+        code = scopemaps.emit(loader.load(self.write(text)), "// banner", "mini")["MiniScopeMaps.cpp"]
+        self.assertIn("std::array<ScopeMapEntry, 0> gTable", code)
+        self.assertNotIn("fillScopeMap", code)
+
     def test_expectations(self):
         s = loader.load(self.write(MINI + "scope-name x x____a\n"
                                    "expect scope-keys 0x2 5\nexpect scope-types 0x8 2\nexpect scope-union 8\n"
