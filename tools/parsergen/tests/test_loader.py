@@ -63,6 +63,9 @@ class LoaderTest(DefFixture):
             (GOOD + "type e id=5 content=value:enum\n", "mini.def:15: enum= is given exactly for content=value:enum"),
             (GOOD + "type e id=5 content=value:enum enum=Nope\n", "mini.def:15: unknown enumeration 'Nope'"),
             (GOOD + "enum E A A\n", "mini.def:15: literal 'A' hashes like 'A'"),
+            (GOOD + "model child state : %missing\n", "mini.def:15: unknown group '%missing'"),
+            (GOOD + "group g : child\ngroup g : leaf\n", "mini.def:16: group g given twice"),
+            (GOOD + "group : child\n", "mini.def:15: group takes"),
         ]
         for text, message in cases:
             with self.subTest(message=message):
@@ -111,6 +114,11 @@ class CustomHandlersTest(DefFixture):
 
 
 class ModelConsistencyTest(DefFixture):
+    def test_groups_stand_for_their_model_part(self):
+        s = loader.load(self.write(GOOD + "group inner : leaf | extra\ngroup outer : %inner, leaf?\n"
+                                   "model child state : ( %outer )*, extra\n"))
+        self.assertEqual(s.models[-1].expression, "( ( ( leaf | extra ), leaf? ) )*, extra")
+
     def test_types_of_one_id_share_their_model(self):
         from parsergen import contentmodel, derived
         text = GOOD.replace("type leaf id=3 content=list:float32 release\n",
