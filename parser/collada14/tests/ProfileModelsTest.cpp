@@ -41,7 +41,7 @@ const std::string kExtra = "<extra><technique profile=\"p\"/></extra>";
 const std::string kAnnotate = "<annotate name=\"a\"><float>1</float></annotate>";
 const std::string kGlesPass = "<pass sid=\"p\"/>";
 const std::string kName = "<name>main</name>";
-const std::string kShader = "<shader stage=\"VERTEX\">" + kName + "</shader>";
+const std::string kShader = "<shader>" + kName + "</shader>";
 
 std::string glesProfile(const std::string& body) {
     return effects("<profile_GLES>" + body + "</profile_GLES>");
@@ -118,6 +118,10 @@ TEST(GlesModels, ProfileTechniqueAndParameters) {
         {"<modifier>CONST</modifier><semantic>S</semantic><int>1</int>", {"13 semantic"}},
         {"<float2x2>1 2 3 4</float2x2>", {}},
         {"<float4x2>1 2 3 4 5 6 7 8</float4x2>", {}},
+        // The two share a name hash but each keeps its own list length.
+        {"<float2x2>1 2 3 4 5 6 7 8</float2x2>", {"21 float2x2 1 2 3 4 5 6 7 8", "21 float2x2", "21 float2x2"}},
+        {"<float4x2>1 2 3 4</float4x2>", {"20 float4x2", "20 float4x2"}},
+        {"<float2x2>1 2 3 4</float2x2><float4x2>1 2 3 4 5 6 7 8</float4x2>", {"13 float4x2"}},
     }, glesNewparam);
     // An effect whose only profile is profile_GLES is complete; after an extra it is still counted.
     expectReports({
@@ -169,7 +173,7 @@ TEST(GlesModels, Pass) {
         {"<color_target>c</color_target><color_target>c</color_target>", {"13 color_target"}},
         {"<color_target>c</color_target>" + kAnnotate, {"13 annotate"}},
         {kExtra + "<cull_face value=\"BACK\"/>", {"13 cull_face"}},
-        {"<light_linear_attenutation value=\"1\"/><texture_pipeline_enable value=\"true\"/>", {}},
+        {"<light_linear_attenutation index=\"0\" value=\"1\"/><texture_pipeline_enable value=\"true\"/>", {}},
         {"<alpha_func><func value=\"ALWAYS\"/></alpha_func>", {"8 alpha_func child: value"}},
         {"<alpha_func><value value=\"0\"/><func value=\"ALWAYS\"/></alpha_func>",
          {"9 value sibling: func", "10 func sibling: value"}},
@@ -256,30 +260,30 @@ TEST(GlPassModels, OrderRenderStatesHookAndShader) {
         {"<stencil_op_separate><face value=\"FRONT\"/><zfail value=\"KEEP\"/><zpass value=\"KEEP\"/>"
          "</stencil_op_separate>",
          {"9 zfail sibling: fail", "8 stencil_op_separate child: fail"}},
-        {"<texture2D/>", {"12 texture2D"}},
-        {"<texture1D><value><source>s</source></value><param>p</param></texture1D>", {"11 param sibling: value"}},
-        {"<texture1D><value><source>s</source></value><value><source>s</source></value></texture1D>",
+        {"<texture2D index=\"0\"/>", {"12 texture2D"}},
+        {"<texture1D index=\"0\"><value><source>s</source></value><param>p</param></texture1D>", {"11 param sibling: value"}},
+        {"<texture1D index=\"0\"><value><source>s</source></value><value><source>s</source></value></texture1D>",
          {"7 value"}},
-        {"<texture3D><value><wrap_s>WRAP</wrap_s></value></texture3D>",
+        {"<texture3D index=\"0\"><value><wrap_s>WRAP</wrap_s></value></texture3D>",
          {"9 wrap_s sibling: source", "8 value child: source"}},
         {hook + kShader + hook, {}},
         {"<cull_face value=\"BACK\"/>" + kExtra + hook + "<cull_face value=\"BACK\"/>",
          {"13 gl_hook_abstract", "13 cull_face"}},
         {"<clear_color value=\"0 0 0 0\"/>" + kExtra + kShader, {"13 shader"}},
-        {"<shader stage=\"VERTEX\">" + kAnnotate + kAnnotate +
+        {"<shader>" + kAnnotate + kAnnotate +
              "<compiler_target>t</compiler_target><compiler_options>-O</compiler_options>" + kName +
-             "</shader><shader stage=\"VERTEX\"><compiler_target>t</compiler_target>" + kName + "</shader>",
+             "</shader><shader><compiler_target>t</compiler_target>" + kName + "</shader>",
          {}},
-        {"<shader stage=\"VERTEX\"><compiler_options>-O</compiler_options>" + kName + "</shader>" +
-             "<shader stage=\"VERTEX\">" + kAnnotate + "<compiler_options>-O</compiler_options>" + kName +
+        {"<shader><compiler_options>-O</compiler_options>" + kName + "</shader>" +
+             "<shader>" + kAnnotate + "<compiler_options>-O</compiler_options>" + kName +
              "</shader>",
          {"13 compiler_options", "13 compiler_options"}},
-        {"<shader stage=\"VERTEX\"><compiler_target>t</compiler_target><compiler_options>-O</compiler_options>"
+        {"<shader><compiler_target>t</compiler_target><compiler_options>-O</compiler_options>"
          "<compiler_options>-O</compiler_options>" + kName + "<compiler_options>-O</compiler_options></shader>",
          {"13 compiler_options", "13 compiler_options"}},
-        {"<shader stage=\"VERTEX\">" + kName + kName + "</shader>", {"13 name"}},
-        {"<shader stage=\"VERTEX\"/>", {"14 shader"}},
-        {"<shader stage=\"VERTEX\"><compiler_target>t</compiler_target></shader><cull_face value=\"BACK\"/>",
+        {"<shader>" + kName + kName + "</shader>", {"13 name"}},
+        {"<shader/>", {"14 shader"}},
+        {"<shader><compiler_target>t</compiler_target></shader><cull_face value=\"BACK\"/>",
          {"14 shader"}},
     });
 }
@@ -293,7 +297,7 @@ TEST(GlPassModels, PassesStartAfresh) {
 
 TEST(GlPassModels, GlslShaderBind) {
     const auto bind = [](const std::string& body) {
-        return glslTechnique("<pass><shader stage=\"VERTEX\">" + body + "</shader></pass>");
+        return glslTechnique("<pass><shader>" + body + "</shader></pass>");
     };
     expectReports({
         {kName + "<bind symbol=\"s\"><param ref=\"r\"/></bind><bind symbol=\"t\"><float3>1 2 3</float3></bind>",
@@ -334,19 +338,19 @@ TEST(CgModels, ProfileAndNewparam) {
              "</float4x4>",
          {"20 float4x4"}},
         {"<string>s</string>", {}},
-        {"<usertype name=\"u\"/>", {}},
+        {"<usertype name=\"u\" source=\"s\"/>", {}},
         {kAnnotate, {"14 newparam"}},
         {"", {"14 newparam"}},
         {"<float3>1 2 3</float3><float3>1 2 3</float3>", {"13 float3"}},
         {"<int>1</int><int>1</int>", {"13 int"}},
-        {"<usertype name=\"u\"/><bool>true</bool>", {"13 bool"}},
+        {"<usertype name=\"u\" source=\"s\"/><bool>true</bool>", {"13 bool"}},
         {"<fixed3>1 1 1</fixed3><half>1</half>", {"13 half"}},
         {"<half1x1>1 2</half1x1>", {"21 half1x1", "21 half1x1"}},
         {"<half1x1>1 2 </half1x1>", {"21 half1x1 1 2 ", "21 half1x1"}},
         {"<half1x1></half1x1>", {"20 half1x1"}},
         {"<bool4x4>1 1 1 1 1 1 1 1 1 1 1 1 1 1 1</bool4x4>", {"20 bool4x4", "20 bool4x4"}},
         {"<array length=\"4\"><float>1</float><connect_param ref=\"c\"/><array length=\"1\"><half>1</half></array>"
-         "<usertype name=\"u\"/><bool4x4>1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1</bool4x4></array>",
+         "<usertype name=\"u\" source=\"s\"/><bool4x4>1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1</bool4x4></array>",
          {}},
     }, cgNewparam);
 }
@@ -357,23 +361,23 @@ TEST(CgModels, ValuesInTheirContainers) {
         {"<float3>1 2 3</float3>", {}},
         {"<float3>1 2 3</float3><float3>1 2 3</float3>", {"13 float3"}},
         {"<fixed>1</fixed><fixed>1</fixed>", {"13 fixed"}},
-        {"<usertype name=\"u\"><setparam ref=\"a\"><float>1</float></setparam><float>1</float></usertype>",
+        {"<usertype name=\"u\" source=\"s\"><setparam ref=\"a\"><float>1</float></setparam><float>1</float></usertype>",
          {"13 float"}},
-        {"<usertype name=\"u\"><float>1</float><array length=\"1\"><half>1</half><array length=\"0\"/>"
+        {"<usertype name=\"u\" source=\"s\"><float>1</float><array length=\"1\"><half>1</half><array length=\"0\"/>"
          "<half3x3>1 1 1 1 1 1 1 1 1</half3x3></array><float>1</float></usertype>",
          {}},
-        {"<usertype name=\"u\"><fixed2>1 1</fixed2><setparam ref=\"a\"><float>1</float></setparam></usertype>",
+        {"<usertype name=\"u\" source=\"s\"><fixed2>1 1</fixed2><setparam ref=\"a\"><float>1</float></setparam></usertype>",
          {"13 setparam"}},
-        {"<usertype name=\"u\"><setparam ref=\"a\"><float>1</float></setparam><fixed4>1 1 1 1</fixed4></usertype>",
+        {"<usertype name=\"u\" source=\"s\"><setparam ref=\"a\"><float>1</float></setparam><fixed4>1 1 1 1</fixed4></usertype>",
          {"13 fixed4"}},
         // A set array has no connect_param: the element gets no type there and is passed over.
         {"<array length=\"1\"><connect_param ref=\"c\"/><fixed>1</fixed></array>", {}},
-        {"<usertype name=\"u\"><connect_param ref=\"c\"/><fixed>1</fixed></usertype>", {}},
+        {"<usertype name=\"u\" source=\"s\"><connect_param ref=\"c\"/><fixed>1</fixed></usertype>", {}},
         {"<connect_param ref=\"c\"/>", {}},
         {"<sampler2D><wrap_s>WRAP</wrap_s></sampler2D>", {"9 wrap_s sibling: source", "8 sampler2D child: source"}},
     }, cgSetparam);
     const auto bind = [](const std::string& body) {
-        return cgTechnique("<pass><shader stage=\"VERTEX\">" + kName + "<bind symbol=\"s\">" + body +
+        return cgTechnique("<pass><shader>" + kName + "<bind symbol=\"s\">" + body +
                            "</bind></shader></pass>");
     };
     expectReports({
@@ -394,14 +398,37 @@ TEST(CgModels, ValuesInTheirContainers) {
     }, generator);
 }
 
-TEST(CgModels, StopAtAValueReportPushesNothing) {
-    ParseRun run;
-    run.errors.stopAtFirst = true;
-    runParse(run, cgSetparam("<bool2>1 0</bool2><bool2>1 0</bool2>"), false);
-    EXPECT_EQ(run.errors.briefs, (Reports{"13 bool2"}));
-    // The second bool2 is neither begun nor given a record.
-    const auto begun = run.begunNames();
-    EXPECT_EQ(std::count(begun.begin(), begun.end(), "bool2"), 1);
+// A stop answer ends the parse at the reporting element: a refused element is not begun.
+TEST(ProfileModels, StopAtAReport) {
+    struct StopCase {
+        std::string document;
+        std::string report;
+        std::string element;
+        int begun;
+    };
+    const std::string hook = "<gl_hook_abstract/>";
+    const StopCase cases[] = {
+        {cgSetparam("<bool2>1 0</bool2><bool2>1 0</bool2>"), "13 bool2", "bool2", 1},
+        {glslTechnique("<pass><cull_face value=\"BACK\"/>" + kExtra + "<stencil_func><func value=\"ALWAYS\"/>"
+                       "<ref value=\"0\"/><mask value=\"1\"/></stencil_func></pass>"),
+         "13 stencil_func", "stencil_func", 0},
+        {cgTechnique("<pass><cull_face value=\"BACK\"/>" + kExtra + hook + "</pass>"), "13 gl_hook_abstract",
+         "gl_hook_abstract", 0},
+        {cgProfile(kCgTechnique + "<newparam sid=\"n\"><float>1</float></newparam>"), "13 newparam", "newparam", 0},
+        {glslTechnique("<pass><shader><compiler_target>t</compiler_target><bind symbol=\"s\"><param ref=\"r\"/>"
+                       "</bind></shader></pass>"),
+         "13 bind", "bind", 0},
+        {cgTechnique("<pass><shader/></pass>"), "14 shader", "shader", 1},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.document);
+        ParseRun run;
+        run.errors.stopAtFirst = true;
+        runParse(run, c.document, false);
+        EXPECT_EQ(run.errors.briefs, (Reports{c.report}));
+        const auto begun = run.begunNames();
+        EXPECT_EQ(std::count(begun.begin(), begun.end(), c.element), c.begun);
+    }
 }
 
 // The sampler close checks end the samplers of profile_COMMON too, which the main road reads.
