@@ -42,6 +42,8 @@ const std::string kAnnotate = "<annotate name=\"a\"><float>1</float></annotate>"
 const std::string kGlesPass = "<pass sid=\"p\"/>";
 const std::string kName = "<name>main</name>";
 const std::string kShader = "<shader>" + kName + "</shader>";
+// A GLSL or CG technique with the smallest complete pass.
+const std::string kShaderTechnique = "<technique sid=\"t\"><pass>" + kShader + "</pass></technique>";
 
 std::string glesProfile(const std::string& body) {
     return effects("<profile_GLES>" + body + "</profile_GLES>");
@@ -60,9 +62,8 @@ std::string glesPass(const std::string& body) {
 std::string glslProfile(const std::string& body) {
     return effects("<profile_GLSL>" + body + "</profile_GLSL>");
 }
-const std::string kGlslTechnique = "<technique sid=\"t\"><pass>" + kShader + "</pass></technique>";
 std::string glslNewparam(const std::string& body) {
-    return glslProfile("<newparam sid=\"n\">" + body + "</newparam>" + kGlslTechnique);
+    return glslProfile("<newparam sid=\"n\">" + body + "</newparam>" + kShaderTechnique);
 }
 std::string glslTechnique(const std::string& body) {
     return glslProfile("<technique sid=\"t\">" + body + "</technique>");
@@ -71,9 +72,8 @@ std::string glslTechnique(const std::string& body) {
 std::string cgProfile(const std::string& body) {
     return effects("<profile_CG>" + body + "</profile_CG>");
 }
-const std::string kCgTechnique = "<technique sid=\"t\"><pass>" + kShader + "</pass></technique>";
 std::string cgNewparam(const std::string& body) {
-    return cgProfile("<newparam sid=\"n\">" + body + "</newparam>" + kCgTechnique);
+    return cgProfile("<newparam sid=\"n\">" + body + "</newparam>" + kShaderTechnique);
 }
 std::string cgTechnique(const std::string& body) {
     return cgProfile("<technique sid=\"t\">" + body + "</technique>");
@@ -129,6 +129,12 @@ TEST(GlesModels, ProfileTechniqueAndParameters) {
         {"<profile_GLES><technique sid=\"t\">" + kGlesPass + "</technique></profile_GLES>" + kExtra +
              "<profile_GLES><technique sid=\"t\">" + kGlesPass + "</technique></profile_GLES>",
          {"10 profile_GLES sibling: extra"}},
+        // profile_GLSL and profile_CG count into the effect's profiles like the other two.
+        {"<profile_GLSL>" + kShaderTechnique + "</profile_GLSL>", {}},
+        {"<profile_CG>" + kShaderTechnique + "</profile_CG>", {}},
+        {"<profile_GLSL>" + kShaderTechnique + "</profile_GLSL>" + kExtra + "<profile_CG>" + kShaderTechnique +
+             "</profile_CG>" + "<profile_GLSL>" + kShaderTechnique + "</profile_GLSL>",
+         {"10 profile_CG sibling: extra", "10 profile_GLSL sibling: extra"}},
     }, effects);
 }
 
@@ -191,11 +197,11 @@ TEST(GlesModels, Pass) {
 
 TEST(GlslModels, ProfileTechniqueParametersAndSurface) {
     expectReports({
-        {kGlslTechnique, {}},
+        {kShaderTechnique, {}},
         {"<code>c</code><include sid=\"i\" url=\"a.glsl\"/><code>c</code><newparam sid=\"n\"><float>1</float>"
          "</newparam>",
          {"14 profile_GLSL"}},
-        {"<code>c</code>" + kAsset + kGlslTechnique, {"13 asset"}},
+        {"<code>c</code>" + kAsset + kShaderTechnique, {"13 asset"}},
     }, glslProfile);
     expectReports({
         // The GLSL technique has no asset: the element gets no type there and is passed over.
@@ -316,13 +322,13 @@ TEST(CgModels, ProfileAndNewparam) {
     const std::string newparam = "<newparam sid=\"n\"><float>1</float></newparam>";
     expectReports({
         {kAsset + "<code>c</code><include sid=\"i\" url=\"a.cg\"/><image id=\"i\"><init_from>a.png</init_from>"
-         "</image>" + newparam + newparam + kCgTechnique + kExtra,
+         "</image>" + newparam + newparam + kShaderTechnique + kExtra,
          {}},
-        {newparam + kCgTechnique, {}},
-        {kCgTechnique + newparam, {"13 newparam"}},
+        {newparam + kShaderTechnique, {}},
+        {kShaderTechnique + newparam, {"13 newparam"}},
         {newparam, {"14 profile_CG"}},
         {"", {"14 profile_CG"}},
-        {kCgTechnique + kExtra + kCgTechnique, {"13 technique"}},
+        {kShaderTechnique + kExtra + kShaderTechnique, {"13 technique"}},
     }, cgProfile);
     expectReports({
         {newparam + kAnnotate + newparam + "<setparam ref=\"r\"><float>1</float></setparam>" + newparam + "<pass>" +
@@ -414,7 +420,7 @@ TEST(ProfileModels, StopAtAReport) {
          "13 stencil_func", "stencil_func", 0},
         {cgTechnique("<pass><cull_face value=\"BACK\"/>" + kExtra + hook + "</pass>"), "13 gl_hook_abstract",
          "gl_hook_abstract", 0},
-        {cgProfile(kCgTechnique + "<newparam sid=\"n\"><float>1</float></newparam>"), "13 newparam", "newparam", 0},
+        {cgProfile(kShaderTechnique + "<newparam sid=\"n\"><float>1</float></newparam>"), "13 newparam", "newparam", 0},
         {glslTechnique("<pass><shader><compiler_target>t</compiler_target><bind symbol=\"s\"><param ref=\"r\"/>"
                        "</bind></shader></pass>"),
          "13 bind", "bind", 0},
