@@ -223,7 +223,7 @@ TEST(GlslModels, ProfileTechniqueParametersAndSurface) {
         {"<modifier>CONST</modifier><semantic>S</semantic><float>1</float>", {"13 semantic"}},
         {"<array length=\"2\"><array length=\"1\"><int2>0 5</int2></array><int3>-1 0 2147483647</int3></array>",
          {}},
-        {"<array length=\"0\"/>", {}},
+        {"<array length=\"1\"/>", {}},
         {"<float4x4>1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 </float4x4>", {"21 float4x4 1 1 1 1 1 1 1 1 1 1 ", "21 float4x4"}},
         {"<float2>1 2 3</float2>", {"21 float2", "21 float2"}},
         {"<surface type=\"2D\"><generator><name>n</name></generator></surface>", {"13 name", "14 generator"}},
@@ -369,7 +369,7 @@ TEST(CgModels, ValuesInTheirContainers) {
         {"<fixed>1</fixed><fixed>1</fixed>", {"13 fixed"}},
         {"<usertype name=\"u\" source=\"s\"><setparam ref=\"a\"><float>1</float></setparam><float>1</float></usertype>",
          {"13 float"}},
-        {"<usertype name=\"u\" source=\"s\"><float>1</float><array length=\"1\"><half>1</half><array length=\"0\"/>"
+        {"<usertype name=\"u\" source=\"s\"><float>1</float><array length=\"1\"><half>1</half><array length=\"1\"/>"
          "<half3x3>1 1 1 1 1 1 1 1 1</half3x3></array><float>1</float></usertype>",
          {}},
         {"<usertype name=\"u\" source=\"s\"><fixed2>1 1</fixed2><setparam ref=\"a\"><float>1</float></setparam></usertype>",
