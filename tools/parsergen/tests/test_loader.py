@@ -239,9 +239,12 @@ class ValidationEmitTest(DefFixture):
         files = emit_cpp.emit_all(loader.load(self.write(text + "row 1 leaf 3 leaf\n")), "0" * 64, 1, "mini")
         tables = files["MiniValidationTables.cpp"]
         both = ", ".join(f"0x{h:08X}u" for h in sorted([elf_hash("child"), elf_hash("leaf")]))
-        self.assertIn(f"const uint32_t kAccepted_top__child[] = {{{both}}};", tables)
+        # child and leaf may follow the same names: their branches share one array.
+        self.assertIn(f"const uint32_t kAccepted_0[] = {{{both}}};", tables)
+        self.assertNotIn("kAccepted_1", tables)
         self.assertIn(f"const uint32_t kFinal_top[] = {{{both}}};", tables)
-        self.assertIn("{1, nullptr, 0, kAccepted_top__leaf, 2, true},", tables)
+        self.assertIn("const OpenBranch kBranches_child[] = {\n    {1, nullptr, 0, kAccepted_0, 2, true},", tables)
+        self.assertIn("const OpenBranch kBranches_leaf[] = {\n    {1, nullptr, 0, kAccepted_0, 2, true},", tables)
         self.assertIn("const CloseCheck kClose_top = {nullptr, kFinal_top, 2, false};", tables)
         # The root pushes its own record: the state word and one word per child name.
         self.assertIn("pushValidationRecord(parser, 3, true)", files["MiniHandlers0.cpp"])
