@@ -1,36 +1,18 @@
 // The content models of the profile_GLES, profile_GLSL and profile_CG parents through the
 // real parser: each row is a fragment and the reports it must give, as
 // "<type> <element>[ <text>]". Every GL pass row runs in a GLSL pass and in a CG pass.
-#include "parser/collada14/tests/ParseHelpers.h"
+#include "parser/collada14/tests/ModelCases.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 using namespace collada14test;
 
 namespace {
-
-using Reports = std::vector<std::string>;
-
-struct Case {
-    std::string body;
-    Reports reports;
-};
-
-template <typename Wrap>
-void expectReports(const std::vector<Case>& cases, Wrap wrap) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
-        ParseRun run;
-        runParse(run, wrap(c.body), false);
-        EXPECT_TRUE(run.parsed);
-        EXPECT_EQ(run.errors.briefs, c.reports);
-        EXPECT_TRUE(run.stackEmpty);
-    }
-}
 
 std::string effects(const std::string& body) {
     return document("<library_effects><effect id=\"e\">" + body + "</effect></library_effects>");
@@ -45,9 +27,10 @@ const std::string kShader = "<shader>" + kName + "</shader>";
 // A GLSL or CG technique with the smallest complete pass.
 const std::string kShaderTechnique = "<technique sid=\"t\"><pass>" + kShader + "</pass></technique>";
 
-std::string glesProfile(const std::string& body) {
-    return effects("<profile_GLES>" + body + "</profile_GLES>");
+std::string inProfile(const std::string& profile, const std::string& body) {
+    return effects("<" + profile + ">" + body + "</" + profile + ">");
 }
+const auto glesProfile = std::bind_front(inProfile, "profile_GLES");
 std::string glesTechnique(const std::string& body) {
     return glesProfile("<technique sid=\"t\">" + body + "</technique>");
 }
@@ -59,25 +42,18 @@ std::string glesPass(const std::string& body) {
     return glesTechnique("<pass sid=\"p\">" + body + "</pass>");
 }
 
-std::string glslProfile(const std::string& body) {
-    return effects("<profile_GLSL>" + body + "</profile_GLSL>");
+std::string profileNewparam(const std::string& profile, const std::string& body) {
+    return inProfile(profile, "<newparam sid=\"n\">" + body + "</newparam>" + kShaderTechnique);
 }
-std::string glslNewparam(const std::string& body) {
-    return glslProfile("<newparam sid=\"n\">" + body + "</newparam>" + kShaderTechnique);
+std::string profileTechnique(const std::string& profile, const std::string& body) {
+    return inProfile(profile, "<technique sid=\"t\">" + body + "</technique>");
 }
-std::string glslTechnique(const std::string& body) {
-    return glslProfile("<technique sid=\"t\">" + body + "</technique>");
-}
-
-std::string cgProfile(const std::string& body) {
-    return effects("<profile_CG>" + body + "</profile_CG>");
-}
-std::string cgNewparam(const std::string& body) {
-    return cgProfile("<newparam sid=\"n\">" + body + "</newparam>" + kShaderTechnique);
-}
-std::string cgTechnique(const std::string& body) {
-    return cgProfile("<technique sid=\"t\">" + body + "</technique>");
-}
+const auto glslProfile = std::bind_front(inProfile, "profile_GLSL");
+const auto glslNewparam = std::bind_front(profileNewparam, "profile_GLSL");
+const auto glslTechnique = std::bind_front(profileTechnique, "profile_GLSL");
+const auto cgProfile = std::bind_front(inProfile, "profile_CG");
+const auto cgNewparam = std::bind_front(profileNewparam, "profile_CG");
+const auto cgTechnique = std::bind_front(profileTechnique, "profile_CG");
 std::string cgSetparam(const std::string& body) {
     return cgTechnique("<setparam ref=\"r\">" + body + "</setparam><pass>" + kShader + "</pass>");
 }
