@@ -24,7 +24,7 @@ NS = "http://www.collada.org/2005/11/COLLADASchema"
 Q = "{" + NS + "}"
 
 # Subtrees our checks leave to other areas or to the unknown-element handler.
-SKIPPED = {"profile_GLSL", "profile_GLES", "profile_CG", "init_as_target", "init_as_null"}
+SKIPPED = {"init_as_target", "init_as_null"}
 # Text values the mutants corrupt: enumerations and NCName text.
 ENUM_TEXT = {"up_axis", "wrap_s", "wrap_t", "wrap_p", "minfilter", "magfilter", "mipfilter", "modifier", "channels",
              "range", "precision", "option", "order"}

@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(Libraries, DifferentialDocuments,
                          ::testing::Values("handler_values.dae", "asset_only.dae", "geometry.dae", "scene.dae",
                                            "physics.dae", "effects_common.dae", "effects_glsl.dae",
                                            "effects_cg.dae", "effects_gles.dae", "shared_x2.dae", "shared_x3.dae",
-                                           "shared_x4.dae", "shared_rgb.dae"),
+                                           "shared_x4.dae", "shared_rgb.dae", "effects_passes.dae"),
                          [](const auto& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));

@@ -1,6 +1,6 @@
 // The content models of the areas through the real parser: each row is a document
 // fragment and the reports it must give, as "<type> <element>[ <text>]".
-#include "parser/collada14/tests/ParseHelpers.h"
+#include "parser/collada14/tests/ModelCases.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +13,8 @@ using namespace collada14test;
 
 namespace {
 
-using Reports = std::vector<std::string>;
-
-struct Case {
-    std::string body;
-    Reports reports;
-};
-
 std::string rootOnly(const std::string& body) {
     return std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.4.1\">" + body + "</COLLADA>";
-}
-
-// Runs every case inside `wrap` (a document around the fragment).
-template <typename Wrap>
-void expectReports(const std::vector<Case>& cases, Wrap wrap) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
-        ParseRun run;
-        runParse(run, wrap(c.body), false);
-        EXPECT_TRUE(run.parsed);
-        EXPECT_EQ(run.errors.briefs, c.reports);
-        EXPECT_TRUE(run.stackEmpty);
-    }
 }
 
 std::string inDocument(const std::string& body) {

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Libraries, SchemaValidDocuments,
                                            DocumentCase{"shared_x2.dae"}, DocumentCase{"shared_x3.dae"},
                                            DocumentCase{"shared_x4.dae"}, DocumentCase{"shared_rgb.dae"},
                                            DocumentCase{"core_full.dae"}, DocumentCase{"effects_full.dae"},
-                                           DocumentCase{"physics_full.dae"}),
+                                           DocumentCase{"physics_full.dae"}, DocumentCase{"effects_passes.dae"}),
                          [](const auto& info) {
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));

@@ -231,15 +231,11 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
                   f"{str(v.counter.kind == 'choice').lower()}, {str(v.counter.choice_required).lower()}, "
                   f"{str(v.counter.choice_repeated).lower()}}};", ""]
         else:
-            for n in v.sets.names:
-                child = derived.resolve_child(s, v, n)
-                acc = sorted(elf_hash(ctx.local[derived.resolve_child(s, v, x).ident])
-                             for x in v.sets.accepted[n] if x != cm.START)
-                c.append(f"const uint32_t kAccepted_{ident}__{child.ident}[] = {{{_hash_list(acc) or '0'}}};")
             fin = sorted(elf_hash(ctx.local[derived.resolve_child(s, v, x).ident])
                          for x in v.sets.final if x != cm.START)
             c += [f"const uint32_t kFinal_{ident}[] = {{{_hash_list(fin) or '0'}}};", ""]
-    c += ["}  // namespace", ""]
+    accepted, sets = _accepted_sets(ctx)
+    c += sets + ["}  // namespace", ""]
     for ident, branches in ctx.open_checks.items():
         t = s.type_by_ident(ident)
         rows = []
@@ -250,7 +246,7 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
                 rows.append(f"    {{{pid}, &kModel_{pi}, {key}, nullptr, 0, false}},")
             else:
                 acc = [x for x in v.sets.accepted[key] if x != cm.START]
-                rows.append(f"    {{{pid}, nullptr, 0, kAccepted_{pi}__{ident}, {len(acc)}, "
+                rows.append(f"    {{{pid}, nullptr, 0, {accepted[pi, ident]}, {len(acc)}, "
                             f"{str(cm.START in v.sets.accepted[key]).lower()}}},")
         c += [f"const OpenBranch kBranches_{ident}[] = {{"] + rows + ["};"]
     for t in s.types:
@@ -275,6 +271,28 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
     c += ["}", ""]
     c += _pattern_checks(ctx)
     return {f"{name}.h": "\n".join(h), f"{name}.cpp": "\n".join(c)}
+
+
+def _accepted_sets(ctx: Context):
+    """The sorted predecessor hashes of every state-record branch, each distinct set emitted once
+    (the render states of a pass and the values of a container share theirs): the array name of
+    every (parent, child) pair and the array definitions."""
+    s = ctx.schema
+    names: Dict[tuple, str] = {}
+    by_pair: Dict[tuple, str] = {}
+    out: List[str] = []
+    for ident, v in ctx.validations.items():
+        if v.record != "state":
+            continue
+        for n in v.sets.names:
+            child = derived.resolve_child(s, v, n)
+            acc = tuple(sorted(elf_hash(ctx.local[derived.resolve_child(s, v, x).ident])
+                               for x in v.sets.accepted[n] if x != cm.START))
+            if acc not in names:
+                names[acc] = f"kAccepted_{len(names)}"
+                out.append(f"const uint32_t {names[acc]}[] = {{{_hash_list(acc) or '0'}}};")
+            by_pair[ident, child.ident] = names[acc]
+    return by_pair, out + [""]
 
 
 def _handlers_of(ctx: Context, t: ElementType) -> List[str]:

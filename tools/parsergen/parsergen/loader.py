@@ -18,6 +18,7 @@ comment, words are separated by blanks.
   open-content <child name> <parent id>...
   foreign-namespace <id>...
   model <type ident> counter|state : <content model>
+  group <name> : <content model>       (a named part of models, written %<name> in later models and groups)
   expect <what> <args>...
   scope-...                             (partial-load scope maps, see scopemaps.py)
   length <type> <N> | length <type> at-least <N> [running=<check>]
@@ -77,6 +78,7 @@ class _Reader:
         self.pending_rows: List[tuple] = []
         self.schema.checks = ValueChecks()
         self.check_where: Dict[str, str] = {}
+        self.groups: Dict[str, str] = {}
 
     def read(self, path: str) -> None:
         rel = os.path.relpath(path, self.root_dir)
@@ -168,7 +170,26 @@ class _Reader:
         parts = head.split()
         if not sep or len(parts) != 2 or parts[1] not in ("counter", "state"):
             raise DefError(f"{where}: model takes '<type> counter|state : <content model>'")
-        self.schema.models.append(ContentModel(parts[0], parts[1], expr.strip(), where))
+        self.schema.models.append(ContentModel(parts[0], parts[1], self._expand_groups(expr.strip(), where), where))
+
+    # Named model parts: the long choices (value types, render states) are written once.
+    _GROUP_REF = re.compile(r"%([A-Za-z_][A-Za-z0-9_]*)")
+
+    def kw_group(self, w, where, base, line):
+        head, sep, expr = line[len("group"):].partition(":")
+        name = head.strip()
+        if not sep or not name.isidentifier() or not expr.strip():
+            raise DefError(f"{where}: group takes '<name> : <content model>'")
+        if name in self.groups:
+            raise DefError(f"{where}: group {name} given twice")
+        self.groups[name] = self._expand_groups(expr.strip(), where)
+
+    def _expand_groups(self, expr: str, where: str) -> str:
+        def one(m):
+            if m.group(1) not in self.groups:
+                raise DefError(f"{where}: unknown group '%{m.group(1)}'")
+            return f"( {self.groups[m.group(1)]} )"
+        return self._GROUP_REF.sub(one, expr)
 
     def kw_enum(self, w, where, base, line):
         if len(w) < 2 or not w[0].isidentifier():

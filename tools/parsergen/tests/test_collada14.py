@@ -71,6 +71,26 @@ class Collada14DescriptionTest(unittest.TestCase):
         self.assertEqual(last[0x0A753304], "float4x4____float4x4")
 
 
+    def test_every_parent_type_has_its_model(self):
+        # A type that holds children is validated; a type without rows has a model only for
+        # open content.
+        models = derived.validations(self.schema)
+        parents = [t.ident for t in self.schema.types if t.type_id in self.schema.rows]
+        self.assertEqual([i for i in parents if i not in models], [])
+        self.assertEqual(sorted(i for i, v in models.items() if v.type.type_id not in self.schema.rows),
+                         ["fx_profile_abstract", "gl_hook_abstract", "init_as_null", "init_as_target", "technique"])
+
+    def test_report_names_cover_every_child_of_a_model(self):
+        # Every element an open check reports (a model's child) is named in the report.
+        names = {i.hash for i in derived.name_inserts(self.schema)}
+        missing = set()
+        for v in derived.validations(self.schema).values():
+            for r in self.schema.rows.get(v.type.type_id, []):
+                if elf_hash(r.child_name) not in names:
+                    missing.add(r.child_name)
+        self.assertEqual(missing, set())
+
+
 class EmittedCodeTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):

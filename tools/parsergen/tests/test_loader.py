@@ -63,6 +63,9 @@ class LoaderTest(DefFixture):
             (GOOD + "type e id=5 content=value:enum\n", "mini.def:15: enum= is given exactly for content=value:enum"),
             (GOOD + "type e id=5 content=value:enum enum=Nope\n", "mini.def:15: unknown enumeration 'Nope'"),
             (GOOD + "enum E A A\n", "mini.def:15: literal 'A' hashes like 'A'"),
+            (GOOD + "model child state : %missing\n", "mini.def:15: unknown group '%missing'"),
+            (GOOD + "group g : child\ngroup g : leaf\n", "mini.def:16: group g given twice"),
+            (GOOD + "group : child\n", "mini.def:15: group takes"),
         ]
         for text, message in cases:
             with self.subTest(message=message):
@@ -111,6 +114,11 @@ class CustomHandlersTest(DefFixture):
 
 
 class ModelConsistencyTest(DefFixture):
+    def test_groups_stand_for_their_model_part(self):
+        s = loader.load(self.write(GOOD + "group inner : leaf | extra\ngroup outer : %inner, leaf?\n"
+                                   "model child state : ( %outer )*, extra\n"))
+        self.assertEqual(s.models[-1].expression, "( ( ( leaf | extra ), leaf? ) )*, extra")
+
     def test_types_of_one_id_share_their_model(self):
         from parsergen import contentmodel, derived
         text = GOOD.replace("type leaf id=3 content=list:float32 release\n",
@@ -235,9 +243,12 @@ class ValidationEmitTest(DefFixture):
         files = emit_cpp.emit_all(loader.load(self.write(text + "row 1 leaf 3 leaf\n")), "0" * 64, 1, "mini")
         tables = files["MiniValidationTables.cpp"]
         both = ", ".join(f"0x{h:08X}u" for h in sorted([elf_hash("child"), elf_hash("leaf")]))
-        self.assertIn(f"const uint32_t kAccepted_top__child[] = {{{both}}};", tables)
+        # child and leaf may follow the same names: their branches share one array.
+        self.assertIn(f"const uint32_t kAccepted_0[] = {{{both}}};", tables)
+        self.assertNotIn("kAccepted_1", tables)
         self.assertIn(f"const uint32_t kFinal_top[] = {{{both}}};", tables)
-        self.assertIn("{1, nullptr, 0, kAccepted_top__leaf, 2, true},", tables)
+        self.assertIn("const OpenBranch kBranches_child[] = {\n    {1, nullptr, 0, kAccepted_0, 2, true},", tables)
+        self.assertIn("const OpenBranch kBranches_leaf[] = {\n    {1, nullptr, 0, kAccepted_0, 2, true},", tables)
         self.assertIn("const CloseCheck kClose_top = {nullptr, kFinal_top, 2, false};", tables)
         # The root pushes its own record: the state word and one word per child name.
         self.assertIn("pushValidationRecord(parser, 3, true)", files["MiniHandlers0.cpp"])
