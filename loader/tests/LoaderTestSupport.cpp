@@ -69,6 +69,7 @@ bool RecordingWriter::writeGeometry(const Daskel::Geometry* geometry) {
             for (const Daskel::IndexList* list : primitive->uvCoordIndices) {
                 p.uvs.push_back(valuesOf(list->indices));
                 p.uvNames.push_back(list->name);
+                p.uvStrides.push_back(list->stride);
             }
             for (const Daskel::IndexList* list : primitive->colorIndices) {
                 p.colors.push_back(valuesOf(list->indices));

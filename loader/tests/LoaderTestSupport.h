@@ -24,6 +24,7 @@ struct PrimitiveCopy {
     std::vector<uint32_t> normals;
     std::vector<std::vector<uint32_t>> uvs;
     std::vector<std::string> uvNames;
+    std::vector<uint64_t> uvStrides;
     std::vector<std::vector<uint32_t>> colors;
     std::vector<int32_t> faceVertexCounts;
     uint64_t groupCount = 0;
