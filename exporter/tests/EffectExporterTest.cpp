@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <vector>
 
@@ -749,6 +750,38 @@ TEST_F(Effects, HardwareShaderTextureWithoutRelativeForm)
 }
 
 // ------------------------------------------------------------ material bindings
+
+TEST_F(Effects, BindingsFollowTheOrderTheMaterialsAreMet)
+{
+    // One multi-material over four materials, in several orders: the bindings
+    // follow the sub-material order, never the order the materials sit in memory
+    // or the order of the primitives.
+    const std::vector<std::vector<std::string>> orders = {
+        {"A", "B", "C", "D"}, {"D", "C", "B", "A"}, {"C", "A", "D", "B"}};
+    for (const auto& order : orders) {
+        std::string subMaterials;
+        for (std::size_t i = 0; i < order.size(); ++i)
+            subMaterials += std::string(i ? ", " : "") + R"({"material": ")" + order[i] + R"(", "materialId": )" +
+                            std::to_string(i) + "}";
+        loadSceneText(R"({"format": "vellanor-host-scene", "version": 1, "materials": [
+              {"id": "A", "type": "standard", "name": "A"}, {"id": "B", "type": "standard", "name": "B"},
+              {"id": "C", "type": "standard", "name": "C"}, {"id": "D", "type": "standard", "name": "D"},
+              {"id": "multi", "type": "multi", "subMaterials": [)" + subMaterials + R"(]}],
+            "objects": [{"id": "quad", "type": "mesh", "mesh": {
+              "vertices": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]],
+              "faces": [[0, 1, 2], [0, 2, 3], [0, 1, 2], [0, 2, 3]], "materialIds": [3, 2, 1, 0]}}],
+            "nodes": [{"name": "Quad", "object": "quad", "material": "multi"}]})",
+                      "case.json", scene());
+        scene().pluginConfigDir = u"C:\\plugcfg\\";
+        std::string document = exportScene("");
+        std::regex binding("<instance_material symbol=\"([^\"]+)\"");
+        std::vector<std::string> symbols;
+        for (auto it = std::sregex_iterator(document.begin(), document.end(), binding); it != std::sregex_iterator();
+             ++it)
+            symbols.push_back((*it)[1].str());
+        EXPECT_EQ(symbols, order);
+    }
+}
 
 TEST_F(Effects, BindMaterialRecords)
 {
