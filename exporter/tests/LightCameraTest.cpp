@@ -27,10 +27,10 @@ protected:
         initWriter();
     }
     // Exports a scene of objects and nodes given as JSON.
-    std::string exportScene(const std::string& objects, const std::string& nodes)
+    std::string exportScene(const std::string& objects, const std::string& nodes, const std::string& textures = "")
     {
         loadSceneText(R"({"format": "vellanor-host-scene", "version": 1, "scene": {"animationRange": [0, 3200]},
-                         "objects": [)" + objects + R"(], "nodes": [)" + nodes + "]}",
+                         "textures": [)" + textures + R"(], "objects": [)" + objects + R"(], "nodes": [)" + nodes + "]}",
                       "test.json", scene());
         scene().pluginConfigDir = u"C:\\plugcfg\\";
         writeFile(mSandbox / "plugcfg/Vellanor.ini", "");
@@ -101,6 +101,45 @@ TEST_F(LightsAndCameras, ALightThatIsNotWrittenIsNeverReferred)
          at = document.find("<instance_light", at + 1))
         ++lights;
     EXPECT_EQ(lights, 1u);
+}
+
+TEST_F(LightsAndCameras, LightMapsNameWrittenImages)
+{
+    // Projector, shadow projection and skylight maps name images of the
+    // document; a map that is not a bitmap names none.
+    const std::string textures = R"({"id": "gobo", "type": "bitmap", "file": "C:\\maps\\gobo.png"},
+        {"id": "mix", "type": "mix"})";
+    struct Case {
+        const char* object;
+        const char* parameter;
+        const char* value;
+    };
+    const Case cases[] = {
+        {R"({"id": "l", "type": "light", "kind": "freeSpot", "projectorMap": "gobo"})", "light_map", "#gobo_png"},
+        {R"({"id": "l", "type": "light", "kind": "omni", "castShadows": true, "shadowProjectionMap": "gobo",
+             "useShadowProjection": 1})",
+         "proj_image", "#gobo_png"},
+        {R"({"id": "l", "type": "light", "kind": "skylight", "colorMap": "gobo"})", "color_map", "#gobo_png"},
+        {R"({"id": "l", "type": "light", "kind": "freeSpot", "projectorMap": "mix"})", "light_map", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        std::string document = exportScene(c.object, R"({"name": "L", "object": "l"})", textures);
+        std::string output;
+        EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out/scene.dae", output)) << output;
+        std::string images = document.find("<library_images>") == std::string::npos
+                                 ? std::string()
+                                 : document.substr(document.find("<library_images>"));
+        if (!c.value) {
+            EXPECT_EQ(inside(document, "L-light", c.parameter), "<no " + std::string(c.parameter) + ">");
+            EXPECT_TRUE(images.empty());
+            continue;
+        }
+        EXPECT_EQ(inside(document, "L-light", c.parameter), c.value);
+        // The image it names is written, once.
+        EXPECT_EQ(inside(images, std::string(c.value + 1), "init_from"), "file:///C:/out/images/0_gobo.png");
+        EXPECT_EQ(images.find("<image ", images.find("<image ") + 1), std::string::npos);
+    }
 }
 
 TEST_F(LightsAndCameras, CameraOptics)
