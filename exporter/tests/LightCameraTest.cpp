@@ -233,16 +233,19 @@ TEST_F(ExtraParameters, TableRowsByBlockType)
     animated->controllers[0] = keys;
     ParamSlot* animatedInt = add(6, TYPE_INT, 1.0f);
     animatedInt->controllers[0] = keys;
+    ParamSlot* animatedPercent = add(7, TYPE_PCNT_FRAC, 0.5f);
+    animatedPercent->controllers[0] = keys;
 
     const Tavrin::ExtraParameter table[] = {
         {0, 0, "a_float"}, {1, 1, "an_int"}, {4, 2, "a_bool"},     {2, 3, "a_colour"},
         {0, 4, "a_string"}, {0, 9, "missing"}, {0, 5, "animated"}, {1, 6, "animated_int"},
+        {6, 7, "a_percent"},
     };
     // Values go through the animation exporter that the session holds: none here.
     Writer writer(session);
     Wendric::BaseExtraTechnique target;
     writer.setExtraTechnique(&target);
-    writer.writeParamList("child", table, 8, block, "el");
+    writer.writeParamList("child", table, int(std::size(table)), block, "el");
 
     const Wendric::ExtraParameterMap& child = target.getProfile("Vellanor3dsMax").childElements["child"];
     std::vector<std::string> names;
@@ -258,11 +261,14 @@ TEST_F(ExtraParameters, TableRowsByBlockType)
     EXPECT_EQ(child.at("animated_int").sid, "animated_int");
 
     // With the animation exporter: the animated float is registered, the int only gets its sid.
+    // A percentage is no table value, but registered on its own it is a float.
     EXPECT_TRUE(animations.addAnimatedParameter2(block, 5, "el", "animated", nullptr, nullptr));
     EXPECT_FALSE(animations.addAnimatedParameter2(block, 6, "el", "animated_int", nullptr, nullptr));
     EXPECT_FALSE(animations.addAnimatedParameter2(block, 9, "el", "missing", nullptr, nullptr));
-    ASSERT_EQ(animations.getAnimations().size(), 1u);
+    EXPECT_TRUE(animations.addAnimatedParameter2(block, 7, "el", "a_percent", nullptr, nullptr));
+    ASSERT_EQ(animations.getAnimations().size(), 2u);
     EXPECT_EQ(Tavrin::AnimationExporter::getTarget(animations.getAnimations()[0]), "el/animated");
+    EXPECT_EQ(animations.getAnimations()[1].getKind(), Tavrin::Animation::FLOAT);
 }
 
 TEST(LightTexts, ShadowColourNumbers)
