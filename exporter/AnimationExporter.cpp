@@ -237,6 +237,13 @@ bool isColorParameter(int type)
     return type == TYPE_RGBA || type == TYPE_COLOR;
 }
 
+// A percentage is a float that the host shows a hundred times larger; its
+// controller is a float controller like any other.
+bool isFloatParameter(int type)
+{
+    return type == TYPE_FLOAT || type == TYPE_PCNT_FRAC;
+}
+
 }  // namespace
 
 bool AnimationExporter::addAnimatedParameterValue(Control* controller, int type, const std::string& id,
@@ -245,7 +252,7 @@ bool AnimationExporter::addAnimatedParameterValue(Control* controller, int type,
 {
     if (!controller || !controller->IsAnimated())
         return false;
-    if (type == TYPE_FLOAT)
+    if (isFloatParameter(type))
         return addAnimatedFloat(controller, id, sid, parameterNames, conversion);
     if (isColorParameter(type))
         return addAnimatedColor(controller, id, sid, parameterNames, conversion);

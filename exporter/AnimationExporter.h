@@ -120,10 +120,10 @@ public:
                               bool check);
     // The node's transform, sampled as a matrix with the sid "matrix".
     bool addAnimatedTransformation(INode* node, const std::string& id);
-    // A float or colour parameter of an index-based block.
+    // A float, percentage or colour parameter of an index-based block.
     bool addAnimatedParameter(IParamBlock* block, int index, const std::string& id, const std::string& sid,
                               const ConversionFunctor* conversion);
-    // A float or colour parameter of a ParamID-based block.
+    // A float, percentage or colour parameter of a ParamID-based block.
     bool addAnimatedParameter2(IParamBlock2* block, int paramId, const std::string& id, const std::string& sid,
                                const std::string* parameterNames, const ConversionFunctor* conversion);
     // Appends a copy of a record built and tested by the caller.
@@ -151,7 +151,8 @@ public:
 
 private:
     bool addIfAnimated(const Animation& animation);
-    // A parameter's controller by the parameter's type: float or colour.
+    // A parameter's controller by the parameter's type: float (a percentage
+    // included) or colour.
     bool addAnimatedParameterValue(Control* controller, int type, const std::string& id, const std::string& sid,
                                    const std::string* parameterNames, const ConversionFunctor* conversion);
     bool keysChange(const Animation& animation, IKeyControl* keys, unsigned long classPart);

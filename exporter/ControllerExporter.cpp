@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "exporter/AnimationExporter.h"
 #include "exporter/ControllerList.h"
+#include "exporter/ConversionFunctor.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/GeometriesExporter.h"
@@ -307,6 +309,7 @@ bool ControllerExporter::writeMorphController(ExportNode& node, Controller& cont
     if (!morpher)
         return false;
     TimeValue start = mSession.getOptions().animationStart();
+    const ScaleConversionFunctor percent(PERCENT);
     std::vector<std::string> targets;
     std::vector<double> weights;
     for (std::size_t i = 0; i < morpher->chanBank.size(); ++i) {
@@ -329,6 +332,11 @@ bool ControllerExporter::writeMorphController(ExportNode& node, Controller& cont
             target = mNodeTree.helperGeometryId(record);
         }
         float weight = channel.cblock ? channel.cblock->GetFloat(0, start) : 0.0f;
+        // The animation addresses the weight by its place in the weights source,
+        // which holds the written channels only.
+        if (AnimationExporter* animations = mSession.getAnimationExporter(); animations && channel.cblock)
+            animations->addAnimatedIndexedFloat(channel.cblock->GetController(0), id + SUFFIX_WEIGHTS, "",
+                                                int(targets.size()), &percent);
         targets.push_back(target);
         weights.push_back(double(weight * PERCENT));
     }

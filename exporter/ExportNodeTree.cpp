@@ -1,6 +1,7 @@
 #include "exporter/ExportNodeTree.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "base/StringUtils.h"
 #include "exporter/ControllerExporter.h"
@@ -98,11 +99,38 @@ void ExportNode::addChild(std::unique_ptr<ExportNode> child)
     mChildren.push_back(std::move(child));
 }
 
+ExportNode::MaterialSymbols::iterator ExportNode::MaterialSymbols::find(const Mtl* material)
+{
+    return std::find_if(mEntries.begin(), mEntries.end(), [material](const Entry& e) { return e.first == material; });
+}
+
+ExportNode::MaterialSymbols::const_iterator ExportNode::MaterialSymbols::find(const Mtl* material) const
+{
+    return std::find_if(mEntries.begin(), mEntries.end(), [material](const Entry& e) { return e.first == material; });
+}
+
+ExportNode::MaterialSymbol& ExportNode::MaterialSymbols::operator[](Mtl* material)
+{
+    auto found = find(material);
+    if (found != mEntries.end())
+        return found->second;
+    return mEntries.emplace_back(material, MaterialSymbol{}).second;
+}
+
+const ExportNode::MaterialSymbol& ExportNode::MaterialSymbols::at(const Mtl* material) const
+{
+    auto found = find(material);
+    if (found == mEntries.end())
+        throw std::out_of_range("material without symbol");
+    return found->second;
+}
+
 void ExportNode::addMaterialSymbol(Mtl* material, const std::string& candidate)
 {
     auto found = mMaterialSymbols.find(material);
     if (found != mMaterialSymbols.end() && found->second.symbol == candidate)
         return;
+    // A new symbol for a registered material keeps the material's place.
     mMaterialSymbols[material] = MaterialSymbol{false, mSymbolIds.addId(candidate, true)};
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/IDList.h"
@@ -44,6 +45,31 @@ public:
         bool used = false;
         std::string symbol;
     };
+    // The symbols by material, in the order the materials were first
+    // registered: the bindings then come out alike on every run.
+    class MaterialSymbols {
+    public:
+        using Entry = std::pair<Mtl*, MaterialSymbol>;
+        using iterator = std::vector<Entry>::iterator;
+        using const_iterator = std::vector<Entry>::const_iterator;
+
+        iterator find(const Mtl* material);
+        const_iterator find(const Mtl* material) const;
+        // The entry of `material`, appended empty when it has none.
+        MaterialSymbol& operator[](Mtl* material);
+        // The entry of `material`; throws std::out_of_range when it has none.
+        const MaterialSymbol& at(const Mtl* material) const;
+        iterator begin() { return mEntries.begin(); }
+        iterator end() { return mEntries.end(); }
+        const_iterator begin() const { return mEntries.begin(); }
+        const_iterator end() const { return mEntries.end(); }
+        bool empty() const { return mEntries.empty(); }
+        std::size_t size() const { return mEntries.size(); }
+        void clear() { mEntries.clear(); }
+
+    private:
+        std::vector<Entry> mEntries;
+    };
 
     // Classifies the host node's object; no children, no ids yet.
     ExportNode(INode* node, ExportNode* parent);
@@ -78,15 +104,15 @@ public:
     void setId(const std::string& id) { mId = id; }
     const std::string& getSid() const { return mSid; }
     void setSid(const std::string& sid) { mSid = sid; }
-    std::map<Mtl*, MaterialSymbol>& getMaterialSymbols() { return mMaterialSymbols; }
-    const std::map<Mtl*, MaterialSymbol>& getMaterialSymbols() const { return mMaterialSymbols; }
+    MaterialSymbols& getMaterialSymbols() { return mMaterialSymbols; }
+    const MaterialSymbols& getMaterialSymbols() const { return mMaterialSymbols; }
     COLORREF getWireColor() const { return mWireColor; }
     void setWireColor(COLORREF color) { mWireColor = color; }
 
 private:
     int classifyObject();
 
-    std::map<Mtl*, MaterialSymbol> mMaterialSymbols;
+    MaterialSymbols mMaterialSymbols;
     COLORREF mWireColor = 0;
     INode* mINode;
     ExportNode* mParent;

@@ -1,50 +1,52 @@
 #include "exporter/GeometryExtra.h"
 
-#include <iterator>
-
-#include "exporter/ExportSession.h"
+#include "host/sdk/Animatable.h"
 
 namespace Tavrin {
 namespace {
 
-const PrimitiveParameter BOX_ROWS[] = {{0, "length"},         {1, "width"},          {2, "height"},
-                                       {3, "widthsegments"},  {4, "lengthsegments"}, {5, "heightsegments"},
-                                       {6, "generateuvs"}};
-const PrimitiveParameter SPHERE_ROWS[] = {{0, "radius"}, {1, "segments"},    {2, "smooth"},  {3, "hemisphere"},
-                                          {4, "squash"}, {5, "recenter"},    {6, "generateuvs"},
-                                          {7, "sliceon"}, {8, "slicefrom"}, {9, "sliceto"}};
-const PrimitiveParameter CYLINDER_ROWS[] = {{0, "radius"},  {1, "height"},    {2, "heightsegments"},
-                                            {3, "capsegments"}, {4, "sides"}, {5, "smooth"},
-                                            {6, "sliceon"}, {7, "slicefrom"}, {8, "sliceto"},
-                                            {9, "generateuvs"}};
-const PrimitiveParameter TORUS_ROWS[] = {{0, "radius1"},  {1, "radius2"}, {2, "rotation"}, {3, "twist"},
-                                         {4, "segments"}, {5, "sides"},   {6, "smooth"},   {7, "sliceon"},
-                                         {8, "sliceto"},  {9, "slicefrom"}, {10, "generateuvs"}};
+// Rows: the Parts' value type (0 float, 1 int, 4 bool; the block's own type
+// decides), the parameter's index or ParamID, and its element name.
+const ExtraParameter BOX_ROWS[] = {{0, 0, "length"},        {0, 1, "width"},          {0, 2, "height"},
+                                   {1, 3, "widthsegments"}, {1, 4, "lengthsegments"}, {1, 5, "heightsegments"},
+                                   {1, 6, "generateuvs"}};
+const ExtraParameter SPHERE_ROWS[] = {{0, 0, "radius"},   {1, 1, "segments"},  {4, 2, "smooth"},
+                                      {0, 3, "hemisphere"}, {0, 4, "squash"},  {1, 5, "recenter"},
+                                      {1, 6, "generateuvs"}, {1, 7, "sliceon"}, {0, 8, "slicefrom"},
+                                      {0, 9, "sliceto"}};
+const ExtraParameter CYLINDER_ROWS[] = {{0, 0, "radius"},      {0, 1, "height"}, {1, 2, "heightsegments"},
+                                        {1, 3, "capsegments"}, {1, 4, "sides"},  {4, 5, "smooth"},
+                                        {1, 6, "sliceon"},     {0, 7, "slicefrom"}, {0, 8, "sliceto"},
+                                        {1, 9, "generateuvs"}};
+const ExtraParameter TORUS_ROWS[] = {{0, 0, "radius1"},  {0, 1, "radius2"}, {0, 2, "rotation"}, {0, 3, "twist"},
+                                     {1, 4, "segments"}, {1, 5, "sides"},   {1, 6, "smooth"},   {1, 7, "sliceon"},
+                                     {0, 8, "sliceto"},  {0, 9, "slicefrom"}, {1, 10, "generateuvs"}};
 // Index 3 of the teapot's block is not written.
-const PrimitiveParameter TEAPOT_ROWS[] = {{0, "radius"}, {1, "segments"}, {2, "smooth"}, {4, "body"},
-                                          {5, "handle"}, {6, "spout"},    {7, "lid"},    {8, "generateuvs"}};
-const PrimitiveParameter CONE_ROWS[] = {{0, "radius1"},     {1, "radius2"}, {2, "height"},   {3, "heightsegments"},
-                                        {4, "capsegments"}, {5, "sides"},   {6, "smooth"},   {7, "sliceon"},
-                                        {8, "slicefrom"},   {9, "sliceto"}, {10, "generateuvs"}};
-const PrimitiveParameter TUBE_ROWS[] = {{0, "radius1"},        {1, "radius2"}, {2, "height"},    {3, "sides"},
-                                        {4, "capsegments"},    {5, "heightsegments"}, {6, "smooth"},
-                                        {7, "sliceon"},        {8, "slicefrom"}, {9, "sliceto"},
-                                        {10, "generateuvs"}};
-const PrimitiveParameter GEOSPHERE_ROWS[] = {{0, "radius"}, {1, "segments"},    {2, "geodesicbasetype"},
-                                             {3, "hemisphere"}, {4, "smooth"}, {5, "basetopivot"},
-                                             {6, "generateuvs"}};
-const PrimitiveParameter PYRAMID_ROWS[] = {{0, "width"},         {1, "depth"},         {2, "height"},
-                                           {3, "widthsegments"}, {4, "depthsegments"}, {5, "heightsegments"},
-                                           {6, "generateuvs"}};
+const ExtraParameter TEAPOT_ROWS[] = {{0, 0, "radius"}, {1, 1, "segments"}, {4, 2, "smooth"}, {4, 4, "body"},
+                                      {4, 5, "handle"}, {4, 6, "spout"},    {4, 7, "lid"},    {4, 8, "generateuvs"}};
+const ExtraParameter CONE_ROWS[] = {{0, 0, "radius1"},     {0, 1, "radius2"}, {0, 2, "height"},
+                                    {1, 3, "heightsegments"}, {1, 4, "capsegments"}, {1, 5, "sides"},
+                                    {4, 6, "smooth"},      {1, 7, "sliceon"}, {0, 8, "slicefrom"},
+                                    {0, 9, "sliceto"},     {1, 10, "generateuvs"}};
+const ExtraParameter TUBE_ROWS[] = {{0, 0, "radius1"},     {0, 1, "radius2"}, {0, 2, "height"},
+                                    {1, 3, "sides"},       {1, 4, "capsegments"}, {1, 5, "heightsegments"},
+                                    {4, 6, "smooth"},      {1, 7, "sliceon"}, {0, 8, "slicefrom"},
+                                    {0, 9, "sliceto"},     {1, 10, "generateuvs"}};
+const ExtraParameter GEOSPHERE_ROWS[] = {{0, 0, "radius"},     {1, 1, "segments"}, {1, 2, "geodesicbasetype"},
+                                         {4, 3, "hemisphere"}, {4, 4, "smooth"},   {4, 5, "basetopivot"},
+                                         {4, 6, "generateuvs"}};
+const ExtraParameter PYRAMID_ROWS[] = {{0, 0, "width"},         {0, 1, "depth"},         {0, 2, "height"},
+                                       {1, 3, "widthsegments"}, {1, 4, "depthsegments"}, {1, 5, "heightsegments"},
+                                       {1, 6, "generateuvs"}};
 // The names are the host's own, misspellings included; only the render
 // scale is renamed, since "scale" is a document element of its own whose
 // value is three numbers, and a document holding it here fails validation.
-const PrimitiveParameter PLANE_ROWS[] = {{0, "lenght"},  {1, "width"},       {2, "widthsegments"},
-                                         {3, "lenghtsegments"}, {4, "density"}, {5, "renderscale"},
-                                         {6, "generateuvs"}};
+const ExtraParameter PLANE_ROWS[] = {{0, 0, "lenght"},         {0, 1, "width"},   {1, 2, "widthsegments"},
+                                     {1, 3, "lenghtsegments"}, {0, 4, "density"}, {0, 5, "renderscale"},
+                                     {1, 6, "generateuvs"}};
 
 template <std::size_t N>
-constexpr int rowCount(const PrimitiveParameter (&)[N])
+constexpr int rowCount(const ExtraParameter (&)[N])
 {
     return int(N);
 }
@@ -85,14 +87,7 @@ const PrimitiveTable PRIMITIVES[] = {
 #undef PRIMITIVE
 #undef EMPTY_PRIMITIVE
 
-bool isAnimated(Control* controller)
-{
-    return controller && controller->IsAnimated();
-}
-
 }  // namespace
-
-const std::string GeometryExtra::PROFILE = "Vellanor3dsMax";
 
 const PrimitiveTable* findPrimitiveTable(Class_ID classId)
 {
@@ -104,7 +99,7 @@ const PrimitiveTable* findPrimitiveTable(Class_ID classId)
 
 GeometryExtra::GeometryExtra(Wendric::StreamWriter& streamWriter, ExportSession& session, Object* object,
                              const std::string& elementId)
-    : mSW(streamWriter), mSession(session), mObject(object), mElementId(elementId)
+    : Extra(session), mSW(streamWriter), mObject(object), mElementId(elementId)
 {
 }
 
@@ -112,73 +107,18 @@ GeometryExtra::~GeometryExtra() = default;
 
 void GeometryExtra::writePrimitiveParameters()
 {
+    setExtraTechnique(this);
     const PrimitiveTable* table = mObject ? findPrimitiveTable(mObject->ClassID()) : nullptr;
     if (table && table->rowCount > 0) {
+        // Animated parameters are registered for the geometry, addressed by their names.
         if (table->paramIdBlock) {
-            if (IParamBlock2* block = mObject->GetParamBlock(0))
-                writeParamIdRows(*table, *block);
+            writeParamList(table->element, table->rows, table->rowCount, mObject->GetParamBlock(0), mElementId);
         } else if (IParamArray* parameters = mObject->GetParamBlock()) {
-            if (IParamBlock* block = parameters->GetParamBlock())
-                writeLegacyRows(*table, *block);
+            writeParamTable(table->element, table->rows, table->rowCount, parameters->GetParamBlock(), mElementId);
         }
     }
     addExtraTechniques(mSW);
-}
-
-template <typename Value>
-void GeometryExtra::addValue(const PrimitiveTable& table, const PrimitiveParameter& row, Value value, bool animated)
-{
-    addExtraTechniqueChildParameter(PROFILE, table.element, row.name, value,
-                                    animated ? std::string(row.name) : Wendric::EMPTY_TEXT);
-}
-
-void GeometryExtra::writeLegacyRows(const PrimitiveTable& table, IParamBlock& block)
-{
-    TimeValue t = mSession.getOptions().animationStart();
-    for (int r = 0; r < table.rowCount; ++r) {
-        const PrimitiveParameter& row = table.rows[r];
-        if (row.number >= block.NumParams())
-            continue;
-        switch (block.GetParameterType(row.number)) {
-        case TYPE_FLOAT:
-            addValue(table, row, block.GetFloat(row.number, t), isAnimated(block.GetController(row.number)));
-            break;
-        case TYPE_INT:
-            addValue(table, row, int32_t(block.GetInt(row.number, t)), isAnimated(block.GetController(row.number)));
-            break;
-        case TYPE_BOOL:
-            addValue(table, row, block.GetInt(row.number, t) != 0, false);
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-void GeometryExtra::writeParamIdRows(const PrimitiveTable& table, IParamBlock2& block)
-{
-    TimeValue t = mSession.getOptions().animationStart();
-    for (int r = 0; r < table.rowCount; ++r) {
-        const PrimitiveParameter& row = table.rows[r];
-        ParamID id = ParamID(row.number);
-        if (block.IDtoIndex(id) < 0)
-            continue;
-        int animNum = block.GetAnimNum(id, 0);
-        bool animated = animNum >= 0 && isAnimated(block.GetControllerByAnimNum(animNum));
-        switch (block.GetParameterType(id)) {
-        case TYPE_FLOAT:
-            addValue(table, row, block.GetFloat(id, t, 0), animated);
-            break;
-        case TYPE_INT:
-            addValue(table, row, int32_t(block.GetInt(id, t, 0)), animated);
-            break;
-        case TYPE_BOOL:
-            addValue(table, row, block.GetInt(id, t, 0) != 0, false);
-            break;
-        default:
-            break;
-        }
-    }
+    setExtraTechnique(nullptr);
 }
 
 }  // namespace Tavrin

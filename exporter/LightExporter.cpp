@@ -5,6 +5,7 @@
 
 #include "base/StringUtils.h"
 #include "exporter/AnimationExporter.h"
+#include "exporter/EffectExporter.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/VisualSceneExporter.h"
@@ -103,10 +104,15 @@ std::string LightExporter::getLightId(const ExportNode& node)
     return node.getId() + "-light";
 }
 
-std::string LightExporter::getBitmapImageId(Texmap* /*map*/) const
+std::string LightExporter::getBitmapImageId(Texmap* map) const
 {
-    // Image ids belong to the effect exporter's bitmap records; without them no map has one.
-    return std::string();
+    // The effect exporter's image records: the image is then written with the
+    // effects' images, after the lights.
+    EffectExporter* effects = mSession.getEffectExporter();
+    if (!map || !effects)
+        return std::string();
+    std::string fileName;
+    return effects->getTextureImageId(map, fileName);
 }
 
 void LightExporter::writeLights(ExportNode& node)

@@ -118,6 +118,42 @@ TEST_F(ControllerRoad, UnresolvedReferencesAreLeftOut)
     EXPECT_EQ(all(document, "<morph source=\"([^\"]+)\""), (std::vector<std::string>{"#geom-M", "#geom-S"}));
 }
 
+TEST_F(ControllerRoad, MorphWeightAnimationsAddressTheWrittenWeights)
+{
+    // The weights source holds the written channels only; an animated weight
+    // is addressed by its place there, not by its place in the channel bank.
+    const char* const ANIMATED = R"({"name": "smile", "target": null, "points": [[0, 0, 1], [1, 0, 1], [0, 1, 1]],
+        "weight": {"type": "linearFloat", "keys": [{"frame": 0, "value": 0}, {"frame": 10, "value": 50}]}})";
+    struct Row {
+        const char* name;
+        std::string channels;
+        const char* target;
+    };
+    const Row rows[] = {
+        {"unused channel first", std::string(R"({"name": "off", "active": false}, )") + ANIMATED,
+         "geom-M-morph1-weights(0)"},
+        {"used, unused, animated",
+         std::string(R"({"name": "flat", "target": null, "points": [[0, 0, 2], [1, 0, 2], [0, 1, 2]], "weight": 25},
+             {"name": "off", "active": false}, )") + ANIMATED,
+         "geom-M-morph1-weights(1)"},
+        {"target without geometry first",
+         std::string(R"({"name": "gone", "target": "Empty", "points": [[0, 0, 1], [1, 0, 1], [0, 1, 1]], "weight": 5}, )") +
+             ANIMATED,
+         "geom-M-morph1-weights(0)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string document = exportScene(std::string(R"("objects": [)") + TRIANGLE + R"(,
+            {"id": "none", "type": "generic", "superClass": 16, "class": [7, 7]},
+            {"id": "morphed", "type": "derived", "object": "tri", "modifiers": [{"type": "morpher", "channels": [)" +
+                                           row.channels + R"(]}]}],
+          "nodes": [{"name": "M", "object": "morphed"}, {"name": "Empty", "object": "none"}])");
+        EXPECT_EQ(all(document, "<channel source=\"[^\"]+\" target=\"([^\"]+)\""), std::vector<std::string>{row.target});
+        // The keys are percentages, written as fractions like the weights themselves.
+        EXPECT_EQ(all(document, "-output-array\" count=\"2\">([^<]*)<"), std::vector<std::string>{"0 0.5"});
+    }
+}
+
 TEST_F(ControllerRoad, BoneWithoutNodeLeavesItsJointAndInfluencesOut)
 {
     loadSceneText(std::string(R"({"format": "vellanor-host-scene", "version": 1, "objects": [)") + TRIANGLE +

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <vector>
 
@@ -664,11 +665,12 @@ TEST_F(Effects, AnimatedValuesAreRegistered)
     for (xmlNode* channel : channels)
         targets.push_back(attribute(channel, "target"));
     xmlFreeDoc(doc);
-    // The shininess is registered on the glossiness (ParamID 10), a percentage,
-    // which records nothing; soften (ParamID 11) drives only its extra
-    // parameter; the opacity of the extended block drives nothing.
-    EXPECT_EQ(targets, (std::vector<std::string>{"Animated/soften", "Shader/glow(0)"}));
-    EXPECT_NE(document.find("<shininess>\n              <float>0.1</float>"), std::string::npos);
+    // The shininess is registered on the glossiness (ParamID 10), a
+    // percentage, its keys scaled by 100; soften (ParamID 11) drives only its
+    // extra parameter; the opacity of the extended block drives nothing.
+    EXPECT_EQ(targets, (std::vector<std::string>{"Animated/shininess", "Animated/soften", "Shader/glow(0)"}));
+    EXPECT_NE(document.find("<shininess>\n              <float sid=\"shininess\">0.1</float>"), std::string::npos);
+    EXPECT_NE(document.find("id=\"Animated_shininess-output-array\" count=\"2\">10 90<"), std::string::npos);
     EXPECT_NE(document.find("<soften sid=\"soften\">0.1</soften>"), std::string::npos);
     EXPECT_NE(document.find("<newparam sid=\"glow\">\n          <float>0</float>"), std::string::npos);
 }
@@ -749,6 +751,38 @@ TEST_F(Effects, HardwareShaderTextureWithoutRelativeForm)
 }
 
 // ------------------------------------------------------------ material bindings
+
+TEST_F(Effects, BindingsFollowTheOrderTheMaterialsAreMet)
+{
+    // One multi-material over four materials, in several orders: the bindings
+    // follow the sub-material order, never the order the materials sit in memory
+    // or the order of the primitives.
+    const std::vector<std::vector<std::string>> orders = {
+        {"A", "B", "C", "D"}, {"D", "C", "B", "A"}, {"C", "A", "D", "B"}};
+    for (const auto& order : orders) {
+        std::string subMaterials;
+        for (std::size_t i = 0; i < order.size(); ++i)
+            subMaterials += std::string(i ? ", " : "") + R"({"material": ")" + order[i] + R"(", "materialId": )" +
+                            std::to_string(i) + "}";
+        loadSceneText(R"({"format": "vellanor-host-scene", "version": 1, "materials": [
+              {"id": "A", "type": "standard", "name": "A"}, {"id": "B", "type": "standard", "name": "B"},
+              {"id": "C", "type": "standard", "name": "C"}, {"id": "D", "type": "standard", "name": "D"},
+              {"id": "multi", "type": "multi", "subMaterials": [)" + subMaterials + R"(]}],
+            "objects": [{"id": "quad", "type": "mesh", "mesh": {
+              "vertices": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]],
+              "faces": [[0, 1, 2], [0, 2, 3], [0, 1, 2], [0, 2, 3]], "materialIds": [3, 2, 1, 0]}}],
+            "nodes": [{"name": "Quad", "object": "quad", "material": "multi"}]})",
+                      "case.json", scene());
+        scene().pluginConfigDir = u"C:\\plugcfg\\";
+        std::string document = exportScene("");
+        std::regex binding("<instance_material symbol=\"([^\"]+)\"");
+        std::vector<std::string> symbols;
+        for (auto it = std::sregex_iterator(document.begin(), document.end(), binding); it != std::sregex_iterator();
+             ++it)
+            symbols.push_back((*it)[1].str());
+        EXPECT_EQ(symbols, order);
+    }
+}
 
 TEST_F(Effects, BindMaterialRecords)
 {

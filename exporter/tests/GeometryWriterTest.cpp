@@ -214,12 +214,23 @@ TEST_F(GeometryRoad, PrimitiveParameterExtras)
         const char* object;
         // The parameters written, in name order, with their sids; empty: no extra at all.
         std::string parameters;
+        // The targets of the animation channels.
+        std::vector<std::string> channels = {};
     };
     const Row rows[] = {
         {R"({"id": "o", "type": "primitive", "class": "box", "parameters": {"length": 2, "width": 3,
             "height": {"type": "bezierFloat", "keys": [{"frame": 0, "value": 1}, {"frame": 10, "value": 5}]}}})",
          "<max_box>|<generateuvs>1|<height sid=\"height\">1|<heightsegments>1|<length>2|<lengthsegments>1|"
-         "<width>3|<widthsegments>1|"},
+         "<width>3|<widthsegments>1|",
+         {"geom-N/height"}},
+        // An animated int gets its sid but no animation; the ParamID-based block registers like the legacy one.
+        {R"({"id": "o", "type": "primitive", "class": "geosphere", "parameters": {
+            "radius": {"type": "linearFloat", "keys": [{"frame": 0, "value": 1}, {"frame": 10, "value": 2}]},
+            "segments": {"type": "linearFloat", "keys": [{"frame": 0, "value": 1}, {"frame": 10, "value": 2}]}},
+            "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}})",
+         "<max_geosphere>|<basetopivot>0|<generateuvs>1|<geodesicbasetype>0|<hemisphere>0|"
+         "<radius sid=\"radius\">1|<segments sid=\"segments\">1|<smooth>1|",
+         {"geom-N/radius"}},
         {R"({"id": "o", "type": "primitive", "class": "teapot", "parameters": {"radius": 4}, "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}})",
          // Eight rows (index 3 is not listed); the host's block holds the switches as integers.
          "<max_teapot>|<body>1|<generateuvs>1|<handle>1|<lid>1|<radius>4|<segments>4|<smooth>1|<spout>1|"},
@@ -246,6 +257,7 @@ TEST_F(GeometryRoad, PrimitiveParameterExtras)
         for (const std::string& tag : all(extra, "(<[a-z_]+( sid=\"[a-z]+\")?>(true|false|[0-9.]*))"))
             found += tag + "|";
         EXPECT_EQ(found, row.parameters);
+        EXPECT_EQ(all(document, "<channel source=\"[^\"]+\" target=\"([^\"]+)\""), row.channels);
     }
 }
 

@@ -27,10 +27,10 @@ protected:
         initWriter();
     }
     // Exports a scene of objects and nodes given as JSON.
-    std::string exportScene(const std::string& objects, const std::string& nodes)
+    std::string exportScene(const std::string& objects, const std::string& nodes, const std::string& textures = "")
     {
         loadSceneText(R"({"format": "vellanor-host-scene", "version": 1, "scene": {"animationRange": [0, 3200]},
-                         "objects": [)" + objects + R"(], "nodes": [)" + nodes + "]}",
+                         "textures": [)" + textures + R"(], "objects": [)" + objects + R"(], "nodes": [)" + nodes + "]}",
                       "test.json", scene());
         scene().pluginConfigDir = u"C:\\plugcfg\\";
         writeFile(mSandbox / "plugcfg/Vellanor.ini", "");
@@ -101,6 +101,45 @@ TEST_F(LightsAndCameras, ALightThatIsNotWrittenIsNeverReferred)
          at = document.find("<instance_light", at + 1))
         ++lights;
     EXPECT_EQ(lights, 1u);
+}
+
+TEST_F(LightsAndCameras, LightMapsNameWrittenImages)
+{
+    // Projector, shadow projection and skylight maps name images of the
+    // document; a map that is not a bitmap names none.
+    const std::string textures = R"({"id": "gobo", "type": "bitmap", "file": "C:\\maps\\gobo.png"},
+        {"id": "mix", "type": "mix"})";
+    struct Case {
+        const char* object;
+        const char* parameter;
+        const char* value;
+    };
+    const Case cases[] = {
+        {R"({"id": "l", "type": "light", "kind": "freeSpot", "projectorMap": "gobo"})", "light_map", "#gobo_png"},
+        {R"({"id": "l", "type": "light", "kind": "omni", "castShadows": true, "shadowProjectionMap": "gobo",
+             "useShadowProjection": 1})",
+         "proj_image", "#gobo_png"},
+        {R"({"id": "l", "type": "light", "kind": "skylight", "colorMap": "gobo"})", "color_map", "#gobo_png"},
+        {R"({"id": "l", "type": "light", "kind": "freeSpot", "projectorMap": "mix"})", "light_map", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        std::string document = exportScene(c.object, R"({"name": "L", "object": "l"})", textures);
+        std::string output;
+        EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out/scene.dae", output)) << output;
+        std::string images = document.find("<library_images>") == std::string::npos
+                                 ? std::string()
+                                 : document.substr(document.find("<library_images>"));
+        if (!c.value) {
+            EXPECT_EQ(inside(document, "L-light", c.parameter), "<no " + std::string(c.parameter) + ">");
+            EXPECT_TRUE(images.empty());
+            continue;
+        }
+        EXPECT_EQ(inside(document, "L-light", c.parameter), c.value);
+        // The image it names is written, once.
+        EXPECT_EQ(inside(images, std::string(c.value + 1), "init_from"), "file:///C:/out/images/0_gobo.png");
+        EXPECT_EQ(images.find("<image ", images.find("<image ") + 1), std::string::npos);
+    }
 }
 
 TEST_F(LightsAndCameras, CameraOptics)
@@ -194,16 +233,19 @@ TEST_F(ExtraParameters, TableRowsByBlockType)
     animated->controllers[0] = keys;
     ParamSlot* animatedInt = add(6, TYPE_INT, 1.0f);
     animatedInt->controllers[0] = keys;
+    ParamSlot* animatedPercent = add(7, TYPE_PCNT_FRAC, 0.5f);
+    animatedPercent->controllers[0] = keys;
 
     const Tavrin::ExtraParameter table[] = {
         {0, 0, "a_float"}, {1, 1, "an_int"}, {4, 2, "a_bool"},     {2, 3, "a_colour"},
         {0, 4, "a_string"}, {0, 9, "missing"}, {0, 5, "animated"}, {1, 6, "animated_int"},
+        {6, 7, "a_percent"},
     };
     // Values go through the animation exporter that the session holds: none here.
     Writer writer(session);
     Wendric::BaseExtraTechnique target;
     writer.setExtraTechnique(&target);
-    writer.writeParamList("child", table, 8, block, "el");
+    writer.writeParamList("child", table, int(std::size(table)), block, "el");
 
     const Wendric::ExtraParameterMap& child = target.getProfile("Vellanor3dsMax").childElements["child"];
     std::vector<std::string> names;
@@ -219,11 +261,14 @@ TEST_F(ExtraParameters, TableRowsByBlockType)
     EXPECT_EQ(child.at("animated_int").sid, "animated_int");
 
     // With the animation exporter: the animated float is registered, the int only gets its sid.
+    // A percentage is no table value, but registered on its own it is a float.
     EXPECT_TRUE(animations.addAnimatedParameter2(block, 5, "el", "animated", nullptr, nullptr));
     EXPECT_FALSE(animations.addAnimatedParameter2(block, 6, "el", "animated_int", nullptr, nullptr));
     EXPECT_FALSE(animations.addAnimatedParameter2(block, 9, "el", "missing", nullptr, nullptr));
-    ASSERT_EQ(animations.getAnimations().size(), 1u);
+    EXPECT_TRUE(animations.addAnimatedParameter2(block, 7, "el", "a_percent", nullptr, nullptr));
+    ASSERT_EQ(animations.getAnimations().size(), 2u);
     EXPECT_EQ(Tavrin::AnimationExporter::getTarget(animations.getAnimations()[0]), "el/animated");
+    EXPECT_EQ(animations.getAnimations()[1].getKind(), Tavrin::Animation::FLOAT);
 }
 
 TEST(LightTexts, ShadowColourNumbers)

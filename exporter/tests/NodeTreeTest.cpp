@@ -169,6 +169,12 @@ TEST_F(NodeTree, MaterialSymbolsAreUniqueWithinTheNode)
     EXPECT_EQ(exportNode.getMaterialSymbols().at(first).symbol, "Brick");
     EXPECT_EQ(exportNode.getMaterialSymbols().at(second).symbol, "Brick_1");
     EXPECT_FALSE(exportNode.getMaterialSymbols().at(second).used);
+    // A new symbol for a registered material keeps the material's place.
+    exportNode.addMaterialSymbol(first, "Stone");
+    std::vector<std::string> symbols;
+    for (const auto& [material, symbol] : exportNode.getMaterialSymbols())
+        symbols.push_back(symbol.symbol);
+    EXPECT_EQ(symbols, (std::vector<std::string>{"Stone", "Brick_1"}));
 }
 
 TEST_F(NodeTree, ControllersAndMorphTargets)
