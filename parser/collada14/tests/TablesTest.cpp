@@ -296,8 +296,10 @@ TEST_F(TablesTest, FullHandlerMapAndNamespaceMap) {
 
 TEST_F(TablesTest, NameMap) {
     fillNameMap14(parser);
-    EXPECT_EQ(parser.hashNameMap.size(), 919u);
-    EXPECT_EQ(tables().nameCount, 941u);
+    // The published figures plus "rgb", the local name of blend_equation_separate's child,
+    // so that reports on that element name it.
+    EXPECT_EQ(parser.hashNameMap.size(), 920u);
+    EXPECT_EQ(tables().nameCount, 942u);
     EXPECT_STREQ(parser.hashNameMap.at(0x04008F65), "xml:base");
     EXPECT_STREQ(parser.hashNameMap.at(0x0D2CBC11), "http://www.collada.org/2005/11/COLLADASchema");
     EXPECT_STREQ(parser.hashNameMap.at(0x00988791), "http://www.w3.org/2001/XMLSchema");
@@ -311,11 +313,8 @@ TEST_F(TablesTest, NameMap) {
     }
     for (uint32_t i = 0; i < tables().typeCount; ++i) {
         EXPECT_EQ(parser.hashNameMap.count(elementHash(tables().types[i].name)), 1u) << tables().types[i].name;
-        // The lower-case "rgb" child of blend_equation_separate is the one local name the map lacks.
-        if (std::strcmp(tables().types[i].localName, "rgb") != 0) {
-            EXPECT_EQ(parser.hashNameMap.count(elementHash(tables().types[i].localName)), 1u)
-                << tables().types[i].localName;
-        }
+        EXPECT_EQ(parser.hashNameMap.count(elementHash(tables().types[i].localName)), 1u)
+            << tables().types[i].localName;
     }
     EXPECT_EQ(parser.hashNameMap.count(0), 0u);
 }

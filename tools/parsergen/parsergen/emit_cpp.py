@@ -25,6 +25,8 @@ VALUE_CONVERTERS = {
     "value:int32": ("int32_t", "toInt32FromRange"), "value:uint32": ("uint32_t", "toUint32FromRange"),
     "value:int64": ("int64_t", "toInt64FromRange"), "value:uri": ("Orvane::URI", "toUriFromRange"),
 }
+# The unions of enumerations and their hand-written converters (EnumerationUnions.h).
+UNION_CONVERTERS = {"value:gl_enumeration": "parseGlEnumeration14", "value:gles_enumeration": "parseGlesEnumeration14"}
 CONTENT_ENUM = {"none": "ContentKind::None", "text": "ContentKind::Text", "list": "ContentKind::List",
                 "value": "ContentKind::Value"}
 
@@ -341,8 +343,10 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
             e = s.enums[t.enum]
             call = (f"deliverEnumerationText<{cb}, &{cb}::data_{i}>(parser, {enum_ns(s)}::{e.name}, "
                     f"{len(e.literals)})")
+        elif t.content in UNION_CONVERTERS:
+            call = f"deliverEnumerationUnionText<{cb}, &{UNION_CONVERTERS[t.content]}, &{cb}::data_{i}>(parser)"
         else:
-            call = "dropPendingText(parser)"
+            raise ValueError(f"{t.where}: no converter for content {t.content}")
         out += [f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{", f"    return {call};", "}", ""]
     elif ctx.validate_end_kind(t) == "own" and i in ctx.validations:
         out += [f"bool {p}::checkClose_{i}(SchemaParserDispatcher& parser) {{",
@@ -531,12 +535,20 @@ def _attribute_table(ctx: Context, t: ElementType) -> List[str]:
         check = f"&{ctx.parser}::checkSimpleType_{a.check}" if a.check and not a.is_list else "nullptr"
         item = f"&{ctx.parser}::checkListItem_{a.check}" if a.check and a.is_list else "nullptr"
         rows.append(f"    {{0x{elf_hash(a.name):08X}u, AttributeKind::{kind}, offsetof({struct}, {a.field}), "
-                    f"{bits.get(a.name, -1)}, {str(a.required).lower()}, {enum}, {default}, {check}, {item}}},"
-                    f"  // {a.name}")
+                    f"{bits.get(a.name, -1)}, {str(a.required).lower()}, {enum}, {default}, {check}, {item}, "
+                    f"{_attribute_facets(a)}}},  // {a.name}")
     skip = str(t.ident in s.skip_namespace_declarations).lower()
     return [f"const AttributeField kFields_{t.ident}[] = {{"] + rows + ["};",
             f"const AttributeTable kAttributes_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, "
             f"kFields_{t.ident}, {len(rows)}, {skip}}};", ""]
+
+
+def _attribute_facets(a) -> str:
+    """List length and numeric bounds of an attribute row (0 and kUnbounded when it has none)."""
+    def bound(text, sign=""):
+        return f"{float(text)!r}" if text is not None else f"{sign}kUnbounded"
+    return (f"{a.length or 0}, {bound(a.min_inclusive, '-')}, {bound(a.max_inclusive)}, "
+            f"{bound(a.max_exclusive)}")
 
 
 def _cpp_default(ctx: Context, a) -> str:

@@ -6,8 +6,12 @@ comment, words are separated by blanks.
   root <type> <id>                      include <relative file>
   type <name> id=<n|none> content=<kind> [ident=<c++ suffix>] [enum=<table>] [check=<name>] [release]
   enum <table> <literal>...             (literals in the order of their values)
-  attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>]
-                                        (quotes allowed: default="0 0 1")
+  attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>] [length=<N>]
+       [min-inclusive=<x>] [max-inclusive=<x>] [max-exclusive=<x>]
+                                        (quotes allowed: default="0 0 1"; bounds tested after the conversion)
+  state <type> <value kind> [default=<text>] [enum=<table>] [length=<N>] [range=<lo>,<hi>]
+        [index=required|optional [index-below=<N>]]
+                                        (a render state: attributes value, param and index)
   attributes <type> skip-namespace-declarations|collect-all
                                         (collect-all: every attribute as a name and value pair, unchecked)
   list <type> item=<check>              (the check of each item of string-list content)
@@ -190,10 +194,24 @@ class _Reader:
         if len(words) < 3:
             raise DefError(f"{where}: attr takes a type, a name and a kind")
         ident, name, kind = words[:3]
-        opts = _options(words[3:], where)
-        allowed = {"required", "default", "enum", "check"}
+        self._add_attribute(ident, name, kind, _options(words[3:], where), where)
+
+    BOUND_OPTIONS = ("min-inclusive", "max-inclusive", "max-exclusive")
+
+    def _add_attribute(self, ident, name, kind, opts, where):
+        allowed = {"required", "default", "enum", "check", "length"} | set(self.BOUND_OPTIONS)
         if set(opts) - allowed:
             raise DefError(f"{where}: unknown option '{sorted(set(opts) - allowed)[0]}'")
+        if "length" in opts and (not kind.startswith("list:") or kind == "list:string"):
+            raise DefError(f"{where}: length= is for number and bool lists")
+        bounds = {k: opts[k] for k in self.BOUND_OPTIONS if k in opts}
+        if bounds and kind not in ("float", "uint64", "uint32", "int64", "int16", "uint8"):
+            raise DefError(f"{where}: bounds are for numbers")
+        for text in bounds.values():
+            try:
+                float(text)
+            except ValueError:
+                raise DefError(f"{where}: bound '{text}' is no number") from None
         if opts.get("check") and kind not in STRING_KINDS + ("list:string",):
             raise DefError(f"{where}: check= is for string attributes and string lists")
         if kind not in ATTRIBUTE_KINDS:
@@ -204,7 +222,37 @@ class _Reader:
         if any(a.name == name for a in attrs):
             raise DefError(f"{where}: attribute {name} of {ident} given twice")
         attrs.append(Attribute(ident, name, kind, "required" in opts, opts.get("default"), opts.get("enum", ""),
-                               where, opts.get("check", "")))
+                               where, opts.get("check", ""),
+                               _int(opts["length"], where) if "length" in opts else None,
+                               bounds.get("min-inclusive"), bounds.get("max-inclusive"), bounds.get("max-exclusive")))
+
+    # The render-state family: `value` of the state's kind, `param` naming a parameter
+    # that supplies it instead, and `index` on the states that address a light or plane.
+    STATE_KINDS = ("enum", "float", "int64", "uint8", "bool", "string", "list:float", "list:bool", "list:int")
+
+    def kw_state(self, w, where, base, line):
+        try:
+            words = shlex.split(line.split(None, 1)[1])
+        except ValueError as e:
+            raise DefError(f"{where}: {e}") from None
+        if len(words) < 2 or words[1] not in self.STATE_KINDS:
+            raise DefError(f"{where}: state takes a type and a value kind of {', '.join(self.STATE_KINDS)}")
+        ident, kind = words[:2]
+        opts = _options(words[2:], where)
+        index = opts.pop("index", None)
+        below = opts.pop("index-below", None)
+        if index not in (None, "required", "optional") or (below is not None and index is None):
+            raise DefError(f"{where}: index=required|optional, index-below=<N> only with an index")
+        lo, _, hi = opts.pop("range", "").partition(",")
+        if lo:
+            opts["min-inclusive"], opts["max-inclusive"] = lo, hi
+        self._add_attribute(ident, "value", kind, opts, where)
+        self._add_attribute(ident, "param", "ncname", {"check": "NCName"}, where)
+        if index is not None:
+            iopts = {"required": ""} if index == "required" else {}
+            if below is not None:
+                iopts["max-exclusive"] = below
+            self._add_attribute(ident, "index", "uint64", iopts, where)
 
     def kw_attributes(self, w, where, base, line):
         if len(w) != 2 or w[1] not in ("skip-namespace-declarations", "collect-all"):

@@ -101,6 +101,7 @@ ATTRIBUTE_KINDS = {
     "list:float": "ParserArray<float>", "list:bool": "ParserArray<bool>", "list:int": "ParserArray<int64_t>",
     "list:string": "ParserArray<ParserString>",
 }
+CPP_KEYWORDS = ("operator", "class", "default", "delete", "new", "template", "typename", "union")
 STRING_KINDS = ("string", "id", "idref", "token", "ncname", "name", "nmtoken", "urifragment")
 
 
@@ -114,10 +115,16 @@ class Attribute:
     enum: str                 # table of an enum attribute
     where: str
     check: str = ""           # value check: Collada14SchemaParser::checkSimpleType_<check>
+    length: Optional[int] = None          # a list of exactly this many items
+    min_inclusive: Optional[str] = None   # numeric bounds, tested after the conversion
+    max_inclusive: Optional[str] = None
+    max_exclusive: Optional[str] = None
 
     @property
     def field(self) -> str:
-        return self.name.replace(":", "_")
+        # A name that is a C++ keyword ("operator") gets a trailing underscore.
+        name = self.name.replace(":", "_")
+        return name + "_" if name in CPP_KEYWORDS else name
 
     @property
     def is_list(self) -> bool:
