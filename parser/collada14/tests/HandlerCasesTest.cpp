@@ -361,3 +361,79 @@ TEST(HandlerCases, StackExhaustionStopsTheParse) {
 }
 
 }  // namespace
+
+// Shader profiles: the GLES, GLSL and CG set-up elements, the render-state family and
+// the GL enumeration unions.
+std::string gles(const std::string& content) {
+    return effect("<profile_GLES>" + content + "</profile_GLES>");
+}
+std::string glesPass(const std::string& states) {
+    return gles("<technique sid=\"t\"><pass>" + states + "</pass></technique>");
+}
+std::string glsl(const std::string& content) {
+    return effect("<profile_GLSL>" + content + "</profile_GLSL>");
+}
+std::string glslPass(const std::string& states) {
+    return glsl("<technique sid=\"t\"><pass>" + states + "</pass></technique>");
+}
+std::string cg(const std::string& content) {
+    return effect("<profile_CG>" + content + "</profile_CG>");
+}
+std::string cgPass(const std::string& states) {
+    return cg("<technique sid=\"t\"><pass>" + states + "</pass></technique>");
+}
+
+TEST(HandlerCases, GlesSetUp) {
+    const Case cases[] = {
+        {"profile: platform default and a blank platform", gles("") + effect("<profile_GLES platform=\"P C\"/>"),
+         {"+profile_GLES profile_GLES platform=s:\"PC\"", "+profile_GLES profile_GLES platform=s:\"P C\""},
+         {"22 profile_GLES@platform \"P C\""}},
+        {"sid and ref required on newparam, technique and setparam",
+         gles("<newparam/><technique><setparam/></technique>"),
+         {"+newparam newparam____gles_newparam", "+technique profile_GLES__technique",
+          "+setparam profile_GLES__technique__setparam"},
+         {"6 newparam@sid \"\"", "6 technique@sid \"\"", "6 setparam@ref \"\""}},
+        {"texture combiner commands and arguments",
+         gles("<newparam sid=\"p\"><texture_pipeline><texcombiner><RGB operator=\"ADD\" scale=\"2\"><argument/>"
+              "<argument operand=\"ONE_MINUS_SRC_ALPHA\"/></RGB><alpha operator=\"DOT3_RGB\" scale=\"x\">"
+              "<argument operand=\"ONE_MINUS_SRC_ALPHA\" unit=\"1u\"/></alpha></texcombiner><texcombiner><RGB/>"
+              "<alpha operator=\"add\"/></texcombiner></texture_pipeline></newparam>"),
+         {"+RGB texcombiner__RGB operator=e:ADD scale=f:2", "+argument argument____gles_texcombiner_argumentRGB_type "
+          "operand=e:SRC_COLOR", "+argument argument____gles_texcombiner_argumentRGB_type operand=e:ONE_MINUS_SRC_ALPHA",
+          "+alpha alpha____gles_texcombiner_commandAlpha_type operator=e:!",
+          "+argument argument____gles_texcombiner_argumentAlpha_type operand=e:ONE_MINUS_SRC_ALPHA unit=s:\"1u\"",
+          "+RGB texcombiner__RGB", "+alpha alpha____gles_texcombiner_commandAlpha_type operator=e:!"},
+         {"5 alpha@operator \"DOT3_RGB\"", "5 alpha@scale \"x\"", "22 argument@unit \"1u\"",
+          "5 alpha@operator \"add\""}},
+        {"texture constant: exactly four floats",
+         gles("<newparam sid=\"p\"><texture_pipeline><texenv operator=\"BLEND\"><constant value=\"1 2 3 4\"/>"
+              "</texenv><texenv><constant value=\"1 2 3\"/></texenv><texenv><constant value=\"1 2 3 4 5\"/></texenv>"
+              "<texenv><constant value=\"1 x 3 4\"/></texenv><texenv><constant param=\"c\"/></texenv>"
+              "</texture_pipeline></newparam>"),
+         {"+texenv texenv operator=e:BLEND", "+constant constant____gles_texture_constant_type value=F:[1 2 3 4]",
+          "+constant constant____gles_texture_constant_type value=F:[1 2 3]",
+          "+constant constant____gles_texture_constant_type value=F:[1 2 3 4 5]",
+          "+constant constant____gles_texture_constant_type value=F:[]",
+          "+constant constant____gles_texture_constant_type param=s:\"c\""},
+         {"20 constant@value \"1 2 3\"", "21 constant@value \"1 2 3 4 5\"", "5 constant@value \"x 3 4\"",
+          "20 constant@value \"1 x 3 4\""}},
+        {"sampler state wraps and the texture unit's texts",
+         gles("<newparam sid=\"p\"><sampler_state><wrap_s> CLAMP </wrap_s><wrap_t>MIRRORED_REPEAT REPEAT</wrap_t>"
+              "<wrap_s>clamp</wrap_s><wrap_t/></sampler_state></newparam><newparam sid=\"q\"><texture_unit>"
+              "<surface> s </surface><sampler_state/><texcoord semantic=\"1t\"/></texture_unit></newparam>"),
+         {"=wrap_s____gles_sampler_wrap e:CLAMP", "=wrap_t____gles_sampler_wrap e:MIRRORED_REPEAT",
+          "=surface____NCName t:\" s \"", "=sampler_state____NCName t:\"\""},
+         {"3 wrap_s \"clamp\"", "3 wrap_t \"\"", "22 surface \" s \"", "22 sampler_state \"\"",
+          "22 texcoord@semantic \"1t\""}},
+        {"pass targets and clears",
+         glesPass("<color_target> c</color_target><depth_clear>0.5abc</depth_clear><depth_clear/>"
+                  "<stencil_clear>300</stencil_clear><stencil_clear>200</stencil_clear>"
+                  "<stencil_clear>12abc</stencil_clear><stencil_clear>x</stencil_clear>"),
+         {"=color_target____gles_rendertarget_common t:\" c\"", "=depth_clear____float f:0.5",
+          "=stencil_clear____byte i:44", "=stencil_clear____byte i:-56", "=stencil_clear____byte i:12"},
+         {"22 color_target \" c\"", "3 depth_clear \"\"", "3 stencil_clear \"x\""}},
+    };
+    for (const Case& c : cases) {
+        run(c);
+    }
+}
