@@ -437,3 +437,113 @@ TEST(HandlerCases, GlesSetUp) {
         run(c);
     }
 }
+
+TEST(HandlerCases, RenderStateFamily) {
+    const Case cases[] = {
+        {"defaults of absent values", glesPass("<cull_face/><stencil_mask/><stencil_func><func/><ref/><mask/>"
+                                               "</stencil_func><light_spot_cutoff index=\"0\"/><clear_depth/>"
+                                               "<clear_color/><color_mask/><scissor/><clip_plane index=\"0\"/>"),
+         {"+cull_face profile_GLES__technique__pass__cull_face value=e:BACK",
+          "+stencil_mask profile_GLES__technique__pass__stencil_mask value=i:4294967295",
+          "+func profile_GLES__technique__pass__stencil_func__func value=e:ALWAYS",
+          "+ref profile_GLES__technique__pass__stencil_func__ref value=u:0",
+          "+mask profile_GLES__technique__pass__stencil_func__mask value=u:255",
+          "+light_spot_cutoff profile_GLES__technique__pass__light_spot_cutoff value=f:180 index=u:0",
+          "+clear_depth profile_GLES__technique__pass__clear_depth",
+          "+clear_color profile_GLES__technique__pass__clear_color",
+          "+color_mask profile_GLES__technique__pass__color_mask",
+          "+scissor profile_GLES__technique__pass__scissor",
+          "+clip_plane profile_GLES__technique__pass__clip_plane index=u:0"},
+         {}},
+        {"scalar conversions store what they read",
+         glesPass("<depth_func value=\" LESS\"/><depth_func value=\"LESS\"/><fog_density value=\"x\"/>"
+                  "<clear_depth value=\"0.5\"/><stencil_func><func/><ref value=\"300\"/><mask value=\"-1\"/>"
+                  "</stencil_func><clear_stencil value=\"-\"/><clear_stencil value=\"12ab\"/><clear_stencil value=\"\"/>"
+                  "<depth_mask value=\"TRUE\"/><depth_mask value=\"1\"/>"),
+         {"+depth_func profile_GLES__technique__pass__depth_func value=e:!",
+          "+depth_func profile_GLES__technique__pass__depth_func value=e:LESS",
+          "+fog_density profile_GLES__technique__pass__fog_density value=f:0",
+          "+clear_depth profile_GLES__technique__pass__clear_depth value=f:0.5",
+          "+ref profile_GLES__technique__pass__stencil_func__ref value=u:44",
+          "+mask profile_GLES__technique__pass__stencil_func__mask value=u:0",
+          "+clear_stencil profile_GLES__technique__pass__clear_stencil value=i:0",
+          "+clear_stencil profile_GLES__technique__pass__clear_stencil value=i:12",
+          "+clear_stencil profile_GLES__technique__pass__clear_stencil",
+          "+depth_mask profile_GLES__technique__pass__depth_mask value=b:false",
+          "+depth_mask profile_GLES__technique__pass__depth_mask value=b:true"},
+         {"5 depth_func@value \" LESS\"", "5 fog_density@value \"x\"", "5 mask@value \"-1\"",
+          "5 clear_stencil@value \"\"", "5 depth_mask@value \"TRUE\""}},
+        {"alpha reference range, NaN passes",
+         glesPass("<alpha_func><func/><value value=\"1.5\"/></alpha_func><alpha_func><func/><value value=\"-0.1\"/>"
+                  "</alpha_func>") +
+             glslPass("<alpha_func><func/><value value=\"NaN\"/></alpha_func>"),
+         {"+value profile_GLES__technique__pass__alpha_func__value value=f:1.5",
+          "+value profile_GLES__technique__pass__alpha_func__value value=f:-0.100000001",
+          "+value profile_GLSL__technique__pass__alpha_func__value value=f:nan"},
+         {"16 value@value \"1.5\"", "15 value@value \"-0.1\""}},
+        {"list values: default texts, lengths and a bad item",
+         glesPass("<depth_range/><depth_range value=\"1\"/><depth_range value=\"1 2 3\"/>"
+                  "<depth_range value=\"1 y\"/><fog_color value=\"\"/>"),
+         {"+depth_range profile_GLES__technique__pass__depth_range value=F:[0 1]",
+          "+depth_range profile_GLES__technique__pass__depth_range value=F:[1]",
+          "+depth_range profile_GLES__technique__pass__depth_range value=F:[1 2 3]",
+          "+depth_range profile_GLES__technique__pass__depth_range value=F:[]",
+          "+fog_color profile_GLES__technique__pass__fog_color value=F:[]"},
+         {"20 depth_range@value \"1\"", "21 depth_range@value \"1 2 3\"", "5 depth_range@value \"y\"",
+          "20 depth_range@value \"1 y\"", "20 fog_color@value \"\""}},
+        {"index: required, bounded in the GLES pass only",
+         glesPass("<clip_plane index=\"4\" value=\"1 0 true false\"/><clip_plane index=\"5\"/>"
+                  "<light_ambient value=\"1 2 3 4\"/><light_ambient index=\"7\"/><light_ambient index=\"-1\"/>"
+                  "<light_enable index=\"6\"/><clip_plane_enable index=\"3x\"/><clip_plane_enable/>") +
+             glslPass("<light_spot_cutoff index=\"12\"/><light_enable index=\"99\"/>"),
+         {"+clip_plane profile_GLES__technique__pass__clip_plane value=B:[true false true false] index=u:4",
+          "+clip_plane profile_GLES__technique__pass__clip_plane index=u:5",
+          "+light_ambient profile_GLES__technique__pass__light_ambient value=F:[1 2 3 4]",
+          "+light_ambient profile_GLES__technique__pass__light_ambient value=F:[0 0 0 1] index=u:7",
+          "+light_ambient profile_GLES__technique__pass__light_ambient value=F:[0 0 0 1]",
+          "+light_enable profile_GLES__technique__pass__light_enable value=b:false index=u:6",
+          "+clip_plane_enable profile_GLES__technique__pass__clip_plane_enable value=b:false index=u:3",
+          "+clip_plane_enable profile_GLES__technique__pass__clip_plane_enable value=b:false",
+          "+light_spot_cutoff profile_GLSL__technique__pass__light_spot_cutoff value=f:180 index=u:12",
+          "+light_enable profile_GLSL__technique__pass__light_enable value=b:false index=u:99"},
+         {"18 clip_plane@index \"5\"", "6 light_ambient@index \"\"", "18 light_ambient@index \"7\"",
+          "5 light_ambient@index \"-1\"", "6 light_ambient@index \"\""}},
+        {"GLSL namesakes: eight stencil operations, other defaults",
+         glesPass("<stencil_op><fail value=\"DECR_WRAP\"/><zfail/><zpass/></stencil_op>"
+                  "<light_linear_attenutation index=\"0\"/><color_material_enable/>") +
+             glslPass("<stencil_op><fail value=\"DECR_WRAP\"/><zfail/><zpass/></stencil_op><logic_op value=\"SET\"/>"
+                      "<logic_op value=\"COPY \"/><light_linear_attenuation index=\"0\"/><depth_mask/>"
+                      "<color_mask/><line_stipple/><depth_bounds param=\"b\"/>"),
+         {"+fail profile_GLES__technique__pass__stencil_op__fail value=e:!",
+          "+light_linear_attenutation light_linear_attenutation value=f:1 index=u:0",
+          "+color_material_enable profile_GLES__technique__pass__color_material_enable value=b:true",
+          "+fail profile_GLSL__technique__pass__stencil_op__fail value=e:DECR_WRAP",
+          "+logic_op profile_GLSL__technique__pass__logic_op value=e:SET",
+          "+logic_op profile_GLSL__technique__pass__logic_op value=e:!",
+          "+light_linear_attenuation light_linear_attenuation value=f:0 index=u:0",
+          "+depth_mask profile_GLSL__technique__pass__depth_mask value=b:true",
+          "+color_mask profile_GLSL__technique__pass__color_mask value=B:[true true true true]",
+          "+line_stipple line_stipple value=I:[1 65536]", "+depth_bounds depth_bounds param=s:\"b\""},
+         {"5 fail@value \"DECR_WRAP\"", "5 logic_op@value \"COPY \""}},
+        {"param, unknown attributes and the compound states",
+         glesPass("<cull_face param=\"1p\" sid=\"s\"/><alpha_func value=\"x\"><func/><value/></alpha_func>"
+                  "<texture_pipeline param=\"p\" value=\"v\"/><texture_pipeline><value sid=\"v\"/></texture_pipeline>") +
+             glslPass("<blend_func value=\"x\"><src/><dest/></blend_func><texture_env_mode value=\" any text\"/>"
+                      "<blend_equation_separate><rgb value=\"MIN\"/><alpha value=\"MAX\"/></blend_equation_separate>"),
+         {"+cull_face profile_GLES__technique__pass__cull_face value=e:BACK param=s:\"1p\"",
+          "+alpha_func profile_GLES__technique__pass__alpha_func",
+          "+texture_pipeline profile_GLES__technique__pass__texture_pipeline param=s:\"p\"",
+          "+value value____gles_texture_pipeline sid=s:\"v\"", "+blend_func profile_GLSL__technique__pass__blend_func",
+          "+texture_env_mode texture_env_mode value=s:\" any text\"",
+          "+rgb blend_equation_separate__RGB value=e:MIN",
+          "+alpha blend_equation_separate__alpha value=e:MAX"},
+         {"22 cull_face@param \"1p\"", "4 cull_face@sid \"s\"", "4 texture_pipeline@value \"v\""}},
+        {"the CG pass uses the GLSL states", cgPass("<cull_face/><fog_color value=\"1 2 3\"/>"),
+         {"+cull_face profile_GLSL__technique__pass__cull_face value=e:BACK",
+          "+fog_color profile_GLSL__technique__pass__fog_color value=F:[1 2 3]"},
+         {"20 fog_color@value \"1 2 3\""}},
+    };
+    for (const Case& c : cases) {
+        run(c);
+    }
+}
