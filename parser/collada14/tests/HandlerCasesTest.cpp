@@ -1,10 +1,12 @@
 // The handlers' edge cases through libxml2 and the real parser: what the callbacks
 // receive (as call-log lines) and what is reported, per element family.
 #include "parser/collada14/Collada14CallLog.h"
+#include "parser/collada14/EnumerationUnions.h"
 #include "parser/collada14/tests/ParseHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -546,4 +548,119 @@ TEST(HandlerCases, RenderStateFamily) {
     for (const Case& c : cases) {
         run(c);
     }
+}
+
+TEST(HandlerCases, GlslAndCgSetUp) {
+    const Case cases[] = {
+        {"include, surface type and arrays",
+         glsl("<include sid=\"i\" url=\"  \"/><include url=\"\"/><newparam sid=\"p\"><surface/></newparam>"
+              "<newparam sid=\"q\"><array length=\"0\"/></newparam><newparam sid=\"r\"><array length=\"x\"/>"
+              "</newparam><newparam sid=\"s\"><array length=\"3ab\"/></newparam><newparam sid=\"t\"><array/>"
+              "</newparam><technique sid=\"t\"><setparam ref=\"r\"><array/></setparam></technique>"),
+         {"+include include sid=s:\"i\"", "+include include url=uri:\"\"",
+          "+surface surface____glsl_surface_type", "+array array____glsl_newarray_type length=u:0",
+          "+array array____glsl_newarray_type", "+array array____glsl_newarray_type length=u:3",
+          "+array array____glsl_newarray_type", "+array array____glsl_setarray_type"},
+         {"5 include@url \"  \"", "6 include@url \"\"", "6 include@sid \"\"", "6 surface@type \"\"",
+          "15 array@length \"0\"", "5 array@length \"x\"", "15 array@length \"x\"", "6 array@length \"\"",
+          "6 array@length \"\""}},
+        {"render targets and clears of a GLSL pass",
+         glslPass("<color_target face=\"UP\">t</color_target><depth_target/><stencil_clear index=\"2\">300"
+                  "</stencil_clear>"),
+         {"+color_target color_target____fx_colortarget_common index=u:0 face=e:! mip=u:0 slice=u:0",
+          "=color_target____fx_colortarget_common t:\"t\"",
+          "+depth_target depth_target____fx_depthtarget_common index=u:0 face=e:POSITIVE_X mip=u:0 slice=u:0",
+          "=depth_target____fx_depthtarget_common t:\"\"",
+          "+stencil_clear stencil_clear____fx_clearstencil_common index=u:2", "=stencil_clear____fx_clearstencil_common i:44"},
+         {"5 color_target@face \"UP\"", "22 depth_target \"\""}},
+        {"sampler states, shader, binding and the texts",
+         glslPass("<texture2D><param>s</param></texture2D><texture3D index=\"2x\"><param/></texture3D>"
+                  "<shader stage=\" VERTEXPROGRAM\"><compiler_target>a b</compiler_target><name source=\"1\">main"
+                  "</name><bind><param ref=\"p\"/></bind></shader><shader stage=\"FRAGMENTPROGRAM\"/>"
+                  "<shader/>"),
+         {"+texture2D texture2D", "=param____NCName t:\"s\"", "+texture3D texture3D index=u:2",
+          "=param____NCName t:\"\"", "+shader profile_GLSL__technique__pass__shader stage=e:!",
+          "=profile_GLSL__technique__pass__shader__compiler_target t:\"a b\"",
+          "+name profile_GLSL__technique__pass__shader__name source=s:\"1\"",
+          "=profile_GLSL__technique__pass__shader__name t:\"main\"",
+          "+param profile_GLSL__technique__pass__shader__bind__param ref=s:\"p\"",
+          "+shader profile_GLSL__technique__pass__shader stage=e:FRAGMENTPROGRAM",
+          "+shader profile_GLSL__technique__pass__shader"},
+         {"6 texture2D@index \"\"", "22 param \"\"", "5 shader@stage \" VERTEXPROGRAM\"",
+          "22 compiler_target \"a b\"", "22 name@source \"1\"", "6 bind@symbol \"\""}},
+        {"the CG profile's records",
+         cg("<newparam><surface type=\"CUBE\"/><usertype/><array length=\"0\"/></newparam>"
+            "<technique sid=\"t\"><setparam program=\"1p\"><connect_param/></setparam><pass sid=\"1\">"
+            "<shader stage=\"FRAGMENT\"><bind symbol=\"b\"><param ref=\"1\"/></bind></shader></pass></technique>") +
+             effect("<profile_CG platform=\"x y\" id=\"c\"/>"),
+         {"+profile_CG profile_CG platform=s:\"PC\"", "+surface surface____cg_surface_type type=e:CUBE",
+          "+usertype usertype", "+array array____cg_newarray_type length=u:0",
+          "+setparam setparam____cg_setparam program=s:\"1p\"", "+connect_param connect_param",
+          "+pass profile_CG__technique__pass sid=s:\"1\"", "+shader profile_CG__technique__pass__shader stage=e:FRAGMENT",
+          "+bind profile_CG__technique__pass__shader__bind symbol=s:\"b\"",
+          "+param profile_CG__technique__pass__shader__bind__param ref=s:\"1\"",
+          "+profile_CG profile_CG id=s:\"c\" platform=s:\"x y\""},
+         {"6 newparam@sid \"\"", "6 usertype@name \"\"", "6 usertype@source \"\"", "15 array@length \"0\"",
+          "22 setparam@program \"1p\"", "6 setparam@ref \"\"", "6 connect_param@ref \"\"", "22 pass@sid \"1\"",
+          "22 param@ref \"1\"", "22 profile_CG@platform \"x y\""}},
+        {"enumeration unions in parameters",
+         gles("<newparam sid=\"a\"><enum>ZERO</enum></newparam><newparam sid=\"b\"><enum> FLAT x</enum></newparam>"
+              "<newparam sid=\"c\"><enum>FUNC_ADD</enum></newparam><newparam sid=\"d\"><enum>INVERT</enum>"
+              "</newparam>") +
+             glsl("<newparam sid=\"a\"><enum>FUNC_ADD</enum></newparam><newparam sid=\"b\"><enum>INVERT</enum>"
+                  "</newparam><newparam sid=\"c\"><enum/></newparam>"),
+         {"=enum____gles_enumeration n:0.0", "=enum____gles_enumeration n:10.0", "=enum____gles_enumeration n:3.5",
+          "=enum____gl_enumeration n:2.0", "=enum____gl_enumeration n:4.5"},
+         {"3 enum \"FUNC_ADD\"", "3 enum \"\""}},
+    };
+    for (const Case& c : cases) {
+        run(c);
+    }
+}
+
+TEST(EnumerationUnions, MembersAreTriedInUnionOrder) {
+    struct Row {
+        const char* text;
+        uint32_t glMember, glValue, glesMember, glesValue;
+    };
+    const uint32_t none = 99;
+    const Row rows[] = {
+        {"LESS", 3, 1, 2, 1},
+        {"  LESS\n", 3, 1, 2, 1},
+        {"LESS more", 3, 1, 2, 1},
+        {"FUNC_ADD", 2, 0, 11, none},
+        {"FRAGMENT_DEPTH", 7, 1, 11, none},
+        {"ZERO", 0, 0, 0, 0},
+        {"INVERT", 4, 5, 3, 5},
+        {"DECR_WRAP", 4, 7, 3, 7},
+        {"ONE_MINUS_DEST_COLOR", 0, 5, 0, 5},
+        {"ONE_MINUS_DST_COLOR", 13, none, 11, none},
+        {"SMOOTH", 12, 1, 10, 1},
+        {"less", 13, none, 11, none},
+        {"", 13, none, 11, none},
+        {" \t\r\n", 13, none, 11, none},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        const std::size_t length = std::strlen(r.text);
+        bool failed = false;
+        const EnumerationUnionValue gl = parseGlEnumeration14(r.text, length, failed);
+        EXPECT_EQ(gl.memberIndex, r.glMember);
+        EXPECT_EQ(failed, r.glMember == 13);
+        if (!failed) {
+            EXPECT_EQ(gl.value, r.glValue);
+        }
+        const EnumerationUnionValue es = parseGlesEnumeration14(r.text, length, failed);
+        EXPECT_EQ(es.memberIndex, r.glesMember);
+        EXPECT_EQ(failed, r.glesMember == 11);
+        if (!failed) {
+            EXPECT_EQ(es.value, r.glesValue);
+        }
+    }
+    bool failed = false;
+    EXPECT_EQ(parseGlEnumeration14(nullptr, 0, failed).memberIndex, 13u);
+    EXPECT_TRUE(failed);
+    // The length bounds the token: "LESS" is not read past its first three characters.
+    EXPECT_EQ(parseGlesEnumeration14("LESS", 3, failed).memberIndex, 11u);
+    EXPECT_TRUE(failed);
 }
