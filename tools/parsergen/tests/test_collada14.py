@@ -117,6 +117,55 @@ class EmittedCodeTest(unittest.TestCase):
         self.assertEqual(len(re.findall(r"&dataForwarder<", shards)), 22)
 
 
+def xsd_attributes(xsd, node, out):
+    """The attributes an XSD type declares, in order, as (name, required); None for anyAttribute."""
+    from xsd_rows import XS, strip_ns
+    for c in node:
+        tag = c.tag[len(XS):]
+        if tag == "attribute":
+            out.append((c.get("name") or c.get("ref"), c.get("use") == "required"))
+        elif tag == "anyAttribute":
+            out.append(None)
+        elif tag in ("simpleContent", "complexContent"):
+            for d in c:
+                base = d.get("base", "")
+                if d.tag == XS + "extension" and not base.startswith("xs:") and strip_ns(base) in xsd.types:
+                    xsd_attributes(xsd, xsd.types[strip_ns(base)], out)
+                xsd_attributes(xsd, d, out)
+    return out
+
+
+@unittest.skipUnless(os.path.exists(os.path.join(XSD, "collada-1.4.1.xsd")), "no schema folder")
+class AttributesFromXsdTest(unittest.TestCase):
+    def test_every_type_has_the_attributes_of_its_declaration(self):
+        sys.path.insert(0, TOOL)
+        from xsd_rows import XS, derive_declarations
+        schema = loader.load(DATA)
+        _, _, problems, xsd, ident_of_decl = derive_declarations(
+            os.path.join(XSD, "collada-1.4.1.xsd"), os.path.join(os.path.dirname(DATA), "types.def"))
+        self.assertEqual(problems, [])
+        declared = {}
+        for decl in xsd.root.iter(XS + "element"):
+            ident = ident_of_decl.get(id(decl))
+            if ident is not None and ident not in declared:
+                _, node, _ = xsd.decl_type(decl)
+                declared[ident] = xsd_attributes(xsd, node, []) if node is not None else []
+        unreached = []
+        for t in schema.types:
+            if t.ident not in declared:
+                unreached.append(t.ident)
+                continue
+            want = declared[t.ident]
+            with self.subTest(t.ident):
+                if None in want:
+                    self.assertIn(t.ident, schema.collect_all)
+                else:
+                    ours = [(a.name, a.required) for a in schema.attributes.get(t.ident, [])]
+                    self.assertEqual(ours, want)
+        # Types that no document element resolves to (the abstract profile and the size list).
+        self.assertEqual(unreached, ["fx_profile_abstract", "size____float3"])
+
+
 class RowsFromXsdTest(unittest.TestCase):
     def test_checked_in_rows_match_the_schema(self):
         with tempfile.TemporaryDirectory() as tmp:

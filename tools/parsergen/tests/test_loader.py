@@ -164,6 +164,35 @@ class AttributeEmitTest(DefFixture):
         self.assertIn("new (block) MiniAttributeData_leaf(*std::launder(reinterpret_cast<const "
                       "MiniAttributeData_leaf*>(gDefaultRecord_leaf)));", files["MiniHandlers0.cpp"])
 
+    def test_render_states_expand_to_value_param_and_index(self):
+        from parsergen import emit_cpp
+        text = GOOD + textwrap.dedent("""\
+            enum Face FRONT BACK
+            state top enum default=BACK enum=Face
+            state leaf list:float length=3 default="0 0 -1" index=required index-below=7
+            state child float default=0.5 range=0,1 index=optional
+            """)
+        schema = loader.load(self.write(text))
+        attrs = {t: [(a.name, a.kind, a.required, a.default, a.length, a.min_inclusive, a.max_inclusive,
+                      a.max_exclusive, a.check) for a in schema.attributes[t]] for t in ("top", "child", "leaf")}
+        param = ("param", "ncname", False, None, None, None, None, None, "NCName")
+        self.assertEqual(attrs["top"], [("value", "enum", False, "BACK", None, None, None, None, ""), param])
+        self.assertEqual(attrs["leaf"], [("value", "list:float", False, "0 0 -1", 3, None, None, None, ""), param,
+                                         ("index", "uint64", True, None, None, None, None, "7", "")])
+        self.assertEqual(attrs["child"], [("value", "float", False, "0.5", None, "0", "1", None, ""), param,
+                                          ("index", "uint64", False, None, None, None, None, None, "")])
+        body = emit_cpp.emit_all(schema, "0" * 64, 1, "mini")["MiniHandlers0.cpp"]
+        self.assertIn("offsetof(MiniAttributeData_leaf, value), 0, false, nullptr, 0, \"0 0 -1\", nullptr, "
+                      "nullptr, 3, -kUnbounded, kUnbounded, kUnbounded}", body)
+        self.assertIn("offsetof(MiniAttributeData_leaf, index), 1, true, nullptr, 0, nullptr, nullptr, nullptr, "
+                      "0, -kUnbounded, kUnbounded, 7.0}", body)
+        self.assertIn("offsetof(MiniAttributeData_child, value), -1, false, nullptr, 0, nullptr, nullptr, nullptr, "
+                      "0, 0.0, 1.0, kUnbounded}", body)
+        self.assertDefError(GOOD + "state top text\n", "state takes a type and a value kind")
+        self.assertDefError(GOOD + "state top float index-below=3\n", "index-below=<N> only with an index")
+        self.assertDefError(GOOD + "attr top n float length=2\n", "length= is for number and bool lists")
+        self.assertDefError(GOOD + "attr top n ncname max-exclusive=2\n", "bounds are for numbers")
+
     def test_release_must_match_owned_members(self):
         self.assertDefError(GOOD + "attr top base uri\n", "release must be given exactly")
         self.assertDefError(GOOD + "attr child n float check=NCName\n", "check= is for string attributes")
