@@ -57,13 +57,6 @@ std::string camera(const std::string& perspective) {
     return "<library_cameras><camera id=\"c\"><optics><technique_common><perspective>" + perspective +
            "</perspective></technique_common></optics></camera></library_cameras>";
 }
-std::string repeated(const std::string& item, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        out += item;
-    }
-    return out;
-}
 
 void run(const Case& c) {
     SCOPED_TRACE(c.name);
