@@ -657,3 +657,31 @@ TEST(EnumerationUnions, MembersAreTriedInUnionOrder) {
     EXPECT_EQ(parseGlesEnumeration14("LESS", 3, failed).memberIndex, 11u);
     EXPECT_TRUE(failed);
 }
+
+TEST(HandlerCases, ShaderValueLists) {
+    const Case cases[] = {
+        {"clear colours: four floats, a last token held back",
+         glesPass("<color_clear>1 2 3 4</color_clear><color_clear>1 2 3</color_clear><color_clear>1 2 3 </color_clear>"
+                  "<color_clear>1 x 3 4</color_clear>"),
+         {"=color_clear____fx_color_common F:[1 2 3]", "=color_clear____fx_color_common F:[4]",
+          "=color_clear____fx_color_common F:[1 2]", "=color_clear____fx_color_common F:[3]",
+          "=color_clear____fx_color_common F:[1 2 3]"},
+         // The finisher's report carries the text after the held token (none), as every list's does.
+         {"20 color_clear \"\"", "20 color_clear \"\"", "20 color_clear \"\"", "3 color_clear \"x 3 4\"",
+          "20 color_clear \"\""}},
+        {"GLSL and CG vectors and matrices",
+         glsl("<newparam sid=\"a\"><float3>1 2</float3></newparam><newparam sid=\"b\"><int2>7 -7 </int2></newparam>"
+              "<newparam sid=\"c\"><float4>1 2 3 4 5 </float4></newparam>") +
+             cg("<newparam sid=\"a\"><float3>1 2 3</float3></newparam><newparam sid=\"b\"><int1>12 34</int1>"
+                "</newparam><newparam sid=\"c\"><bool> true</bool></newparam><newparam sid=\"d\"><half2x3>1 2 3 4 5 6 "
+                "</half2x3></newparam><newparam sid=\"e\"><fixed4x4>1</fixed4x4></newparam>"),
+         {"=float3____glsl_float3 F:[1]", "=float3____glsl_float3 F:[2]", "=int2____glsl_int2 I:[7 -7]",
+          "=float4____glsl_float4 F:[1 2 3 4 5]", "=float3____cg_float3 F:[1 2]", "=float3____cg_float3 F:[3]",
+          "=int1 i:12", "=bool____cg_bool b:true", "=half2x3 F:[1 2 3 4 5 6]", "=fixed4x4 F:[1]"},
+         {"20 float3 \"\"", "20 float3 \"\"", "21 float4 \"1 2 3 4 5 \"", "21 float4 \"\"", "20 fixed4x4 \"\"",
+          "20 fixed4x4 \"\""}},
+    };
+    for (const Case& c : cases) {
+        run(c);
+    }
+}
