@@ -143,20 +143,27 @@ bool isList(AttributeKind kind) {
            kind == AttributeKind::StringList;
 }
 
-// The block of a list field, or null.
-const void* listData(const AttributeField& field, void* record) {
+// Calls `use` with the ParserArray of a list field (its item type by the field's kind).
+template <typename Use>
+auto withList(const AttributeField& field, void* record, Use use) {
     switch (field.kind) {
     case AttributeKind::FloatList:
-        return at<ParserArray<float>>(record, field.offset).data;
+        return use(at<ParserArray<float>>(record, field.offset));
     case AttributeKind::BoolList:
-        return at<ParserArray<bool>>(record, field.offset).data;
+        return use(at<ParserArray<bool>>(record, field.offset));
     case AttributeKind::IntList:
-        return at<ParserArray<int64_t>>(record, field.offset).data;
-    case AttributeKind::StringList:
-        return at<ParserArray<ParserString>>(record, field.offset).data;
+        return use(at<ParserArray<int64_t>>(record, field.offset));
     default:
+        return use(at<ParserArray<ParserString>>(record, field.offset));
+    }
+}
+
+// The block of a list field, or null.
+const void* listData(const AttributeField& field, void* record) {
+    if (!isList(field.kind)) {
         return nullptr;
     }
+    return withList(field, record, [](auto& list) { return static_cast<const void*>(list.data); });
 }
 
 bool listHasData(const AttributeField& field, void* record) {
@@ -187,35 +194,9 @@ bool dropEarlierList(SchemaParserDispatcher& parser, const AttributeField& field
         return false;
     }
     parser.attributeStack.deallocate();
-    switch (field.kind) {
-    case AttributeKind::FloatList:
-        at<ParserArray<float>>(record, field.offset) = {};
-        break;
-    case AttributeKind::BoolList:
-        at<ParserArray<bool>>(record, field.offset) = {};
-        break;
-    case AttributeKind::IntList:
-        at<ParserArray<int64_t>>(record, field.offset) = {};
-        break;
-    default:
-        at<ParserArray<ParserString>>(record, field.offset) = {};
-        break;
-    }
+    withList(field, record, [](auto& list) { list = {}; });
     clearBit(record, field.bit);
     return true;
-}
-
-std::size_t listSize(const AttributeField& field, void* record) {
-    switch (field.kind) {
-    case AttributeKind::FloatList:
-        return at<ParserArray<float>>(record, field.offset).size;
-    case AttributeKind::BoolList:
-        return at<ParserArray<bool>>(record, field.offset).size;
-    case AttributeKind::IntList:
-        return at<ParserArray<int64_t>>(record, field.offset).size;
-    default:
-        return at<ParserArray<ParserString>>(record, field.offset).size;
-    }
 }
 
 // The stored number as a double for the bound tests; NaN for other kinds.
@@ -242,7 +223,7 @@ double storedNumber(const AttributeField& field, void* record) {
 // passes every bound.
 ParseErrorType facetResult(const AttributeField& field, void* record) {
     if (field.listLength != 0) {
-        const std::size_t size = listSize(field, record);
+        const std::size_t size = withList(field, record, [](auto& list) { return list.size; });
         return size < field.listLength   ? ERROR_VALIDATION_MIN_LENGTH
                : size > field.listLength ? ERROR_VALIDATION_MAX_LENGTH
                                          : SIMPLE_TYPE_VALIDATION_OK;
