@@ -23,10 +23,12 @@ using RangeConverter = T (*)(const char** cursor, const char* end, bool& failed)
 
 // Converts the pending text with Convert and hands the value to Callbacks::*Data.
 // A text that does not convert is reported with the element's text and delivers
-// nothing; an element without text fails too unless AllowEmpty (URI values).
+// nothing; an element without text fails too unless AllowEmpty (URI values). While
+// validating, `check` (when given) tests the converted value; a failure is reported with
+// the text's first 20 characters and the value still delivered unless that report stops.
 template <typename Callbacks, typename T, RangeConverter<T> Convert, bool (Callbacks::*Data)(T),
           bool AllowEmpty = false>
-bool deliverConvertedText(SchemaParserDispatcher& parser) {
+bool deliverConvertedText(SchemaParserDispatcher& parser, ParseErrorType (*check)(T) = nullptr) {
     const char* begin = parser.pendingTextBegin;
     const char* end = begin != nullptr ? parser.pendingTextEnd : nullptr;
     bool failed = begin == nullptr && !AllowEmpty;
@@ -34,6 +36,12 @@ bool deliverConvertedText(SchemaParserDispatcher& parser) {
     if (!failed) {
         const char* cursor = begin;
         T value = Convert(&cursor, end, failed);
+        const ParseErrorType checked = !failed && check != nullptr && parser.validate ? check(value)
+                                                                                       : SIMPLE_TYPE_VALIDATION_OK;
+        if (checked != SIMPLE_TYPE_VALIDATION_OK && parser.reportExcerptAtCurrentElement(checked, begin, end)) {
+            parser.releasePendingText();
+            return false;
+        }
         if (!failed) {
             result = (static_cast<Callbacks*>(parser.callbacks)->*Data)(std::move(value));
         }

@@ -674,12 +674,15 @@ TEST(HandlerCases, ShaderValueLists) {
               "<newparam sid=\"c\"><float4>1 2 3 4 5 </float4></newparam>") +
              cg("<newparam sid=\"a\"><float3>1 2 3</float3></newparam><newparam sid=\"b\"><int1>12 34</int1>"
                 "</newparam><newparam sid=\"c\"><bool> true</bool></newparam><newparam sid=\"d\"><half2x3>1 2 3 4 5 6 "
-                "</half2x3></newparam><newparam sid=\"e\"><fixed4x4>1</fixed4x4></newparam>"),
+                "</half2x3></newparam><newparam sid=\"e\"><fixed4x4>1</fixed4x4></newparam><newparam sid=\"f\">"
+                "<fixed1> 2.5</fixed1></newparam><newparam sid=\"g\"><fixed2>-3 2 </fixed2></newparam>"
+                "<newparam sid=\"h\"><fixed>NaN</fixed></newparam>"),
          {"=float3____glsl_float3 F:[1]", "=float3____glsl_float3 F:[2]", "=int2____glsl_int2 I:[7 -7]",
           "=float4____glsl_float4 F:[1 2 3 4 5]", "=float3____cg_float3 F:[1 2]", "=float3____cg_float3 F:[3]",
-          "=int1 i:12", "=bool____cg_bool b:true", "=half2x3 F:[1 2 3 4 5 6]", "=fixed4x4 F:[1]"},
+          "=int1 i:12", "=bool____cg_bool b:true", "=half2x3 F:[1 2 3 4 5 6]", "=fixed4x4 F:[1]", "=fixed1 f:2.5",
+          "=fixed2 F:[-3 2]", "=fixed f:nan"},
          {"20 float3 \"\"", "20 float3 \"\"", "21 float4 \"1 2 3 4 5 \"", "21 float4 \"\"", "20 fixed4x4 \"\"",
-          "20 fixed4x4 \"\""}},
+          "20 fixed4x4 \"\"", "16 fixed1 \" 2.5\"", "15 fixed2 \"-3 2 \""}},
     };
     for (const Case& c : cases) {
         run(c);

@@ -336,6 +336,8 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
             vt, conv = VALUE_CONVERTERS[t.content]
             empty = ", true" if t.content == "value:uri" else ""
             call = f"deliverConvertedText<{cb}, {vt}, &{conv}, &{cb}::data_{i}{empty}>(parser)"
+            if i in s.value_items:
+                call = f"{call[:-len('(parser)')]}(parser, &{p}::checkSimpleType_{s.value_items[i]})"
         elif t.content in TEXT_VALUES:
             check = f"&{p}::checkSimpleType_{t.check}" if t.check else "nullptr"
             call = f"deliverPendingText<{cb}, &{cb}::data_{i}>(parser, {check})"
@@ -415,12 +417,14 @@ def _counted_list_handlers(ctx: Context, t: ElementType) -> List[str]:
     else:
         running = f"&{p}::checkSimpleType_{length.running}" if length.running else "nullptr"
         final = f"&{p}::checkListMinLength_{length.length}"
+    item = f", &{p}::checkSimpleType_{ctx.schema.value_items[i]}" if i in ctx.schema.value_items else ""
     return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
             "    if (!parser.validate) {", f"        return {text_fn}(parser, text, length, {deliver});", "    }",
-            f"    return {text_fn}(parser, text, length, {deliver}, {running}, listCountRecord(parser));", "}", "",
+            f"    return {text_fn}(parser, text, length, {deliver}, {running}, listCountRecord(parser){item});",
+            "}", "",
             f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
             "    if (!parser.validate) {", f"        return {finish_fn}(parser, {deliver});", "    }",
-            f"    const bool go = {finish_fn}(parser, {deliver}, {final}, listCountRecord(parser));",
+            f"    const bool go = {finish_fn}(parser, {deliver}, {final}, listCountRecord(parser){item});",
             f"    return endCountedList(parser, go, {final}, 0x{elf_hash(ctx.local[i]):08X}u);", "}", ""]
 
 
@@ -469,12 +473,13 @@ def _list_handlers(ctx: Context, t: ElementType) -> List[str]:
     text_fn, finish_fn = LIST_PARSERS[t.content]
     deliver = f"&dataTrampoline<{cb}, {LIST_ITEM[t.content]}, &{cb}::data_{i}>"
     lc = ctx.schema.list_checks.get(i)
-    if lc is None:
+    if lc is None and i not in ctx.schema.value_items:
         return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
                 f"    return {text_fn}(parser, text, length, {deliver});", "}", "",
                 f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
                 f"    return {finish_fn}(parser, {deliver});", "}", ""]
-    item = f", &{p}::checkListItem_{lc.item}"
+    item = (f", &{p}::checkListItem_{lc.item}" if lc is not None
+            else f", &{p}::checkSimpleType_{ctx.schema.value_items[i]}")
     return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
             f"    if (!parser.validate) {{", f"        return {text_fn}(parser, text, length, {deliver});", "    }",
             f"    return {text_fn}(parser, text, length, {deliver}, nullptr, nullptr{item});", "}", "",

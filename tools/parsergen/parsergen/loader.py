@@ -29,6 +29,7 @@ comment, words are separated by blanks.
   length-family <N>...                  (checkListLength_<N> and checkListLengthStream_<N>)
   pattern <name> [item] <PCRE pattern>  (checkSimpleType_<name>; item: also checkListItem_<name>)
   value-check <name> <argument type> <engine function>
+  value-item <type> <value-check name>  (the check of every number of a type's float or int content)
   substitution <head type> <member type>...
 Errors carry file:line.
 """
@@ -275,6 +276,14 @@ class _Reader:
             raise DefError(f"{where}: list checks of {ident} already given at {self.schema.list_checks[ident].where}")
         self.schema.list_checks[ident] = ListCheck(ident, None, None, "", opts["item"], where)
 
+    def kw_value_item(self, w, where, base, line):
+        if len(w) != 2:
+            raise DefError(f"{where}: value-item takes a type and a value-check name")
+        if w[0] in self.schema.value_items:
+            raise DefError(f"{where}: value-item of {w[0]} given twice")
+        self.schema.value_items[w[0]] = w[1]
+        self.check_where["value-item " + w[0]] = where
+
     CUSTOM_SLOTS = ("parseAttributes", "checkOpen", "checkClose", "validateEnd", "data", "releaseAttributes")
 
     def kw_custom(self, w, where, base, line):
@@ -345,6 +354,15 @@ class _Reader:
                 raise DefError(f"{length.where}: length {length.length} is not in the length family")
             if length.running and length.running not in c.rules:
                 raise DefError(f"{length.where}: unknown running check '{length.running}'")
+        # A number content's rule must take the content's item type.
+        item_types = {"list:float32": "float", "value:float32": "float", "list:int32": "int32_t",
+                      "value:int32": "int32_t"}
+        for ident, check in self.schema.value_items.items():
+            t, where = self.idents.get(ident), self.check_where["value-item " + ident]
+            if t is None or t.content not in item_types:
+                raise DefError(f"{where}: value-item of '{ident}', which has no float or int content")
+            if c.rules.get(check, ("",))[0] != item_types[t.content]:
+                raise DefError(f"{where}: '{check}' is no value-check of {item_types[t.content]}")
         for head, members in c.substitutions.items():
             for ident in (head,) + members:
                 if ident not in self.idents:

@@ -174,6 +174,8 @@ class Schema:
     custom: Dict[str, Tuple[str, ...]] = field(default_factory=dict)
     # Length facets and item checks of list content, by type ident.
     list_checks: Dict[str, ListCheck] = field(default_factory=dict)
+    # Rule checks (value-check lines) of every number of a type's content: ident -> check.
+    value_items: Dict[str, str] = field(default_factory=dict)
     expects: List[Tuple[List[str], str]] = field(default_factory=list)
     # scope-* lines, read by scopemaps.py: (keyword, words, file:line).
     scope_lines: List[Tuple[str, List[str], str]] = field(default_factory=list)

@@ -193,6 +193,17 @@ class AttributeEmitTest(DefFixture):
         self.assertDefError(GOOD + "attr top n float length=2\n", "length= is for number and bool lists")
         self.assertDefError(GOOD + "attr top n ncname max-exclusive=2\n", "bounds are for numbers")
 
+    def test_value_items_check_every_number(self):
+        from parsergen import emit_cpp
+        text = GOOD + "type one id=4 content=value:float32\nvalue-check low float lowRule\nvalue-item leaf low\n" \
+            "value-item one low\n"
+        body = emit_cpp.emit_all(loader.load(self.write(text)), "0" * 64, 1, "mini")["MiniHandlers0.cpp"]
+        self.assertIn("return textToFloatList(parser, text, length, &dataTrampoline<MiniCallbacks, float, "
+                      "&MiniCallbacks::data_leaf>, nullptr, nullptr, &MiniSchemaParser::checkSimpleType_low);", body)
+        self.assertIn("&MiniCallbacks::data_one>(parser, &MiniSchemaParser::checkSimpleType_low);", body)
+        self.assertDefError(GOOD + "value-check low int32_t r\nvalue-item leaf low\n", "is no value-check of float")
+        self.assertDefError(GOOD + "value-check low float r\nvalue-item child low\n", "has no float or int content")
+
     def test_release_must_match_owned_members(self):
         self.assertDefError(GOOD + "attr top base uri\n", "release must be given exactly")
         self.assertDefError(GOOD + "attr child n float check=NCName\n", "check= is for string attributes")
