@@ -136,20 +136,43 @@ def xsd_attributes(xsd, node, out):
 
 
 @unittest.skipUnless(os.path.exists(os.path.join(XSD, "collada-1.4.1.xsd")), "no schema folder")
-class AttributesFromXsdTest(unittest.TestCase):
-    def test_every_type_has_the_attributes_of_its_declaration(self):
+class HandlersFromXsdTest(unittest.TestCase):
+    """Every type against the schema declaration it stands for: no handler left at the default."""
+
+    @classmethod
+    def setUpClass(cls):
         sys.path.insert(0, TOOL)
         from xsd_rows import XS, derive_declarations
-        schema = loader.load(DATA)
-        _, _, problems, xsd, ident_of_decl = derive_declarations(
+        cls.schema = loader.load(DATA)
+        _, _, cls.problems, cls.xsd, ident_of_decl = derive_declarations(
             os.path.join(XSD, "collada-1.4.1.xsd"), os.path.join(os.path.dirname(DATA), "types.def"))
-        self.assertEqual(problems, [])
-        declared = {}
-        for decl in xsd.root.iter(XS + "element"):
+        cls.decls = {}
+        for decl in cls.xsd.root.iter(XS + "element"):
             ident = ident_of_decl.get(id(decl))
-            if ident is not None and ident not in declared:
-                _, node, _ = xsd.decl_type(decl)
-                declared[ident] = xsd_attributes(xsd, node, []) if node is not None else []
+            if ident is not None:
+                cls.decls.setdefault(ident, decl)
+
+    def test_text_content_where_the_declaration_has_text(self):
+        from xsd_rows import XS
+        for t in self.schema.types:
+            decl = self.decls.get(t.ident)
+            if decl is None:
+                continue
+            _, node, tname = self.xsd.decl_type(decl)
+            # Any-type content (the open elements) is handed on as text.
+            text = (node is None or
+                    (node is not None and (node.tag == XS + "simpleType" or node.get("mixed") == "true" or
+                                           node.find(XS + "simpleContent") is not None)))
+            with self.subTest(t.ident):
+                self.assertEqual(t.content != "none", text)
+
+    def test_every_type_has_the_attributes_of_its_declaration(self):
+        schema, xsd = self.schema, self.xsd
+        self.assertEqual(self.problems, [])
+        declared = {}
+        for ident, decl in self.decls.items():
+            _, node, _ = xsd.decl_type(decl)
+            declared[ident] = xsd_attributes(xsd, node, []) if node is not None else []
         unreached = []
         for t in schema.types:
             if t.ident not in declared:
