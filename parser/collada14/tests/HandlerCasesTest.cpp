@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -686,5 +687,56 @@ TEST(HandlerCases, ShaderValueLists) {
     };
     for (const Case& c : cases) {
         run(c);
+    }
+}
+
+// Reports answered with stop at the given positions (counting from 0).
+struct StoppingReports : HandlerReports {
+    bool handleError(const ParseErrorRecord& r) override {
+        HandlerReports::handleError(r);
+        return std::find(stopAt.begin(), stopAt.end(), reports.size() - 1) != stopAt.end();
+    }
+    std::vector<size_t> stopAt;
+};
+
+TEST(HandlerCases, RenderStateStops) {
+    struct Row {
+        const char* name;
+        std::string states;
+        std::vector<size_t> stopAt;
+        std::vector<std::string> reports;
+        // The state's begin line, or empty when the walk stopped before it.
+        std::string begin;
+    };
+    const std::string ambient = "+light_ambient profile_GLES__technique__pass__light_ambient";
+    const Row rows[] = {
+        {"a stop ends the walk: no default, no missing index", "<light_ambient value=\"1 2\" sid=\"s\"/>", {0},
+         {"20 light_ambient@value \"1 2\""}, ""},
+        {"a bad item answered stop is reported once more as a whole", "<light_ambient value=\"1 x\" index=\"0\"/>",
+         {0, 1}, {"5 light_ambient@value \"x\"", "5 light_ambient@value \"1 x\""}, ""},
+        {"the second report answered go on: absent, so the default text applies",
+         "<light_ambient value=\"1 x\" index=\"0\"/>", {0},
+         {"5 light_ambient@value \"x\"", "5 light_ambient@value \"1 x\"", "20 light_ambient@value \"1 x\""},
+         ambient + " value=F:[0 0 0 1] index=u:0"},
+        {"no stop: every report", "<light_ambient value=\"1 2\" sid=\"s\"/>", {},
+         {"20 light_ambient@value \"1 2\"", "4 light_ambient@sid \"s\"", "6 light_ambient@index \"\""},
+         ambient + " value=F:[1 2]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Collada14CallLog log;
+        StoppingReports errors;
+        errors.stopAt = row.stopAt;
+        Collada14SchemaParser parser(&log, &errors);
+        buildFullHandlerMap14(parser);
+        fillNameMap14(parser);
+        LibxmlSaxAdapter adapter;
+        adapter.handler = &parser;
+        parser.saxParser = &adapter;
+        const std::string text = document(glesPass(row.states));
+        adapter.parseBuffer("case", text.data(), static_cast<int32_t>(text.size()));
+        EXPECT_EQ(errors.reports, row.reports);
+        const size_t at = log.text.find("+light_ambient");
+        EXPECT_EQ(at == std::string::npos ? "" : log.text.substr(at, log.text.find('\n', at) - at), row.begin);
     }
 }
