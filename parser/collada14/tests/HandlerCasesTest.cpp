@@ -59,10 +59,9 @@ std::string camera(const std::string& perspective) {
            "</perspective></technique_common></optics></camera></library_cameras>";
 }
 
-void run(const Case& c) {
-    SCOPED_TRACE(c.name);
-    Collada14CallLog log;
-    HandlerReports errors;
+// Parses `body` (a whole document, or the body of one) into the log; false when the
+// parse stopped. `emptied`: every stack of the parser was empty afterwards.
+bool parseCase(const std::string& body, Collada14CallLog& log, ParserErrorHandler& errors, bool& emptied) {
     RecordingUnknown unknown;
     Collada14SchemaParser parser(&log, &errors);
     buildFullHandlerMap14(parser);
@@ -71,11 +70,20 @@ void run(const Case& c) {
     LibxmlSaxAdapter adapter;
     adapter.handler = &parser;
     parser.saxParser = &adapter;
-    // A body that is a whole document is taken as it is.
-    const std::string text = c.body.rfind("<COLLADA", 0) == 0 ? c.body : document(c.body);
-    ASSERT_TRUE(adapter.parseBuffer("case", text.data(), static_cast<int32_t>(text.size())));
-    EXPECT_TRUE(parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
-                parser.attributeStack.top() == nullptr);
+    const std::string text = body.rfind("<COLLADA", 0) == 0 ? body : document(body);
+    const bool read = adapter.parseBuffer("case", text.data(), static_cast<int32_t>(text.size()));
+    emptied = parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
+              parser.attributeStack.top() == nullptr;
+    return read;
+}
+
+void run(const Case& c) {
+    SCOPED_TRACE(c.name);
+    Collada14CallLog log;
+    HandlerReports errors;
+    bool emptied = false;
+    ASSERT_TRUE(parseCase(c.body, log, errors, emptied));
+    EXPECT_TRUE(emptied);
     std::vector<std::string> lines;
     std::istringstream in(log.text);
     for (std::string line; std::getline(in, line);) {
@@ -727,14 +735,10 @@ TEST(HandlerCases, RenderStateStops) {
         Collada14CallLog log;
         StoppingReports errors;
         errors.stopAt = row.stopAt;
-        Collada14SchemaParser parser(&log, &errors);
-        buildFullHandlerMap14(parser);
-        fillNameMap14(parser);
-        LibxmlSaxAdapter adapter;
-        adapter.handler = &parser;
-        parser.saxParser = &adapter;
-        const std::string text = document(glesPass(row.states));
-        adapter.parseBuffer("case", text.data(), static_cast<int32_t>(text.size()));
+        bool emptied = false;
+        parseCase(glesPass(row.states), log, errors, emptied);
+        // Only a stopped walk leaves the document unfinished.
+        EXPECT_EQ(log.text.find("-COLLADA") != std::string::npos, !row.begin.empty()) << log.text;
         EXPECT_EQ(errors.reports, row.reports);
         const size_t at = log.text.find("+light_ambient");
         EXPECT_EQ(at == std::string::npos ? "" : log.text.substr(at, log.text.find('\n', at) - at), row.begin);
