@@ -143,20 +143,27 @@ bool isList(AttributeKind kind) {
            kind == AttributeKind::StringList;
 }
 
-// The block of a list field, or null.
-const void* listData(const AttributeField& field, void* record) {
+// Calls `use` with the ParserArray of a list field (its item type by the field's kind).
+template <typename Use>
+auto withList(const AttributeField& field, void* record, Use use) {
     switch (field.kind) {
     case AttributeKind::FloatList:
-        return at<ParserArray<float>>(record, field.offset).data;
+        return use(at<ParserArray<float>>(record, field.offset));
     case AttributeKind::BoolList:
-        return at<ParserArray<bool>>(record, field.offset).data;
+        return use(at<ParserArray<bool>>(record, field.offset));
     case AttributeKind::IntList:
-        return at<ParserArray<int64_t>>(record, field.offset).data;
-    case AttributeKind::StringList:
-        return at<ParserArray<ParserString>>(record, field.offset).data;
+        return use(at<ParserArray<int64_t>>(record, field.offset));
     default:
+        return use(at<ParserArray<ParserString>>(record, field.offset));
+    }
+}
+
+// The block of a list field, or null.
+const void* listData(const AttributeField& field, void* record) {
+    if (!isList(field.kind)) {
         return nullptr;
     }
+    return withList(field, record, [](auto& list) { return static_cast<const void*>(list.data); });
 }
 
 bool listHasData(const AttributeField& field, void* record) {
@@ -187,22 +194,56 @@ bool dropEarlierList(SchemaParserDispatcher& parser, const AttributeField& field
         return false;
     }
     parser.attributeStack.deallocate();
-    switch (field.kind) {
-    case AttributeKind::FloatList:
-        at<ParserArray<float>>(record, field.offset) = {};
-        break;
-    case AttributeKind::BoolList:
-        at<ParserArray<bool>>(record, field.offset) = {};
-        break;
-    case AttributeKind::IntList:
-        at<ParserArray<int64_t>>(record, field.offset) = {};
-        break;
-    default:
-        at<ParserArray<ParserString>>(record, field.offset) = {};
-        break;
-    }
+    withList(field, record, [](auto& list) { list = {}; });
     clearBit(record, field.bit);
     return true;
+}
+
+// The stored number as a double for the bound tests; NaN for other kinds.
+double storedNumber(const AttributeField& field, void* record) {
+    switch (field.kind) {
+    case AttributeKind::Uint64:
+        return static_cast<double>(at<uint64_t>(record, field.offset));
+    case AttributeKind::Uint32:
+        return at<uint32_t>(record, field.offset);
+    case AttributeKind::Int64:
+        return static_cast<double>(at<int64_t>(record, field.offset));
+    case AttributeKind::Int16:
+        return at<int16_t>(record, field.offset);
+    case AttributeKind::Uint8:
+        return at<uint8_t>(record, field.offset);
+    case AttributeKind::Float:
+        return at<float>(record, field.offset);
+    default:
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+// The list length and the numeric bounds of a stored value; 23 when they hold. A NaN
+// passes every bound.
+ParseErrorType facetResult(const AttributeField& field, void* record) {
+    if (field.listLength != 0) {
+        const std::size_t size = withList(field, record, [](auto& list) { return list.size; });
+        return size < field.listLength   ? ERROR_VALIDATION_MIN_LENGTH
+               : size > field.listLength ? ERROR_VALIDATION_MAX_LENGTH
+                                         : SIMPLE_TYPE_VALIDATION_OK;
+    }
+    const double v = storedNumber(field, record);
+    if (v > field.maxInclusive) {
+        return ERROR_VALIDATION_MAX_INCLUSIVE;
+    }
+    if (v < field.minInclusive) {
+        return ERROR_VALIDATION_MIN_INCLUSIVE;
+    }
+    if (v >= field.maxExclusive) {
+        return ERROR_VALIDATION_MAX_EXCLUSIVE;
+    }
+    return SIMPLE_TYPE_VALIDATION_OK;
+}
+
+bool hasFacets(const AttributeField& field) {
+    return field.listLength != 0 || field.minInclusive != -kUnbounded || field.maxInclusive != kUnbounded ||
+           field.maxExclusive != kUnbounded;
 }
 
 }  // namespace
@@ -234,7 +275,12 @@ bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes
         }
         bool stop = false;
         const bool converted = convert(parser, table, *field, value, record, stop);
-        if (stop || parser.isStackExhausted()) {
+        if (parser.isStackExhausted() || (stop && field->listLength == 0)) {
+            return false;
+        }
+        // A fixed-length list whose item report was answered with stop is reported once
+        // more as a whole; only a second stop ends the walk.
+        if (stop && parser.reportAttributeError(ERROR_ATTRIBUTE_PARSING_FAILED, table.elementHash, hash, value)) {
             return false;
         }
         if (!converted) {
@@ -249,9 +295,19 @@ bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes
                 return false;
             }
         }
-        // A list item that did not convert leaves the list empty and its bit clear. The bit
-        // follows the value stored last (names that hash alike reach one field).
-        if (converted && (!isList(field->kind) || listHasData(*field, record) || isBlankText(value))) {
+        if (parser.validate && hasFacets(*field)) {
+            const ParseErrorType result = facetResult(*field, record);
+            if (result != SIMPLE_TYPE_VALIDATION_OK &&
+                parser.reportAttributeError(result, table.elementHash, hash, value)) {
+                return false;
+            }
+        }
+        // A list item that did not convert leaves the list empty and its bit clear, except
+        // on a fixed-length list. The bit follows the value stored last (names that hash
+        // alike reach one field).
+        if (field->listLength != 0 ? !stop
+                                   : converted && (!isList(field->kind) || listHasData(*field, record) ||
+                                                   isBlankText(value))) {
             setBit(record, field->bit);
         } else {
             clearBit(record, field->bit);

@@ -6,6 +6,10 @@
 #include "parser/runtime/SchemaParserDispatcher.h"
 
 #include <cstdint>
+#include <limits>
+
+// The bound of an attribute that has none.
+inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
 enum class AttributeKind : uint8_t {
     String,
@@ -43,6 +47,13 @@ struct AttributeField {
     ParseErrorType (*check)(const char* text, uint64_t length);
     // String lists: the check of every item while validating, or null.
     StringItemValidator itemCheck;
+    // Number and bool lists of a fixed length (0: any). Such a list counts as given
+    // even when an item fails: it is then empty and too short.
+    uint32_t listLength = 0;
+    // Numbers: bounds tested while validating after the conversion, also a failed one.
+    double minInclusive = -kUnbounded;
+    double maxInclusive = kUnbounded;
+    double maxExclusive = kUnbounded;
 };
 
 struct AttributeTable {

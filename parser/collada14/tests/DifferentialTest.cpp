@@ -230,23 +230,58 @@ bool isOpenContent(const xmlNode* node) {
     return std::strncmp(reinterpret_cast<const char*>(node->parent->name), "profile_", 8) != 0;
 }
 
+// "member.value" of a state enumeration literal, from the published unions' member lists:
+// GL holds blend factors, faces, blend equations, compare functions, stencil operations,
+// material modes, fog modes, fog coordinate sources, front faces, light model colour
+// controls, logic operations, polygon modes and shade models; GLES the same without the
+// blend equations and fog coordinate sources. A literal of two members is the earlier's.
+std::string unionMember(const std::string& literal, bool gles) {
+    static const std::vector<std::vector<std::string>> members = {
+        {"ZERO", "ONE", "SRC_COLOR", "ONE_MINUS_SRC_COLOR", "DEST_COLOR", "ONE_MINUS_DEST_COLOR", "SRC_ALPHA",
+         "ONE_MINUS_SRC_ALPHA", "DST_ALPHA", "ONE_MINUS_DST_ALPHA", "CONSTANT_COLOR", "ONE_MINUS_CONSTANT_COLOR",
+         "CONSTANT_ALPHA", "ONE_MINUS_CONSTANT_ALPHA", "SRC_ALPHA_SATURATE"},
+        {"FRONT", "BACK", "FRONT_AND_BACK"},
+        {"FUNC_ADD", "FUNC_SUBTRACT", "FUNC_REVERSE_SUBTRACT", "MIN", "MAX"},
+        {"NEVER", "LESS", "LEQUAL", "EQUAL", "GREATER", "NOTEQUAL", "GEQUAL", "ALWAYS"},
+        {"KEEP", "ZERO", "REPLACE", "INCR", "DECR", "INVERT", "INCR_WRAP", "DECR_WRAP"},
+        {"EMISSION", "AMBIENT", "DIFFUSE", "SPECULAR", "AMBIENT_AND_DIFFUSE"},
+        {"LINEAR", "EXP", "EXP2"},
+        {"FOG_COORDINATE", "FRAGMENT_DEPTH"},
+        {"CW", "CCW"},
+        {"SINGLE_COLOR", "SEPARATE_SPECULAR_COLOR"},
+        {"CLEAR", "AND", "AND_REVERSE", "COPY", "AND_INVERTED", "NOOP", "XOR", "OR", "NOR", "EQUIV", "INVERT",
+         "OR_REVERSE", "COPY_INVERTED", "NAND", "SET"},
+        {"POINT", "LINE", "FILL"},
+        {"FLAT", "SMOOTH"},
+    };
+    size_t index = 0;
+    for (size_t m = 0; m < members.size(); ++m) {
+        if (gles && (m == 2 || m == 7)) {
+            continue;
+        }
+        for (size_t v = 0; v < members[m].size(); ++v) {
+            if (members[m][v] == literal) {
+                return std::to_string(index) + "." + std::to_string(v);
+            }
+        }
+        ++index;
+    }
+    return "no member";
+}
+
 class Walk {
 public:
     explicit Walk(const std::vector<LoggedElement>& log) : log(log) {}
 
-    // Inside the shader profiles (handled elsewhere) only the element structure is compared.
-    void compare(const xmlNode* node, size_t index, const std::string& path, bool shaderProfile = false) {
+    void compare(const xmlNode* node, size_t index, const std::string& path, bool glesProfile = false) {
         const LoggedElement& e = log[index];
         const char* name = reinterpret_cast<const char*>(node->name);
         const std::string here = path + "/" + name;
-        shaderProfile = shaderProfile || std::strcmp(name, "profile_GLSL") == 0 ||
-                        std::strcmp(name, "profile_GLES") == 0 || std::strcmp(name, "profile_CG") == 0;
+        glesProfile = glesProfile || std::strcmp(name, "profile_GLES") == 0;
         EXPECT_EQ(e.localName, name) << here;
-        if (!shaderProfile) {
-            compareAttributes(node, e, here);
-            if (!isOpenContent(node)) {
-                compareText(directText(node), e, here);
-            }
+        compareAttributes(node, e, here);
+        if (!isOpenContent(node)) {
+            compareText(directText(node), e, here, glesProfile);
         }
         std::vector<const xmlNode*> children;
         if (!isOpenContent(node)) {
@@ -258,7 +293,7 @@ public:
         }
         ASSERT_EQ(children.size(), e.children.size()) << here;
         for (size_t k = 0; k < children.size(); ++k) {
-            compare(children[k], e.children[k], here, shaderProfile);
+            compare(children[k], e.children[k], here, glesProfile);
         }
         ++compared;
     }
@@ -298,7 +333,7 @@ private:
         }
     }
 
-    void compareText(const std::string& text, const LoggedElement& e, const std::string& here) {
+    void compareText(const std::string& text, const LoggedElement& e, const std::string& here, bool glesProfile) {
         const auto expected = tokens(text);
         const std::string& kind = e.dataKind;
         if (kind.empty()) {
@@ -341,6 +376,11 @@ private:
         }
         // One value converted at the end: the first token.
         ASSERT_EQ(e.payloads.size(), 1u) << here;
+        if (kind == "n") {
+            EXPECT_EQ(e.payloads[0], unionMember(expected.at(0), glesProfile)) << here;
+            ++values;
+            return;
+        }
         EXPECT_EQ(canonical(kind, e.payloads[0]), expected.empty() ? "" : convert(kind, expected[0])) << here;
         ++values;
     }
@@ -374,7 +414,8 @@ INSTANTIATE_TEST_SUITE_P(Libraries, DifferentialDocuments,
                          ::testing::Values("handler_values.dae", "asset_only.dae", "geometry.dae", "scene.dae",
                                            "physics.dae", "effects_common.dae", "effects_glsl.dae",
                                            "effects_cg.dae", "effects_gles.dae", "shared_x2.dae", "shared_x3.dae",
-                                           "shared_x4.dae", "shared_rgb.dae", "effects_passes.dae"),
+                                           "shared_x4.dae", "shared_rgb.dae", "effects_passes.dae",
+                                           "shader_states.dae"),
                          [](const auto& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));

@@ -1,10 +1,13 @@
 // The handlers' edge cases through libxml2 and the real parser: what the callbacks
 // receive (as call-log lines) and what is reported, per element family.
 #include "parser/collada14/Collada14CallLog.h"
+#include "parser/collada14/EnumerationUnions.h"
 #include "parser/collada14/tests/ParseHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,23 +58,25 @@ std::string camera(const std::string& perspective) {
     return "<library_cameras><camera id=\"c\"><optics><technique_common><perspective>" + perspective +
            "</perspective></technique_common></optics></camera></library_cameras>";
 }
-std::string repeated(const std::string& item, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        out += item;
-    }
-    return out;
+
+// Parses `body` (a whole document, or the body of one) into the log; false when the
+// parse stopped. `emptied`: every stack of the parser was empty afterwards.
+bool parseCase(const std::string& body, Collada14CallLog& log, ParserErrorHandler& errors, bool& emptied) {
+    RecordingUnknown unknown;
+    ParserSession session(&log, &errors, &unknown);
+    // A body that is a whole document is taken as it is.
+    const bool read = session.parseText(body.rfind("<COLLADA", 0) == 0 ? body : document(body));
+    emptied = session.stacksEmpty();
+    return read;
 }
 
 void run(const Case& c) {
     SCOPED_TRACE(c.name);
     Collada14CallLog log;
     HandlerReports errors;
-    RecordingUnknown unknown;
-    ParserSession session(&log, &errors, &unknown);
-    // A body that is a whole document is taken as it is.
-    ASSERT_TRUE(session.parseText(c.body.rfind("<COLLADA", 0) == 0 ? c.body : document(c.body)));
-    EXPECT_TRUE(session.stacksEmpty());
+    bool emptied = false;
+    ASSERT_TRUE(parseCase(c.body, log, errors, emptied));
+    EXPECT_TRUE(emptied);
     std::vector<std::string> lines;
     std::istringstream in(log.text);
     for (std::string line; std::getline(in, line);) {
@@ -377,3 +382,382 @@ TEST(HandlerCases, StackExhaustionStopsTheParse) {
 }
 
 }  // namespace
+
+// Shader profiles: the GLES, GLSL and CG set-up elements, the render-state family and
+// the GL enumeration unions.
+std::string gles(const std::string& content) {
+    return effect("<profile_GLES>" + content + "</profile_GLES>");
+}
+std::string glesPass(const std::string& states) {
+    return gles("<technique sid=\"t\"><pass>" + states + "</pass></technique>");
+}
+std::string glsl(const std::string& content) {
+    return effect("<profile_GLSL>" + content + "</profile_GLSL>");
+}
+std::string glslPass(const std::string& states) {
+    return glsl("<technique sid=\"t\"><pass>" + states + "</pass></technique>");
+}
+std::string cg(const std::string& content) {
+    return effect("<profile_CG>" + content + "</profile_CG>");
+}
+std::string cgPass(const std::string& states) {
+    return cg("<technique sid=\"t\"><pass>" + states + "</pass></technique>");
+}
+
+TEST(HandlerCases, GlesSetUp) {
+    const Case cases[] = {
+        {"profile: platform default and a blank platform", gles("") + effect("<profile_GLES platform=\"P C\"/>"),
+         {"+profile_GLES profile_GLES platform=s:\"PC\"", "+profile_GLES profile_GLES platform=s:\"P C\""},
+         {"22 profile_GLES@platform \"P C\""}},
+        {"sid and ref required on newparam, technique and setparam",
+         gles("<newparam/><technique><setparam/></technique>"),
+         {"+newparam newparam____gles_newparam", "+technique profile_GLES__technique",
+          "+setparam profile_GLES__technique__setparam"},
+         {"6 newparam@sid \"\"", "6 technique@sid \"\"", "6 setparam@ref \"\""}},
+        {"texture combiner commands and arguments",
+         gles("<newparam sid=\"p\"><texture_pipeline><texcombiner><RGB operator=\"ADD\" scale=\"2\"><argument/>"
+              "<argument operand=\"ONE_MINUS_SRC_ALPHA\"/></RGB><alpha operator=\"DOT3_RGB\" scale=\"x\">"
+              "<argument operand=\"ONE_MINUS_SRC_ALPHA\" unit=\"1u\"/></alpha></texcombiner><texcombiner><RGB/>"
+              "<alpha operator=\"add\"/></texcombiner></texture_pipeline></newparam>"),
+         {"+RGB texcombiner__RGB operator=e:ADD scale=f:2", "+argument argument____gles_texcombiner_argumentRGB_type "
+          "operand=e:SRC_COLOR", "+argument argument____gles_texcombiner_argumentRGB_type operand=e:ONE_MINUS_SRC_ALPHA",
+          "+alpha alpha____gles_texcombiner_commandAlpha_type operator=e:!",
+          "+argument argument____gles_texcombiner_argumentAlpha_type operand=e:ONE_MINUS_SRC_ALPHA unit=s:\"1u\"",
+          "+RGB texcombiner__RGB", "+alpha alpha____gles_texcombiner_commandAlpha_type operator=e:!"},
+         {"5 alpha@operator \"DOT3_RGB\"", "5 alpha@scale \"x\"", "22 argument@unit \"1u\"",
+          "5 alpha@operator \"add\""}},
+        {"texture constant: exactly four floats",
+         gles("<newparam sid=\"p\"><texture_pipeline><texenv operator=\"BLEND\"><constant value=\"1 2 3 4\"/>"
+              "</texenv><texenv><constant value=\"1 2 3\"/></texenv><texenv><constant value=\"1 2 3 4 5\"/></texenv>"
+              "<texenv><constant value=\"1 x 3 4\"/></texenv><texenv><constant param=\"c\"/></texenv>"
+              "</texture_pipeline></newparam>"),
+         {"+texenv texenv operator=e:BLEND", "+constant constant____gles_texture_constant_type value=F:[1 2 3 4]",
+          "+constant constant____gles_texture_constant_type value=F:[1 2 3]",
+          "+constant constant____gles_texture_constant_type value=F:[1 2 3 4 5]",
+          "+constant constant____gles_texture_constant_type value=F:[]",
+          "+constant constant____gles_texture_constant_type param=s:\"c\""},
+         {"20 constant@value \"1 2 3\"", "21 constant@value \"1 2 3 4 5\"", "5 constant@value \"x 3 4\"",
+          "20 constant@value \"1 x 3 4\""}},
+        {"sampler state wraps and the texture unit's texts",
+         gles("<newparam sid=\"p\"><sampler_state><wrap_s> CLAMP </wrap_s><wrap_t>MIRRORED_REPEAT REPEAT</wrap_t>"
+              "<wrap_s>clamp</wrap_s><wrap_t/></sampler_state></newparam><newparam sid=\"q\"><texture_unit>"
+              "<surface> s </surface><sampler_state/><texcoord semantic=\"1t\"/></texture_unit></newparam>"),
+         {"=wrap_s____gles_sampler_wrap e:CLAMP", "=wrap_t____gles_sampler_wrap e:MIRRORED_REPEAT",
+          "=surface____NCName t:\" s \"", "=sampler_state____NCName t:\"\""},
+         {"3 wrap_s \"clamp\"", "3 wrap_t \"\"", "22 surface \" s \"", "22 sampler_state \"\"",
+          "22 texcoord@semantic \"1t\""}},
+        {"pass targets and clears",
+         glesPass("<color_target> c</color_target><depth_clear>0.5abc</depth_clear><depth_clear/>"
+                  "<stencil_clear>300</stencil_clear><stencil_clear>200</stencil_clear>"
+                  "<stencil_clear>12abc</stencil_clear><stencil_clear>x</stencil_clear>"),
+         {"=color_target____gles_rendertarget_common t:\" c\"", "=depth_clear____float f:0.5",
+          "=stencil_clear____byte i:44", "=stencil_clear____byte i:-56", "=stencil_clear____byte i:12"},
+         {"22 color_target \" c\"", "3 depth_clear \"\"", "3 stencil_clear \"x\""}},
+    };
+    for (const Case& c : cases) {
+        run(c);
+    }
+}
+
+TEST(HandlerCases, RenderStateFamily) {
+    const Case cases[] = {
+        {"defaults of absent values", glesPass("<cull_face/><stencil_mask/><stencil_func><func/><ref/><mask/>"
+                                               "</stencil_func><light_spot_cutoff index=\"0\"/><clear_depth/>"
+                                               "<clear_color/><color_mask/><scissor/><clip_plane index=\"0\"/>"),
+         {"+cull_face profile_GLES__technique__pass__cull_face value=e:BACK",
+          "+stencil_mask profile_GLES__technique__pass__stencil_mask value=i:4294967295",
+          "+func profile_GLES__technique__pass__stencil_func__func value=e:ALWAYS",
+          "+ref profile_GLES__technique__pass__stencil_func__ref value=u:0",
+          "+mask profile_GLES__technique__pass__stencil_func__mask value=u:255",
+          "+light_spot_cutoff profile_GLES__technique__pass__light_spot_cutoff value=f:180 index=u:0",
+          "+clear_depth profile_GLES__technique__pass__clear_depth",
+          "+clear_color profile_GLES__technique__pass__clear_color",
+          "+color_mask profile_GLES__technique__pass__color_mask",
+          "+scissor profile_GLES__technique__pass__scissor",
+          "+clip_plane profile_GLES__technique__pass__clip_plane index=u:0"},
+         {}},
+        {"scalar conversions store what they read",
+         glesPass("<depth_func value=\" LESS\"/><depth_func value=\"LESS\"/><fog_density value=\"x\"/>"
+                  "<clear_depth value=\"0.5\"/><stencil_func><func/><ref value=\"300\"/><mask value=\"-1\"/>"
+                  "</stencil_func><clear_stencil value=\"-\"/><clear_stencil value=\"12ab\"/><clear_stencil value=\"\"/>"
+                  "<depth_mask value=\"TRUE\"/><depth_mask value=\"1\"/>"),
+         {"+depth_func profile_GLES__technique__pass__depth_func value=e:!",
+          "+depth_func profile_GLES__technique__pass__depth_func value=e:LESS",
+          "+fog_density profile_GLES__technique__pass__fog_density value=f:0",
+          "+clear_depth profile_GLES__technique__pass__clear_depth value=f:0.5",
+          "+ref profile_GLES__technique__pass__stencil_func__ref value=u:44",
+          "+mask profile_GLES__technique__pass__stencil_func__mask value=u:0",
+          "+clear_stencil profile_GLES__technique__pass__clear_stencil value=i:0",
+          "+clear_stencil profile_GLES__technique__pass__clear_stencil value=i:12",
+          "+clear_stencil profile_GLES__technique__pass__clear_stencil",
+          "+depth_mask profile_GLES__technique__pass__depth_mask value=b:false",
+          "+depth_mask profile_GLES__technique__pass__depth_mask value=b:true"},
+         {"5 depth_func@value \" LESS\"", "5 fog_density@value \"x\"", "5 mask@value \"-1\"",
+          "5 clear_stencil@value \"\"", "5 depth_mask@value \"TRUE\""}},
+        {"alpha reference range, NaN passes",
+         glesPass("<alpha_func><func/><value value=\"1.5\"/></alpha_func><alpha_func><func/><value value=\"-0.1\"/>"
+                  "</alpha_func>") +
+             glslPass("<alpha_func><func/><value value=\"NaN\"/></alpha_func>"),
+         {"+value profile_GLES__technique__pass__alpha_func__value value=f:1.5",
+          "+value profile_GLES__technique__pass__alpha_func__value value=f:-0.100000001",
+          "+value profile_GLSL__technique__pass__alpha_func__value value=f:nan"},
+         {"16 value@value \"1.5\"", "15 value@value \"-0.1\""}},
+        {"list values: default texts, lengths and a bad item",
+         glesPass("<depth_range/><depth_range value=\"1\"/><depth_range value=\"1 2 3\"/>"
+                  "<depth_range value=\"1 y\"/><fog_color value=\"\"/>"),
+         {"+depth_range profile_GLES__technique__pass__depth_range value=F:[0 1]",
+          "+depth_range profile_GLES__technique__pass__depth_range value=F:[1]",
+          "+depth_range profile_GLES__technique__pass__depth_range value=F:[1 2 3]",
+          "+depth_range profile_GLES__technique__pass__depth_range value=F:[]",
+          "+fog_color profile_GLES__technique__pass__fog_color value=F:[]"},
+         {"20 depth_range@value \"1\"", "21 depth_range@value \"1 2 3\"", "5 depth_range@value \"y\"",
+          "20 depth_range@value \"1 y\"", "20 fog_color@value \"\""}},
+        {"index: required, bounded in the GLES pass only",
+         glesPass("<clip_plane index=\"4\" value=\"1 0 true false\"/><clip_plane index=\"5\"/>"
+                  "<light_ambient value=\"1 2 3 4\"/><light_ambient index=\"7\"/><light_ambient index=\"-1\"/>"
+                  "<light_enable index=\"6\"/><clip_plane_enable index=\"3x\"/><clip_plane_enable/>") +
+             glslPass("<light_spot_cutoff index=\"12\"/><light_enable index=\"99\"/>"),
+         {"+clip_plane profile_GLES__technique__pass__clip_plane value=B:[true false true false] index=u:4",
+          "+clip_plane profile_GLES__technique__pass__clip_plane index=u:5",
+          "+light_ambient profile_GLES__technique__pass__light_ambient value=F:[1 2 3 4]",
+          "+light_ambient profile_GLES__technique__pass__light_ambient value=F:[0 0 0 1] index=u:7",
+          "+light_ambient profile_GLES__technique__pass__light_ambient value=F:[0 0 0 1]",
+          "+light_enable profile_GLES__technique__pass__light_enable value=b:false index=u:6",
+          "+clip_plane_enable profile_GLES__technique__pass__clip_plane_enable value=b:false index=u:3",
+          "+clip_plane_enable profile_GLES__technique__pass__clip_plane_enable value=b:false",
+          "+light_spot_cutoff profile_GLSL__technique__pass__light_spot_cutoff value=f:180 index=u:12",
+          "+light_enable profile_GLSL__technique__pass__light_enable value=b:false index=u:99"},
+         {"18 clip_plane@index \"5\"", "6 light_ambient@index \"\"", "18 light_ambient@index \"7\"",
+          "5 light_ambient@index \"-1\"", "6 light_ambient@index \"\""}},
+        {"GLSL namesakes: eight stencil operations, other defaults",
+         glesPass("<stencil_op><fail value=\"DECR_WRAP\"/><zfail/><zpass/></stencil_op>"
+                  "<light_linear_attenutation index=\"0\"/><color_material_enable/>") +
+             glslPass("<stencil_op><fail value=\"DECR_WRAP\"/><zfail/><zpass/></stencil_op><logic_op value=\"SET\"/>"
+                      "<logic_op value=\"COPY \"/><light_linear_attenuation index=\"0\"/><depth_mask/>"
+                      "<color_mask/><line_stipple/><depth_bounds param=\"b\"/>"),
+         {"+fail profile_GLES__technique__pass__stencil_op__fail value=e:!",
+          "+light_linear_attenutation light_linear_attenutation value=f:1 index=u:0",
+          "+color_material_enable profile_GLES__technique__pass__color_material_enable value=b:true",
+          "+fail profile_GLSL__technique__pass__stencil_op__fail value=e:DECR_WRAP",
+          "+logic_op profile_GLSL__technique__pass__logic_op value=e:SET",
+          "+logic_op profile_GLSL__technique__pass__logic_op value=e:!",
+          "+light_linear_attenuation light_linear_attenuation value=f:0 index=u:0",
+          "+depth_mask profile_GLSL__technique__pass__depth_mask value=b:true",
+          "+color_mask profile_GLSL__technique__pass__color_mask value=B:[true true true true]",
+          "+line_stipple line_stipple value=I:[1 65536]", "+depth_bounds depth_bounds param=s:\"b\""},
+         {"5 fail@value \"DECR_WRAP\"", "5 logic_op@value \"COPY \""}},
+        {"param, unknown attributes and the compound states",
+         glesPass("<cull_face param=\"1p\" sid=\"s\"/><alpha_func value=\"x\"><func/><value/></alpha_func>"
+                  "<texture_pipeline param=\"p\" value=\"v\"/><texture_pipeline><value sid=\"v\"/></texture_pipeline>") +
+             glslPass("<blend_func value=\"x\"><src/><dest/></blend_func><texture_env_mode value=\" any text\"/>"
+                      "<blend_equation_separate><rgb value=\"MIN\"/><alpha value=\"MAX\"/></blend_equation_separate>"),
+         {"+cull_face profile_GLES__technique__pass__cull_face value=e:BACK param=s:\"1p\"",
+          "+alpha_func profile_GLES__technique__pass__alpha_func",
+          "+texture_pipeline profile_GLES__technique__pass__texture_pipeline param=s:\"p\"",
+          "+value value____gles_texture_pipeline sid=s:\"v\"", "+blend_func profile_GLSL__technique__pass__blend_func",
+          "+texture_env_mode texture_env_mode value=s:\" any text\"",
+          "+rgb blend_equation_separate__RGB value=e:MIN",
+          "+alpha blend_equation_separate__alpha value=e:MAX"},
+         {"22 cull_face@param \"1p\"", "4 cull_face@sid \"s\"", "4 texture_pipeline@value \"v\""}},
+        {"the CG pass uses the GLSL states", cgPass("<cull_face/><fog_color value=\"1 2 3\"/>"),
+         {"+cull_face profile_GLSL__technique__pass__cull_face value=e:BACK",
+          "+fog_color profile_GLSL__technique__pass__fog_color value=F:[1 2 3]"},
+         {"20 fog_color@value \"1 2 3\""}},
+    };
+    for (const Case& c : cases) {
+        run(c);
+    }
+}
+
+TEST(HandlerCases, GlslAndCgSetUp) {
+    const Case cases[] = {
+        {"include, surface type and arrays",
+         glsl("<include sid=\"i\" url=\"  \"/><include url=\"\"/><newparam sid=\"p\"><surface/></newparam>"
+              "<newparam sid=\"q\"><array length=\"0\"/></newparam><newparam sid=\"r\"><array length=\"x\"/>"
+              "</newparam><newparam sid=\"s\"><array length=\"3ab\"/></newparam><newparam sid=\"t\"><array/>"
+              "</newparam><technique sid=\"t\"><setparam ref=\"r\"><array/></setparam></technique>"),
+         {"+include include sid=s:\"i\"", "+include include url=uri:\"\"",
+          "+surface surface____glsl_surface_type", "+array array____glsl_newarray_type length=u:0",
+          "+array array____glsl_newarray_type", "+array array____glsl_newarray_type length=u:3",
+          "+array array____glsl_newarray_type", "+array array____glsl_setarray_type"},
+         {"5 include@url \"  \"", "6 include@url \"\"", "6 include@sid \"\"", "6 surface@type \"\"",
+          "15 array@length \"0\"", "5 array@length \"x\"", "15 array@length \"x\"", "6 array@length \"\"",
+          "6 array@length \"\""}},
+        {"render targets and clears of a GLSL pass",
+         glslPass("<color_target face=\"UP\">t</color_target><depth_target/><stencil_clear index=\"2\">300"
+                  "</stencil_clear>"),
+         {"+color_target color_target____fx_colortarget_common index=u:0 face=e:! mip=u:0 slice=u:0",
+          "=color_target____fx_colortarget_common t:\"t\"",
+          "+depth_target depth_target____fx_depthtarget_common index=u:0 face=e:POSITIVE_X mip=u:0 slice=u:0",
+          "=depth_target____fx_depthtarget_common t:\"\"",
+          "+stencil_clear stencil_clear____fx_clearstencil_common index=u:2", "=stencil_clear____fx_clearstencil_common i:44"},
+         {"5 color_target@face \"UP\"", "22 depth_target \"\""}},
+        {"sampler states, shader, binding and the texts",
+         glslPass("<texture2D><param>s</param></texture2D><texture3D index=\"2x\"><param/></texture3D>"
+                  "<shader stage=\" VERTEXPROGRAM\"><compiler_target>a b</compiler_target><name source=\"1\">main"
+                  "</name><bind><param ref=\"p\"/></bind></shader><shader stage=\"FRAGMENTPROGRAM\"/>"
+                  "<shader/>"),
+         {"+texture2D texture2D", "=param____NCName t:\"s\"", "+texture3D texture3D index=u:2",
+          "=param____NCName t:\"\"", "+shader profile_GLSL__technique__pass__shader stage=e:!",
+          "=profile_GLSL__technique__pass__shader__compiler_target t:\"a b\"",
+          "+name profile_GLSL__technique__pass__shader__name source=s:\"1\"",
+          "=profile_GLSL__technique__pass__shader__name t:\"main\"",
+          "+param profile_GLSL__technique__pass__shader__bind__param ref=s:\"p\"",
+          "+shader profile_GLSL__technique__pass__shader stage=e:FRAGMENTPROGRAM",
+          "+shader profile_GLSL__technique__pass__shader"},
+         {"6 texture2D@index \"\"", "22 param \"\"", "5 shader@stage \" VERTEXPROGRAM\"",
+          "22 compiler_target \"a b\"", "22 name@source \"1\"", "6 bind@symbol \"\""}},
+        {"the CG profile's records",
+         cg("<newparam><surface type=\"CUBE\"/><usertype/><array length=\"0\"/></newparam>"
+            "<technique sid=\"t\"><setparam program=\"1p\"><connect_param/></setparam><pass sid=\"1\">"
+            "<shader stage=\"FRAGMENT\"><bind symbol=\"b\"><param ref=\"1\"/></bind></shader></pass></technique>") +
+             effect("<profile_CG platform=\"x y\" id=\"c\"/>"),
+         {"+profile_CG profile_CG platform=s:\"PC\"", "+surface surface____cg_surface_type type=e:CUBE",
+          "+usertype usertype", "+array array____cg_newarray_type length=u:0",
+          "+setparam setparam____cg_setparam program=s:\"1p\"", "+connect_param connect_param",
+          "+pass profile_CG__technique__pass sid=s:\"1\"", "+shader profile_CG__technique__pass__shader stage=e:FRAGMENT",
+          "+bind profile_CG__technique__pass__shader__bind symbol=s:\"b\"",
+          "+param profile_CG__technique__pass__shader__bind__param ref=s:\"1\"",
+          "+profile_CG profile_CG id=s:\"c\" platform=s:\"x y\""},
+         {"6 newparam@sid \"\"", "6 usertype@name \"\"", "6 usertype@source \"\"", "15 array@length \"0\"",
+          "22 setparam@program \"1p\"", "6 setparam@ref \"\"", "6 connect_param@ref \"\"", "22 pass@sid \"1\"",
+          "22 param@ref \"1\"", "22 profile_CG@platform \"x y\""}},
+        {"enumeration unions in parameters",
+         gles("<newparam sid=\"a\"><enum>ZERO</enum></newparam><newparam sid=\"b\"><enum> FLAT x</enum></newparam>"
+              "<newparam sid=\"c\"><enum>FUNC_ADD</enum></newparam><newparam sid=\"d\"><enum>INVERT</enum>"
+              "</newparam>") +
+             glsl("<newparam sid=\"a\"><enum>FUNC_ADD</enum></newparam><newparam sid=\"b\"><enum>INVERT</enum>"
+                  "</newparam><newparam sid=\"c\"><enum/></newparam>"),
+         {"=enum____gles_enumeration n:0.0", "=enum____gles_enumeration n:10.0", "=enum____gles_enumeration n:3.5",
+          "=enum____gl_enumeration n:2.0", "=enum____gl_enumeration n:4.5"},
+         {"3 enum \"FUNC_ADD\"", "3 enum \"\""}},
+    };
+    for (const Case& c : cases) {
+        run(c);
+    }
+}
+
+TEST(EnumerationUnions, MembersAreTriedInUnionOrder) {
+    struct Row {
+        const char* text;
+        uint32_t glMember, glValue, glesMember, glesValue;
+    };
+    const uint32_t none = 99;
+    const Row rows[] = {
+        {"LESS", 3, 1, 2, 1},
+        {"  LESS\n", 3, 1, 2, 1},
+        {"LESS more", 3, 1, 2, 1},
+        {"FUNC_ADD", 2, 0, 11, none},
+        {"FRAGMENT_DEPTH", 7, 1, 11, none},
+        {"ZERO", 0, 0, 0, 0},
+        {"INVERT", 4, 5, 3, 5},
+        {"DECR_WRAP", 4, 7, 3, 7},
+        {"ONE_MINUS_DEST_COLOR", 0, 5, 0, 5},
+        {"ONE_MINUS_DST_COLOR", 13, none, 11, none},
+        {"SMOOTH", 12, 1, 10, 1},
+        {"less", 13, none, 11, none},
+        {"", 13, none, 11, none},
+        {" \t\r\n", 13, none, 11, none},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        const std::size_t length = std::strlen(r.text);
+        bool failed = false;
+        const EnumerationUnionValue gl = parseGlEnumeration14(r.text, length, failed);
+        EXPECT_EQ(gl.memberIndex, r.glMember);
+        EXPECT_EQ(failed, r.glMember == 13);
+        if (!failed) {
+            EXPECT_EQ(gl.value, r.glValue);
+        }
+        const EnumerationUnionValue es = parseGlesEnumeration14(r.text, length, failed);
+        EXPECT_EQ(es.memberIndex, r.glesMember);
+        EXPECT_EQ(failed, r.glesMember == 11);
+        if (!failed) {
+            EXPECT_EQ(es.value, r.glesValue);
+        }
+    }
+    bool failed = false;
+    EXPECT_EQ(parseGlEnumeration14(nullptr, 0, failed).memberIndex, 13u);
+    EXPECT_TRUE(failed);
+    // The length bounds the token: "LESS" is not read past its first three characters.
+    EXPECT_EQ(parseGlesEnumeration14("LESS", 3, failed).memberIndex, 11u);
+    EXPECT_TRUE(failed);
+}
+
+TEST(HandlerCases, ShaderValueLists) {
+    const Case cases[] = {
+        {"clear colours: four floats, a last token held back",
+         glesPass("<color_clear>1 2 3 4</color_clear><color_clear>1 2 3</color_clear><color_clear>1 2 3 </color_clear>"
+                  "<color_clear>1 x 3 4</color_clear>"),
+         {"=color_clear____fx_color_common F:[1 2 3]", "=color_clear____fx_color_common F:[4]",
+          "=color_clear____fx_color_common F:[1 2]", "=color_clear____fx_color_common F:[3]",
+          "=color_clear____fx_color_common F:[1 2 3]"},
+         // The finisher's report carries the text after the held token (none), as every list's does.
+         {"20 color_clear \"\"", "20 color_clear \"\"", "20 color_clear \"\"", "3 color_clear \"x 3 4\"",
+          "20 color_clear \"\""}},
+        {"GLSL and CG vectors and matrices",
+         glsl("<newparam sid=\"a\"><float3>1 2</float3></newparam><newparam sid=\"b\"><int2>7 -7 </int2></newparam>"
+              "<newparam sid=\"c\"><float4>1 2 3 4 5 </float4></newparam>") +
+             cg("<newparam sid=\"a\"><float3>1 2 3</float3></newparam><newparam sid=\"b\"><int1>12 34</int1>"
+                "</newparam><newparam sid=\"c\"><bool> true</bool></newparam><newparam sid=\"d\"><half2x3>1 2 3 4 5 6 "
+                "</half2x3></newparam><newparam sid=\"e\"><fixed4x4>1</fixed4x4></newparam><newparam sid=\"f\">"
+                "<fixed1> 2.5</fixed1></newparam><newparam sid=\"g\"><fixed2>-3 2 </fixed2></newparam>"
+                "<newparam sid=\"h\"><fixed>NaN</fixed></newparam>"),
+         {"=float3____glsl_float3 F:[1]", "=float3____glsl_float3 F:[2]", "=int2____glsl_int2 I:[7 -7]",
+          "=float4____glsl_float4 F:[1 2 3 4 5]", "=float3____cg_float3 F:[1 2]", "=float3____cg_float3 F:[3]",
+          "=int1 i:12", "=bool____cg_bool b:true", "=half2x3 F:[1 2 3 4 5 6]", "=fixed4x4 F:[1]", "=fixed1 f:2.5",
+          "=fixed2 F:[-3 2]", "=fixed f:nan"},
+         {"20 float3 \"\"", "20 float3 \"\"", "21 float4 \"1 2 3 4 5 \"", "21 float4 \"\"", "20 fixed4x4 \"\"",
+          "20 fixed4x4 \"\"", "16 fixed1 \" 2.5\"", "15 fixed2 \"-3 2 \""}},
+    };
+    for (const Case& c : cases) {
+        run(c);
+    }
+}
+
+// Reports answered with stop at the given positions (counting from 0).
+struct StoppingReports : HandlerReports {
+    bool handleError(const ParseErrorRecord& r) override {
+        HandlerReports::handleError(r);
+        return std::find(stopAt.begin(), stopAt.end(), reports.size() - 1) != stopAt.end();
+    }
+    std::vector<size_t> stopAt;
+};
+
+TEST(HandlerCases, RenderStateStops) {
+    struct Row {
+        const char* name;
+        std::string states;
+        std::vector<size_t> stopAt;
+        std::vector<std::string> reports;
+        // The state's begin line, or empty when the walk stopped before it.
+        std::string begin;
+    };
+    const std::string ambient = "+light_ambient profile_GLES__technique__pass__light_ambient";
+    const Row rows[] = {
+        {"a stop ends the walk: no default, no missing index", "<light_ambient value=\"1 2\" sid=\"s\"/>", {0},
+         {"20 light_ambient@value \"1 2\""}, ""},
+        {"a bad item answered stop is reported once more as a whole", "<light_ambient value=\"1 x\" index=\"0\"/>",
+         {0, 1}, {"5 light_ambient@value \"x\"", "5 light_ambient@value \"1 x\""}, ""},
+        {"the second report answered go on: absent, so the default text applies",
+         "<light_ambient value=\"1 x\" index=\"0\"/>", {0},
+         {"5 light_ambient@value \"x\"", "5 light_ambient@value \"1 x\"", "20 light_ambient@value \"1 x\""},
+         ambient + " value=F:[0 0 0 1] index=u:0"},
+        {"no stop: every report", "<light_ambient value=\"1 2\" sid=\"s\"/>", {},
+         {"20 light_ambient@value \"1 2\"", "4 light_ambient@sid \"s\"", "6 light_ambient@index \"\""},
+         ambient + " value=F:[1 2]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Collada14CallLog log;
+        StoppingReports errors;
+        errors.stopAt = row.stopAt;
+        bool emptied = false;
+        parseCase(glesPass(row.states), log, errors, emptied);
+        // Only a stopped walk leaves the document unfinished.
+        EXPECT_EQ(log.text.find("-COLLADA") != std::string::npos, !row.begin.empty()) << log.text;
+        EXPECT_EQ(errors.reports, row.reports);
+        const size_t at = log.text.find("+light_ambient");
+        EXPECT_EQ(at == std::string::npos ? "" : log.text.substr(at, log.text.find('\n', at) - at), row.begin);
+    }
+}

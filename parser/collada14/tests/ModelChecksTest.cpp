@@ -365,8 +365,8 @@ TEST(EffectModels, Samplers) {
         {gles("<mipmap_bias>1</mipmap_bias><minfilter>LINEAR</minfilter>"), {"10 minfilter sibling: mipmap_bias"}},
         {gles("<wrap_t>REPEAT</wrap_t><wrap_s>CLAMP</wrap_s>" + kExtra), {"10 wrap_s sibling: wrap_t"}},
         {"<effect id=\"e\"><profile_GLSL><newparam sid=\"n\"><sampler2D><wrap_s>WRAP</wrap_s></sampler2D>"
-         "</newparam><technique sid=\"t\"><pass><shader stage=\"VERTEX\"><name>main</name></shader></pass>"
-         "</technique></profile_GLSL></effect>",
+         "</newparam><technique sid=\"t\"><pass><shader stage=\"VERTEXPROGRAM\"><name>main</name></shader>"
+         "</pass></technique></profile_GLSL></effect>",
          {"9 wrap_s sibling: source", "8 sampler2D child: source"}},
     }, effects);
     expectReports({

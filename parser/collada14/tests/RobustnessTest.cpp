@@ -23,7 +23,8 @@ const std::string kData = std::string(VELLANOR_SOURCE_DIR) + "/parser/collada14/
 
 const char* const kFixtures[] = {"asset_only.dae",     "effects_cg.dae",   "effects_common.dae", "effects_gles.dae",
                                  "effects_glsl.dae",   "geometry.dae",     "physics.dae",        "scene.dae",
-                                 "shared_rgb.dae",     "shared_x2.dae",    "shared_x3.dae",      "shared_x4.dae"};
+                                 "shared_rgb.dae",     "shared_x2.dae",    "shared_x3.dae",      "shared_x4.dae",
+                                 "shader_states.dae"};
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -377,6 +378,11 @@ TEST(Collada14Robustness, FixedRows) {
          document("<library_geometries><geometry><mesh><source id=\"s\"><float_array id=\"a\" count=\"3\">1 " +
                   splitToken() + " 3</float_array></source></mesh></geometry></library_geometries>"),
          8, true, "Critical error: ERROR_XML_PARSER_ERROR Element: float_array, "},
+        {"parser stack exhausted by a render-state list",
+         document("<library_effects><effect id=\"e\"><profile_GLSL><technique sid=\"t\"><pass><fog_color value=\"" +
+                  repeated("0.5 ", 20000) + "\"/><cull_face/></pass></technique></profile_GLSL></effect>"
+                  "</library_effects>"),
+         8, true, "parser stack exhausted"},
         {"empty buffer", ""},
         {"only a declaration", "<?xml version=\"1.0\"?>"},
         {"foreign root", "<x:COLLADA xmlns:x=\"urn:other\" version=\"1.4.1\"/>"},

@@ -313,11 +313,8 @@ TEST_F(TablesTest, NameMap) {
     }
     for (uint32_t i = 0; i < tables().typeCount; ++i) {
         EXPECT_EQ(parser.hashNameMap.count(elementHash(tables().types[i].name)), 1u) << tables().types[i].name;
-        // The lower-case "rgb" child of blend_equation_separate is the one local name the map lacks.
-        if (std::strcmp(tables().types[i].localName, "rgb") != 0) {
-            EXPECT_EQ(parser.hashNameMap.count(elementHash(tables().types[i].localName)), 1u)
-                << tables().types[i].localName;
-        }
+        EXPECT_EQ(parser.hashNameMap.count(elementHash(tables().types[i].localName)), 1u)
+            << tables().types[i].localName;
     }
     EXPECT_EQ(parser.hashNameMap.count(0), 0u);
 }

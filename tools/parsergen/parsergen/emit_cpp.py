@@ -25,6 +25,8 @@ VALUE_CONVERTERS = {
     "value:int32": ("int32_t", "toInt32FromRange"), "value:uint32": ("uint32_t", "toUint32FromRange"),
     "value:int64": ("int64_t", "toInt64FromRange"), "value:uri": ("Orvane::URI", "toUriFromRange"),
 }
+# The unions of enumerations and their hand-written converters (EnumerationUnions.h).
+UNION_CONVERTERS = {"value:gl_enumeration": "parseGlEnumeration14", "value:gles_enumeration": "parseGlesEnumeration14"}
 CONTENT_ENUM = {"none": "ContentKind::None", "text": "ContentKind::Text", "list": "ContentKind::List",
                 "value": "ContentKind::Value"}
 
@@ -354,6 +356,8 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
             vt, conv = VALUE_CONVERTERS[t.content]
             empty = ", true" if t.content == "value:uri" else ""
             call = f"deliverConvertedText<{cb}, {vt}, &{conv}, &{cb}::data_{i}{empty}>(parser)"
+            if i in s.value_items:
+                call = f"{call[:-len('(parser)')]}(parser, &{p}::checkSimpleType_{s.value_items[i]})"
         elif t.content in TEXT_VALUES:
             check = f"&{p}::checkSimpleType_{t.check}" if t.check else "nullptr"
             call = f"deliverPendingText<{cb}, &{cb}::data_{i}>(parser, {check})"
@@ -361,8 +365,10 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
             e = s.enums[t.enum]
             call = (f"deliverEnumerationText<{cb}, &{cb}::data_{i}>(parser, {enum_ns(s)}::{e.name}, "
                     f"{len(e.literals)})")
+        elif t.content in UNION_CONVERTERS:
+            call = f"deliverEnumerationUnionText<{cb}, &{UNION_CONVERTERS[t.content]}, &{cb}::data_{i}>(parser)"
         else:
-            call = "dropPendingText(parser)"
+            raise ValueError(f"{t.where}: no converter for content {t.content}")
         out += [f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{", f"    return {call};", "}", ""]
     elif ctx.validate_end_kind(t) == "own" and i in ctx.validations:
         out += [f"bool {p}::checkClose_{i}(SchemaParserDispatcher& parser) {{",
@@ -492,24 +498,14 @@ def _collect_all_handlers(ctx: Context, t: ElementType, check: str) -> List[str]
 
 
 def _list_handlers(ctx: Context, t: ElementType) -> List[str]:
-    """data and validateEnd of list content without a length: the list parser, and while
-    validating the item check."""
+    """data and validateEnd of list content without checks: the list parser alone."""
     p, cb, i = ctx.parser, ctx.cb, t.ident
     text_fn, finish_fn = LIST_PARSERS[t.content]
     deliver = f"&dataTrampoline<{cb}, {LIST_ITEM[t.content]}, &{cb}::data_{i}>"
-    lc = ctx.schema.list_checks.get(i)
-    if lc is None:
-        return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
-                f"    return {text_fn}(parser, text, length, {deliver});", "}", "",
-                f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
-                f"    return {finish_fn}(parser, {deliver});", "}", ""]
-    item = f", &{p}::checkListItem_{lc.item}"
     return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
-            f"    if (!parser.validate) {{", f"        return {text_fn}(parser, text, length, {deliver});", "    }",
-            f"    return {text_fn}(parser, text, length, {deliver}, nullptr, nullptr{item});", "}", "",
+            f"    return {text_fn}(parser, text, length, {deliver});", "}", "",
             f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
-            f"    if (!parser.validate) {{", f"        return {finish_fn}(parser, {deliver});", "    }",
-            f"    return {finish_fn}(parser, {deliver}, nullptr, nullptr{item});", "}", ""]
+            f"    return {finish_fn}(parser, {deliver});", "}", ""]
 
 
 def _check_declarations(ctx: Context) -> List[str]:
@@ -517,8 +513,7 @@ def _check_declarations(ctx: Context) -> List[str]:
     of the checks that lists and list attributes name, and the list-length family."""
     s, out = ctx.schema, []
     patterns = s.checks.patterns if s.checks else {}
-    items = sorted({lc.item for lc in s.list_checks.values() if lc.item} |
-                   {a.check for attrs in s.attributes.values() for a in attrs if a.check and a.is_list})
+    items = sorted({a.check for attrs in s.attributes.values() for a in attrs if a.check and a.is_list})
     checks = sorted({a.check for attrs in s.attributes.values() for a in attrs if a.check} |
                     {t.check for t in s.types if t.check} | set(items) | set(patterns))
     if checks:
@@ -564,12 +559,20 @@ def _attribute_table(ctx: Context, t: ElementType) -> List[str]:
         check = f"&{ctx.parser}::checkSimpleType_{a.check}" if a.check and not a.is_list else "nullptr"
         item = f"&{ctx.parser}::checkListItem_{a.check}" if a.check and a.is_list else "nullptr"
         rows.append(f"    {{0x{elf_hash(a.name):08X}u, AttributeKind::{kind}, offsetof({struct}, {a.field}), "
-                    f"{bits.get(a.name, -1)}, {str(a.required).lower()}, {enum}, {default}, {check}, {item}}},"
-                    f"  // {a.name}")
+                    f"{bits.get(a.name, -1)}, {str(a.required).lower()}, {enum}, {default}, {check}, {item}, "
+                    f"{_attribute_facets(a)}}},  // {a.name}")
     skip = str(t.ident in s.skip_namespace_declarations).lower()
     return [f"const AttributeField kFields_{t.ident}[] = {{"] + rows + ["};",
             f"const AttributeTable kAttributes_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, "
             f"kFields_{t.ident}, {len(rows)}, {skip}}};", ""]
+
+
+def _attribute_facets(a) -> str:
+    """List length and numeric bounds of an attribute row (0 and kUnbounded when it has none)."""
+    def bound(text, sign=""):
+        return f"{float(text)!r}" if text is not None else f"{sign}kUnbounded"
+    return (f"{a.length or 0}, {bound(a.min_inclusive, '-')}, {bound(a.max_inclusive)}, "
+            f"{bound(a.max_exclusive)}")
 
 
 def _cpp_default(ctx: Context, a) -> str:

@@ -6,11 +6,14 @@ comment, words are separated by blanks.
   root <type> <id>                      include <relative file>
   type <name> id=<n|none> content=<kind> [ident=<c++ suffix>] [enum=<table>] [check=<name>] [release]
   enum <table> <literal>...             (literals in the order of their values)
-  attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>]
-                                        (quotes allowed: default="0 0 1")
+  attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>] [length=<N>]
+       [min-inclusive=<x>] [max-inclusive=<x>] [max-exclusive=<x>]
+                                        (quotes allowed: default="0 0 1"; bounds tested after the conversion)
+  state <type> <value kind> [default=<text>] [enum=<table>] [length=<N>] [range=<lo>,<hi>]
+        [index=required|optional [index-below=<N>]]
+                                        (a render state: attributes value, param and index)
   attributes <type> skip-namespace-declarations|collect-all
                                         (collect-all: every attribute as a name and value pair, unchecked)
-  list <type> item=<check>              (the check of each item of string-list content)
   custom <type> <slot>...               (handlers written by hand: parseAttributes checkOpen checkClose
                                          validateEnd data releaseAttributes)
   row <parent id> <child name> <child id> <child ident>
@@ -27,6 +30,7 @@ comment, words are separated by blanks.
   pattern <name> [item] <PCRE pattern>  (checkSimpleType_<name>; item: also checkListItem_<name>)
   value-check <name> <argument type> <engine function>
   item-check <list type> <check>       (each item: checkListItem_<check> of a pattern, or a rule)
+  value-item <type> <value-check name>  (the check of the one number of a float or int value type)
   substitution <head type> <member type>...
 Errors carry file:line.
 """
@@ -39,7 +43,7 @@ from typing import Dict, List
 
 from .hashing import elf_hash
 from .model import (ATTRIBUTE_KINDS, CONTENT_KINDS, STRING_KINDS, Attribute, ContentModel, ElementType, Enumeration,
-                    ListCheck, ListLength, Row, Schema, ValueChecks)
+                    ListLength, Row, Schema, ValueChecks)
 
 
 # A '#' inside a word (a pattern such as ^(#(.*))$) is no comment.
@@ -212,10 +216,24 @@ class _Reader:
         if len(words) < 3:
             raise DefError(f"{where}: attr takes a type, a name and a kind")
         ident, name, kind = words[:3]
-        opts = _options(words[3:], where)
-        allowed = {"required", "default", "enum", "check"}
+        self._add_attribute(ident, name, kind, _options(words[3:], where), where)
+
+    BOUND_OPTIONS = ("min-inclusive", "max-inclusive", "max-exclusive")
+
+    def _add_attribute(self, ident, name, kind, opts, where):
+        allowed = {"required", "default", "enum", "check", "length"} | set(self.BOUND_OPTIONS)
         if set(opts) - allowed:
             raise DefError(f"{where}: unknown option '{sorted(set(opts) - allowed)[0]}'")
+        if "length" in opts and (not kind.startswith("list:") or kind == "list:string"):
+            raise DefError(f"{where}: length= is for number and bool lists")
+        bounds = {k: opts[k] for k in self.BOUND_OPTIONS if k in opts}
+        if bounds and kind not in ("float", "uint64", "uint32", "int64", "int16", "uint8"):
+            raise DefError(f"{where}: bounds are for numbers")
+        for text in bounds.values():
+            try:
+                float(text)
+            except ValueError:
+                raise DefError(f"{where}: bound '{text}' is no number") from None
         if opts.get("check") and kind not in STRING_KINDS + ("list:string",):
             raise DefError(f"{where}: check= is for string attributes and string lists")
         if kind not in ATTRIBUTE_KINDS:
@@ -226,7 +244,37 @@ class _Reader:
         if any(a.name == name for a in attrs):
             raise DefError(f"{where}: attribute {name} of {ident} given twice")
         attrs.append(Attribute(ident, name, kind, "required" in opts, opts.get("default"), opts.get("enum", ""),
-                               where, opts.get("check", "")))
+                               where, opts.get("check", ""),
+                               _int(opts["length"], where) if "length" in opts else None,
+                               bounds.get("min-inclusive"), bounds.get("max-inclusive"), bounds.get("max-exclusive")))
+
+    # The render-state family: `value` of the state's kind, `param` naming a parameter
+    # that supplies it instead, and `index` on the states that address a light or plane.
+    STATE_KINDS = ("enum", "float", "int64", "uint8", "bool", "string", "list:float", "list:bool", "list:int")
+
+    def kw_state(self, w, where, base, line):
+        try:
+            words = shlex.split(line.split(None, 1)[1])
+        except ValueError as e:
+            raise DefError(f"{where}: {e}") from None
+        if len(words) < 2 or words[1] not in self.STATE_KINDS:
+            raise DefError(f"{where}: state takes a type and a value kind of {', '.join(self.STATE_KINDS)}")
+        ident, kind = words[:2]
+        opts = _options(words[2:], where)
+        index = opts.pop("index", None)
+        below = opts.pop("index-below", None)
+        if index not in (None, "required", "optional") or (below is not None and index is None):
+            raise DefError(f"{where}: index=required|optional, index-below=<N> only with an index")
+        lo, _, hi = opts.pop("range", "").partition(",")
+        if lo:
+            opts["min-inclusive"], opts["max-inclusive"] = lo, hi
+        self._add_attribute(ident, "value", kind, opts, where)
+        self._add_attribute(ident, "param", "ncname", {"check": "NCName"}, where)
+        if index is not None:
+            iopts = {"required": ""} if index == "required" else {}
+            if below is not None:
+                iopts["max-exclusive"] = below
+            self._add_attribute(ident, "index", "uint64", iopts, where)
 
     def kw_attributes(self, w, where, base, line):
         if len(w) != 2 or w[1] not in ("skip-namespace-declarations", "collect-all"):
@@ -236,18 +284,13 @@ class _Reader:
         else:
             self.schema.skip_namespace_declarations += (w[0],)
 
-    def kw_list(self, w, where, base, line):
-        if not w:
-            raise DefError(f"{where}: list takes a type and its item check")
-        ident, opts = w[0], _options(w[1:], where)
-        unknown = set(opts) - {"item"}
-        if unknown:
-            raise DefError(f"{where}: unknown option '{sorted(unknown)[0]}' (list lengths are length lines)")
-        if not opts.get("item"):
-            raise DefError(f"{where}: list without an item check")
-        if ident in self.schema.list_checks:
-            raise DefError(f"{where}: list checks of {ident} already given at {self.schema.list_checks[ident].where}")
-        self.schema.list_checks[ident] = ListCheck(ident, None, None, "", opts["item"], where)
+    def kw_value_item(self, w, where, base, line):
+        if len(w) != 2:
+            raise DefError(f"{where}: value-item takes a type and a value-check name")
+        if w[0] in self.schema.value_items:
+            raise DefError(f"{where}: value-item of {w[0]} given twice")
+        self.schema.value_items[w[0]] = w[1]
+        self.check_where["value-item " + w[0]] = where
 
     CUSTOM_SLOTS = ("parseAttributes", "checkOpen", "checkClose", "validateEnd", "data", "releaseAttributes")
 
@@ -337,6 +380,15 @@ class _Reader:
                     else c.rules.get(check, ("", ""))[0] == kind)
             if not fits:
                 raise DefError(f"{where}: no {kind} item check '{check}'")
+        # A number content's rule must take the content's item type.
+        # Lists take their item checks from item-check lines.
+        item_types = {"value:float32": "float", "value:int32": "int32_t"}
+        for ident, check in self.schema.value_items.items():
+            t, where = self.idents.get(ident), self.check_where["value-item " + ident]
+            if t is None or t.content not in item_types:
+                raise DefError(f"{where}: value-item of '{ident}', which has no float or int value")
+            if c.rules.get(check, ("",))[0] != item_types[t.content]:
+                raise DefError(f"{where}: '{check}' is no value-check of {item_types[t.content]}")
         for head, members in c.substitutions.items():
             for ident in (head,) + members:
                 if ident not in self.idents:
@@ -381,12 +433,6 @@ class _Reader:
         for ident in s.custom:
             if ident not in self.idents:
                 raise DefError(f"{self.custom_where[ident]}: custom handlers of unknown type '{ident}'")
-        for ident, lc in s.list_checks.items():
-            t = self.idents.get(ident)
-            if t is None or t.content_group != "list" or t.content == "list:hex":
-                raise DefError(f"{lc.where}: list checks of '{ident}', which has no list content")
-            if lc.item and t.content != "list:token":
-                raise DefError(f"{lc.where}: item= is for string lists")
         for ident in s.collect_all:
             t = self.idents.get(ident)
             if t is None or not t.release or ident in s.attributes:

@@ -103,6 +103,7 @@ ATTRIBUTE_KINDS = {
     "list:float": "ParserArray<float>", "list:bool": "ParserArray<bool>", "list:int": "ParserArray<int64_t>",
     "list:string": "ParserArray<ParserString>",
 }
+CPP_KEYWORDS = ("operator", "class", "default", "delete", "new", "template", "typename", "union")
 STRING_KINDS = ("string", "id", "idref", "token", "ncname", "name", "nmtoken", "urifragment")
 
 
@@ -116,10 +117,16 @@ class Attribute:
     enum: str                 # table of an enum attribute
     where: str
     check: str = ""           # value check: Collada14SchemaParser::checkSimpleType_<check>
+    length: Optional[int] = None          # a list of exactly this many items
+    min_inclusive: Optional[str] = None   # numeric bounds, tested after the conversion
+    max_inclusive: Optional[str] = None
+    max_exclusive: Optional[str] = None
 
     @property
     def field(self) -> str:
-        return self.name.replace(":", "_")
+        # A name that is a C++ keyword ("operator") gets a trailing underscore.
+        name = self.name.replace(":", "_")
+        return name + "_" if name in CPP_KEYWORDS else name
 
     @property
     def is_list(self) -> bool:
@@ -130,22 +137,6 @@ class Attribute:
         if self.kind == "uri" or self.is_list:
             return True
         return self.kind not in STRING_KINDS and self.kind != "enum" and self.default is None
-
-
-@dataclass(frozen=True)
-class ListCheck:
-    """Checks of a list content type: its length facet and its item check."""
-    type_ident: str
-    length: Optional[int]     # fixed length: checkListLengthStream_<N> and checkListLength_<N>
-    min_length: Optional[int]  # minimum only: the running check always passes
-    running: str              # running check of a minimum-only list (checkSimpleType_<running>)
-    item: str                 # item check: checkListItem_<item>
-    where: str
-
-    @property
-    def counted(self) -> bool:
-        """The element keeps a one-word item count on the validation stack."""
-        return self.length is not None or self.min_length is not None
 
 
 @dataclass
@@ -167,8 +158,8 @@ class Schema:
     collect_all: Tuple[str, ...] = ()
     # Handlers written by hand for a type: ident -> slots (parseAttributes, checkOpen, ...).
     custom: Dict[str, Tuple[str, ...]] = field(default_factory=dict)
-    # Length facets and item checks of list content, by type ident.
-    list_checks: Dict[str, ListCheck] = field(default_factory=dict)
+    # Rule checks (value-check lines) of every number of a type's content: ident -> check.
+    value_items: Dict[str, str] = field(default_factory=dict)
     expects: List[Tuple[List[str], str]] = field(default_factory=list)
     # scope-* lines, read by scopemaps.py: (keyword, words, file:line).
     scope_lines: List[Tuple[str, List[str], str]] = field(default_factory=list)

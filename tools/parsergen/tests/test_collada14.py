@@ -137,6 +137,78 @@ class EmittedCodeTest(unittest.TestCase):
         self.assertEqual(len(re.findall(r"&dataForwarder<", shards)), 22)
 
 
+def xsd_attributes(xsd, node, out):
+    """The attributes an XSD type declares, in order, as (name, required); None for anyAttribute."""
+    from xsd_rows import XS, strip_ns
+    for c in node:
+        tag = c.tag[len(XS):]
+        if tag == "attribute":
+            out.append((c.get("name") or c.get("ref"), c.get("use") == "required"))
+        elif tag == "anyAttribute":
+            out.append(None)
+        elif tag in ("simpleContent", "complexContent"):
+            for d in c:
+                base = d.get("base", "")
+                if d.tag == XS + "extension" and not base.startswith("xs:") and strip_ns(base) in xsd.types:
+                    xsd_attributes(xsd, xsd.types[strip_ns(base)], out)
+                xsd_attributes(xsd, d, out)
+    return out
+
+
+@unittest.skipUnless(os.path.exists(os.path.join(XSD, "collada-1.4.1.xsd")), "no schema folder")
+class HandlersFromXsdTest(unittest.TestCase):
+    """Every type against the schema declaration it stands for: no handler left at the default."""
+
+    @classmethod
+    def setUpClass(cls):
+        sys.path.insert(0, TOOL)
+        from xsd_rows import XS, derive_declarations
+        cls.schema = loader.load(DATA)
+        _, _, cls.problems, cls.xsd, ident_of_decl = derive_declarations(
+            os.path.join(XSD, "collada-1.4.1.xsd"), os.path.join(os.path.dirname(DATA), "types.def"))
+        cls.decls = {}
+        for decl in cls.xsd.root.iter(XS + "element"):
+            ident = ident_of_decl.get(id(decl))
+            if ident is not None:
+                cls.decls.setdefault(ident, decl)
+
+    def test_text_content_where_the_declaration_has_text(self):
+        from xsd_rows import XS
+        for t in self.schema.types:
+            decl = self.decls.get(t.ident)
+            if decl is None:
+                continue
+            _, node, tname = self.xsd.decl_type(decl)
+            # Any-type content (the open elements) is handed on as text.
+            text = (node is None or
+                    (node is not None and (node.tag == XS + "simpleType" or node.get("mixed") == "true" or
+                                           node.find(XS + "simpleContent") is not None)))
+            with self.subTest(t.ident):
+                self.assertEqual(t.content != "none", text)
+
+    def test_every_type_has_the_attributes_of_its_declaration(self):
+        schema, xsd = self.schema, self.xsd
+        self.assertEqual(self.problems, [])
+        declared = {}
+        for ident, decl in self.decls.items():
+            _, node, _ = xsd.decl_type(decl)
+            declared[ident] = xsd_attributes(xsd, node, []) if node is not None else []
+        unreached = []
+        for t in schema.types:
+            if t.ident not in declared:
+                unreached.append(t.ident)
+                continue
+            want = declared[t.ident]
+            with self.subTest(t.ident):
+                if None in want:
+                    self.assertIn(t.ident, schema.collect_all)
+                else:
+                    ours = [(a.name, a.required) for a in schema.attributes.get(t.ident, [])]
+                    self.assertEqual(ours, want)
+        # Types that no document element resolves to (the abstract profile and the size list).
+        self.assertEqual(unreached, ["fx_profile_abstract", "size____float3"])
+
+
 class RowsFromXsdTest(unittest.TestCase):
     def test_checked_in_rows_match_the_schema(self):
         with tempfile.TemporaryDirectory() as tmp:

@@ -176,6 +176,47 @@ class AttributeEmitTest(DefFixture):
         s = loader.load(self.write(GOOD + "attr top id id\nattr top width uint64\n"))
         self.assertEqual(checks.run(s), ["mini.def:16: attribute name width is not in the name map"])
 
+    def test_render_states_expand_to_value_param_and_index(self):
+        from parsergen import emit_cpp
+        text = GOOD + textwrap.dedent("""\
+            enum Face FRONT BACK
+            state top enum default=BACK enum=Face
+            state leaf list:float length=3 default="0 0 -1" index=required index-below=7
+            state child float default=0.5 range=0,1 index=optional
+            """)
+        schema = loader.load(self.write(text))
+        attrs = {t: [(a.name, a.kind, a.required, a.default, a.length, a.min_inclusive, a.max_inclusive,
+                      a.max_exclusive, a.check) for a in schema.attributes[t]] for t in ("top", "child", "leaf")}
+        param = ("param", "ncname", False, None, None, None, None, None, "NCName")
+        self.assertEqual(attrs["top"], [("value", "enum", False, "BACK", None, None, None, None, ""), param])
+        self.assertEqual(attrs["leaf"], [("value", "list:float", False, "0 0 -1", 3, None, None, None, ""), param,
+                                         ("index", "uint64", True, None, None, None, None, "7", "")])
+        self.assertEqual(attrs["child"], [("value", "float", False, "0.5", None, "0", "1", None, ""), param,
+                                          ("index", "uint64", False, None, None, None, None, None, "")])
+        body = emit_cpp.emit_all(schema, "0" * 64, 1, "mini")["MiniHandlers0.cpp"]
+        self.assertIn("offsetof(MiniAttributeData_leaf, value), 0, false, nullptr, 0, \"0 0 -1\", nullptr, "
+                      "nullptr, 3, -kUnbounded, kUnbounded, kUnbounded}", body)
+        self.assertIn("offsetof(MiniAttributeData_leaf, index), 1, true, nullptr, 0, nullptr, nullptr, nullptr, "
+                      "0, -kUnbounded, kUnbounded, 7.0}", body)
+        self.assertIn("offsetof(MiniAttributeData_child, value), -1, false, nullptr, 0, nullptr, nullptr, nullptr, "
+                      "0, 0.0, 1.0, kUnbounded}", body)
+        self.assertDefError(GOOD + "state top text\n", "state takes a type and a value kind")
+        self.assertDefError(GOOD + "state top float index-below=3\n", "index-below=<N> only with an index")
+        self.assertDefError(GOOD + "attr top n float length=2\n", "length= is for number and bool lists")
+        self.assertDefError(GOOD + "attr top n ncname max-exclusive=2\n", "bounds are for numbers")
+
+    def test_value_items_check_every_number(self):
+        from parsergen import emit_cpp
+        text = GOOD + "type one id=4 content=value:float32\nvalue-check low float lowRule\nitem-check leaf low\n" \
+            "value-item one low\n"
+        body = emit_cpp.emit_all(loader.load(self.write(text)), "0" * 64, 1, "mini")["MiniHandlers0.cpp"]
+        self.assertIn("return textToFloatList(parser, text, length, &dataTrampoline<MiniCallbacks, float, "
+                      "&MiniCallbacks::data_leaf>, nullptr, nullptr, &MiniSchemaParser::checkSimpleType_low);", body)
+        self.assertIn("&MiniCallbacks::data_one>(parser, &MiniSchemaParser::checkSimpleType_low);", body)
+        self.assertDefError(GOOD + "type one id=4 content=value:float32\nvalue-check low int32_t r\nvalue-item one low\n",
+                            "is no value-check of float")
+        self.assertDefError(GOOD + "value-check low float r\nvalue-item leaf low\n", "has no float or int value")
+
     def test_release_must_match_owned_members(self):
         self.assertDefError(GOOD + "attr top base uri\n", "release must be given exactly")
         self.assertDefError(GOOD + "attr child n float check=NCName\n", "check= is for string attributes")
@@ -197,7 +238,8 @@ class ListCheckEmitTest(DefFixture):
     def test_minimum_and_item_checks(self):
         from parsergen import emit_cpp
         text = GOOD.replace("content=list:float32 release", "content=list:token release")
-        files = emit_cpp.emit_all(loader.load(self.write(text + "list leaf item=Name\n")), "0" * 64, 1, "mini")
+        files = emit_cpp.emit_all(loader.load(self.write(text + "pattern Name item ^a$\nitem-check leaf Name\n")),
+                                  "0" * 64, 1, "mini")
         body, header = files["MiniHandlers0.cpp"], files["MiniSchemaParser.h"]
         self.assertIn("nullptr, nullptr, &MiniSchemaParser::checkListItem_Name);", body)
         self.assertIn("static ParseErrorType checkSimpleType_Name(const char* text, uint64_t length);", header)
@@ -210,10 +252,6 @@ class ListCheckEmitTest(DefFixture):
 
     def test_list_and_collect_all_errors(self):
         cases = [
-            (GOOD + "list child item=Name\n", "list checks of 'child', which has no list content"),
-            (GOOD + "list leaf\n", "list without an item check"),
-            (GOOD + "list leaf length=2\n", "list lengths are length lines"),
-            (GOOD + "list leaf item=Name\n", "item= is for string lists"),
             (GOOD + "attributes child collect-all\n", "collect-all type 'child' must exist, own its array"),
         ]
         for text, message in cases:
