@@ -3,11 +3,13 @@
 #include "host/sdk/Scene.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
-int animateDepth = 0;  // suspensions
 bool animateOn = false;
+// The animate states that suspensions saved.
+std::vector<bool> suspended;
 
 // A key's value from a controller value, per key record.
 void putValue(ILinFloatKey& k, const CtrlValue& v) { k.val = v.f; }
@@ -93,9 +95,19 @@ Control* tryClone(Control* c)
 
 void AnimateOn() { animateOn = true; }
 void AnimateOff() { animateOn = false; }
-void SuspendAnimate() { ++animateDepth; }
-void ResumeAnimate() { animateDepth = animateDepth > 0 ? animateDepth - 1 : 0; }
-BOOL Animating() { return animateOn && animateDepth == 0 ? 1 : 0; }
+void SuspendAnimate()
+{
+    suspended.push_back(animateOn);
+    animateOn = false;
+}
+void ResumeAnimate()
+{
+    if (suspended.empty())
+        return;
+    animateOn = suspended.back();
+    suspended.pop_back();
+}
+BOOL Animating() { return animateOn ? 1 : 0; }
 
 void Control::SetValue(TimeValue t, void* val, int, GetSetMethod)
 {

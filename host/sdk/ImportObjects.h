@@ -7,8 +7,8 @@
 
 class Scene;
 
-// Animate mode: while on and not suspended, values set on key controllers
-// become keys at their times.
+// Animate mode: while on, values set on key controllers become keys at
+// their times. A suspension turns it off and its resumption restores it.
 void AnimateOn();
 void AnimateOff();
 void SuspendAnimate();
