@@ -64,3 +64,18 @@ std::vector<Key> keysOf(Control* c)
 }
 
 }  // namespace ImportTest
+
+namespace ImportTest {
+
+// Fills a fixed-size framework array.
+template <typename T, typename V>
+void fill(Daskel::Array<T>& array, const V& values)
+{
+    array.allocMemory(values.size());
+    array.setCount(values.size());
+    std::size_t i = 0;
+    for (const auto& v : values)
+        array[i++] = v;
+}
+
+}  // namespace ImportTest
