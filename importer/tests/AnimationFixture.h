@@ -67,6 +67,25 @@ std::vector<Key> keysOf(Control* c)
 
 namespace ImportTest {
 
+inline Orvane::Math::Matrix4 translation(double x, double y, double z)
+{
+    return Orvane::Math::Matrix4({1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z, 0, 0, 0, 1});
+}
+
+inline void instanceController(Daskel::Node& n, const UniqueId& target)
+{
+    n.instanceControllers.append(new Daskel::InstanceController(UniqueId::INVALID, "", target));
+}
+
+// A mesh of one triangle over the first three positions.
+inline void writeMesh(Daskel::IWriter& w, uint64_t n, const std::string& name, std::vector<float> positions)
+{
+    MeshBuilder mesh(n, name);
+    mesh.positions(positions);
+    mesh.primitive(P::TRIANGLES, {0, 1, 2});
+    w.writeGeometry(&mesh.mesh());
+}
+
 // Fills a fixed-size framework array.
 template <typename T, typename V>
 void fill(Daskel::Array<T>& array, const V& values)

@@ -16,24 +16,6 @@ const UniqueId DATA = id(Daskel::ClassIds::SKIN_CONTROLLER_DATA, 1);
 UniqueId joint(uint64_t n) { return id(Daskel::ClassIds::NODE, 10 + n); }
 UniqueId geometry(uint64_t n) { return id(Daskel::ClassIds::GEOMETRY, n); }
 
-Orvane::Math::Matrix4 translation(double x, double y, double z)
-{
-    return Orvane::Math::Matrix4({1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z, 0, 0, 0, 1});
-}
-
-void instanceController(Daskel::Node& n, const UniqueId& target)
-{
-    n.instanceControllers.append(new Daskel::InstanceController(UniqueId::INVALID, "", target));
-}
-
-void writeMesh(Daskel::IWriter& w, uint64_t n, const std::string& name, std::vector<float> positions)
-{
-    MeshBuilder mesh(n, name);
-    mesh.positions(positions);
-    mesh.primitive(P::TRIANGLES, {0, 1, 2});
-    w.writeGeometry(&mesh.mesh());
-}
-
 // The skin data of the tests: three joints, four vertices.
 struct SkinData {
     uint64_t jointsCount = 3;
