@@ -287,25 +287,22 @@ bool AnimationAssigner::assignShaderColorAnimation(IParamBlock2* block, ParamID 
 
 bool AnimationAssigner::assignColorController(Animatable* target, int subAnim, const Daskel::AnimationList& list)
 {
-    auto* color = static_cast<Control*>(documentImporter->createHostObject(CTRL_POINT3_CLASS_ID, POINT3_XYZ_CLASS_ID));
-    if (color == nullptr)
-        return true;
-    ColorSlots slots = {};
-    collectColorControllers(list, slots, true);
-    for (int i = 0; i < 3; ++i)
-        if (slots[i])
-            color->AssignController(slots[i], i);
-    target->AssignController(color, subAnim);
-    return true;
+    return assignColour(target, subAnim, list, true);
 }
 
 bool AnimationAssigner::assignRgbColorController(Animatable* target, int subAnim, const Daskel::AnimationList& list)
 {
+    return assignColour(target, subAnim, list, false);
+}
+
+bool AnimationAssigner::assignColour(Animatable* target, int subAnim, const Daskel::AnimationList& list, bool withAlpha)
+{
     auto* color = static_cast<Control*>(documentImporter->createHostObject(CTRL_POINT3_CLASS_ID, POINT3_XYZ_CLASS_ID));
     if (color == nullptr)
         return true;
+    // What was collected before a binding of another class stopped the walk is used; alpha never is.
     ColorSlots slots = {};
-    collectColorControllers(list, slots, false);
+    collectColorControllers(list, slots, withAlpha);
     for (int i = 0; i < 3; ++i)
         if (slots[i])
             color->AssignController(slots[i], i);

@@ -43,6 +43,8 @@ private:
     bool assignShaderColorAnimation(IParamBlock2* block, ParamID parameter, const Daskel::ColorOrTexture& value);
     bool assignColorController(Animatable* target, int subAnim, const Daskel::AnimationList& list);
     bool assignRgbColorController(Animatable* target, int subAnim, const Daskel::AnimationList& list);
+    // The colour controller of both: with alpha bindings (RGBA, A) accepted or refused.
+    bool assignColour(Animatable* target, int subAnim, const Daskel::AnimationList& list, bool withAlpha);
     bool collectColorControllers(const Daskel::AnimationList& list, ColorSlots& slots, bool withAlpha);
     // The controllers recorded for an animation; null when it made none.
     const std::vector<Control*>* controllersOf(const Daskel::UniqueId& animation) const;
