@@ -54,10 +54,7 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
     if (morpher == nullptr)
         return true;
     Object* object = source->second;
-    const Class_ID classId = object->ClassID();
-    derivedObject = classId == DERIVOB_CLASS_ID_VALUE || classId == Class_ID(0xe2ac3f06, 0)
-                        ? static_cast<IDerivedObject*>(object)
-                        : CreateDerivedObject(object);
+    derivedObject = isDerivedObject(object) ? static_cast<IDerivedObject*>(object) : CreateDerivedObject(object);
     derivedObject->AddModifier(morpher, nullptr, 0);
     morpher->MC_Local.MakeCache(object);
 

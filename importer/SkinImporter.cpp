@@ -46,14 +46,14 @@ bool SkinControllerDataImporter::import()
 
 IDerivedObject* SkinControllerDataImporter::makeDerivedObject(Object* object)
 {
-    const Class_ID classId = object->ClassID();
-    if (classId != DERIVOB_CLASS_ID_VALUE && classId != Class_ID(0xe2ac3f06, 0))
+    if (!isDerivedObject(object))
         return CreateDerivedObject(object);
     Object* base = object;
     while (base != nullptr && base->SuperClassID() == GEN_DERIVOB_CLASS_ID)
         base = static_cast<IDerivedObject*>(base)->GetObjRef();
     IDerivedObject* result = CreateDerivedObject(base);
     auto* derived = static_cast<IDerivedObject*>(object);
+    // Appended below the ones before, so the stack keeps its order.
     for (int i = 0; i < derived->NumModifiers(); ++i)
         result->AddModifier(derived->GetModifier(i), nullptr, result->NumModifiers());
     return result;

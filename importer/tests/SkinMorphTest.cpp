@@ -291,3 +291,39 @@ TEST_F(MorphTest, MorphThatASkinUsesIsBuiltOnceForIt)
 
 }  // namespace
 }  // namespace ImportTest
+
+namespace ImportTest {
+namespace {
+
+TEST_F(MorphTest, MorphOverAMorphedObjectSharesItsDerivedObject)
+{
+    const UniqueId second = id(Daskel::ClassIds::CONTROLLER, 3);
+    ASSERT_TRUE(importDocument([&](Daskel::IWriter& w, const Load& load) {
+        if (load.number != 0)
+            return true;
+        writeMesh(w, 1, "Base", {0, 0, 0, 1, 0, 0, 0, 1, 0});
+        writeMesh(w, 2, "B", {0, 0, 10, 1, 0, 10, 0, 1, 10});
+        for (auto [controller, source] : {std::pair{MORPH, geometry(1)}, std::pair{second, MORPH}}) {
+            Daskel::MorphController morph(controller);
+            morph.source = source;
+            fill(morph.morphTargets, std::vector<UniqueId>{geometry(2)});
+            const float weights[] = {1};
+            morph.morphWeights.appendValues(weights, 1);
+            w.writeController(&morph);
+        }
+        std::vector<std::unique_ptr<Daskel::Node>> roots;
+        roots.push_back(node(1, "First"));
+        instanceController(*roots.back(), MORPH);
+        roots.push_back(node(2, "Second"));
+        instanceController(*roots.back(), second);
+        w.writeVisualScene(visualScene(1, std::move(roots)).get());
+        return true;
+    }));
+    auto* derived = dynamic_cast<IDerivedObject*>(findNode(u"Second")->GetObjectRef());
+    ASSERT_NE(derived, nullptr);
+    EXPECT_EQ(derived, findNode(u"First")->GetObjectRef());
+    EXPECT_EQ(derived->NumModifiers(), 2);
+}
+
+}  // namespace
+}  // namespace ImportTest
