@@ -2,10 +2,14 @@
 
 #include "framework/Animation.h"
 #include "framework/Geometry.h"
+#include "importer/AnimationAssigner.h"
+#include "importer/AnimationImporter.h"
 #include "importer/GeometryImporter.h"
 #include "importer/LightCameraImporter.h"
 #include "importer/MaterialCreator.h"
+#include "importer/MorphControllerCreator.h"
 #include "importer/SceneGraphCreator.h"
+#include "importer/SkinImporter.h"
 
 #include "host/sdk/Interface.h"
 
@@ -85,8 +89,7 @@ bool DocumentImporter::import()
         return false;
     if (!createSceneGraph() || errorHandler.criticalErrorSeen)
         return false;
-    // Morph objects come with the animation import; nothing to do yet.
-    if (errorHandler.criticalErrorSeen)
+    if (!MorphControllerCreator(this).create() || errorHandler.criticalErrorSeen)
         return false;
     pass = 1;
     if (!loader->loadDocument(fileName, this) || errorHandler.criticalErrorSeen)
@@ -94,7 +97,11 @@ bool DocumentImporter::import()
     MaterialCreator materialCreator(this);
     if (!materialCreator.create())
         return false;
-    // Node, material and light animations are assigned with the animation import.
+    AnimationAssigner assigner(this, materialCreator);
+    if (assigner.assignAnimations() && assigner.assignMaterialAnimations())
+        for (const Daskel::Light& light : lights)
+            if (!assigner.assignLightAnimations(light))
+                break;
     return !errorHandler.criticalErrorSeen;
 }
 
@@ -204,10 +211,11 @@ bool DocumentImporter::writeLight(const Daskel::Light* light)
     return true;
 }
 
-bool DocumentImporter::writeAnimation(const Daskel::Animation*)
+bool DocumentImporter::writeAnimation(const Daskel::Animation* animation)
 {
-    // Animation curves become key controllers with the animation import.
-    return true;
+    if (pass != 0 || animation == nullptr)
+        return true;
+    return AnimationImporter(this, *animation, conversions).import();
 }
 
 bool DocumentImporter::writeAnimationList(const Daskel::AnimationList* animationList)
@@ -219,10 +227,11 @@ bool DocumentImporter::writeAnimationList(const Daskel::AnimationList* animation
     return true;
 }
 
-bool DocumentImporter::writeSkinControllerData(const Daskel::SkinControllerData*)
+bool DocumentImporter::writeSkinControllerData(const Daskel::SkinControllerData* skinControllerData)
 {
-    // Skins are built in the second load with the skin import.
-    return true;
+    if (pass == 0 || skinControllerData == nullptr)
+        return true;
+    return SkinControllerDataImporter(this, *skinControllerData).import();
 }
 
 bool DocumentImporter::writeController(const Daskel::Controller* controller)

@@ -2,6 +2,8 @@
 
 #include "importer/DocumentImporter.h"
 
+#include "host/sdk/Objects.h"
+
 namespace Tavrin {
 
 void ImporterBase::addInstancingNode(const Daskel::UniqueId& objectId, INode* node)
@@ -71,6 +73,12 @@ void ImporterBase::addSkinController(const Daskel::UniqueId& skinDataId, const D
 void ImporterBase::setSkyLightParameters(const Daskel::UniqueId& lightId, const SkyLightParameters& parameters)
 {
     documentImporter->skyLightParameters[lightId] = parameters;
+}
+
+bool ImporterBase::isDerivedObject(Object* object)
+{
+    // The host reports one class id for both kinds of derived object.
+    return object != nullptr && object->ClassID() == DERIVOB_CLASS_ID_VALUE;
 }
 
 void ImporterBase::convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& matrix) const

@@ -48,6 +48,8 @@ protected:
     Daskel::AnimationList* findAnimationList(const Daskel::Animatable* animatable) const;
     void addSkinController(const Daskel::UniqueId& skinDataId, const Daskel::SkinController* controller);
     void setSkyLightParameters(const Daskel::UniqueId& lightId, const SkyLightParameters& parameters);
+    // True for the host's derived objects (of object-space and world-space modifiers alike).
+    static bool isDerivedObject(Object* object);
     // The transpose of the matrix's upper 3x4 block, the translation scaled by the unit scale.
     void convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& matrix) const;
 

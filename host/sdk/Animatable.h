@@ -16,6 +16,7 @@ using DWORD = unsigned long;
 
 class Scene;
 class Control;
+class RemapDir;
 
 // Base of the interfaces asked for by Interface_ID.
 class BaseInterface {
@@ -199,6 +200,11 @@ public:
 
     // Evaluation behind GetValue.
     virtual CtrlValue Evaluate(TimeValue t) = 0;
+    // Sets the value at t (a key while animating); `val` points at the
+    // super class's value type, a SetXFormPacket for transform controllers.
+    void SetValue(TimeValue t, void* val, int commit = 1, GetSetMethod method = CTRL_ABSOLUTE);
+    // A copy owned by the current scene, with copies of its parts.
+    Control* Clone(RemapDir& remap);
 
     // Compound controllers' parts; null when the controller has none.
     virtual Control* GetPositionController() { return nullptr; }
@@ -404,12 +410,14 @@ public:
     Class_ID ClassID() override { return Class_ID(PARAMETER_BLOCK_CLASS_ID, 0); }
     int NumSubs() override { return NumParams(); }
     Animatable* SubAnim(int i) override { return GetController(i); }
+    BOOL AssignController(Animatable* control, int subAnim) override;
     BOOL IsAnimated() override;
 
     int NumParams() { return int(slots_.size()); }
     ParamType GetParameterType(int i);
     Control* GetController(int i);
     void SetController(int i, Control* c);
+    BOOL SetValue(int i, TimeValue t, float v);
     BOOL GetValue(int i, TimeValue t, float& v, Interval& ivalid);
     BOOL GetValue(int i, TimeValue t, int& v, Interval& ivalid);
     BOOL GetValue(int i, TimeValue t, Point3& v, Interval& ivalid);
@@ -437,6 +445,7 @@ public:
     int NumSubs() override;
     Animatable* SubAnim(int i) override { return GetControllerByAnimNum(i); }
     MSTR SubAnimName(int i) override;
+    BOOL AssignController(Animatable* control, int subAnim) override;
     BOOL IsAnimated() override;
 
     BlockID ID() { return blockId_; }

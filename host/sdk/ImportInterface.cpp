@@ -1,5 +1,6 @@
 #include "host/sdk/ImportInterface.h"
 
+#include "host/sdk/ImportObjects.h"
 #include "host/sdk/Scene.h"
 #include "host/sdk/SceneFile.h"
 
@@ -81,7 +82,7 @@ void* SceneImpInterface::Create(SClass_ID sclass, Class_ID classId)
         return scene.create<HelperObject>(classId);
     if (sclass == LIGHT_CLASS_ID && classId == SKY_LIGHT_CLASS_ID)
         return makeSceneObject(scene, R"({"type": "light", "kind": "skylight"})");
-    return nullptr;
+    return CreateImportObject(scene, sclass, classId);
 }
 
 int SceneImpInterface::AddNodeToScene(ImpNode* node)

@@ -716,6 +716,8 @@ class Modifier : public ReferenceTarget {
 public:
     SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
     virtual BOOL IsEnabled() { return enabled; }
+    // ParamID-based blocks by number; null when none.
+    virtual IParamBlock2* GetParamBlock(int /*i*/) { return nullptr; }
     BOOL enabled = 1;
 };
 
@@ -894,7 +896,31 @@ public:
     IParamBlock* cblock = nullptr;
     bool mInvalid = false;
     bool mActiveOverride = true;
+
+    // Sizes the point, delta and weight buffers.
+    void AllocBuffers(int points, int deltas)
+    {
+        mPoints.assign(std::size_t(points < 0 ? 0 : points), Point3());
+        mDeltas.assign(std::size_t(deltas < 0 ? 0 : deltas), Point3());
+        mWeights.assign(std::size_t(points < 0 ? 0 : points), 0.0);
+    }
 };
+
+// The points a Morpher's channels measure their deltas from.
+class morphCache {
+public:
+    // Takes the points of the object (a triangle or polygon object, evaluated).
+    void MakeCache(Object* object);
+    std::vector<Point3> oPoints;
+    int Count() const { return int(oPoints.size()); }
+};
+
+// Parts and messages of a dependents' notification.
+using PartID = unsigned long;
+using RefMessage = unsigned int;
+constexpr RefMessage REFMSG_CHANGE = 0x50;
+constexpr RefMessage REFMSG_SUBANIM_STRUCTURE_CHANGED = 0x102;
+constexpr SClass_ID NOTIFY_ALL = 0xFFFFFFF0;
 
 // The morpher modifier and its channel bank.
 class MorphR3 : public Modifier {
@@ -904,5 +930,11 @@ public:
     int NumSubs() override { return int(chanBank.size()); }
     Animatable* SubAnim(int i) override;
     MSTR SubAnimName(int i) override;
+    // The stand-in's channels need no rebuilding: these only count the calls.
+    void NotifyDependents(Interval, PartID, RefMessage, SClass_ID = NOTIFY_ALL, BOOL = 1) { ++notifications; }
+    void Update_channelFULL() {}
+    void Update_channelParams() {}
     std::vector<morphChannel> chanBank;
+    morphCache MC_Local;
+    int notifications = 0;
 };

@@ -2551,7 +2551,16 @@ json Dumper::modifier(Modifier* m)
     } else if (auto* mr = dynamic_cast<MorphR3*>(m)) {
         j["type"] = "morpher";
         json chans = json::array();
-        for (morphChannel& c : mr->chanBank) {
+        // Unused channels at the end of the bank (a new Morpher has 100) are left out.
+        auto used = [](morphChannel& c) {
+            return c.mActive || !c.mName.isNull() || c.mConnection || !c.mPoints.empty() ||
+                   (c.cblock && (c.cblock->GetController(0) || c.cblock->GetFloat(0) != 0.0f));
+        };
+        std::size_t count = mr->chanBank.size();
+        while (count > 0 && !used(mr->chanBank[count - 1]))
+            --count;
+        for (std::size_t i = 0; i < count; ++i) {
+            morphChannel& c = mr->chanBank[i];
             json cj;
             cj["name"] = utf16ToUtf8(c.mName.str());
             cj["active"] = c.mActive;

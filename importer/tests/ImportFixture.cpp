@@ -2,6 +2,10 @@
 
 #include "framework/Transformation.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace ImportTest {
 
 std::unique_ptr<Daskel::FileInfo> asset(double metres, Daskel::FileInfo::UpAxis up)
@@ -239,6 +243,21 @@ Tavrin::DocumentImporter& ImportTestBase::importer()
     if (!direct)
         direct = std::make_unique<Tavrin::DocumentImporter>(GetCOREInterface(), &imp, "doc.dae");
     return *direct;
+}
+
+void ImportTestBase::expectGoldenScene(const std::string& file)
+{
+    namespace fs = std::filesystem;
+    const std::string dump = dumpScene(scene());
+    const fs::path golden = fs::path(VELLANOR_SOURCE_DIR) / "importer/tests/data" / file;
+    std::ifstream in(golden, std::ios::binary);
+    std::ostringstream expected;
+    expected << in.rdbuf();
+    if (expected.str() != dump) {
+        const fs::path out = fs::path(VELLANOR_BINARY_DIR) / ("importer-" + file);
+        std::ofstream(out, std::ios::binary) << dump;
+        ADD_FAILURE() << "the scene differs from " << golden << "; it is in " << out;
+    }
 }
 
 INode* ImportTestBase::findNode(const std::u16string& name)

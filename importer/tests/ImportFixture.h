@@ -132,6 +132,10 @@ protected:
     // A document importer for driving writes by hand (no loads).
     Tavrin::DocumentImporter& importer();
 
+    // Compares the scene's dump with a golden dump of importer/tests/data; on a
+    // difference the dump is written beside the build.
+    void expectGoldenScene(const std::string& file);
+
     // Nodes of the scene by name (the first one), and its root's children.
     INode* findNode(const std::u16string& name);
     Scene& scene() { return CurrentScene(); }

@@ -2,7 +2,7 @@
 // through the module and imported back into an empty scene of the same
 // settings, gives back its nodes, their hierarchy and their transforms; and
 // the documents of importer/tests/data give their scenes.
-#include <gtest/gtest.h>
+#include "importer/tests/HostProgramFixture.h"
 
 #include <regex>
 
@@ -20,40 +20,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class RoundTrip : public ::testing::TestWithParam<std::string> {
-protected:
-    void SetUp() override
-    {
-        if (!fs::exists(VELLANOR_HOST_PROGRAM))
-            GTEST_SKIP() << "the stand-in host program is not built";
-        // One folder per test: ctest runs them side by side.
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        folder = fs::path(VELLANOR_BINARY_DIR) / "importer-roundtrip" / name;
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    int host(const std::string& arguments)
-    {
-        const std::string command = "cd '" + folder.string() + "' && '" VELLANOR_HOST_PROGRAM "' --module '" +
-                                    std::string(VELLANOR_PLUGIN_MODULE) + "' " + arguments + " >> host.log 2>&1";
-        return std::system(command.c_str());
-    }
-    fs::path folder;
-};
+using namespace ImportTest;
 
 // Node name to node; the first of a name.
 std::map<std::u16string, INode*> nodesByName(Scene& scene)
@@ -65,17 +32,12 @@ std::map<std::u16string, INode*> nodesByName(Scene& scene)
     return nodes;
 }
 
+class RoundTrip : public HostProgramTest {};
+
 TEST_P(RoundTrip, ExportedSceneImportsBack)
 {
+    ASSERT_TRUE(exportAndImport(GetParam()));
     const fs::path source = fs::path(VELLANOR_SOURCE_DIR) / "examples" / (GetParam() + ".json");
-    ASSERT_EQ(host("export '" + source.string() + "' scene.dae --silent"), 0) << readFile(folder / "host.log");
-    // An empty scene with the original's settings (its unit above all).
-    nlohmann::json original = nlohmann::json::parse(readFile(source));
-    nlohmann::json empty = {{"format", original["format"]}, {"version", original["version"]}};
-    if (original.contains("scene"))
-        empty["scene"] = original["scene"];
-    std::ofstream(folder / "empty.json") << empty.dump();
-    ASSERT_EQ(host("import scene.dae --scene empty.json --dump imported.json"), 0) << readFile(folder / "host.log");
 
     Scene before;
     Scene after;
@@ -114,7 +76,7 @@ TEST_P(RoundTrip, ExportedSceneImportsBack)
 }
 
 // Documents of importer/tests/data imported through the host program.
-class DocumentImport : public RoundTrip {
+class DocumentImport : public HostProgramTest {
 protected:
     // Imports a document into an empty scene in metres; the dump's text.
     std::string import(const std::string& document)

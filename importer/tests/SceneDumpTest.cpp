@@ -4,14 +4,9 @@
 #include "importer/tests/ImportFixture.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace ImportTest {
 namespace {
-
-namespace fs = std::filesystem;
 
 const UniqueId MESH = id(Daskel::ClassIds::GEOMETRY, 1);
 const UniqueId IMAGE = id(Daskel::ClassIds::IMAGE, 1);
@@ -122,17 +117,7 @@ TEST_F(SceneDumpTest, ScriptedDocumentGivesTheGoldenScene)
     scene().unitType = UNITS_INCHES;
     GetCOREInterface()->SetRendImageAspect(4.0f / 3.0f);
     ASSERT_TRUE(importDocument(writeDocument));
-    const std::string dump = dumpScene(scene());
-    const fs::path golden = fs::path(VELLANOR_SOURCE_DIR) / "importer/tests/data/scripted.json";
-    std::ifstream in(golden, std::ios::binary);
-    std::ostringstream expected;
-    expected << in.rdbuf();
-    if (expected.str() != dump) {
-        // The dump beside the build, to compare with the golden one.
-        const fs::path out = fs::path(VELLANOR_BINARY_DIR) / "importer-scripted.json";
-        std::ofstream(out, std::ios::binary) << dump;
-        ADD_FAILURE() << "the scene differs from " << golden << "; it is in " << out;
-    }
+    expectGoldenScene("scripted.json");
 }
 
 }  // namespace

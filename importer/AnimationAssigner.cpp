@@ -1,0 +1,389 @@
+#include "importer/AnimationAssigner.h"
+
+#include "importer/DocumentImporter.h"
+
+#include "base/StringUtils.h"
+#include "framework/Transformation.h"
+
+#include "host/sdk/ImportObjects.h"
+#include "host/sdk/Materials.h"
+#include "host/sdk/Node.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <vector>
+
+namespace Tavrin {
+
+namespace {
+
+// Binding classes of animation lists.
+enum BindingClass : int32_t {
+    XYZ = 2,
+    X = 3,
+    Y = 4,
+    Z = 5,
+    RGB = 6,
+    RGBA = 7,
+    R = 8,
+    G = 9,
+    B = 10,
+    A = 11,
+    ANGLE = 13,
+    MATRIX4X4 = 14,
+};
+
+bool isAxis(const Daskel::Rotate& r, double x, double y, double z)
+{
+    return r.axis[0] == x && r.axis[1] == y && r.axis[2] == z;
+}
+
+bool equalsNoCase(const std::string& a, const char* b)
+{
+    const std::string other(b);
+    return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+AnimationAssigner::AnimationAssigner(DocumentImporter* documentImporter, const MaterialCreator& materialCreator)
+    : AnimationCreator(documentImporter), materialCreator(materialCreator)
+{
+}
+
+const std::vector<Control*>* AnimationAssigner::controllersOf(const Daskel::UniqueId& animation) const
+{
+    auto it = documentImporter->animationControllers.find(animation);
+    return it == documentImporter->animationControllers.end() ? nullptr : &it->second;
+}
+
+const Daskel::AnimationList* AnimationAssigner::listOf(const Daskel::UniqueId& listId) const
+{
+    if (listId.classId == 0)
+        return nullptr;
+    auto it = documentImporter->animationLists.find(listId);
+    return it == documentImporter->animationLists.end() ? nullptr : it->second.get();
+}
+
+bool AnimationAssigner::assignAnimations()
+{
+    for (const auto& [id, node] : documentImporter->frameworkNodes) {
+        auto host = documentImporter->maxNodes.find(id);
+        if (node == nullptr || host == documentImporter->maxNodes.end() || host->second == nullptr)
+            continue;
+        assignNodeAnimation(*node, host->second);
+    }
+    return true;
+}
+
+bool AnimationAssigner::assignNodeAnimation(const Daskel::Node& node, INode* hostNode)
+{
+    const auto& transformations = node.transformations;
+    bool animated = false;
+    for (uint64_t i = 0; i < transformations.getCount(); ++i)
+        animated = animated || (transformations[i] && transformations[i]->animationList.classId != 0);
+    if (!animated)
+        return true;
+    Slots slots = {};
+    if (!collectTransformControllers(transformations, slots)) {
+        assignMatrixAnimation(node, hostNode);
+        return true;
+    }
+    Control* transform = hostNode->GetTMController();
+    if (transform == nullptr)
+        return true;
+    if (slots[0] || slots[1] || slots[2]) {
+        Control* position = transform->GetPositionController();
+        // A position without X, Y and Z parts becomes a Position XYZ at the same place.
+        if (position == nullptr || position->NumSubs() < 3) {
+            auto* xyz = static_cast<Control*>(
+                documentImporter->createHostObject(CTRL_POSITION_CLASS_ID, IPOS_CONTROL_CLASS_ID));
+            if (xyz != nullptr) {
+                if (position != nullptr) {
+                    Point3 at;
+                    Interval valid;
+                    position->GetValue(0, &at, valid);
+                    xyz->SetValue(0, &at);
+                }
+                transform->SetPositionController(xyz);
+                position = xyz;
+            }
+        }
+        if (position != nullptr)
+            for (int i = 0; i < 3; ++i)
+                if (slots[i])
+                    position->AssignController(slots[i], i);
+    }
+    if (Control* rotation = transform->GetRotationController(); rotation && (slots[3] || slots[4] || slots[5])) {
+        // Slots hold Z, Y, X; sub-animations are X, Y, Z.
+        for (int i = 0; i < 3; ++i)
+            if (slots[5 - i])
+                rotation->AssignController(slots[5 - i], i);
+    }
+    if (slots[8] || slots[9] || slots[10]) {
+        auto* scale = static_cast<Control*>(documentImporter->createHostObject(CTRL_SCALE_CLASS_ID, SCALE_XYZ_CLASS_ID));
+        if (scale != nullptr) {
+            for (int i = 0; i < 3; ++i) {
+                if (slots[8 + i]) {
+                    scale->AssignController(
+                        cloneWithConversion(slots[8 + i], documentImporter->conversions.inverseUnitConversion.get()), i);
+                } else if (auto* one = static_cast<Control*>(
+                               documentImporter->createHostObject(CTRL_FLOAT_CLASS_ID, Class_ID(0x2001, 0)))) {
+                    float value = 1.0f;
+                    one->SetValue(0, &value, 1, CTRL_ABSOLUTE);
+                    scale->AssignController(one, i);
+                }
+            }
+            transform->SetScaleController(scale);
+        }
+    }
+    return true;
+}
+
+bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<Daskel::Transformation>& transformations,
+                                                    Slots& slots)
+{
+    int state = -1;
+    for (uint64_t i = 0; i < transformations.getCount(); ++i) {
+        const Daskel::Transformation* t = transformations[i];
+        if (t == nullptr)
+            continue;
+        const Daskel::AnimationList* list = listOf(t->animationList);
+        if (list == nullptr)
+            continue;
+        switch (t->getTransformationType()) {
+        case Daskel::Transformation::TRANSLATE:
+            if (state >= 2 || !collectVectorControllers(*list, 0, 1, 2, slots))
+                return false;
+            state = 2;
+            break;
+        case Daskel::Transformation::ROTATE: {
+            if (state >= 11)
+                return false;
+            const auto& r = static_cast<const Daskel::Rotate&>(*t);
+            int slot;
+            if (state < 5 && isAxis(r, 1, 0, 0))
+                slot = 5;
+            else if (state < 4 && isAxis(r, 0, 1, 0))
+                slot = 4;
+            else if (state < 3 && isAxis(r, 0, 0, 1))
+                slot = 3;
+            else
+                return false;
+            state = slot;
+            if (list->bindings.getCount() > 1)
+                return false;
+            if (list->bindings.getCount() == 1) {
+                const Daskel::AnimationBinding& binding = list->bindings[0];
+                if (binding.animationClass != ANGLE)
+                    return false;
+                const auto* controllers = controllersOf(binding.animation);
+                if (controllers && !controllers->empty())
+                    slots[slot] = controllers->front();
+            }
+            break;
+        }
+        case Daskel::Transformation::SCALE:
+            if (state >= 10 || !collectVectorControllers(*list, 8, 9, 10, slots))
+                return false;
+            state = 10;
+            break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+bool AnimationAssigner::collectVectorControllers(const Daskel::AnimationList& list, int a, int b, int c, Slots& slots)
+{
+    for (uint64_t i = 0; i < list.bindings.getCount(); ++i) {
+        const Daskel::AnimationBinding& binding = list.bindings[i];
+        const auto* controllers = controllersOf(binding.animation);
+        const std::size_t count = controllers ? controllers->size() : 0;
+        switch (binding.animationClass) {
+        case XYZ:
+            if (count >= 3 && !slots[a] && !slots[b] && !slots[c]) {
+                slots[a] = (*controllers)[0];
+                slots[b] = (*controllers)[1];
+                slots[c] = (*controllers)[2];
+            }
+            break;
+        case X:
+        case Y:
+        case Z: {
+            const int slot = binding.animationClass == X ? a : binding.animationClass == Y ? b : c;
+            if (count > 0 && !slots[slot])
+                slots[slot] = controllers->front();
+            break;
+        }
+        default: return false;
+        }
+    }
+    return true;
+}
+
+bool AnimationAssigner::assignMatrixAnimation(const Daskel::Node& node, INode* hostNode)
+{
+    if (node.transformations.getCount() != 1 || node.transformations[0] == nullptr ||
+        node.transformations[0]->getTransformationType() != Daskel::Transformation::MATRIX)
+        return false;
+    const Daskel::AnimationList* list = findAnimationList(node.transformations[0]);
+    if (list == nullptr || list->bindings.getCount() != 1 || list->bindings[0].animationClass != MATRIX4X4)
+        return false;
+    const auto* controllers = controllersOf(list->bindings[0].animation);
+    if (controllers == nullptr || controllers->size() != 1 || controllers->front() == nullptr)
+        return false;
+    SuspendAnimate();
+    AnimateOn();
+    hostNode->SetTMController(controllers->front());
+    // The stand-in host node reads its transform from the controller: nothing to invalidate.
+    ResumeAnimate();
+    return true;
+}
+
+bool AnimationAssigner::assignMaterialAnimations()
+{
+    for (const auto& [identity, material] : materialCreator.createdMaterials)
+        if (!assignEffectColorAnimations(identity, material))
+            return false;
+    return true;
+}
+
+bool AnimationAssigner::assignEffectColorAnimations(const MaterialIdentity& identity, Mtl* material)
+{
+    const Daskel::Effect* effect = findEffect(identity.effectId);
+    auto* standard = dynamic_cast<StdMat2*>(material);
+    if (effect == nullptr || effect->commonEffects.getCount() == 0 || effect->commonEffects[0] == nullptr ||
+        standard == nullptr || standard->GetShader() == nullptr)
+        return true;
+    const Daskel::EffectCommon& profile = *effect->commonEffects[0];
+    IParamBlock2* block = standard->GetShader()->GetParamBlock(0);
+    if (block == nullptr)
+        return true;
+    const auto shader = profile.shaderType;
+    assignShaderColorAnimation(block, 1, profile.diffuse);
+    assignShaderColorAnimation(block, 8, profile.emission);
+    if (shader != Daskel::EffectCommon::SHADER_CONSTANT)
+        assignShaderColorAnimation(block, 0, profile.ambient);
+    if (shader == Daskel::EffectCommon::SHADER_BLINN || shader == Daskel::EffectCommon::SHADER_PHONG)
+        assignShaderColorAnimation(block, 2, profile.specular);
+    return true;
+}
+
+bool AnimationAssigner::assignShaderColorAnimation(IParamBlock2* block, ParamID parameter,
+                                                   const Daskel::ColorOrTexture& value)
+{
+    if (!value.isColor() || !value.color.isValid())
+        return true;
+    const Daskel::AnimationList* list = listOf(value.color.animationList);
+    if (list == nullptr)
+        return true;
+    assignColorController(block, block->GetAnimNum(parameter, 0), *list);
+    return true;
+}
+
+bool AnimationAssigner::assignColorController(Animatable* target, int subAnim, const Daskel::AnimationList& list)
+{
+    return assignColour(target, subAnim, list, true);
+}
+
+bool AnimationAssigner::assignRgbColorController(Animatable* target, int subAnim, const Daskel::AnimationList& list)
+{
+    return assignColour(target, subAnim, list, false);
+}
+
+bool AnimationAssigner::assignColour(Animatable* target, int subAnim, const Daskel::AnimationList& list, bool withAlpha)
+{
+    auto* color = static_cast<Control*>(documentImporter->createHostObject(CTRL_POINT3_CLASS_ID, POINT3_XYZ_CLASS_ID));
+    if (color == nullptr)
+        return true;
+    // What was collected before a binding of another class stopped the walk is used; alpha never is.
+    ColorSlots slots = {};
+    collectColorControllers(list, slots, withAlpha);
+    for (int i = 0; i < 3; ++i)
+        if (slots[i])
+            color->AssignController(slots[i], i);
+    target->AssignController(color, subAnim);
+    return true;
+}
+
+bool AnimationAssigner::collectColorControllers(const Daskel::AnimationList& list, ColorSlots& slots, bool withAlpha)
+{
+    for (uint64_t i = 0; i < list.bindings.getCount(); ++i) {
+        const Daskel::AnimationBinding& binding = list.bindings[i];
+        const auto* controllers = controllersOf(binding.animation);
+        const std::size_t count = controllers ? controllers->size() : 0;
+        switch (binding.animationClass) {
+        case RGB:
+            if (count >= 3 && !slots[0] && !slots[1] && !slots[2])
+                for (int k = 0; k < 3; ++k)
+                    slots[k] = (*controllers)[std::size_t(k)];
+            break;
+        case RGBA:
+            if (!withAlpha)
+                return false;
+            if (count >= 4 && !slots[0] && !slots[1] && !slots[2] && !slots[3])
+                for (int k = 0; k < 4; ++k)
+                    slots[k] = (*controllers)[std::size_t(k)];
+            break;
+        case R:
+        case G:
+        case B:
+        case A: {
+            if (binding.animationClass == A && !withAlpha)
+                return false;
+            const int slot = binding.animationClass - R;
+            if (count > 0 && !slots[slot])
+                slots[slot] = controllers->front();
+            break;
+        }
+        default: return false;
+        }
+    }
+    return true;
+}
+
+bool AnimationAssigner::assignLightAnimations(const Daskel::Light& light)
+{
+    auto object = documentImporter->maxObjects.find(light.getUniqueId());
+    if (object == documentImporter->maxObjects.end() || object->second == nullptr ||
+        object->second->SuperClassID() != LIGHT_CLASS_ID)
+        return true;
+    const Daskel::AnimationList* list = listOf(light.color.animationList);
+    if (list == nullptr)
+        return true;
+    int index = 0;
+    if (Animatable* owner = findColorSubAnim(object->second, index))
+        assignRgbColorController(owner, index, *list);
+    return true;
+}
+
+Animatable* AnimationAssigner::findColorSubAnim(Animatable* root, int& index)
+{
+    std::vector<Animatable*> stack{root};
+    // An animatable reached twice (shared, or in a cycle) is searched once.
+    std::set<Animatable*> seen;
+    while (!stack.empty()) {
+        Animatable* entry = stack.back();
+        stack.pop_back();
+        if (entry == nullptr || !seen.insert(entry).second)
+            continue;
+        for (int j = 0; j < entry->NumSubs(); ++j) {
+            Animatable* sub = entry->SubAnim(j);
+            if (sub == nullptr)
+                continue;
+            MSTR name = entry->SubAnimName(j);
+            if (equalsNoCase(Orvane::StringUtils::wideToUtf8(Orvane::WideString(name.data())), "Color")) {
+                index = j;
+                return entry;
+            }
+            stack.push_back(sub);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace Tavrin

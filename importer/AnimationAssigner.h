@@ -1,0 +1,56 @@
+// Binds the imported key controllers to node transforms, material colours
+// and light colours, once every host object exists.
+#pragma once
+
+#include "importer/AnimationImporter.h"
+#include "importer/MaterialCreator.h"
+
+#include "framework/Animation.h"
+#include "framework/CameraLight.h"
+#include "framework/Effects.h"
+#include "framework/Node.h"
+
+#include "host/sdk/Animatable.h"
+
+class Mtl;
+
+namespace Tavrin {
+
+class AnimationAssigner : public AnimationCreator {
+public:
+    AnimationAssigner(DocumentImporter* documentImporter, const MaterialCreator& materialCreator);
+
+    // Every node's transform animation; true.
+    bool assignAnimations();
+    // The colour animations of every created material; true.
+    bool assignMaterialAnimations();
+    // The colour animation of one light; true.
+    bool assignLightAnimations(const Daskel::Light& light);
+
+    // The animatable (searched depth first from `root`) owning a sub-animation
+    // named "Color" in any letter case, and its index; null when none.
+    static Animatable* findColorSubAnim(Animatable* root, int& index);
+
+private:
+    using Slots = Control* [12];
+    using ColorSlots = Control* [4];
+
+    bool assignNodeAnimation(const Daskel::Node& node, INode* hostNode);
+    bool collectTransformControllers(const Daskel::PointerArray<Daskel::Transformation>& transformations, Slots& slots);
+    bool collectVectorControllers(const Daskel::AnimationList& list, int a, int b, int c, Slots& slots);
+    bool assignMatrixAnimation(const Daskel::Node& node, INode* hostNode);
+    bool assignEffectColorAnimations(const MaterialIdentity& identity, Mtl* material);
+    bool assignShaderColorAnimation(IParamBlock2* block, ParamID parameter, const Daskel::ColorOrTexture& value);
+    bool assignColorController(Animatable* target, int subAnim, const Daskel::AnimationList& list);
+    bool assignRgbColorController(Animatable* target, int subAnim, const Daskel::AnimationList& list);
+    // The colour controller of both: with alpha bindings (RGBA, A) accepted or refused.
+    bool assignColour(Animatable* target, int subAnim, const Daskel::AnimationList& list, bool withAlpha);
+    bool collectColorControllers(const Daskel::AnimationList& list, ColorSlots& slots, bool withAlpha);
+    // The controllers recorded for an animation; null when it made none.
+    const std::vector<Control*>* controllersOf(const Daskel::UniqueId& animation) const;
+    const Daskel::AnimationList* listOf(const Daskel::UniqueId& listId) const;
+
+    const MaterialCreator& materialCreator;
+};
+
+}  // namespace Tavrin

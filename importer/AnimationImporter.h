@@ -1,0 +1,50 @@
+// Animation curves into host key controllers, and the copy of a float
+// controller with converted values that the assignments share.
+#pragma once
+
+#include "framework/Animation.h"
+#include "importer/ConversionFunctor.h"
+#include "importer/ImporterBase.h"
+
+#include <cstdint>
+
+class IKeyControl;
+
+namespace Tavrin {
+
+struct ConversionFunctors;
+
+// The base of the classes that make or bind key controllers.
+class AnimationCreator : public ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+
+    // A host copy of the controller; a float key controller's values and
+    // Bezier slopes go through the functor (when there is one).
+    Control* cloneWithConversion(Control* controller, const ConversionFunctor* functor);
+};
+
+// One curve of the first load, recorded under its unique id.
+class AnimationImporter : public AnimationCreator {
+public:
+    AnimationImporter(DocumentImporter* documentImporter, const Daskel::Animation& animation,
+                      const ConversionFunctors& conversions);
+
+    // True in every case.
+    bool import();
+
+private:
+    Control* createFloatController(const Daskel::AnimationCurve& curve, uint64_t dimension);
+    bool fillFloatKeys(IKeyControl* keys, const Daskel::AnimationCurve& curve, uint64_t dimension, bool linear);
+    bool fillTransformKeys(Control* transform, const Daskel::AnimationCurve& curve);
+    // The functor of a physical dimension code; null for none.
+    const ConversionFunctor* functorOf(int32_t physicalDimension) const;
+
+    const Daskel::Animation& animation;
+    const ConversionFunctors& conversions;
+};
+
+// Key times in ticks: truncated toward zero, clamped to the tick range (NaN: 0).
+int32_t toTicks(float time);
+
+}  // namespace Tavrin

@@ -1,0 +1,151 @@
+#include "importer/MorphControllerCreator.h"
+
+#include "importer/DocumentImporter.h"
+#include "plugin/Plugin.h"
+
+#include "host/sdk/ImportObjects.h"
+#include "host/sdk/Node.h"
+
+#include <vector>
+
+namespace Tavrin {
+
+namespace {
+
+constexpr PartID PART_ALL_MORPH = 0x800037FF;
+constexpr int32_t ARRAY_ELEMENT_1D = 15;
+
+// The weight of a target in percent; 0 when the weights have no known type or too few values.
+float percentWeight(const Daskel::FloatOrDoubleArray& weights, uint64_t i)
+{
+    if (const auto* f = weights.getFloatValues(); f && i < f->getCount())
+        return 100.0f * (*f)[i];
+    if (const auto* d = weights.getDoubleValues(); d && i < d->getCount())
+        return 100.0f * static_cast<float>((*d)[i]);
+    return 0.0f;
+}
+
+}  // namespace
+
+bool MorphControllerCreator::create()
+{
+    // A controller that several nodes instance, or that a skin also uses, is built once.
+    auto build = [this](const Daskel::UniqueId& id) {
+        auto morph = documentImporter->morphControllers.find(id);
+        if (morph == documentImporter->morphControllers.end() || morph->second == nullptr || !built.insert(id).second)
+            return true;
+        return createMorph(*morph->second);
+    };
+    for (const auto& [id, node] : documentImporter->instancingNodes)
+        if (!build(id))
+            return false;
+    for (const auto& [id, node] : documentImporter->skinSourceNodes)
+        if (!build(id))
+            return false;
+    return true;
+}
+
+bool MorphControllerCreator::createMorph(const Daskel::MorphController& controller)
+{
+    auto source = documentImporter->maxObjects.find(controller.source);
+    if (source == documentImporter->maxObjects.end() || source->second == nullptr)
+        return true;
+    morpher = static_cast<MorphR3*>(documentImporter->createHostObject(OSM_CLASS_ID, MORPHER_CLASS_ID));
+    if (morpher == nullptr)
+        return true;
+    Object* object = source->second;
+    derivedObject = isDerivedObject(object) ? static_cast<IDerivedObject*>(object) : CreateDerivedObject(object);
+    derivedObject->AddModifier(morpher, nullptr, 0);
+    morpher->MC_Local.MakeCache(object);
+
+    const uint64_t targets = controller.morphTargets.getCount();
+    const uint64_t channels = std::min<uint64_t>(targets, morpher->chanBank.size());
+    auto animation = documentImporter->animationLists.find(controller.morphWeights.animationList);
+    const Daskel::AnimationList* weightAnimation =
+        animation == documentImporter->animationLists.end() ? nullptr : animation->second.get();
+    for (uint64_t i = 0; i < channels; ++i) {
+        const Daskel::UniqueId& targetId = controller.morphTargets[i];
+        auto target = documentImporter->maxObjects.find(targetId);
+        if (target == documentImporter->maxObjects.end() || target->second == nullptr)
+            return true;
+        morphChannel& channel = morpher->chanBank[i];
+        std::vector<INode*> targetNodes;
+        getInstancingNodes(targetId, targetNodes);
+        if (!targetNodes.empty())
+            channel.mConnection = targetNodes.front();
+        else
+            fillChannel(&channel, target->second);
+        if (weightAnimation == nullptr && channel.cblock != nullptr)
+            channel.cblock->SetValue(0, 0, percentWeight(controller.morphWeights, i));
+    }
+    if (weightAnimation != nullptr) {
+        static const ScaleConversionFunctor percent(100.0f);
+        for (const Daskel::AnimationBinding& binding : weightAnimation->bindings) {
+            if (binding.animationClass != ARRAY_ELEMENT_1D)
+                continue;
+            auto controllers = documentImporter->animationControllers.find(binding.animation);
+            if (controllers == documentImporter->animationControllers.end() || controllers->second.empty())
+                continue;
+            // Unsigned: an index at or past 2^31 is past the channels, not negative.
+            if (binding.firstIndex >= channels)
+                continue;
+            morphChannel& channel = morpher->chanBank[binding.firstIndex];
+            if (channel.cblock != nullptr)
+                channel.cblock->AssignController(cloneWithConversion(controllers->second.front(), &percent), 0);
+        }
+    }
+    std::vector<INode*> nodes;
+    getInstancingNodes(controller.getUniqueId(), nodes);
+    for (INode* node : nodes)
+        node->SetObjectRef(derivedObject);
+    documentImporter->maxObjects[controller.getUniqueId()] = derivedObject;
+    return true;
+}
+
+bool MorphControllerCreator::fillChannel(morphChannel* channel, Object* target)
+{
+    if (channel == nullptr || target == nullptr)
+        return false;
+    const Class_ID classId = target->ClassID();
+    std::vector<Point3> points;
+    if (classId == Class_ID(0x1BF8338D, 0x192F6098) || classId.PartA() == 0x5D21369A) {
+        auto* poly = dynamic_cast<PolyObject*>(target);
+        if (poly == nullptr)
+            return true;
+        for (const MNVert& v : poly->GetMesh().v)
+            points.push_back(v.p);
+    } else if (classId.PartA() == 9 || classId.PartA() == 0xE44F10B3) {
+        auto* tri = dynamic_cast<TriObject*>(target);
+        if (tri == nullptr)
+            return true;
+        points = tri->GetMesh().verts;
+    } else {
+        return true;
+    }
+    const std::vector<Point3>& base = morpher->MC_Local.oPoints;
+    if (points.size() != base.size())
+        return false;
+    const int count = int(points.size());
+    channel->mName = WStr(toWideString(getObjectName(target)).c_str());
+    channel->mActive = true;
+    channel->mActiveOverride = true;
+    channel->mInvalid = false;
+    channel->AllocBuffers(count, count);
+    channel->mSel.SetSize(count);
+    channel->mSel.ClearAll();
+    channel->mNumPoints = count;
+    for (int k = 0; k < count; ++k) {
+        const std::size_t i = std::size_t(k);
+        channel->mPoints[i] = points[i];
+        channel->mDeltas[i] = (points[i] - base[i]) / 100.0f;
+        channel->mWeights[i] = 1.0;
+    }
+    const Interval always(TIME_NegInfinity, TIME_PosInfinity);
+    morpher->NotifyDependents(always, PART_ALL_MORPH, REFMSG_CHANGE, NOTIFY_ALL, 1);
+    morpher->NotifyDependents(always, PART_ALL_MORPH, REFMSG_SUBANIM_STRUCTURE_CHANGED, NOTIFY_ALL, 1);
+    morpher->Update_channelFULL();
+    morpher->Update_channelParams();
+    return true;
+}
+
+}  // namespace Tavrin

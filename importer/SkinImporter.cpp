@@ -1,0 +1,160 @@
+#include "importer/SkinImporter.h"
+
+#include "importer/DocumentImporter.h"
+
+#include "host/sdk/ImportObjects.h"
+#include "host/sdk/Node.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Tavrin {
+
+namespace {
+
+// A weight by index; false when the index lies past the weights or their type is unknown.
+bool weightAt(const Daskel::FloatOrDoubleArray& weights, uint64_t index, float& weight)
+{
+    if (const auto* f = weights.getFloatValues(); f && index < f->getCount()) {
+        weight = (*f)[index];
+        return true;
+    }
+    if (const auto* d = weights.getDoubleValues(); d && index < d->getCount()) {
+        weight = static_cast<float>((*d)[index]);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+SkinControllerDataImporter::SkinControllerDataImporter(DocumentImporter* documentImporter,
+                                                       const Daskel::SkinControllerData& skinControllerData)
+    : ImporterBase(documentImporter), skinControllerData(skinControllerData)
+{
+}
+
+bool SkinControllerDataImporter::import()
+{
+    auto [first, last] = documentImporter->skinControllersByData.equal_range(skinControllerData.getUniqueId());
+    for (auto it = first; it != last; ++it)
+        if (it->second != nullptr && it->second->getControllerType() == Daskel::Controller::SKIN_CONTROLLER)
+            if (!createSkin(*it->second, skinControllerData))
+                return false;
+    return true;
+}
+
+IDerivedObject* SkinControllerDataImporter::makeDerivedObject(Object* object)
+{
+    if (!isDerivedObject(object))
+        return CreateDerivedObject(object);
+    Object* base = object;
+    while (base != nullptr && base->SuperClassID() == GEN_DERIVOB_CLASS_ID)
+        base = static_cast<IDerivedObject*>(base)->GetObjRef();
+    IDerivedObject* result = CreateDerivedObject(base);
+    auto* derived = static_cast<IDerivedObject*>(object);
+    // Appended below the ones before, so the stack keeps its order.
+    for (int i = 0; i < derived->NumModifiers(); ++i)
+        result->AddModifier(derived->GetModifier(i), nullptr, result->NumModifiers());
+    return result;
+}
+
+bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& controller,
+                                            const Daskel::SkinControllerData& data)
+{
+    auto source = documentImporter->maxObjects.find(controller.source);
+    if (source == documentImporter->maxObjects.end() || source->second == nullptr)
+        return true;
+    std::vector<INode*> nodes;
+    getInstancingNodes(controller.getUniqueId(), nodes);
+    if (nodes.empty())
+        return true;
+    Matrix3 bindShape;
+    convertMatrix(bindShape, data.bindShapeMatrix);
+    std::vector<Matrix3> saved;
+    for (INode* node : nodes) {
+        saved.push_back(node->GetNodeTM(0));
+        node->SetNodeTM(0, bindShape);
+    }
+    auto restore = [&] {
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            nodes[i]->SetNodeTM(0, saved[i]);
+    };
+    auto* skin = static_cast<Modifier*>(documentImporter->createHostObject(OSM_CLASS_ID, SKIN_CLASSID));
+    if (skin == nullptr) {
+        restore();
+        return true;
+    }
+    derivedObject = makeDerivedObject(source->second);
+    derivedObject->AddModifier(skin, nullptr, 0);
+    auto* import = static_cast<ISkinImportData*>(skin->GetInterface(I_SKINIMPORTDATA));
+    if (import == nullptr) {
+        restore();
+        return true;
+    }
+    INode* first = nodes.front();
+    first->SetObjectRef(derivedObject);
+    first->EvalWorldState(0);
+    import->SetSkinBaseTm(first, bindShape, bindShape);
+
+    // Only joints that have an id, an inverse bind matrix and a host node become bones.
+    const uint64_t jointCount = std::min<uint64_t>(data.jointsCount, controller.joints.getCount());
+    std::vector<INode*> jointNodes(jointCount, nullptr);
+    for (uint64_t i = 0; i < jointCount; ++i) {
+        const Daskel::UniqueId& jointId = controller.joints[i];
+        if (jointId.classId == 0)
+            continue;
+        auto host = documentImporter->maxNodes.find(jointId);
+        if (host == documentImporter->maxNodes.end() || host->second == nullptr) {
+            restore();
+            return true;
+        }
+        jointNodes[i] = host->second;
+        if (import->AddBoneEx(host->second, 1) && i < data.inverseBindMatrices.getCount()) {
+            Matrix3 bone;
+            convertMatrix(bone, data.inverseBindMatrices[i]);
+            bone.Invert();
+            import->SetBoneTm(host->second, bone, bone);
+        }
+    }
+    first->EvalWorldState(0);
+
+    // Pairs run over all vertices; a count past the pairs left is cut to them, and a
+    // pair whose joint or weight index lies outside its list is left out.
+    const uint64_t pairCount = std::min(data.jointIndices.getCount(), data.weightIndices.getCount());
+    uint64_t pair = 0;
+    const uint64_t vertexCount = data.jointsPerVertex.getCount();
+    for (uint64_t v = 0; v < vertexCount && v <= uint64_t(INT32_MAX); ++v) {
+        const uint64_t n = std::min<uint64_t>(data.jointsPerVertex[v], pairCount - pair);
+        if (n == 0)
+            continue;
+        Tab<INode*> bones;
+        Tab<float> weights;
+        for (uint64_t k = 0; k < n; ++k, ++pair) {
+            const int32_t joint = data.jointIndices[pair];
+            float weight = 0.0f;
+            if (joint < 0 || uint64_t(joint) >= jointCount || jointNodes[uint64_t(joint)] == nullptr ||
+                !weightAt(data.weights, data.weightIndices[pair], weight))
+                continue;
+            INode* bone = jointNodes[uint64_t(joint)];
+            weights.Append(1, &weight);
+            bones.Append(1, &bone);
+        }
+        if (bones.Count() > 0)
+            import->AddWeights(first, int(v), bones, weights);
+    }
+
+    if (IParamBlock2* advanced = skin->GetParamBlock(2)) {
+        int limit = 20;
+        Interval valid;
+        advanced->GetValue(7, 0, limit, valid);
+        advanced->SetValue(7, 0, limit);
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i]->SetObjectRef(derivedObject);
+        nodes[i]->SetNodeTM(0, saved[i]);
+    }
+    return true;
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,213 @@
+// Animation curves into key controllers: linear and Bezier float keys with
+// their conversions and tangents, matrix curves, and converted copies.
+#include "importer/tests/AnimationFixture.h"
+
+#include "importer/AnimationImporter.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ImportTest {
+namespace {
+
+constexpr int32_t LENGTH = Curve::PHYSICAL_DIMENSION_LENGTH;
+constexpr int32_t NUMBER = Curve::PHYSICAL_DIMENSION_NUMBER;
+constexpr int32_t ANGLE = Curve::PHYSICAL_DIMENSION_ANGLE;
+constexpr DWORD flags(int in, int out) { return DWORD(in) << 7 | DWORD(out) << 10; }
+
+class AnimationCurveTest : public ImportTestBase {
+protected:
+    // Imports the curve into a document in centimetres and degrees; its controllers.
+    std::vector<Control*> import(const Curve& c)
+    {
+        auto a = asset(0.01);
+        a->unit.angularUnit = Daskel::FileInfo::Unit::DEGREES;
+        importer().writeGlobalAsset(a.get());
+        EXPECT_TRUE(importer().writeAnimation(&c));
+        auto it = importer().animationControllers.find(c.getUniqueId());
+        return it == importer().animationControllers.end() ? std::vector<Control*>{} : it->second;
+    }
+};
+
+TEST_F(AnimationCurveTest, LinearCurveGivesOneConvertedControllerPerValue)
+{
+    auto c = curve(1, Curve::INTERPOLATION_LINEAR, {0.5f, 1.0001f}, {10, 2, 90, 20, 3, 180}, {LENGTH, NUMBER, ANGLE});
+    std::vector<Control*> controllers = import(*c);
+    ASSERT_EQ(controllers.size(), 3u);
+    const float expected[3][2] = {{0.1f, 0.2f}, {2, 3}, {1.5707964f, 3.1415927f}};
+    for (int d = 0; d < 3; ++d) {
+        ASSERT_NE(controllers[d], nullptr);
+        EXPECT_EQ(controllers[d]->ClassID(), Class_ID(0x2001, 0));
+        auto keys = keysOf<ILinFloatKey>(controllers[d]);
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_EQ(keys[0].time, 2400);
+        EXPECT_EQ(keys[1].time, 4800);  // 4800.48 truncated
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_FLOAT_EQ(keys[k].val, expected[d][k]) << d << " " << k;
+            EXPECT_EQ(keys[k].flags, 0u);
+        }
+    }
+}
+
+TEST_F(AnimationCurveTest, InputNotMarkedAsTimeIsTicks)
+{
+    auto c = curve(1, Curve::INTERPOLATION_LINEAR, {10.9f, -3.7f}, {1, 2}, {NUMBER}, Curve::PHYSICAL_DIMENSION_UNKNOWN);
+    auto keys = keysOf<ILinFloatKey>(import(*c).at(0));
+    ASSERT_EQ(keys.size(), 2u);
+    // Sorted by time.
+    EXPECT_EQ(keys[0].time, -3);
+    EXPECT_EQ(keys[1].time, 10);
+}
+
+TEST_F(AnimationCurveTest, MixedCurveTakesTangentTypesFromTheKeysAround)
+{
+    auto c = curve(1, Curve::INTERPOLATION_MIXED, {0, 1, 2}, {0, 10, 20}, {NUMBER});
+    tangents(*c, {-0.3f, 0, 0.7f, 8, 1.6f, 18}, {0.3f, 0, 1.4f, 13, 2.3f, 20},
+             {Curve::INTERPOLATION_LINEAR, Curve::INTERPOLATION_BEZIER, Curve::INTERPOLATION_STEP});
+    Control* controller = import(*c).at(0);
+    EXPECT_EQ(controller->ClassID(), Class_ID(0x2007, 0));
+    auto keys = keysOf<IBezFloatKey>(controller);
+    ASSERT_EQ(keys.size(), 3u);
+    struct Expected {
+        TimeValue time;
+        DWORD flags;
+        float intan, inLength, outtan, outLength;
+    };
+    const Expected expected[] = {
+        {0, flags(BEZKEY_LINEAR, BEZKEY_LINEAR), 0, 0.333f, 0, 0.333f},
+        {4800, flags(BEZKEY_LINEAR, BEZKEY_USER), 0, 0.333f, 3.0f / 1920, 0.4f},
+        {9600, flags(BEZKEY_USER, BEZKEY_STEP), -2.0f / 1920, 0.4f, 0, 0.333f},
+    };
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(keys[k].time, expected[k].time);
+        EXPECT_EQ(keys[k].flags, expected[k].flags);
+        EXPECT_FLOAT_EQ(keys[k].val, 10.0f * k);
+        EXPECT_NEAR(keys[k].intan, expected[k].intan, 1e-8);
+        EXPECT_NEAR(keys[k].inLength, expected[k].inLength, 1e-6);
+        EXPECT_NEAR(keys[k].outtan, expected[k].outtan, 1e-8);
+        EXPECT_NEAR(keys[k].outLength, expected[k].outLength, 1e-6);
+    }
+}
+
+TEST_F(AnimationCurveTest, CurvesWithoutBezierSegmentsGetFlatTangents)
+{
+    struct Case {
+        Curve::InterpolationType interpolation;
+        int type;
+    };
+    const Case cases[] = {{Curve::INTERPOLATION_STEP, BEZKEY_STEP},
+                          {Curve::INTERPOLATION_HERMITE, BEZKEY_USER},
+                          {Curve::INTERPOLATION_CARDINAL, BEZKEY_USER}};
+    uint64_t n = 0;
+    for (const Case& k : cases) {
+        auto c = curve(++n, k.interpolation, {0, 1}, {0, 5}, {NUMBER});
+        if (k.interpolation == Curve::INTERPOLATION_HERMITE)
+            tangents(*c, {0, 100, 1, 100}, {0, 100, 1, 100});
+        for (const IBezFloatKey& key : keysOf<IBezFloatKey>(import(*c).at(0))) {
+            EXPECT_EQ(key.flags, flags(k.type, k.type)) << n;
+            EXPECT_EQ(key.intan, 0.0f);
+            EXPECT_EQ(key.outtan, 0.0f);
+            EXPECT_FLOAT_EQ(key.inLength, 0.333f);
+            EXPECT_FLOAT_EQ(key.outLength, 0.333f);
+        }
+    }
+}
+
+TEST_F(AnimationCurveTest, BezierLengthsAreKeptFromZeroAndDegenerateSlopesAreFlat)
+{
+    // One key: both spans are the shortest; its in tangent lies at its own time.
+    auto one = curve(1, Curve::INTERPOLATION_BEZIER, {1}, {4}, {NUMBER});
+    tangents(*one, {1, 9}, {1.5f, 6});
+    auto key = keysOf<IBezFloatKey>(import(*one).at(0)).at(0);
+    EXPECT_FLOAT_EQ(key.inLength, 0.0001f);
+    EXPECT_EQ(key.intan, 0.0f);
+    EXPECT_FLOAT_EQ(key.outLength, 5000.0f);
+    EXPECT_FLOAT_EQ(key.outtan, 2.0f / 2400);
+
+    // An in tangent 0.00005 s before its key, a second before the previous one.
+    auto near = curve(2, Curve::INTERPOLATION_BEZIER, {0, 1}, {0, 1}, {NUMBER});
+    tangents(*near, {-0.5f, 0, 0.99995f, 1}, {0.5f, 0, 1.5f, 1});
+    EXPECT_FLOAT_EQ(keysOf<IBezFloatKey>(import(*near).at(0)).at(1).inLength, 0.0001f);
+
+    // Two keys at one time: no division by a zero span.
+    auto twice = curve(3, Curve::INTERPOLATION_BEZIER, {1, 1}, {0, 1}, {NUMBER});
+    tangents(*twice, {0.5f, 0, 0.5f, 1}, {1.5f, 0, 1.5f, 1});
+    for (const IBezFloatKey& k : keysOf<IBezFloatKey>(import(*twice).at(0))) {
+        EXPECT_TRUE(std::isfinite(k.inLength) && std::isfinite(k.outLength));
+        EXPECT_TRUE(std::isfinite(k.intan) && std::isfinite(k.outtan));
+    }
+}
+
+TEST_F(AnimationCurveTest, KeyTimesOutsideTheTickRangeAreClamped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, int32_t> cases[] = {
+        {1e12f, INT32_MAX}, {-1e12f, INT32_MIN}, {2147483648.0f, INT32_MAX}, {nan, 0}, {-0.9f, 0}, {1.9f, 1}};
+    for (auto [time, ticks] : cases)
+        EXPECT_EQ(Tavrin::toTicks(time), ticks) << time;
+    auto far = curve(1, Curve::INTERPOLATION_LINEAR, {1e9f}, {1}, {NUMBER});
+    EXPECT_EQ(keysOf<ILinFloatKey>(import(*far).at(0)).at(0).time, INT32_MAX);
+}
+
+TEST_F(AnimationCurveTest, LinearMatrixCurveGivesTransformKeys)
+{
+    // Two keys: a translation by (100, 0, 0) cm, then also a scale by 2 in Y; junk in the bottom rows.
+    std::vector<float> values = {1, 0, 0, 100, 0, 1, 0, 0, 0, 0, 1, 0, 7, 7, 7, 7,
+                                 1, 0, 0, 100, 0, 2, 0, 50, 0, 0, 1, 0, 9, 9, 9, 9};
+    std::vector<int32_t> dimensions(16, NUMBER);
+    dimensions[3] = dimensions[7] = dimensions[11] = LENGTH;
+    auto c = curve(1, Curve::INTERPOLATION_LINEAR, {0, 1}, values, dimensions);
+    std::vector<Control*> controllers = import(*c);
+    ASSERT_EQ(controllers.size(), 1u);
+    Control* transform = controllers[0];
+    EXPECT_EQ(transform->SuperClassID(), CTRL_MATRIX3_CLASS_ID);
+    auto positions = keysOf<IBezPoint3Key>(transform->GetPositionController());
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(positions[0].time, 0);
+    EXPECT_EQ(positions[1].time, 4800);
+    EXPECT_EQ(positions[0].val, Point3(1, 0, 0));
+    EXPECT_EQ(positions[1].val, Point3(1, 0.5f, 0));
+    auto scales = keysOf<IBezScaleKey>(transform->GetScaleController());
+    ASSERT_EQ(scales.size(), 2u);
+    EXPECT_NEAR(scales[1].val.s.y, 2.0f, 1e-5);
+    // Animate mode is as it was before.
+    EXPECT_FALSE(Animating());
+
+    for (auto other : {Curve::INTERPOLATION_BEZIER, Curve::INTERPOLATION_STEP}) {
+        auto d = curve(2 + uint64_t(other), other, {0, 1}, values, dimensions);
+        EXPECT_TRUE(import(*d).empty());
+    }
+}
+
+TEST_F(AnimationCurveTest, CloneWithConversionConvertsFloatKeysOnly)
+{
+    auto c = curve(1, Curve::INTERPOLATION_BEZIER, {0, 1}, {2, 4}, {NUMBER});
+    tangents(*c, {-0.5f, 1, 0.5f, 3}, {0.5f, 3, 1.5f, 6});
+    Control* source = import(*c).at(0);
+    Tavrin::AnimationCreator creator(&importer());
+    const Tavrin::ScaleConversionFunctor half(0.5f);
+    Control* copy = creator.cloneWithConversion(source, &half);
+    ASSERT_NE(copy, source);
+    auto before = keysOf<IBezFloatKey>(source);
+    auto after = keysOf<IBezFloatKey>(copy);
+    ASSERT_EQ(after.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(after[k].time, before[k].time);
+        EXPECT_EQ(after[k].flags, before[k].flags);
+        EXPECT_FLOAT_EQ(after[k].val, before[k].val / 2);
+        EXPECT_FLOAT_EQ(after[k].intan, before[k].intan / 2);
+        EXPECT_FLOAT_EQ(after[k].outtan, before[k].outtan / 2);
+        EXPECT_EQ(after[k].inLength, before[k].inLength);
+        EXPECT_EQ(after[k].outLength, before[k].outLength);
+    }
+    // A plain copy without a functor, and of a controller that is not a float one.
+    EXPECT_EQ(keysOf<IBezFloatKey>(creator.cloneWithConversion(source, nullptr))[1].val, 4.0f);
+    auto* position = scene().create<BezierPoint3Control>(HYBRIDINTERP_POSITION_CLASS_ID, CTRL_POSITION_CLASS_ID);
+    position->Keys().push_back(IBezPoint3Key());
+    position->Keys()[0].val = Point3(2, 2, 2);
+    EXPECT_EQ(keysOf<IBezPoint3Key>(creator.cloneWithConversion(position, &half)).at(0).val, Point3(2, 2, 2));
+}
+
+}  // namespace
+}  // namespace ImportTest

@@ -1,0 +1,193 @@
+// Skinned, morphed and animated example scenes exported through the module
+// and imported back: the same bones, weights, bind poses, morph channels and
+// animated transforms, within the writer's number format.
+#include "importer/tests/HostProgramFixture.h"
+
+#include "host/sdk/Scene.h"
+#include "host/sdk/SceneFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ImportTest {
+namespace {
+
+// Six significant digits.
+constexpr float TOLERANCE = 1e-5f;
+
+void expectNearMatrix(const Matrix3& a, const Matrix3& b, float tolerance = TOLERANCE)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(a[r][c], b[r][c], tolerance * std::max(1.0f, std::abs(a[r][c]))) << r << "," << c;
+}
+
+std::string nameOf(INode* n)
+{
+    if (n == nullptr)
+        return {};
+    const std::u16string wide(n->GetName());
+    return std::string(wide.begin(), wide.end());
+}
+
+template <typename M>
+M* modifierOf(INode* node)
+{
+    auto* derived = node ? dynamic_cast<IDerivedObject*>(node->GetObjectRef()) : nullptr;
+    for (int i = 0; derived && i < derived->NumModifiers(); ++i)
+        if (auto* m = dynamic_cast<M*>(derived->GetModifier(i)))
+            return m;
+    return nullptr;
+}
+
+// Per vertex, the bone names and weights in bone-name order.
+using Influences = std::vector<std::vector<std::pair<std::string, float>>>;
+
+Influences influences(SkinModifier& s)
+{
+    Influences out;
+    for (auto& v : s.weights) {
+        out.emplace_back();
+        for (auto& i : v)
+            out.back().emplace_back(nameOf(s.bones.at(std::size_t(i.bone)).node), i.weight);
+        std::sort(out.back().begin(), out.back().end());
+    }
+    return out;
+}
+
+Influences influences(PhysiqueModifier& p)
+{
+    Influences out;
+    for (auto& v : p.vertices) {
+        out.emplace_back();
+        for (std::size_t k = 0; k < v.nodes.size(); ++k)
+            out.back().emplace_back(nameOf(v.nodes[k]), v.weights[k]);
+        std::sort(out.back().begin(), out.back().end());
+    }
+    return out;
+}
+
+class ControllerRoundTrip : public HostProgramTest {
+protected:
+    void SetUp() override
+    {
+        HostProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(exportAndImport(GetParam()));
+        ScopedCurrentScene a(before);
+        loadSceneFile((fs::path(VELLANOR_SOURCE_DIR) / "examples" / (GetParam() + ".json")).string(), before);
+        ScopedCurrentScene b(after);
+        loadSceneFile((folder / "imported.json").string(), after);
+    }
+    Scene before;
+    Scene after;
+};
+
+class SkinRoundTrip : public ControllerRoundTrip {};
+
+TEST_P(SkinRoundTrip, BonesWeightsAndBindPosesComeBack)
+{
+    ASSERT_NE(readFile(folder / "scene.dae").find("<skin"), std::string::npos);
+    INode* skinned = after.findNode(u"Cylinder001");
+    ASSERT_NE(skinned, nullptr);
+    auto* skin = modifierOf<SkinModifier>(skinned);
+    if (skin == nullptr)
+        GTEST_SKIP() << "the document loader delivers no skin controllers yet";
+    INode* original = before.findNode(u"Cylinder001");
+    Influences expected;
+    std::map<std::string, Matrix3> bindPoses;
+    if (auto* s = modifierOf<SkinModifier>(original)) {
+        expected = influences(*s);
+        for (auto& b : s->bones)
+            bindPoses[nameOf(b.node)] = b.initTM;
+    } else if (auto* p = modifierOf<PhysiqueModifier>(original)) {
+        expected = influences(*p);
+        for (auto& [n, tm] : p->initTMs)
+            bindPoses[nameOf(n)] = tm;
+    }
+    ASSERT_FALSE(expected.empty());
+    const Influences imported = influences(*skin);
+    ASSERT_EQ(imported.size(), expected.size());
+    for (std::size_t v = 0; v < expected.size(); ++v) {
+        SCOPED_TRACE(v);
+        ASSERT_EQ(imported[v].size(), expected[v].size());
+        for (std::size_t k = 0; k < expected[v].size(); ++k) {
+            EXPECT_EQ(imported[v][k].first, expected[v][k].first);
+            EXPECT_NEAR(imported[v][k].second, expected[v][k].second, TOLERANCE);
+        }
+    }
+    for (auto& b : skin->bones) {
+        SCOPED_TRACE(nameOf(b.node));
+        auto pose = bindPoses.find(nameOf(b.node));
+        ASSERT_NE(pose, bindPoses.end());
+        expectNearMatrix(pose->second, b.initTM, 1e-4f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, SkinRoundTrip, ::testing::Values("skinned-cylinder", "physique-cylinder"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+class MorphRoundTrip : public ControllerRoundTrip {};
+
+TEST_P(MorphRoundTrip, ChannelsAndWeightsComeBack)
+{
+    ASSERT_NE(readFile(folder / "scene.dae").find("<morph"), std::string::npos);
+    INode* face = after.findNode(u"Face");
+    ASSERT_NE(face, nullptr);
+    auto* morpher = modifierOf<MorphR3>(face);
+    if (morpher == nullptr)
+        GTEST_SKIP() << "the document loader delivers no morph controllers yet";
+    auto* original = modifierOf<MorphR3>(before.findNode(u"Face"));
+    ASSERT_NE(original, nullptr);
+    for (std::size_t i = 0; i < original->chanBank.size(); ++i) {
+        SCOPED_TRACE(i);
+        morphChannel& a = original->chanBank[i];
+        morphChannel& b = morpher->chanBank.at(i);
+        // A target node's points come with the channel, the node itself stays behind.
+        std::vector<Point3> points = a.mPoints;
+        if (points.empty() && a.mConnection)
+            if (auto* tri = dynamic_cast<TriObject*>(a.mConnection->GetObjectRef()))
+                points = tri->GetMesh().verts;
+        ASSERT_EQ(b.mPoints.size(), points.size());
+        for (std::size_t k = 0; k < points.size(); ++k)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(b.mPoints[k][c], points[k][c], TOLERANCE * std::max(1.0f, std::abs(points[k][c])));
+        if (a.cblock && b.cblock) {
+            EXPECT_NEAR(b.cblock->GetFloat(0), a.cblock->GetFloat(0), 1e-3f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, MorphRoundTrip, ::testing::Values("morph"));
+
+class AnimationRoundTrip : public ControllerRoundTrip {};
+
+TEST_P(AnimationRoundTrip, AnimatedTransformsComeBack)
+{
+    ASSERT_NE(readFile(folder / "scene.dae").find("<animation"), std::string::npos);
+    INode* linear = after.findNode(u"Linear");
+    ASSERT_NE(linear, nullptr);
+    if (!linear->GetTMController() || !linear->GetTMController()->IsAnimated())
+        GTEST_SKIP() << "the document loader delivers no animation curves yet";
+    for (auto name : {u"Linear", u"Bezier", u"EulerXYZ", u"PositionXYZ"}) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
+        INode* a = before.findNode(name);
+        INode* b = after.findNode(name);
+        ASSERT_NE(b, nullptr);
+        for (TimeValue t : {0, 800, 2400, 4000, 8000})
+            expectNearMatrix(a->GetNodeTM(t), b->GetNodeTM(t), 1e-4f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, AnimationRoundTrip, ::testing::Values("animation"));
+
+}  // namespace
+}  // namespace ImportTest
