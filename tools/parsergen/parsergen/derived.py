@@ -117,6 +117,9 @@ def resolve_child(schema: Schema, parent: Validation, written: str) -> ElementTy
 
 def validate_end_kind(schema: Schema, vals: Dict[str, Validation], t: ElementType) -> str:
     """own (a close check or text to finish), pop (a record without a test) or true."""
+    if t.close:
+        # The type list fixes it; a model that says otherwise is a fault of the description.
+        return {"end": "own", "pop": "pop"}[t.close]
     if t.content_group in ("list", "value") or "validateEnd" in schema.custom.get(t.ident, ()):
         return "own"
     v = vals.get(t.ident)

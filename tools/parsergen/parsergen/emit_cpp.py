@@ -90,7 +90,12 @@ class Context:
     def record_words(self, t: ElementType) -> int:
         """Words of the record a type's open check pushes (a list-count record has one)."""
         v = self.validations.get(t.ident)
-        return v.words if v else (1 if t.ident in self.lengths else 0)
+        return v.words if v else (1 if t.ident in self.lengths or self.placeholder(t) else 0)
+
+    def placeholder(self, t: ElementType) -> bool:
+        """A type the type list gives its own validateEnd or a pop, whose model is still to come:
+        its open check pushes one word that its validateEnd pops, so the stack stays balanced."""
+        return bool(t.close) and t.ident not in self.validations and t.content_group in ("none", "text")
 
     def default_record_types(self) -> List[ElementType]:
         """Types whose records hold a URI: their default records are objects built at load,
@@ -103,13 +108,13 @@ class Context:
 
     def own_record_words(self, t: ElementType) -> int:
         """Words of the record an element's open check pushes."""
-        if t.ident == self.schema.root:
+        if t.ident == self.schema.root and not self.placeholder(t):
             return 0
         return self.record_words(t) or (1 if self.counted(t) else 0)
 
     def has_open_check(self, t: ElementType) -> bool:
         return t.ident in self.open_checks or (t.ident in self.validations and t.ident != self.schema.root) \
-            or self.counted(t)
+            or self.counted(t) or self.placeholder(t)
 
     def is_custom(self, t: ElementType, slot: str) -> bool:
         return slot in self.schema.custom.get(t.ident, ())
@@ -252,7 +257,7 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
                             f"{str(cm.START in v.sets.accepted[key]).lower()}}},")
         c += [f"const OpenBranch kBranches_{ident}[] = {{"] + rows + ["};"]
     for t in s.types:
-        if t.ident in ctx.open_checks or t.ident in ctx.validations or ctx.counted(t):
+        if t.ident in ctx.open_checks or t.ident in ctx.validations or ctx.counted(t) or ctx.placeholder(t):
             branches = f"kBranches_{t.ident}" if t.ident in ctx.open_checks else "nullptr"
             count = len(ctx.open_checks.get(t.ident, []))
             v = ctx.validations.get(t.ident)
@@ -349,6 +354,9 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
                 f"    return runCloseCheck(parser, 0x{elf_hash(ctx.local[i]):08X}u, {ns}::kClose_{i});", "}", "",
                 f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
                 f"    return !parser.validate || checkClose_{i}(parser);", "}", ""]
+    elif ctx.placeholder(t) and ctx.validate_end_kind(t) == "own":
+        out += [f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
+                "    return validateEndPopRecord(parser);", "}", ""]
     if t.ident in s.collect_all:
         pass
     elif t.release and ctx.struct_of(t):
@@ -632,7 +640,7 @@ def emit_tables(ctx: Context) -> Dict[str, str]:
     c.append("const SchemaTypeInfo kTypes[] = {")
     for t in s.types:
         c.append(f"    {{\"{t.name}\", \"{t.ident}\", \"{ctx.local[t.ident]}\", 0x{t.hash:08X}u, {t.type_id}, "
-                 f"{CONTENT_ENUM[t.content_group]}}},")
+                 f"{CONTENT_ENUM[t.content_group]}, 0x{elf_hash(t.namespace or s.namespace):08X}u}},")
     c += ["};", ""]
     for n, rows in enumerate(sets):
         seen = set()
@@ -692,7 +700,7 @@ def emit_tables(ctx: Context) -> Dict[str, str]:
           "        ElementHandlers& record = kShared[i] ? parser.ownHandlerMap.forType(type.typeHash, type.typeId)",
           "                                             : parser.ownHandlerMap[type.typeHash];",
           "        record = records[i];",
-          "        parser.elementNamespaces[type.typeHash] = kTables.namespaceHash;",
+          "        parser.elementNamespaces[type.typeHash] = type.namespaceHash;",
           "    }", "}", "",
           f"void fillNameMap{v}({p}& parser) {{", "    fillNameMapWithTables(kTables, parser.hashNameMap);", "}", ""]
     return {f"{s.prefix}Tables.cpp": "\n".join(c)}
@@ -781,7 +789,7 @@ LOG_CONTENT = {
     "text": "t", "list:float32": "F", "list:int32": "I", "list:int64": "I", "list:uint64": "U", "list:bool": "B",
     "list:token": "S", "list:hex": "X", "value:float32": "f", "value:bool": "b", "value:int8": "i",
     "value:uint8": "u", "value:int32": "i", "value:uint32": "u", "value:int64": "i", "value:uri": "uri",
-    "value:enum": "e", "value:ncname": "t", "value:nmtoken": "t", "value:gles_enumeration": "n",
+    "value:enum": "e", "value:ncname": "t", "value:nmtoken": "t", "value:string": "t", "value:gles_enumeration": "n",
     "value:gl_enumeration": "n",
 }
 

@@ -5,6 +5,8 @@ comment, words are separated by blanks.
   parser <Prefix>                       namespace <uri>
   root <type> <id>                      include <relative file>
   type <name> id=<n|none> content=<kind> [ident=<c++ suffix>] [enum=<table>] [check=<name>] [release]
+       [end|pop] [ns=<alias>]           (end/pop: the validateEnd the type list gives; ns: a type-namespace)
+  type-namespace <alias> <uri>          (the namespace of the types that name the alias)
   enum <table> <literal>...             (literals in the order of their values)
   attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>]
                                         (quotes allowed: default="0 0 1")
@@ -108,6 +110,11 @@ class _Reader:
             raise DefError(f"{where}: namespace takes one URI")
         self.schema.namespace = w[0]
 
+    def kw_type_namespace(self, w, where, base, line):
+        if len(w) != 2 or not w[0].isidentifier():
+            raise DefError(f"{where}: type-namespace takes an alias and a URI")
+        self.schema.type_namespaces[w[0]] = w[1]
+
     def kw_root(self, w, where, base, line):
         if len(w) != 2:
             raise DefError(f"{where}: root takes a type and its id")
@@ -122,7 +129,7 @@ class _Reader:
         if not w:
             raise DefError(f"{where}: type without a name")
         name, opts = w[0], _options(w[1:], where)
-        unknown = set(opts) - {"id", "content", "ident", "release", "enum", "check"}
+        unknown = set(opts) - {"id", "content", "ident", "release", "enum", "check", "end", "pop", "ns"}
         if unknown:
             raise DefError(f"{where}: unknown option '{sorted(unknown)[0]}'")
         if "id" not in opts or "content" not in opts:
@@ -139,8 +146,14 @@ class _Reader:
             raise DefError(f"{where}: enum= is given exactly for content=value:enum")
         if opts.get("check") and opts["content"] not in ("value:ncname", "value:nmtoken"):
             raise DefError(f"{where}: check= is for text values (value:ncname, value:nmtoken)")
+        if "end" in opts and "pop" in opts:
+            raise DefError(f"{where}: a type takes end or pop, not both")
+        if opts.get("ns") and opts["ns"] not in self.schema.type_namespaces:
+            raise DefError(f"{where}: unknown type-namespace '{opts['ns']}'")
+        close = "end" if "end" in opts else "pop" if "pop" in opts else ""
         t = ElementType(len(self.schema.types), name, ident, type_id, opts["content"], "release" in opts, where,
-                        opts.get("enum", ""), opts.get("check", ""))
+                        opts.get("enum", ""), opts.get("check", ""), close,
+                        self.schema.type_namespaces.get(opts.get("ns", ""), ""))
         self.schema.types.append(t)
         self.idents[ident] = t
 

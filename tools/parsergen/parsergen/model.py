@@ -11,7 +11,7 @@ CONTENT_KINDS = (
     "none", "text",
     "list:float32", "list:int32", "list:int64", "list:uint64", "list:bool", "list:token", "list:hex",
     "value:float32", "value:bool", "value:int8", "value:uint8", "value:int32", "value:uint32",
-    "value:int64", "value:uri", "value:enum", "value:ncname", "value:nmtoken",
+    "value:int64", "value:uri", "value:enum", "value:ncname", "value:nmtoken", "value:string",
     "value:gles_enumeration", "value:gl_enumeration",
 )
 
@@ -27,6 +27,8 @@ class ElementType:
     where: str            # file:line of its definition
     enum: str = ""        # enumeration table of a value:enum type
     check: str = ""       # pattern check of a text value (checkSimpleType_<check>)
+    close: str = ""       # validateEnd given by the type list: end (its own) or pop; "" derives it
+    namespace: str = ""   # namespace URI when it is not the parser's
 
     @property
     def hash(self) -> int:
@@ -150,6 +152,8 @@ class ListCheck:
 class Schema:
     prefix: str = ""
     namespace: str = ""
+    # Namespaces of types outside the parser's own: alias -> URI.
+    type_namespaces: Dict[str, str] = field(default_factory=dict)
     root: str = ""
     root_id: int = 0
     types: List[ElementType] = field(default_factory=list)

@@ -1,0 +1,201 @@
+// Whole 1.5 documents through LibxmlSaxAdapter and the generated parser.
+#include "parser/collada14/tests/RecordingHandlers.h"
+#include "parser/collada15/Collada15RecordingCallbacks.h"
+#include "parser/collada15/Collada15SchemaParser.h"
+#include "parser/runtime/LibxmlSaxAdapter.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using collada14test::RecordingErrors;
+using collada14test::RecordingUnknown;
+
+namespace {
+
+const std::string kData = std::string(VELLANOR_SOURCE_DIR) + "/parser/collada15/tests/data/";
+
+struct ParseRun {
+    Collada15RecordingCallbacks callbacks;
+    RecordingErrors errors;
+    RecordingUnknown unknown;
+    bool parsed = false;
+    bool stackEmpty = false;
+
+    std::vector<std::string> begunNames() const {
+        std::vector<std::string> out;
+        for (const auto& e : callbacks.events) {
+            if (e.kind == 'b') {
+                out.emplace_back(collada15Tables().types[e.typeIndex].localName);
+            }
+        }
+        return out;
+    }
+    std::vector<std::string> begunTypes() const {
+        std::vector<std::string> out;
+        for (const auto& e : callbacks.events) {
+            if (e.kind == 'b') {
+                out.emplace_back(collada15Tables().types[e.typeIndex].ident);
+            }
+        }
+        return out;
+    }
+};
+
+void runParse(ParseRun& run, const std::string& textOrPath, bool fromFile) {
+    Collada15SchemaParser parser(&run.callbacks, &run.errors);
+    buildFullHandlerMap15(parser);
+    fillNameMap15(parser);
+    parser.unknownElementHandler = &run.unknown;
+    LibxmlSaxAdapter adapter;
+    adapter.handler = &parser;
+    parser.saxParser = &adapter;
+    run.parsed = fromFile ? adapter.parseFile(textOrPath.c_str())
+                          : adapter.parseBuffer("test", textOrPath.data(), static_cast<int32_t>(textOrPath.size()));
+    run.stackEmpty = parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
+                     parser.attributeStack.top() == nullptr;
+}
+
+const char* nameOf(const xmlNode* node) {
+    return reinterpret_cast<const char*>(node->name);
+}
+
+// The parents whose content the schema leaves open: a technique outside the profiles, the
+// content of unnormalized and of annotation_xml.
+bool isOpenContentParent(const xmlNode* node) {
+    const char* name = nameOf(node);
+    if (std::strcmp(name, "unnormalized") == 0 || std::strcmp(name, "annotation_xml") == 0) {
+        return true;
+    }
+    return std::strcmp(name, "technique") == 0 && node->parent != nullptr &&
+           std::strncmp(nameOf(node->parent), "profile_", 8) != 0;
+}
+
+// The name as written: the unknown-element handler receives the prefix too.
+std::string writtenName(const xmlNode* node) {
+    std::string name = nameOf(node);
+    if (node->ns != nullptr && node->ns->prefix != nullptr) {
+        name = reinterpret_cast<const char*>(node->ns->prefix) + (":" + name);
+    }
+    return name;
+}
+
+// Elements in document order, split into those the schema declares and those inside open content.
+void collect(const xmlNode* node, bool open, std::vector<std::string>& declared, std::vector<std::string>& inside) {
+    for (; node != nullptr; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        if (open) {
+            inside.push_back(writtenName(node));
+        } else {
+            declared.emplace_back(nameOf(node));
+        }
+        collect(node->children, open || isOpenContentParent(node), declared, inside);
+    }
+}
+
+class SchemaValidDocuments : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SchemaValidDocuments, EveryElementReachesItsGeneratedType) {
+    const std::string path = kData + GetParam();
+    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr) << path;
+    std::vector<std::string> declared;
+    std::vector<std::string> inside;
+    collect(xmlDocGetRootElement(doc), false, declared, inside);
+    xmlFreeDoc(doc);
+
+    ParseRun run;
+    runParse(run, path, true);
+    EXPECT_TRUE(run.parsed);
+    EXPECT_TRUE(run.stackEmpty);
+    EXPECT_TRUE(run.errors.messages.empty()) << run.errors.messages.front();
+    EXPECT_EQ(run.begunNames(), declared);
+    EXPECT_EQ(run.unknown.names, inside);
+    ASSERT_FALSE(run.callbacks.events.empty());
+    EXPECT_EQ(run.callbacks.events.back().kind, 'e');
+    EXPECT_EQ(run.callbacks.events.back().typeIndex, 0u);
+    std::vector<uint32_t> open;
+    for (const auto& e : run.callbacks.events) {
+        if (e.kind == 'b') {
+            open.push_back(e.typeIndex);
+        } else {
+            ASSERT_FALSE(open.empty());
+            EXPECT_EQ(open.back(), e.typeIndex);
+            if (e.kind == 'e') {
+                open.pop_back();
+            }
+        }
+    }
+    EXPECT_TRUE(open.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, SchemaValidDocuments, ::testing::Values("core.dae", "mathml.dae"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+std::string formula(const std::string& math) {
+    return "<COLLADA xmlns=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\"><asset>"
+           "<created>x</created><modified>y</modified></asset><library_formulas><formula><target><float>1</float>"
+           "</target><technique_common>" + math + "</technique_common></formula></library_formulas></COLLADA>";
+}
+
+TEST(Collada15Dispatch, MathmlEntersOnlyThroughItsNamespace) {
+    const struct {
+        const char* math;
+        std::vector<std::string> types;
+        std::vector<std::string> unknown;
+    } cases[] = {
+        {"<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><apply><plus/><ci>x</ci><cn>1</cn></apply></math>",
+         {"math", "apply", "plus", "ci", "cn"}, {}},
+        // A prefix counts by the namespace it is bound to; the types are found by the local name.
+        {"<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:apply><m:int/><m:ci>x</m:ci></m:apply>"
+         "</m:math>",
+         {"math", "apply", "int____int_type____mathml", "ci"}, {}},
+        // math in the COLLADA namespace is no MathML.
+        {"<math><apply/></math>", {}, {"math", "apply"}},
+        // annotation-xml with the hyphen is not the parser's annotation_xml.
+        {"<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><ci>x</ci><annotation-xml><b/>"
+         "</annotation-xml><annotation_xml><b/></annotation_xml></semantics></math>",
+         {"math", "semantics", "ci", "annotation_xml"}, {"annotation-xml", "b", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.math);
+        ParseRun run;
+        runParse(run, formula(c.math), false);
+        EXPECT_TRUE(run.parsed);
+        EXPECT_TRUE(run.stackEmpty);
+        std::vector<std::string> types = run.begunTypes();
+        const auto first = std::find(types.begin(), types.end(), "technique_common____formula_technique_type");
+        ASSERT_NE(first, types.end());
+        EXPECT_EQ(std::vector<std::string>(first + 1, types.end()), c.types);
+        EXPECT_EQ(run.unknown.names, c.unknown);
+    }
+}
+
+TEST(Collada15Dispatch, RootMustBeColladaInItsNamespace) {
+    const char* const documents[] = {
+        "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\"/>",
+        "<collada xmlns=\"http://www.collada.org/2008/03/COLLADASchema\"/>",
+    };
+    for (const char* text : documents) {
+        ParseRun run;
+        runParse(run, text, false);
+        EXPECT_TRUE(run.begunNames().empty()) << text;
+    }
+    ParseRun prefixed;
+    runParse(prefixed, "<c:COLLADA xmlns:c=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\">"
+                       "<c:asset><c:created>x</c:created><c:modified>y</c:modified></c:asset></c:COLLADA>",
+             false);
+    EXPECT_TRUE(prefixed.parsed);
+    EXPECT_EQ(prefixed.begunNames(), (std::vector<std::string>{"COLLADA", "asset", "created", "modified"}));
+}
+
+}  // namespace
