@@ -1,8 +1,5 @@
 // Whole 1.5 documents through LibxmlSaxAdapter and the generated parser.
-#include "parser/collada14/tests/RecordingHandlers.h"
-#include "parser/collada15/Collada15RecordingCallbacks.h"
-#include "parser/collada15/Collada15SchemaParser.h"
-#include "parser/runtime/LibxmlSaxAdapter.h"
+#include "parser/collada15/tests/ParseHelpers.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -12,53 +9,11 @@
 #include <string>
 #include <vector>
 
-using collada14test::RecordingErrors;
-using collada14test::RecordingUnknown;
+using namespace collada15test;
 
 namespace {
 
 const std::string kData = std::string(VELLANOR_SOURCE_DIR) + "/parser/collada15/tests/data/";
-
-struct ParseRun {
-    Collada15RecordingCallbacks callbacks;
-    RecordingErrors errors;
-    RecordingUnknown unknown;
-    bool parsed = false;
-    bool stackEmpty = false;
-
-    std::vector<std::string> begunNames() const {
-        std::vector<std::string> out;
-        for (const auto& e : callbacks.events) {
-            if (e.kind == 'b') {
-                out.emplace_back(collada15Tables().types[e.typeIndex].localName);
-            }
-        }
-        return out;
-    }
-    std::vector<std::string> begunTypes() const {
-        std::vector<std::string> out;
-        for (const auto& e : callbacks.events) {
-            if (e.kind == 'b') {
-                out.emplace_back(collada15Tables().types[e.typeIndex].ident);
-            }
-        }
-        return out;
-    }
-};
-
-void runParse(ParseRun& run, const std::string& textOrPath, bool fromFile) {
-    Collada15SchemaParser parser(&run.callbacks, &run.errors);
-    buildFullHandlerMap15(parser);
-    fillNameMap15(parser);
-    parser.unknownElementHandler = &run.unknown;
-    LibxmlSaxAdapter adapter;
-    adapter.handler = &parser;
-    parser.saxParser = &adapter;
-    run.parsed = fromFile ? adapter.parseFile(textOrPath.c_str())
-                          : adapter.parseBuffer("test", textOrPath.data(), static_cast<int32_t>(textOrPath.size()));
-    run.stackEmpty = parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
-                     parser.attributeStack.top() == nullptr;
-}
 
 const char* nameOf(const xmlNode* node) {
     return reinterpret_cast<const char*>(node->name);
@@ -142,9 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Documents, SchemaValidDocuments, ::testing::Values("cor
                          });
 
 std::string formula(const std::string& math) {
-    return "<COLLADA xmlns=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\"><asset>"
-           "<created>x</created><modified>y</modified></asset><library_formulas><formula><target><float>1</float>"
-           "</target><technique_common>" + math + "</technique_common></formula></library_formulas></COLLADA>";
+    return document("<library_formulas><formula><target><float>1</float></target><technique_common>" + math +
+                    "</technique_common></formula></library_formulas>");
 }
 
 TEST(Collada15Dispatch, MathmlEntersOnlyThroughItsNamespace) {

@@ -95,7 +95,14 @@ class Context:
     def placeholder(self, t: ElementType) -> bool:
         """A type the type list gives its own validateEnd or a pop, whose model is still to come:
         its open check pushes one word that its validateEnd pops, so the stack stays balanced."""
-        return bool(t.close) and t.ident not in self.validations and t.content_group in ("none", "text")
+        if not t.close or t.ident in self.validations or t.content_group not in ("none", "text"):
+            return False
+        for v in self.validations.values():
+            if v.type.type_id == t.type_id:
+                # Its children are checked against that model: the record must be the model's.
+                raise cm.ModelError(f"{t.where}: {t.ident} shares type id {t.type_id} with {v.type.ident}, "
+                                    "so it needs the same model")
+        return True
 
     def default_record_types(self) -> List[ElementType]:
         """Types whose records hold a URI: their default records are objects built at load,
