@@ -47,7 +47,7 @@ TEST(Collada15Validation, ReportsOfTheScheme) {
         {"asset without created and modified", withAsset(""),
          {"8 asset child: created", "8 asset child: modified"}},
         {"empty source: the start state is final",
-         animations("<animation><source/><animation/></animation>"), {"14 animation"}},
+         animations("<animation><source id=\"s\"/><animation/></animation>"), {"14 animation"}},
         {"13 let pass keeps the state: sampler after a refused channel is still first",
          animations("<animation><channel source=\"#s\" target=\"t\"/><sampler><input semantic=\"INPUT\" "
                     "source=\"#x\"/></sampler><channel source=\"#s\" target=\"t\"/></animation>"),

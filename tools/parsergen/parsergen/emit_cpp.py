@@ -79,6 +79,10 @@ class Context:
                     add(child.ident, (pid, v, name))
         return checks
 
+    def list_parsers(self, t: ElementType):
+        """The list parser and flusher of a list type: the description may name its own per item kind."""
+        return self.schema.list_parsers.get(t.content, LIST_PARSERS[t.content])
+
     def attrs(self, t: ElementType):
         return self.schema.attributes.get(t.ident, [])
 
@@ -418,7 +422,7 @@ def _pattern_checks(ctx: Context) -> List[str]:
 def _counted_list_handlers(ctx: Context, t: ElementType) -> List[str]:
     """Data and end of a list with a list-count record: the count lives in the record on top."""
     p, cb, i = ctx.parser, ctx.cb, t.ident
-    text_fn, finish_fn = LIST_PARSERS[t.content]
+    text_fn, finish_fn = ctx.list_parsers(t)
     deliver = f"&dataTrampoline<{cb}, {LIST_ITEM[t.content]}, &{cb}::data_{i}>"
     length = ctx.lengths[i]
     if length.exact:
@@ -477,7 +481,7 @@ def _list_handlers(ctx: Context, t: ElementType) -> List[str]:
     """data and validateEnd of list content without a length: the list parser, and while
     validating the item check."""
     p, cb, i = ctx.parser, ctx.cb, t.ident
-    text_fn, finish_fn = LIST_PARSERS[t.content]
+    text_fn, finish_fn = ctx.list_parsers(t)
     deliver = f"&dataTrampoline<{cb}, {LIST_ITEM[t.content]}, &{cb}::data_{i}>"
     lc = ctx.schema.list_checks.get(i)
     if lc is None:
@@ -549,9 +553,10 @@ def _attribute_table(ctx: Context, t: ElementType) -> List[str]:
                     f"{bits.get(a.name, -1)}, {str(a.required).lower()}, {enum}, {default}, {check}, {item}}},"
                     f"  // {a.name}")
     skip = str(t.ident in s.skip_namespace_declarations).lower()
+    segment = str(t.ident in s.segment_prefix).lower()
     return [f"const AttributeField kFields_{t.ident}[] = {{"] + rows + ["};",
             f"const AttributeTable kAttributes_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, "
-            f"kFields_{t.ident}, {len(rows)}, {skip}}};", ""]
+            f"kFields_{t.ident}, {len(rows)}, {skip}, {segment}}};", ""]
 
 
 def _cpp_default(ctx: Context, a) -> str:

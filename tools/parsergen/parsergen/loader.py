@@ -10,7 +10,7 @@ comment, words are separated by blanks.
   enum <table> <literal>...             (literals in the order of their values)
   attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>]
                                         (quotes allowed: default="0 0 1")
-  attributes <type> skip-namespace-declarations|collect-all
+  attributes <type> skip-namespace-declarations [segment-prefix]|collect-all
                                         (collect-all: every attribute as a name and value pair, unchecked)
   list <type> item=<check>              (the check of each item of string-list content)
   custom <type> <slot>...               (handlers written by hand: parseAttributes checkOpen checkClose
@@ -22,6 +22,8 @@ comment, words are separated by blanks.
   model <type ident> counter|state : <content model>
   expect <what> <args>...
   scope-...                             (partial-load scope maps, see scopemaps.py)
+  list-parser <list kind> <parser> <flusher>
+                                        (the runtime's list parser of a kind, where it is not the default)
   length <type> <N> | length <type> at-least <N> [running=<check>]
                                         (list-count record of a list type)
   length-family <N>...                  (checkListLength_<N> and checkListLengthStream_<N>)
@@ -144,8 +146,8 @@ class _Reader:
             raise DefError(f"{where}: type {ident} already defined at {self.idents[ident].where}")
         if (opts["content"] == "value:enum") != bool(opts.get("enum")):
             raise DefError(f"{where}: enum= is given exactly for content=value:enum")
-        if opts.get("check") and opts["content"] not in ("value:ncname", "value:nmtoken"):
-            raise DefError(f"{where}: check= is for text values (value:ncname, value:nmtoken)")
+        if opts.get("check") and opts["content"] not in ("value:ncname", "value:nmtoken", "value:string"):
+            raise DefError(f"{where}: check= is for text values (value:ncname, value:nmtoken, value:string)")
         if "end" in opts and "pop" in opts:
             raise DefError(f"{where}: a type takes end or pop, not both")
         if opts.get("ns") and opts["ns"] not in self.schema.type_namespaces:
@@ -220,8 +222,12 @@ class _Reader:
                                where, opts.get("check", "")))
 
     def kw_attributes(self, w, where, base, line):
-        if len(w) != 2 or w[1] not in ("skip-namespace-declarations", "collect-all"):
-            raise DefError(f"{where}: attributes takes a type and skip-namespace-declarations or collect-all")
+        segment = len(w) == 3 and w[1] == "skip-namespace-declarations" and w[2] == "segment-prefix"
+        if not segment and (len(w) != 2 or w[1] not in ("skip-namespace-declarations", "collect-all")):
+            raise DefError(f"{where}: attributes takes a type and skip-namespace-declarations [segment-prefix] "
+                           "or collect-all")
+        if segment:
+            self.schema.segment_prefix += (w[0],)
         if w[1] == "collect-all":
             self.schema.collect_all += (w[0],)
         else:
@@ -239,6 +245,11 @@ class _Reader:
         if ident in self.schema.list_checks:
             raise DefError(f"{where}: list checks of {ident} already given at {self.schema.list_checks[ident].where}")
         self.schema.list_checks[ident] = ListCheck(ident, None, None, "", opts["item"], where)
+
+    def kw_list_parser(self, w, where, base, line):
+        if len(w) != 3 or not w[0].startswith("list:") or w[0] not in CONTENT_KINDS:
+            raise DefError(f"{where}: list-parser takes a list kind, a parser and a flusher")
+        self.schema.list_parsers[w[0]] = (w[1], w[2])
 
     CUSTOM_SLOTS = ("parseAttributes", "checkOpen", "checkClose", "validateEnd", "data", "releaseAttributes")
 

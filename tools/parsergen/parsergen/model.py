@@ -165,10 +165,14 @@ class Schema:
     enums: Dict[str, Enumeration] = field(default_factory=dict)
     attributes: Dict[str, List[Attribute]] = field(default_factory=dict)   # by type ident, schema order
     skip_namespace_declarations: Tuple[str, ...] = ()
+    # Of those, the types whose prefix of a many-colon name is the segment before the last colon.
+    segment_prefix: Tuple[str, ...] = ()
     # Types whose record holds every attribute as name and value pairs, nothing checked.
     collect_all: Tuple[str, ...] = ()
     # Handlers written by hand for a type: ident -> slots (parseAttributes, checkOpen, ...).
     custom: Dict[str, Tuple[str, ...]] = field(default_factory=dict)
+    # List parser and flusher by list content kind, where the parser uses its own.
+    list_parsers: Dict[str, Tuple[str, str]] = field(default_factory=dict)
     # Length facets and item checks of list content, by type ident.
     list_checks: Dict[str, ListCheck] = field(default_factory=dict)
     expects: List[Tuple[List[str], str]] = field(default_factory=list)
