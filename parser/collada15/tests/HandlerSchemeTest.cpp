@@ -24,6 +24,18 @@ struct Capture : Collada15RecordingCallbacks {
     std::string accessorSource = "unset";
     std::vector<std::string> emails;
     std::vector<uint32_t> upAxes;
+    std::vector<uint64_t> strides;
+    std::vector<std::string> instanceUrls;
+    std::vector<uint32_t> nodeTypes;
+
+    bool begin_node(const Collada15AttributeData_node* a) override {
+        nodeTypes.push_back(a->type);
+        return Collada15RecordingCallbacks::begin_node(a);
+    }
+    bool begin_instance_animation(const Collada15AttributeData_instance_animation* a) override {
+        instanceUrls.push_back(a->url.getURIString());
+        return Collada15RecordingCallbacks::begin_instance_animation(a);
+    }
 
     bool begin_COLLADA(const Collada15AttributeData_COLLADA* a) override {
         version = a->version;
@@ -49,6 +61,7 @@ struct Capture : Collada15RecordingCallbacks {
     }
     bool begin_accessor(const Collada15AttributeData_accessor* a) override {
         accessorSource = a->source.getURIString();
+        strides.push_back(a->stride);
         return Collada15RecordingCallbacks::begin_accessor(a);
     }
     bool data_author_email(const char* text, uint64_t length) override {
@@ -309,6 +322,32 @@ TEST(Collada15Handlers, StringListAttributeStoppedThenGoOnKeepsTheStacksInStep) 
     EXPECT_TRUE(run.stackEmpty);
     EXPECT_EQ(run.callbacks.events.back().kind, 'e');
     EXPECT_EQ(run.callbacks.events.back().typeIndex, 0u);
+}
+
+TEST(Collada15Handlers, EveryRecordStartsFromUnchangedDefaults) {
+    const std::string accessors = source("<technique_common><accessor source=\"#a\" count=\"1\" stride=\"3\"/>"
+                                         "</technique_common>");
+    const std::string plain = source("<technique_common><accessor source=\"#a\" count=\"1\"/></technique_common>");
+    HandlerRun first;
+    first.parse(accessors);
+    first.parse(plain);
+    HandlerRun second;
+    second.parse(plain);
+    EXPECT_EQ(first.callbacks.strides, (std::vector<uint64_t>{3, 1}));
+    EXPECT_EQ(second.callbacks.strides, (std::vector<uint64_t>{1}));
+
+    // A missing URI is the empty URI, never an earlier element's.
+    HandlerRun clips;
+    clips.parse(document("<library_animation_clips><animation_clip><instance_animation url=\"#first\"/>"
+                         "<instance_animation/></animation_clip></library_animation_clips>"));
+    EXPECT_EQ(clips.callbacks.instanceUrls, (std::vector<std::string>{"#first", ""}));
+    EXPECT_EQ(clips.errors.briefs, (std::vector<std::string>{"6 instance_animation"}));
+    EXPECT_TRUE(clips.stackEmpty);
+
+    HandlerRun nodes;
+    nodes.parse(document("<library_nodes><node/><node type=\"JOINT\"/><node type=\"BONE\"/></library_nodes>"));
+    EXPECT_EQ(nodes.callbacks.nodeTypes, (std::vector<uint32_t>{1, 0, 2}));
+    EXPECT_EQ(nodes.errors.briefs, (std::vector<std::string>{"5 node BONE"}));
 }
 
 }  // namespace
