@@ -3,8 +3,7 @@
 
 #include "parser/collada14/Collada14RecordingCallbacks.h"
 #include "parser/collada14/Collada14SchemaParser.h"
-#include "parser/collada14/tests/RecordingHandlers.h"
-#include "parser/runtime/LibxmlSaxAdapter.h"
+#include "parser/collada14/tests/ParseRun.h"
 
 #include <cstdint>
 #include <string>
@@ -12,55 +11,21 @@
 
 namespace collada14test {
 
-struct ParseRun {
-    Collada14RecordingCallbacks callbacks;
-    RecordingErrors errors;
-    RecordingUnknown unknown;
-    bool parsed = false;
-    bool stackEmpty = false;
-
-    // Local names of the elements whose begin reached the callbacks, in order.
-    std::vector<std::string> begunNames() const {
-        std::vector<std::string> out;
-        for (const auto& e : callbacks.events) {
-            if (e.kind == 'b') {
-                out.emplace_back(collada14Tables().types[e.typeIndex].localName);
-            }
-        }
-        return out;
+struct Collada14Version {
+    using Parser = Collada14SchemaParser;
+    using Recording = Collada14RecordingCallbacks;
+    static void buildMaps(Parser& parser) {
+        buildFullHandlerMap14(parser);
+        fillNameMap14(parser);
     }
-    // Generated identifiers of the begun element types, in order.
-    std::vector<std::string> begunTypes() const {
-        std::vector<std::string> out;
-        for (const auto& e : callbacks.events) {
-            if (e.kind == 'b') {
-                out.emplace_back(collada14Tables().types[e.typeIndex].ident);
-            }
-        }
-        return out;
-    }
+    static const SchemaTables& tables() { return collada14Tables(); }
 };
 
-// Parses `text` (or the file at `path` when fromFile) with the full handler map and name map;
-// with `activeMap` the elements are dispatched through that map instead, as in a partial load.
+using ParseRun = BasicParseRun<Collada14Version>;
+
 inline void runParse(ParseRun& run, const std::string& textOrPath, bool fromFile, bool withUnknownHandler = true,
                      ElementHandlerMap* activeMap = nullptr) {
-    Collada14SchemaParser parser(&run.callbacks, &run.errors);
-    buildFullHandlerMap14(parser);
-    fillNameMap14(parser);
-    if (activeMap != nullptr) {
-        parser.activeHandlerMap = activeMap;
-    }
-    if (withUnknownHandler) {
-        parser.unknownElementHandler = &run.unknown;
-    }
-    LibxmlSaxAdapter adapter;
-    adapter.handler = &parser;
-    parser.saxParser = &adapter;
-    run.parsed = fromFile ? adapter.parseFile(textOrPath.c_str())
-                          : adapter.parseBuffer("test", textOrPath.data(), static_cast<int32_t>(textOrPath.size()));
-    run.stackEmpty = parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
-                     parser.attributeStack.top() == nullptr;
+    run.parse(textOrPath, fromFile, withUnknownHandler, activeMap);
 }
 
 inline const char* const kNamespace = "http://www.collada.org/2005/11/COLLADASchema";

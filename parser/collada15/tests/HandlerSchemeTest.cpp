@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -84,31 +86,15 @@ struct ScriptedErrors : RecordingErrors {
     }
 };
 
-struct HandlerRun {
-    Capture callbacks;
-    ScriptedErrors errors;
-    RecordingUnknown unknown;
-    bool stackEmpty = false;
+struct CaptureVersion : Collada15Version {
+    using Recording = Capture;
+};
 
-    void parse(const std::string& text) {
-        Collada15SchemaParser parser(&callbacks, &errors);
-        buildFullHandlerMap15(parser);
-        fillNameMap15(parser);
-        parser.unknownElementHandler = &unknown;
-        LibxmlSaxAdapter adapter;
-        adapter.handler = &parser;
-        parser.saxParser = &adapter;
-        adapter.parseBuffer("test", text.data(), static_cast<int32_t>(text.size()));
-        stackEmpty = parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
-                     parser.attributeStack.top() == nullptr;
-    }
+struct HandlerRun : collada14test::BasicParseRun<CaptureVersion, ScriptedErrors> {
+    void parse(const std::string& text) { BasicParseRun::parse(text, false); }
     bool begun(const char* ident) const {
-        for (const auto& e : callbacks.events) {
-            if (e.kind == 'b' && std::string(collada15Tables().types[e.typeIndex].ident) == ident) {
-                return true;
-            }
-        }
-        return false;
+        const auto types = begunTypes();
+        return std::find(types.begin(), types.end(), ident) != types.end();
     }
 };
 

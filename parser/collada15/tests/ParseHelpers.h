@@ -1,10 +1,9 @@
 // Runs the generated 1.5 parser over a document into recording callbacks.
 #pragma once
 
-#include "parser/collada14/tests/RecordingHandlers.h"
+#include "parser/collada14/tests/ParseRun.h"
 #include "parser/collada15/Collada15RecordingCallbacks.h"
 #include "parser/collada15/Collada15SchemaParser.h"
-#include "parser/runtime/LibxmlSaxAdapter.h"
 
 #include <cstdint>
 #include <string>
@@ -15,46 +14,20 @@ namespace collada15test {
 using collada14test::RecordingErrors;
 using collada14test::RecordingUnknown;
 
-struct ParseRun {
-    Collada15RecordingCallbacks callbacks;
-    RecordingErrors errors;
-    RecordingUnknown unknown;
-    bool parsed = false;
-    bool stackEmpty = false;
-
-    std::vector<std::string> begunNames() const {
-        std::vector<std::string> out;
-        for (const auto& e : callbacks.events) {
-            if (e.kind == 'b') {
-                out.emplace_back(collada15Tables().types[e.typeIndex].localName);
-            }
-        }
-        return out;
+struct Collada15Version {
+    using Parser = Collada15SchemaParser;
+    using Recording = Collada15RecordingCallbacks;
+    static void buildMaps(Parser& parser) {
+        buildFullHandlerMap15(parser);
+        fillNameMap15(parser);
     }
-    std::vector<std::string> begunTypes() const {
-        std::vector<std::string> out;
-        for (const auto& e : callbacks.events) {
-            if (e.kind == 'b') {
-                out.emplace_back(collada15Tables().types[e.typeIndex].ident);
-            }
-        }
-        return out;
-    }
+    static const SchemaTables& tables() { return collada15Tables(); }
 };
 
-// Parses `text` (or the file at `path` when fromFile) with the full handler map and name map.
+using ParseRun = collada14test::BasicParseRun<Collada15Version>;
+
 inline void runParse(ParseRun& run, const std::string& textOrPath, bool fromFile) {
-    Collada15SchemaParser parser(&run.callbacks, &run.errors);
-    buildFullHandlerMap15(parser);
-    fillNameMap15(parser);
-    parser.unknownElementHandler = &run.unknown;
-    LibxmlSaxAdapter adapter;
-    adapter.handler = &parser;
-    parser.saxParser = &adapter;
-    run.parsed = fromFile ? adapter.parseFile(textOrPath.c_str())
-                          : adapter.parseBuffer("test", textOrPath.data(), static_cast<int32_t>(textOrPath.size()));
-    run.stackEmpty = parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
-                     parser.attributeStack.top() == nullptr;
+    run.parse(textOrPath, fromFile);
 }
 
 inline const char* const kNamespace = "http://www.collada.org/2008/03/COLLADASchema";

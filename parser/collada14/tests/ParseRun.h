@@ -1,0 +1,97 @@
+// What the parser tests of both versions share: error and unknown-element handlers that
+// record what reaches them, and a run of a generated parser over a document.
+#pragma once
+
+#include "parser/collada14/SchemaTables.h"
+#include "parser/runtime/LibxmlSaxAdapter.h"
+#include "parser/runtime/ParseError.h"
+#include "parser/runtime/SchemaParserDispatcher.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace collada14test {
+
+struct RecordingErrors : ParserErrorHandler {
+    bool handleError(const ParseErrorRecord& record) override {
+        types.push_back(record.type);
+        texts.push_back(record.additionalText);
+        messages.push_back(record.getFullErrorMessage());
+        // "<type> <element>[ <text>]": the form the model tables compare.
+        std::string brief = std::to_string(record.type) + " " + (record.elementName ? record.elementName : "-");
+        if (!record.additionalText.empty()) {
+            brief += " " + record.additionalText;
+        }
+        briefs.push_back(brief);
+        return stopAtFirst;
+    }
+    bool stopAtFirst = false;
+    std::vector<int32_t> types;
+    std::vector<std::string> texts;
+    std::vector<std::string> messages;
+    std::vector<std::string> briefs;
+};
+
+struct RecordingUnknown : UnknownElementHandler {
+    bool elementBegin(const char* name, const char**) override {
+        names.emplace_back(name);
+        return true;
+    }
+    bool elementEnd(const char*) override {
+        ++ends;
+        return true;
+    }
+    bool textData(const char*, uint64_t) override { return true; }
+    std::vector<std::string> names;
+    uint64_t ends = 0;
+};
+
+// One parse of a document. Version: Parser and Recording types, buildMaps(parser) and tables().
+template <typename Version, typename Errors = RecordingErrors>
+struct BasicParseRun {
+    typename Version::Recording callbacks;
+    Errors errors;
+    RecordingUnknown unknown;
+    bool parsed = false;
+    bool stackEmpty = false;
+
+    // Local names of the elements whose begin reached the callbacks, in order.
+    std::vector<std::string> begunNames() const { return begun(&SchemaTypeInfo::localName); }
+    // Generated identifiers of the begun element types, in order.
+    std::vector<std::string> begunTypes() const { return begun(&SchemaTypeInfo::ident); }
+
+    // Parses `text` (or the file at `path` when fromFile) with the full handler map and name map;
+    // with `activeMap` the elements are dispatched through that map instead, as in a partial load.
+    void parse(const std::string& textOrPath, bool fromFile, bool withUnknownHandler = true,
+               ElementHandlerMap* activeMap = nullptr) {
+        typename Version::Parser parser(&callbacks, &errors);
+        Version::buildMaps(parser);
+        if (activeMap != nullptr) {
+            parser.activeHandlerMap = activeMap;
+        }
+        if (withUnknownHandler) {
+            parser.unknownElementHandler = &unknown;
+        }
+        LibxmlSaxAdapter adapter;
+        adapter.handler = &parser;
+        parser.saxParser = &adapter;
+        parsed = fromFile ? adapter.parseFile(textOrPath.c_str())
+                          : adapter.parseBuffer("test", textOrPath.data(), static_cast<int32_t>(textOrPath.size()));
+        stackEmpty = parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
+                     parser.attributeStack.top() == nullptr;
+    }
+
+private:
+    std::vector<std::string> begun(const char* const SchemaTypeInfo::*field) const {
+        std::vector<std::string> out;
+        for (const auto& e : callbacks.events) {
+            if (e.kind == 'b') {
+                out.emplace_back(Version::tables().types[e.typeIndex].*field);
+            }
+        }
+        return out;
+    }
+};
+
+}  // namespace collada14test
