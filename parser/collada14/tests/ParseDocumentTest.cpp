@@ -64,24 +64,8 @@ TEST_P(SchemaValidDocuments, EveryElementReachesItsGeneratedType) {
     EXPECT_EQ(run.begunNames(), declared);
     EXPECT_EQ(run.unknown.names, inside);
     EXPECT_EQ(run.unknown.ends, inside.size());
-    ASSERT_FALSE(run.callbacks.events.empty());
-    EXPECT_EQ(run.callbacks.events.back().kind, 'e');
-    EXPECT_EQ(run.callbacks.events.back().typeIndex, 0u);
-    // Begin and end calls pair up like the elements.
-    std::vector<uint32_t> open;
-    for (const auto& e : run.callbacks.events) {
-        if (e.kind == 'b') {
-            open.push_back(e.typeIndex);
-        } else if (e.kind == 'e') {
-            ASSERT_FALSE(open.empty());
-            EXPECT_EQ(open.back(), e.typeIndex);
-            open.pop_back();
-        } else {
-            ASSERT_FALSE(open.empty());
-            EXPECT_EQ(open.back(), e.typeIndex) << "data outside its element";
-        }
-    }
-    EXPECT_TRUE(open.empty());
+    // Begin, data and end calls nest like the elements, the root's end last.
+    EXPECT_EQ(run.nestingFault(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, SchemaValidDocuments,

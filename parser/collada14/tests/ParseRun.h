@@ -82,6 +82,29 @@ struct BasicParseRun {
                      parser.attributeStack.top() == nullptr;
     }
 
+    // "" when begin, data and end calls nest like the elements and the root's end comes
+    // last, else what is wrong.
+    std::string nestingFault() const {
+        std::vector<uint32_t> open;
+        for (const auto& e : callbacks.events) {
+            if (e.kind != 'b' && (open.empty() || open.back() != e.typeIndex)) {
+                return std::string(1, e.kind) + " of type " + std::to_string(e.typeIndex) + " outside its element";
+            }
+            if (e.kind == 'b') {
+                open.push_back(e.typeIndex);
+            } else if (e.kind == 'e') {
+                open.pop_back();
+            }
+        }
+        if (!open.empty()) {
+            return "elements left open";
+        }
+        if (callbacks.events.empty() || callbacks.events.back().kind != 'e' || callbacks.events.back().typeIndex != 0) {
+            return "the root's end is not the last call";
+        }
+        return "";
+    }
+
 private:
     std::vector<std::string> begun(const char* const SchemaTypeInfo::*field) const {
         std::vector<std::string> out;

@@ -72,22 +72,8 @@ TEST_P(SchemaValidDocuments, EveryElementReachesItsGeneratedType) {
     EXPECT_TRUE(run.errors.messages.empty()) << run.errors.messages.front();
     EXPECT_EQ(run.begunNames(), declared);
     EXPECT_EQ(run.unknown.names, inside);
-    ASSERT_FALSE(run.callbacks.events.empty());
-    EXPECT_EQ(run.callbacks.events.back().kind, 'e');
-    EXPECT_EQ(run.callbacks.events.back().typeIndex, 0u);
-    std::vector<uint32_t> open;
-    for (const auto& e : run.callbacks.events) {
-        if (e.kind == 'b') {
-            open.push_back(e.typeIndex);
-        } else {
-            ASSERT_FALSE(open.empty());
-            EXPECT_EQ(open.back(), e.typeIndex);
-            if (e.kind == 'e') {
-                open.pop_back();
-            }
-        }
-    }
-    EXPECT_TRUE(open.empty());
+    // Begin, data and end calls nest like the elements, the root's end last.
+    EXPECT_EQ(run.nestingFault(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, SchemaValidDocuments, ::testing::Values("core.dae", "mathml.dae"),
