@@ -99,7 +99,9 @@ struct BasicParseRun {
         if (!open.empty()) {
             return "elements left open";
         }
-        if (callbacks.events.empty() || callbacks.events.back().kind != 'e' || callbacks.events.back().typeIndex != 0) {
+        const bool rootLast = !callbacks.events.empty() && callbacks.events.back().kind == 'e' &&
+                              callbacks.events.back().typeIndex == 0;
+        if (!rootLast) {
             return "the root's end is not the last call";
         }
         return "";

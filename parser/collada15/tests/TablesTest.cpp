@@ -220,8 +220,10 @@ TEST_F(Collada15TablesTest, TellingRowsResolve) {
         {541, "matrixrow", 558, "matrixrow"},
         {type("annotate").typeId, "int", 625, "int____int_type"},
         {type("node").typeId, "matrix", 540, "matrix____matrix_type"},
-        {34, "color", type("fx_common_color_or_texture_type____color").typeId, "fx_common_color_or_texture_type____color"},
-        {34, "param", type("fx_common_color_or_texture_type____param").typeId, "fx_common_color_or_texture_type____param"},
+        {34, "color", type("fx_common_color_or_texture_type____color").typeId,
+         "fx_common_color_or_texture_type____color"},
+        {34, "param", type("fx_common_color_or_texture_type____param").typeId,
+         "fx_common_color_or_texture_type____param"},
         {251, "texture", type("texture").typeId, "texture"},
         {525, "alpha_func", 384, "profile_GLSL__technique__pass__states__alpha_func"},
         {528, "alpha_func", 384, "profile_GLSL__technique__pass__states__alpha_func"},
@@ -332,7 +334,8 @@ TEST_F(Collada15TablesTest, HandlerMapRecords) {
     const ElementHandlers* annotationXml = parser.ownHandlerMap.find(type("annotation_xml").typeHash, 0);
     ASSERT_NE(annotationXml, nullptr);
     EXPECT_EQ(annotationXml->data, returnTrueData);
-    for (const char* ident : {"unit", "input____input_local_type", "input____input_local_offset_type", "channel", "connect_param", "sep"}) {
+    for (const char* ident :
+         {"unit", "input____input_local_type", "input____input_local_offset_type", "channel", "connect_param", "sep"}) {
         const ElementHandlers* h = parser.ownHandlerMap.find(type(ident).typeHash, 0);
         ASSERT_NE(h, nullptr) << ident;
         EXPECT_EQ(h->data, returnTrueData) << ident;
