@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,11 +77,42 @@ TEST_P(SchemaValidDocuments, EveryElementReachesItsGeneratedType) {
     EXPECT_EQ(run.nestingFault(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, SchemaValidDocuments, ::testing::Values("core.dae", "mathml.dae"),
+INSTANTIATE_TEST_SUITE_P(Documents, SchemaValidDocuments, ::testing::Values("core.dae", "mathml.dae", "effects.dae", "physics.dae"),
                          [](const auto& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
                          });
+
+TEST(Collada15Documents, NamesSharedByManyTypesResolveByTheirParents) {
+    const struct {
+        const char* file;
+        std::vector<std::string> types;
+    } cases[] = {
+        {"effects.dae",
+         {"profile_GLSL__technique__pass__states__alpha_func", "profile_GLSL__technique__pass__states__alpha_func__func",
+          "fx_colortarget_type____param", "profile_GLES2__technique__pass__program__bind_uniform__param",
+          "profile_GLES2__technique__pass__states__stencil_op__zfail", "cg_pass_type____states",
+          "profile_GLSL__technique__pass__states__stencil_op__zfail", "rgb",
+          "argument____gles_texcombiner_argument_rgb_type", "profile_BRIDGE"}},
+        {"physics.dae",
+         {"rigid_body__technique_common__mass_frame", "limits____joint_limits_type", "min____minmax_type",
+          "limits____kinematics_limits_type", "min____common_float_or_param_type", "axis____axis_type",
+          "axis____common_sidref_or_param_type", "value____common_float_or_param_type",
+          "min____targetable_float3_type"}},
+        {"core.dae", {"sampler2D____fx_sampler2D_type", "param____param_type", "param____common_param_type",
+                      "fx_common_color_or_texture_type____color", "color____targetable_float3_type",
+                      "technique____technique_type", "input____input_local_offset_type", "matrix____matrix_type"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ParseRun run;
+        runParse(run, kData + c.file, true);
+        const std::vector<std::string> begun = run.begunTypes();
+        for (const std::string& type : c.types) {
+            EXPECT_NE(std::find(begun.begin(), begun.end(), type), begun.end()) << type;
+        }
+    }
+}
 
 std::string formula(const std::string& math) {
     return document("<library_formulas><formula><target><float>1</float></target><technique_common>" + math +
