@@ -77,7 +77,8 @@ TEST_P(SchemaValidDocuments, EveryElementReachesItsGeneratedType) {
     EXPECT_EQ(run.nestingFault(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, SchemaValidDocuments, ::testing::Values("core.dae", "mathml.dae", "effects.dae", "physics.dae"),
+INSTANTIATE_TEST_SUITE_P(Documents, SchemaValidDocuments,
+                         ::testing::Values("core.dae", "mathml.dae", "effects.dae", "physics.dae"),
                          [](const auto& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
@@ -89,7 +90,8 @@ TEST(Collada15Documents, NamesSharedByManyTypesResolveByTheirParents) {
         std::vector<std::string> types;
     } cases[] = {
         {"effects.dae",
-         {"profile_GLSL__technique__pass__states__alpha_func", "profile_GLSL__technique__pass__states__alpha_func__func",
+         {"profile_GLSL__technique__pass__states__alpha_func",
+          "profile_GLSL__technique__pass__states__alpha_func__func",
           "fx_colortarget_type____param", "profile_GLES2__technique__pass__program__bind_uniform__param",
           "profile_GLES2__technique__pass__states__stencil_op__zfail", "cg_pass_type____states",
           "profile_GLSL__technique__pass__states__stencil_op__zfail", "rgb",
