@@ -344,6 +344,40 @@ TEST_F(Collada15TablesTest, HandlerMapRecords) {
     }
 }
 
+TEST_F(Collada15TablesTest, WorkedRecords) {
+    buildFullHandlerMap15(parser);
+    const auto returnTrueData = static_cast<DataHandler>(&handlerReturnTrue);
+    const auto returnTrueEnd = static_cast<ValidateEndHandler>(&handlerReturnTrue);
+    const auto returnTrueRelease = static_cast<ReleaseAttributesHandler>(&handlerReturnTrue);
+    // data: t handlerReturnTrue, a accumulateText, o its own (forwarder or list handler);
+    // validateEnd: t, p validateEndPopRecord, o its own; release: t or o.
+    const struct {
+        const char* ident;
+        char data;
+        char validateEnd;
+        char release;
+    } records[] = {
+        {"COLLADA", 't', 'o', 'o'}, {"contributor", 't', 'p', 't'}, {"author", 'o', 't', 't'},
+        {"author_email", 'a', 'o', 't'}, {"token_array", 'o', 'o', 't'}, {"math", 't', 'o', 'o'},
+        {"cn", 'o', 'o', 'o'}, {"value____common_float_or_param_type", 't', 'o', 't'},
+        {"unnormalized", 'o', 'p', 'o'}, {"annotation", 'o', 'p', 'o'}, {"profile_BRIDGE", 't', 'p', 'o'},
+    };
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.ident);
+        const ElementHandlers* h = parser.ownHandlerMap.find(type(r.ident).typeHash, 0);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->data == returnTrueData ? 't' : h->data == &accumulateText ? 'a' : 'o', r.data);
+        EXPECT_EQ(h->validateEnd == returnTrueEnd ? 't' : h->validateEnd == &validateEndPopRecord ? 'p' : 'o',
+                  r.validateEnd);
+        EXPECT_EQ(h->releaseAttributes == returnTrueRelease ? 't' : 'o', r.release);
+        EXPECT_EQ(parser.elementNamespaces.at(type(r.ident).typeHash),
+                  r.ident == std::string("math") || r.ident == std::string("cn") ||
+                          r.ident == std::string("annotation")
+                      ? kMathmlNamespace
+                      : kColladaNamespace);
+    }
+}
+
 TEST_F(Collada15TablesTest, BeginAndEndReachTheirOwnOperations) {
     buildFullHandlerMap15(parser);
     for (uint32_t i = 0; i < tables().typeCount; ++i) {
