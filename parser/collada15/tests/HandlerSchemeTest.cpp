@@ -310,6 +310,17 @@ TEST(Collada15Handlers, StringListAttributeStoppedThenGoOnKeepsTheStacksInStep) 
     EXPECT_EQ(run.callbacks.events.back().typeIndex, 0u);
 }
 
+TEST(Collada15Handlers, ReportsNameTheElementAndTheDeclaredAttribute) {
+    HandlerRun run;
+    run.parse(document("<library_effects><effect id=\"e\"><profile_GLES2 language=\"GLSLES\" platforms=\"PC 1x\">"
+                       "<technique sid=\"t\"><pass/></technique></profile_GLES2></effect></library_effects>"));
+    ASSERT_EQ(run.errors.messages.size(), 1u);
+    EXPECT_EQ(run.errors.types[0], ERROR_VALIDATION_PATTERN);
+    EXPECT_NE(run.errors.messages[0].find("Element: profile_GLES2, Attribute: platforms"), std::string::npos)
+        << run.errors.messages[0];
+    EXPECT_TRUE(run.stackEmpty);
+}
+
 TEST(Collada15Handlers, EveryRecordStartsFromUnchangedDefaults) {
     const std::string accessors = source("<technique_common><accessor source=\"#a\" count=\"1\" stride=\"3\"/>"
                                          "</technique_common>");
