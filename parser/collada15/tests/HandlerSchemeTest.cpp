@@ -1,5 +1,6 @@
 // The generated 1.5 element handlers through the real dispatcher: attribute records and
 // their defaults, conversions, reports, text content and lists.
+#include "parser/collada15/Collada15CallLog.h"
 #include "parser/collada15/tests/ParseHelpers.h"
 
 #include "base/URI.h"
@@ -319,6 +320,31 @@ TEST(Collada15Handlers, ReportsNameTheElementAndTheDeclaredAttribute) {
     EXPECT_NE(run.errors.messages[0].find("Element: profile_GLES2, Attribute: platforms"), std::string::npos)
         << run.errors.messages[0];
     EXPECT_TRUE(run.stackEmpty);
+}
+
+// A list attribute that finds no room to grow: one critical "parser stack exhausted"
+// record, the parse stops, nothing is written through a null block.
+TEST(Collada15Handlers, StackExhaustionStopsTheParse) {
+    std::string layers;
+    for (int i = 0; i < 10000; ++i) {
+        layers += " a" + std::to_string(i);
+    }
+    Collada15CallLog log;
+    RecordingErrors errors;
+    Collada15SchemaParser parser(&log, &errors, 64);
+    buildFullHandlerMap15(parser);
+    fillNameMap15(parser);
+    LibxmlSaxAdapter adapter;
+    adapter.handler = &parser;
+    parser.saxParser = &adapter;
+    const std::string text = document("<library_nodes><node id=\"n\" layer=\"" + layers + "\"/></library_nodes>");
+    adapter.parseBuffer("layers", text.data(), static_cast<int32_t>(text.size()));
+    EXPECT_EQ(log.text.find("+node"), std::string::npos);
+    EXPECT_EQ(log.text.find("-COLLADA"), std::string::npos);
+    ASSERT_EQ(errors.types.size(), 1u) << errors.messages.front();
+    EXPECT_EQ(errors.types[0], ERROR_XML_PARSER_ERROR);
+    EXPECT_EQ(errors.texts[0], "parser stack exhausted");
+    EXPECT_TRUE(parser.isStackExhausted());
 }
 
 TEST(Collada15Handlers, EveryRecordStartsFromUnchangedDefaults) {
