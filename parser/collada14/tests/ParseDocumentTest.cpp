@@ -30,17 +30,6 @@ bool isOpenContentParent(const xmlNode* node) {
     return std::strncmp(reinterpret_cast<const char*>(node->parent->name), "profile_", 8) != 0;
 }
 
-// Elements in document order, split into those the schema declares and those inside open content.
-void collect(const xmlNode* node, bool open, std::vector<std::string>& declared, std::vector<std::string>& inside) {
-    for (; node != nullptr; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) {
-            continue;
-        }
-        (open ? inside : declared).emplace_back(reinterpret_cast<const char*>(node->name));
-        collect(node->children, open || isOpenContentParent(node), declared, inside);
-    }
-}
-
 struct DocumentCase {
     const char* file;
 };
@@ -48,24 +37,7 @@ struct DocumentCase {
 class SchemaValidDocuments : public ::testing::TestWithParam<DocumentCase> {};
 
 TEST_P(SchemaValidDocuments, EveryElementReachesItsGeneratedType) {
-    const std::string path = kData + GetParam().file;
-    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
-    ASSERT_NE(doc, nullptr) << path;
-    std::vector<std::string> declared;
-    std::vector<std::string> inside;
-    collect(xmlDocGetRootElement(doc), false, declared, inside);
-    xmlFreeDoc(doc);
-
-    ParseRun run;
-    runParse(run, path, true);
-    EXPECT_TRUE(run.parsed);
-    EXPECT_TRUE(run.stackEmpty);
-    EXPECT_TRUE(run.errors.messages.empty()) << run.errors.messages.front();
-    EXPECT_EQ(run.begunNames(), declared);
-    EXPECT_EQ(run.unknown.names, inside);
-    EXPECT_EQ(run.unknown.ends, inside.size());
-    // Begin, data and end calls nest like the elements, the root's end last.
-    EXPECT_EQ(run.nestingFault(), "");
+    expectSchemaValidRun<ParseRun>(kData + GetParam().file, isOpenContentParent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, SchemaValidDocuments,

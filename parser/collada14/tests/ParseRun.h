@@ -7,6 +7,10 @@
 #include "parser/runtime/ParseError.h"
 #include "parser/runtime/SchemaParserDispatcher.h"
 
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -118,5 +122,53 @@ private:
         return out;
     }
 };
+
+// The elements of a document in document order, as libxml2 reads it: those the schema
+// declares by their local names, and those inside open content as written (the
+// unknown-element handler receives the prefix too).
+struct DocumentElements {
+    std::vector<std::string> declared;
+    std::vector<std::string> inside;
+};
+
+template <typename IsOpenContentParent>
+void collectElements(const xmlNode* node, bool open, IsOpenContentParent isOpen, DocumentElements& out) {
+    for (; node != nullptr; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        std::string name = reinterpret_cast<const char*>(node->name);
+        if (!open) {
+            out.declared.push_back(name);
+        } else if (node->ns != nullptr && node->ns->prefix != nullptr) {
+            out.inside.push_back(reinterpret_cast<const char*>(node->ns->prefix) + (":" + name));
+        } else {
+            out.inside.push_back(name);
+        }
+        collectElements(node->children, open || isOpen(node), isOpen, out);
+    }
+}
+
+// A schema-valid document through the parser: no report, every declared element begun as
+// its generated type, the open content handed to the unknown-element handler, calls nested.
+template <typename Run, typename IsOpenContentParent>
+void expectSchemaValidRun(const std::string& path, IsOpenContentParent isOpen) {
+    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr) << path;
+    DocumentElements elements;
+    collectElements(xmlDocGetRootElement(doc), false, isOpen, elements);
+    xmlFreeDoc(doc);
+
+    Run run;
+    run.parse(path, true);
+    EXPECT_TRUE(run.parsed);
+    EXPECT_TRUE(run.stackEmpty);
+    EXPECT_TRUE(run.errors.messages.empty()) << run.errors.messages.front();
+    EXPECT_EQ(run.begunNames(), elements.declared);
+    EXPECT_EQ(run.unknown.names, elements.inside);
+    EXPECT_EQ(run.unknown.ends, elements.inside.size());
+    // Begin, data and end calls nest like the elements, the root's end last.
+    EXPECT_EQ(run.nestingFault(), "");
+}
 
 }  // namespace collada14test

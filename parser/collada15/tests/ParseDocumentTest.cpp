@@ -31,50 +31,10 @@ bool isOpenContentParent(const xmlNode* node) {
            std::strncmp(nameOf(node->parent), "profile_", 8) != 0;
 }
 
-// The name as written: the unknown-element handler receives the prefix too.
-std::string writtenName(const xmlNode* node) {
-    std::string name = nameOf(node);
-    if (node->ns != nullptr && node->ns->prefix != nullptr) {
-        name = reinterpret_cast<const char*>(node->ns->prefix) + (":" + name);
-    }
-    return name;
-}
-
-// Elements in document order, split into those the schema declares and those inside open content.
-void collect(const xmlNode* node, bool open, std::vector<std::string>& declared, std::vector<std::string>& inside) {
-    for (; node != nullptr; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) {
-            continue;
-        }
-        if (open) {
-            inside.push_back(writtenName(node));
-        } else {
-            declared.emplace_back(nameOf(node));
-        }
-        collect(node->children, open || isOpenContentParent(node), declared, inside);
-    }
-}
-
 class SchemaValidDocuments : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SchemaValidDocuments, EveryElementReachesItsGeneratedType) {
-    const std::string path = kData + GetParam();
-    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
-    ASSERT_NE(doc, nullptr) << path;
-    std::vector<std::string> declared;
-    std::vector<std::string> inside;
-    collect(xmlDocGetRootElement(doc), false, declared, inside);
-    xmlFreeDoc(doc);
-
-    ParseRun run;
-    runParse(run, path, true);
-    EXPECT_TRUE(run.parsed);
-    EXPECT_TRUE(run.stackEmpty);
-    EXPECT_TRUE(run.errors.messages.empty()) << run.errors.messages.front();
-    EXPECT_EQ(run.begunNames(), declared);
-    EXPECT_EQ(run.unknown.names, inside);
-    // Begin, data and end calls nest like the elements, the root's end last.
-    EXPECT_EQ(run.nestingFault(), "");
+    expectSchemaValidRun<ParseRun>(kData + GetParam(), isOpenContentParent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, SchemaValidDocuments,

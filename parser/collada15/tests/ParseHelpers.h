@@ -13,6 +13,7 @@ namespace collada15test {
 
 using collada14test::RecordingErrors;
 using collada14test::RecordingUnknown;
+using collada14test::expectSchemaValidRun;
 
 struct Collada15Version {
     using Parser = Collada15SchemaParser;
