@@ -62,13 +62,24 @@ bool isBlankText(const char* text) {
     return true;
 }
 
-bool isNamespaceDeclaration(const char* name) {
+bool isNamespaceDeclaration(const char* name, bool prefixIsLastSegment) {
     if (elementHash(name) == kXmlnsHash) {
         return true;
     }
     const char* colon = std::strrchr(name, ':');
-    return colon != nullptr && colon[1] != '\0' &&
-           elementHash(name, static_cast<std::size_t>(colon - name)) == kXmlnsHash;
+    if (colon == nullptr || colon[1] == '\0') {
+        return false;
+    }
+    const char* start = name;
+    if (prefixIsLastSegment) {
+        for (const char* p = colon; p != name; --p) {
+            if (p[-1] == ':') {
+                start = p;
+                break;
+            }
+        }
+    }
+    return elementHash(start, static_cast<std::size_t>(colon - start)) == kXmlnsHash;
 }
 
 template <typename T>
@@ -253,7 +264,7 @@ bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes
     for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
         const char* name = pair[0];
         const char* value = pair[1] != nullptr ? pair[1] : "";
-        if (table.skipNamespaceDeclarations && isNamespaceDeclaration(name)) {
+        if (table.skipNamespaceDeclarations && isNamespaceDeclaration(name, table.prefixIsLastSegment)) {
             continue;
         }
         const uint32_t hash = elementHash(name);
@@ -320,7 +331,7 @@ bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes
             AttributeField quiet = field;
             quiet.nameHash = 0;
             bool stop = false;
-            convert(parser, AttributeTable{0, nullptr, 0, false}, quiet, field.listDefault, record, stop);
+            convert(parser, AttributeTable{0, nullptr, 0, false, false}, quiet, field.listDefault, record, stop);
             if (stop) {
                 return false;
             }

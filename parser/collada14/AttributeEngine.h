@@ -63,6 +63,9 @@ struct AttributeTable {
     uint32_t count;
     // The root ignores namespace declarations ("xmlns", "xmlns:...").
     bool skipNamespaceDeclarations;
+    // The prefix of a name with several colons is the segment before the last one
+    // ("a:xmlns:b" declares), not everything before it.
+    bool prefixIsLastSegment;
 };
 
 // Walks the attribute array into `record` (already holding the type's defaults),

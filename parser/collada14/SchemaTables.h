@@ -27,6 +27,8 @@ struct SchemaTypeInfo {
     uint32_t typeHash;
     uint32_t typeId;
     ContentKind content;
+    // Element hash of the type's namespace URI.
+    uint32_t namespaceHash;
 };
 
 // One allowed child of a parent type: the child's local-name hash and what it resolves to.
@@ -66,7 +68,7 @@ struct SchemaTables {
     // Name-map texts in insert order.
     const char* const* names;
     uint32_t nameCount;
-    // Element hash of the namespace of every type.
+    // Element hash of the parser's own namespace (MathML types carry theirs in their SchemaTypeInfo).
     uint32_t namespaceHash;
 };
 

@@ -1,111 +1,25 @@
-// collada14dump: parses COLLADA 1.4 documents through the generated parser into
-// recording callbacks; prints every parse error as one line and then
-// "elements N errors M" (N: elements dispatched to generated types), after a line
-// "document <path>" when several are given. With --calls it first lists every
-// callback with its values, one line each, as the parse runs. Exit status 0 when
-// every parse ran to the end of its document.
+// collada14dump: a COLLADA 1.4 document through the generated parser, errors listed
+// (see DumpMain.h for the output and the exit status).
 #include "parser/collada14/Collada14CallLog.h"
 #include "parser/collada14/Collada14RecordingCallbacks.h"
 #include "parser/collada14/Collada14SchemaParser.h"
-#include "parser/runtime/LibxmlSaxAdapter.h"
-#include "parser/runtime/ParseError.h"
-
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
-#include <vector>
+#include "tools/collada14dump/DumpMain.h"
 
 namespace {
 
-class PrintingErrors : public ParserErrorHandler {
-public:
-    bool handleError(const ParseErrorRecord& record) override {
-        // One line per error: libxml2's own texts end with a line feed.
-        std::string message = record.getFullErrorMessage();
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-            message.pop_back();
-        }
-        for (char& c : message) {
-            if (c == '\n' || c == '\r') {
-                c = ' ';
-            }
-        }
-        std::printf("%s\n", message.c_str());
-        ++count;
-        return false;
+struct Collada14 {
+    using Parser = Collada14SchemaParser;
+    using Callbacks = Collada14Callbacks;
+    using Recording = Collada14RecordingCallbacks;
+    using CallLog = Collada14CallLog;
+    static void buildMaps(Parser& parser) {
+        buildFullHandlerMap14(parser);
+        fillNameMap14(parser);
     }
-    uint64_t count = 0;
 };
-
-// Takes the subtrees the schema leaves open (technique content in extras and the like).
-class IgnoringUnknown : public UnknownElementHandler {
-public:
-    bool elementBegin(const char*, const char**) override { return true; }
-    bool elementEnd(const char*) override { return true; }
-    bool textData(const char*, uint64_t) override { return true; }
-};
-
-// Parses one document; true when the parse ran to its end.
-bool dump(const char* path, bool reportUnknown, bool listCalls) {
-    Collada14RecordingCallbacks recording;
-    Collada14CallLog log;
-    log.sink = stdout;
-    Collada14Callbacks* callbacks = listCalls ? static_cast<Collada14Callbacks*>(&log) : &recording;
-    PrintingErrors errors;
-    IgnoringUnknown unknown;
-    Collada14SchemaParser parser(callbacks, &errors);
-    buildFullHandlerMap14(parser);
-    fillNameMap14(parser);
-    if (!reportUnknown) {
-        parser.unknownElementHandler = &unknown;
-    }
-    LibxmlSaxAdapter adapter;
-    adapter.handler = &parser;
-    parser.saxParser = &adapter;
-    const bool parsed = adapter.parseFile(path);
-
-    uint64_t elements = log.begins;
-    for (const auto& event : recording.events) {
-        elements += event.kind == 'b';
-    }
-    std::printf("elements %llu errors %llu\n", static_cast<unsigned long long>(elements),
-                static_cast<unsigned long long>(errors.count));
-    // To the end: the root's end was delivered and nothing is left open.
-    const bool rootEnded = listCalls ? log.lastEnd == 0
-                                     : !recording.events.empty() && recording.events.back().kind == 'e' &&
-                                           recording.events.back().typeIndex == 0;
-    return parsed && rootEnded && parser.elementStack.empty() && parser.skippedDepth == 0 && parser.unknownDepth == 0;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool reportUnknown = false;
-    bool listCalls = false;
-    std::vector<const char*> paths;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--report-unknown") == 0) {
-            reportUnknown = true;
-        } else if (std::strcmp(argv[i], "--calls") == 0) {
-            listCalls = true;
-        } else {
-            paths.push_back(argv[i]);
-        }
-    }
-    if (paths.empty()) {
-        std::fprintf(stderr, "usage: collada14dump [--report-unknown] [--calls] <document.dae>...\n");
-        return 2;
-    }
-    bool complete = true;
-    for (const char* path : paths) {
-        // Several documents: each one's lines follow a line that names it.
-        if (paths.size() > 1) {
-            std::printf("document %s\n", path);
-        }
-        complete = dump(path, reportUnknown, listCalls) && complete;
-    }
-    std::fflush(stdout);
-    return complete ? 0 : 1;
+    return colladadump::dumpMain<Collada14>(argc, argv, "collada14dump");
 }

@@ -14,6 +14,7 @@ from __future__ import annotations
 
 import argparse
 import os
+import re
 import sys
 import xml.etree.ElementTree as ET
 from collections import defaultdict
@@ -23,11 +24,17 @@ from parsergen.hashing import elf_hash  # noqa: E402
 
 XS = "{http://www.w3.org/2001/XMLSchema}"
 
-# Declarations whose generated name no naming form yields: the lower-case
-# "rgb" child of blend_equation_separate carries the generated name RGB.
-# The two element types named RGB get their own identifiers.
-NAME_OVERRIDES = {("blend_equation_separate", "rgb"): "blend_equation_separate__RGB",
-                  ("texcombiner", "RGB"): "texcombiner__RGB"}
+# Declarations whose generated name no naming form yields, by (parent, child):
+# the first candidate the type list has wins. 1.4: the lower-case "rgb" child of
+# blend_equation_separate carries the generated name RGB, and the two element
+# types named RGB get their own identifiers; 1.5: the texture combiner's RGB is
+# the type rgb, and the param that the render targets inherit from
+# fx_rendertarget_type is named after the colour target.
+_TARGET_PARAM = ("fx_colortarget_type____param",)
+NAME_OVERRIDES = {("blend_equation_separate", "rgb"): ("blend_equation_separate__RGB",),
+                  ("texcombiner", "RGB"): ("texcombiner__RGB", "rgb"),
+                  ("color_target", "param"): _TARGET_PARAM, ("depth_target", "param"): _TARGET_PARAM,
+                  ("stencil_target", "param"): _TARGET_PARAM}
 
 
 def strip_ns(name):
@@ -49,6 +56,23 @@ class Xsd:
             elif node.tag == XS + "group":
                 self.groups[node.get("name")] = node
         self.parent_map = {c: p for p in self.root.iter() for c in p}
+        self.foreign = {}
+        # Prefixes bound to the target namespace; ElementTree drops the declarations, so read them.
+        target = self.root.get("targetNamespace")
+        with open(path, encoding="utf-8") as f:
+            head = f.read(4096)
+        self.own_prefixes = {m[0] for m in re.findall(r'xmlns:(\w+)="([^"]*)"', head) if m[1] == target}
+
+    def is_foreign(self, qname):
+        """A reference into an imported schema (MathML's math): its rows come from the description."""
+        prefix = qname.split(":", 1)[0] if ":" in qname else ""
+        return prefix not in ("", "xs") and prefix not in self.own_prefixes
+
+    def foreign_element(self, name):
+        node = self.foreign.get(name)
+        if node is None:
+            node = self.foreign[name] = ET.Element(XS + "element", {"name": name, "type": "xs:anyType"})
+        return node
 
     def decl_type(self, decl):
         """(key, complexType node or None, named type name or None) of a declaration."""
@@ -95,6 +119,9 @@ class Xsd:
                 if c.tag == XS + "element":
                     if c.get("ref"):
                         ref = strip_ns(c.get("ref"))
+                        if self.is_foreign(c.get("ref")):
+                            out.append(self.foreign_element(ref))
+                            continue
                         target = self.elements[ref]
                         members = self.subst.get(ref)
                         if target.get("abstract") == "true" and members:
@@ -110,11 +137,17 @@ class Xsd:
                 elif c.tag == XS + "complexContent":
                     for d in c:
                         if d.tag in (XS + "extension", XS + "restriction"):
-                            if d.tag == XS + "extension":
+                            # An empty restriction stands for its base's content (the 1.5 schema
+                            # derives the instance and sampler types so).
+                            if d.tag == XS + "extension" or not self.has_particle(d):
                                 walk(self.types[strip_ns(d.get("base"))])
                             walk(d)
         walk(type_node)
         return out
+
+    def has_particle(self, node):
+        return any(c.tag in (XS + "sequence", XS + "choice", XS + "all", XS + "group", XS + "element")
+                   for c in node)
 
     def enclosing_named_type(self, decl):
         node = self.parent_map.get(decl)
@@ -156,9 +189,9 @@ def derive_declarations(xsd_path, types_path, root="COLLADA"):
 
     def name_decl(decl, path, parent_name):
         n = decl.get("name")
-        override = NAME_OVERRIDES.get((parent_name, n))
-        if override:
-            return override
+        for override in NAME_OVERRIDES.get((parent_name, n), ()):
+            if override in by_ident:
+                return override
         key, node, tname = xsd.decl_type(decl)
         cands = []
         if tname:

@@ -152,7 +152,7 @@ const AttributeField kNumberFields[] = {
      nullptr, nullptr},
     {elementHash("ac"), AttributeKind::Uint64, offsetof(NumberRecord, u2), 6, false, nullptr, 0, nullptr, nullptr, nullptr},
 };
-const AttributeTable kNumberTable{elementHash("node"), kNumberFields, 7, false};
+const AttributeTable kNumberTable{elementHash("node"), kNumberFields, 7, false, false};
 
 class AttributeWalk : public ::testing::Test {
 protected:

@@ -30,17 +30,6 @@ bool isOpenContentParent(const xmlNode* node) {
     return std::strncmp(reinterpret_cast<const char*>(node->parent->name), "profile_", 8) != 0;
 }
 
-// Elements in document order, split into those the schema declares and those inside open content.
-void collect(const xmlNode* node, bool open, std::vector<std::string>& declared, std::vector<std::string>& inside) {
-    for (; node != nullptr; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) {
-            continue;
-        }
-        (open ? inside : declared).emplace_back(reinterpret_cast<const char*>(node->name));
-        collect(node->children, open || isOpenContentParent(node), declared, inside);
-    }
-}
-
 struct DocumentCase {
     const char* file;
 };
@@ -48,40 +37,7 @@ struct DocumentCase {
 class SchemaValidDocuments : public ::testing::TestWithParam<DocumentCase> {};
 
 TEST_P(SchemaValidDocuments, EveryElementReachesItsGeneratedType) {
-    const std::string path = kData + GetParam().file;
-    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
-    ASSERT_NE(doc, nullptr) << path;
-    std::vector<std::string> declared;
-    std::vector<std::string> inside;
-    collect(xmlDocGetRootElement(doc), false, declared, inside);
-    xmlFreeDoc(doc);
-
-    ParseRun run;
-    runParse(run, path, true);
-    EXPECT_TRUE(run.parsed);
-    EXPECT_TRUE(run.stackEmpty);
-    EXPECT_TRUE(run.errors.messages.empty()) << run.errors.messages.front();
-    EXPECT_EQ(run.begunNames(), declared);
-    EXPECT_EQ(run.unknown.names, inside);
-    EXPECT_EQ(run.unknown.ends, inside.size());
-    ASSERT_FALSE(run.callbacks.events.empty());
-    EXPECT_EQ(run.callbacks.events.back().kind, 'e');
-    EXPECT_EQ(run.callbacks.events.back().typeIndex, 0u);
-    // Begin and end calls pair up like the elements.
-    std::vector<uint32_t> open;
-    for (const auto& e : run.callbacks.events) {
-        if (e.kind == 'b') {
-            open.push_back(e.typeIndex);
-        } else if (e.kind == 'e') {
-            ASSERT_FALSE(open.empty());
-            EXPECT_EQ(open.back(), e.typeIndex);
-            open.pop_back();
-        } else {
-            ASSERT_FALSE(open.empty());
-            EXPECT_EQ(open.back(), e.typeIndex) << "data outside its element";
-        }
-    }
-    EXPECT_TRUE(open.empty());
+    expectSchemaValidRun<ParseRun>(kData + GetParam().file, isOpenContentParent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, SchemaValidDocuments,

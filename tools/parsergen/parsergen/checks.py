@@ -66,6 +66,17 @@ def run(schema: Schema) -> List[str]:
             return len(inserts)
         if subject == "name-keys":
             return len({i.hash for i in inserts})
+        if subject == "namespace-types":
+            uri = schema.type_namespaces.get(args[0], "") if args else ""
+            return sum(1 for t in types if t.namespace == uri)
+        if subject == "child-names":
+            return len({r.child_name for r in rows})
+        if subject == "child-types":
+            return len({r.child.ident for r in rows})
+        if subject == "parents-of":
+            return sum(1 for pid in schema.rows if any(r.child_name == args[0] for r in schema.rows[pid]))
+        if subject == "close":
+            return sum(1 for t in types if t.close == args[0])
         if subject == "multi-target-names":
             targets = defaultdict(set)
             for r in rows:

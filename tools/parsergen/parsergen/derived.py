@@ -117,11 +117,24 @@ def resolve_child(schema: Schema, parent: Validation, written: str) -> ElementTy
 
 def validate_end_kind(schema: Schema, vals: Dict[str, Validation], t: ElementType) -> str:
     """own (a close check or text to finish), pop (a record without a test) or true."""
+    if t.close:
+        # The type list fixes it; a model that says otherwise is a fault of the description.
+        kind = {"end": "own", "pop": "pop"}[t.close]
+        v = vals.get(t.ident)
+        if v is not None and t.content_group not in ("list", "value") and _model_end(v) != kind:
+            raise cm.ModelError(f"{t.where}: {t.ident} is listed with {t.close}, its model needs "
+                                f"{'end' if _model_end(v) == 'own' else 'pop'}")
+        return kind
     if t.content_group in ("list", "value") or "validateEnd" in schema.custom.get(t.ident, ()):
         return "own"
     v = vals.get(t.ident)
     if v is None:
         return "true"
+    return _model_end(v)
+
+
+def _model_end(v: Validation) -> str:
+    """pop for a record with nothing to test at the end, else own."""
     if v.record == "counter" and not v.counter.choice_required and all(p.min == 0 for p in v.counter.particles):
         return "pop"
     return "own"

@@ -82,6 +82,10 @@ class Context:
                     add(child.ident, (pid, v, name))
         return checks
 
+    def list_parsers(self, t: ElementType):
+        """The list parser and flusher of a list type: the description may name its own per item kind."""
+        return self.schema.list_parsers.get(t.content, LIST_PARSERS[t.content])
+
     def attrs(self, t: ElementType):
         return self.schema.attributes.get(t.ident, [])
 
@@ -93,7 +97,19 @@ class Context:
     def record_words(self, t: ElementType) -> int:
         """Words of the record a type's open check pushes (a list-count record has one)."""
         v = self.validations.get(t.ident)
-        return v.words if v else (1 if t.ident in self.lengths else 0)
+        return v.words if v else (1 if t.ident in self.lengths or self.placeholder(t) else 0)
+
+    def placeholder(self, t: ElementType) -> bool:
+        """A type the type list gives its own validateEnd or a pop, whose model is still to come:
+        its open check pushes one word that its validateEnd pops, so the stack stays balanced."""
+        if not t.close or t.ident in self.validations or t.content_group not in ("none", "text"):
+            return False
+        for v in self.validations.values():
+            if v.type.type_id == t.type_id:
+                # Its children are checked against that model: the record must be the model's.
+                raise cm.ModelError(f"{t.where}: {t.ident} shares type id {t.type_id} with {v.type.ident}, "
+                                    "so it needs the same model")
+        return True
 
     def default_record_types(self) -> List[ElementType]:
         """Types whose records hold a URI: their default records are objects built at load,
@@ -106,13 +122,13 @@ class Context:
 
     def own_record_words(self, t: ElementType) -> int:
         """Words of the record an element's open check pushes."""
-        if t.ident == self.schema.root:
+        if t.ident == self.schema.root and not self.placeholder(t):
             return 0
         return self.record_words(t) or (1 if self.counted(t) else 0)
 
     def has_open_check(self, t: ElementType) -> bool:
         return t.ident in self.open_checks or (t.ident in self.validations and t.ident != self.schema.root) \
-            or self.counted(t)
+            or self.counted(t) or self.placeholder(t)
 
     def is_custom(self, t: ElementType, slot: str) -> bool:
         return slot in self.schema.custom.get(t.ident, ())
@@ -252,7 +268,7 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
                             f"{str(cm.START in v.sets.accepted[key]).lower()}}},")
         c += [f"const OpenBranch kBranches_{ident}[] = {{"] + rows + ["};"]
     for t in s.types:
-        if t.ident in ctx.open_checks or t.ident in ctx.validations or ctx.counted(t):
+        if t.ident in ctx.open_checks or t.ident in ctx.validations or ctx.counted(t) or ctx.placeholder(t):
             branches = f"kBranches_{t.ident}" if t.ident in ctx.open_checks else "nullptr"
             count = len(ctx.open_checks.get(t.ident, []))
             v = ctx.validations.get(t.ident)
@@ -375,6 +391,9 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
                 f"    return runCloseCheck(parser, 0x{elf_hash(ctx.local[i]):08X}u, {ns}::kClose_{i});", "}", "",
                 f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
                 f"    return !parser.validate || checkClose_{i}(parser);", "}", ""]
+    elif ctx.placeholder(t) and ctx.validate_end_kind(t) == "own":
+        out += [f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
+                "    return validateEndPopRecord(parser);", "}", ""]
     if t.ident in s.collect_all:
         pass
     elif t.release and ctx.struct_of(t):
@@ -430,7 +449,7 @@ def _checked_list_handlers(ctx: Context, t: ElementType) -> List[str]:
     """Data and end of a list with checks: a list-count record (the count lives in the record
     on top) and/or a check of every item."""
     p, cb, i = ctx.parser, ctx.cb, t.ident
-    text_fn, finish_fn = LIST_PARSERS[t.content]
+    text_fn, finish_fn = ctx.list_parsers(t)
     deliver = f"&dataTrampoline<{cb}, {LIST_ITEM[t.content]}, &{cb}::data_{i}>"
     item = ""
     if i in ctx.item_checks:
@@ -500,7 +519,7 @@ def _collect_all_handlers(ctx: Context, t: ElementType, check: str) -> List[str]
 def _list_handlers(ctx: Context, t: ElementType) -> List[str]:
     """data and validateEnd of list content without checks: the list parser alone."""
     p, cb, i = ctx.parser, ctx.cb, t.ident
-    text_fn, finish_fn = LIST_PARSERS[t.content]
+    text_fn, finish_fn = ctx.list_parsers(t)
     deliver = f"&dataTrampoline<{cb}, {LIST_ITEM[t.content]}, &{cb}::data_{i}>"
     return [f"bool {p}::data_{i}(SchemaParserDispatcher& parser, const char* text, uint64_t length) {{",
             f"    return {text_fn}(parser, text, length, {deliver});", "}", "",
@@ -562,9 +581,10 @@ def _attribute_table(ctx: Context, t: ElementType) -> List[str]:
                     f"{bits.get(a.name, -1)}, {str(a.required).lower()}, {enum}, {default}, {check}, {item}, "
                     f"{_attribute_facets(a)}}},  // {a.name}")
     skip = str(t.ident in s.skip_namespace_declarations).lower()
+    segment = str(t.ident in s.segment_prefix).lower()
     return [f"const AttributeField kFields_{t.ident}[] = {{"] + rows + ["};",
             f"const AttributeTable kAttributes_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, "
-            f"kFields_{t.ident}, {len(rows)}, {skip}}};", ""]
+            f"kFields_{t.ident}, {len(rows)}, {skip}, {segment}}};", ""]
 
 
 def _attribute_facets(a) -> str:
@@ -668,7 +688,7 @@ def emit_tables(ctx: Context) -> Dict[str, str]:
     c.append("const SchemaTypeInfo kTypes[] = {")
     for t in s.types:
         c.append(f"    {{\"{t.name}\", \"{t.ident}\", \"{ctx.local[t.ident]}\", 0x{t.hash:08X}u, {t.type_id}, "
-                 f"{CONTENT_ENUM[t.content_group]}}},")
+                 f"{CONTENT_ENUM[t.content_group]}, 0x{elf_hash(t.namespace or s.namespace):08X}u}},")
     c += ["};", ""]
     for n, rows in enumerate(sets):
         seen = set()
@@ -728,7 +748,7 @@ def emit_tables(ctx: Context) -> Dict[str, str]:
           "        ElementHandlers& record = kShared[i] ? parser.ownHandlerMap.forType(type.typeHash, type.typeId)",
           "                                             : parser.ownHandlerMap[type.typeHash];",
           "        record = records[i];",
-          "        parser.elementNamespaces[type.typeHash] = kTables.namespaceHash;",
+          "        parser.elementNamespaces[type.typeHash] = type.namespaceHash;",
           "    }", "}", "",
           f"void fillNameMap{v}({p}& parser) {{", "    fillNameMapWithTables(kTables, parser.hashNameMap);", "}", ""]
     return {f"{s.prefix}Tables.cpp": "\n".join(c)}
@@ -817,7 +837,7 @@ LOG_CONTENT = {
     "text": "t", "list:float32": "F", "list:int32": "I", "list:int64": "I", "list:uint64": "U", "list:bool": "B",
     "list:token": "S", "list:hex": "X", "value:float32": "f", "value:bool": "b", "value:int8": "i",
     "value:uint8": "u", "value:int32": "i", "value:uint32": "u", "value:int64": "i", "value:uri": "uri",
-    "value:enum": "e", "value:ncname": "t", "value:nmtoken": "t", "value:gles_enumeration": "n",
+    "value:enum": "e", "value:ncname": "t", "value:nmtoken": "t", "value:string": "t", "value:gles_enumeration": "n",
     "value:gl_enumeration": "n",
 }
 

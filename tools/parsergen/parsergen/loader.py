@@ -5,6 +5,8 @@ comment, words are separated by blanks.
   parser <Prefix>                       namespace <uri>
   root <type> <id>                      include <relative file>
   type <name> id=<n|none> content=<kind> [ident=<c++ suffix>] [enum=<table>] [check=<name>] [release]
+       [end|pop] [ns=<alias>]           (end/pop: the validateEnd the type list gives; ns: a type-namespace)
+  type-namespace <alias> <uri>          (the namespace of the types that name the alias)
   enum <table> <literal>...             (literals in the order of their values)
   attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>] [length=<N>]
        [min-inclusive=<x>] [max-inclusive=<x>] [max-exclusive=<x>]
@@ -12,7 +14,7 @@ comment, words are separated by blanks.
   state <type> <value kind> [default=<text>] [enum=<table>] [length=<N>] [range=<lo>,<hi>]
         [index=required|optional [index-below=<N>]]
                                         (a render state: attributes value, param and index)
-  attributes <type> skip-namespace-declarations|collect-all
+  attributes <type> skip-namespace-declarations [segment-prefix]|collect-all
                                         (collect-all: every attribute as a name and value pair, unchecked)
   custom <type> <slot>...               (handlers written by hand: parseAttributes checkOpen checkClose
                                          validateEnd data releaseAttributes)
@@ -24,6 +26,8 @@ comment, words are separated by blanks.
   group <name> : <content model>       (a named part of models, written %<name> in later models and groups)
   expect <what> <args>...
   scope-...                             (partial-load scope maps, see scopemaps.py)
+  list-parser <list kind> <parser> <flusher>
+                                        (the runtime's list parser of a kind, where it is not the default)
   length <type> <N> | length <type> at-least <N> [running=<check>]
                                         (list-count record of a list type)
   length-family <N>...                  (checkListLength_<N> and checkListLengthStream_<N>)
@@ -115,6 +119,11 @@ class _Reader:
             raise DefError(f"{where}: namespace takes one URI")
         self.schema.namespace = w[0]
 
+    def kw_type_namespace(self, w, where, base, line):
+        if len(w) != 2 or not w[0].isidentifier():
+            raise DefError(f"{where}: type-namespace takes an alias and a URI")
+        self.schema.type_namespaces[w[0]] = w[1]
+
     def kw_root(self, w, where, base, line):
         if len(w) != 2:
             raise DefError(f"{where}: root takes a type and its id")
@@ -129,7 +138,7 @@ class _Reader:
         if not w:
             raise DefError(f"{where}: type without a name")
         name, opts = w[0], _options(w[1:], where)
-        unknown = set(opts) - {"id", "content", "ident", "release", "enum", "check"}
+        unknown = set(opts) - {"id", "content", "ident", "release", "enum", "check", "end", "pop", "ns"}
         if unknown:
             raise DefError(f"{where}: unknown option '{sorted(unknown)[0]}'")
         if "id" not in opts or "content" not in opts:
@@ -144,10 +153,16 @@ class _Reader:
             raise DefError(f"{where}: type {ident} already defined at {self.idents[ident].where}")
         if (opts["content"] == "value:enum") != bool(opts.get("enum")):
             raise DefError(f"{where}: enum= is given exactly for content=value:enum")
-        if opts.get("check") and opts["content"] not in ("value:ncname", "value:nmtoken"):
-            raise DefError(f"{where}: check= is for text values (value:ncname, value:nmtoken)")
+        if opts.get("check") and opts["content"] not in ("value:ncname", "value:nmtoken", "value:string"):
+            raise DefError(f"{where}: check= is for text values (value:ncname, value:nmtoken, value:string)")
+        if "end" in opts and "pop" in opts:
+            raise DefError(f"{where}: a type takes end or pop, not both")
+        if opts.get("ns") and opts["ns"] not in self.schema.type_namespaces:
+            raise DefError(f"{where}: unknown type-namespace '{opts['ns']}'")
+        close = "end" if "end" in opts else "pop" if "pop" in opts else ""
         t = ElementType(len(self.schema.types), name, ident, type_id, opts["content"], "release" in opts, where,
-                        opts.get("enum", ""), opts.get("check", ""))
+                        opts.get("enum", ""), opts.get("check", ""), close,
+                        self.schema.type_namespaces.get(opts.get("ns", ""), ""))
         self.schema.types.append(t)
         self.idents[ident] = t
 
@@ -277,8 +292,12 @@ class _Reader:
             self._add_attribute(ident, "index", "uint64", iopts, where)
 
     def kw_attributes(self, w, where, base, line):
-        if len(w) != 2 or w[1] not in ("skip-namespace-declarations", "collect-all"):
-            raise DefError(f"{where}: attributes takes a type and skip-namespace-declarations or collect-all")
+        segment = len(w) == 3 and w[1] == "skip-namespace-declarations" and w[2] == "segment-prefix"
+        if not segment and (len(w) != 2 or w[1] not in ("skip-namespace-declarations", "collect-all")):
+            raise DefError(f"{where}: attributes takes a type and skip-namespace-declarations [segment-prefix] "
+                           "or collect-all")
+        if segment:
+            self.schema.segment_prefix += (w[0],)
         if w[1] == "collect-all":
             self.schema.collect_all += (w[0],)
         else:
@@ -291,6 +310,11 @@ class _Reader:
             raise DefError(f"{where}: value-item of {w[0]} given twice")
         self.schema.value_items[w[0]] = w[1]
         self.check_where["value-item " + w[0]] = where
+
+    def kw_list_parser(self, w, where, base, line):
+        if len(w) != 3 or not w[0].startswith("list:") or w[0] not in CONTENT_KINDS:
+            raise DefError(f"{where}: list-parser takes a list kind, a parser and a flusher")
+        self.schema.list_parsers[w[0]] = (w[1], w[2])
 
     CUSTOM_SLOTS = ("parseAttributes", "checkOpen", "checkClose", "validateEnd", "data", "releaseAttributes")
 

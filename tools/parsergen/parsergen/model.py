@@ -11,7 +11,7 @@ CONTENT_KINDS = (
     "none", "text",
     "list:float32", "list:int32", "list:int64", "list:uint64", "list:bool", "list:token", "list:hex",
     "value:float32", "value:bool", "value:int8", "value:uint8", "value:int32", "value:uint32",
-    "value:int64", "value:uri", "value:enum", "value:ncname", "value:nmtoken",
+    "value:int64", "value:uri", "value:enum", "value:ncname", "value:nmtoken", "value:string",
     "value:gles_enumeration", "value:gl_enumeration",
 )
 
@@ -27,6 +27,8 @@ class ElementType:
     where: str            # file:line of its definition
     enum: str = ""        # enumeration table of a value:enum type
     check: str = ""       # pattern check of a text value (checkSimpleType_<check>)
+    close: str = ""       # validateEnd given by the type list: end (its own) or pop; "" derives it
+    namespace: str = ""   # namespace URI when it is not the parser's
 
     @property
     def hash(self) -> int:
@@ -143,6 +145,8 @@ class Attribute:
 class Schema:
     prefix: str = ""
     namespace: str = ""
+    # Namespaces of types outside the parser's own: alias -> URI.
+    type_namespaces: Dict[str, str] = field(default_factory=dict)
     root: str = ""
     root_id: int = 0
     types: List[ElementType] = field(default_factory=list)
@@ -154,12 +158,16 @@ class Schema:
     enums: Dict[str, Enumeration] = field(default_factory=dict)
     attributes: Dict[str, List[Attribute]] = field(default_factory=dict)   # by type ident, schema order
     skip_namespace_declarations: Tuple[str, ...] = ()
+    # Of those, the types whose prefix of a many-colon name is the segment before the last colon.
+    segment_prefix: Tuple[str, ...] = ()
     # Types whose record holds every attribute as name and value pairs, nothing checked.
     collect_all: Tuple[str, ...] = ()
     # Handlers written by hand for a type: ident -> slots (parseAttributes, checkOpen, ...).
     custom: Dict[str, Tuple[str, ...]] = field(default_factory=dict)
     # Rule checks (value-check lines) of every number of a type's content: ident -> check.
     value_items: Dict[str, str] = field(default_factory=dict)
+    # List parser and flusher by list content kind, where the parser uses its own.
+    list_parsers: Dict[str, Tuple[str, str]] = field(default_factory=dict)
     expects: List[Tuple[List[str], str]] = field(default_factory=list)
     # scope-* lines, read by scopemaps.py: (keyword, words, file:line).
     scope_lines: List[Tuple[str, List[str], str]] = field(default_factory=list)

@@ -16,7 +16,7 @@ VALUE_TYPE = {
     "value:uri": "Orvane::URI", "value:enum": "uint32_t",
     "value:gles_enumeration": "EnumerationUnionValue", "value:gl_enumeration": "EnumerationUnionValue",
 }
-TEXT_VALUES = ("value:ncname", "value:nmtoken")
+TEXT_VALUES = ("value:ncname", "value:nmtoken", "value:string")
 
 
 def data_params(t: ElementType) -> str:

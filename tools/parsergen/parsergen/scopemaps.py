@@ -273,7 +273,7 @@ def emit(schema: Schema, banner: str, header_dir: str) -> Dict[str, str]:
     helpers = [
          "// One record to assign: a type by its index in schema order, and whether its key is shared.",
          "struct ScopeMapItem {", "    uint16_t typeIndex;", "    bool sharedKey;", "};", "",
-         "void fillScopeMap(ElementHandlerMap& map, std::span<const ScopeMapItem> items) {",
+         "[[maybe_unused]] void fillScopeMap(ElementHandlerMap& map, std::span<const ScopeMapItem> items) {",
          f"    const SchemaTables& tables = {lower}Tables();",
          "    for (const ScopeMapItem& item : items) {",
          "        const SchemaTypeInfo& type = tables.types[item.typeIndex];",

@@ -211,18 +211,20 @@ class HandlersFromXsdTest(unittest.TestCase):
 
 class RowsFromXsdTest(unittest.TestCase):
     def test_checked_in_rows_match_the_schema(self):
-        with tempfile.TemporaryDirectory() as tmp:
-            out = os.path.join(tmp, "rows.def")
-            subprocess.run([sys.executable, os.path.join(TOOL, "xsd_rows.py"), "--xsd",
-                            os.path.join(XSD, "collada-1.4.1.xsd"), "--types",
-                            os.path.join(os.path.dirname(DATA), "types.def"), "--out", out],
-                           check=True, capture_output=True)
-            with open(out) as f:
-                derived_rows = [l for l in f if l.startswith("row ")]
-        with open(os.path.join(os.path.dirname(DATA), "rows.def")) as f:
-            kept = [l for l in f if l.startswith("row ")]
-        self.assertEqual(len(kept), 2279)
-        self.assertEqual(derived_rows, kept)
+        # The rows of both parsers, each derived from its published schema.
+        for xsd, schema_dir, count in (("collada-1.4.1.xsd", os.path.dirname(DATA), 2279),
+                                       ("collada-1.5.xsd", os.path.join(REPO, "parser", "collada15", "schema"), 2020)):
+            with self.subTest(xsd=xsd), tempfile.TemporaryDirectory() as tmp:
+                out = os.path.join(tmp, "rows.def")
+                subprocess.run([sys.executable, os.path.join(TOOL, "xsd_rows.py"), "--xsd", os.path.join(XSD, xsd),
+                                "--types", os.path.join(schema_dir, "types.def"), "--out", out],
+                               check=True, capture_output=True)
+                with open(out) as f:
+                    derived_rows = [l for l in f if l.startswith("row ")]
+                with open(os.path.join(schema_dir, "rows.def")) as f:
+                    kept = [l for l in f if l.startswith("row ")]
+                self.assertEqual(len(kept), count)
+                self.assertEqual(derived_rows, kept)
 
 
 if __name__ == "__main__":

@@ -131,6 +131,49 @@ class ModelConsistencyTest(DefFixture):
         self.assertIn("twin shares type id 1 with top", str(ctx.exception))
 
 
+class ListedValidateEndTest(DefFixture):
+    """Types whose type list gives end or pop (1.5): a placeholder record until their model
+    comes, a model that must agree, and one model per shared type id."""
+
+    LISTED = GOOD.replace("model top counter : child+\n", "").replace(
+        "type child id=2 content=text\n",
+        "type-namespace other urn:other\ntype child id=2 content=text pop ns=other\ntype again id=2 content=none end\n")
+
+    def test_placeholder_records_and_namespaces(self):
+        from parsergen import emit_cpp
+        s = loader.load(self.write(self.LISTED))
+        self.assertEqual(s.type_by_ident("child").namespace, "urn:other")
+        files = emit_cpp.emit_all(s, "0" * 64, 1, "mini")
+        body = files["MiniHandlers0.cpp"]
+        self.assertIn("&validateEndPopRecord", body)
+        self.assertIn("bool MiniSchemaParser::validateEnd_again(SchemaParserDispatcher& parser) {\n"
+                      "    return validateEndPopRecord(parser);", body)
+        # Both push the one-word record their validateEnd pops.
+        tables = files["MiniValidationTables.cpp"]
+        self.assertIn("const OpenCheck kOpen_child = {0x", tables)
+        self.assertRegex(tables, r"kOpen_again = \{0x[0-9A-F]+u, nullptr, 0, 1, false\}")
+        self.assertIn("0x", files["MiniTables.cpp"])
+
+    def test_a_model_must_agree_and_share_its_id(self):
+        from parsergen import contentmodel, derived, emit_cpp
+        cases = [
+            ("model again counter : leaf*\n", "again is listed with end, its model needs pop"),
+            ("model child counter : leaf\n", "child is listed with pop, its model needs end"),
+        ]
+        for model, message in cases:
+            with self.subTest(message=message):
+                s = loader.load(self.write(self.LISTED + model))
+                with self.assertRaises(contentmodel.ModelError) as ctx:
+                    emit_cpp.emit_all(s, "0" * 64, 1, "mini")
+                self.assertIn(message, str(ctx.exception))
+        s = loader.load(self.write(self.LISTED + "model again counter : leaf\n"))
+        with self.assertRaises(contentmodel.ModelError) as ctx:
+            emit_cpp.emit_all(s, "0" * 64, 1, "mini")
+        self.assertIn("child shares type id 2 with again, so it needs the same model", str(ctx.exception))
+        self.assertDefError(self.LISTED.replace("pop ns=other", "pop end"), "end or pop, not both")
+        self.assertDefError(self.LISTED.replace("ns=other", "ns=nowhere"), "unknown type-namespace 'nowhere'")
+
+
 class AttributeEmitTest(DefFixture):
     def test_struct_bits_defaults_and_checks(self):
         from parsergen import emit_cpp

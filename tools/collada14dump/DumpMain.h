@@ -1,0 +1,116 @@
+// The dump run shared by the diagnostic programs of both COLLADA versions: parses documents
+// through a generated parser into recording callbacks; prints every parse error as one line
+// and then "elements N errors M" (N: elements dispatched to generated types), after a line
+// "document <path>" when several are given. With --calls it first lists every callback with
+// its values, one line each, as the parse runs. Exit status 0 when every parse ran to the end
+// of its document.
+#pragma once
+
+#include "parser/runtime/LibxmlSaxAdapter.h"
+#include "parser/runtime/ParseError.h"
+#include "parser/runtime/SchemaParserDispatcher.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace colladadump {
+
+class PrintingErrors : public ParserErrorHandler {
+public:
+    bool handleError(const ParseErrorRecord& record) override {
+        // One line per error: libxml2's own texts end with a line feed.
+        std::string message = record.getFullErrorMessage();
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+            message.pop_back();
+        }
+        for (char& c : message) {
+            if (c == '\n' || c == '\r') {
+                c = ' ';
+            }
+        }
+        std::printf("%s\n", message.c_str());
+        ++count;
+        return false;
+    }
+    uint64_t count = 0;
+};
+
+// Takes the subtrees the schema leaves open (technique content in extras and the like).
+class IgnoringUnknown : public UnknownElementHandler {
+public:
+    bool elementBegin(const char*, const char**) override { return true; }
+    bool elementEnd(const char*) override { return true; }
+    bool textData(const char*, uint64_t) override { return true; }
+};
+
+// Version: Parser, Callbacks, Recording and CallLog types, and buildMaps(parser) filling the
+// handler, namespace and name maps.
+// Parses one document; true when the parse ran to its end.
+template <typename Version>
+bool dumpOne(const char* path, bool reportUnknown, bool listCalls) {
+    typename Version::Recording recording;
+    typename Version::CallLog log;
+    log.sink = stdout;
+    typename Version::Callbacks* callbacks =
+        listCalls ? static_cast<typename Version::Callbacks*>(&log) : &recording;
+    PrintingErrors errors;
+    IgnoringUnknown unknown;
+    typename Version::Parser parser(callbacks, &errors);
+    Version::buildMaps(parser);
+    if (!reportUnknown) {
+        parser.unknownElementHandler = &unknown;
+    }
+    LibxmlSaxAdapter adapter;
+    adapter.handler = &parser;
+    parser.saxParser = &adapter;
+    const bool parsed = adapter.parseFile(path);
+
+    uint64_t elements = log.begins;
+    for (const auto& event : recording.events) {
+        elements += event.kind == 'b';
+    }
+    std::printf("elements %llu errors %llu\n", static_cast<unsigned long long>(elements),
+                static_cast<unsigned long long>(errors.count));
+    // To the end: the root's end was delivered and nothing is left open.
+    const bool rootEnded = listCalls ? log.lastEnd == 0
+                                     : !recording.events.empty() && recording.events.back().kind == 'e' &&
+                                           recording.events.back().typeIndex == 0;
+    return parsed && rootEnded && parser.elementStack.empty() && parser.skippedDepth == 0 && parser.unknownDepth == 0;
+}
+
+// Version: Parser, Callbacks, Recording and CallLog types, and buildMaps(parser) filling the
+// handler, namespace and name maps.
+template <typename Version>
+int dumpMain(int argc, char** argv, const char* program) {
+    bool reportUnknown = false;
+    bool listCalls = false;
+    std::vector<const char*> paths;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--report-unknown") == 0) {
+            reportUnknown = true;
+        } else if (std::strcmp(argv[i], "--calls") == 0) {
+            listCalls = true;
+        } else {
+            paths.push_back(argv[i]);
+        }
+    }
+    if (paths.empty()) {
+        std::fprintf(stderr, "usage: %s [--report-unknown] [--calls] <document.dae>...\n", program);
+        return 2;
+    }
+    bool complete = true;
+    for (const char* path : paths) {
+        // Several documents: each one's lines follow a line that names it.
+        if (paths.size() > 1) {
+            std::printf("document %s\n", path);
+        }
+        complete = dumpOne<Version>(path, reportUnknown, listCalls) && complete;
+    }
+    std::fflush(stdout);
+    return complete ? 0 : 1;
+}
+
+}  // namespace colladadump
