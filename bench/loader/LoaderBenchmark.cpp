@@ -3,6 +3,7 @@
 // SAX on the same file in the same run. Counters: peak resident memory of the load
 // and the bytes of the framework arrays the document fills.
 #include "loader/DiscardingWriter.h"
+#include "bench/common/DocumentText.h"
 #include "loader/DocumentLoader.h"
 
 #include "framework/Geometry.h"
@@ -28,17 +29,9 @@ constexpr uint64_t TRIANGLES = 1000000;
 constexpr uint64_t VERTICES = TRIANGLES * 3;
 
 void generate() {
-    char name[] = "/tmp/vellanor_loader_benchXXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) {
-        std::perror("mkstemp");
-        std::exit(1);
-    }
-    close(fd);
-    gPath = name;
-    std::FILE* file = std::fopen(name, "wb");
+    gPath = benchtext::temporaryFile("/tmp/vellanor_loader_benchXXXXXX");
+    std::FILE* file = std::fopen(gPath.c_str(), "wb");
     std::mt19937 random(42);
-    std::uniform_real_distribution<float> coordinate(-1000.0f, 1000.0f);
     std::fprintf(file,
                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                  "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
@@ -46,19 +39,7 @@ void generate() {
                  "<library_geometries><geometry id=\"g\"><mesh>\n"
                  "<source id=\"pos\"><float_array id=\"pos-a\" count=\"%llu\">",
                  static_cast<unsigned long long>(VERTICES * 3));
-    std::string line;
-    char buffer[64];
-    for (uint64_t i = 0; i < VERTICES * 3; ++i) {
-        const int n = std::snprintf(buffer, sizeof buffer, "%.6g", static_cast<double>(coordinate(random)));
-        line.append(buffer, static_cast<size_t>(n));
-        line += (i % 3 == 2) ? '\n' : ' ';
-        if (line.size() > 60000) {
-            std::fwrite(line.data(), 1, line.size(), file);
-            line.clear();
-        }
-    }
-    std::fwrite(line.data(), 1, line.size(), file);
-    line.clear();
+    benchtext::writeCoordinates(file, VERTICES * 3, random);
     std::fprintf(file,
                  "</float_array><technique_common><accessor source=\"#pos-a\" count=\"%llu\" stride=\"3\">"
                  "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/>"
@@ -66,15 +47,7 @@ void generate() {
                  "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>\n"
                  "<triangles count=\"%llu\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>",
                  static_cast<unsigned long long>(VERTICES), static_cast<unsigned long long>(TRIANGLES));
-    for (uint64_t i = 0; i < VERTICES; ++i) {
-        line += std::to_string(i);
-        line += (i % 3 == 2) ? '\n' : ' ';
-        if (line.size() > 60000) {
-            std::fwrite(line.data(), 1, line.size(), file);
-            line.clear();
-        }
-    }
-    std::fwrite(line.data(), 1, line.size(), file);
+    benchtext::writeIndices(file, VERTICES);
     std::fputs("</p></triangles></mesh></geometry></library_geometries>\n"
                "<library_visual_scenes><visual_scene id=\"w\"><node id=\"n\"><instance_geometry url=\"#g\"/>"
                "</node></visual_scene></library_visual_scenes>\n"

@@ -3,6 +3,7 @@
 // of the same mesh through the full 1.4 parser (handlers and validation), each next
 // to bare libxml2 SAX and bare SAX plus std::from_chars on the same file, in one run.
 #include "TestVersion.h"
+#include "bench/common/DocumentText.h"
 
 #include "parser/collada14/Collada14SchemaParser.h"
 
@@ -34,17 +35,9 @@ uint64_t gFileSize14 = 0;
 // The 1.4 form wraps the same lists in a geometry with its source, accessor, vertices and
 // triangles; the other keeps them as bare lists for the test version class.
 uint64_t generate(std::string& path, bool collada14) {
-    char name[] = "/tmp/vellanor_parser_benchXXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) {
-        std::perror("mkstemp");
-        std::exit(1);
-    }
-    close(fd);
-    path = name;
-    std::FILE* file = std::fopen(name, "wb");
+    path = benchtext::temporaryFile("/tmp/vellanor_parser_benchXXXXXX");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
     std::mt19937 random(42);
-    std::uniform_real_distribution<float> coordinate(-1000.0f, 1000.0f);
     const uint64_t triangles = 1000000;
     const uint64_t vertices = triangles * 3;
     std::fputs("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -59,19 +52,7 @@ uint64_t generate(std::string& path, bool collada14) {
     } else {
         std::fputs(">\n<float_array>", file);
     }
-    std::string line;
-    char buffer[64];
-    for (uint64_t i = 0; i < vertices * 3; ++i) {
-        const int n = std::snprintf(buffer, sizeof buffer, "%.6g", static_cast<double>(coordinate(random)));
-        line.append(buffer, static_cast<size_t>(n));
-        line += (i % 3 == 2) ? '\n' : ' ';
-        if (line.size() > 60000) {
-            std::fwrite(line.data(), 1, line.size(), file);
-            line.clear();
-        }
-    }
-    std::fwrite(line.data(), 1, line.size(), file);
-    line.clear();
+    benchtext::writeCoordinates(file, vertices * 3, random);
     if (collada14) {
         std::fprintf(file,
                      "</float_array>\n<technique_common><accessor source=\"#pa\" count=\"%llu\" stride=\"3\">"
@@ -83,15 +64,7 @@ uint64_t generate(std::string& path, bool collada14) {
     } else {
         std::fputs("</float_array>\n<p>", file);
     }
-    for (uint64_t i = 0; i < vertices; ++i) {
-        line += std::to_string(i);
-        line += (i % 3 == 2) ? '\n' : ' ';
-        if (line.size() > 60000) {
-            std::fwrite(line.data(), 1, line.size(), file);
-            line.clear();
-        }
-    }
-    std::fwrite(line.data(), 1, line.size(), file);
+    benchtext::writeIndices(file, vertices);
     std::fputs(collada14 ? "</p></triangles>\n</mesh></geometry></library_geometries>\n</COLLADA>\n"
                          : "</p>\n</COLLADA>\n",
                file);
