@@ -36,6 +36,11 @@ public:
     bool begin_visual_scene(MORRASK_ATTRIBUTES14(visual_scene) attributes) override;
     bool begin_geometry(MORRASK_ATTRIBUTES14(geometry) attributes) override;
     bool begin_library_nodes(MORRASK_ATTRIBUTES14(library_nodes) attributes) override;
+    bool begin_library_materials(MORRASK_ATTRIBUTES14(library_materials) attributes) override;
+    bool begin_library_effects(MORRASK_ATTRIBUTES14(library_effects) attributes) override;
+    bool begin_library_images(MORRASK_ATTRIBUTES14(library_images) attributes) override;
+    bool begin_library_cameras(MORRASK_ATTRIBUTES14(library_cameras) attributes) override;
+    bool begin_library_lights(MORRASK_ATTRIBUTES14(library_lights) attributes) override;
     bool begin_technique(MORRASK_ATTRIBUTES14(technique) attributes) override;
     bool end_technique() override;
 

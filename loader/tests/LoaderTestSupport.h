@@ -4,6 +4,8 @@
 
 #include "loader/DocumentLoader.h"
 
+#include "framework/CameraLight.h"
+#include "framework/Effects.h"
 #include "framework/FileInfo.h"
 #include "framework/Geometry.h"
 #include "framework/Scenes.h"
@@ -62,11 +64,26 @@ public:
     bool writeVisualScene(const Daskel::VisualScene* visualScene) override;
     bool writeLibraryNodes(const Daskel::LibraryNodes* libraryNodes) override;
     bool writeGeometry(const Daskel::Geometry* geometry) override;
-    bool writeMaterial(const Daskel::Material*) override { return record("material"); }
-    bool writeEffect(const Daskel::Effect*) override { return record("effect"); }
-    bool writeCamera(const Daskel::Camera*) override { return record("camera"); }
-    bool writeImage(const Daskel::Image*) override { return record("image"); }
-    bool writeLight(const Daskel::Light*) override { return record("light"); }
+    bool writeMaterial(const Daskel::Material* material) override {
+        materials.push_back(std::make_unique<Daskel::Material>(*material));
+        return record("material");
+    }
+    bool writeEffect(const Daskel::Effect* effect) override {
+        effects.push_back(std::make_unique<Daskel::Effect>(*effect));
+        return record("effect");
+    }
+    bool writeCamera(const Daskel::Camera* camera) override {
+        cameras.push_back(std::make_unique<Daskel::Camera>(*camera));
+        return record("camera");
+    }
+    bool writeImage(const Daskel::Image* image) override {
+        images.push_back(std::make_unique<Daskel::Image>(*image));
+        return record("image");
+    }
+    bool writeLight(const Daskel::Light* light) override {
+        lights.push_back(std::make_unique<Daskel::Light>(*light));
+        return record("light");
+    }
     bool writeAnimation(const Daskel::Animation*) override { return record("animation"); }
     bool writeAnimationList(const Daskel::AnimationList*) override { return record("animation_list"); }
     bool writeSkinControllerData(const Daskel::SkinControllerData*) override { return record("skin_data"); }
@@ -85,6 +102,11 @@ public:
     std::vector<std::unique_ptr<Daskel::VisualScene>> visualScenes;
     std::vector<std::unique_ptr<Daskel::LibraryNodes>> libraryNodes;
     std::vector<GeometryCopy> geometries;
+    std::vector<std::unique_ptr<Daskel::Material>> materials;
+    std::vector<std::unique_ptr<Daskel::Effect>> effects;
+    std::vector<std::unique_ptr<Daskel::Camera>> cameras;
+    std::vector<std::unique_ptr<Daskel::Image>> images;
+    std::vector<std::unique_ptr<Daskel::Light>> lights;
     // What every write answers.
     bool answer = true;
 };
