@@ -2,6 +2,7 @@
 #pragma once
 
 #include "loader/Collada14Loaders.h"
+#include "loader/AnimationLoaders.h"
 #include "loader/LibraryLoaders.h"
 
 namespace Morrask {
@@ -171,5 +172,70 @@ private:
 
 #undef MORRASK_EFFECT_PARAMETER14
 #undef MORRASK_EFFECT_SHADER14
+
+class Collada14AnimationsAdapter : public Collada14SourceAdapter {
+public:
+    explicit Collada14AnimationsAdapter(LibraryAnimationsLoader& loader)
+        : Collada14SourceAdapter(loader), mLoader(loader) {}
+
+    bool end_library_animations() override { return mLoader.end_library_animations(); }
+    bool begin_animation(MORRASK_ATTRIBUTES14(animation) attributes) override;
+    bool end_animation() override { return mLoader.end_animation(); }
+    bool begin_source(MORRASK_ATTRIBUTES14(source) attributes) override;
+    bool end_source() override {
+        mLoader.closeCurrentSource();
+        return true;
+    }
+    bool begin_Name_array(MORRASK_ATTRIBUTES14(Name_array) attributes) override;
+    bool data_Name_array(const ParserString* values, uint64_t count) override {
+        return mLoader.data_name_array(values, count);
+    }
+    bool begin_sampler(MORRASK_ATTRIBUTES14(sampler) attributes) override;
+    bool end_sampler() override { return mLoader.end_sampler(); }
+    bool begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) override;
+    bool begin_channel(MORRASK_ATTRIBUTES14(channel) attributes) override;
+
+private:
+    LibraryAnimationsLoader& mLoader;
+};
+
+class Collada14ControllersAdapter : public Collada14SourceAdapter {
+public:
+    explicit Collada14ControllersAdapter(LibraryControllersLoader& loader)
+        : Collada14SourceAdapter(loader), mLoader(loader) {}
+
+    bool end_library_controllers() override { return mLoader.end_library_controllers(); }
+    bool begin_controller(MORRASK_ATTRIBUTES14(controller) attributes) override;
+    bool end_controller() override { return mLoader.end_controller(); }
+    bool begin_skin(MORRASK_ATTRIBUTES14(skin) attributes) override;
+    bool end_skin() override { return mLoader.end_skin(); }
+    bool begin_morph(MORRASK_ATTRIBUTES14(morph) attributes) override;
+    bool end_morph() override { return mLoader.end_morph(); }
+    bool end_bind_shape_matrix() override { return mLoader.end_bind_shape_matrix(); }
+    bool data_bind_shape_matrix(const float* values, uint64_t count) override {
+        return mLoader.data_bind_shape_matrix(values, count);
+    }
+    bool end_vertex_weights() override { return mLoader.end_vertex_weights(); }
+    bool begin_input____InputLocalOffset(MORRASK_ATTRIBUTES14(input____InputLocalOffset) attributes) override;
+    bool data_vcount(const uint64_t* values, uint64_t count) override { return mLoader.data_vcount(values, count); }
+    bool data_v(const int64_t* values, uint64_t count) override { return mLoader.data_v(values, count); }
+    bool begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) override;
+    bool begin_source(MORRASK_ATTRIBUTES14(source) attributes) override;
+    bool end_source() override {
+        mLoader.closeCurrentSource();
+        return true;
+    }
+    bool begin_Name_array(MORRASK_ATTRIBUTES14(Name_array) attributes) override;
+    bool data_Name_array(const ParserString* values, uint64_t count) override {
+        return mLoader.data_name_array(values, count);
+    }
+    bool begin_IDREF_array(MORRASK_ATTRIBUTES14(IDREF_array) attributes) override;
+    bool data_IDREF_array(const ParserString* values, uint64_t count) override {
+        return mLoader.data_idref_array(values, count);
+    }
+
+private:
+    LibraryControllersLoader& mLoader;
+};
 
 }  // namespace Morrask

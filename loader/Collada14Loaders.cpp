@@ -320,6 +320,8 @@ MORRASK_LIBRARY_BEGIN14(library_effects, LibraryEffectsLoader, Collada14EffectsA
 MORRASK_LIBRARY_BEGIN14(library_images, LibraryImagesLoader, Collada14ImagesAdapter)
 MORRASK_LIBRARY_BEGIN14(library_cameras, LibraryCamerasLoader, Collada14CamerasAdapter)
 MORRASK_LIBRARY_BEGIN14(library_lights, LibraryLightsLoader, Collada14LightsAdapter)
+MORRASK_LIBRARY_BEGIN14(library_animations, LibraryAnimationsLoader, Collada14AnimationsAdapter)
+MORRASK_LIBRARY_BEGIN14(library_controllers, LibraryControllersLoader, Collada14ControllersAdapter)
 #undef MORRASK_LIBRARY_BEGIN14
 
 bool Collada14RootLoader::begin_technique(MORRASK_ATTRIBUTES14(technique) attributes) {
@@ -617,6 +619,115 @@ bool Collada14EffectsAdapter::begin_texture(MORRASK_ATTRIBUTES14(texture) attrib
         }
     }
     return mLoader.begin_texture(record);
+}
+
+// ---- Animation and controller adapters
+
+namespace {
+
+template <typename P>
+NameArrayAttributes nameArrayRecord(P a) {
+    NameArrayAttributes record;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            if ((a->presentAttributes & 0x1u) != 0) {
+                record.count = a->count;
+                record.presentAttributes |= NameArrayAttributes::COUNT_PRESENT;
+            }
+            record.id = a->id;
+            record.name = a->name;
+        }
+    }
+    return record;
+}
+
+}  // namespace
+
+bool Collada14AnimationsAdapter::begin_animation(MORRASK_ATTRIBUTES14(animation) attributes) {
+    return mLoader.begin_animation(idNameRecord(idOf(attributes), nameOf(attributes)));
+}
+
+bool Collada14AnimationsAdapter::begin_source(MORRASK_ATTRIBUTES14(source) attributes) {
+    mLoader.setCurrentSourceId(idOf(attributes));
+    return true;
+}
+
+bool Collada14AnimationsAdapter::begin_Name_array(MORRASK_ATTRIBUTES14(Name_array) attributes) {
+    return mLoader.begin_name_array(nameArrayRecord(attributes));
+}
+
+bool Collada14AnimationsAdapter::begin_sampler(MORRASK_ATTRIBUTES14(sampler) attributes) {
+    SamplerAttributes record;
+    record.id = idOf(attributes);
+    return mLoader.begin_sampler(record);
+}
+
+bool Collada14AnimationsAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) {
+    const InputAttributes record = inputRecord(attributes);
+    return record.semantic != nullptr ? mLoader.begin_sampler_input(record) : true;
+}
+
+bool Collada14AnimationsAdapter::begin_channel(MORRASK_ATTRIBUTES14(channel) attributes) {
+    ChannelAttributes record;
+    if constexpr (hasData<MORRASK_ATTRIBUTES14(channel)>) {
+        if (attributes != nullptr) {
+            record.source = attributes->source;
+            record.target = attributes->target;
+        }
+    }
+    return mLoader.begin_channel(record);
+}
+
+bool Collada14ControllersAdapter::begin_controller(MORRASK_ATTRIBUTES14(controller) attributes) {
+    return mLoader.begin_controller(idNameRecord(idOf(attributes), nameOf(attributes)));
+}
+
+bool Collada14ControllersAdapter::begin_skin(MORRASK_ATTRIBUTES14(skin) attributes) {
+    SkinAttributes record;
+    if constexpr (hasData<MORRASK_ATTRIBUTES14(skin)>) {
+        if (attributes != nullptr && (attributes->presentAttributes & 0x1u) != 0) {
+            record.source = attributes->source;
+            record.presentAttributes = SkinAttributes::SOURCE_PRESENT;
+        }
+    }
+    return mLoader.begin_skin(record);
+}
+
+bool Collada14ControllersAdapter::begin_morph(MORRASK_ATTRIBUTES14(morph) attributes) {
+    MorphAttributes record;
+    if constexpr (hasData<MORRASK_ATTRIBUTES14(morph)>) {
+        if (attributes != nullptr) {
+            record.method = attributes->method;
+            if ((attributes->presentAttributes & 0x1u) != 0) {
+                record.source = attributes->source;
+                record.presentAttributes = MorphAttributes::SOURCE_PRESENT;
+            }
+        }
+    }
+    return mLoader.begin_morph(record);
+}
+
+bool Collada14ControllersAdapter::begin_input____InputLocalOffset(
+    MORRASK_ATTRIBUTES14(input____InputLocalOffset) attributes) {
+    return mLoader.begin_offset_input(offsetInputRecord(attributes));
+}
+
+bool Collada14ControllersAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) {
+    const InputAttributes record = inputRecord(attributes);
+    return record.semantic != nullptr ? mLoader.begin_input(record) : true;
+}
+
+bool Collada14ControllersAdapter::begin_source(MORRASK_ATTRIBUTES14(source) attributes) {
+    mLoader.setCurrentSourceId(idOf(attributes));
+    return true;
+}
+
+bool Collada14ControllersAdapter::begin_Name_array(MORRASK_ATTRIBUTES14(Name_array) attributes) {
+    return mLoader.begin_name_array(nameArrayRecord(attributes));
+}
+
+bool Collada14ControllersAdapter::begin_IDREF_array(MORRASK_ATTRIBUTES14(IDREF_array) attributes) {
+    return mLoader.begin_idref_array(nameArrayRecord(attributes));
 }
 
 // ---- Geometry sub-loaders (the adapter kind follows the document's version)

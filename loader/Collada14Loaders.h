@@ -41,6 +41,8 @@ public:
     bool begin_library_images(MORRASK_ATTRIBUTES14(library_images) attributes) override;
     bool begin_library_cameras(MORRASK_ATTRIBUTES14(library_cameras) attributes) override;
     bool begin_library_lights(MORRASK_ATTRIBUTES14(library_lights) attributes) override;
+    bool begin_library_animations(MORRASK_ATTRIBUTES14(library_animations) attributes) override;
+    bool begin_library_controllers(MORRASK_ATTRIBUTES14(library_controllers) attributes) override;
     bool begin_technique(MORRASK_ATTRIBUTES14(technique) attributes) override;
     bool end_technique() override;
 
