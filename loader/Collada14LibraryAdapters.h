@@ -181,11 +181,6 @@ public:
     bool end_library_animations() override { return mLoader.end_library_animations(); }
     bool begin_animation(MORRASK_ATTRIBUTES14(animation) attributes) override;
     bool end_animation() override { return mLoader.end_animation(); }
-    bool begin_source(MORRASK_ATTRIBUTES14(source) attributes) override;
-    bool end_source() override {
-        mLoader.closeCurrentSource();
-        return true;
-    }
     bool begin_Name_array(MORRASK_ATTRIBUTES14(Name_array) attributes) override;
     bool data_Name_array(const ParserString* values, uint64_t count) override {
         return mLoader.data_name_array(values, count);
@@ -220,11 +215,6 @@ public:
     bool data_vcount(const uint64_t* values, uint64_t count) override { return mLoader.data_vcount(values, count); }
     bool data_v(const int64_t* values, uint64_t count) override { return mLoader.data_v(values, count); }
     bool begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) override;
-    bool begin_source(MORRASK_ATTRIBUTES14(source) attributes) override;
-    bool end_source() override {
-        mLoader.closeCurrentSource();
-        return true;
-    }
     bool begin_Name_array(MORRASK_ATTRIBUTES14(Name_array) attributes) override;
     bool data_Name_array(const ParserString* values, uint64_t count) override {
         return mLoader.data_name_array(values, count);

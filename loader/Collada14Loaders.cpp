@@ -414,6 +414,11 @@ bool Collada14SourceAdapter::begin_accessor(MORRASK_ATTRIBUTES14(accessor) attri
     return mSources.begin_accessor(accessorRecord(attributes));
 }
 
+bool Collada14SourceAdapter::begin_source(MORRASK_ATTRIBUTES14(source) attributes) {
+    mSources.setCurrentSourceId(idOf(attributes));
+    return true;
+}
+
 bool Collada14SourceAdapter::begin_param(MORRASK_ATTRIBUTES14(param) attributes) {
     return mSources.begin_param(paramRecord(attributes));
 }
@@ -647,11 +652,6 @@ bool Collada14AnimationsAdapter::begin_animation(MORRASK_ATTRIBUTES14(animation)
     return mLoader.begin_animation(idNameRecord(idOf(attributes), nameOf(attributes)));
 }
 
-bool Collada14AnimationsAdapter::begin_source(MORRASK_ATTRIBUTES14(source) attributes) {
-    mLoader.setCurrentSourceId(idOf(attributes));
-    return true;
-}
-
 bool Collada14AnimationsAdapter::begin_Name_array(MORRASK_ATTRIBUTES14(Name_array) attributes) {
     return mLoader.begin_name_array(nameArrayRecord(attributes));
 }
@@ -715,11 +715,6 @@ bool Collada14ControllersAdapter::begin_input____InputLocalOffset(
 bool Collada14ControllersAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) {
     const InputAttributes record = inputRecord(attributes);
     return record.semantic != nullptr ? mLoader.begin_input(record) : true;
-}
-
-bool Collada14ControllersAdapter::begin_source(MORRASK_ATTRIBUTES14(source) attributes) {
-    mLoader.setCurrentSourceId(idOf(attributes));
-    return true;
 }
 
 bool Collada14ControllersAdapter::begin_Name_array(MORRASK_ATTRIBUTES14(Name_array) attributes) {

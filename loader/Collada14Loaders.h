@@ -210,6 +210,12 @@ public:
     }
     bool begin_accessor(MORRASK_ATTRIBUTES14(accessor) attributes) override;
     bool begin_param(MORRASK_ATTRIBUTES14(param) attributes) override;
+    // The source element's id names the arrays read inside it.
+    bool begin_source(MORRASK_ATTRIBUTES14(source) attributes) override;
+    bool end_source() override {
+        mSources.closeCurrentSource();
+        return true;
+    }
 
 private:
     DataSourceLoader& mSources;
