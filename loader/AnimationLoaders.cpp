@@ -1,6 +1,7 @@
 #include "loader/AnimationLoaders.h"
 
 #include "loader/DocumentProcessor.h"
+#include "loader/SidTree.h"
 
 #include <array>
 #include <cstring>
@@ -277,6 +278,13 @@ ControllerSemantic controllerSemantic(const char* semantic) {
 
 }  // namespace
 
+// A morph still open (the parse stopped inside it) leaves nothing addressable.
+LibraryControllersLoader::~LibraryControllersLoader() {
+    if (mMorph && mMorphWeightsNode != nullptr) {
+        mMorphWeightsNode->setTarget(nullptr, SID_TARGET_NONE);
+    }
+}
+
 Daskel::UniqueId LibraryControllersLoader::getExtraDataUniqueId() const {
     if (mSkin) {
         return mSkin->uniqueId;
@@ -349,6 +357,7 @@ bool LibraryControllersLoader::end_morph() {
     if (mMorph) {
         addController(mMorph.release());
     }
+    mMorphWeightsNode = nullptr;
     endSkinOrMorph();
     return true;
 }
@@ -582,7 +591,7 @@ void LibraryControllersLoader::morphWeights(const std::string& sourceId) {
                           "Stride of sourceBase of skin controller with semantic SEMANTIC_MORPH_WEIGHT not valid!", 0);
         return;
     }
-    addAnimatableToSidTree(sourceId.c_str(), nullptr, &mMorph->morphWeights);
+    mMorphWeightsNode = addAnimatableToSidTree(sourceId.c_str(), nullptr, &mMorph->morphWeights);
     moveUpInSidTree();
     copyFloatSourceIfEmpty(*source, mMorph->morphWeights);
 }

@@ -61,6 +61,7 @@ private:
 class LibraryControllersLoader : public DataSourceLoader {
 public:
     using DataSourceLoader::DataSourceLoader;
+    ~LibraryControllersLoader() override;
 
     Daskel::UniqueId getExtraDataUniqueId() const override;
     bool end_library_controllers();
@@ -100,6 +101,7 @@ private:
     Kind mKind = KIND_NONE;
     std::unique_ptr<Daskel::SkinControllerData> mSkin;
     std::unique_ptr<Daskel::MorphController> mMorph;
+    SidTreeNode* mMorphWeightsNode = nullptr;
     Daskel::UniqueId mSourceGeometry;
     NameTable mNameArrays;
     NameTable mIdrefArrays;

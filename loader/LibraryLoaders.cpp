@@ -333,7 +333,10 @@ bool LibraryMaterialsLoader::end_library_materials() {
 
 LibraryEffectsLoader::LibraryEffectsLoader(IFilePartLoader* caller) : PartLoaderBase(caller) {}
 
-LibraryEffectsLoader::~LibraryEffectsLoader() = default;
+// An effect still open (the parse stopped inside it) leaves nothing addressable.
+LibraryEffectsLoader::~LibraryEffectsLoader() {
+    clearSidTargets(mEffect ? mEffectNode : nullptr);
+}
 
 Daskel::UniqueId LibraryEffectsLoader::getExtraDataUniqueId() const {
     if (mSampler) {
@@ -353,7 +356,7 @@ bool LibraryEffectsLoader::begin_effect(const EffectAttributes& attributes) {
     mEffect = std::make_unique<Daskel::Effect>(getUniqueIdById(attributes.id, Daskel::ClassIds::EFFECT));
     mEffect->name = nameOrId(attributes.name, attributes.id);
     mEffect->originalId = textOf(attributes.id);
-    addToSidTree(attributes.id, nullptr);
+    mEffectNode = addToSidTree(attributes.id, nullptr);
     return true;
 }
 

@@ -23,6 +23,8 @@ public:
     enum Value : int32_t { XFOV, YFOV, XMAG, YMAG, ASPECT_RATIO, ZNEAR, ZFAR };
 
     using PartLoaderBase::PartLoaderBase;
+    // A camera still open (the parse stopped inside it) leaves nothing addressable.
+    ~LibraryCamerasLoader() override { clearSidTargets(mCamera ? mCameraNode : nullptr); }
 
     Daskel::UniqueId getExtraDataUniqueId() const override;
     bool end_library_cameras();
@@ -49,6 +51,7 @@ public:
     enum Value : int32_t { CONSTANT_ATTENUATION, LINEAR_ATTENUATION, QUADRATIC_ATTENUATION, FALLOFF_ANGLE, FALLOFF_EXPONENT };
 
     using PartLoaderBase::PartLoaderBase;
+    ~LibraryLightsLoader() override { clearSidTargets(mLight ? mLightNode : nullptr); }
 
     Daskel::UniqueId getExtraDataUniqueId() const override;
     bool end_library_lights();
@@ -180,6 +183,7 @@ private:
     void clearTransparencyInputs();
 
     std::unique_ptr<Daskel::Effect> mEffect;
+    SidTreeNode* mEffectNode = nullptr;
     Daskel::EffectCommon* mCommon = nullptr;
     Parameter mParameter = NO_PARAMETER;
     uint64_t mColorComponents = 0;

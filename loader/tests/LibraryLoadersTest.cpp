@@ -336,3 +336,22 @@ TEST(EffectsLoader, ProfileCgParameterNodesAreLeftAtTheirEnd) {
     Morrask::SidTreeNode* scene = loaded.loader.getIdSidNodes().at("vs");
     EXPECT_EQ(scene->getParent(), &loaded.loader.getSidTreeRoot());
 }
+
+TEST(EffectsLoader, AnEffectLeftOpenByAStoppedParseLeavesNoTargets) {
+    LoaderTest::RecordingErrors errors;
+    errors.stop = true;
+    Morrask::DocumentLoader loader(&errors);
+    LoaderTest::RecordingWriter writer;
+    // The unresolved texture stops the parse inside the effect, after its colour was registered.
+    LoaderTest::loadText(loader, writer,
+                         LoaderTest::document14(effectBody(phong("<emission><color sid=\"em\">0 0 0 1</color></emission>"
+                                                                 "<diffuse><texture texture=\"nothing\" texcoord=\"t\"/>"
+                                                                 "</diffuse>"))));
+    EXPECT_TRUE(loader.pendingEffects().empty());
+    Morrask::SaxParserErrorHandler errorAdapter(nullptr);
+    Morrask::ObjectKindFlags loadedKinds = 0;
+    Morrask::DocumentPostProcessor processor(loader, errorAdapter, Morrask::ObjectKinds::ALL, loadedKinds);
+    Morrask::SidTreeNode* colour = processor.resolveSid(Morrask::SidAddress("e/em"));
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->getTarget(), nullptr);
+}
