@@ -16,6 +16,14 @@ std::string nameOrId(const char* name, const char* id) {
     return name != nullptr ? name : textOf(id);
 }
 
+// A value element's SID tree node (its sid, or an empty one) becomes current; it targets the value when there is one.
+void addValueNode(PartLoaderBase& loader, const SidAttributes& attributes, Daskel::Animatable* value) {
+    SidTreeNode* node = loader.addToSidTree(nullptr, attributes.sid != nullptr ? attributes.sid : "");
+    if (node != nullptr && value != nullptr) {
+        node->setTarget(value, SID_TARGET_ANIMATABLE);
+    }
+}
+
 }  // namespace
 
 void clearSidTargets(SidTreeNode* node) {
@@ -109,10 +117,7 @@ Daskel::AnimatableFloat* LibraryCamerasLoader::field(Value value) const {
 }
 
 bool LibraryCamerasLoader::beginValue(Value value, const SidAttributes& attributes) {
-    SidTreeNode* node = addToSidTree(nullptr, attributes.sid != nullptr ? attributes.sid : "");
-    if (Daskel::AnimatableFloat* target = field(value); node != nullptr && target != nullptr) {
-        node->setTarget(static_cast<Daskel::Animatable*>(target), SID_TARGET_ANIMATABLE);
-    }
+    addValueNode(*this, attributes, field(value));
     return true;
 }
 
@@ -175,10 +180,7 @@ bool LibraryLightsLoader::beginLightType(Daskel::Light::LightType type) {
 }
 
 bool LibraryLightsLoader::begin_color(const SidAttributes& attributes) {
-    SidTreeNode* node = addToSidTree(nullptr, attributes.sid != nullptr ? attributes.sid : "");
-    if (node != nullptr && mLight) {
-        node->setTarget(static_cast<Daskel::Animatable*>(&mLight->color), SID_TARGET_ANIMATABLE);
-    }
+    addValueNode(*this, attributes, mLight ? &mLight->color : nullptr);
     return true;
 }
 
@@ -222,10 +224,7 @@ Daskel::AnimatableFloat* LibraryLightsLoader::field(Value value) const {
 }
 
 bool LibraryLightsLoader::beginValue(Value value, const SidAttributes& attributes) {
-    SidTreeNode* node = addToSidTree(nullptr, attributes.sid != nullptr ? attributes.sid : "");
-    if (Daskel::AnimatableFloat* target = field(value); node != nullptr && target != nullptr) {
-        node->setTarget(static_cast<Daskel::Animatable*>(target), SID_TARGET_ANIMATABLE);
-    }
+    addValueNode(*this, attributes, field(value));
     return true;
 }
 
