@@ -1,5 +1,7 @@
 #include "loader/Collada14Loaders.h"
 
+#include "loader/Collada14LibraryAdapters.h"
+
 #include "loader/DocumentProcessor.h"
 
 namespace Morrask {
@@ -306,6 +308,22 @@ bool Collada14RootLoader::begin_library_nodes(MORRASK_ATTRIBUTES14(library_nodes
     return true;
 }
 
+#define MORRASK_LIBRARY_BEGIN14(element, Loader, Adapter)                                   \
+    bool Collada14RootLoader::begin_##element(MORRASK_ATTRIBUTES14(element) attributes) {     \
+        mFileLoader.setPartLoader(nullptr);                                                   \
+        startPartLoader<Loader, Adapter>(new Loader(&mFileLoader));                           \
+        mFileLoader.addToSidTree(idOf(attributes), nullptr);                                  \
+        return true;                                                                          \
+    }
+MORRASK_LIBRARY_BEGIN14(library_materials, LibraryMaterialsLoader, Collada14MaterialsAdapter)
+MORRASK_LIBRARY_BEGIN14(library_effects, LibraryEffectsLoader, Collada14EffectsAdapter)
+MORRASK_LIBRARY_BEGIN14(library_images, LibraryImagesLoader, Collada14ImagesAdapter)
+MORRASK_LIBRARY_BEGIN14(library_cameras, LibraryCamerasLoader, Collada14CamerasAdapter)
+MORRASK_LIBRARY_BEGIN14(library_lights, LibraryLightsLoader, Collada14LightsAdapter)
+MORRASK_LIBRARY_BEGIN14(library_animations, LibraryAnimationsLoader, Collada14AnimationsAdapter)
+MORRASK_LIBRARY_BEGIN14(library_controllers, LibraryControllersLoader, Collada14ControllersAdapter)
+#undef MORRASK_LIBRARY_BEGIN14
+
 bool Collada14RootLoader::begin_technique(MORRASK_ATTRIBUTES14(technique) attributes) {
     return handleExtraDataTechnique(techniqueRecord(attributes), Daskel::UniqueId::INVALID, nullptr);
 }
@@ -396,6 +414,11 @@ bool Collada14SourceAdapter::begin_accessor(MORRASK_ATTRIBUTES14(accessor) attri
     return mSources.begin_accessor(accessorRecord(attributes));
 }
 
+bool Collada14SourceAdapter::begin_source(MORRASK_ATTRIBUTES14(source) attributes) {
+    mSources.setCurrentSourceId(idOf(attributes));
+    return true;
+}
+
 bool Collada14SourceAdapter::begin_param(MORRASK_ATTRIBUTES14(param) attributes) {
     return mSources.begin_param(paramRecord(attributes));
 }
@@ -436,6 +459,270 @@ bool Collada14SplineAdapter::begin_source(MORRASK_ATTRIBUTES14(source) attribute
 
 bool Collada14SplineAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) {
     return mLoader.begin_input(inputRecord(attributes));
+}
+
+// ---- Material, effect, image, camera and light adapters
+
+namespace {
+
+IdNameAttributes idNameRecord(const char* id, const char* name) {
+    IdNameAttributes record;
+    record.id = id;
+    record.name = name;
+    return record;
+}
+
+}  // namespace
+
+bool Collada14MaterialsAdapter::begin_material(MORRASK_ATTRIBUTES14(material) attributes) {
+    return mLoader.begin_material(idNameRecord(idOf(attributes), nameOf(attributes)));
+}
+
+bool Collada14MaterialsAdapter::begin_instance_effect(MORRASK_ATTRIBUTES14(instance_effect) attributes) {
+    return mLoader.begin_instance_effect(instanceRecord(attributes));
+}
+
+bool Collada14ImagesAdapter::begin_image(MORRASK_ATTRIBUTES14(image) attributes) {
+    ImageAttributes record;
+    if constexpr (hasData<MORRASK_ATTRIBUTES14(image)>) {
+        if (attributes != nullptr) {
+            record.presentAttributes = attributes->presentAttributes & 0x3u;
+            record.id = attributes->id;
+            record.name = attributes->name;
+            record.format = attributes->format;
+            record.height = attributes->height;
+            record.width = attributes->width;
+            record.depth = attributes->depth;
+        }
+    }
+    return mLoader.begin_image(record);
+}
+
+bool Collada14CamerasAdapter::begin_camera(MORRASK_ATTRIBUTES14(camera) attributes) {
+    return mLoader.begin_camera(idNameRecord(idOf(attributes), nameOf(attributes)));
+}
+
+#define MORRASK_VALUE_BEGIN14(Adapter, element, value)                                  \
+    bool Adapter::begin_##element(MORRASK_ATTRIBUTES14(element) attributes) {           \
+        return mLoader.beginValue(value, sidRecord(attributes));                        \
+    }
+MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, xfov, Loader::XFOV)
+MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, yfov, Loader::YFOV)
+MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, xmag, Loader::XMAG)
+MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, ymag, Loader::YMAG)
+MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, aspect_ratio, Loader::ASPECT_RATIO)
+MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, znear, Loader::ZNEAR)
+MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, zfar, Loader::ZFAR)
+MORRASK_VALUE_BEGIN14(Collada14LightsAdapter, constant_attenuation, Loader::CONSTANT_ATTENUATION)
+MORRASK_VALUE_BEGIN14(Collada14LightsAdapter, linear_attenuation, Loader::LINEAR_ATTENUATION)
+MORRASK_VALUE_BEGIN14(Collada14LightsAdapter, quadratic_attenuation, Loader::QUADRATIC_ATTENUATION)
+MORRASK_VALUE_BEGIN14(Collada14LightsAdapter, falloff_angle, Loader::FALLOFF_ANGLE)
+MORRASK_VALUE_BEGIN14(Collada14LightsAdapter, falloff_exponent, Loader::FALLOFF_EXPONENT)
+#undef MORRASK_VALUE_BEGIN14
+
+bool Collada14LightsAdapter::begin_light(MORRASK_ATTRIBUTES14(light) attributes) {
+    return mLoader.begin_light(idNameRecord(idOf(attributes), nameOf(attributes)));
+}
+
+bool Collada14LightsAdapter::begin_color____TargetableFloat3(MORRASK_ATTRIBUTES14(color____TargetableFloat3) attributes) {
+    return mLoader.begin_color(sidRecord(attributes));
+}
+
+bool Collada14EffectsAdapter::begin_effect(MORRASK_ATTRIBUTES14(effect) attributes) {
+    return mLoader.begin_effect(idNameRecord(idOf(attributes), nameOf(attributes)));
+}
+
+bool Collada14EffectsAdapter::begin_newparam____fx_newparam_common(
+    MORRASK_ATTRIBUTES14(newparam____fx_newparam_common) attributes) {
+    return mLoader.begin_newparam(sidRecord(attributes));
+}
+
+bool Collada14EffectsAdapter::begin_newparam____cg_newparam(MORRASK_ATTRIBUTES14(newparam____cg_newparam) attributes) {
+    return mLoader.begin_newparam_cg(sidRecord(attributes));
+}
+
+bool Collada14EffectsAdapter::begin_profile_COMMON(MORRASK_ATTRIBUTES14(profile_COMMON) attributes) {
+    return mLoader.begin_profile_COMMON(ProfileCommonAttributes{idOf(attributes)});
+}
+
+bool Collada14EffectsAdapter::begin_newparam____common_newparam_type(
+    MORRASK_ATTRIBUTES14(newparam____common_newparam_type) attributes) {
+    return mLoader.begin_newparam_common(sidRecord(attributes));
+}
+
+bool Collada14EffectsAdapter::begin_surface____fx_surface_common(
+    MORRASK_ATTRIBUTES14(surface____fx_surface_common) attributes) {
+    SurfaceAttributes record;
+    if constexpr (hasData<MORRASK_ATTRIBUTES14(surface____fx_surface_common)>) {
+        if (attributes != nullptr) {
+            record.type = attributes->type;
+        }
+    }
+    return mLoader.begin_surface(record);
+}
+
+namespace {
+
+// 1.4 wrap literals (NONE, WRAP, MIRROR, CLAMP, BORDER, then the values outside the
+// enumeration) in the version-independent numbering, which keeps 3 for MIRROR_ONCE.
+constexpr uint32_t wrapValue14(uint32_t value) {
+    return value <= 2 ? value : value + 1;
+}
+
+}  // namespace
+
+bool Collada14EffectsAdapter::data_wrap_s____fx_sampler_wrap_common(uint32_t value) {
+    return mLoader.data_wrap_s(wrapValue14(value));
+}
+
+bool Collada14EffectsAdapter::data_wrap_t____fx_sampler_wrap_common(uint32_t value) {
+    return mLoader.data_wrap_t(wrapValue14(value));
+}
+
+bool Collada14EffectsAdapter::begin_profile_COMMON__technique(
+    MORRASK_ATTRIBUTES14(profile_COMMON__technique) attributes) {
+    EffectTechniqueAttributes record;
+    if constexpr (hasData<MORRASK_ATTRIBUTES14(profile_COMMON__technique)>) {
+        if (attributes != nullptr) {
+            record.id = attributes->id;
+            record.sid = attributes->sid;
+        }
+    }
+    return mLoader.begin_profile_COMMON_technique(record);
+}
+
+bool Collada14EffectsAdapter::begin_transparent(MORRASK_ATTRIBUTES14(transparent) attributes) {
+    TransparentAttributes record;
+    if constexpr (hasData<MORRASK_ATTRIBUTES14(transparent)>) {
+        if (attributes != nullptr) {
+            // 1.4 knows A_ONE (0) and RGB_ZERO (1); the values outside the enumeration follow.
+            const uint32_t opaque = attributes->opaque;
+            record.opaque = opaque == 0 ? TransparentAttributes::A_ONE
+                            : opaque == 1 ? TransparentAttributes::RGB_ZERO
+                                          : opaque + 2;
+        }
+    }
+    return mLoader.begin_transparent(record);
+}
+
+bool Collada14EffectsAdapter::begin_common_color_or_texture_type____color(
+    MORRASK_ATTRIBUTES14(common_color_or_texture_type____color) attributes) {
+    return mLoader.begin_color(sidRecord(attributes));
+}
+
+bool Collada14EffectsAdapter::begin_common_float_or_param_type____float(
+    MORRASK_ATTRIBUTES14(common_float_or_param_type____float) attributes) {
+    return mLoader.begin_float(sidRecord(attributes));
+}
+
+bool Collada14EffectsAdapter::begin_texture(MORRASK_ATTRIBUTES14(texture) attributes) {
+    EffectTextureAttributes record;
+    if constexpr (hasData<MORRASK_ATTRIBUTES14(texture)>) {
+        if (attributes != nullptr) {
+            record.texture = attributes->texture;
+            record.texcoord = attributes->texcoord;
+        }
+    }
+    return mLoader.begin_texture(record);
+}
+
+// ---- Animation and controller adapters
+
+namespace {
+
+template <typename P>
+NameArrayAttributes nameArrayRecord(P a) {
+    NameArrayAttributes record;
+    if constexpr (hasData<P>) {
+        if (a != nullptr) {
+            if ((a->presentAttributes & 0x1u) != 0) {
+                record.count = a->count;
+                record.presentAttributes |= NameArrayAttributes::COUNT_PRESENT;
+            }
+            record.id = a->id;
+            record.name = a->name;
+        }
+    }
+    return record;
+}
+
+}  // namespace
+
+bool Collada14AnimationsAdapter::begin_animation(MORRASK_ATTRIBUTES14(animation) attributes) {
+    return mLoader.begin_animation(idNameRecord(idOf(attributes), nameOf(attributes)));
+}
+
+bool Collada14AnimationsAdapter::begin_Name_array(MORRASK_ATTRIBUTES14(Name_array) attributes) {
+    return mLoader.begin_name_array(nameArrayRecord(attributes));
+}
+
+bool Collada14AnimationsAdapter::begin_sampler(MORRASK_ATTRIBUTES14(sampler) attributes) {
+    SamplerAttributes record;
+    record.id = idOf(attributes);
+    return mLoader.begin_sampler(record);
+}
+
+bool Collada14AnimationsAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) {
+    const InputAttributes record = inputRecord(attributes);
+    return record.semantic != nullptr ? mLoader.begin_sampler_input(record) : true;
+}
+
+bool Collada14AnimationsAdapter::begin_channel(MORRASK_ATTRIBUTES14(channel) attributes) {
+    ChannelAttributes record;
+    if constexpr (hasData<MORRASK_ATTRIBUTES14(channel)>) {
+        if (attributes != nullptr) {
+            record.source = attributes->source;
+            record.target = attributes->target;
+        }
+    }
+    return mLoader.begin_channel(record);
+}
+
+bool Collada14ControllersAdapter::begin_controller(MORRASK_ATTRIBUTES14(controller) attributes) {
+    return mLoader.begin_controller(idNameRecord(idOf(attributes), nameOf(attributes)));
+}
+
+bool Collada14ControllersAdapter::begin_skin(MORRASK_ATTRIBUTES14(skin) attributes) {
+    SkinAttributes record;
+    if constexpr (hasData<MORRASK_ATTRIBUTES14(skin)>) {
+        if (attributes != nullptr && (attributes->presentAttributes & 0x1u) != 0) {
+            record.source = attributes->source;
+            record.presentAttributes = SkinAttributes::SOURCE_PRESENT;
+        }
+    }
+    return mLoader.begin_skin(record);
+}
+
+bool Collada14ControllersAdapter::begin_morph(MORRASK_ATTRIBUTES14(morph) attributes) {
+    MorphAttributes record;
+    if constexpr (hasData<MORRASK_ATTRIBUTES14(morph)>) {
+        if (attributes != nullptr) {
+            record.method = attributes->method;
+            if ((attributes->presentAttributes & 0x1u) != 0) {
+                record.source = attributes->source;
+                record.presentAttributes = MorphAttributes::SOURCE_PRESENT;
+            }
+        }
+    }
+    return mLoader.begin_morph(record);
+}
+
+bool Collada14ControllersAdapter::begin_input____InputLocalOffset(
+    MORRASK_ATTRIBUTES14(input____InputLocalOffset) attributes) {
+    return mLoader.begin_offset_input(offsetInputRecord(attributes));
+}
+
+bool Collada14ControllersAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) {
+    const InputAttributes record = inputRecord(attributes);
+    return record.semantic != nullptr ? mLoader.begin_input(record) : true;
+}
+
+bool Collada14ControllersAdapter::begin_Name_array(MORRASK_ATTRIBUTES14(Name_array) attributes) {
+    return mLoader.begin_name_array(nameArrayRecord(attributes));
+}
+
+bool Collada14ControllersAdapter::begin_IDREF_array(MORRASK_ATTRIBUTES14(IDREF_array) attributes) {
+    return mLoader.begin_idref_array(nameArrayRecord(attributes));
 }
 
 // ---- Geometry sub-loaders (the adapter kind follows the document's version)

@@ -36,6 +36,13 @@ public:
     bool begin_visual_scene(MORRASK_ATTRIBUTES14(visual_scene) attributes) override;
     bool begin_geometry(MORRASK_ATTRIBUTES14(geometry) attributes) override;
     bool begin_library_nodes(MORRASK_ATTRIBUTES14(library_nodes) attributes) override;
+    bool begin_library_materials(MORRASK_ATTRIBUTES14(library_materials) attributes) override;
+    bool begin_library_effects(MORRASK_ATTRIBUTES14(library_effects) attributes) override;
+    bool begin_library_images(MORRASK_ATTRIBUTES14(library_images) attributes) override;
+    bool begin_library_cameras(MORRASK_ATTRIBUTES14(library_cameras) attributes) override;
+    bool begin_library_lights(MORRASK_ATTRIBUTES14(library_lights) attributes) override;
+    bool begin_library_animations(MORRASK_ATTRIBUTES14(library_animations) attributes) override;
+    bool begin_library_controllers(MORRASK_ATTRIBUTES14(library_controllers) attributes) override;
     bool begin_technique(MORRASK_ATTRIBUTES14(technique) attributes) override;
     bool end_technique() override;
 
@@ -203,6 +210,12 @@ public:
     }
     bool begin_accessor(MORRASK_ATTRIBUTES14(accessor) attributes) override;
     bool begin_param(MORRASK_ATTRIBUTES14(param) attributes) override;
+    // The source element's id names the arrays read inside it.
+    bool begin_source(MORRASK_ATTRIBUTES14(source) attributes) override;
+    bool end_source() override {
+        mSources.closeCurrentSource();
+        return true;
+    }
 
 private:
     DataSourceLoader& mSources;

@@ -148,4 +148,93 @@ struct SplineAttributes {
     bool closed = false;
 };
 
+// material, effect, camera, light, animation, controller.
+struct IdNameAttributes {
+    const char* id = nullptr;
+    const char* name = nullptr;
+};
+using MaterialAttributes = IdNameAttributes;
+using EffectAttributes = IdNameAttributes;
+using CameraAttributes = IdNameAttributes;
+using LightAttributes = IdNameAttributes;
+using AnimationAttributes = IdNameAttributes;
+using ControllerAttributes = IdNameAttributes;
+
+struct ImageAttributes {
+    static constexpr uint32_t HEIGHT_PRESENT = 0x1;
+    static constexpr uint32_t WIDTH_PRESENT = 0x2;
+    uint32_t presentAttributes = 0;
+    const char* id = nullptr;
+    const char* sid = nullptr;
+    const char* name = nullptr;
+    const char* format = nullptr;
+    uint64_t height = 0;
+    uint64_t width = 0;
+    uint64_t depth = 1;
+};
+
+struct ProfileCommonAttributes {
+    const char* id = nullptr;
+};
+
+struct EffectTechniqueAttributes {
+    const char* id = nullptr;
+    const char* sid = nullptr;
+};
+
+struct SurfaceAttributes {
+    uint32_t type = 0;
+};
+
+struct SurfaceInitFromAttributes {
+    uint32_t mip = 0;
+    uint32_t slice = 0;
+    uint32_t face = 0;
+};
+
+// Opaque modes in the version-independent numbering.
+struct TransparentAttributes {
+    static constexpr uint32_t A_ONE = 0;
+    static constexpr uint32_t A_ZERO = 1;
+    static constexpr uint32_t RGB_ONE = 2;
+    static constexpr uint32_t RGB_ZERO = 3;
+    uint32_t opaque = A_ONE;
+};
+
+struct EffectTextureAttributes {
+    const char* texture = nullptr;
+    const char* texcoord = nullptr;
+};
+
+struct SamplerAttributes {
+    const char* id = nullptr;
+    uint32_t preBehavior = 7;
+    uint32_t postBehavior = 7;
+};
+
+struct ChannelAttributes {
+    const char* source = nullptr;
+    const char* target = nullptr;
+};
+
+// skin and morph.
+struct SkinAttributes {
+    static constexpr uint32_t SOURCE_PRESENT = 0x1;
+    uint32_t presentAttributes = 0;
+    Orvane::URI source;
+};
+
+struct MorphAttributes {
+    static constexpr uint32_t SOURCE_PRESENT = 0x1;
+    uint32_t presentAttributes = 0;
+    uint32_t method = 0;
+    Orvane::URI source;
+};
+
+struct VertexWeightsAttributes {
+    static constexpr uint32_t COUNT_PRESENT = 0x1;
+    uint32_t presentAttributes = 0;
+    uint64_t count = 0;
+};
+
 }  // namespace Morrask

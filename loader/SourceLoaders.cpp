@@ -13,13 +13,6 @@ namespace Morrask {
 
 namespace {
 
-// Counts from the document only reserve room; arrays grow past this as values arrive.
-constexpr uint64_t MAX_RESERVATION = uint64_t{1} << 20;
-
-constexpr uint64_t cappedReservation(uint64_t count) {
-    return count < MAX_RESERVATION ? count : MAX_RESERVATION;
-}
-
 constexpr std::array<const char*, 23> SEMANTIC_NAMES = {
     "BINORMAL",      "COLOR",         "CONTINUITY", "IMAGE",    "INPUT",      "IN_TANGENT",  "INTERPOLATION",
     "INV_BIND_MATRIX", "JOINT",       "LINEAR_STEPS", "MORPH_TARGET", "MORPH_WEIGHT", "NORMAL", "OUTPUT",
@@ -131,6 +124,15 @@ std::string DataSourceLoader::sourceIdFromUri(const char* text) {
         ++end;
     }
     return std::string(p, end);
+}
+
+bool DataSourceLoader::copyFloatSourceIfEmpty(const SourceBase& source, Daskel::FloatOrDoubleArray& array) {
+    if (source.getDataType() != SourceBase::DATA_TYPE_FLOAT || array.getValuesCount() != 0) {
+        return false;
+    }
+    const auto& values = static_cast<const FloatSource&>(source).values;
+    array.appendValues(values.getData(), values.getCount());
+    return true;
 }
 
 bool DataSourceLoader::moveSourceValues(SourceBase& source, Daskel::FloatOrDoubleArray& array) {

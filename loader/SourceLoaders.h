@@ -14,6 +14,13 @@
 
 namespace Morrask {
 
+// Counts from the document only reserve room; arrays grow past this as values arrive.
+inline constexpr uint64_t MAX_RESERVATION = uint64_t{1} << 20;
+
+constexpr uint64_t cappedReservation(uint64_t count) {
+    return count < MAX_RESERVATION ? count : MAX_RESERVATION;
+}
+
 enum SemanticKind : int32_t {
     SEMANTIC_UNKNOWN = -1,
     SEMANTIC_BINORMAL = 0,
@@ -83,6 +90,8 @@ public:
     void closeCurrentSource();
     SourceBase* findSourceById(const std::string& id) const;
     static std::string sourceIdFromUri(const char* text);
+    // Copies a float source's values into the array while it is empty; false otherwise.
+    static bool copyFloatSourceIfEmpty(const SourceBase& source, Daskel::FloatOrDoubleArray& array);
     // Moves a float source's block into the array (nothing copied); false for other data types.
     static bool moveSourceValues(SourceBase& source, Daskel::FloatOrDoubleArray& array);
 

@@ -113,6 +113,8 @@ TEST(DocumentLoaderTables, PartialLoadsDeliverOnlyTheirKind) {
         {Morrask::ObjectKinds::GEOMETRY, {"geometry", "finish"}},
         {Morrask::ObjectKinds::VISUAL_SCENE, {"visual_scene", "finish"}},
         {Morrask::ObjectKinds::SCENE, {"scene", "finish"}},
+        {Morrask::ObjectKinds::LIGHT, {"light", "finish"}},
+        {Morrask::ObjectKinds::CAMERA, {"camera", "finish"}},
     };
     for (const Case& c : cases) {
         LoaderTest::RecordingErrors errors;

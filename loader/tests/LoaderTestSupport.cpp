@@ -19,6 +19,54 @@ std::vector<T> valuesOf(const Daskel::ArrayPrimitiveType<T>& array) {
 
 }  // namespace
 
+bool RecordingWriter::writeAnimation(const Daskel::Animation* animation) {
+    const auto& curve = static_cast<const Daskel::AnimationCurve&>(*animation);
+    CurveCopy copy;
+    copy.uniqueId = curve.uniqueId;
+    copy.name = curve.name;
+    copy.originalId = curve.originalId;
+    copy.inputDimension = curve.inPhysicalDimension;
+    copy.outputDimensions = valuesOf(curve.outPhysicalDimensions);
+    copy.outDimension = curve.outDimension;
+    copy.interpolation = curve.interpolationType;
+    copy.interpolations = valuesOf(curve.interpolationTypes);
+    copy.inputs = floatsOf(curve.inputValues);
+    copy.outputs = floatsOf(curve.outputValues);
+    copy.inTangents = floatsOf(curve.inTangentValues);
+    copy.outTangents = floatsOf(curve.outTangentValues);
+    curves.push_back(std::move(copy));
+    return record("animation");
+}
+
+bool RecordingWriter::writeSkinControllerData(const Daskel::SkinControllerData* skin) {
+    SkinDataCopy copy;
+    copy.uniqueId = skin->uniqueId;
+    copy.name = skin->name;
+    copy.originalId = skin->originalId;
+    copy.jointsCount = skin->jointsCount;
+    copy.bindShape = skin->bindShapeMatrix;
+    for (uint64_t i = 0; i < skin->inverseBindMatrices.getCount(); ++i) {
+        copy.inverseBindMatrices.push_back(skin->inverseBindMatrices[i]);
+    }
+    copy.weights = floatsOf(skin->weights);
+    copy.jointsPerVertex = valuesOf(skin->jointsPerVertex);
+    copy.weightIndices = valuesOf(skin->weightIndices);
+    copy.jointIndices = valuesOf(skin->jointIndices);
+    skins.push_back(std::move(copy));
+    return record("skin_data");
+}
+
+bool RecordingWriter::writeController(const Daskel::Controller* controller) {
+    if (controller->getControllerType() == Daskel::Controller::SKIN_CONTROLLER) {
+        skinControllers.push_back(
+            std::make_unique<Daskel::SkinController>(static_cast<const Daskel::SkinController&>(*controller)));
+    } else {
+        morphControllers.push_back(
+            std::make_unique<Daskel::MorphController>(static_cast<const Daskel::MorphController&>(*controller)));
+    }
+    return record("controller");
+}
+
 bool RecordingWriter::writeGlobalAsset(const Daskel::FileInfo* asset) {
     assets.push_back(std::make_unique<Daskel::FileInfo>(*asset));
     return record("asset");

@@ -4,6 +4,9 @@
 
 #include "loader/DocumentLoader.h"
 
+#include "framework/Animation.h"
+#include "framework/CameraLight.h"
+#include "framework/Effects.h"
 #include "framework/FileInfo.h"
 #include "framework/Geometry.h"
 #include "framework/Scenes.h"
@@ -46,6 +49,34 @@ struct GeometryCopy {
     std::vector<int32_t> interpolations;
 };
 
+struct CurveCopy {
+    Daskel::UniqueId uniqueId;
+    std::string name;
+    std::string originalId;
+    int32_t inputDimension = 0;
+    std::vector<int32_t> outputDimensions;
+    uint64_t outDimension = 0;
+    int32_t interpolation = 0;
+    std::vector<int32_t> interpolations;
+    std::vector<float> inputs;
+    std::vector<float> outputs;
+    std::vector<float> inTangents;
+    std::vector<float> outTangents;
+};
+
+struct SkinDataCopy {
+    Daskel::UniqueId uniqueId;
+    std::string name;
+    std::string originalId;
+    uint64_t jointsCount = 0;
+    Orvane::Math::Matrix4 bindShape;
+    std::vector<Orvane::Math::Matrix4> inverseBindMatrices;
+    std::vector<float> weights;
+    std::vector<uint32_t> jointsPerVertex;
+    std::vector<uint32_t> weightIndices;
+    std::vector<int32_t> jointIndices;
+};
+
 struct SceneCopy {
     Daskel::UniqueId uniqueId;
     bool hasInstance = false;
@@ -63,15 +94,33 @@ public:
     bool writeVisualScene(const Daskel::VisualScene* visualScene) override;
     bool writeLibraryNodes(const Daskel::LibraryNodes* libraryNodes) override;
     bool writeGeometry(const Daskel::Geometry* geometry) override;
-    bool writeMaterial(const Daskel::Material*) override { return record("material"); }
-    bool writeEffect(const Daskel::Effect*) override { return record("effect"); }
-    bool writeCamera(const Daskel::Camera*) override { return record("camera"); }
-    bool writeImage(const Daskel::Image*) override { return record("image"); }
-    bool writeLight(const Daskel::Light*) override { return record("light"); }
-    bool writeAnimation(const Daskel::Animation*) override { return record("animation"); }
-    bool writeAnimationList(const Daskel::AnimationList*) override { return record("animation_list"); }
-    bool writeSkinControllerData(const Daskel::SkinControllerData*) override { return record("skin_data"); }
-    bool writeController(const Daskel::Controller*) override { return record("controller"); }
+    bool writeMaterial(const Daskel::Material* material) override {
+        materials.push_back(std::make_unique<Daskel::Material>(*material));
+        return record("material");
+    }
+    bool writeEffect(const Daskel::Effect* effect) override {
+        effects.push_back(std::make_unique<Daskel::Effect>(*effect));
+        return record("effect");
+    }
+    bool writeCamera(const Daskel::Camera* camera) override {
+        cameras.push_back(std::make_unique<Daskel::Camera>(*camera));
+        return record("camera");
+    }
+    bool writeImage(const Daskel::Image* image) override {
+        images.push_back(std::make_unique<Daskel::Image>(*image));
+        return record("image");
+    }
+    bool writeLight(const Daskel::Light* light) override {
+        lights.push_back(std::make_unique<Daskel::Light>(*light));
+        return record("light");
+    }
+    bool writeAnimation(const Daskel::Animation* animation) override;
+    bool writeAnimationList(const Daskel::AnimationList* list) override {
+        animationLists.push_back(std::make_unique<Daskel::AnimationList>(*list));
+        return record("animation_list");
+    }
+    bool writeSkinControllerData(const Daskel::SkinControllerData* skin) override;
+    bool writeController(const Daskel::Controller* controller) override;
     bool writeFormulas(const Daskel::Formulas*) override { return record("formulas"); }
     bool writeKinematicsScene(const Daskel::KinematicsScene*) override { return record("kinematics_scene"); }
 
@@ -86,6 +135,16 @@ public:
     std::vector<std::unique_ptr<Daskel::VisualScene>> visualScenes;
     std::vector<std::unique_ptr<Daskel::LibraryNodes>> libraryNodes;
     std::vector<GeometryCopy> geometries;
+    std::vector<std::unique_ptr<Daskel::Material>> materials;
+    std::vector<std::unique_ptr<Daskel::Effect>> effects;
+    std::vector<std::unique_ptr<Daskel::Camera>> cameras;
+    std::vector<std::unique_ptr<Daskel::Image>> images;
+    std::vector<std::unique_ptr<Daskel::Light>> lights;
+    std::vector<CurveCopy> curves;
+    std::vector<std::unique_ptr<Daskel::AnimationList>> animationLists;
+    std::vector<SkinDataCopy> skins;
+    std::vector<std::unique_ptr<Daskel::SkinController>> skinControllers;
+    std::vector<std::unique_ptr<Daskel::MorphController>> morphControllers;
     // What every write answers.
     bool answer = true;
 };

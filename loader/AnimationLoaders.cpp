@@ -1,0 +1,599 @@
+#include "loader/AnimationLoaders.h"
+
+#include "loader/DocumentProcessor.h"
+#include "loader/SidTree.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace Morrask {
+
+namespace {
+
+using Curve = Daskel::AnimationCurve;
+
+constexpr std::array<std::string_view, 8> INTERPOLATION_NAMES = {
+    "", "LINEAR", "BEZIER", "CARDINAL", "HERMITE", "BSPLINE", "STEP", "MIXED",
+};
+
+int32_t interpolationOfName(const ParserString& name) {
+    const std::string_view text(name.text != nullptr ? name.text : "", name.text != nullptr ? name.length : 0);
+    for (std::size_t i = 1; i < INTERPOLATION_NAMES.size(); ++i) {
+        if (text == INTERPOLATION_NAMES[i]) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return Curve::INTERPOLATION_UNKNOWN;
+}
+
+enum SamplerSemantic : int32_t { SAMPLER_NONE, SAMPLER_INPUT, SAMPLER_OUTPUT, SAMPLER_INTERPOLATION, SAMPLER_IN_TANGENT, SAMPLER_OUT_TANGENT };
+
+SamplerSemantic samplerSemantic(const char* semantic) {
+    constexpr std::array<const char*, 6> names = {"", "INPUT", "OUTPUT", "INTERPOLATION", "IN_TANGENT", "OUT_TANGENT"};
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        if (std::strcmp(semantic, names[i]) == 0) {
+            return static_cast<SamplerSemantic>(i);
+        }
+    }
+    return SAMPLER_NONE;
+}
+
+struct ParamPattern {
+    std::vector<std::pair<std::string, std::string>> params;
+    uint32_t animationClass;
+    std::vector<int32_t> quantities;
+};
+
+constexpr int32_t LENGTH = Curve::PHYSICAL_DIMENSION_LENGTH;
+constexpr int32_t ANGLE = Curve::PHYSICAL_DIMENSION_ANGLE;
+constexpr int32_t COLOR = Curve::PHYSICAL_DIMENSION_COLOR;
+constexpr int32_t NUMBER = Curve::PHYSICAL_DIMENSION_NUMBER;
+
+const std::vector<ParamPattern>& paramPatterns() {
+    static const std::vector<ParamPattern> patterns = {
+        {{{"TIME", "float"}}, 1, {}},
+        {{{"", "float"}}, 17, {NUMBER}},
+        {{{"X", "float"}}, 3, {LENGTH}},
+        {{{"Y", "float"}}, 4, {LENGTH}},
+        {{{"Z", "float"}}, 5, {LENGTH}},
+        {{{"R", "float"}}, 8, {COLOR}},
+        {{{"G", "float"}}, 9, {COLOR}},
+        {{{"B", "float"}}, 10, {COLOR}},
+        {{{"A", "float"}}, 11, {COLOR}},
+        {{{"ANGLE", "float"}}, 13, {ANGLE}},
+        {{{"X", "float"}, {"Y", "float"}, {"Z", "float"}}, 2, {LENGTH, LENGTH, LENGTH}},
+        {{{"R", "float"}, {"G", "float"}, {"B", "float"}}, 6, {COLOR, COLOR, COLOR}},
+        {{{"R", "float"}, {"G", "float"}, {"B", "float"}, {"A", "float"}}, 7, {COLOR, COLOR, COLOR, COLOR}},
+        {{{"X", "float"}, {"Y", "float"}, {"Z", "float"}, {"ANGLE", "float"}}, 12, {NUMBER, NUMBER, NUMBER, ANGLE}},
+        {{{"TRANSFORM", "float4x4"}},
+         14,
+         {NUMBER, NUMBER, NUMBER, LENGTH, NUMBER, NUMBER, NUMBER, LENGTH, NUMBER, NUMBER, NUMBER, LENGTH, NUMBER,
+          NUMBER, NUMBER, NUMBER}},
+    };
+    return patterns;
+}
+
+const ParamPattern* matchParams(const std::vector<std::pair<std::string, std::string>>& params) {
+    for (const ParamPattern& pattern : paramPatterns()) {
+        if (pattern.params == params) {
+            return &pattern;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+uint32_t animationClassOfParams(const std::vector<std::pair<std::string, std::string>>& params) {
+    const ParamPattern* pattern = matchParams(params);
+    return pattern != nullptr ? pattern->animationClass : 0;
+}
+
+void InterpolationSource::appendName(const ParserString& name) {
+    const int32_t type = interpolationOfName(name);
+    interpolationTypes.push_back(type);
+    if (type == Curve::INTERPOLATION_BEZIER || type == Curve::INTERPOLATION_HERMITE) {
+        tangentsWanted = true;
+    }
+    if (commonType == Curve::INTERPOLATION_UNKNOWN) {
+        commonType = type;
+    } else if (type != commonType) {
+        commonType = Curve::INTERPOLATION_MIXED;
+    }
+}
+
+// ---- Animations
+
+Daskel::UniqueId LibraryAnimationsLoader::getExtraDataUniqueId() const {
+    return mCurve ? mCurve->uniqueId : Daskel::UniqueId::INVALID;
+}
+
+bool LibraryAnimationsLoader::begin_animation(const AnimationAttributes& attributes) {
+    if (attributes.name != nullptr || attributes.id != nullptr) {
+        mAnimationName = attributes.name != nullptr ? attributes.name : attributes.id;
+    }
+    if (attributes.id != nullptr) {
+        mAnimationId = attributes.id;
+    } else {
+        mAnimationId = "animation_" + std::to_string(mGeneratedIds++);
+    }
+    return true;
+}
+
+bool LibraryAnimationsLoader::end_animation() {
+    mAnimationId.clear();
+    return true;
+}
+
+bool LibraryAnimationsLoader::begin_sampler(const SamplerAttributes& attributes) {
+    mCurve = std::make_unique<Curve>(getUniqueIdById(attributes.id, Daskel::ClassIds::ANIMATION));
+    mCurve->name = mAnimationName;
+    mCurve->originalId = mAnimationId;
+    mCurrentSampler = nullptr;
+    if (attributes.id != nullptr && *attributes.id != '\0') {
+        mCurrentSampler = &mSamplers.emplace(attributes.id, SamplerEntry{mCurve->uniqueId, 0}).first->second;
+    }
+    return true;
+}
+
+bool LibraryAnimationsLoader::begin_sampler_input(const InputAttributes& attributes) {
+    if (!mCurve || attributes.source == nullptr || attributes.semantic == nullptr) {
+        return true;
+    }
+    const SamplerSemantic semantic = samplerSemantic(attributes.semantic);
+    SourceBase* source = semantic != SAMPLER_NONE ? findSourceById(sourceIdFromUri(attributes.source)) : nullptr;
+    if (source == nullptr) {
+        return true;
+    }
+    const bool isFloat = source->getDataType() == SourceBase::DATA_TYPE_FLOAT;
+    switch (semantic) {
+    case SAMPLER_INPUT:
+        if (isFloat) {
+            mCurve->inPhysicalDimension = animationClassOfParams(source->params) == 1 ? Curve::PHYSICAL_DIMENSION_TIME
+                                                                                      : Curve::PHYSICAL_DIMENSION_UNKNOWN;
+            copyFloatSourceIfEmpty(*source, mCurve->inputValues);
+        }
+        break;
+    case SAMPLER_OUTPUT:
+        if (isFloat) {
+            if (mCurrentSampler != nullptr) {
+                const ParamPattern* pattern = matchParams(source->params);
+                mCurrentSampler->animationClass = pattern != nullptr ? pattern->animationClass : 0;
+                if (pattern != nullptr) {
+                    mCurve->outPhysicalDimensions.appendValues(pattern->quantities.data(), pattern->quantities.size());
+                }
+            }
+            copyFloatSourceIfEmpty(*source, mCurve->outputValues);
+            while (mCurve->outPhysicalDimensions.getCount() < source->stride) {
+                mCurve->outPhysicalDimensions.append(Curve::PHYSICAL_DIMENSION_UNKNOWN);
+            }
+            mCurve->outDimension = source->stride;
+        }
+        break;
+    case SAMPLER_INTERPOLATION:
+        if (source->getDataType() == SourceBase::DATA_TYPE_INTERPOLATION &&
+            mCurve->interpolationType == Curve::INTERPOLATION_UNKNOWN) {
+            const auto& interpolation = static_cast<const InterpolationSource&>(*source);
+            mCurve->interpolationType = static_cast<Curve::InterpolationType>(interpolation.commonType);
+            mTangentsWanted = interpolation.tangentsWanted;
+            if (interpolation.commonType == Curve::INTERPOLATION_MIXED) {
+                mCurve->interpolationTypes.appendValues(interpolation.interpolationTypes.data(),
+                                                        interpolation.interpolationTypes.size());
+            }
+        }
+        break;
+    case SAMPLER_IN_TANGENT:
+    case SAMPLER_OUT_TANGENT:
+        if (isFloat && mTangentsWanted) {
+            copyFloatSourceIfEmpty(*source,
+                                   semantic == SAMPLER_IN_TANGENT ? mCurve->inTangentValues : mCurve->outTangentValues);
+        }
+        break;
+    case SAMPLER_NONE:
+        break;
+    }
+    return true;
+}
+
+bool LibraryAnimationsLoader::end_sampler() {
+    bool result = true;
+    if (mCurve) {
+        if (!mTangentsWanted) {
+            mCurve->inTangentValues.releaseMemory();
+            mCurve->outTangentValues.releaseMemory();
+        }
+        if (wantsKind(ObjectKinds::ANIMATION)) {
+            if (mCurve->interpolationType == Curve::INTERPOLATION_UNKNOWN) {
+                mCurve->interpolationType = Curve::INTERPOLATION_LINEAR;
+            }
+            if (validateAnimationCurve(mCurve.get(), true) != 0) {
+                handleLoaderError(ERROR_DATA_NOT_VALID, "Animation curve \"" + mCurve->name + "\" not valid!", 0);
+            } else {
+                result = writer()->writeAnimation(mCurve.get());
+            }
+        }
+    }
+    mCurve.reset();
+    mCurrentSampler = nullptr;
+    mTangentsWanted = true;
+    return result;
+}
+
+bool LibraryAnimationsLoader::begin_channel(const ChannelAttributes& attributes) {
+    const auto entry = mSamplers.find(sourceIdFromUri(attributes.source));
+    if (entry == mSamplers.end()) {
+        return true;
+    }
+    getDocumentLoader()->pendingAnimationBindings().push_back(
+        PendingAnimationBinding{entry->second.curve, entry->second.animationClass,
+                                SidAddress(attributes.target != nullptr ? attributes.target : "")});
+    return true;
+}
+
+bool LibraryAnimationsLoader::begin_name_array(const NameArrayAttributes& attributes) {
+    auto source = std::make_unique<InterpolationSource>(mCurrentSourceId);
+    if ((attributes.presentAttributes & NameArrayAttributes::COUNT_PRESENT) != 0) {
+        source->interpolationTypes.reserve(cappedReservation(attributes.count));
+    }
+    mCurrentSource = std::move(source);
+    if (attributes.id != nullptr) {
+        mCurrentArrayId = attributes.id;
+    }
+    return true;
+}
+
+bool LibraryAnimationsLoader::data_name_array(const ParserString* values, uint64_t count) {
+    if (!mCurrentSource || mCurrentSource->getDataType() != SourceBase::DATA_TYPE_INTERPOLATION) {
+        return true;
+    }
+    auto& source = static_cast<InterpolationSource&>(*mCurrentSource);
+    for (uint64_t i = 0; i < count; ++i) {
+        source.appendName(values[i]);
+    }
+    return true;
+}
+
+bool LibraryAnimationsLoader::end_library_animations() {
+    moveUpInSidTree();
+    returnParserToCaller();
+    return true;
+}
+
+// ---- Controllers
+
+namespace {
+
+enum ControllerSemantic : int32_t { C_NONE, C_JOINT, C_INV_BIND_MATRIX, C_WEIGHT, C_MORPH_TARGET, C_MORPH_WEIGHT };
+
+ControllerSemantic controllerSemantic(const char* semantic) {
+    constexpr std::array<const char*, 6> names = {"", "JOINT", "INV_BIND_MATRIX", "WEIGHT", "MORPH_TARGET", "MORPH_WEIGHT"};
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        if (semantic != nullptr && std::strcmp(semantic, names[i]) == 0) {
+            return static_cast<ControllerSemantic>(i);
+        }
+    }
+    return C_NONE;
+}
+
+}  // namespace
+
+// A morph still open (the parse stopped inside it) leaves nothing addressable.
+LibraryControllersLoader::~LibraryControllersLoader() {
+    if (mMorph && mMorphWeightsNode != nullptr) {
+        mMorphWeightsNode->setTarget(nullptr, SID_TARGET_NONE);
+    }
+}
+
+Daskel::UniqueId LibraryControllersLoader::getExtraDataUniqueId() const {
+    if (mSkin) {
+        return mSkin->uniqueId;
+    }
+    return mMorph ? mMorph->uniqueId : Daskel::UniqueId::INVALID;
+}
+
+bool LibraryControllersLoader::end_library_controllers() {
+    moveUpInSidTree();
+    returnParserToCaller();
+    return true;
+}
+
+bool LibraryControllersLoader::begin_controller(const ControllerAttributes& attributes) {
+    // Nothing of the previous controller names or shapes this one.
+    mControllerOriginalId.clear();
+    mBindShape = Orvane::Math::Matrix4();
+    mBindShapeIndex = 0;
+    if (attributes.id != nullptr) {
+        mControllerId = attributes.id;
+        mControllerOriginalId = attributes.id;
+    }
+    if (attributes.name != nullptr || attributes.id != nullptr) {
+        mControllerName = attributes.name != nullptr ? attributes.name : attributes.id;
+    }
+    return true;
+}
+
+bool LibraryControllersLoader::end_controller() {
+    mControllerId.clear();
+    mControllerName.clear();
+    mBindShapeIndex = 0;
+    return true;
+}
+
+bool LibraryControllersLoader::begin_skin(const SkinAttributes& attributes) {
+    mKind = KIND_SKIN;
+    mSkin = std::make_unique<Daskel::SkinControllerData>(
+        getUniqueIdById(mControllerId.empty() ? nullptr : mControllerId.c_str(), Daskel::ClassIds::SKIN_CONTROLLER_DATA));
+    mSkin->originalId = mControllerOriginalId;
+    mSkin->name = mControllerName;
+    mSourceGeometry = findUniqueIdByUrl(attributes.source, false);
+    getDocumentLoader()->controllerSources()[mSkin->uniqueId] = Orvane::URI(getFileUri(), attributes.source.getURIString());
+    return true;
+}
+
+bool LibraryControllersLoader::end_skin() {
+    bool result = true;
+    if (mSkin && validateSkinControllerData(mSkin.get(), true) == 0) {
+        result = writer()->writeSkinControllerData(mSkin.get());
+    }
+    mSkin.reset();
+    endSkinOrMorph();
+    return result;
+}
+
+bool LibraryControllersLoader::begin_morph(const MorphAttributes& attributes) {
+    mKind = KIND_MORPH;
+    mMorph = std::make_unique<Daskel::MorphController>(
+        getUniqueIdById(mControllerId.empty() ? nullptr : mControllerId.c_str(), Daskel::ClassIds::CONTROLLER));
+    mSourceGeometry = getDocumentLoader()->getUniqueId(Orvane::URI(getFileUri(), attributes.source.getURIString()),
+                                                       Daskel::ClassIds::GEOMETRY);
+    mMorph->source = mSourceGeometry;
+    mMorph->originalId = mControllerOriginalId;
+    mMorph->name = mControllerName;
+    return true;
+}
+
+bool LibraryControllersLoader::end_morph() {
+    if (mMorph) {
+        addController(mMorph.release());
+    }
+    mMorphWeightsNode = nullptr;
+    endSkinOrMorph();
+    return true;
+}
+
+void LibraryControllersLoader::endSkinOrMorph() {
+    mNameArrays.clear();
+    mNameList = nullptr;
+    mSourceGeometry = Daskel::UniqueId::INVALID;
+    mKind = KIND_NONE;
+}
+
+bool LibraryControllersLoader::end_vertex_weights() {
+    mJointOffset = mWeightOffset = mLargestOffset = mPosition = 0;
+    return true;
+}
+
+bool LibraryControllersLoader::begin_offset_input(const OffsetInputAttributes& attributes) {
+    const uint64_t offset =
+        (attributes.presentAttributes & OffsetInputAttributes::OFFSET_PRESENT) != 0 ? attributes.offset : 0;
+    if (offset > mLargestOffset) {
+        mLargestOffset = offset;
+    }
+    if (attributes.source == nullptr) {
+        return true;
+    }
+    const ControllerSemantic semantic = controllerSemantic(attributes.semantic);
+    if (semantic == C_JOINT) {
+        mJointOffset = offset;
+    } else if (semantic == C_WEIGHT) {
+        mWeightOffset = offset;
+        SourceBase* source = findSourceById(sourceIdFromUri(attributes.source));
+        // A source hands its values over once; a later skin naming it gets a copy of none.
+        if (mSkin && source != nullptr) {
+            moveSourceValues(*source, mSkin->weights);
+        }
+    }
+    return true;
+}
+
+bool LibraryControllersLoader::data_vcount(const uint64_t* values, uint64_t count) {
+    if (mSkin) {
+        for (uint64_t i = 0; i < count; ++i) {
+            mSkin->jointsPerVertex.append(static_cast<uint32_t>(static_cast<int32_t>(values[i])));
+        }
+    }
+    return true;
+}
+
+bool LibraryControllersLoader::data_v(const int64_t* values, uint64_t count) {
+    if (!mSkin) {
+        return true;
+    }
+    for (uint64_t i = 0; i < count; ++i) {
+        const auto value = static_cast<int32_t>(values[i]);
+        if (mPosition == mJointOffset) {
+            mSkin->jointIndices.append(value);
+        }
+        if (mPosition == mWeightOffset) {
+            mSkin->weightIndices.append(static_cast<uint32_t>(value));
+        }
+        mPosition = mPosition == mLargestOffset ? 0 : mPosition + 1;
+    }
+    return true;
+}
+
+void LibraryControllersLoader::beginNameList(NameTable& table, const NameArrayAttributes& attributes) {
+    mNameList = nullptr;
+    if (mCurrentSourceId.empty()) {
+        return;
+    }
+    mNameList = &table[mCurrentSourceId];
+    if ((attributes.presentAttributes & NameArrayAttributes::COUNT_PRESENT) != 0) {
+        mNameList->reserve(mNameList->size() + cappedReservation(attributes.count));
+    }
+}
+
+bool LibraryControllersLoader::begin_name_array(const NameArrayAttributes& attributes) {
+    beginNameList(mNameArrays, attributes);
+    return true;
+}
+
+bool LibraryControllersLoader::begin_idref_array(const NameArrayAttributes& attributes) {
+    beginNameList(mIdrefArrays, attributes);
+    return true;
+}
+
+bool LibraryControllersLoader::data_name_array(const ParserString* values, uint64_t count) {
+    if (mNameList != nullptr) {
+        for (uint64_t i = 0; i < count; ++i) {
+            mNameList->emplace_back(values[i].text != nullptr ? values[i].text : "",
+                                    values[i].text != nullptr ? values[i].length : 0);
+        }
+    }
+    return true;
+}
+
+bool LibraryControllersLoader::data_bind_shape_matrix(const float* values, uint64_t count) {
+    // Values past the sixteenth have no place in the matrix.
+    for (uint64_t i = 0; i < count && mBindShapeIndex < 16; ++i) {
+        mBindShape.setValue(static_cast<int>(mBindShapeIndex++), static_cast<double>(values[i]));
+    }
+    return true;
+}
+
+bool LibraryControllersLoader::end_bind_shape_matrix() {
+    if (mSkin) {
+        mSkin->bindShapeMatrix = mBindShape;
+    }
+    return true;
+}
+
+bool LibraryControllersLoader::begin_input(const InputAttributes& attributes) {
+    if (attributes.source == nullptr) {
+        return true;
+    }
+    const std::string sourceId = sourceIdFromUri(attributes.source);
+    switch (controllerSemantic(attributes.semantic)) {
+    case C_JOINT:
+        return mSkin ? joints(sourceId) : true;
+    case C_INV_BIND_MATRIX:
+        if (mSkin) {
+            inverseBindMatrices(sourceId);
+        }
+        return true;
+    case C_MORPH_TARGET:
+        return mMorph ? morphTargets(sourceId) : true;
+    case C_MORPH_WEIGHT:
+        if (mMorph) {
+            morphWeights(sourceId);
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool LibraryControllersLoader::joints(const std::string& sourceId) {
+    bool namesAreIds = false;
+    auto found = mNameArrays.find(sourceId);
+    if (found == mNameArrays.end()) {
+        found = mIdrefArrays.find(sourceId);
+        namesAreIds = found != mIdrefArrays.end();
+        if (!namesAreIds) {
+            return !handleLoaderError(ERROR_CONTROLLER_SOURCE,
+                                      "Source with id \"" + sourceId + "\" in skin controller with  id \"" +
+                                          mControllerOriginalId +
+                                          "\" used in input with semantic SEMANTIC_JOINT could not be found!",
+                                      0);
+        }
+    }
+    const std::vector<std::string>& names = found->second;
+    FileLoader* fileLoader = getFileLoader();
+    fileLoader->addSkinJointNames(mSkin->uniqueId, names, namesAreIds);
+    // Instance controllers read before this skin get their skin controller now.
+    if (wantsKind(ObjectKinds::CONTROLLER) && mSourceGeometry.isValid()) {
+        auto& table = getDocumentLoader()->instanceControllers();
+        if (auto waiting = table.find(mSkin->uniqueId); waiting != table.end()) {
+            auto& records = waiting->second;
+            for (auto record = records.begin(); record != records.end();) {
+                if (fileLoader->createSkinController(*record, mSkin->uniqueId, mSourceGeometry, names, namesAreIds)) {
+                    record = records.erase(record);
+                } else {
+                    ++record;
+                }
+            }
+        }
+    }
+    mSkin->jointsCount = names.size();
+    return true;
+}
+
+void LibraryControllersLoader::inverseBindMatrices(const std::string& sourceId) {
+    SourceBase* source = findSourceById(sourceId);
+    if (source == nullptr || source->getDataType() != SourceBase::DATA_TYPE_FLOAT) {
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          "SourceBase of skin controller with semantic SEMANTIC_INV_BIND_MATRIX not valid!", 0);
+        return;
+    }
+    if (source->stride != 16) {
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          "Stride of sourceBase of skin controller with semantic SEMANTIC_INV_BIND_MATRIX not valid!", 0);
+        return;
+    }
+    const auto& values = static_cast<const FloatSource&>(*source).values;
+    const uint64_t count = values.getCount() / 16;
+    Daskel::Matrix4Array& matrices = mSkin->inverseBindMatrices;
+    matrices.allocMemory(count);
+    matrices.setCount(count);
+    for (uint64_t m = 0; m < count; ++m) {
+        Orvane::Math::Matrix4 matrix;
+        for (int i = 0; i < 16; ++i) {
+            matrix.setValue(i, static_cast<double>(values[16 * m + static_cast<uint64_t>(i)]));
+        }
+        matrices[m] = matrix;
+    }
+}
+
+bool LibraryControllersLoader::morphTargets(const std::string& sourceId) {
+    const auto found = mIdrefArrays.find(sourceId);
+    if (found == mIdrefArrays.end()) {
+        return !handleLoaderError(ERROR_CONTROLLER_SOURCE,
+                                  "Source with id \"" + sourceId + "\" in morph controller with  id \"" +
+                                      mControllerOriginalId +
+                                      "\" used in input with semantic SEMANTIC_MORPH_TARGET could not be found!",
+                                  0);
+    }
+    const std::vector<std::string>& names = found->second;
+    Daskel::UniqueIdArray& targets = mMorph->morphTargets;
+    targets.allocMemory(names.size());
+    targets.setCount(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        targets[i] = getUniqueIdById(names[i].c_str(), Daskel::ClassIds::GEOMETRY);
+    }
+    return true;
+}
+
+void LibraryControllersLoader::morphWeights(const std::string& sourceId) {
+    SourceBase* source = findSourceById(sourceId);
+    if (source == nullptr || source->getDataType() != SourceBase::DATA_TYPE_FLOAT) {
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          "SourceBase of skin controller with semantic SEMANTIC_MORPH_WEIGHT not valid!", 0);
+        return;
+    }
+    if (source->stride == 0) {
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          "Stride of sourceBase of skin controller with semantic SEMANTIC_MORPH_WEIGHT not found! "
+                          "Assuming stride 1!",
+                          0);
+    } else if (source->stride != 1) {
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          "Stride of sourceBase of skin controller with semantic SEMANTIC_MORPH_WEIGHT not valid!", 0);
+        return;
+    }
+    mMorphWeightsNode = addAnimatableToSidTree(sourceId.c_str(), nullptr, &mMorph->morphWeights);
+    moveUpInSidTree();
+    copyFloatSourceIfEmpty(*source, mMorph->morphWeights);
+}
+
+}  // namespace Morrask

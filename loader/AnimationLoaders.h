@@ -1,0 +1,117 @@
+// The part loaders of the animation and controller libraries.
+#pragma once
+
+#include "loader/SourceLoaders.h"
+
+#include "framework/Animation.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Morrask {
+
+// The names of a Name_array inside an animation source, as interpolation types.
+class InterpolationSource : public SourceBase {
+public:
+    using SourceBase::SourceBase;
+    DataType getDataType() const override { return DATA_TYPE_INTERPOLATION; }
+    void appendName(const ParserString& name);
+
+    std::vector<int32_t> interpolationTypes;
+    int32_t commonType = Daskel::AnimationCurve::INTERPOLATION_UNKNOWN;
+    bool tangentsWanted = false;
+};
+
+// The animation class that a source's params give (0 when they match no pattern).
+uint32_t animationClassOfParams(const std::vector<std::pair<std::string, std::string>>& params);
+
+class LibraryAnimationsLoader : public DataSourceLoader {
+public:
+    using DataSourceLoader::DataSourceLoader;
+
+    Daskel::UniqueId getExtraDataUniqueId() const override;
+    bool begin_animation(const AnimationAttributes& attributes);
+    bool end_animation();
+    bool begin_sampler(const SamplerAttributes& attributes);
+    bool end_sampler();
+    bool begin_sampler_input(const InputAttributes& attributes);
+    bool begin_channel(const ChannelAttributes& attributes);
+    bool begin_name_array(const NameArrayAttributes& attributes);
+    bool data_name_array(const ParserString* values, uint64_t count);
+    bool end_library_animations();
+
+private:
+    struct SamplerEntry {
+        Daskel::UniqueId curve;
+        uint32_t animationClass = 0;
+    };
+
+    std::string mAnimationId;
+    std::string mAnimationName;
+    uint64_t mGeneratedIds = 0;
+    std::unique_ptr<Daskel::AnimationCurve> mCurve;
+    std::map<std::string, SamplerEntry> mSamplers;
+    SamplerEntry* mCurrentSampler = nullptr;
+    bool mTangentsWanted = true;
+};
+
+class LibraryControllersLoader : public DataSourceLoader {
+public:
+    using DataSourceLoader::DataSourceLoader;
+    ~LibraryControllersLoader() override;
+
+    Daskel::UniqueId getExtraDataUniqueId() const override;
+    bool end_library_controllers();
+    bool begin_controller(const ControllerAttributes& attributes);
+    bool end_controller();
+    bool begin_skin(const SkinAttributes& attributes);
+    bool end_skin();
+    bool begin_morph(const MorphAttributes& attributes);
+    bool end_morph();
+    bool end_vertex_weights();
+    bool begin_offset_input(const OffsetInputAttributes& attributes);
+    bool data_vcount(const uint64_t* values, uint64_t count);
+    bool data_v(const int64_t* values, uint64_t count);
+    bool begin_name_array(const NameArrayAttributes& attributes);
+    bool data_name_array(const ParserString* values, uint64_t count);
+    bool begin_idref_array(const NameArrayAttributes& attributes);
+    bool data_idref_array(const ParserString* values, uint64_t count) { return data_name_array(values, count); }
+    bool end_bind_shape_matrix();
+    bool data_bind_shape_matrix(const float* values, uint64_t count);
+    bool begin_input(const InputAttributes& attributes);
+
+private:
+    enum Kind : int32_t { KIND_NONE = 0, KIND_SKIN = 1, KIND_MORPH = 2 };
+    using NameTable = std::map<std::string, std::vector<std::string>>;
+
+    bool joints(const std::string& sourceId);
+    void inverseBindMatrices(const std::string& sourceId);
+    bool morphTargets(const std::string& sourceId);
+    void beginNameList(NameTable& table, const NameArrayAttributes& attributes);
+    void morphWeights(const std::string& sourceId);
+    // Ends a skin or morph: the per-element tables and ids start afresh.
+    void endSkinOrMorph();
+
+    std::string mControllerId;
+    std::string mControllerName;
+    std::string mControllerOriginalId;
+    Kind mKind = KIND_NONE;
+    std::unique_ptr<Daskel::SkinControllerData> mSkin;
+    std::unique_ptr<Daskel::MorphController> mMorph;
+    SidTreeNode* mMorphWeightsNode = nullptr;
+    Daskel::UniqueId mSourceGeometry;
+    NameTable mNameArrays;
+    NameTable mIdrefArrays;
+    std::vector<std::string>* mNameList = nullptr;
+    uint64_t mJointOffset = 0;
+    uint64_t mWeightOffset = 0;
+    uint64_t mLargestOffset = 0;
+    uint64_t mPosition = 0;
+    Orvane::Math::Matrix4 mBindShape;
+    uint64_t mBindShapeIndex = 0;
+};
+
+}  // namespace Morrask

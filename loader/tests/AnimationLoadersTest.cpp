@@ -1,0 +1,280 @@
+// Animation curves, channel bindings, skin data and morph controllers read from documents.
+#include "LoaderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Loaded {
+    LoaderTest::RecordingErrors errors;
+    Morrask::DocumentLoader loader{&errors};
+    LoaderTest::RecordingWriter writer;
+
+    explicit Loaded(const std::string& body, Morrask::ObjectKindFlags kinds = Morrask::ObjectKinds::ALL) {
+        loader.setObjectKinds(kinds);
+        EXPECT_TRUE(LoaderTest::loadText(loader, writer, LoaderTest::document14(body)));
+    }
+    bool hasError(const std::string& text) const {
+        for (const auto& e : errors.errors)
+            if (e.message.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+std::string floats(const std::string& id, const std::string& values, int count, int stride, const std::string& params) {
+    return "<source id=\"" + id + "\"><float_array id=\"" + id + "-a\" count=\"" + std::to_string(count) + "\">" +
+           values + "</float_array><technique_common><accessor source=\"#" + id + "-a\" count=\"" +
+           std::to_string(count / (stride == 0 ? 1 : stride)) + "\"" +
+           (stride == 0 ? std::string() : " stride=\"" + std::to_string(stride) + "\"") + ">" + params +
+           "</accessor></technique_common></source>";
+}
+
+std::string names(const std::string& id, const std::string& element, const std::string& values, int count) {
+    return "<source id=\"" + id + "\"><" + element + " id=\"" + id + "-a\" count=\"" + std::to_string(count) + "\">" +
+           values + "</" + element + "></source>";
+}
+
+const char* const TIME = "<param name=\"TIME\" type=\"float\"/>";
+const char* const XYZ = "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/>";
+
+std::string input(const char* semantic, const std::string& source) {
+    return std::string("<input semantic=\"") + semantic + "\" source=\"#" + source + "\"/>";
+}
+
+}  // namespace
+
+TEST(AnimationsLoader, CurvesTakeTheirSamplerInputs) {
+    const std::string tangents = floats("it", "0 0 0 0 0 0 0 0 0 0 0 0", 12, 6, "") +
+                                 floats("ot", "1 1 1 1 1 1 1 1 1 1 1 1", 12, 6, "");
+    struct Case {
+        std::string interpolation;
+        int outStride;
+        int32_t expectedInterpolation;
+        std::vector<int32_t> perKey;
+        bool tangentsKept;
+        std::vector<int32_t> dimensions;
+    } cases[] = {
+        {"LINEAR LINEAR", 3, 1, {}, false, {2, 2, 2}},
+        {"LINEAR BEZIER", 3, 7, {1, 2}, true, {2, 2, 2}},
+        {"", 3, 1, {}, false, {2, 2, 2}},
+        {"STEP STEP", 4, 6, {}, false, {2, 2, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string out = c.outStride == 3 ? floats("out", "0 0 0 1 2 3", 6, 3, XYZ)
+                                                 : floats("out", "0 0 0 0 1 2 3 4", 8, 4, XYZ);
+        const std::string interpolation =
+            c.interpolation.empty() ? std::string() : names("ip", "Name_array", c.interpolation, 2);
+        Loaded loaded("<library_animations><animation id=\"a\" name=\"Move\">" + floats("in", "0 1", 2, 1, TIME) + out +
+                      interpolation + tangents + "<sampler id=\"s\">" + input("INPUT", "in") + input("OUTPUT", "out") +
+                      (c.interpolation.empty() ? std::string() : input("INTERPOLATION", "ip")) +
+                      (c.interpolation.empty() ? std::string()
+                                               : input("IN_TANGENT", "it") + input("OUT_TANGENT", "ot")) +
+                      "</sampler></animation></library_animations>");
+        ASSERT_EQ(loaded.writer.curves.size(), 1u) << c.interpolation << (loaded.errors.errors.empty() ? "" : loaded.errors.errors[0].message);
+        const LoaderTest::CurveCopy& curve = loaded.writer.curves[0];
+        EXPECT_EQ(curve.name, "Move");
+        EXPECT_EQ(curve.originalId, "a");
+        EXPECT_EQ(curve.inputDimension, 1);
+        EXPECT_EQ(curve.inputs, (std::vector<float>{0, 1}));
+        EXPECT_EQ(curve.outDimension, static_cast<uint64_t>(c.outStride)) << c.interpolation;
+        EXPECT_EQ(curve.outputDimensions, c.dimensions) << c.interpolation;
+        EXPECT_EQ(curve.interpolation, c.expectedInterpolation) << c.interpolation;
+        EXPECT_EQ(curve.interpolations, c.perKey) << c.interpolation;
+        EXPECT_EQ(curve.inTangents.size(), c.tangentsKept ? 12u : 0u) << c.interpolation;
+        EXPECT_EQ(curve.outTangents.size(), c.tangentsKept ? 12u : 0u) << c.interpolation;
+    }
+}
+
+TEST(AnimationsLoader, GeneratedIdsUnboundSamplersAndInvalidCurves) {
+    const std::string sources = floats("in", "0 1", 2, 1, TIME) + floats("out", "0 1", 2, 1, "<param type=\"float\"/>");
+    Loaded loaded("<library_animations>"
+                  "<animation><source id=\"i0\"><float_array id=\"i0a\" count=\"2\">0 1</float_array><technique_common>"
+                  "<accessor source=\"#i0a\" count=\"2\">" + std::string(TIME) + "</accessor></technique_common></source>"
+                  "<source id=\"o0\"><float_array id=\"o0a\" count=\"2\">5 6</float_array><technique_common>"
+                  "<accessor source=\"#o0a\" count=\"2\"><param type=\"float\"/></accessor></technique_common></source>"
+                  "<sampler>" + input("INPUT", "i0") + input("OUTPUT", "o0") + "</sampler></animation>"
+                  "<animation name=\"Broken\"><sampler id=\"empty\">" + input("INPUT", "i0") + "</sampler>"
+                  "<channel source=\"#empty\" target=\"n/t.X\"/></animation>"
+                  "</library_animations>");
+    ASSERT_EQ(loaded.writer.curves.size(), 1u);
+    EXPECT_EQ(loaded.writer.curves[0].originalId, "animation_0");
+    // Without a sampler id there is no entry to classify the output for.
+    EXPECT_EQ(loaded.writer.curves[0].outputDimensions, (std::vector<int32_t>{0}));
+    EXPECT_EQ(loaded.writer.curves[0].outputs, (std::vector<float>{5, 6}));
+    EXPECT_TRUE(loaded.hasError("Animation curve \"Broken\" not valid!"));
+    // The invalid curve's sampler still binds its channel.
+    ASSERT_EQ(loaded.loader.pendingAnimationBindings().size(), 1u);
+    EXPECT_EQ(loaded.loader.pendingAnimationBindings()[0].target.toString(), "n/t.X");
+}
+
+TEST(AnimationsLoader, ChannelsBecomeAnimationListsOfTheirTargets) {
+    const std::string library =
+        "<library_animations><animation id=\"a\">" + floats("in", "0 1", 2, 1, TIME) +
+        floats("out", "0 1", 2, 1, "<param name=\"X\" type=\"float\"/>") + "<sampler id=\"s\">" +
+        input("INPUT", "in") + input("OUTPUT", "out") +
+        "</sampler><channel source=\"#s\" target=\"n/tr.X\"/><channel source=\"#s\" target=\"n/tr(2)\"/>"
+        "<channel source=\"#s\" target=\"n/m(1)(3)\"/><channel source=\"#s\" target=\"n/missing\"/>"
+        "<channel source=\"#nosampler\" target=\"n/tr\"/></animation></library_animations>";
+    const std::string scene =
+        "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><translate sid=\"tr\">0 0 0</translate>"
+        "<matrix sid=\"m\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node></visual_scene></library_visual_scenes>";
+    Loaded loaded(library + scene);
+    ASSERT_EQ(loaded.writer.curves.size(), 1u);
+    ASSERT_EQ(loaded.writer.animationLists.size(), 2u);
+    const Daskel::AnimationList& translate = *loaded.writer.animationLists[0];
+    ASSERT_EQ(translate.bindings.getCount(), 2u);
+    EXPECT_EQ(translate.bindings[0].animation, loaded.writer.curves[0].uniqueId);
+    EXPECT_EQ(translate.bindings[0].animationClass, 3);
+    EXPECT_EQ(translate.bindings[1].animationClass, 15);
+    EXPECT_EQ(translate.bindings[1].firstIndex, 2u);
+    const Daskel::AnimationList& matrix = *loaded.writer.animationLists[1];
+    EXPECT_EQ(matrix.bindings[0].animationClass, 16);
+    EXPECT_EQ(matrix.bindings[0].firstIndex, 1u);
+    EXPECT_EQ(matrix.bindings[0].secondIndex, 3u);
+    const Daskel::Node& node = *loaded.writer.visualScenes.at(0)->rootNodes[0];
+    EXPECT_EQ(node.transformations[0]->animationList, translate.uniqueId);
+
+    // Without the animation kind no curve is written, but the channels still bind.
+    Loaded withoutCurves(library + scene, Morrask::ObjectKinds::ALL & ~Morrask::ObjectKinds::ANIMATION);
+    EXPECT_TRUE(withoutCurves.writer.curves.empty());
+    EXPECT_EQ(withoutCurves.loader.pendingAnimationBindings().size(), 4u);
+}
+
+namespace {
+
+const char* const WEIGHTS =
+    "<vertex_weights count=\"2\"><input semantic=\"JOINT\" source=\"#j\" offset=\"0\"/>"
+    "<input semantic=\"WEIGHT\" source=\"#w\" offset=\"1\"/><vcount>1 1</vcount><v>0 0 1 1</v></vertex_weights>";
+
+std::string skin(const std::string& controllerAttributes, const std::string& jointsElement, const std::string& matrices,
+                 int matrixStride, const std::string& weights = WEIGHTS) {
+    return "<controller " + controllerAttributes + "><skin source=\"#g\">" +
+           names("j", jointsElement, "a b c", 3) + floats("m", matrices, 48, matrixStride, "") +
+           floats("w", "1 0.5", 2, 1, "") + "<joints>" + input("JOINT", "j") + input("INV_BIND_MATRIX", "m") +
+           "</joints>" + weights + "</skin></controller>";
+}
+
+const char* const IDENTITY3 =
+    "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 1 0 0 0 0 1 0 0 0 0 1 5 0 0 0 1";
+
+std::string geometry() {
+    return "<library_geometries><geometry id=\"g\"><mesh>" + floats("gp", "0 0 0 1 0 0 0 1 0", 9, 3, XYZ) +
+           "<vertices id=\"gv\"><input semantic=\"POSITION\" source=\"#gp\"/></vertices>"
+           "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#gv\" offset=\"0\"/><p>0 1 2</p></triangles>"
+           "</mesh></geometry><geometry id=\"g2\"><mesh>" + floats("g2p", "0 0 0 1 0 0 0 1 0", 9, 3, XYZ) +
+           "<vertices id=\"g2v\"><input semantic=\"POSITION\" source=\"#g2p\"/></vertices></mesh></geometry>"
+           "</library_geometries>";
+}
+
+}  // namespace
+
+TEST(ControllersLoader, SkinDataJointsMatricesAndWeights) {
+    struct Case {
+        const char* weights;
+        std::vector<int32_t> joints;
+        std::vector<uint32_t> weightIndices;
+    } cases[] = {
+        {"<vertex_weights count=\"2\"><input semantic=\"JOINT\" source=\"#j\" offset=\"0\"/>"
+         "<input semantic=\"WEIGHT\" source=\"#w\" offset=\"1\"/><vcount>1 1</vcount><v>0 0 1 1</v></vertex_weights>",
+         {0, 1},
+         {0, 1}},
+        {"<vertex_weights count=\"2\"><input semantic=\"JOINT\" source=\"#j\" offset=\"0\"/>"
+         "<input semantic=\"WEIGHT\" source=\"#w\" offset=\"0\"/><vcount>1 1</vcount><v>0 1</v></vertex_weights>",
+         {0, 1},
+         {0, 1}},
+    };
+    for (const Case& c : cases) {
+        Loaded loaded(geometry() + "<library_controllers>" + skin("id=\"sk\" name=\"Skin\"", "Name_array", IDENTITY3, 16, c.weights) +
+                      "</library_controllers>");
+        ASSERT_EQ(loaded.writer.skins.size(), 1u) << c.weights;
+        const LoaderTest::SkinDataCopy& data = loaded.writer.skins[0];
+        EXPECT_EQ(data.originalId, "sk");
+        EXPECT_EQ(data.name, "Skin");
+        EXPECT_EQ(data.jointsCount, 3u);
+        ASSERT_EQ(data.inverseBindMatrices.size(), 3u);
+        EXPECT_EQ(data.inverseBindMatrices[2].get(2, 3), 5.0);
+        EXPECT_FALSE(data.inverseBindMatrices[0].isIdentity());
+        EXPECT_TRUE(data.bindShape.isIdentity());
+        EXPECT_EQ(data.weights, (std::vector<float>{1, 0.5f}));
+        EXPECT_EQ(data.jointsPerVertex, (std::vector<uint32_t>{1, 1}));
+        EXPECT_EQ(data.jointIndices, c.joints) << c.weights;
+        EXPECT_EQ(data.weightIndices, c.weightIndices) << c.weights;
+        const auto& names = loaded.loader.skinJointNames().at(data.uniqueId);
+        EXPECT_EQ(names.names, (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_FALSE(names.namesAreIds);
+    }
+
+    Loaded badStride(geometry() + "<library_controllers>" +
+                     skin("id=\"sk\"", "IDREF_array", IDENTITY3, 12) + "</library_controllers>");
+    EXPECT_TRUE(badStride.hasError(
+        "Stride of sourceBase of skin controller with semantic SEMANTIC_INV_BIND_MATRIX not valid!"));
+    EXPECT_TRUE(badStride.loader.skinJointNames().begin()->second.namesAreIds);
+}
+
+TEST(ControllersLoader, MorphTargetsAndWeights) {
+    Loaded loaded(geometry() +
+                  "<library_controllers><controller id=\"mo\"><morph source=\"#g\">" +
+                  names("t", "IDREF_array", "g2 later", 2) +
+                  "<source id=\"w\"><float_array id=\"wa\" count=\"2\">0.25 0.75</float_array></source>"
+                  "<targets>" + input("MORPH_TARGET", "t") + input("MORPH_WEIGHT", "w") +
+                  "</targets></morph></controller></library_controllers>"
+                  "<library_geometries><geometry id=\"later\"><mesh>" + floats("lp", "0 0 0", 3, 3, XYZ) +
+                  "<vertices id=\"lv\"><input semantic=\"POSITION\" source=\"#lp\"/></vertices></mesh></geometry>"
+                  "</library_geometries>");
+    EXPECT_TRUE(loaded.hasError("SEMANTIC_MORPH_WEIGHT not found! Assuming stride 1!"));
+    ASSERT_EQ(loaded.writer.morphControllers.size(), 1u);
+    const Daskel::MorphController& morph = *loaded.writer.morphControllers[0];
+    EXPECT_EQ(morph.originalId, "mo");
+    ASSERT_EQ(loaded.writer.geometries.size(), 3u);
+    EXPECT_EQ(morph.source, loaded.writer.geometries[0].uniqueId);
+    ASSERT_EQ(morph.morphTargets.getCount(), 2u);
+    EXPECT_EQ(morph.morphTargets[0], loaded.writer.geometries[1].uniqueId);
+    EXPECT_EQ(morph.morphTargets[1], loaded.writer.geometries[2].uniqueId);
+    ASSERT_NE(morph.morphWeights.getFloatValues(), nullptr);
+    EXPECT_EQ(morph.morphWeights.getValuesCount(), 2u);
+}
+
+TEST(ControllersLoader, ASecondControllerCarriesNothingOfTheFirst) {
+    Loaded loaded(geometry() + "<library_controllers>" + skin("id=\"first\"", "Name_array", IDENTITY3, 16) +
+                  "<controller><skin source=\"#g\">" + floats("w2", "1", 1, 1, "") + floats("w3", "1", 1, 1, "") +
+                  floats("w4", "1", 1, 1, "") + "<joints>" + input("JOINT", "nowhere") +
+                  "</joints>" + WEIGHTS + "</skin></controller></library_controllers>");
+    EXPECT_TRUE(loaded.hasError("Source with id \"nowhere\" in skin controller with  id \"\" used in input with "
+                                "semantic SEMANTIC_JOINT could not be found!"));
+    ASSERT_EQ(loaded.writer.skins.size(), 1u);
+    EXPECT_EQ(loaded.writer.skins[0].originalId, "first");
+}
+
+TEST(ControllersLoader, InstancesReadBeforeTheSkinGetTheirSkinController) {
+    Loaded loaded(geometry() +
+                  "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"root\"><node sid=\"a\" id=\"ja\" type=\"JOINT\"/>"
+                  "<node sid=\"b\" id=\"jb\" type=\"JOINT\"/><node sid=\"c\" id=\"jc\" type=\"JOINT\"/></node>"
+                  "<node id=\"s1\"><instance_controller url=\"#sk\"><skeleton>#root</skeleton></instance_controller></node>"
+                  "<node id=\"s2\"><instance_controller url=\"#sk\"><skeleton>#root</skeleton></instance_controller></node>"
+                  "</visual_scene></library_visual_scenes><library_controllers>" +
+                  skin("id=\"sk\"", "Name_array", IDENTITY3, 16) + "</library_controllers>");
+    EXPECT_TRUE(loaded.errors.errors.empty()) << loaded.errors.errors.at(0).message;
+    ASSERT_EQ(loaded.writer.skinControllers.size(), 1u);
+    const Daskel::SkinController& controller = *loaded.writer.skinControllers[0];
+    ASSERT_EQ(controller.joints.getCount(), 3u);
+    const Daskel::Node& root = *loaded.writer.visualScenes.at(0)->rootNodes[0];
+    EXPECT_EQ(controller.joints[0], root.childNodes[0]->uniqueId);
+    EXPECT_EQ(controller.joints[1], root.childNodes[1]->uniqueId);
+    EXPECT_EQ(controller.source, loaded.writer.geometries.at(0).uniqueId);
+    EXPECT_EQ(controller.joints[2], root.childNodes[2]->uniqueId);
+    for (int i : {1, 2}) {
+        const Daskel::Node& node = *loaded.writer.visualScenes.at(0)->rootNodes[i];
+        EXPECT_EQ(node.instanceControllers[0]->targetId, controller.uniqueId);
+    }
+}
+
+TEST(AnimationsAndControllers, HugeCountsOnlyReserveRoom) {
+    Loaded loaded("<library_animations><animation id=\"a\"><source id=\"ip\"><Name_array id=\"ipa\" count=\"4000000000\">"
+                  "LINEAR</Name_array></source></animation></library_animations>"
+                  "<library_controllers><controller id=\"c\"><skin source=\"#g\"><source id=\"j\">"
+                  "<Name_array id=\"ja\" count=\"4000000000\">a</Name_array></source>"
+                  "<source id=\"k\"><IDREF_array id=\"ka\" count=\"4000000000\">a</IDREF_array></source>"
+                  "<joints>" + input("JOINT", "j") + "</joints></skin></controller></library_controllers>");
+    EXPECT_EQ(loaded.loader.skinJointNames().begin()->second.names.size(), 1u);
+}
