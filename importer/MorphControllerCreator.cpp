@@ -75,7 +75,9 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
             channel.mConnection = targetNodes.front();
         else
             fillChannel(&channel, target->second);
-        if (weightAnimation == nullptr && channel.cblock != nullptr)
+        // Every channel keeps its written weight; an animated one gets its curve below. (Setting
+        // weights only when none is animated lost the static weights beside an animated one.)
+        if (channel.cblock != nullptr)
             channel.cblock->SetValue(0, 0, percentWeight(controller.morphWeights, i));
     }
     if (weightAnimation != nullptr) {
