@@ -8,15 +8,15 @@
 
 namespace Orvane {
 
-// The short texts are constant-initialised, so any static initialiser may read
-// them. The configuration texts are too long for that and are built at load.
-constinit const std::string VERSION_TEXT = "Version: " ORVANE_VERSION;
-constinit const std::string REVISION = ORVANE_REVISION;
-constinit const std::string REVISION_TEXT = sizeof(ORVANE_REVISION) > 1 ? "Revision: " ORVANE_REVISION : "";
-constinit const std::string PLATFORM = ORVANE_PLATFORM;
-constinit const std::string PLATFORM_TEXT = "Platform: " ORVANE_PLATFORM;
-const std::string CONFIGURATION = ORVANE_CONFIGURATION;
-const std::string CONFIGURATION_TEXT = "Configuration: " ORVANE_CONFIGURATION;
+// Views of literals: constant-initialised under every compiler, so any static
+// initialiser may read them.
+constinit const std::string_view VERSION_TEXT = "Version: " ORVANE_VERSION;
+constinit const std::string_view REVISION = ORVANE_REVISION;
+constinit const std::string_view REVISION_TEXT = sizeof(ORVANE_REVISION) > 1 ? "Revision: " ORVANE_REVISION : "";
+constinit const std::string_view PLATFORM = ORVANE_PLATFORM;
+constinit const std::string_view PLATFORM_TEXT = "Platform: " ORVANE_PLATFORM;
+constinit const std::string_view CONFIGURATION = ORVANE_CONFIGURATION;
+constinit const std::string_view CONFIGURATION_TEXT = "Configuration: " ORVANE_CONFIGURATION;
 
 }  // namespace Orvane
 

@@ -9,8 +9,9 @@
 
 namespace Orvane {
 
-constinit const std::string URI::SCHEME_FILE = "file";
-constinit const URI URI::INVALID{};
+// Constant-initialised where the standard library allows it (not with every compiler).
+const std::string URI::SCHEME_FILE = "file";
+const URI URI::INVALID{};
 
 namespace {
 

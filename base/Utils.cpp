@@ -8,9 +8,8 @@
 
 namespace Orvane {
 
-constinit const std::string Utils::EMPTY_STRING;
-constinit const std::string Utils::SLASH = "/";
-constinit const std::string Utils::BACKSLASH = "\\";
+// Constant-initialised where the standard library allows it (not with every compiler).
+const std::string Utils::EMPTY_STRING;
 
 namespace {
 

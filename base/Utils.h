@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace Orvane {
 
@@ -10,12 +11,13 @@ class Utils {
 public:
     Utils() = delete;
 
-    // An empty text to pass by reference where no value is meant.
+    // An empty text to pass by reference where no value is meant. A real string, so
+    // it is built at load in this library's file: read it from no static initialiser.
     static const std::string EMPTY_STRING;
     // The forward slash "/".
-    static const std::string SLASH;
+    static constexpr std::string_view SLASH = "/";
     // The backslash "\".
-    static const std::string BACKSLASH;
+    static constexpr std::string_view BACKSLASH = "\\";
 
     // Copies the file `source` to `destination` byte for byte (native paths in the
     // system code page). False when the two names together exceed 4086 bytes or

@@ -1,7 +1,10 @@
 # Shared build rules: warnings, sanitizers and the helpers every folder uses.
 
+set(VELLANOR_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 # -Wrestrict: GCC 12 reports false positives inside libstdc++ string code at -O2.
-set(VELLANOR_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter -Wno-restrict)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VELLANOR_WARNINGS -Wno-restrict)
+endif()
 if(VELLANOR_WERROR)
   list(APPEND VELLANOR_WARNINGS -Werror)
 endif()

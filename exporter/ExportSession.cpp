@@ -74,11 +74,11 @@ const std::string& authoringTool()
         const char* const separator = ";  ";
         std::string tool = "Vellanor for 3ds Max";
         if (!Orvane::VERSION_TEXT.empty())
-            tool += separator + Orvane::VERSION_TEXT;
+            tool.append(separator).append(Orvane::VERSION_TEXT);
         if (!Orvane::REVISION_TEXT.empty())
-            tool += separator + Orvane::REVISION_TEXT;
-        tool += separator + Orvane::PLATFORM_TEXT;
-        tool += separator + Orvane::CONFIGURATION_TEXT;
+            tool.append(separator).append(Orvane::REVISION_TEXT);
+        tool.append(separator).append(Orvane::PLATFORM_TEXT);
+        tool.append(separator).append(Orvane::CONFIGURATION_TEXT);
         return tool;
     }();
     return text;

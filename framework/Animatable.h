@@ -78,9 +78,11 @@ private:
     static constexpr bool inUnitRange(double value) { return value >= 0.0 && value <= 1.0; }
 };
 
-inline constexpr Color Color::WHITE{1.0, 1.0, 1.0, 1.0};
-inline constexpr Color Color::BLACK{0.0, 0.0, 0.0, 1.0};
-inline constexpr Color Color::GREY{0.5, 0.5, 0.5, 1.0};
+// Constant-initialised where the standard library allows it (not with every compiler);
+// read them from no static initialiser.
+inline const Color Color::WHITE{1.0, 1.0, 1.0, 1.0};
+inline const Color Color::BLACK{0.0, 0.0, 0.0, 1.0};
+inline const Color Color::GREY{0.5, 0.5, 0.5, 1.0};
 
 // A list of numbers in the precision the document gave; animatable (morph weights).
 class FloatOrDoubleArray : public Animatable {

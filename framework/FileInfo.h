@@ -6,6 +6,7 @@
 #include "base/URI.h"
 
 #include <string>
+#include <string_view>
 
 namespace Daskel {
 
@@ -56,18 +57,19 @@ public:
             FILM = 0,
         };
 
-        // Unit names of the model.
-        static const std::string LINEAR_UNIT_KILOMETER;
-        static const std::string LINEAR_UNIT_METER;
-        static const std::string LINEAR_UNIT_DECIMETER;
-        static const std::string LINEAR_UNIT_CENTIMETER;
-        static const std::string LINEAR_UNIT_MILLIMETER;
-        static const std::string LINEAR_UNIT_FOOT;
-        static const std::string LINEAR_UNIT_INCH;
-        static const std::string LINEAR_UNIT_YARD;
-        static const std::string ANGULAR_UNIT_DEGREES;
-        static const std::string ANGULAR_UNIT_RADIANS;
-        static const std::string TIME_UNIT_FILM;
+        // Unit names of the model; constants, as other files may construct units while
+        // the module loads.
+        static constexpr std::string_view LINEAR_UNIT_KILOMETER = "kilometer";
+        static constexpr std::string_view LINEAR_UNIT_METER = "meter";
+        static constexpr std::string_view LINEAR_UNIT_DECIMETER = "decimeter";
+        static constexpr std::string_view LINEAR_UNIT_CENTIMETER = "centimeter";
+        static constexpr std::string_view LINEAR_UNIT_MILLIMETER = "millimeter";
+        static constexpr std::string_view LINEAR_UNIT_FOOT = "foot";
+        static constexpr std::string_view LINEAR_UNIT_INCH = "inch";
+        static constexpr std::string_view LINEAR_UNIT_YARD = "yard";
+        static constexpr std::string_view ANGULAR_UNIT_DEGREES = "degree";
+        static constexpr std::string_view ANGULAR_UNIT_RADIANS = "radian";
+        static constexpr std::string_view TIME_UNIT_FILM = "film";
 
         // Centimetres, degrees, film.
         Unit();
@@ -104,18 +106,5 @@ public:
     // The document the asset belongs to.
     Orvane::URI absoluteFileUri;
 };
-
-// Constant initialisation: other files may construct units while the module loads.
-inline constinit const std::string FileInfo::Unit::LINEAR_UNIT_KILOMETER = "kilometer";
-inline constinit const std::string FileInfo::Unit::LINEAR_UNIT_METER = "meter";
-inline constinit const std::string FileInfo::Unit::LINEAR_UNIT_DECIMETER = "decimeter";
-inline constinit const std::string FileInfo::Unit::LINEAR_UNIT_CENTIMETER = "centimeter";
-inline constinit const std::string FileInfo::Unit::LINEAR_UNIT_MILLIMETER = "millimeter";
-inline constinit const std::string FileInfo::Unit::LINEAR_UNIT_FOOT = "foot";
-inline constinit const std::string FileInfo::Unit::LINEAR_UNIT_INCH = "inch";
-inline constinit const std::string FileInfo::Unit::LINEAR_UNIT_YARD = "yard";
-inline constinit const std::string FileInfo::Unit::ANGULAR_UNIT_DEGREES = "degree";
-inline constinit const std::string FileInfo::Unit::ANGULAR_UNIT_RADIANS = "radian";
-inline constinit const std::string FileInfo::Unit::TIME_UNIT_FILM = "film";
 
 }  // namespace Daskel

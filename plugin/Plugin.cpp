@@ -36,10 +36,10 @@ const std::u16string& moduleDescription()
     static const std::u16string description = [] {
         std::u16string text = toWideString(PRODUCT_WORD);
         text += u' ';
-        text += toWideString(Orvane::VERSION_TEXT);
+        text += toWideString(std::string(Orvane::VERSION_TEXT));
         if (!Orvane::REVISION_TEXT.empty()) {
             text += u' ';
-            text += toWideString(Orvane::REVISION_TEXT);
+            text += toWideString(std::string(Orvane::REVISION_TEXT));
         }
         return text;
     }();

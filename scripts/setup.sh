@@ -8,6 +8,7 @@ packages=(
   libxml2-dev libpcre2-dev libzzip-dev zlib1g-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils
   libcurl4-openssl-dev
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -29,27 +29,32 @@ if [ "$which" = all ] || [ "$which" = sanitize ]; then
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DVELLANOR_SANITIZE=ON -DVELLANOR_BENCHMARKS=OFF
 fi
 
-# The loader's libFuzzer target, over its seeds only, when a clang that can build the
-# tree is present (the seeds also run through loader_fuzz_replay in both builds above).
+# The loader's libFuzzer target, built by clang (setup.sh installs it) and run once over
+# its seeds, the test documents: no open-ended fuzzing here. The seeds also run through
+# loader_fuzz_replay in both builds above.
 fuzz_cxx=""
+probe_dir=$(mktemp -d)
 for c in clang++ clang++-19 clang++-18 clang++-17 clang++-16; do
   if command -v "$c" >/dev/null &&
-     echo '#include <string>
-constinit const std::string probe = "x"; int main() {}' | "$c" -std=c++20 -x c++ -fsyntax-only - 2>/dev/null; then
+     echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+       "$c" -fsanitize=fuzzer -x c++ - -o "$probe_dir/probe" 2>/dev/null; then
     fuzz_cxx=$c
     break
   fi
 done
+rm -rf "$probe_dir"
 if [ "$which" = all ] && [ -n "$fuzz_cxx" ]; then
   echo "== fuzz build ($fuzz_cxx)"
-  flags="-fsanitize=fuzzer-no-link,address,undefined -Wno-unknown-warning-option"
+  flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
   cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_CXX_COMPILER="$fuzz_cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELLANOR_FUZZ=ON -DVELLANOR_TESTS=OFF -DVELLANOR_BENCHMARKS=OFF \
     "-DVELLANOR_DIRS=host/win;base;framework;parser/runtime;parser/collada14;loader" \
     "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
   cmake --build "$root/build/fuzz" -j "$jobs" --target loader_fuzz
+  echo "== fuzz seeds"
   "$root/build/fuzz/loader/loader_fuzz" -runs=0 "$root/loader/tests/data" "$root/parser/collada14/tests/data" \
     "$root/exporter/tests/data"
 elif [ "$which" = all ]; then
-  echo "== fuzz build skipped: no clang that builds the tree"
+  echo "== fuzz build: no clang with libFuzzer, although setup.sh installs one" >&2
+  exit 1
 fi
