@@ -1,5 +1,6 @@
 #include "base/URI.h"
 
+#include "base/ConstantInit.h"
 #include "base/RegexHolder.h"
 #include "base/StringUtils.h"
 
@@ -9,9 +10,8 @@
 
 namespace Orvane {
 
-// Constant-initialised where the standard library allows it (not with every compiler).
-const std::string URI::SCHEME_FILE = "file";
-const URI URI::INVALID{};
+ORVANE_STRING_CONSTINIT const std::string URI::SCHEME_FILE = "file";
+ORVANE_STRING_CONSTINIT const URI URI::INVALID{};
 
 namespace {
 

@@ -16,9 +16,9 @@ public:
     // rules (drive letters, backslashes, UNC), any other value skips them.
     enum SystemType : int { WINDOWS = 1 };
 
-    // "file" and a URI with all texts empty, not valid. Built at load in this
-    // library's file: read them from no static initialiser.
+    // "file".
     static const std::string SCHEME_FILE;
+    // All texts empty, not valid.
     static const URI INVALID;
 
     // Empty and not valid.

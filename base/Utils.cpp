@@ -1,5 +1,6 @@
 #include "base/Utils.h"
 
+#include "base/ConstantInit.h"
 #include "host/win/FileSystemMap.h"
 
 #include <cstdio>
@@ -8,8 +9,7 @@
 
 namespace Orvane {
 
-// Constant-initialised where the standard library allows it (not with every compiler).
-const std::string Utils::EMPTY_STRING;
+ORVANE_STRING_CONSTINIT const std::string Utils::EMPTY_STRING;
 
 namespace {
 

@@ -11,8 +11,7 @@ class Utils {
 public:
     Utils() = delete;
 
-    // An empty text to pass by reference where no value is meant. A real string, so
-    // it is built at load in this library's file: read it from no static initialiser.
+    // An empty text to pass by reference where no value is meant.
     static const std::string EMPTY_STRING;
     // The forward slash "/".
     static constexpr std::string_view SLASH = "/";

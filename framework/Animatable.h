@@ -1,6 +1,7 @@
 // Values an animation channel can target, colours and effect scalars.
 #pragma once
 
+#include "base/ConstantInit.h"
 #include "framework/Arrays.h"
 #include "framework/UniqueId.h"
 
@@ -78,11 +79,9 @@ private:
     static constexpr bool inUnitRange(double value) { return value >= 0.0 && value <= 1.0; }
 };
 
-// Constant-initialised where the standard library allows it (not with every compiler);
-// read them from no static initialiser.
-inline const Color Color::WHITE{1.0, 1.0, 1.0, 1.0};
-inline const Color Color::BLACK{0.0, 0.0, 0.0, 1.0};
-inline const Color Color::GREY{0.5, 0.5, 0.5, 1.0};
+inline ORVANE_STRING_CONSTINIT const Color Color::WHITE{1.0, 1.0, 1.0, 1.0};
+inline ORVANE_STRING_CONSTINIT const Color Color::BLACK{0.0, 0.0, 0.0, 1.0};
+inline ORVANE_STRING_CONSTINIT const Color Color::GREY{0.5, 0.5, 0.5, 1.0};
 
 // A list of numbers in the precision the document gave; animatable (morph weights).
 class FloatOrDoubleArray : public Animatable {

@@ -1,5 +1,6 @@
 #include "mathml/ConstantNode.h"
 
+#include "base/ConstantInit.h"
 #include "base/Exception.h"
 #include "mathml/FormulaNodeVisitor.h"
 
@@ -9,9 +10,9 @@
 #include <memory>
 #include <sstream>
 
-constinit const std::string ConstantNode::INVALID_TEXT = "INVALID";
-constinit const std::string ConstantNode::FALSE_TEXT = "false";
-constinit const std::string ConstantNode::TRUE_TEXT = "true";
+ORVANE_STRING_CONSTINIT const std::string ConstantNode::INVALID_TEXT = "INVALID";
+ORVANE_STRING_CONSTINIT const std::string ConstantNode::FALSE_TEXT = "false";
+ORVANE_STRING_CONSTINIT const std::string ConstantNode::TRUE_TEXT = "true";
 
 namespace FormulaText {
 

@@ -3,6 +3,8 @@
 // initMathMLConstants fills in the texts in one explicit step at load.
 #include "mathml/MathML.h"
 
+#include "base/ConstantInit.h"
+
 #include <iterator>
 
 namespace MathML {
@@ -17,7 +19,7 @@ constexpr const char* TEXTS[] = {
 
 // One variable per constant: GCC 12 zero-fills constinit arrays of std::string
 // instead of pointing each at its inline buffer.
-#define MATHML_CONSTANT(name, text) constinit std::string g_##name;
+#define MATHML_CONSTANT(name, text) ORVANE_STRING_CONSTINIT std::string g_##name;
 #include "mathml/MathML.def"
 #undef MATHML_CONSTANT
 

@@ -1,5 +1,6 @@
 #include "mathml/OperatorNodes.h"
 
+#include "base/ConstantInit.h"
 #include "mathml/FormulaNodeVisitor.h"
 #include "mathml/NodeOwnership.h"
 #include "mathml/OperatorSymbols.h"
@@ -14,29 +15,29 @@ using FormulaOwnership::operatorSymbol;
 using FormulaOwnership::setOperatorBySymbol;
 
 // Constant-initialised, so they hold their texts before any code runs.
-constinit const std::string UnaryNode::PLUS_SYMBOL = "+";
-constinit const std::string UnaryNode::MINUS_SYMBOL = "-";
-constinit const std::string UnaryNode::NOT_SYMBOL = "!";
-constinit const std::string UnaryNode::ILLEGAL_SYMBOL = "ILLEGAL";
+ORVANE_STRING_CONSTINIT const std::string UnaryNode::PLUS_SYMBOL = "+";
+ORVANE_STRING_CONSTINIT const std::string UnaryNode::MINUS_SYMBOL = "-";
+ORVANE_STRING_CONSTINIT const std::string UnaryNode::NOT_SYMBOL = "!";
+ORVANE_STRING_CONSTINIT const std::string UnaryNode::ILLEGAL_SYMBOL = "ILLEGAL";
 
-constinit const std::string ArithmeticNode::ADD_SYMBOL = "+";
-constinit const std::string ArithmeticNode::SUBTRACT_SYMBOL = "-";
-constinit const std::string ArithmeticNode::MULTIPLY_SYMBOL = "*";
-constinit const std::string ArithmeticNode::DIVIDE_SYMBOL = "/";
-constinit const std::string ArithmeticNode::ILLEGAL_SYMBOL = "ILLEGAL";
+ORVANE_STRING_CONSTINIT const std::string ArithmeticNode::ADD_SYMBOL = "+";
+ORVANE_STRING_CONSTINIT const std::string ArithmeticNode::SUBTRACT_SYMBOL = "-";
+ORVANE_STRING_CONSTINIT const std::string ArithmeticNode::MULTIPLY_SYMBOL = "*";
+ORVANE_STRING_CONSTINIT const std::string ArithmeticNode::DIVIDE_SYMBOL = "/";
+ORVANE_STRING_CONSTINIT const std::string ArithmeticNode::ILLEGAL_SYMBOL = "ILLEGAL";
 
-constinit const std::string LogicNode::AND_SYMBOL = "&&";
-constinit const std::string LogicNode::OR_SYMBOL = "||";
-constinit const std::string LogicNode::XOR_SYMBOL = "^";
-constinit const std::string LogicNode::ILLEGAL_SYMBOL = "ILLEGAL";
+ORVANE_STRING_CONSTINIT const std::string LogicNode::AND_SYMBOL = "&&";
+ORVANE_STRING_CONSTINIT const std::string LogicNode::OR_SYMBOL = "||";
+ORVANE_STRING_CONSTINIT const std::string LogicNode::XOR_SYMBOL = "^";
+ORVANE_STRING_CONSTINIT const std::string LogicNode::ILLEGAL_SYMBOL = "ILLEGAL";
 
-constinit const std::string ComparisonNode::EQUAL_SYMBOL = "==";
-constinit const std::string ComparisonNode::NOT_EQUAL_SYMBOL = "!=";
-constinit const std::string ComparisonNode::LESS_EQUAL_SYMBOL = "<=";
-constinit const std::string ComparisonNode::GREATER_EQUAL_SYMBOL = ">=";
-constinit const std::string ComparisonNode::LESS_SYMBOL = "<";
-constinit const std::string ComparisonNode::GREATER_SYMBOL = ">";
-constinit const std::string ComparisonNode::ILLEGAL_SYMBOL = "ILLEGAL";
+ORVANE_STRING_CONSTINIT const std::string ComparisonNode::EQUAL_SYMBOL = "==";
+ORVANE_STRING_CONSTINIT const std::string ComparisonNode::NOT_EQUAL_SYMBOL = "!=";
+ORVANE_STRING_CONSTINIT const std::string ComparisonNode::LESS_EQUAL_SYMBOL = "<=";
+ORVANE_STRING_CONSTINIT const std::string ComparisonNode::GREATER_EQUAL_SYMBOL = ">=";
+ORVANE_STRING_CONSTINIT const std::string ComparisonNode::LESS_SYMBOL = "<";
+ORVANE_STRING_CONSTINIT const std::string ComparisonNode::GREATER_SYMBOL = ">";
+ORVANE_STRING_CONSTINIT const std::string ComparisonNode::ILLEGAL_SYMBOL = "ILLEGAL";
 
 namespace {
 

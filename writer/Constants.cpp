@@ -1,6 +1,7 @@
 // Storage of every constant text of the writer. The storage is constant-
 // initialised (empty strings), so references to it are valid at any time;
 // initWriterConstants fills in the texts in one explicit step at load.
+#include "base/ConstantInit.h"
 #include "writer/Animations.h"
 #include "writer/Controllers.h"
 #include "writer/Effects.h"
@@ -30,11 +31,11 @@ static_assert(static_cast<int>(PeltoId::COUNT) == 464, "the writer has 464 Pelto
 
 // One variable per constant: GCC 12 zero-fills constinit arrays of std::string
 // instead of pointing each at its inline buffer, so arrays cannot be used here.
-#define PELTO(name, text) constinit std::string gPelto_##name;
+#define PELTO(name, text) ORVANE_STRING_CONSTINIT std::string gPelto_##name;
 #include "writer/Pelto.def"
 #undef PELTO
 
-#define CLASS_CONSTANT(scope, member, text) constinit std::string gClass_##scope##_##member;
+#define CLASS_CONSTANT(scope, member, text) ORVANE_STRING_CONSTINIT std::string gClass_##scope##_##member;
 #include "writer/ClassConstants.def"
 #undef CLASS_CONSTANT
 
@@ -50,8 +51,8 @@ constinit std::string* const CLASS_CONSTANT_STORAGE[] = {
 #undef CLASS_CONSTANT
 };
 
-constinit std::string gIndentChunk;
-constinit std::string gEmptyText;
+ORVANE_STRING_CONSTINIT std::string gIndentChunk;
+ORVANE_STRING_CONSTINIT std::string gEmptyText;
 constinit bool gInitialized = false;
 
 static_assert(std::size(PELTO_TEXTS) == static_cast<size_t>(PeltoId::COUNT));
