@@ -181,6 +181,17 @@ float lerp(float a, float b, float u)
     return a + (b - a) * u;
 }
 
+// The value a key's tangents shape: a scale key's factors.
+template <typename Key>
+const auto& curveValue(const Key& k)
+{
+    return k.val;
+}
+const Point3& curveValue(const IBezScaleKey& k)
+{
+    return k.val.s;
+}
+
 // Slope (value per tick) of component c leaving key i (out = true) or
 // arriving at key i, by the key's tangent type.
 template <typename Key, typename V>
@@ -188,8 +199,8 @@ double slope(const std::vector<Key>& keys, std::size_t i, int c, bool out)
 {
     const Key& k = keys[i];
     int type = out ? GetOutTanType(k.flags) : GetInTanType(k.flags);
-    float v = Comp<V>::get(k.val, c);
-    auto valueOf = [&](std::size_t j) { return double(Comp<V>::get(keys[j].val, c)); };
+    float v = Comp<V>::get(curveValue(k), c);
+    auto valueOf = [&](std::size_t j) { return double(Comp<V>::get(curveValue(keys[j]), c)); };
     switch (type) {
     case BEZKEY_USER:
         // In-tangents point backwards: the handle at T - r is v + a * r.
@@ -389,6 +400,34 @@ CtrlValue evalKeys(const std::vector<IBezScaleKey>& k, TimeValue t)
 }
 
 }  // namespace
+
+namespace {
+
+// A key as read back carries the slopes its tangent types evaluate to, as
+// the host computes smooth, flat and linear tangents into the key itself.
+template <typename Key>
+void reportTangents(const std::vector<Key>& keys, std::size_t i, Key& key)
+{
+    if constexpr (requires { key.outLength; }) {
+        using V = std::remove_cvref_t<decltype(key.intan)>;
+        for (int c = 0; c < Comp<V>::n; ++c) {
+            if (GetInTanType(key.flags) != BEZKEY_USER)
+                Comp<V>::set(key.intan, c, float(-slope<Key, V>(keys, i, c, false)));
+            if (GetOutTanType(key.flags) != BEZKEY_USER)
+                Comp<V>::set(key.outtan, c, float(slope<Key, V>(keys, i, c, true)));
+        }
+    }
+}
+
+}  // namespace
+
+template <typename Key>
+void KeyControl<Key>::GetKey(int i, IKey* key)
+{
+    Key& out = *static_cast<Key*>(key);
+    out = keys_.at(std::size_t(i));
+    reportTangents(keys_, std::size_t(i), out);
+}
 
 template <typename Key>
 void KeyControl<Key>::SortKeys()

@@ -240,7 +240,7 @@ public:
 
     int GetNumKeys() override { return int(keys_.size()); }
     void SetNumKeys(int n) override { keys_.resize(n < 0 ? 0 : std::size_t(n)); }
-    void GetKey(int i, IKey* key) override { *static_cast<Key*>(key) = keys_.at(std::size_t(i)); }
+    void GetKey(int i, IKey* key) override;
     void SetKey(int i, IKey* key) override { keys_.at(std::size_t(i)) = *static_cast<Key*>(key); }
     int AppendKey(IKey* key) override
     {

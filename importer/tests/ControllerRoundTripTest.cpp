@@ -187,16 +187,15 @@ TEST_P(AnimationRoundTrip, AnimatedTransformsComeBack)
     // Nodes whose animated transformations fit the import's position-rotation-scale pattern.
     // An animated scale does not travel: the export animates the scale axis with it, as a whole
     // axis and angle, which the pattern refuses (the Linear and Bezier nodes).
-    // (The EulerXYZ node's Bezier rotation comes back off by up to 0.01 even at its keys: open.)
-    for (auto name : {u"PositionXYZ"}) {
+    for (auto name : {u"PositionXYZ", u"EulerXYZ"}) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
         INode* a = before.findNode(name);
         INode* b = after.findNode(name);
         ASSERT_NE(b, nullptr);
         ASSERT_TRUE(b->GetTMController() && b->GetTMController()->IsAnimated());
         // Relative to the parent, whose scale does not travel; at the key times (frames 0, 10
-        // and 20), since between keys the Bezier tangents do not come back exactly yet.
-        for (TimeValue t : {0, 1600, 3200})
+        // and 20) and between them.
+        for (TimeValue t : {0, 480, 1600, 2400, 3200})
             expectNearMatrix(a->GetNodeTM(t) * Inverse(a->GetParentNode()->GetNodeTM(t)),
                              b->GetNodeTM(t) * Inverse(b->GetParentNode()->GetNodeTM(t)), 1e-3f);
     }

@@ -79,6 +79,31 @@ TEST(Controllers, BezierFloatKeysByTangentType)
     }
 }
 
+TEST(Controllers, KeysReadBackCarryTheSlopesTheyEvaluateWith)
+{
+    BezierFloatControl ctrl(HYBRIDINTERP_FLOAT_CLASS_ID, CTRL_FLOAT_CLASS_ID);
+    IBezFloatKey a = key<IBezFloatKey>(0, 0.0f, BEZKEY_USER, BEZKEY_SMOOTH);
+    IBezFloatKey b = key<IBezFloatKey>(100, 10.0f, BEZKEY_LINEAR, BEZKEY_USER);
+    a.intan = 0.5f;
+    b.outtan = -0.5f;
+    ctrl.Keys() = {a, b};
+    IKeyControl* keys = GetKeyControlInterface(&ctrl);
+    ASSERT_NE(keys, nullptr);
+    IBezFloatKey first, second;
+    keys->GetKey(0, &first);
+    keys->GetKey(1, &second);
+    EXPECT_FLOAT_EQ(first.outtan, 0.1f);    // smooth: through the neighbour
+    EXPECT_FLOAT_EQ(second.intan, -0.1f);   // linear, pointing back down the line
+    EXPECT_FLOAT_EQ(first.intan, 0.5f);     // custom slopes stay as set
+    EXPECT_FLOAT_EQ(second.outtan, -0.5f);
+    // Read back and set as custom slopes, the keys give the same curve.
+    first.flags = second.flags = SetOutTanType(SetInTanType(0, BEZKEY_USER), BEZKEY_USER);
+    BezierFloatControl copy(HYBRIDINTERP_FLOAT_CLASS_ID, CTRL_FLOAT_CLASS_ID);
+    copy.Keys() = {first, second};
+    for (TimeValue t : {10, 50, 90})
+        EXPECT_NEAR(valueAt(copy, t), valueAt(ctrl, t), 1e-4f) << "tick " << t;
+}
+
 TEST(Controllers, CustomTangentsShapeTheCurveAndEvaluateTheSameEveryTime)
 {
     BezierFloatControl c(HYBRIDINTERP_FLOAT_CLASS_ID, CTRL_FLOAT_CLASS_ID);
