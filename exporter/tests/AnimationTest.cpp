@@ -227,9 +227,10 @@ TEST_F(Animations, BezierTangentHandles)
         {"in value 1", in[3], -0.25 * 1600.0 * scaled + 4.0},
         {"out time 1", out[2], 1600.0 * s},
         {"out value 1", out[3], 4.0},
-        // Smooth in: the default handle length 0.333 with the key's own tangent (0).
+        // Smooth in: the default handle length 0.333 with the tangent the host computes for the
+        // key, here along the falling segment before it (the in-tangent points back up).
         {"in time 2", in[4], (3200.0 - 1600.0 * double(0.333f)) * s},
-        {"in value 2", in[5], 2.0},
+        {"in value 2", in[5], 2.0 + (4.0 - 2.0) / 1600.0 * 1600.0 * double(0.333f)},
         // Last key, linear out: towards the first key's value, a third of a second on.
         {"out time 2", out[4], (3200.0 + 4800.0 / 3.0) * s},
         {"out value 2", out[5], 2.0 + (1.0 - 2.0) / 3.0},

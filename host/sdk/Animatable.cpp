@@ -412,7 +412,7 @@ void reportTangents(const std::vector<Key>& keys, std::size_t i, Key& key)
         using V = std::remove_cvref_t<decltype(key.intan)>;
         for (int c = 0; c < Comp<V>::n; ++c) {
             if (GetInTanType(key.flags) != BEZKEY_USER)
-                Comp<V>::set(key.intan, c, float(-slope<Key, V>(keys, i, c, false)));
+                Comp<V>::set(key.intan, c, float(0.0 - slope<Key, V>(keys, i, c, false)));  // no -0
             if (GetOutTanType(key.flags) != BEZKEY_USER)
                 Comp<V>::set(key.outtan, c, float(slope<Key, V>(keys, i, c, true)));
         }
