@@ -140,7 +140,10 @@ void expectSameLight(LightObject* a, LightObject* b)
 void expectSameCamera(GenCamera* a, GenCamera* b)
 {
     EXPECT_EQ(a->IsOrtho(), b->IsOrtho());
-    EXPECT_TRUE(near(a->GetFOV(0), b->GetFOV(0))) << a->GetFOV(0) << " " << b->GetFOV(0);
+    // An orthographic camera carries its magnification, not a field of view.
+    if (!a->IsOrtho()) {
+        EXPECT_TRUE(near(a->GetFOV(0), b->GetFOV(0))) << a->GetFOV(0) << " " << b->GetFOV(0);
+    }
     for (int which = 0; which < 2; ++which)
         EXPECT_TRUE(near(a->GetClipDist(0, which), b->GetClipDist(0, which)))
             << which << ": " << a->GetClipDist(0, which) << " " << b->GetClipDist(0, which);
@@ -250,7 +253,9 @@ TEST_P(RoundTrip, ExportedSceneImportsBack)
         expectSameTriangles(triangles(node, withUVs), backTriangles);
         Object* object = node->EvalWorldState(0).obj;
         Object* backObject = back->EvalWorldState(0).obj;
-        if (auto* light = dynamic_cast<LightObject*>(object)) {
+        // A switched-off light is exported as a plain node.
+        auto* light = dynamic_cast<LightObject*>(object);
+        if (light && light->GetUseLight()) {
             auto* backLight = dynamic_cast<LightObject*>(backObject);
             ASSERT_NE(backLight, nullptr);
             expectSameLight(light, backLight);
@@ -307,7 +312,8 @@ TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
 INSTANTIATE_TEST_SUITE_P(Data, DocumentImport, ::testing::Values("document"));
 
 INSTANTIATE_TEST_SUITE_P(Examples, RoundTrip,
-                         ::testing::Values("box", "hierarchy", "lights-cameras", "materials", "morph",
+                         ::testing::Values("box", "cameras", "hierarchy", "lights", "lights-cameras", "materials", "morph",
+                                           "polymesh",
                                            "skinned-cylinder"),
                          [](const auto& info) {
                              std::string name = info.param;
