@@ -167,15 +167,21 @@ void expectSameMaterial(Mtl* a, Mtl* b)
     ASSERT_NE(b, nullptr);
     if (a->IsMultiMtl()) {
         ASSERT_TRUE(b->IsMultiMtl());
-        // The sub-materials in order; the import may leave empty entries for ids no binding names.
-        std::vector<Mtl*> subs;
-        for (int j = 0; j < b->NumSubMtls(); ++j)
-            if (b->GetSubMtl(j))
-                subs.push_back(b->GetSubMtl(j));
-        ASSERT_EQ(std::size_t(a->NumSubMtls()), subs.size());
-        for (int i = 0; i < a->NumSubMtls(); ++i) {
+        // The sub-materials in order; an empty slot has nothing to be written as, and the import may leave
+        // empty entries for ids no binding names.
+        auto present = [](Mtl* multi) {
+            std::vector<Mtl*> subs;
+            for (int j = 0; j < multi->NumSubMtls(); ++j)
+                if (multi->GetSubMtl(j))
+                    subs.push_back(multi->GetSubMtl(j));
+            return subs;
+        };
+        const std::vector<Mtl*> before = present(a);
+        const std::vector<Mtl*> after = present(b);
+        ASSERT_EQ(before.size(), after.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
             SCOPED_TRACE("sub-material " + std::to_string(i));
-            expectSameMaterial(a->GetSubMtl(i), subs[std::size_t(i)]);
+            expectSameMaterial(before[i], after[i]);
         }
         return;
     }
@@ -313,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Data, DocumentImport, ::testing::Values("document"));
 
 INSTANTIATE_TEST_SUITE_P(Examples, RoundTrip,
                          ::testing::Values("box", "cameras", "hierarchy", "lights", "lights-cameras", "materials", "morph",
-                                           "polymesh",
+                                           "multi-material", "polymesh",
                                            "skinned-cylinder"),
                          [](const auto& info) {
                              std::string name = info.param;
