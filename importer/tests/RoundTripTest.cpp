@@ -317,10 +317,12 @@ TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
 
 INSTANTIATE_TEST_SUITE_P(Data, DocumentImport, ::testing::Values("document"));
 
+// Left out: "spline" (shapes are not imported), "directx-material" (its export needs the shader plug-in) and
+// "standard-material" (ambient, opacity and most maps of its textured material do not come back).
 INSTANTIATE_TEST_SUITE_P(Examples, RoundTrip,
-                         ::testing::Values("box", "cameras", "hierarchy", "lights", "lights-cameras", "materials", "morph",
-                                           "multi-material", "polymesh",
-                                           "skinned-cylinder"),
+                         ::testing::Values("animation", "box", "cameras", "hierarchy", "lights", "lights-cameras",
+                                           "materials", "mix-map", "morph", "multi-material", "physique-cylinder",
+                                           "polymesh", "same-file-names", "skinned-cylinder"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name)
