@@ -1,7 +1,8 @@
 // Documents imported through the host program: every example scene, exported
 // through the module and imported back into an empty scene of the same
-// settings, gives back its nodes, their hierarchy and their transforms; and
-// the documents of importer/tests/data give their scenes.
+// settings, gives back its nodes, their hierarchy and their transforms, their
+// meshes, materials and textures, lights and cameras; and the documents of
+// importer/tests/data give their scenes.
 #include "importer/tests/HostProgramFixture.h"
 
 #include <regex>
@@ -11,12 +12,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +34,178 @@ std::map<std::u16string, INode*> nodesByName(Scene& scene)
         if (n != scene.root())
             nodes.try_emplace(n->GetName(), n);
     return nodes;
+}
+
+// Within the writer's number format: six significant digits.
+bool near(float a, float b, float scale = 1.0f)
+{
+    return std::abs(a - b) <= 2e-5f * std::max({scale, std::abs(a), std::abs(b)});
+}
+bool near(const Point3& a, const Point3& b, float scale = 1.0f)
+{
+    return near(a.x, b.x, scale) && near(a.y, b.y, scale) && near(a.z, b.z, scale);
+}
+void expectNear(const Color& a, const Color& b, const char* what)
+{
+    EXPECT_TRUE(near(a.r, b.r) && near(a.g, b.g) && near(a.b, b.b))
+        << what << ": " << a.r << " " << a.g << " " << a.b << " against " << b.r << " " << b.g << " " << b.b;
+}
+
+// A triangle's corners in world space, with their texture coordinates when
+// the comparison takes them.
+struct Triangle {
+    Point3 p[3];
+    Point3 uv[3];
+};
+
+// The node's evaluated mesh as world-space triangles; empty when it is not
+// geometry.
+std::vector<Triangle> triangles(INode* node, bool withUVs)
+{
+    Object* object = node->EvalWorldState(0).obj;
+    if (!object || !object->CanConvertToType(TRIOBJ_CLASS_ID))
+        return {};
+    auto* tri = static_cast<TriObject*>(object->ConvertToType(0, TRIOBJ_CLASS_ID));
+    Mesh& mesh = tri->GetMesh();
+    const Matrix3 tm = node->GetObjectTM(0);
+    const bool uvs = withUVs && mesh.mapSupport(1);
+    std::vector<Triangle> result;
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        Triangle t;
+        for (int c = 0; c < 3; ++c) {
+            t.p[c] = mesh.verts.at(mesh.faces[std::size_t(f)].v[c]) * tm;
+            if (uvs)
+                t.uv[c] = mesh.Map(1).tv.at(mesh.Map(1).tf.at(std::size_t(f)).t[c]);
+        }
+        result.push_back(t);
+    }
+    if (tri != object)
+        tri->DeleteThis();
+    return result;
+}
+
+// Whether two triangles have the same corners in the same winding.
+bool sameTriangle(const Triangle& a, const Triangle& b, float scale)
+{
+    for (int r = 0; r < 3; ++r) {
+        bool all = true;
+        for (int c = 0; c < 3 && all; ++c)
+            all = near(a.p[c], b.p[(c + r) % 3], scale) && near(a.uv[c], b.uv[(c + r) % 3]);
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+// Every triangle of one mesh matches one of the other, whatever the faces'
+// grouping and order.
+void expectSameTriangles(const std::vector<Triangle>& before, const std::vector<Triangle>& after)
+{
+    ASSERT_EQ(before.size(), after.size());
+    float scale = 1.0f;
+    for (const Triangle& t : before)
+        for (const Point3& p : t.p)
+            scale = std::max({scale, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+    std::vector<bool> used(after.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        std::size_t j = 0;
+        while (j < after.size() && (used[j] || !sameTriangle(before[i], after[j], scale)))
+            ++j;
+        ASSERT_LT(j, after.size()) << "triangle " << i << " does not come back: " << before[i].p[0].x << " "
+                                   << before[i].p[0].y << " " << before[i].p[0].z;
+        used[j] = true;
+    }
+}
+
+void expectSameLight(LightObject* a, LightObject* b)
+{
+    // Kind of light: a target light comes back free, its target being a node of its own.
+    auto kind = [](LightObject* l) {
+        const Class_ID id = l->ClassID();
+        if (id == TDIR_LIGHT_CLASS_ID)
+            return DIR_LIGHT_CLASS_ID;
+        return id == SPOT_LIGHT_CLASS_ID ? FSPOT_LIGHT_CLASS_ID : id;
+    };
+    ASSERT_EQ(kind(a), kind(b));
+    expectNear(Color(a->GetRGBColor(0)), Color(b->GetRGBColor(0)), "colour");
+    auto* ga = dynamic_cast<GenLight*>(a);
+    auto* gb = dynamic_cast<GenLight*>(b);
+    if (!ga || !gb)
+        return;
+    EXPECT_EQ(ga->GetDecayType(), gb->GetDecayType());
+    // Multiplier, hotspot and falloff are left out: written only in the light's extra, which the import does
+    // not read back.
+}
+
+void expectSameCamera(GenCamera* a, GenCamera* b)
+{
+    EXPECT_EQ(a->IsOrtho(), b->IsOrtho());
+    // An orthographic camera carries its magnification, not a field of view.
+    if (!a->IsOrtho()) {
+        EXPECT_TRUE(near(a->GetFOV(0), b->GetFOV(0))) << a->GetFOV(0) << " " << b->GetFOV(0);
+    }
+    for (int which = 0; which < 2; ++which)
+        EXPECT_TRUE(near(a->GetClipDist(0, which), b->GetClipDist(0, which)))
+            << which << ": " << a->GetClipDist(0, which) << " " << b->GetClipDist(0, which);
+}
+
+// The file a bitmap texture names, without its folder.
+std::u16string bitmapFile(Texmap* map)
+{
+    auto* bitmap = dynamic_cast<BitmapTex*>(map);
+    if (!bitmap)
+        return {};
+    std::u16string name = bitmap->GetMapName();
+    const std::size_t slash = name.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? name : name.substr(slash + 1);
+}
+
+void expectSameMaterial(Mtl* a, Mtl* b)
+{
+    if (!a)
+        return;
+    ASSERT_NE(b, nullptr);
+    if (a->IsMultiMtl()) {
+        ASSERT_TRUE(b->IsMultiMtl());
+        // The sub-materials in order; an empty slot has nothing to be written as, and the import may leave
+        // empty entries for ids no binding names.
+        auto present = [](Mtl* multi) {
+            std::vector<Mtl*> subs;
+            for (int j = 0; j < multi->NumSubMtls(); ++j)
+                if (multi->GetSubMtl(j))
+                    subs.push_back(multi->GetSubMtl(j));
+            return subs;
+        };
+        const std::vector<Mtl*> before = present(a);
+        const std::vector<Mtl*> after = present(b);
+        ASSERT_EQ(before.size(), after.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            SCOPED_TRACE("sub-material " + std::to_string(i));
+            expectSameMaterial(before[i], after[i]);
+        }
+        return;
+    }
+    auto* sa = dynamic_cast<StdMat2*>(a);
+    if (!sa)
+        return;
+    auto* sb = dynamic_cast<StdMat2*>(b);
+    ASSERT_NE(sb, nullptr);
+    // A textured diffuse carries the texture instead of the colour.
+    if (!sa->GetSubTexmap(ID_DI))
+        expectNear(sa->GetDiffuse(0), sb->GetDiffuse(0), "diffuse");
+    expectNear(sa->GetAmbient(0), sb->GetAmbient(0), "ambient");
+    expectNear(sa->GetSpecular(0), sb->GetSpecular(0), "specular");
+    EXPECT_TRUE(near(sa->GetOpacity(0), sb->GetOpacity(0))) << sa->GetOpacity(0) << " " << sb->GetOpacity(0);
+    // Shininess is left out: written as the glossiness itself, read back as a hundredth of it.
+    for (int slot = 0; slot < sa->NumSubTexmaps(); ++slot) {
+        const std::u16string file = bitmapFile(sa->GetSubTexmap(slot));
+        if (file.empty())
+            continue;
+        SCOPED_TRACE("map slot " + std::to_string(slot));
+        // The export copies the file under a numbered name: "wood.jpg" as "0_wood.jpg".
+        const std::u16string back = bitmapFile(sb->GetSubTexmap(slot));
+        EXPECT_TRUE(back.ends_with(u"_" + file)) << std::string(back.begin(), back.end());
+    }
 }
 
 class RoundTrip : public HostProgramTest {};
@@ -72,6 +248,30 @@ TEST_P(RoundTrip, ExportedSceneImportsBack)
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 3; ++c)
                 EXPECT_NEAR(a[r][c], b[r][c], 1e-5f * std::max(1.0f, std::abs(a[r][c]))) << r << "," << c;
+
+        // Texture coordinates of a node without a material.
+        const bool withUVs = node->GetMtl() == nullptr;
+        // An object offset comes back as a child of the same name carrying the geometry.
+        std::vector<Triangle> backTriangles = triangles(back, withUVs);
+        for (int i = 0; backTriangles.empty() && i < back->NumberOfChildren(); ++i)
+            if (back->GetChildNode(i)->GetName() == name)
+                backTriangles = triangles(back->GetChildNode(i), withUVs);
+        expectSameTriangles(triangles(node, withUVs), backTriangles);
+        Object* object = node->EvalWorldState(0).obj;
+        Object* backObject = back->EvalWorldState(0).obj;
+        // A switched-off light is exported as a plain node.
+        auto* light = dynamic_cast<LightObject*>(object);
+        if (light && light->GetUseLight()) {
+            auto* backLight = dynamic_cast<LightObject*>(backObject);
+            ASSERT_NE(backLight, nullptr);
+            expectSameLight(light, backLight);
+        }
+        if (auto* camera = dynamic_cast<GenCamera*>(object)) {
+            auto* backCamera = dynamic_cast<GenCamera*>(backObject);
+            ASSERT_NE(backCamera, nullptr);
+            expectSameCamera(camera, backCamera);
+        }
+        expectSameMaterial(node->GetMtl(), back->GetMtl());
     }
 }
 
@@ -117,9 +317,12 @@ TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
 
 INSTANTIATE_TEST_SUITE_P(Data, DocumentImport, ::testing::Values("document"));
 
+// Left out: "spline" (shapes are not imported), "directx-material" (its export needs the shader plug-in) and
+// "standard-material" (ambient, opacity and most maps of its textured material do not come back).
 INSTANTIATE_TEST_SUITE_P(Examples, RoundTrip,
-                         ::testing::Values("box", "hierarchy", "lights-cameras", "materials", "morph",
-                                           "skinned-cylinder"),
+                         ::testing::Values("animation", "box", "cameras", "hierarchy", "lights", "lights-cameras",
+                                           "materials", "mix-map", "morph", "multi-material", "physique-cylinder",
+                                           "polymesh", "same-file-names", "skinned-cylinder"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name)
