@@ -26,16 +26,6 @@ void addValueNode(PartLoaderBase& loader, const SidAttributes& attributes, Daske
 
 }  // namespace
 
-void clearSidTargets(SidTreeNode* node) {
-    if (node == nullptr) {
-        return;
-    }
-    node->setTarget(nullptr, SID_TARGET_NONE);
-    for (const auto& child : node->getChildren()) {
-        clearSidTargets(child.get());
-    }
-}
-
 // ---- Cameras
 
 Daskel::UniqueId LibraryCamerasLoader::getExtraDataUniqueId() const {

@@ -15,7 +15,6 @@ namespace Morrask {
 
 // Clears the targets of a SID tree node and of everything below it, so that a value
 // that is discarded cannot be reached through the tree.
-void clearSidTargets(SidTreeNode* node);
 
 class LibraryCamerasLoader : public PartLoaderBase {
 public:

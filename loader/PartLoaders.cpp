@@ -309,6 +309,7 @@ bool NodeTreeLoader::begin_node(const NodeAttributes& attributes) {
         sidNode->setTarget(static_cast<Daskel::Object*>(node), SID_TARGET_OBJECT);
     }
     if (mNodeStack.empty()) {
+        mRootSidNodes.push_back(sidNode);
         handleRootNode(node);
     } else {
         mNodeStack.back()->childNodes.append(node);
@@ -326,7 +327,7 @@ bool NodeTreeLoader::end_node() {
 }
 
 bool NodeTreeLoader::beginTransformation(Daskel::Transformation*, const SidAttributes& attributes) {
-    mOwner->addAnimatableToSidTree(nullptr, attributes.sid, mTransformationLoader.current());
+    mTransformationSidNode = mOwner->addAnimatableToSidTree(nullptr, attributes.sid, mTransformationLoader.current());
     return true;
 }
 
@@ -335,10 +336,26 @@ bool NodeTreeLoader::endTransformation() {
     if (Daskel::Node* node = backNode()) {
         node->transformations.append(transformation);
     } else {
+        clearSidTargets(mTransformationSidNode);
         delete transformation;
     }
+    mTransformationSidNode = nullptr;
     mOwner->moveUpInSidTree();
     return true;
+}
+
+void NodeTreeLoader::forgetUnfinishedNodes() {
+    for (SidTreeNode* node : mRootSidNodes) {
+        clearSidTargets(node);
+    }
+    clearSidTargets(mTransformationSidNode);
+    if (mInstanceControllers.empty()) {
+        return;
+    }
+    const std::set<const Daskel::InstanceController*> freed(mInstanceControllers.begin(), mInstanceControllers.end());
+    for (auto& [skinData, records] : mOwner->getDocumentLoader()->instanceControllers()) {
+        records.remove_if([&](const InstanceControllerRecord& record) { return freed.count(record.instanceController) != 0; });
+    }
 }
 
 Daskel::UniqueId NodeTreeLoader::resolveInstanceTarget(const Orvane::URI& url, Daskel::ClassId classId) {
@@ -372,6 +389,7 @@ bool NodeTreeLoader::begin_instance_controller(const InstanceAttributes& attribu
     node->instanceControllers.append(instance);
     auto& records = mOwner->getDocumentLoader()->instanceControllers()[target];
     records.push_back(InstanceControllerRecord{{}, instance});
+    mInstanceControllers.push_back(instance);
     mSkeletons = &records.back().skeletonRoots;
     return true;
 }

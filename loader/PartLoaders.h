@@ -159,6 +159,9 @@ protected:
     bool endBindingInstance();
     Daskel::Node* backNode() const { return mNodeStack.empty() ? nullptr : mNodeStack.back(); }
     Daskel::UniqueId currentBindingInstanceId() const;
+    // For a scene or library freed unfinished: nothing that post-processing reaches may
+    // point into its nodes, transformations or instance controllers.
+    void forgetUnfinishedNodes();
 
     PartLoaderBase* mOwner = nullptr;
     std::deque<Daskel::Node*> mNodeStack;
@@ -170,11 +173,19 @@ protected:
     std::set<Daskel::TextureCoordinateBinding, TextureCoordinateBindingLess> mTextureCoordinateBindings;
     MaterialSymbolTable* mMaterialSymbols = nullptr;
     std::vector<Orvane::URI>* mSkeletons = nullptr;
+    std::vector<SidTreeNode*> mRootSidNodes;
+    SidTreeNode* mTransformationSidNode = nullptr;
+    std::vector<const Daskel::InstanceController*> mInstanceControllers;
 };
 
 class VisualSceneLoader : public PartLoaderBase, public NodeTreeLoader {
 public:
     VisualSceneLoader(IFilePartLoader* caller, const char* id);
+    ~VisualSceneLoader() override {
+        if (mVisualScene) {
+            forgetUnfinishedNodes();
+        }
+    }
 
     Daskel::UniqueId getExtraDataUniqueId() const override;
     bool end_visual_scene();
@@ -187,6 +198,11 @@ private:
 class LibraryNodesLoader : public PartLoaderBase, public NodeTreeLoader {
 public:
     explicit LibraryNodesLoader(IFilePartLoader* caller);
+    ~LibraryNodesLoader() override {
+        if (mLibraryNodes) {
+            forgetUnfinishedNodes();
+        }
+    }
 
     Daskel::UniqueId getExtraDataUniqueId() const override;
     bool end_library_nodes();

@@ -127,4 +127,14 @@ SidTreeNode* SidTreeNode::findChildBySid(const std::string& sid) const {
     return it->second;
 }
 
+void clearSidTargets(SidTreeNode* node) {
+    if (node == nullptr) {
+        return;
+    }
+    node->setTarget(nullptr, SID_TARGET_NONE);
+    for (const auto& child : node->getChildren()) {
+        clearSidTargets(child.get());
+    }
+}
+
 }  // namespace Morrask

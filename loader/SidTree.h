@@ -85,4 +85,7 @@ private:
     SidTargetKind mTargetKind = SID_TARGET_NONE;
 };
 
+// Forgets the targets of a node and its subtree, for objects freed before post-processing.
+void clearSidTargets(SidTreeNode* node);
+
 }  // namespace Morrask

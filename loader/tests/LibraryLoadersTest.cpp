@@ -355,3 +355,45 @@ TEST(EffectsLoader, AnEffectLeftOpenByAStoppedParseLeavesNoTargets) {
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(colour->getTarget(), nullptr);
 }
+
+// A scene or node library freed unfinished must leave no targets into its nodes, which a
+// skin's joints or an animation would reach in post-processing.
+TEST(NodeTreeLoaders, AStoppedParseLeavesNoTargetsIntoFreedNodes) {
+    const struct {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        {"visual scene",
+         "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><node sid=\"j\" type=\"JOINT\">"
+         "<translate sid=\"tr\">1 2 3</translate></node><instance_controller url=\"#skin\"/><node type=\"NOPE\"/>"
+         "</node></visual_scene></library_visual_scenes>"},
+        {"library nodes",
+         "<library_nodes><node id=\"n\"><node sid=\"j\" type=\"JOINT\"><translate sid=\"tr\">1 2 3</translate>"
+         "</node><node type=\"NOPE\"/></node></library_nodes>"},
+        {"open transformation",
+         "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><node sid=\"j\" type=\"JOINT\">"
+         "<translate sid=\"tr\">1 2 x</translate></node></node></visual_scene></library_visual_scenes>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoaderTest::RecordingErrors errors;
+        errors.stop = true;
+        Morrask::DocumentLoader loader(&errors);
+        LoaderTest::RecordingWriter writer;
+        LoaderTest::loadText(loader, writer, LoaderTest::document14(c.body));
+        ASSERT_FALSE(errors.errors.empty());
+        for (const auto& [skin, records] : loader.instanceControllers()) {
+            EXPECT_TRUE(records.empty());
+        }
+        Morrask::SaxParserErrorHandler errorAdapter(nullptr);
+        Morrask::ObjectKindFlags loadedKinds = 0;
+        Morrask::DocumentPostProcessor processor(loader, errorAdapter, Morrask::ObjectKinds::ALL, loadedKinds);
+        for (const char* address : {"n", "n/j", "n/j/tr"}) {
+            SCOPED_TRACE(address);
+            Morrask::SidTreeNode* node = processor.resolveSid(Morrask::SidAddress(address));
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->getTarget(), nullptr);
+            EXPECT_EQ(node->getTargetKind(), Morrask::SID_TARGET_NONE);
+        }
+    }
+}
