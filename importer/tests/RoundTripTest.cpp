@@ -9,6 +9,7 @@
 
 #include "host/sdk/Scene.h"
 #include "host/sdk/SceneFile.h"
+#include "host/win/FileSystemMap.h"
 
 #include <nlohmann/json.hpp>
 
@@ -160,7 +161,19 @@ std::u16string bitmapFile(Texmap* map)
     return slash == std::u16string::npos ? name : name.substr(slash + 1);
 }
 
-void expectSameMaterial(Mtl* a, Mtl* b)
+// The file a bitmap texture names, on this machine; a relative name is taken
+// in the folder the import ran in.
+fs::path bitmapPath(Texmap* map, const fs::path& folder)
+{
+    auto* bitmap = dynamic_cast<BitmapTex*>(map);
+    if (!bitmap)
+        return {};
+    const std::u16string name = bitmap->GetMapName();
+    const fs::path local = WinStandIn::toLocalPath(std::string(name.begin(), name.end()));
+    return local.is_absolute() ? local : folder / local;
+}
+
+void expectSameMaterial(Mtl* a, Mtl* b, const fs::path& folder)
 {
     if (!a)
         return;
@@ -181,7 +194,7 @@ void expectSameMaterial(Mtl* a, Mtl* b)
         ASSERT_EQ(before.size(), after.size());
         for (std::size_t i = 0; i < before.size(); ++i) {
             SCOPED_TRACE("sub-material " + std::to_string(i));
-            expectSameMaterial(before[i], after[i]);
+            expectSameMaterial(before[i], after[i], folder);
         }
         return;
     }
@@ -205,6 +218,10 @@ void expectSameMaterial(Mtl* a, Mtl* b)
         // The export copies the file under a numbered name: "wood.jpg" as "0_wood.jpg".
         const std::u16string back = bitmapFile(sb->GetSubTexmap(slot));
         EXPECT_TRUE(back.ends_with(u"_" + file)) << std::string(back.begin(), back.end());
+        // The document names the copy, and the import finds it in the image folder next to the document.
+        const fs::path copy = bitmapPath(sb->GetSubTexmap(slot), folder);
+        EXPECT_TRUE(fs::is_regular_file(copy)) << copy;
+        EXPECT_EQ(fs::weakly_canonical(copy).parent_path(), fs::weakly_canonical(folder / "images")) << copy;
     }
 }
 
@@ -271,7 +288,7 @@ TEST_P(RoundTrip, ExportedSceneImportsBack)
             ASSERT_NE(backCamera, nullptr);
             expectSameCamera(camera, backCamera);
         }
-        expectSameMaterial(node->GetMtl(), back->GetMtl());
+        expectSameMaterial(node->GetMtl(), back->GetMtl(), folder);
     }
 }
 
