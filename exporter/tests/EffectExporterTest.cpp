@@ -705,7 +705,7 @@ TEST_F(Effects, AnimatedValuesAreRegistered)
     // percentage, its keys scaled by 100; soften (ParamID 11) drives only its
     // extra parameter; the opacity of the extended block drives nothing.
     EXPECT_EQ(targets, (std::vector<std::string>{"Animated/shininess", "Animated/soften", "Shader/glow(0)"}));
-    EXPECT_NE(document.find("<shininess>\n              <float sid=\"shininess\">0.1</float>"), std::string::npos);
+    EXPECT_NE(document.find("<shininess>\n              <float sid=\"shininess\">10</float>"), std::string::npos);
     EXPECT_NE(document.find("id=\"Animated_shininess-output-array\" count=\"2\">10 90<"), std::string::npos);
     EXPECT_NE(document.find("<soften sid=\"soften\">0.1</soften>"), std::string::npos);
     EXPECT_NE(document.find("<newparam sid=\"glow\">\n          <float>0</float>"), std::string::npos);

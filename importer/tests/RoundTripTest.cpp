@@ -209,7 +209,8 @@ void expectSameMaterial(Mtl* a, Mtl* b, const fs::path& folder)
     expectNear(sa->GetAmbient(0), sb->GetAmbient(0), "ambient");
     expectNear(sa->GetSpecular(0), sb->GetSpecular(0), "specular");
     EXPECT_TRUE(near(sa->GetOpacity(0), sb->GetOpacity(0))) << sa->GetOpacity(0) << " " << sb->GetOpacity(0);
-    // Shininess is left out: written as the glossiness itself, read back as a hundredth of it.
+    // The glossiness travels in percent.
+    EXPECT_TRUE(near(sa->GetShininess(0), sb->GetShininess(0))) << sa->GetShininess(0) << " " << sb->GetShininess(0);
     for (int slot = 0; slot < sa->NumSubTexmaps(); ++slot) {
         const std::u16string file = bitmapFile(sa->GetSubTexmap(slot));
         if (file.empty())
