@@ -177,6 +177,11 @@ void expectSameMaterial(Mtl* a, Mtl* b, const fs::path& folder)
 {
     if (!a)
         return;
+    // A hardware-shader material is written as a CG profile, which the import does not take.
+    if (auto* shader = dynamic_cast<DxMaterial*>(a); shader && !shader->GetEffectFileName().isNull()) {
+        EXPECT_EQ(b, nullptr);
+        return;
+    }
     ASSERT_NE(b, nullptr);
     if (a->IsMultiMtl()) {
         ASSERT_TRUE(b->IsMultiMtl());
@@ -203,17 +208,27 @@ void expectSameMaterial(Mtl* a, Mtl* b, const fs::path& folder)
         return;
     auto* sb = dynamic_cast<StdMat2*>(b);
     ASSERT_NE(sb, nullptr);
-    // A textured diffuse carries the texture instead of the colour.
-    if (!sa->GetSubTexmap(ID_DI))
+    // A channel with an enabled map carries the texture instead of the colour, and a textured opacity comes
+    // back as 0 beside its texture.
+    auto textured = [sa](int slot) { return sa->GetSubTexmap(slot) && sa->GetMapState(slot) == 2; };
+    if (!textured(ID_DI))
         expectNear(sa->GetDiffuse(0), sb->GetDiffuse(0), "diffuse");
-    expectNear(sa->GetAmbient(0), sb->GetAmbient(0), "ambient");
-    expectNear(sa->GetSpecular(0), sb->GetSpecular(0), "specular");
-    EXPECT_TRUE(near(sa->GetOpacity(0), sb->GetOpacity(0))) << sa->GetOpacity(0) << " " << sb->GetOpacity(0);
+    if (!textured(ID_AM))
+        expectNear(sa->GetAmbient(0), sb->GetAmbient(0), "ambient");
+    if (!textured(ID_SP))
+        expectNear(sa->GetSpecular(0), sb->GetSpecular(0), "specular");
+    if (!textured(ID_OP))
+        EXPECT_TRUE(near(sa->GetOpacity(0), sb->GetOpacity(0))) << sa->GetOpacity(0) << " " << sb->GetOpacity(0);
+    else
+        EXPECT_EQ(sb->GetOpacity(0), 0.0f);
     // The glossiness travels in percent.
     EXPECT_TRUE(near(sa->GetShininess(0), sb->GetShininess(0))) << sa->GetShininess(0) << " " << sb->GetShininess(0);
-    for (int slot = 0; slot < sa->NumSubTexmaps(); ++slot) {
+    // The maps of the channels the import reads: ambient, diffuse, specular, self-illumination, opacity and
+    // bump. A disabled map is not written; reflection goes to a channel the import leaves, and the other maps
+    // (glossiness, specular level, filter, refraction, displacement) only to the effect's extra.
+    for (int slot : {ID_AM, ID_DI, ID_SP, ID_SI, ID_OP, ID_BU}) {
         const std::u16string file = bitmapFile(sa->GetSubTexmap(slot));
-        if (file.empty())
+        if (file.empty() || !textured(slot))
             continue;
         SCOPED_TRACE("map slot " + std::to_string(slot));
         // The export copies the file under a numbered name: "wood.jpg" as "0_wood.jpg".
@@ -335,12 +350,12 @@ TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
 
 INSTANTIATE_TEST_SUITE_P(Data, DocumentImport, ::testing::Values("document"));
 
-// Left out: "spline" (shapes are not imported), "directx-material" (its export needs the shader plug-in) and
-// "standard-material" (ambient, opacity and most maps of its textured material do not come back).
+// Left out: "spline" (shapes are not imported).
 INSTANTIATE_TEST_SUITE_P(Examples, RoundTrip,
-                         ::testing::Values("animation", "box", "cameras", "hierarchy", "lights", "lights-cameras",
-                                           "materials", "mix-map", "morph", "multi-material", "physique-cylinder",
-                                           "polymesh", "same-file-names", "skinned-cylinder"),
+                         ::testing::Values("animation", "box", "cameras", "directx-material", "hierarchy", "lights",
+                                           "lights-cameras", "materials", "mix-map", "morph", "multi-material",
+                                           "physique-cylinder", "polymesh", "same-file-names", "skinned-cylinder",
+                                           "standard-material"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name)
