@@ -134,8 +134,9 @@ void expectSameLight(LightObject* a, LightObject* b)
     if (!ga || !gb)
         return;
     EXPECT_EQ(ga->GetDecayType(), gb->GetDecayType());
-    // Multiplier, hotspot and falloff are left out: written only in the light's extra, which the import does
-    // not read back.
+    // Multiplier, hotspot and falloff are left out: the export writes them only in the light's extra, which
+    // the import does not read, and leaves a spot's standard falloff angle at its default of 180 degrees,
+    // from which the import takes hotspot and falloff.
 }
 
 void expectSameCamera(GenCamera* a, GenCamera* b)
