@@ -43,8 +43,8 @@ protected:
     int host(const std::string& arguments, const std::string& environment = std::string())
     {
         const std::string command = "cd '" + folder.string() + "' && " + environment + "'" VELLANOR_HOST_PROGRAM
-                                    "' --module '" +
-                                    std::string(VELLANOR_PLUGIN_MODULE) + "' " + arguments + " >> host.log 2>&1";
+                                    "' --module '" + std::string(VELLANOR_PLUGIN_MODULE) + "' " + arguments +
+                                    " >> host.log 2>&1";
         return std::system(command.c_str());
     }
     // Exports an example scene to scene.dae and imports it into an empty scene of the
