@@ -406,8 +406,10 @@ void EffectExporter::writeStandardMaterial(Wendric::EffectProfile& profile, Expo
         profile.setReflective(Wendric::ColorOrTexture(Wendric::Color::BLACK));
         profile.setSpecular(toColorOrTexture(shader->GetSpecularClr(t), w),
                             sidIf(registerParameter(block, 2, effectId, "specular", true, w), "specular"));
-        // Glossiness is ParamID 10 of the shader block (11 is soften).
-        profile.setShininess(double(shader->GetGlossiness(t) * w),
+        // Glossiness is ParamID 10 of the shader block (11 is soften). The host keeps it as a fraction; the
+        // document carries it in percent, as its animation and the generic materials' shininess do and as the
+        // import reads it back.
+        profile.setShininess(double(shader->GetGlossiness(t) * w * 100.0f),
                              sidIf(registerParameter(block, 10, effectId, "shininess", false, 100.0f), "shininess"));
         if (shader->IsSelfIllumClrOn())
             profile.setEmission(toColorOrTexture(shader->GetSelfIllumClr(t), w),

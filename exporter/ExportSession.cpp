@@ -15,6 +15,7 @@
 #include "exporter/MaterialExporter.h"
 #include "exporter/VisualSceneExporter.h"
 #include "host/win/FileSystemMap.h"
+#include "host/win/WinUser.h"
 #include "writer/Asset.h"
 #include "writer/VisualScenes.h"
 
@@ -35,6 +36,22 @@ std::string environmentValue(const char* name)
 std::string wideToAnsi(const MCHAR* text)
 {
     return Orvane::StringUtils::wideToAnsi(text ? Orvane::WideString(text) : Orvane::WideString());
+}
+
+// The document's full path: a relative name is where the file lands, in the
+// current folder, and every URI made against the document (copied textures,
+// XRef documents) needs that absolute place.
+std::string fullPath(const std::string& path)
+{
+    DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::string full(size, '\0');
+    DWORD length = GetFullPathNameA(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size)
+        return path;
+    full.resize(length);
+    return full;
 }
 
 // The "file" URI of a native path.
@@ -97,7 +114,8 @@ std::string ExportSession::temporaryPath(const std::string& outputPath)
 
 ExportSession::ExportSession(Interface* maxInterface, const std::string& outputPath, Orvane::IDList* xrefIds,
                              bool selectedOnly)
-    : mOptions(maxInterface), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface), mOutputPath(outputPath)
+    : mOptions(maxInterface), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface),
+      mOutputPath(fullPath(outputPath))
 {
     openWriter();
     setOutputUri();
@@ -108,7 +126,7 @@ ExportSession::ExportSession(Interface* maxInterface, const std::string& outputP
 
 ExportSession::ExportSession(Interface* maxInterface, ExportNodeTree* tree, const std::string& outputPath,
                              const ExportOptions& options, bool selectedOnly)
-    : mOptions(options), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface), mOutputPath(outputPath)
+    : mOptions(options), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface), mOutputPath(fullPath(outputPath))
 {
     openWriter();
     setOutputUri();

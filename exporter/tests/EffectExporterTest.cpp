@@ -301,6 +301,42 @@ TEST_F(Effects, ImageIdsCopyNamesAndRelativeUris)
     }
 }
 
+// A document named without its folder lands in the current folder, and the
+// URIs made against it (the copies next to it above all) name that place.
+TEST_F(Effects, RelativeDocumentNameIsTakenInTheCurrentFolder)
+{
+    loadExample("same-file-names.json");
+    char remembered[4096] = {};
+    ASSERT_GT(GetCurrentDirectoryA(sizeof remembered, remembered), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\out"));
+    const std::string folder = std::filesystem::current_path().string();
+    struct Row {
+        const char* ini;
+        std::string uri;
+    };
+    const Row rows[] = {
+        {"copyImages=1\r\nrelativePaths=1\r\n", "./images/0_wood.jpg"},
+        {"copyImages=1\r\n", "file://" + folder + "/images/0_wood.jpg"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.ini);
+        writeFile(mSandbox / "plugcfg/Vellanor.ini", row.ini);
+        auto s = session("scene.dae");
+        s->getOptions().loadIni();
+        EXPECT_EQ(s->getOutputUri().getURIString(), "file://" + folder + "/scene.dae");
+        EXPECT_EQ(s->getOutputPath(), folder + "\\scene.dae");
+        Tavrin::EffectExporter effects(s->getWriter(), s->getNodeTree(), *s);
+        BitmapInfo info(u"C:\\maps\\a\\wood.jpg");
+        std::string fileName;
+        const std::string id = effects.writeBitmapTexture(info, fileName);
+        ASSERT_EQ(effects.getImages().size(), 1u);
+        EXPECT_EQ(effects.getImages().begin()->second.imageId, id);
+        EXPECT_EQ(effects.getImages().begin()->second.imageUri.getURIString(), row.uri);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(mSandbox / "out/images/0_wood.jpg"));
+    EXPECT_TRUE(SetCurrentDirectoryA(remembered));
+}
+
 TEST_F(Effects, CopyPathsStayInTheFolder)
 {
     auto s = session("C:\\out\\scene.dae");
@@ -669,7 +705,7 @@ TEST_F(Effects, AnimatedValuesAreRegistered)
     // percentage, its keys scaled by 100; soften (ParamID 11) drives only its
     // extra parameter; the opacity of the extended block drives nothing.
     EXPECT_EQ(targets, (std::vector<std::string>{"Animated/shininess", "Animated/soften", "Shader/glow(0)"}));
-    EXPECT_NE(document.find("<shininess>\n              <float sid=\"shininess\">0.1</float>"), std::string::npos);
+    EXPECT_NE(document.find("<shininess>\n              <float sid=\"shininess\">10</float>"), std::string::npos);
     EXPECT_NE(document.find("id=\"Animated_shininess-output-array\" count=\"2\">10 90<"), std::string::npos);
     EXPECT_NE(document.find("<soften sid=\"soften\">0.1</soften>"), std::string::npos);
     EXPECT_NE(document.find("<newparam sid=\"glow\">\n          <float>0</float>"), std::string::npos);

@@ -9,7 +9,8 @@
 
 namespace {
 
-DWORD copyOut(const std::u16string& s, DWORD size, LPWSTR buffer)
+template <typename Char>
+DWORD copyOut(const std::basic_string<Char>& s, DWORD size, Char* buffer)
 {
     // Windows: the length without the terminator on success, the needed
     // size with it when the buffer is too small.
@@ -93,10 +94,24 @@ DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer)
 
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer)
 {
-    std::string s = currentFolder();
-    if (!buffer || size < s.size() + 1)
-        return DWORD(s.size() + 1);
-    s.copy(buffer, s.size());
-    buffer[s.size()] = 0;
-    return DWORD(s.size());
+    return copyOut(currentFolder(), size, buffer);
+}
+
+DWORD GetFullPathNameA(const char* fileName, DWORD size, char* buffer, char** filePart)
+{
+    std::string name = fileName ? fileName : "";
+    if (name.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    const bool drive = name.size() >= 2 && name[1] == ':' &&
+                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    const bool rooted = name[0] == '\\' || name[0] == '/';
+    std::string full = drive || rooted ? name : currentFolder() + "\\" + name;
+    DWORD result = copyOut(full, size, buffer);
+    if (filePart && buffer && result < size) {
+        std::size_t at = full.find_last_of("\\/");
+        *filePart = at + 1 < full.size() ? buffer + at + 1 : nullptr;
+    }
+    return result;
 }

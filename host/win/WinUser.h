@@ -88,3 +88,9 @@ BOOL SetCurrentDirectoryA(const char* path);
 // The current folder as this machine names it.
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
+// The full path of a file name: a relative name is taken in the current
+// folder (joined with "\\"); a name with a drive letter or a leading
+// separator is returned as it is. The length without the terminator, or the
+// size needed (terminator included) when the buffer is too small; filePart,
+// when given, points at the file name in the buffer.
+DWORD GetFullPathNameA(const char* fileName, DWORD size, char* buffer, char** filePart);

@@ -40,18 +40,23 @@ protected:
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
-    int host(const std::string& arguments)
+    int host(const std::string& arguments, const std::string& environment = std::string())
     {
-        const std::string command = "cd '" + folder.string() + "' && '" VELLANOR_HOST_PROGRAM "' --module '" +
-                                    std::string(VELLANOR_PLUGIN_MODULE) + "' " + arguments + " >> host.log 2>&1";
+        const std::string command = "cd '" + folder.string() + "' && " + environment + "'" VELLANOR_HOST_PROGRAM
+                                    "' --module '" + std::string(VELLANOR_PLUGIN_MODULE) + "' " + arguments +
+                                    " >> host.log 2>&1";
         return std::system(command.c_str());
     }
     // Exports an example scene to scene.dae and imports it into an empty scene of the
     // same settings, dumped to imported.json; false (with a failure) when either fails.
+    // The files the scene names on drive C come from a copy of examples/drive-c, so
+    // the export finds its textures and copies them next to the document.
     bool exportAndImport(const std::string& example)
     {
         const fs::path source = fs::path(VELLANOR_SOURCE_DIR) / "examples" / (example + ".json");
-        if (host("export '" + source.string() + "' scene.dae --silent") != 0) {
+        fs::copy(fs::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", folder / "drive", fs::copy_options::recursive);
+        if (host("export '" + source.string() + "' scene.dae --silent",
+                 "VELLANOR_DRIVE_ROOT='" + (folder / "drive").string() + "' ") != 0) {
             ADD_FAILURE() << readFile(folder / "host.log");
             return false;
         }

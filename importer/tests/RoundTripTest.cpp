@@ -9,6 +9,7 @@
 
 #include "host/sdk/Scene.h"
 #include "host/sdk/SceneFile.h"
+#include "host/win/FileSystemMap.h"
 
 #include <nlohmann/json.hpp>
 
@@ -133,8 +134,9 @@ void expectSameLight(LightObject* a, LightObject* b)
     if (!ga || !gb)
         return;
     EXPECT_EQ(ga->GetDecayType(), gb->GetDecayType());
-    // Multiplier, hotspot and falloff are left out: written only in the light's extra, which the import does
-    // not read back.
+    // Multiplier, hotspot and falloff are left out: the export writes them only in the light's extra, which
+    // the import does not read, and leaves a spot's standard falloff angle at its default of 180 degrees,
+    // from which the import takes hotspot and falloff.
 }
 
 void expectSameCamera(GenCamera* a, GenCamera* b)
@@ -160,10 +162,27 @@ std::u16string bitmapFile(Texmap* map)
     return slash == std::u16string::npos ? name : name.substr(slash + 1);
 }
 
-void expectSameMaterial(Mtl* a, Mtl* b)
+// The file a bitmap texture names, on this machine; a relative name is taken
+// in the folder the import ran in.
+fs::path bitmapPath(Texmap* map, const fs::path& folder)
+{
+    auto* bitmap = dynamic_cast<BitmapTex*>(map);
+    if (!bitmap)
+        return {};
+    const std::u16string name = bitmap->GetMapName();
+    const fs::path local = WinStandIn::toLocalPath(std::string(name.begin(), name.end()));
+    return local.is_absolute() ? local : folder / local;
+}
+
+void expectSameMaterial(Mtl* a, Mtl* b, const fs::path& folder)
 {
     if (!a)
         return;
+    // A hardware-shader material is written as a CG profile, which the import does not take.
+    if (auto* shader = dynamic_cast<DxMaterial*>(a); shader && !shader->GetEffectFileName().isNull()) {
+        EXPECT_EQ(b, nullptr);
+        return;
+    }
     ASSERT_NE(b, nullptr);
     if (a->IsMultiMtl()) {
         ASSERT_TRUE(b->IsMultiMtl());
@@ -181,7 +200,7 @@ void expectSameMaterial(Mtl* a, Mtl* b)
         ASSERT_EQ(before.size(), after.size());
         for (std::size_t i = 0; i < before.size(); ++i) {
             SCOPED_TRACE("sub-material " + std::to_string(i));
-            expectSameMaterial(before[i], after[i]);
+            expectSameMaterial(before[i], after[i], folder);
         }
         return;
     }
@@ -190,21 +209,36 @@ void expectSameMaterial(Mtl* a, Mtl* b)
         return;
     auto* sb = dynamic_cast<StdMat2*>(b);
     ASSERT_NE(sb, nullptr);
-    // A textured diffuse carries the texture instead of the colour.
-    if (!sa->GetSubTexmap(ID_DI))
+    // A channel with an enabled map carries the texture instead of the colour, and a textured opacity comes
+    // back as 0 beside its texture.
+    auto textured = [sa](int slot) { return sa->GetSubTexmap(slot) && sa->GetMapState(slot) == 2; };
+    if (!textured(ID_DI))
         expectNear(sa->GetDiffuse(0), sb->GetDiffuse(0), "diffuse");
-    expectNear(sa->GetAmbient(0), sb->GetAmbient(0), "ambient");
-    expectNear(sa->GetSpecular(0), sb->GetSpecular(0), "specular");
-    EXPECT_TRUE(near(sa->GetOpacity(0), sb->GetOpacity(0))) << sa->GetOpacity(0) << " " << sb->GetOpacity(0);
-    // Shininess is left out: written as the glossiness itself, read back as a hundredth of it.
-    for (int slot = 0; slot < sa->NumSubTexmaps(); ++slot) {
+    if (!textured(ID_AM))
+        expectNear(sa->GetAmbient(0), sb->GetAmbient(0), "ambient");
+    if (!textured(ID_SP))
+        expectNear(sa->GetSpecular(0), sb->GetSpecular(0), "specular");
+    if (!textured(ID_OP))
+        EXPECT_TRUE(near(sa->GetOpacity(0), sb->GetOpacity(0))) << sa->GetOpacity(0) << " " << sb->GetOpacity(0);
+    else
+        EXPECT_EQ(sb->GetOpacity(0), 0.0f);
+    // The glossiness travels in percent.
+    EXPECT_TRUE(near(sa->GetShininess(0), sb->GetShininess(0))) << sa->GetShininess(0) << " " << sb->GetShininess(0);
+    // The maps of the channels the import reads: ambient, diffuse, specular, self-illumination, opacity and
+    // bump. A disabled map is not written; reflection goes to a channel the import leaves, and the other maps
+    // (glossiness, specular level, filter, refraction, displacement) only to the effect's extra.
+    for (int slot : {ID_AM, ID_DI, ID_SP, ID_SI, ID_OP, ID_BU}) {
         const std::u16string file = bitmapFile(sa->GetSubTexmap(slot));
-        if (file.empty())
+        if (file.empty() || !textured(slot))
             continue;
         SCOPED_TRACE("map slot " + std::to_string(slot));
         // The export copies the file under a numbered name: "wood.jpg" as "0_wood.jpg".
         const std::u16string back = bitmapFile(sb->GetSubTexmap(slot));
         EXPECT_TRUE(back.ends_with(u"_" + file)) << std::string(back.begin(), back.end());
+        // The document names the copy, and the import finds it in the image folder next to the document.
+        const fs::path copy = bitmapPath(sb->GetSubTexmap(slot), folder);
+        EXPECT_TRUE(fs::is_regular_file(copy)) << copy;
+        EXPECT_EQ(fs::weakly_canonical(copy).parent_path(), fs::weakly_canonical(folder / "images")) << copy;
     }
 }
 
@@ -271,7 +305,7 @@ TEST_P(RoundTrip, ExportedSceneImportsBack)
             ASSERT_NE(backCamera, nullptr);
             expectSameCamera(camera, backCamera);
         }
-        expectSameMaterial(node->GetMtl(), back->GetMtl());
+        expectSameMaterial(node->GetMtl(), back->GetMtl(), folder);
     }
 }
 
@@ -317,12 +351,12 @@ TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
 
 INSTANTIATE_TEST_SUITE_P(Data, DocumentImport, ::testing::Values("document"));
 
-// Left out: "spline" (shapes are not imported), "directx-material" (its export needs the shader plug-in) and
-// "standard-material" (ambient, opacity and most maps of its textured material do not come back).
+// Left out: "spline" (shapes are not imported).
 INSTANTIATE_TEST_SUITE_P(Examples, RoundTrip,
-                         ::testing::Values("animation", "box", "cameras", "hierarchy", "lights", "lights-cameras",
-                                           "materials", "mix-map", "morph", "multi-material", "physique-cylinder",
-                                           "polymesh", "same-file-names", "skinned-cylinder"),
+                         ::testing::Values("animation", "box", "cameras", "directx-material", "hierarchy", "lights",
+                                           "lights-cameras", "materials", "mix-map", "morph", "multi-material",
+                                           "physique-cylinder", "polymesh", "same-file-names", "skinned-cylinder",
+                                           "standard-material"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name)

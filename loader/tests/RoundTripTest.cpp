@@ -428,7 +428,8 @@ TEST_F(RoundTripObjects, MaterialsEffectsAndBitmapsKeepColoursTexturesAndSampler
         EXPECT_NEAR(slot.slot.color.green, slot.rgb[1], 1e-6);
         EXPECT_NEAR(slot.slot.color.blue, slot.rgb[2], 1e-6);
     }
-    EXPECT_NEAR(plain.shininess.floatValue, 0.45, 1e-6);
+    // Glossiness 0.45 in percent.
+    EXPECT_NEAR(plain.shininess.floatValue, 45, 1e-6);
     // Opacity 0.6 as the transparent colour.
     EXPECT_NEAR(plain.transparent.color.alpha, 0.6, 1e-6);
 

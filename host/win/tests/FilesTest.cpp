@@ -41,3 +41,31 @@ TEST(HostWinFiles, FoldersAreMadeOneLevelAtATime)
     EXPECT_TRUE(SetCurrentDirectoryW(before));
     std::filesystem::remove_all(base);
 }
+
+TEST(HostWinFiles, FullPathsTakeRelativeNamesInTheCurrentFolder)
+{
+    const std::string here = std::filesystem::current_path().string();
+    struct Row {
+        const char* name;
+        std::string full;
+    };
+    const Row rows[] = {
+        {"scene.dae", here + "\\scene.dae"},
+        {"out\\scene.dae", here + "\\out\\scene.dae"},
+        {"C:\\out\\scene.dae", "C:\\out\\scene.dae"},
+        {"\\\\server\\share\\scene.dae", "\\\\server\\share\\scene.dae"},
+        {"/tmp/scene.dae", "/tmp/scene.dae"},
+    };
+    for (const Row& row : rows) {
+        char buffer[4096];
+        char* filePart = nullptr;
+        DWORD n = GetFullPathNameA(row.name, sizeof buffer, buffer, &filePart);
+        EXPECT_EQ(std::string(buffer, n), row.full) << row.name;
+        ASSERT_NE(filePart, nullptr);
+        EXPECT_STREQ(filePart, "scene.dae");
+        // Too small a buffer: the size needed, terminator included.
+        EXPECT_EQ(GetFullPathNameA(row.name, 1, buffer, nullptr), n + 1);
+    }
+    char buffer[16];
+    EXPECT_EQ(GetFullPathNameA("", sizeof buffer, buffer, nullptr), 0u);
+}
