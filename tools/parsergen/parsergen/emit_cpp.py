@@ -5,7 +5,7 @@ from collections import Counter
 from typing import Dict, List
 
 from . import contentmodel as cm
-from . import derived, scopemaps
+from . import derived, mathml, scopemaps
 from .hashing import elf_hash
 from .model import ATTRIBUTE_KINDS, STRING_KINDS, ElementType, Schema
 from .names import LIST_ITEM, TEXT_VALUES, callbacks_class, data_params, local_names, parser_class, version_suffix
@@ -54,6 +54,8 @@ class Context:
         hashes = Counter(t.hash for t in schema.types)
         self.shared = {t.ident for t in schema.types if hashes[t.hash] > 1}
         self.open_checks = self._open_checks()
+        self.math = mathml.build(schema)
+        self.math_checks = self.math.checks if self.math else {}
 
     # Which parents test which child, from the models: one branch per parent type id
     # (types of one id share their model); members of a substitution group fill the
@@ -96,13 +98,16 @@ class Context:
 
     def record_words(self, t: ElementType) -> int:
         """Words of the record a type's open check pushes (a list-count record has one)."""
+        if t.ident in self.math_checks:
+            return self.math_checks[t.ident].words
         v = self.validations.get(t.ident)
         return v.words if v else (1 if t.ident in self.lengths or self.placeholder(t) else 0)
 
     def placeholder(self, t: ElementType) -> bool:
         """A type the type list gives its own validateEnd or a pop, whose model is still to come:
         its open check pushes one word that its validateEnd pops, so the stack stays balanced."""
-        if not t.close or t.ident in self.validations or t.content_group not in ("none", "text"):
+        if not t.close or t.ident in self.validations or t.content_group not in ("none", "text") \
+                or t.ident in self.math_checks:
             return False
         for v in self.validations.values():
             if v.type.type_id == t.type_id:
@@ -180,7 +185,7 @@ def _parser_members(ctx: Context, t: ElementType) -> List[str]:
     if ctx.validate_end_kind(t) == "own":
         out.append(f"    static bool validateEnd_{i}(SchemaParserDispatcher& parser);")
     if (i in ctx.validations and ctx.validate_end_kind(t) == "own" and t.content_group not in ("list", "value")) \
-            or ctx.is_custom(t, "checkClose"):
+            or ctx.is_custom(t, "checkClose") or (i in ctx.math_checks and ctx.math_checks[i].has_close):
         out.append(f"    static bool checkClose_{i}(SchemaParserDispatcher& parser);")
     if t.release or ctx.is_custom(t, "releaseAttributes"):
         out.append(f"    static bool releaseAttributes_{i}(SchemaParserDispatcher& parser, void* attributeData);")
@@ -229,8 +234,10 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
     """Tables of the open and close checks."""
     s = ctx.schema
     name = f"{s.prefix}ValidationTables"
-    h = [banner(s, ctx.digest), "#pragma once", "", '#include "parser/collada14/ValidationEngine.h"', "",
-         f"namespace {s.prefix[0].lower() + s.prefix[1:]}Validation {{"]
+    h = [banner(s, ctx.digest), "#pragma once", "", '#include "parser/collada14/ValidationEngine.h"']
+    if ctx.math:
+        h.append(f'#include "{ctx.dir}/MathValidation.h"')
+    h += ["", f"namespace {s.prefix[0].lower() + s.prefix[1:]}Validation {{"]
     c = [banner(s, ctx.digest), f'#include "{ctx.dir}/{name}.h"', f'#include "{ctx.dir}/{ctx.parser}.h"', "",
          f"namespace {s.prefix[0].lower() + s.prefix[1:]}Validation {{", "namespace {", ""]
     for ident, v in ctx.validations.items():
@@ -285,6 +292,10 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
             fin = [x for x in v.sets.final if x != cm.START]
             c.append(f"const CloseCheck kClose_{ident} = {{nullptr, kFinal_{ident}, {len(fin)}, "
                      f"{str(cm.START in v.sets.final).lower()}}};")
+    if ctx.math:
+        mh, mc = mathml.emit(ctx.math, ctx.local)
+        h += mh
+        c += [""] + mc
     h += ["}", ""]
     c += ["}", ""]
     c += _pattern_checks(ctx)
@@ -360,9 +371,13 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
                 "    if (block == nullptr) {", "        return parser.failStackExhausted();", "    }",
                 f"    *attributeData = new (block) {start};",
                 f"    return parseAttributeTable(parser, attributes, kAttributes_{i}, *attributeData);", "}", ""]
-    out += [f"bool {p}::checkOpen_{i}(SchemaParserDispatcher& parser) {{",
-            f"    return runOpenCheck(parser, {ns}::kOpen_{i});" if has_open else "    (void)parser;\n    return true;",
-            "}", ""]
+    if i in ctx.math_checks:
+        opener = f"    return runMathOpenCheck(parser, {ns}::kMathVocabulary, {ns}::kMathOpen_{i});"
+    elif has_open:
+        opener = f"    return runOpenCheck(parser, {ns}::kOpen_{i});"
+    else:
+        opener = "    (void)parser;\n    return true;"
+    out += [f"bool {p}::checkOpen_{i}(SchemaParserDispatcher& parser) {{", opener, "}", ""]
     if t.ident in ctx.lengths or t.ident in ctx.item_checks:
         out += _checked_list_handlers(ctx, t)
     elif t.content_group == "list":
@@ -386,6 +401,12 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
         else:
             raise ValueError(f"{t.where}: no converter for content {t.content}")
         out += [f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{", f"    return {call};", "}", ""]
+    elif i in ctx.math_checks and ctx.math_checks[i].has_close:
+        out += [f"bool {p}::checkClose_{i}(SchemaParserDispatcher& parser) {{",
+                f"    return runMathCloseCheck(parser, {ns}::kMathVocabulary, 0x{elf_hash(ctx.local[i]):08X}u, "
+                f"{ns}::kMathClose_{i});", "}", "",
+                f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
+                f"    return !parser.validate || checkClose_{i}(parser);", "}", ""]
     elif ctx.validate_end_kind(t) == "own" and i in ctx.validations:
         out += [f"bool {p}::checkClose_{i}(SchemaParserDispatcher& parser) {{",
                 f"    return runCloseCheck(parser, 0x{elf_hash(ctx.local[i]):08X}u, {ns}::kClose_{i});", "}", "",

@@ -26,6 +26,7 @@ comment, words are separated by blanks.
   group <name> : <content model>       (a named part of models, written %<name> in later models and groups)
   expect <what> <args>...
   scope-...                             (partial-load scope maps, see scopemaps.py)
+  mathml-...                            (the MathML holder-class matrix, see mathml.py)
   list-parser <list kind> <parser> <flusher>
                                         (the runtime's list parser of a kind, where it is not the default)
   length <type> <N> | length <type> at-least <N> [running=<check>]
@@ -103,6 +104,9 @@ class _Reader:
             words = line.split()
             if words[0].startswith("scope-"):
                 self.schema.scope_lines.append((words[0], words[1:], where))
+                continue
+            if words[0].startswith("mathml-"):
+                self.schema.mathml_lines.append((words[0], words[1:], where))
                 continue
             handler = getattr(self, "kw_" + words[0].replace("-", "_"), None)
             if handler is None:

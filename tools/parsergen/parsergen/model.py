@@ -171,6 +171,8 @@ class Schema:
     expects: List[Tuple[List[str], str]] = field(default_factory=list)
     # scope-* lines, read by scopemaps.py: (keyword, words, file:line).
     scope_lines: List[Tuple[str, List[str], str]] = field(default_factory=list)
+    # mathml-* lines, read by mathml.py: (keyword, words, file:line).
+    mathml_lines: List[Tuple[str, List[str], str]] = field(default_factory=list)
     # Validation data besides the models (see ValueChecks).
     checks: "ValueChecks" = None
     sources: List[str] = field(default_factory=list)             # files read, in order
