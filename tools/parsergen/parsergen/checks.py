@@ -78,6 +78,8 @@ def run(schema: Schema) -> List[str]:
             return sum(1 for pid in schema.rows if any(r.child_name == args[0] for r in schema.rows[pid]))
         if subject == "close":
             return sum(1 for t in types if t.close == args[0])
+        if subject == "record-types":
+            return len(schema.records.get(args[0], []))
         if subject.startswith("mathml-"):
             return mathml.expectation(math, subject)
         if subject == "multi-target-names":

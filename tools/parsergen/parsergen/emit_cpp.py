@@ -603,17 +603,22 @@ def _attribute_table(ctx: Context, t: ElementType) -> List[str]:
                     f"{_attribute_facets(a)}}},  // {a.name}")
     skip = str(t.ident in s.skip_namespace_declarations).lower()
     segment = str(t.ident in s.segment_prefix).lower()
+    extra = ""
+    if t.ident in s.collect_unknown or t.ident in s.uri_reports_rest:
+        unknown = f"offsetof({struct}, unknownAttributes)" if t.ident in s.collect_unknown else "-1"
+        extra = f", {unknown}, {str(t.ident in s.uri_reports_rest).lower()}"
     return [f"const AttributeField kFields_{t.ident}[] = {{"] + rows + ["};",
             f"const AttributeTable kAttributes_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, "
-            f"kFields_{t.ident}, {len(rows)}, {skip}, {segment}}};", ""]
+            f"kFields_{t.ident}, {len(rows)}, {skip}, {segment}{extra}}};", ""]
 
 
 def _attribute_facets(a) -> str:
     """List length and numeric bounds of an attribute row (0 and kUnbounded when it has none)."""
     def bound(text, sign=""):
         return f"{float(text)!r}" if text is not None else f"{sign}kUnbounded"
-    return (f"{a.length or 0}, {bound(a.min_inclusive, '-')}, {bound(a.max_inclusive)}, "
-            f"{bound(a.max_exclusive)}")
+    facets = (f"{a.length or 0}, {bound(a.min_inclusive, '-')}, {bound(a.max_inclusive)}, "
+              f"{bound(a.max_exclusive)}")
+    return facets + (f", {a.min_length}" if a.min_length else "")
 
 
 def _cpp_default(ctx: Context, a) -> str:
@@ -655,6 +660,9 @@ def emit_attribute_data(ctx: Context) -> Dict[str, str]:
             h.append("    uint32_t presentAttributes = 0;")
         for a in attrs:
             h.append(f"    {ATTRIBUTE_KINDS[a.kind]} {a.field}{_cpp_default(ctx, a)};")
+        if t.ident in s.collect_unknown:
+            h.append("    // Undeclared attributes: name, value, name, value ... in document order.")
+            h.append("    ParserArray<const char*> unknownAttributes;")
         h += ["};", f"static_assert(std::is_standard_layout_v<{struct}>);", ""]
     return {f"{s.prefix}AttributeData.h": "\n".join(h)}
 
@@ -921,6 +929,10 @@ def emit_call_log(ctx: Context) -> Dict[str, str]:
                 c.append("    const auto& r = *attributes;")
                 for a in ctx.attrs(t):
                     c += _log_field(ctx, t, a, bits)
+                if t.ident in s.collect_unknown:
+                    c += ["    for (std::size_t k = 0; k + 1 < r.unknownAttributes.size; k += 2) {",
+                          "        o += ' ';", "        o += r.unknownAttributes.data[k];", '        o += "=?:";',
+                          "        item(o, r.unknownAttributes.data[k + 1]);", "    }"]
             else:
                 c.append("    (void)attributes;")
             c += ["    return line(o);", "}"]
