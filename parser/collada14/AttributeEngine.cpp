@@ -257,8 +257,8 @@ ParseErrorType facetResult(const AttributeField& field, void* record) {
 }
 
 bool hasFacets(const AttributeField& field) {
-    return field.listLength != 0 || field.listMinLength != 0 || field.minInclusive != -kUnbounded || field.maxInclusive != kUnbounded ||
-           field.maxExclusive != kUnbounded;
+    return field.listLength != 0 || field.listMinLength != 0 || field.minInclusive != -kUnbounded ||
+           field.maxInclusive != kUnbounded || field.maxExclusive != kUnbounded;
 }
 
 const AttributeField* fieldOf(const AttributeTable& table, uint32_t hash) {

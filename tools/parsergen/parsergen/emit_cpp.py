@@ -223,6 +223,12 @@ def emit_parser_header(ctx: Context) -> Dict[str, str]:
           f"const SchemaTables& {s.prefix[0].lower() + s.prefix[1:]}Tables();",
           f"// The handlers of one element type, by its index in schema order (below {s.prefix}TypeCount).",
           f"const ElementHandlers& {s.prefix[0].lower() + s.prefix[1:]}Handlers(uint32_t typeIndex);", ""]
+    if s.handler_gaps:
+        h += [f"// Handlers of a type that are still the scheme's placeholders, by its index in schema order:",
+              "// a one-word validation record of a type without its checks, an open check that tests",
+              "// nothing and pushes nothing, no attribute record.",
+              "enum HandlerGap : uint32_t { kGapValidation = 1, kGapOpenCheck = 2, kGapAttributes = 4 };",
+              f"uint32_t {s.prefix[0].lower() + s.prefix[1:]}HandlerGaps(uint32_t typeIndex);", ""]
     return {f"{p}.h": "\n".join(h)}
 
 
@@ -757,6 +763,13 @@ def emit_tables(ctx: Context) -> Dict[str, str]:
     c += [f"        fill{s.prefix}Handlers{k}(r.data());" for k in range(ctx.shards)]
     c += ["        return r;", "    }();", "    return records;", "}", "", "}  // namespace", ""]
     shared = ", ".join("true" if t.ident in ctx.shared else "false" for t in s.types)
+    if s.handler_gaps:
+        gaps = [(1 if ctx.placeholder(t) else 0) | (0 if ctx.has_open_check(t) or t.ident in ctx.math_checks else 2) |
+                (0 if ctx.struct_of(t) else 4) for t in s.types]
+        c += ["namespace {", "", f"const uint8_t kHandlerGaps[] = {{"]
+        c += ["    " + ", ".join(str(g) for g in gaps[k:k + 32]) + "," for k in range(0, len(gaps), 32)]
+        c += ["};", "", "}  // namespace", "", f"uint32_t {lower}HandlerGaps(uint32_t typeIndex) {{",
+              "    return kHandlerGaps[typeIndex];", "}", ""]
     c += [f"const SchemaTables& {lower}Tables() {{", "    return kTables;", "}", "",
           f"const ElementHandlers& {lower}Handlers(uint32_t typeIndex) {{",
           "    return allHandlers().at(typeIndex);", "}", "",

@@ -21,6 +21,7 @@ comment, words are separated by blanks.
                                          flags collect-unknown, uri-reports-rest, skip-namespace-declarations,
                                          segment-prefix; collect-unknown keeps undeclared attributes as pairs)
   record-of <name> <type>...            (the types with that layout)
+  handler-gaps                          (emit <prefix>HandlerGaps, the placeholders left per type)
   custom <type> <slot>...               (handlers written by hand: parseAttributes checkOpen checkClose
                                          validateEnd data releaseAttributes)
   row <parent id> <child name> <child id> <child ident>
@@ -262,6 +263,11 @@ class _Reader:
         if len(words) < 2:
             raise DefError(f"{where}: record attr takes a name and a kind")
         attrs.append((words[0], words[1], _options(words[2:], where), where))
+
+    def kw_handler_gaps(self, w, where, base, line):
+        if w:
+            raise DefError(f"{where}: handler-gaps takes nothing")
+        self.schema.handler_gaps = True
 
     def kw_record_of(self, w, where, base, line):
         if len(w) < 2 or w[0] not in self.records:

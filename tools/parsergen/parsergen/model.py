@@ -174,6 +174,8 @@ class Schema:
     collect_unknown: Tuple[str, ...] = ()
     # Types that report a failed URI with what is left of the value after its blanks.
     uri_reports_rest: Tuple[str, ...] = ()
+    # Emit <prefix>HandlerGaps: which handlers of each type are still the scheme's placeholders.
+    handler_gaps: bool = False
     # Shared record layouts: name -> the types given it, in order.
     records: Dict[str, List[str]] = field(default_factory=dict)
     # Handlers written by hand for a type: ident -> slots (parseAttributes, checkOpen, ...).

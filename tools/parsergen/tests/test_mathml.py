@@ -63,6 +63,21 @@ class MathTest(DefFixture):
                     mathml.build(loader.load(self.write(text)))
                 self.assertIn(message, str(ctx.exception))
 
+    def test_shared_record_layouts(self):
+        text = MINI + ("type r id=7 content=none release\ntype q id=8 content=none release\n"
+                       "record lay attr href uri\nrecord lay attr class list:string min-length=1\n"
+                       "record lay attributes collect-unknown uri-reports-rest\nrecord-of lay r q\n")
+        s = loader.load(self.write(text))
+        self.assertEqual([a.field for a in s.attributes["q"]], ["href", "_class"])
+        self.assertEqual(s.attributes["r"][1].min_length, 1)
+        self.assertEqual((s.collect_unknown, s.uri_reports_rest), (("r", "q"), ("r", "q")))
+        self.assertEqual(s.records, {"lay": ["r", "q"]})
+        with self.assertRaises(loader.DefError):
+            loader.load(self.write(MINI + "record-of nothing top\n"))
+        with self.assertRaises(loader.DefError):
+            loader.load(self.write(MINI + "type r id=7 content=none\nrecord lay attr n uint64 min-length=1\n"
+                                   "record-of lay r\n"))
+
     def test_no_lines_no_tables(self):
         self.assertIsNone(mathml.build(loader.load(self.write(MINI.split("mathml-holders")[0]))))
 
