@@ -6,16 +6,6 @@
 
 namespace {
 
-bool sortedContains(const uint32_t* sorted, uint32_t count, uint64_t word) {
-    // A state word holds a 32-bit hash; a word with high bits matches nothing.
-    if (word > UINT32_MAX) {
-        return false;
-    }
-    const uint32_t* end = sorted + count;
-    const uint32_t* it = std::lower_bound(sorted, end, static_cast<uint32_t>(word));
-    return it != end && *it == word;
-}
-
 // The set that admits the element under the holder on top; null when it is not examined.
 const MathStateSet* admitting(const SchemaParserRuntime& parser, const MathVocabulary& vocabulary,
                               const MathOpenCheck& check) {
@@ -38,8 +28,8 @@ bool mathStateIn(const MathVocabulary& vocabulary, const MathStateSet& set, uint
     if (word == ValidationStartState) {
         return set.start;
     }
-    return (set.content && sortedContains(vocabulary.content, vocabulary.contentCount, word)) ||
-           sortedContains(set.names, set.nameCount, word);
+    return (set.content && sortedHashesContain(vocabulary.content, vocabulary.contentCount, word)) ||
+           sortedHashesContain(set.names, set.nameCount, word);
 }
 
 bool runMathOpenCheck(SchemaParserRuntime& parser, const MathVocabulary& vocabulary, const MathOpenCheck& check) {

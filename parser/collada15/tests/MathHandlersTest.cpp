@@ -16,23 +16,6 @@ using namespace collada15test;
 
 namespace {
 
-// Reports of the handlers as "code element@attribute \"text\""; those of the content
-// checks (7 to 14) belong to the checks' tests and are left out.
-struct HandlerReports : ParserErrorHandler {
-    bool handleError(const ParseErrorRecord& r) override {
-        if (r.type >= ERROR_VALIDATION_MAX_OCCURS_EXCEEDED && r.type <= ERROR_VALIDATION_UNEXPECTED_CLOSING_TAG) {
-            return false;
-        }
-        std::string text = std::to_string(r.type) + " " + (r.elementName != nullptr ? r.elementName : "?");
-        if (r.attributeName != nullptr) {
-            text += std::string("@") + r.attributeName;
-        }
-        reports.push_back(text + " \"" + r.additionalText + "\"");
-        return false;
-    }
-    std::vector<std::string> reports;
-};
-
 const char* const kMathml = "http://www.w3.org/1998/Math/MathML";
 
 std::string formulaOf(const std::string& math) {
@@ -40,26 +23,38 @@ std::string formulaOf(const std::string& math) {
                     "</technique_common></formula></library_formulas>");
 }
 
+// What a parse of a formula leaves on the parser's stacks.
+struct Stacks {
+    bool elementsEmpty;
+    bool validationEmpty;
+    bool attributesEmpty;
+};
+
+Stacks parseFormula(const std::string& math, Collada15Callbacks& callbacks, ParserErrorHandler& errors) {
+    RecordingUnknown unknown;
+    Collada15SchemaParser parser(&callbacks, &errors);
+    buildFullHandlerMap15(parser);
+    fillNameMap15(parser);
+    parser.unknownElementHandler = &unknown;
+    LibxmlSaxAdapter adapter;
+    adapter.handler = &parser;
+    parser.saxParser = &adapter;
+    const std::string text = formulaOf(math);
+    adapter.parseBuffer("math", text.data(), static_cast<int32_t>(text.size()));
+    return {parser.elementStack.empty(), parser.validationStack.top() == nullptr,
+            parser.attributeStack.top() == nullptr};
+}
+
 // The call-log lines of the MathML elements of one formula.
 struct MathRun {
     Collada15CallLog log;
     HandlerReports reports;
-    RecordingUnknown unknown;
     bool stackEmpty = false;
     std::vector<std::string> lines;
 
     explicit MathRun(const std::string& math) {
-        Collada15SchemaParser parser(&log, &reports);
-        buildFullHandlerMap15(parser);
-        fillNameMap15(parser);
-        parser.unknownElementHandler = &unknown;
-        LibxmlSaxAdapter adapter;
-        adapter.handler = &parser;
-        parser.saxParser = &adapter;
-        const std::string text = formulaOf(math);
-        adapter.parseBuffer("math", text.data(), static_cast<int32_t>(text.size()));
-        stackEmpty = parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
-                     parser.attributeStack.top() == nullptr;
+        const Stacks stacks = parseFormula(math, log, reports);
+        stackEmpty = stacks.elementsEmpty && stacks.validationEmpty && stacks.attributesEmpty;
         std::istringstream in(log.text);
         bool inside = false;
         for (std::string line; std::getline(in, line);) {
@@ -326,17 +321,9 @@ TEST(Collada15MathHandlers, RandomAttributesLeaveTheAttributeStackBalanced) {
         StopAt errors;
         // One document in four stops at a random report.
         errors.left = random() % 4 == 0 ? static_cast<int64_t>(random() % 50) : -1;
-        Collada15SchemaParser parser(&callbacks, &errors);
-        buildFullHandlerMap15(parser);
-        fillNameMap15(parser);
-        LibxmlSaxAdapter adapter;
-        adapter.handler = &parser;
-        parser.saxParser = &adapter;
-        const std::string text =
-            formulaOf(std::string("<math xmlns=\"") + kMathml + "\" xmlns:xlink=\"urn:x\" xmlns:v=\"urn:v\"" + root +
-                      ">" + inside + "</math>");
-        adapter.parseBuffer("random", text.data(), static_cast<int32_t>(text.size()));
-        ASSERT_EQ(parser.attributeStack.top(), nullptr) << text;
+        const std::string text = std::string("<math xmlns=\"") + kMathml + "\" xmlns:xlink=\"urn:x\" xmlns:v=\"urn:v\"" +
+                                 root + ">" + inside + "</math>";
+        ASSERT_TRUE(parseFormula(text, callbacks, errors).attributesEmpty) << text;
     }
 }
 

@@ -85,6 +85,14 @@ def _options(words: List[str], where: str) -> Dict[str, str]:
     return opts
 
 
+def _quoted_words(line: str, skip: int, where: str) -> List[str]:
+    """The words of a line after its first `skip` words, quotes allowed (default="0 0 1")."""
+    try:
+        return shlex.split(line.split(None, skip)[skip])
+    except ValueError as e:
+        raise DefError(f"{where}: {e}") from None
+
+
 class _Reader:
     def __init__(self, root_dir: str):
         self.root_dir = root_dir
@@ -235,10 +243,7 @@ class _Reader:
         self.schema.enums[w[0]] = Enumeration(w[0], tuple(w[1:]), where)
 
     def kw_attr(self, w, where, base, line):
-        try:
-            words = shlex.split(line.split(None, 1)[1])
-        except ValueError as e:
-            raise DefError(f"{where}: {e}") from None
+        words = _quoted_words(line, 1, where)
         if len(words) < 3:
             raise DefError(f"{where}: attr takes a type, a name and a kind")
         ident, name, kind = words[:3]
@@ -256,10 +261,7 @@ class _Reader:
                 raise DefError(f"{where}: record flags are {', '.join(self.RECORD_FLAGS)}")
             flags += w[2:]
             return
-        try:
-            words = shlex.split(line.split(None, 3)[3])
-        except ValueError as e:
-            raise DefError(f"{where}: {e}") from None
+        words = _quoted_words(line, 3, where)
         if len(words) < 2:
             raise DefError(f"{where}: record attr takes a name and a kind")
         attrs.append((words[0], words[1], _options(words[2:], where), where))
@@ -325,10 +327,7 @@ class _Reader:
     STATE_KINDS = ("enum", "float", "int64", "uint8", "bool", "string", "list:float", "list:bool", "list:int")
 
     def kw_state(self, w, where, base, line):
-        try:
-            words = shlex.split(line.split(None, 1)[1])
-        except ValueError as e:
-            raise DefError(f"{where}: {e}") from None
+        words = _quoted_words(line, 1, where)
         if len(words) < 2 or words[1] not in self.STATE_KINDS:
             raise DefError(f"{where}: state takes a type and a value kind of {', '.join(self.STATE_KINDS)}")
         ident, kind = words[:2]
