@@ -4,6 +4,7 @@
 #include "parser/collada15/tests/ParseHelpers.h"
 
 #include "parser/collada15/Collada15ValidationTables.h"
+#include "parser/runtime/ElementHash.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,40 @@ TEST(Collada15MathValidation, RecordsOfTheHolders) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.check.recordWords, c.words);
         EXPECT_EQ(c.check.recordIsState, c.state);
+    }
+}
+
+// States no document can put in an apply or a cn: the names outside the content set, and a
+// word with high bits set, which matches no name.
+TEST(Collada15MathValidation, StatesOutsideTheContentSetAreRefused) {
+    const struct {
+        uint64_t holderType;
+        uint64_t state;
+        bool accepted;
+    } cases[] = {
+        {119, elementHash("math"), false},      {119, elementHash("sep"), false},
+        {119, elementHash("piece"), false},     {119, elementHash("otherwise"), false},
+        {119, elementHash("matrixrow"), false}, {119, elementHash("annotation"), false},
+        {119, elementHash("annotation_xml"), false}, {119, elementHash("pi"), true},
+        {119, elementHash("pi") | (uint64_t{1} << 32), false}, {539, elementHash("sep"), true},
+        {539, elementHash("annotation"), false}, {245, elementHash("annotation_xml"), true},
+        {245, elementHash("pi"), false},        {116, ValidationStartState, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.holderType) + " " + std::to_string(c.state));
+        Collada15Callbacks callbacks;
+        RecordingErrors errors;
+        Collada15SchemaParser parser(&callbacks, &errors);
+        fillNameMap15(parser);
+        ElementStackEntry holder;
+        holder.typeId = c.holderType;
+        parser.elementStack.push_back(holder);
+        ASSERT_TRUE(pushValidationRecord(parser, 142, true));
+        auto* record = static_cast<uint64_t*>(parser.validationStack.top());
+        record[0] = c.state;
+        EXPECT_TRUE(Collada15SchemaParser::checkOpen_plus(parser));
+        EXPECT_EQ(record[0], c.accepted ? elementHash("plus") : c.state);
+        EXPECT_EQ(errors.briefs, c.accepted ? std::vector<std::string>{} : std::vector<std::string>{"13 plus"});
     }
 }
 
