@@ -233,6 +233,10 @@ double storedNumber(const AttributeField& field, void* record) {
 // The list length and the numeric bounds of a stored value; 23 when they hold. A NaN
 // passes every bound.
 ParseErrorType facetResult(const AttributeField& field, void* record) {
+    if (field.listMinLength != 0) {
+        const std::size_t size = withList(field, record, [](auto& list) { return list.size; });
+        return size < field.listMinLength ? ERROR_VALIDATION_MIN_LENGTH : SIMPLE_TYPE_VALIDATION_OK;
+    }
     if (field.listLength != 0) {
         const std::size_t size = withList(field, record, [](auto& list) { return list.size; });
         return size < field.listLength   ? ERROR_VALIDATION_MIN_LENGTH
@@ -253,27 +257,74 @@ ParseErrorType facetResult(const AttributeField& field, void* record) {
 }
 
 bool hasFacets(const AttributeField& field) {
-    return field.listLength != 0 || field.minInclusive != -kUnbounded || field.maxInclusive != kUnbounded ||
-           field.maxExclusive != kUnbounded;
+    return field.listLength != 0 || field.listMinLength != 0 || field.minInclusive != -kUnbounded ||
+           field.maxInclusive != kUnbounded || field.maxExclusive != kUnbounded;
+}
+
+const AttributeField* fieldOf(const AttributeTable& table, uint32_t hash) {
+    for (uint32_t i = 0; i < table.count; ++i) {
+        if (table.fields[i].nameHash == hash) {
+            return &table.fields[i];
+        }
+    }
+    return nullptr;
+}
+
+bool skipped(const AttributeTable& table, const char* name) {
+    return table.skipNamespaceDeclarations && isNamespaceDeclaration(name, table.prefixIsLastSegment);
+}
+
+// The block of the undeclared attributes, taken at once at its full size before any list
+// block, so that it never has to grow under another block. False: no room.
+bool reserveUnknown(SchemaParserDispatcher& parser, const char** attributes, const AttributeTable& table,
+                    ParserArray<const char*>& unknown) {
+    std::size_t count = 0;
+    for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
+        if (!skipped(table, pair[0]) && fieldOf(table, elementHash(pair[0])) == nullptr) {
+            count += 2;
+        }
+    }
+    if (count == 0) {
+        return true;
+    }
+    void* block = parser.attributeStack.allocate(count * sizeof(const char*));
+    if (block == nullptr) {
+        return parser.failStackExhausted();
+    }
+    unknown.data = static_cast<const char**>(block);
+    unknown.size = 0;
+    return true;
+}
+
+const char* afterBlanks(const char* text) {
+    while (*text != '\0' && isBlank(*text)) {
+        ++text;
+    }
+    return text;
 }
 
 }  // namespace
 
 bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes, const AttributeTable& table,
                          void* record) {
+    ParserArray<const char*>* unknown =
+        table.unknownOffset >= 0 ? &at<ParserArray<const char*>>(record, static_cast<uint32_t>(table.unknownOffset))
+                                 : nullptr;
+    if (unknown != nullptr && !reserveUnknown(parser, attributes, table, *unknown)) {
+        return false;
+    }
     for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
         const char* name = pair[0];
         const char* value = pair[1] != nullptr ? pair[1] : "";
-        if (table.skipNamespaceDeclarations && isNamespaceDeclaration(name, table.prefixIsLastSegment)) {
+        if (skipped(table, name)) {
             continue;
         }
         const uint32_t hash = elementHash(name);
-        const AttributeField* field = nullptr;
-        for (uint32_t i = 0; i < table.count; ++i) {
-            if (table.fields[i].nameHash == hash) {
-                field = &table.fields[i];
-                break;
-            }
+        const AttributeField* field = fieldOf(table, hash);
+        if (field == nullptr && unknown != nullptr) {
+            unknown->data[unknown->size++] = name;
+            unknown->data[unknown->size++] = value;
+            continue;
         }
         if (field == nullptr) {
             if (parser.reportError(ERROR_UNKNOWN_ATTRIBUTE, table.elementHash, name, value)) {
@@ -295,7 +346,8 @@ bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes
             return false;
         }
         if (!converted) {
-            if (parser.reportAttributeError(ERROR_ATTRIBUTE_PARSING_FAILED, table.elementHash, hash, value)) {
+            const char* text = table.uriReportsRest && field->kind == AttributeKind::Uri ? afterBlanks(value) : value;
+            if (parser.reportAttributeError(ERROR_ATTRIBUTE_PARSING_FAILED, table.elementHash, hash, text)) {
                 return false;
             }
         } else if (field->check != nullptr && parser.validate) {
@@ -366,6 +418,10 @@ void releaseAttributeLists(SchemaParserDispatcher& parser, const AttributeTable&
         if (isList(table.fields[i].kind) && listHasData(table.fields[i], record)) {
             parser.attributeStack.deallocate();
         }
+    }
+    if (table.unknownOffset >= 0 &&
+        at<ParserArray<const char*>>(record, static_cast<uint32_t>(table.unknownOffset)).data != nullptr) {
+        parser.attributeStack.deallocate();
     }
 }
 

@@ -54,6 +54,8 @@ struct AttributeField {
     double minInclusive = -kUnbounded;
     double maxInclusive = kUnbounded;
     double maxExclusive = kUnbounded;
+    // String lists: the fewest items the list may hold (0: any).
+    uint32_t listMinLength = 0;
 };
 
 struct AttributeTable {
@@ -66,6 +68,11 @@ struct AttributeTable {
     // The prefix of a name with several colons is the segment before the last one
     // ("a:xmlns:b" declares), not everything before it.
     bool prefixIsLastSegment;
+    // Byte offset of a ParserArray<const char*> that keeps every undeclared attribute as
+    // name and value, in document order, in one block of its own; -1: they are reported.
+    int32_t unknownOffset = -1;
+    // A URI that fails is reported with what is left of its value after the blanks.
+    bool uriReportsRest = false;
 };
 
 // Walks the attribute array into `record` (already holding the type's defaults),
@@ -75,5 +82,5 @@ bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes
 // Keeps every attribute as two entries (name, value) of one growing block on the
 // attribute stack; nothing is converted or reported. False: no room on the stack.
 bool collectAttributePairs(SchemaParserDispatcher& parser, const char** attributes, ParserArray<const char*>& pairs);
-// Pops the list blocks the record owns, the last one first.
+// Pops the list blocks the record owns (and the block of its undeclared attributes).
 void releaseAttributeLists(SchemaParserDispatcher& parser, const AttributeTable& table, void* record);

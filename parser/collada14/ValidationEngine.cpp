@@ -9,15 +9,6 @@
 
 namespace {
 
-bool contains(const uint32_t* sorted, uint32_t count, uint64_t value) {
-    if (value > UINT32_MAX) {
-        return false;
-    }
-    const uint32_t* end = sorted + count;
-    const uint32_t* it = std::lower_bound(sorted, end, static_cast<uint32_t>(value));
-    return it != end && *it == value;
-}
-
 bool report(SchemaParserRuntime& parser, ParseErrorType type, uint32_t nameHash, const char* prefix,
             const char* name) {
     if (prefix == nullptr) {
@@ -73,6 +64,15 @@ bool openCounter(SchemaParserRuntime& parser, uint32_t nameHash, const CounterMo
 
 }  // namespace
 
+bool sortedHashesContain(const uint32_t* sorted, uint32_t count, uint64_t word) {
+    if (word > UINT32_MAX) {
+        return false;
+    }
+    const uint32_t* end = sorted + count;
+    const uint32_t* it = std::lower_bound(sorted, end, static_cast<uint32_t>(word));
+    return it != end && *it == word;
+}
+
 bool pushValidationRecord(SchemaParserRuntime& parser, uint32_t words, bool state) {
     void* block = parser.validationStack.allocate(uint64_t{words} * sizeof(uint64_t));
     if (block == nullptr) {
@@ -106,7 +106,7 @@ bool runOpenCheck(SchemaParserRuntime& parser, const OpenCheck& check) {
                 return false;
             }
         } else if ((record[0] == ValidationStartState && branch->acceptsStart) ||
-                   contains(branch->accepted, branch->acceptedCount, record[0])) {
+                   sortedHashesContain(branch->accepted, branch->acceptedCount, record[0])) {
             record[0] = check.nameHash;
         } else if (parser.reportError(ERROR_VALIDATION_UNEXPECTED_ELEMENT, check.nameHash, nullptr, nullptr)) {
             return false;
@@ -142,8 +142,9 @@ bool runCloseCheck(SchemaParserRuntime& parser, uint32_t nameHash, const CloseCh
             return false;
         }
     } else {
-        const bool final = record[0] == ValidationStartState ? check.finalStart
-                                                              : contains(check.finals, check.finalCount, record[0]);
+        const bool final = record[0] == ValidationStartState
+                               ? check.finalStart
+                               : sortedHashesContain(check.finals, check.finalCount, record[0]);
         if (!final && parser.reportError(ERROR_VALIDATION_UNEXPECTED_CLOSING_TAG, nameHash, nullptr, nullptr)) {
             return false;
         }

@@ -67,6 +67,9 @@ struct CloseCheck {
     bool finalStart;
 };
 
+// Whether a sorted array of name hashes holds a state word; a word with high bits set
+// matches nothing.
+bool sortedHashesContain(const uint32_t* sorted, uint32_t count, uint64_t word);
 // Runs the test against the parent's record and pushes the child's own record.
 // False when the error handler asked to stop (or no record could be pushed).
 bool runOpenCheck(SchemaParserRuntime& parser, const OpenCheck& check);

@@ -16,23 +16,6 @@ using namespace collada14test;
 
 namespace {
 
-// Reports of the handlers as "code element@attribute \"text\""; the order and occurrence
-// reports of the content models (7 to 14) are left out, they belong to the models' tests.
-struct HandlerReports : ParserErrorHandler {
-    bool handleError(const ParseErrorRecord& r) override {
-        if (r.type >= ERROR_VALIDATION_MAX_OCCURS_EXCEEDED && r.type <= ERROR_VALIDATION_UNEXPECTED_CLOSING_TAG) {
-            return false;
-        }
-        std::string text = std::to_string(r.type) + " " + (r.elementName != nullptr ? r.elementName : "?");
-        if (r.attributeName != nullptr) {
-            text += std::string("@") + r.attributeName;
-        }
-        reports.push_back(text + " \"" + r.additionalText + "\"");
-        return false;
-    }
-    std::vector<std::string> reports;
-};
-
 struct Case {
     const char* name;
     std::string body;

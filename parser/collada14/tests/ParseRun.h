@@ -37,6 +37,23 @@ struct RecordingErrors : ParserErrorHandler {
     std::vector<std::string> briefs;
 };
 
+// Reports of the handlers as "code element@attribute \"text\""; the order and occurrence
+// reports of the content models (7 to 14) are left out, they belong to the models' tests.
+struct HandlerReports : ParserErrorHandler {
+    bool handleError(const ParseErrorRecord& r) override {
+        if (r.type >= ERROR_VALIDATION_MAX_OCCURS_EXCEEDED && r.type <= ERROR_VALIDATION_UNEXPECTED_CLOSING_TAG) {
+            return false;
+        }
+        std::string text = std::to_string(r.type) + " " + (r.elementName != nullptr ? r.elementName : "?");
+        if (r.attributeName != nullptr) {
+            text += std::string("@") + r.attributeName;
+        }
+        reports.push_back(text + " \"" + r.additionalText + "\"");
+        return false;
+    }
+    std::vector<std::string> reports;
+};
+
 struct RecordingUnknown : UnknownElementHandler {
     bool elementBegin(const char* name, const char**) override {
         names.emplace_back(name);
@@ -149,10 +166,12 @@ void collectElements(const xmlNode* node, bool open, IsOpenContentParent isOpen,
     }
 }
 
-// A schema-valid document through the parser: no report, every declared element begun as
-// its generated type, the open content handed to the unknown-element handler, calls nested.
+// A schema-valid document through the parser: no report (or exactly `briefs`, where the checks
+// report valid content), every declared element begun as its generated type, the open content
+// handed to the unknown-element handler, calls nested.
 template <typename Run, typename IsOpenContentParent>
-void expectSchemaValidRun(const std::string& path, IsOpenContentParent isOpen) {
+void expectSchemaValidRun(const std::string& path, IsOpenContentParent isOpen,
+                          const std::vector<std::string>& briefs = {}) {
     xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
     ASSERT_NE(doc, nullptr) << path;
     DocumentElements elements;
@@ -163,7 +182,7 @@ void expectSchemaValidRun(const std::string& path, IsOpenContentParent isOpen) {
     run.parse(path, true);
     EXPECT_TRUE(run.parsed);
     EXPECT_TRUE(run.stackEmpty);
-    EXPECT_TRUE(run.errors.messages.empty()) << run.errors.messages.front();
+    EXPECT_EQ(run.errors.briefs, briefs);
     EXPECT_EQ(run.begunNames(), elements.declared);
     EXPECT_EQ(run.unknown.names, elements.inside);
     EXPECT_EQ(run.unknown.ends, elements.inside.size());

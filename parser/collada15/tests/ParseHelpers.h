@@ -11,6 +11,7 @@
 
 namespace collada15test {
 
+using collada14test::HandlerReports;
 using collada14test::RecordingErrors;
 using collada14test::RecordingUnknown;
 using collada14test::expectSchemaValidRun;

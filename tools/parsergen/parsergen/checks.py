@@ -4,7 +4,7 @@ from __future__ import annotations
 from collections import defaultdict
 from typing import List
 
-from . import derived, scopemaps
+from . import derived, mathml, scopemaps
 from .hashing import elf_hash
 from .model import Schema
 
@@ -28,6 +28,7 @@ def run(schema: Schema) -> List[str]:
     inserts = derived.name_inserts(schema)
     sets, _ = derived.row_sets(schema)
     produced = {r.child.ident for r in rows} | {schema.root}
+    math = mathml.build(schema)
 
     def fail(where, msg):
         failures.append(f"{where}: {msg}")
@@ -77,6 +78,10 @@ def run(schema: Schema) -> List[str]:
             return sum(1 for pid in schema.rows if any(r.child_name == args[0] for r in schema.rows[pid]))
         if subject == "close":
             return sum(1 for t in types if t.close == args[0])
+        if subject == "record-types":
+            return len(schema.records.get(args[0], []))
+        if subject.startswith("mathml-"):
+            return mathml.expectation(math, subject)
         if subject == "multi-target-names":
             targets = defaultdict(set)
             for r in rows:
@@ -108,7 +113,9 @@ def run(schema: Schema) -> List[str]:
                     fail(where, f"types of hash {args[0]}: {' '.join(names) or 'none'}")
             elif subject == "record-words":
                 v = derived.validations(schema).get(args[0])
-                words = v.words if v else (1 if schema.checks and args[0] in schema.checks.lengths else 0)
+                words = mathml.record_words(math, args[0])
+                if words is None:
+                    words = v.words if v else (1 if schema.checks and args[0] in schema.checks.lengths else 0)
                 if words != _num(args[1]):
                     fail(where, f"record of {args[0]}: {words} words, expected {args[1]}")
             elif subject.startswith("scope-"):

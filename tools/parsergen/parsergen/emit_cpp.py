@@ -5,7 +5,7 @@ from collections import Counter
 from typing import Dict, List
 
 from . import contentmodel as cm
-from . import derived, scopemaps
+from . import derived, mathml, scopemaps
 from .hashing import elf_hash
 from .model import ATTRIBUTE_KINDS, STRING_KINDS, ElementType, Schema
 from .names import LIST_ITEM, TEXT_VALUES, callbacks_class, data_params, local_names, parser_class, version_suffix
@@ -54,6 +54,8 @@ class Context:
         hashes = Counter(t.hash for t in schema.types)
         self.shared = {t.ident for t in schema.types if hashes[t.hash] > 1}
         self.open_checks = self._open_checks()
+        self.math = mathml.build(schema)
+        self.math_checks = self.math.checks if self.math else {}
 
     # Which parents test which child, from the models: one branch per parent type id
     # (types of one id share their model); members of a substitution group fill the
@@ -96,13 +98,16 @@ class Context:
 
     def record_words(self, t: ElementType) -> int:
         """Words of the record a type's open check pushes (a list-count record has one)."""
+        if t.ident in self.math_checks:
+            return self.math_checks[t.ident].words
         v = self.validations.get(t.ident)
         return v.words if v else (1 if t.ident in self.lengths or self.placeholder(t) else 0)
 
     def placeholder(self, t: ElementType) -> bool:
         """A type the type list gives its own validateEnd or a pop, whose model is still to come:
         its open check pushes one word that its validateEnd pops, so the stack stays balanced."""
-        if not t.close or t.ident in self.validations or t.content_group not in ("none", "text"):
+        if not t.close or t.ident in self.validations or t.content_group not in ("none", "text") \
+                or t.ident in self.math_checks:
             return False
         for v in self.validations.values():
             if v.type.type_id == t.type_id:
@@ -180,7 +185,7 @@ def _parser_members(ctx: Context, t: ElementType) -> List[str]:
     if ctx.validate_end_kind(t) == "own":
         out.append(f"    static bool validateEnd_{i}(SchemaParserDispatcher& parser);")
     if (i in ctx.validations and ctx.validate_end_kind(t) == "own" and t.content_group not in ("list", "value")) \
-            or ctx.is_custom(t, "checkClose"):
+            or ctx.is_custom(t, "checkClose") or (i in ctx.math_checks and ctx.math_checks[i].has_close):
         out.append(f"    static bool checkClose_{i}(SchemaParserDispatcher& parser);")
     if t.release or ctx.is_custom(t, "releaseAttributes"):
         out.append(f"    static bool releaseAttributes_{i}(SchemaParserDispatcher& parser, void* attributeData);")
@@ -218,6 +223,12 @@ def emit_parser_header(ctx: Context) -> Dict[str, str]:
           f"const SchemaTables& {s.prefix[0].lower() + s.prefix[1:]}Tables();",
           f"// The handlers of one element type, by its index in schema order (below {s.prefix}TypeCount).",
           f"const ElementHandlers& {s.prefix[0].lower() + s.prefix[1:]}Handlers(uint32_t typeIndex);", ""]
+    if s.handler_gaps:
+        h += [f"// Handlers of a type that are still the scheme's placeholders, by its index in schema order:",
+              "// a one-word validation record of a type without its checks, an open check that tests",
+              "// nothing and pushes nothing, no attribute record.",
+              "enum HandlerGap : uint32_t { kGapValidation = 1, kGapOpenCheck = 2, kGapAttributes = 4 };",
+              f"uint32_t {s.prefix[0].lower() + s.prefix[1:]}HandlerGaps(uint32_t typeIndex);", ""]
     return {f"{p}.h": "\n".join(h)}
 
 
@@ -229,8 +240,10 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
     """Tables of the open and close checks."""
     s = ctx.schema
     name = f"{s.prefix}ValidationTables"
-    h = [banner(s, ctx.digest), "#pragma once", "", '#include "parser/collada14/ValidationEngine.h"', "",
-         f"namespace {s.prefix[0].lower() + s.prefix[1:]}Validation {{"]
+    h = [banner(s, ctx.digest), "#pragma once", "", '#include "parser/collada14/ValidationEngine.h"']
+    if ctx.math:
+        h.append(f'#include "{ctx.dir}/MathValidation.h"')
+    h += ["", f"namespace {s.prefix[0].lower() + s.prefix[1:]}Validation {{"]
     c = [banner(s, ctx.digest), f'#include "{ctx.dir}/{name}.h"', f'#include "{ctx.dir}/{ctx.parser}.h"', "",
          f"namespace {s.prefix[0].lower() + s.prefix[1:]}Validation {{", "namespace {", ""]
     for ident, v in ctx.validations.items():
@@ -285,6 +298,10 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
             fin = [x for x in v.sets.final if x != cm.START]
             c.append(f"const CloseCheck kClose_{ident} = {{nullptr, kFinal_{ident}, {len(fin)}, "
                      f"{str(cm.START in v.sets.final).lower()}}};")
+    if ctx.math:
+        mh, mc = mathml.emit(ctx.math, ctx.local)
+        h += mh
+        c += [""] + mc
     h += ["}", ""]
     c += ["}", ""]
     c += _pattern_checks(ctx)
@@ -360,9 +377,13 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
                 "    if (block == nullptr) {", "        return parser.failStackExhausted();", "    }",
                 f"    *attributeData = new (block) {start};",
                 f"    return parseAttributeTable(parser, attributes, kAttributes_{i}, *attributeData);", "}", ""]
-    out += [f"bool {p}::checkOpen_{i}(SchemaParserDispatcher& parser) {{",
-            f"    return runOpenCheck(parser, {ns}::kOpen_{i});" if has_open else "    (void)parser;\n    return true;",
-            "}", ""]
+    if i in ctx.math_checks:
+        opener = f"    return runMathOpenCheck(parser, {ns}::kMathVocabulary, {ns}::kMathOpen_{i});"
+    elif has_open:
+        opener = f"    return runOpenCheck(parser, {ns}::kOpen_{i});"
+    else:
+        opener = "    (void)parser;\n    return true;"
+    out += [f"bool {p}::checkOpen_{i}(SchemaParserDispatcher& parser) {{", opener, "}", ""]
     if t.ident in ctx.lengths or t.ident in ctx.item_checks:
         out += _checked_list_handlers(ctx, t)
     elif t.content_group == "list":
@@ -386,6 +407,12 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
         else:
             raise ValueError(f"{t.where}: no converter for content {t.content}")
         out += [f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{", f"    return {call};", "}", ""]
+    elif i in ctx.math_checks and ctx.math_checks[i].has_close:
+        out += [f"bool {p}::checkClose_{i}(SchemaParserDispatcher& parser) {{",
+                f"    return runMathCloseCheck(parser, {ns}::kMathVocabulary, 0x{elf_hash(ctx.local[i]):08X}u, "
+                f"{ns}::kMathClose_{i});", "}", "",
+                f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
+                f"    return !parser.validate || checkClose_{i}(parser);", "}", ""]
     elif ctx.validate_end_kind(t) == "own" and i in ctx.validations:
         out += [f"bool {p}::checkClose_{i}(SchemaParserDispatcher& parser) {{",
                 f"    return runCloseCheck(parser, 0x{elf_hash(ctx.local[i]):08X}u, {ns}::kClose_{i});", "}", "",
@@ -582,17 +609,22 @@ def _attribute_table(ctx: Context, t: ElementType) -> List[str]:
                     f"{_attribute_facets(a)}}},  // {a.name}")
     skip = str(t.ident in s.skip_namespace_declarations).lower()
     segment = str(t.ident in s.segment_prefix).lower()
+    extra = ""
+    if t.ident in s.collect_unknown or t.ident in s.uri_reports_rest:
+        unknown = f"offsetof({struct}, unknownAttributes)" if t.ident in s.collect_unknown else "-1"
+        extra = f", {unknown}, {str(t.ident in s.uri_reports_rest).lower()}"
     return [f"const AttributeField kFields_{t.ident}[] = {{"] + rows + ["};",
             f"const AttributeTable kAttributes_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, "
-            f"kFields_{t.ident}, {len(rows)}, {skip}, {segment}}};", ""]
+            f"kFields_{t.ident}, {len(rows)}, {skip}, {segment}{extra}}};", ""]
 
 
 def _attribute_facets(a) -> str:
     """List length and numeric bounds of an attribute row (0 and kUnbounded when it has none)."""
     def bound(text, sign=""):
         return f"{float(text)!r}" if text is not None else f"{sign}kUnbounded"
-    return (f"{a.length or 0}, {bound(a.min_inclusive, '-')}, {bound(a.max_inclusive)}, "
-            f"{bound(a.max_exclusive)}")
+    facets = (f"{a.length or 0}, {bound(a.min_inclusive, '-')}, {bound(a.max_inclusive)}, "
+              f"{bound(a.max_exclusive)}")
+    return facets + (f", {a.min_length}" if a.min_length else "")
 
 
 def _cpp_default(ctx: Context, a) -> str:
@@ -634,6 +666,9 @@ def emit_attribute_data(ctx: Context) -> Dict[str, str]:
             h.append("    uint32_t presentAttributes = 0;")
         for a in attrs:
             h.append(f"    {ATTRIBUTE_KINDS[a.kind]} {a.field}{_cpp_default(ctx, a)};")
+        if t.ident in s.collect_unknown:
+            h.append("    // Undeclared attributes: name, value, name, value ... in document order.")
+            h.append("    ParserArray<const char*> unknownAttributes;")
         h += ["};", f"static_assert(std::is_standard_layout_v<{struct}>);", ""]
     return {f"{s.prefix}AttributeData.h": "\n".join(h)}
 
@@ -728,6 +763,13 @@ def emit_tables(ctx: Context) -> Dict[str, str]:
     c += [f"        fill{s.prefix}Handlers{k}(r.data());" for k in range(ctx.shards)]
     c += ["        return r;", "    }();", "    return records;", "}", "", "}  // namespace", ""]
     shared = ", ".join("true" if t.ident in ctx.shared else "false" for t in s.types)
+    if s.handler_gaps:
+        gaps = [(1 if ctx.placeholder(t) else 0) | (0 if ctx.has_open_check(t) or t.ident in ctx.math_checks else 2) |
+                (0 if ctx.struct_of(t) else 4) for t in s.types]
+        c += ["namespace {", "", f"const uint8_t kHandlerGaps[] = {{"]
+        c += ["    " + ", ".join(str(g) for g in gaps[k:k + 32]) + "," for k in range(0, len(gaps), 32)]
+        c += ["};", "", "}  // namespace", "", f"uint32_t {lower}HandlerGaps(uint32_t typeIndex) {{",
+              "    return kHandlerGaps[typeIndex];", "}", ""]
     c += [f"const SchemaTables& {lower}Tables() {{", "    return kTables;", "}", "",
           f"const ElementHandlers& {lower}Handlers(uint32_t typeIndex) {{",
           "    return allHandlers().at(typeIndex);", "}", "",
@@ -900,6 +942,10 @@ def emit_call_log(ctx: Context) -> Dict[str, str]:
                 c.append("    const auto& r = *attributes;")
                 for a in ctx.attrs(t):
                     c += _log_field(ctx, t, a, bits)
+                if t.ident in s.collect_unknown:
+                    c += ["    for (std::size_t k = 0; k + 1 < r.unknownAttributes.size; k += 2) {",
+                          "        o += ' ';", "        o += r.unknownAttributes.data[k];", '        o += "=?:";',
+                          "        item(o, r.unknownAttributes.data[k + 1]);", "    }"]
             else:
                 c.append("    (void)attributes;")
             c += ["    return line(o);", "}"]

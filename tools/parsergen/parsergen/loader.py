@@ -16,6 +16,12 @@ comment, words are separated by blanks.
                                         (a render state: attributes value, param and index)
   attributes <type> skip-namespace-declarations [segment-prefix]|collect-all
                                         (collect-all: every attribute as a name and value pair, unchecked)
+  record <name> attr <attr name> <kind> [options]
+  record <name> attributes <flag>...    (a record layout that several types share: its attributes and the
+                                         flags collect-unknown, uri-reports-rest, skip-namespace-declarations,
+                                         segment-prefix; collect-unknown keeps undeclared attributes as pairs)
+  record-of <name> <type>...            (the types with that layout)
+  handler-gaps                          (emit <prefix>HandlerGaps, the placeholders left per type)
   custom <type> <slot>...               (handlers written by hand: parseAttributes checkOpen checkClose
                                          validateEnd data releaseAttributes)
   row <parent id> <child name> <child id> <child ident>
@@ -26,6 +32,7 @@ comment, words are separated by blanks.
   group <name> : <content model>       (a named part of models, written %<name> in later models and groups)
   expect <what> <args>...
   scope-...                             (partial-load scope maps, see scopemaps.py)
+  mathml-...                            (the MathML holder-class matrix, see mathml.py)
   list-parser <list kind> <parser> <flusher>
                                         (the runtime's list parser of a kind, where it is not the default)
   length <type> <N> | length <type> at-least <N> [running=<check>]
@@ -78,6 +85,14 @@ def _options(words: List[str], where: str) -> Dict[str, str]:
     return opts
 
 
+def _quoted_words(line: str, skip: int, where: str) -> List[str]:
+    """The words of a line after its first `skip` words, quotes allowed (default="0 0 1")."""
+    try:
+        return shlex.split(line.split(None, skip)[skip])
+    except ValueError as e:
+        raise DefError(f"{where}: {e}") from None
+
+
 class _Reader:
     def __init__(self, root_dir: str):
         self.root_dir = root_dir
@@ -87,6 +102,7 @@ class _Reader:
         self.schema.checks = ValueChecks()
         self.check_where: Dict[str, str] = {}
         self.groups: Dict[str, str] = {}
+        self.records: Dict[str, tuple] = {}
 
     def read(self, path: str) -> None:
         rel = os.path.relpath(path, self.root_dir)
@@ -103,6 +119,9 @@ class _Reader:
             words = line.split()
             if words[0].startswith("scope-"):
                 self.schema.scope_lines.append((words[0], words[1:], where))
+                continue
+            if words[0].startswith("mathml-"):
+                self.schema.mathml_lines.append((words[0], words[1:], where))
                 continue
             handler = getattr(self, "kw_" + words[0].replace("-", "_"), None)
             if handler is None:
@@ -224,23 +243,61 @@ class _Reader:
         self.schema.enums[w[0]] = Enumeration(w[0], tuple(w[1:]), where)
 
     def kw_attr(self, w, where, base, line):
-        try:
-            words = shlex.split(line.split(None, 1)[1])
-        except ValueError as e:
-            raise DefError(f"{where}: {e}") from None
+        words = _quoted_words(line, 1, where)
         if len(words) < 3:
             raise DefError(f"{where}: attr takes a type, a name and a kind")
         ident, name, kind = words[:3]
         self._add_attribute(ident, name, kind, _options(words[3:], where), where)
 
     BOUND_OPTIONS = ("min-inclusive", "max-inclusive", "max-exclusive")
+    RECORD_FLAGS = ("collect-unknown", "uri-reports-rest", "skip-namespace-declarations", "segment-prefix")
+
+    def kw_record(self, w, where, base, line):
+        if len(w) < 2 or w[1] not in ("attr", "attributes"):
+            raise DefError(f"{where}: record takes a name, then attr <name> <kind> ... or attributes <flag>...")
+        attrs, flags = self.records.setdefault(w[0], ([], []))
+        if w[1] == "attributes":
+            if not w[2:] or set(w[2:]) - set(self.RECORD_FLAGS):
+                raise DefError(f"{where}: record flags are {', '.join(self.RECORD_FLAGS)}")
+            flags += w[2:]
+            return
+        words = _quoted_words(line, 3, where)
+        if len(words) < 2:
+            raise DefError(f"{where}: record attr takes a name and a kind")
+        attrs.append((words[0], words[1], _options(words[2:], where), where))
+
+    def kw_handler_gaps(self, w, where, base, line):
+        if w:
+            raise DefError(f"{where}: handler-gaps takes nothing")
+        self.schema.handler_gaps = True
+
+    def kw_record_of(self, w, where, base, line):
+        if len(w) < 2 or w[0] not in self.records:
+            raise DefError(f"{where}: record-of takes a record defined before and its types")
+        attrs, flags = self.records[w[0]]
+        self.schema.records.setdefault(w[0], []).extend(w[1:])
+        for ident in w[1:]:
+            for name, kind, opts, at in attrs:
+                self._add_attribute(ident, name, kind, dict(opts), at)
+            s = self.schema
+            if "collect-unknown" in flags:
+                s.collect_unknown += (ident,)
+            if "uri-reports-rest" in flags:
+                s.uri_reports_rest += (ident,)
+            if "skip-namespace-declarations" in flags:
+                s.skip_namespace_declarations += (ident,)
+            if "segment-prefix" in flags:
+                s.segment_prefix += (ident,)
 
     def _add_attribute(self, ident, name, kind, opts, where):
-        allowed = {"required", "default", "enum", "check", "length"} | set(self.BOUND_OPTIONS)
+        allowed = {"required", "default", "enum", "check", "length", "min-length", "field"}
+        allowed |= set(self.BOUND_OPTIONS)
         if set(opts) - allowed:
             raise DefError(f"{where}: unknown option '{sorted(set(opts) - allowed)[0]}'")
         if "length" in opts and (not kind.startswith("list:") or kind == "list:string"):
             raise DefError(f"{where}: length= is for number and bool lists")
+        if "min-length" in opts and kind != "list:string":
+            raise DefError(f"{where}: min-length= is for string lists")
         bounds = {k: opts[k] for k in self.BOUND_OPTIONS if k in opts}
         if bounds and kind not in ("float", "uint64", "uint32", "int64", "int16", "uint8"):
             raise DefError(f"{where}: bounds are for numbers")
@@ -261,17 +318,16 @@ class _Reader:
         attrs.append(Attribute(ident, name, kind, "required" in opts, opts.get("default"), opts.get("enum", ""),
                                where, opts.get("check", ""),
                                _int(opts["length"], where) if "length" in opts else None,
-                               bounds.get("min-inclusive"), bounds.get("max-inclusive"), bounds.get("max-exclusive")))
+                               bounds.get("min-inclusive"), bounds.get("max-inclusive"), bounds.get("max-exclusive"),
+                               _int(opts["min-length"], where) if "min-length" in opts else None,
+                               opts.get("field") or None))
 
     # The render-state family: `value` of the state's kind, `param` naming a parameter
     # that supplies it instead, and `index` on the states that address a light or plane.
     STATE_KINDS = ("enum", "float", "int64", "uint8", "bool", "string", "list:float", "list:bool", "list:int")
 
     def kw_state(self, w, where, base, line):
-        try:
-            words = shlex.split(line.split(None, 1)[1])
-        except ValueError as e:
-            raise DefError(f"{where}: {e}") from None
+        words = _quoted_words(line, 1, where)
         if len(words) < 2 or words[1] not in self.STATE_KINDS:
             raise DefError(f"{where}: state takes a type and a value kind of {', '.join(self.STATE_KINDS)}")
         ident, kind = words[:2]
@@ -449,7 +505,7 @@ class _Reader:
                     raise DefError(f"{a.where}: unknown enumeration '{a.enum}'")
                 if a.kind == "enum" and a.default is not None and a.default not in s.enums[a.enum].literals:
                     raise DefError(f"{a.where}: default '{a.default}' is no literal of {a.enum}")
-            owns = any(a.kind == "uri" or a.is_list for a in attrs)
+            owns = any(a.kind == "uri" or a.is_list for a in attrs) or ident in s.collect_unknown
             if owns != t.release:
                 raise DefError(f"{t.where}: release must be given exactly when the attributes hold a URI or a list")
             if sum(1 for a in attrs if a.needs_bit) > 32:

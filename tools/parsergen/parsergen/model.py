@@ -123,10 +123,17 @@ class Attribute:
     min_inclusive: Optional[str] = None   # numeric bounds, tested after the conversion
     max_inclusive: Optional[str] = None
     max_exclusive: Optional[str] = None
+    min_length: Optional[int] = None      # string lists: the fewest items
+    field_name: Optional[str] = None      # the record's field where it is not named after the attribute
 
     @property
     def field(self) -> str:
-        # A name that is a C++ keyword ("operator") gets a trailing underscore.
+        # A name that is a C++ keyword ("operator") gets a trailing underscore; class, the
+        # MathML attribute, keeps the field name of its records.
+        if self.field_name:
+            return self.field_name
+        if self.name == "class":
+            return "_class"
         name = self.name.replace(":", "_")
         return name + "_" if name in CPP_KEYWORDS else name
 
@@ -162,6 +169,15 @@ class Schema:
     segment_prefix: Tuple[str, ...] = ()
     # Types whose record holds every attribute as name and value pairs, nothing checked.
     collect_all: Tuple[str, ...] = ()
+    # Types whose record keeps its undeclared attributes as pairs (unknownAttributes)
+    # instead of reporting them.
+    collect_unknown: Tuple[str, ...] = ()
+    # Types that report a failed URI with what is left of the value after its blanks.
+    uri_reports_rest: Tuple[str, ...] = ()
+    # Emit <prefix>HandlerGaps: which handlers of each type are still the scheme's placeholders.
+    handler_gaps: bool = False
+    # Shared record layouts: name -> the types given it, in order.
+    records: Dict[str, List[str]] = field(default_factory=dict)
     # Handlers written by hand for a type: ident -> slots (parseAttributes, checkOpen, ...).
     custom: Dict[str, Tuple[str, ...]] = field(default_factory=dict)
     # Rule checks (value-check lines) of every number of a type's content: ident -> check.
@@ -171,6 +187,8 @@ class Schema:
     expects: List[Tuple[List[str], str]] = field(default_factory=list)
     # scope-* lines, read by scopemaps.py: (keyword, words, file:line).
     scope_lines: List[Tuple[str, List[str], str]] = field(default_factory=list)
+    # mathml-* lines, read by mathml.py: (keyword, words, file:line).
+    mathml_lines: List[Tuple[str, List[str], str]] = field(default_factory=list)
     # Validation data besides the models (see ValueChecks).
     checks: "ValueChecks" = None
     sources: List[str] = field(default_factory=list)             # files read, in order
