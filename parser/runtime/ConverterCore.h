@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -22,8 +23,13 @@ struct NulEnd {
     bool at(const char* p) const { return *p == '\0'; }
 };
 
+// The value of a digit character; 10 or more for any other character.
+inline unsigned digitValue(char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+}
+
 inline bool isDigit(char c) {
-    return static_cast<unsigned char>(c - '0') < 10;
+    return digitValue(c) < 10;
 }
 
 template <typename End>
@@ -204,6 +210,20 @@ inline bool scanNumber(const char*& p, End e, NumberParts& out) {
     return true;
 }
 
+// The float rule: powf(10, e), times the mantissa rounded to float, times the sign.
+inline float floatValue(double mantissa, int32_t exponent, bool negative) {
+    // Looked up, not chosen by a branch: signs of list values are often random.
+    constexpr float SIGNS[2] = {1.0f, -1.0f};
+    const float sign = SIGNS[negative ? 1 : 0];
+    // A zero stays zero: with a large exponent the power overflows to infinity, and
+    // infinity times zero would turn "0e39" into NaN.
+    if (mantissa == 0.0) {
+        return 0.0f * sign;
+    }
+    const float product = powerOfTen(exponent) * static_cast<float>(mantissa);
+    return product * sign;
+}
+
 inline float floatFromParts(const NumberParts& parts) {
     switch (parts.kind) {
     case NumberParts::NOT_A_NUMBER:
@@ -213,14 +233,7 @@ inline float floatFromParts(const NumberParts& parts) {
     case NumberParts::NUMBER:
         break;
     }
-    const float sign = parts.sign < 0 ? -1.0f : 1.0f;
-    // A zero stays zero: with a large exponent the power overflows to infinity, and
-    // infinity times zero would turn "0e39" into NaN.
-    if (parts.mantissa == 0.0) {
-        return 0.0f * sign;
-    }
-    const float product = powerOfTen(parts.exponent) * static_cast<float>(parts.mantissa);
-    return product * sign;
+    return floatValue(parts.mantissa, parts.exponent, parts.sign < 0);
 }
 
 inline double doubleFromParts(const NumberParts& parts) {
@@ -238,6 +251,46 @@ inline double doubleFromParts(const NumberParts& parts) {
         return 0.0 * sign;
     }
     return std::pow(10.0, static_cast<double>(parts.exponent)) * parts.mantissa * sign;
+}
+
+// Characters the plain form may look at: a sign, 16 digits, a point and the character
+// after the number.
+inline constexpr std::ptrdiff_t PLAIN_FLOAT_SPAN = 19;
+
+// The common form of the float grammar, "[sign]digits[.digits]" with 1 to 15 digits and
+// no exponent, read at p with at least PLAIN_FLOAT_SPAN characters before the end, so
+// the loops need no end checks and the mantissa fits an integer exactly. False, with p
+// unchanged, for any other form: the full grammar reads it then, to the same value.
+inline bool readPlainFloat(const char*& p, float& value) {
+    constexpr std::ptrdiff_t MAX_DIGITS = 15;
+    const char* q = p;
+    const bool negative = *q == '-';
+    q += (negative || *q == '+') ? 1 : 0;
+    const char* const integerBegin = q;
+    uint64_t mantissa = 0;
+    // A run is cut one digit beyond the maximum, so a longer one is seen and refused.
+    for (unsigned d; q - integerBegin <= MAX_DIGITS && (d = digitValue(*q)) < 10; ++q) {
+        mantissa = mantissa * 10 + d;
+    }
+    std::ptrdiff_t digits = q - integerBegin;
+    std::ptrdiff_t fraction = 0;
+    if (*q == '.') {
+        ++q;
+        const char* const fractionBegin = q;
+        const std::ptrdiff_t room = MAX_DIGITS - digits;
+        for (unsigned d; q - fractionBegin <= room && (d = digitValue(*q)) < 10; ++q) {
+            mantissa = mantissa * 10 + d;
+        }
+        fraction = q - fractionBegin;
+        digits += fraction;
+    }
+    if (digits == 0 || digits > MAX_DIGITS || *q == 'e' || *q == 'E') {
+        return false;
+    }
+    // Below 10^15: exact as a signed value, which converts in one instruction.
+    value = floatValue(static_cast<double>(static_cast<int64_t>(mantissa)), static_cast<int32_t>(-fraction), negative);
+    p = q;
+    return true;
 }
 
 template <typename End>
@@ -356,9 +409,17 @@ inline ParserString readToken(const char*& p, End e, bool& failed) {
 }
 
 // The range converters in the one form the list loops and the carry-over join call:
-// p is the cursor, e the end of the range.
+// p is the cursor, e the end of the range. Floats take the plain form inline and any
+// other through the full grammar.
 inline constexpr auto floatInRange = [](const char*& p, const char* e, bool& f) {
-    return readFloat(p, RangeEnd{e}, f);
+    const char* q = skipWhitespace(p, RangeEnd{e});
+    float value;
+    if (e - q >= PLAIN_FLOAT_SPAN && readPlainFloat(q, value)) {
+        p = q;
+        f = false;
+        return value;
+    }
+    return toFloatFromRange(&p, e, f);
 };
 inline constexpr auto int32InRange = [](const char*& p, const char* e, bool& f) {
     return static_cast<int32_t>(readInteger<uint32_t, true>(p, RangeEnd{e}, f));

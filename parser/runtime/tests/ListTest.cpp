@@ -2,14 +2,20 @@
 // split-anywhere property and linear time for long tokens.
 #include "TestVersion.h"
 
+#include "parser/runtime/ConverterCore.h"
 #include "parser/runtime/ElementHash.h"
 #include "parser/runtime/ListParsers.h"
 #include "parser/runtime/TextConverters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -504,6 +510,182 @@ TEST(ListParsers, LongTokensArriveWhole) {
             EXPECT_EQ(gBlocks.size(), 1u) << c.family;
         }
         gBlocks.clear();
+    }
+}
+
+// The float rule written out plainly: every digit into a double, powf called for every
+// number. The reference the converters' fast forms must match bit for bit; `token` is
+// a whole number the grammar accepts.
+float ruleValue(const std::string& token) {
+    if (token == "NaN") {
+        return std::bit_cast<float>(uint32_t{0x7FC00000});
+    }
+    std::size_t i = 0;
+    float sign = 1.0f;
+    if (token[i] == '-' || token[i] == '+') {
+        sign = token[i] == '-' ? -1.0f : 1.0f;
+        ++i;
+    }
+    if (token.compare(i, std::string::npos, "INF") == 0) {
+        return sign * std::numeric_limits<float>::infinity();
+    }
+    auto digit = [&](std::size_t at) { return at < token.size() && token[at] >= '0' && token[at] <= '9'; };
+    double m = 0.0;
+    uint32_t e = 0;
+    for (; digit(i); ++i) {
+        m = m * 10.0 + (token[i] - '0');
+    }
+    if (i < token.size() && token[i] == '.') {
+        for (++i; digit(i); ++i) {
+            m = m * 10.0 + (token[i] - '0');
+            --e;
+        }
+    }
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        uint32_t exponentSign = 1;
+        if (token[i] == '-' || token[i] == '+') {
+            exponentSign = token[i] == '-' ? ~uint32_t{0} : 1;
+            ++i;
+        }
+        uint32_t x = 0;
+        for (; digit(i); ++i) {
+            x = x * 10u + static_cast<uint32_t>(token[i] - '0');
+        }
+        e += exponentSign * x;
+    }
+    if (m == 0.0) {
+        return 0.0f * sign;
+    }
+    return std::pow(10.0f, static_cast<float>(static_cast<int32_t>(e))) * static_cast<float>(m) * sign;
+}
+
+// Numbers of every shape the grammar takes: signs, leading zeros, up to 20 integer and
+// fraction digits (past the 15 an integer holds exactly), exponents at and past the
+// float range and the 32-bit wrap, and the named values.
+std::vector<std::string> floatTokens() {
+    std::vector<std::string> tokens = {
+        "0", "-0", "+0", "0.0", "-0.000", "00000000000000000000", "0.15", "-0.15", "1", "1.", ".5", "-.5", "+.5",
+        "5.", "0.1", "0.2", "0.3", "3.40282347E+38", "3.40282357E+38", "1E-45", "1e-46", "1.17549435e-38",
+        "999999999999999", "9999999999999999", "99999999999999999999", "0.000000000000001", "1.00000000000000000001",
+        "123456789012345", "1234567890123456", "12345678.1234567", "12345678.12345678", "0000000000000000001.5",
+        "1e38", "1e39", "-1e39", "1e-64", "1e-65", "1e64", "1e65", "0e39", "-0E+50", "0e-60", "1e2147483647",
+        "1e-2147483648", "1e4294967295", "1e4294967296", "5e-4294967297", "1.5E+3", "1.5e-3", "-1.5e-3", "INF",
+        "-INF", "+INF", "NaN", "-757.992", "810.84", "-1.23456e-05", "100", "7",
+    };
+    std::mt19937 random(1234);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto digits = [&](int count) {
+        std::string text;
+        for (int k = 0; k < count; ++k) {
+            text += static_cast<char>('0' + pick(10));
+        }
+        return text;
+    };
+    const char* exponents[] = {"0", "7", "38", "39", "45", "46", "64", "65", "00012", "2147483647", "2147483648",
+                               "4294967296"};
+    for (int n = 0; n < 60000; ++n) {
+        std::string token = pick(3) == 0 ? "-" : (pick(8) == 0 ? "+" : "");
+        if (pick(5) == 0) {
+            token += std::string(static_cast<std::size_t>(pick(4)), '0');
+        }
+        // Mostly the shapes of real documents, now and then very long runs.
+        const int integerDigits = pick(4) == 0 ? pick(21) : pick(5);
+        const int fractionDigits = pick(4) == 0 ? pick(21) : pick(8);
+        token += digits(integerDigits);
+        if (fractionDigits > 0 || pick(10) == 0) {
+            token += "." + digits(fractionDigits);
+        }
+        if (integerDigits + fractionDigits == 0) {
+            token += digits(1);
+        }
+        if (pick(6) == 0) {
+            token += pick(2) == 0 ? "e" : "E";
+            token += pick(2) == 0 ? "-" : (pick(2) == 0 ? "+" : "");
+            token += pick(2) == 0 ? exponents[pick(12)] : digits(1 + pick(2));
+        }
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+std::vector<uint32_t> gBits;
+
+bool collectBits(SchemaParserDispatcher&, const float* items, uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) {
+        gBits.push_back(std::bit_cast<uint32_t>(items[i]));
+    }
+    return true;
+}
+
+TEST(ListParsers, FloatsFollowTheRuleBitForBit) {
+    const std::vector<std::string> tokens = floatTokens();
+    std::vector<uint32_t> expected;
+    for (const std::string& token : tokens) {
+        expected.push_back(std::bit_cast<uint32_t>(ruleValue(token)));
+        // The single converter, cursor after the whole token.
+        const char* at = token.data();
+        bool failed = true;
+        const float single = toFloatFromRange(&at, token.data() + token.size(), failed);
+        ASSERT_FALSE(failed) << token;
+        EXPECT_EQ(at, token.data() + token.size()) << token;
+        EXPECT_EQ(std::bit_cast<uint32_t>(single), expected.back()) << token;
+    }
+    // Pinned: the rule is not correctly rounded.
+    EXPECT_EQ(std::bit_cast<uint32_t>(ruleValue("0.15")), 0x3E199999u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(ruleValue("-757.992")), 0xC43D7F7Eu);
+
+    // Through the list parser, in pieces cut anywhere and in pieces of the size the
+    // SAX layer delivers, with every kind of whitespace between the numbers.
+    std::mt19937 random(99);
+    const char* blanks[] = {" ", " ", " ", "\n", "\t", "\r\n", "   "};
+    std::string text;
+    for (const std::string& token : tokens) {
+        text += token;
+        text += blanks[random() % 7];
+    }
+    const Family bits{"bits",
+                      [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t*) {
+                          return textToFloatList(p, t, l, &collectBits);
+                      },
+                      [](SchemaParserDispatcher& p, uint64_t*) { return finishFloatList(p, &collectBits); }};
+    for (const uint64_t largest : {uint64_t{40}, uint64_t{4000}}) {
+        std::vector<std::string> pieces;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t size = std::min<std::size_t>(1 + random() % largest, text.size() - at);
+            pieces.push_back(text.substr(at, size));
+            at += size;
+        }
+        gBits.clear();
+        const Outcome out = run(bits, pieces);
+        EXPECT_TRUE(out.reportTypes.empty());
+        ASSERT_EQ(gBits.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(gBits[i], expected[i]) << tokens[i] << " in pieces of up to " << largest;
+        }
+    }
+}
+
+// Forms near the common one: the inline reader and the single converter agree on value,
+// failure and cursor, also where a number ends on a character other than whitespace.
+TEST(ListParsers, FloatFormsNearThePlainOneAgree) {
+    const char* heads[] = {"1.5abc", "1..2", "-.e5", "12e", "12E7", "1.5e 3", "0x10", "--1", "+-1", "1,5", "-",
+                           ".", "-.", "5.e2", "1.2.3", "7-2", "1\x01", "12\xc3\xa9", "9999999999999999.5",
+                           "0.12345678901234567", "NaNx", "-NaN", "INFx", "Inf", "\f1", "1.5\f"};
+    for (const char* head : heads) {
+        const std::string text = std::string(head) + " 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16";
+        const char* end = text.data() + text.size();
+        const char* inlineAt = text.data();
+        const char* singleAt = text.data();
+        bool inlineFailed = false;
+        bool singleFailed = false;
+        const float inlineValue = ParserConvert::floatInRange(inlineAt, end, inlineFailed);
+        const float singleValue = toFloatFromRange(&singleAt, end, singleFailed);
+        EXPECT_EQ(inlineFailed, singleFailed) << head;
+        EXPECT_EQ(inlineAt, singleAt) << head;
+        if (!singleFailed) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(inlineValue), std::bit_cast<uint32_t>(singleValue)) << head;
+        }
     }
 }
 
