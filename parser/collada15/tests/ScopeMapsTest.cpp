@@ -1,6 +1,7 @@
 // The 1.5 partial-load scope maps: table, key sets against the resolution tables, records,
 // selection by object kinds, and parses through the selected maps.
 #include "parser/collada15/Collada15ScopeMaps.h"
+#include "parser/collada14/tests/ScopeMapsSupport.h"
 #include "parser/collada15/tests/ParseHelpers.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,11 @@
 #include <vector>
 
 using namespace collada15test;
+using collada14test::containmentOf;
+using collada14test::expectScopeTable;
+using collada14test::ScopeTableRow;
+using collada14test::typeIndexOf;
+using collada14test::typeOfRecord;
 
 namespace {
 
@@ -20,65 +26,16 @@ const std::string kData = std::string(VELLANOR_SOURCE_DIR) + "/parser/collada15/
 
 const SchemaTables& tables() { return collada15Tables(); }
 
-uint32_t typeIndex(const char* ident) {
-    for (uint32_t i = 0; i < tables().typeCount; ++i) {
-        if (std::strcmp(tables().types[i].ident, ident) == 0) {
-            return i;
-        }
-    }
-    ADD_FAILURE() << "no type " << ident;
-    return 0;
-}
+uint32_t typeIndex(const char* ident) { return typeIndexOf(tables(), ident); }
 
 // No two 1.5 types share a hash, so a key names its type.
-uint32_t typeOfKey(uint32_t hash) {
-    for (uint32_t i = 0; i < tables().typeCount; ++i) {
-        if (tables().types[i].typeHash == hash) {
-            return i;
-        }
-    }
-    ADD_FAILURE() << "no type of key 0x" << std::hex << hash;
-    return 0;
+const SchemaTypeInfo& typeOfKey(uint32_t hash) {
+    return tables().types[typeOfRecord(tables(), hash, ElementHandlerMap::ANY_TYPE_ID)];
 }
 
-std::set<std::string> typesOf(const ElementHandlerMap& map) {
-    std::set<std::string> types;
-    map.forEach([&types](uint32_t hash, uint64_t, const ElementHandlers&) {
-        types.insert(tables().types[typeOfKey(hash)].ident);
-    });
-    return types;
-}
+std::set<std::string> typesOf(const ElementHandlerMap& map) { return collada14test::typesOf(tables(), map); }
 
-// COLLADA, `scopeIdent` and every type the resolution tables admit at any depth inside it.
-std::set<std::string> reachableFrom(const char* scopeIdent) {
-    std::set<std::string> out = {"COLLADA", scopeIdent};
-    std::vector<uint64_t> pending = {tables().types[typeIndex(scopeIdent)].typeId};
-    std::set<uint64_t> visited;
-    while (!pending.empty()) {
-        const uint64_t parent = pending.back();
-        pending.pop_back();
-        if (!visited.insert(parent).second || parent >= tables().rowSetLimit) {
-            continue;
-        }
-        const ResolutionRowSet& set = tables().rowSetsByParent[parent];
-        for (uint32_t r = 0; r < set.count; ++r) {
-            out.insert(tables().types[typeOfKey(set.rows[r].typeHash)].ident);
-            pending.push_back(set.rows[r].typeId);
-        }
-    }
-    return out;
-}
-
-const ElementHandlerMap& mapOf(uint32_t flag) {
-    for (const ScopeMapEntry& entry : scopeMapTable15()) {
-        if (entry.scopeFlag == flag && entry.map != nullptr) {
-            return *entry.map;
-        }
-    }
-    ADD_FAILURE() << "no map for flag 0x" << std::hex << flag;
-    static const ElementHandlerMap empty;
-    return empty;
-}
+const ElementHandlerMap& mapOf(uint32_t flag) { return collada14test::mapOf(scopeMapTable15(), flag); }
 
 // The types of the maps of `scopeFlags` together.
 std::set<std::string> typesOfFlags(uint32_t scopeFlags) {
@@ -96,53 +53,33 @@ class ScopeMaps15Test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { initScopeMapTable15(); }
 
-    static ScopeSelectionRule rule() { return {scopeMapTable15(), scopeFlagsForObjectKinds15, objectKindsRequestedWith15}; }
+    static ScopeSelectionRule rule() {
+        return {scopeMapTable15(), scopeFlagsForObjectKinds15, objectKindsRequestedWith15};
+    }
 };
 
-struct TableRow {
-    uint32_t flag;
-    const ElementHandlerMap* (*builder)();
-    const char* scope;
-    size_t keys;
-};
-
-const TableRow kTable[] = {
-    {0x1, buildExtraPathsScopeMap15, nullptr, 201},
-    {0x2, buildAnimationClipsScopeMap15, "library_animation_clips", 35},
-    {0x4, buildAnimationsScopeMap15, "library_animations", 41},
-    {0x10, buildCamerasScopeMap15, "library_cameras", 39},
-    {0x20, buildControllersScopeMap15, "library_controllers", 48},
-    {0x40, buildEffectsScopeMap15, "library_effects", 528},
-    {0x80, buildForceFieldsScopeMap15, "library_force_fields", 27},
-    {0x200, buildGeometriesScopeMap15, "library_geometries", 93},
-    {0x400, buildImagesScopeMap15, "library_images", 53},
-    {0x4000, buildLightsScopeMap15, "library_lights", 38},
-    {0x8000, buildMaterialsScopeMap15, "library_materials", 68},
-    {0x10000, buildNodesScopeMap15, "library_nodes", 45},
-    {0x20000, buildPhysicsMaterialsScopeMap15, "library_physics_materials", 31},
-    {0x40000, buildPhysicsModelsScopeMap15, "library_physics_models", 90},
-    {0x80000, buildPhysicsScenesScopeMap15, "library_physics_scenes", 70},
-    {0x100000, buildVisualScenesScopeMap15, "library_visual_scenes", 52},
-    {0x200000, buildSceneScopeMap15, "scene", 41},
+const ScopeTableRow kTable[] = {
+    {0x1, buildExtraPathsScopeMap15, nullptr, 201, 201},
+    {0x2, buildAnimationClipsScopeMap15, "library_animation_clips", 35, 35},
+    {0x4, buildAnimationsScopeMap15, "library_animations", 41, 41},
+    {0x10, buildCamerasScopeMap15, "library_cameras", 39, 39},
+    {0x20, buildControllersScopeMap15, "library_controllers", 48, 48},
+    {0x40, buildEffectsScopeMap15, "library_effects", 528, 528},
+    {0x80, buildForceFieldsScopeMap15, "library_force_fields", 27, 27},
+    {0x200, buildGeometriesScopeMap15, "library_geometries", 93, 93},
+    {0x400, buildImagesScopeMap15, "library_images", 53, 53},
+    {0x4000, buildLightsScopeMap15, "library_lights", 38, 38},
+    {0x8000, buildMaterialsScopeMap15, "library_materials", 68, 68},
+    {0x10000, buildNodesScopeMap15, "library_nodes", 45, 45},
+    {0x20000, buildPhysicsMaterialsScopeMap15, "library_physics_materials", 31, 31},
+    {0x40000, buildPhysicsModelsScopeMap15, "library_physics_models", 90, 90},
+    {0x80000, buildPhysicsScenesScopeMap15, "library_physics_scenes", 70, 70},
+    {0x100000, buildVisualScenesScopeMap15, "library_visual_scenes", 52, 52},
+    {0x200000, buildSceneScopeMap15, "scene", 41, 41},
 };
 
 TEST_F(ScopeMaps15Test, TableHoldsEveryMapInFlagOrderWithItsKeyCount) {
-    const auto table = scopeMapTable15();
-    ASSERT_EQ(table.size(), std::size(kTable));
-    for (size_t i = 0; i < table.size(); ++i) {
-        const TableRow& row = kTable[i];
-        SCOPED_TRACE(row.scope ? row.scope : "extra paths");
-        EXPECT_EQ(table[i].scopeFlag, row.flag);
-        ASSERT_NE(table[i].map, nullptr);
-        EXPECT_EQ(table[i].map->size(), row.keys);
-        // Built once: a further call returns the same map, unchanged.
-        EXPECT_EQ(row.builder(), table[i].map);
-        EXPECT_EQ(table[i].map->size(), row.keys);
-    }
-    for (uint32_t flag : {0x8u, 0x100u, 0x800u, 0x1000u, 0x2000u}) {
-        EXPECT_TRUE(std::none_of(table.begin(), table.end(),
-                                 [flag](const ScopeMapEntry& e) { return e.scopeFlag == flag; }));
-    }
+    expectScopeTable(scopeMapTable15(), kTable);
 }
 
 TEST_F(ScopeMaps15Test, LibraryAndSceneMapsHoldExactlyWhatTheirElementReaches) {
@@ -151,13 +88,13 @@ TEST_F(ScopeMaps15Test, LibraryAndSceneMapsHoldExactlyWhatTheirElementReaches) {
         "comments", "copyright", "source_data", "coverage", "geographic_location", "altitude", "latitude",
         "longitude", "created", "keywords", "modified", "revision", "subject", "title", "unit", "up_axis", "extra",
         "technique____technique_type"};
-    for (const TableRow& row : kTable) {
+    for (const ScopeTableRow& row : kTable) {
         if (row.scope == nullptr) {
             continue;
         }
         SCOPED_TRACE(row.scope);
         const std::set<std::string> types = typesOf(mapOf(row.flag));
-        EXPECT_EQ(types, reachableFrom(row.scope));
+        EXPECT_EQ(types, containmentOf(tables(), row.scope));
         EXPECT_TRUE(std::includes(types.begin(), types.end(), shared.begin(), shared.end()));
     }
 }
@@ -175,10 +112,10 @@ TEST_F(ScopeMaps15Test, EveryRecordIsTheFullMapsRecordOfACollada15Type) {
             EXPECT_TRUE(record.begin == full->begin && record.data == full->data && record.end == full->end &&
                         record.parseAttributes == full->parseAttributes && record.validateEnd == full->validateEnd &&
                         record.releaseAttributes == full->releaseAttributes)
-                << tables().types[typeOfKey(hash)].ident;
+                << typeOfKey(hash).ident;
             // No MathML type: every key lies in the COLLADA namespace.
             EXPECT_EQ(parser.elementNamespaces.at(hash), tables().namespaceHash)
-                << tables().types[typeOfKey(hash)].ident;
+                << typeOfKey(hash).ident;
         });
     }
 }
@@ -228,44 +165,6 @@ TEST_F(ScopeMaps15Test, RootMapHoldsAssetAndOneTypeOfEveryNameOnAWayToExtra) {
     }
 }
 
-TEST(ScopeSelection15Test, ObjectKindsSelectTheirScopes) {
-    struct Case {
-        uint32_t kinds;
-        uint32_t requested;
-        uint32_t flags;
-        uint32_t requestedAfter;
-    };
-    const Case cases[] = {
-        {0x1, 0, 0x1, 0x1},
-        {0x2, 0, 0x200000, 0x2},
-        {0x4, 0, 0x100004, 0x4},
-        {0x4, 0x4, 0, 0x4},
-        {0x8, 0, 0x10004, 0x8},
-        {0x8, 0x8, 0, 0x8},
-        {0x10, 0, 0x200, 0x10},
-        {0x20, 0, 0x8000, 0x20},
-        {0x40, 0, 0x44, 0x40},
-        {0x40, 0x40, 0, 0x40},
-        {0x80, 0, 0x10, 0x80},
-        {0x100, 0, 0x400, 0x100},
-        {0x200, 0, 0x4000, 0x200},
-        {0x400, 0, 0x4, 0x400},
-        {0x800, 0, 0x110044, 0x84C},
-        {0x800, 0x4C, 0x110044, 0x84C},
-        {0x1000, 0, 0x20, 0x1000},
-        {0x2000, 0, 0x110020, 0x200C},
-        {0x4000, 0, 0, 0x4000},
-        {0x8000, 0, 0, 0x8000},
-        {0xC000, 0, 0, 0xC000},
-        {0xFFFF, 0, 0, 0xFFFF},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kinds 0x" << std::hex << c.kinds << ", requested 0x" << c.requested);
-        EXPECT_EQ(scopeFlagsForObjectKinds15(c.kinds, c.requested), c.flags);
-        EXPECT_EQ(objectKindsRequestedWith15(c.kinds), c.requestedAfter);
-    }
-}
-
 TEST_F(ScopeMaps15Test, SelectionMergesTheMapsOfTheKindsAndMarksThemLoaded) {
     struct Case {
         uint32_t kinds;
@@ -274,19 +173,35 @@ TEST_F(ScopeMaps15Test, SelectionMergesTheMapsOfTheKindsAndMarksThemLoaded) {
         uint32_t loadedAfter;
     };
     const Case cases[] = {
-        // Every kind: the full map serves and nothing is marked.
-        {0xFFFF, 0, 0, 0},
-        {0xFFFF, 0x4, 0, 0x4},
-        // Kinds without a map, and a kind whose only maps are loaded already.
+        {0x1, 0, 0x1, 0x1},
+        {0x2, 0, 0x200000, 0x2},
+        {0x4, 0, 0x100000 | 0x4, 0x4},
+        {0x8, 0, 0x10000 | 0x4, 0x8},
+        {0x10, 0, 0x200, 0x10},
+        {0x20, 0, 0x8000, 0x20},
+        {0x40, 0, 0x40 | 0x4, 0x40},
+        {0x80, 0, 0x10, 0x80},
+        {0x100, 0, 0x400, 0x100},
+        {0x200, 0, 0x4000, 0x200},
+        {0x400, 0, 0x4, 0x400},
+        {0x800, 0, 0x4 | 0x40 | 0x10000 | 0x100000, 0x800 | 0x4 | 0x8 | 0x40},
+        {0x1000, 0, 0x20, 0x1000},
+        {0x2000, 0x10, 0x20 | 0x10000 | 0x100000, 0x2000 | 0x4 | 0x8 | 0x10},
+        {0x210, 0, 0x4000 | 0x200, 0x210},
+        // Visual scenes, library nodes and effects select nothing once loaded; animation lists
+        // select their maps all the same.
+        {0x4, 0x4, 0, 0x4},
+        {0x8, 0x8, 0, 0x8},
+        {0x40, 0x40, 0, 0x40},
+        {0x44, 0x40, 0x100000 | 0x4, 0x44},
+        {0x800, 0x4C, 0x4 | 0x40 | 0x10000 | 0x100000, 0x84C},
+        // Kinds without a map: nothing installed, the kinds marked all the same.
         {0x4000, 0, 0, 0x4000},
         {0x8000, 0, 0, 0x8000},
         {0xC000, 0x1, 0, 0xC001},
-        {0x4, 0x4, 0, 0x4},
-        {0x1, 0, 0x1, 0x1},
-        {0x400, 0, 0x4, 0x400},
-        {0x800, 0, 0x4 | 0x40 | 0x10000 | 0x100000, 0x800 | 0x4 | 0x8 | 0x40},
-        {0x2000, 0x10, 0x20 | 0x10000 | 0x100000, 0x2000 | 0x4 | 0x8 | 0x10},
-        {0x44, 0x40, 0x100000 | 0x4, 0x44},
+        // Every kind: the full map serves and nothing is marked.
+        {0xFFFF, 0, 0, 0},
+        {0xFFFF, 0x4, 0, 0x4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kinds 0x" << std::hex << c.kinds << ", loaded 0x" << c.loaded);
@@ -352,7 +267,7 @@ TEST_F(ScopeMaps15Test, APartialParseDispatchesWhatItsMapsHoldAsAFullParseDoes) 
         ParseRun full;
         full.parse(kData + file, true);
         ASSERT_TRUE(full.parsed) << file;
-        for (const TableRow& row : kTable) {
+        for (const ScopeTableRow& row : kTable) {
             SCOPED_TRACE(testing::Message() << file << ", flag 0x" << std::hex << row.flag);
             const ParseRun partial = parseThrough(file, mapOf(row.flag));
             EXPECT_TRUE(partial.parsed);
