@@ -479,9 +479,9 @@ def _checked_list_handlers(ctx: Context, t: ElementType) -> List[str]:
 
 
 def _default_record(ctx: Context, t: ElementType) -> List[str]:
-    """Storage of a type's default record and the two functions that build and destroy it; their
-    names carry the version, so the parsers of both versions link into one module."""
+    """Storage of a type's default record and the two functions that build and destroy it."""
     i, struct, v = t.ident, ctx.struct_of(t), ctx.suffix
+    # The version in the names: both parsers link into one module.
     return ["namespace {", f"alignas({struct}) unsigned char gDefaultRecord_{i}[sizeof({struct})];", "}",
             f"void constructDefaultRecord{v}_{i}() {{", f"    new (gDefaultRecord_{i}) {struct}();", "}",
             f"void destroyDefaultRecord{v}_{i}() {{",
