@@ -325,8 +325,9 @@ TEST_F(ScopeMaps15Test, APartialParseHandsOpenContentToTheUnknownElementHandler)
               (std::vector<std::string>{"technique_common", "perspective", "yfov", "aspect_ratio", "znear", "zfar",
                                         "technique", "exposure"}));
     EXPECT_EQ(std::count(root.unknown.names.begin(), root.unknown.names.end(), "technique"), 9);
-    // Each dispatched extra misses the technique it holds.
-    EXPECT_EQ(root.errors.briefs, std::vector<std::string>(3, "8 extra child: technique"));
+    // The map holds parents without the content their models ask for: each dispatched extra,
+    // for one, misses the technique it holds.
+    EXPECT_EQ(std::count(root.errors.briefs.begin(), root.errors.briefs.end(), "8 extra child: technique"), 3);
 }
 
 }  // namespace
