@@ -461,13 +461,9 @@ bool RootParser::elementBegin(const char* name, const char**& attributes) {
 
 void RootParser::selectScopeMaps14(ObjectKindFlags objectKinds, ObjectKindFlags& loadedKinds,
                                    ElementHandlerMap& selection) {
-    if ((objectKinds & ObjectKinds::ALL) == ObjectKinds::ALL) {
-        return;
-    }
-    // The scope maps of the kinds not loaded yet; an empty selection leaves the full map.
-    selection.clear();
-    mergeScopeMaps(scopeMapTable14(), scopeFlagsForObjectKinds14(objectKinds, loadedKinds), selection);
-    loadedKinds |= objectKindsRequestedWith14(objectKinds);
+    static_assert(ObjectKinds::ALL == ALL_OBJECT_KINDS);
+    selectScopeMaps({scopeMapTable14(), scopeFlagsForObjectKinds14, objectKindsRequestedWith14}, objectKinds,
+                    loadedKinds, selection);
 }
 
 bool RootParser::createParser14(const char* name, const char**& attributes) {

@@ -3,6 +3,7 @@
 #include "exporter/ExportSession.h"
 #include "mathml/MathML.h"
 #include "parser/collada14/Collada14ScopeMaps.h"
+#include "parser/collada15/Collada15ScopeMaps.h"
 #include "plugin/ColladaExporterClassDesc.h"
 #include "plugin/ColladaImporterClassDesc.h"
 #include "plugin/Plugin.h"
@@ -65,6 +66,7 @@ void initializeModule()
     initializeExporterConstants();
     MathML::initMathMLConstants();
     initScopeMapTable14();
+    initScopeMapTable15();
 }
 
 }  // namespace Tavrin

@@ -24,3 +24,28 @@ inline void mergeScopeMaps(std::span<const ScopeMapEntry> table, uint32_t scopeF
         }
     }
 }
+
+// The scope-map selection of one parser version: its table and its generated rule, which
+// gives the scope flags of some object kinds (given the kinds already loaded) and the kinds
+// a load of them marks as loaded.
+struct ScopeSelectionRule {
+    std::span<const ScopeMapEntry> table;
+    uint32_t (*scopeFlagsFor)(uint32_t objectKinds, uint32_t loadedKinds);
+    uint32_t (*kindsRequestedWith)(uint32_t objectKinds);
+};
+
+// The object kinds of a load of everything: the full handler map serves it.
+inline constexpr uint32_t ALL_OBJECT_KINDS = 0xFFFF;
+
+// Fills `selection` with the merged scope maps that `objectKinds` select and marks them loaded.
+// A load of every kind selects nothing and leaves `loadedKinds` as it is; an empty selection
+// means the parse keeps the full map.
+inline void selectScopeMaps(const ScopeSelectionRule& rule, uint32_t objectKinds, uint32_t& loadedKinds,
+                            ElementHandlerMap& selection) {
+    if ((objectKinds & ALL_OBJECT_KINDS) == ALL_OBJECT_KINDS) {
+        return;
+    }
+    selection.clear();
+    mergeScopeMaps(rule.table, rule.scopeFlagsFor(objectKinds, loadedKinds), selection);
+    loadedKinds |= rule.kindsRequestedWith(objectKinds);
+}

@@ -18,6 +18,7 @@
 #include "exporter/COLLADAExporter.h"
 #include "mathml/MathML.h"
 #include "parser/collada14/Collada14ScopeMaps.h"
+#include "parser/collada15/Collada15ScopeMaps.h"
 #include "host/sdk/ImportInterface.h"
 #include "host/win/DialogScript.h"
 #include "importer/LoaderInterfaces.h"
@@ -158,6 +159,9 @@ TEST_F(PluginModule, LoadBuildsTheFormulaNamesAndTheScopeMaps)
     EXPECT_EQ(MathML::MARKUP_MATH_END, "</math>");
     ASSERT_EQ(scopeMapTable14().size(), 17u);
     for (const ScopeMapEntry& entry : scopeMapTable14())
+        EXPECT_NE(entry.map, nullptr) << entry.scopeFlag;
+    ASSERT_EQ(scopeMapTable15().size(), 17u);
+    for (const ScopeMapEntry& entry : scopeMapTable15())
         EXPECT_NE(entry.map, nullptr) << entry.scopeFlag;
 }
 

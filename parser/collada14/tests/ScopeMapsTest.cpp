@@ -1,6 +1,7 @@
 // The partial-load scope maps: table, key sets against the resolution tables, records, selection.
 #include "parser/collada14/Collada14ScopeMaps.h"
 #include "parser/collada14/tests/ParseHelpers.h"
+#include "parser/collada14/tests/ScopeMapsSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,92 +21,24 @@ const std::string kData = std::string(VELLANOR_SOURCE_DIR) + "/parser/collada14/
 
 const SchemaTables& tables() { return collada14Tables(); }
 
-uint32_t typeIndex(const char* ident) {
-    for (uint32_t i = 0; i < tables().typeCount; ++i) {
-        if (std::strcmp(tables().types[i].ident, ident) == 0) {
-            return i;
-        }
-    }
-    ADD_FAILURE() << "no type " << ident;
-    return 0;
-}
+uint32_t typeIndex(const char* ident) { return typeIndexOf(tables(), ident); }
 
-// The type a record of the map stands for: the one of its type id, else the only one of its hash.
-uint32_t typeOfRecord(uint32_t hash, uint64_t typeId) {
-    uint32_t found = tables().typeCount;
-    for (uint32_t i = 0; i < tables().typeCount; ++i) {
-        const SchemaTypeInfo& t = tables().types[i];
-        if (t.typeHash == hash && (typeId == ElementHandlerMap::ANY_TYPE_ID || t.typeId == typeId)) {
-            EXPECT_EQ(found, tables().typeCount) << "several types under 0x" << std::hex << hash;
-            found = i;
-        }
-    }
-    return found;
-}
+uint32_t typeOfRecord(uint32_t hash, uint64_t typeId) { return collada14test::typeOfRecord(tables(), hash, typeId); }
 
-std::set<uint32_t> keysOf(const ElementHandlerMap& map) {
-    std::set<uint32_t> keys;
-    map.forEach([&keys](uint32_t hash, uint64_t, const ElementHandlers&) { keys.insert(hash); });
-    return keys;
-}
+std::set<std::string> typesOf(const ElementHandlerMap& map) { return collada14test::typesOf(tables(), map); }
 
-// Types with a record in the map, by identifier.
-std::set<std::string> typesOf(const ElementHandlerMap& map) {
-    std::set<std::string> types;
-    map.forEach([&types](uint32_t hash, uint64_t typeId, const ElementHandlers&) {
-        const uint32_t i = typeOfRecord(hash, typeId);
-        if (i < tables().typeCount) {
-            types.insert(tables().types[i].ident);
-        }
-    });
-    return types;
-}
-
-// The root type, `scopeIdent` and every type the resolution tables admit inside it.
 std::set<std::string> containmentOf(const char* scopeIdent) {
-    std::set<std::string> out = {tables().types[typeIndex("COLLADA")].ident, scopeIdent};
-    std::vector<uint64_t> pending = {tables().types[typeIndex(scopeIdent)].typeId};
-    std::set<uint64_t> visited;
-    while (!pending.empty()) {
-        const uint64_t parent = pending.back();
-        pending.pop_back();
-        if (!visited.insert(parent).second || parent >= tables().rowSetLimit) {
-            continue;
-        }
-        const ResolutionRowSet& set = tables().rowSetsByParent[parent];
-        for (uint32_t r = 0; r < set.count; ++r) {
-            out.insert(tables().types[typeOfRecord(set.rows[r].typeHash, set.rows[r].typeId)].ident);
-            pending.push_back(set.rows[r].typeId);
-        }
-    }
-    return out;
+    return collada14test::containmentOf(tables(), scopeIdent);
 }
 
 class ScopeMapsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { initScopeMapTable14(); }
 
-    static const ElementHandlerMap& mapOf(uint32_t flag) {
-        for (const ScopeMapEntry& entry : scopeMapTable14()) {
-            if (entry.scopeFlag == flag) {
-                return *entry.map;
-            }
-        }
-        ADD_FAILURE() << "no entry for flag 0x" << std::hex << flag;
-        static const ElementHandlerMap empty;
-        return empty;
-    }
+    static const ElementHandlerMap& mapOf(uint32_t flag) { return collada14test::mapOf(scopeMapTable14(), flag); }
 };
 
-struct TableRow {
-    uint32_t flag;
-    const ElementHandlerMap* (*builder)();
-    const char* scope;
-    size_t keys;
-    size_t types;
-};
-
-const TableRow kTable[] = {
+const ScopeTableRow kTable[] = {
     {0x1, buildExtraPathsScopeMap14, nullptr, 144, 144},
     {0x2, buildAnimationClipsScopeMap14, "library_animation_clips", 21, 21},
     {0x4, buildAnimationsScopeMap14, "library_animations", 32, 32},
@@ -126,26 +59,11 @@ const TableRow kTable[] = {
 };
 
 TEST_F(ScopeMapsTest, TableHoldsEveryMapInFlagOrderWithItsCounts) {
-    const auto table = scopeMapTable14();
-    ASSERT_EQ(table.size(), std::size(kTable));
-    for (size_t i = 0; i < table.size(); ++i) {
-        const TableRow& row = kTable[i];
-        SCOPED_TRACE(row.scope ? row.scope : "extra paths");
-        EXPECT_EQ(table[i].scopeFlag, row.flag);
-        ASSERT_NE(table[i].map, nullptr);
-        // Built once: a further call returns the same map, assigning nothing again.
-        EXPECT_EQ(row.builder(), table[i].map);
-        EXPECT_EQ(keysOf(*table[i].map).size(), row.keys);
-        EXPECT_EQ(table[i].map->size(), row.types);
-    }
-    for (uint32_t flag : {0x8u, 0x100u, 0x800u, 0x1000u, 0x2000u}) {
-        EXPECT_TRUE(std::none_of(table.begin(), table.end(),
-                                 [flag](const ScopeMapEntry& e) { return e.scopeFlag == flag; }));
-    }
+    expectScopeTable(scopeMapTable14(), kTable);
 }
 
 TEST_F(ScopeMapsTest, ScopeMapsHoldExactlyTheContainmentOfTheirScope) {
-    for (const TableRow& row : kTable) {
+    for (const ScopeTableRow& row : kTable) {
         if (row.scope == nullptr) {
             continue;
         }

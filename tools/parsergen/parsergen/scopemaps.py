@@ -5,7 +5,8 @@ Description lines (any file of the description):
                              one map, in table order; a scope map holds the root type, the
                              scope element and every type the resolution admits inside it;
                              the extra-paths map holds the head element with its content
-                             and one type of every element name from which `extra` is reached
+                             (not what an extra inside it holds) and one type of every element
+                             name from which `extra` is reached
   scope-head <type>          the head element of the extra-paths map (asset)
   scope-name <name> <type>   the type the extra-paths map holds for a name of several types
   scope-select <kind> <flag>... [unless-requested]
@@ -16,11 +17,18 @@ Description lines (any file of the description):
 Expectations (expect lines):
   expect scope-keys <flag> <n>          distinct keys of a map
   expect scope-types <flag> <n>         element types (records) of a map
-  expect scope-union <n>                distinct keys of all maps together
+  expect scope-union <n> [<flag>...]    distinct keys of the maps of the flags together (all maps
+                                        when none is given)
   expect scope-holds <flag> <type>...   types with a record in the map
   expect scope-lacks <flag> <type>...   types without one
   expect scope-key <flag> <hash> <type>...
                                         the types holding records under one key, by name
+  expect scope-reach <type> <n>         types at or below a type (itself included)
+  expect scope-child <parent> <child> <n> <alone>
+                                        of a child type of a parent type: the types at or below
+                                        it, and how many of those lie below no other child
+A scope map holds no type of another namespace (MathML); a description whose scopes reach
+one stops the generator.
 """
 from __future__ import annotations
 
@@ -75,14 +83,15 @@ def _int(word: str, where: str) -> int:
         raise DefError(f"{where}: expected a number, got '{word}'") from None
 
 
-def _closure(schema: Schema, start: ElementType) -> Dict[str, ElementType]:
-    """`start` and every type the resolution admits at any depth inside it."""
+def _closure(schema: Schema, start: ElementType, avoid: str = "") -> Dict[str, ElementType]:
+    """`start` and every type the resolution admits at any depth inside it, other than
+    through children named `avoid`."""
     seen = {start.ident: start}
     pending = [start]
     while pending:
         t = pending.pop()
         for r in schema.rows.get(t.type_id, []):
-            if r.child.ident not in seen:
+            if r.child.ident not in seen and r.child_name != avoid:
                 seen[r.child.ident] = r.child
                 pending.append(r.child)
     return seen
@@ -90,11 +99,12 @@ def _closure(schema: Schema, start: ElementType) -> Dict[str, ElementType]:
 
 def _names_reaching(schema: Schema, target: str) -> Tuple[Set[str], Dict[str, Set[str]]]:
     """Element names from which `target` is reached by names (the types of a name merged),
-    and the types of every name."""
+    and the types of every name; types of another namespace (MathML) take no part."""
     root = schema.type_by_ident(schema.root)
     types_of: Dict[str, Set[str]] = {root.name: {root.ident}}
     for r in schema.all_rows():
-        types_of.setdefault(r.child_name, set()).add(r.child.ident)
+        if not r.child.namespace:
+            types_of.setdefault(r.child_name, set()).add(r.child.ident)
     names_of: Dict[str, Set[str]] = {}
     for name, idents in types_of.items():
         for ident in idents:
@@ -184,8 +194,9 @@ def _derive(schema: Schema) -> ScopeMaps:
     for flag, builder, scope, where in entries:
         if scope == EXTRA_PATHS:
             held: Dict[str, ElementType] = {}
+            # The head's content, not what its own extra holds; the extras come with the names.
             for head in heads:
-                held.update(_closure(schema, idents[head]))
+                held.update(_closure(schema, idents[head], avoid="extra"))
             reached, types_of = _names_reaching(schema, "extra")
             for name in sorted(reached):
                 options = types_of[name]
@@ -207,6 +218,9 @@ def _derive(schema: Schema) -> ScopeMaps:
         else:
             held = _closure(schema, idents[scope])
             held[root.ident] = root
+        foreign = sorted(t.ident for t in held.values() if t.namespace)
+        if foreign:
+            raise DefError(f"{where}: the scope reaches {foreign[0]} of another namespace")
         types = tuple(sorted(held.values(), key=lambda t: t.order))
         maps.append(ScopeMap(flag, builder, scope, types, where))
     return ScopeMaps(tuple(maps), tuple(selections), tuple(also))
@@ -216,8 +230,14 @@ def check(schema: Schema, subject: str, args: List[str]) -> Optional[str]:
     """The failure of one scope expectation, or None."""
     maps = derive(schema)
     if subject == "scope-union":
-        got = len(set().union(*(m.keys for m in maps.maps)))
-        return None if got == int(args[0], 0) else f"scope-union: expected {args[0]}, got {got}"
+        flags = [int(x, 0) for x in args[1:]]
+        chosen = [m for m in maps.maps if not flags or m.flag in flags]
+        if len(chosen) != (len(flags) or len(maps.maps)):
+            return f"scope-union: no scope map of some flag of {' '.join(args[1:])}"
+        got = len(set().union(*(m.keys for m in chosen)))
+        return None if got == int(args[0], 0) else f"{' '.join([subject] + args[1:])}: expected {args[0]}, got {got}"
+    if subject in ("scope-reach", "scope-child"):
+        return _check_reach(schema, subject, args)
     m = maps.by_flag(int(args[0], 0))
     if m is None:
         return f"{subject}: no scope map of flag {args[0]}"
@@ -238,6 +258,22 @@ def check(schema: Schema, subject: str, args: List[str]) -> Optional[str]:
     else:
         return f"unknown expectation '{subject}'"
     return None if got == int(args[1], 0) else f"{subject} {args[0]}: expected {args[1]}, got {got}"
+
+
+def _check_reach(schema: Schema, subject: str, args: List[str]) -> Optional[str]:
+    start = schema.type_by_ident(args[0])
+    if start is None:
+        return f"{subject}: unknown type '{args[0]}'"
+    if subject == "scope-reach":
+        got = len(_closure(schema, start))
+        return None if got == int(args[1], 0) else f"{subject} {args[0]}: expected {args[1]}, got {got}"
+    below = {r.child.ident: set(_closure(schema, r.child)) for r in schema.rows.get(start.type_id, [])}
+    if args[1] not in below:
+        return f"{subject} {args[0]}: no child type {args[1]}"
+    own = below.pop(args[1])
+    got = (len(own), len(own - set().union(*below.values())))
+    want = (int(args[2], 0), int(args[3], 0))
+    return None if got == want else f"{subject} {args[0]} {args[1]}: expected {want[0]} {want[1]}, got {got[0]} {got[1]}"
 
 
 def _items(m: ScopeMap) -> str:

@@ -88,5 +88,55 @@ class ScopeMapsTest(DefFixture):
                 self.assertIn(message, str(ctx.exception))
 
 
+# A head that holds extra itself, a MathML formula beside it and a choice to make for "y".
+FOREIGN = """\
+parser Mini
+namespace urn:mini
+type-namespace mathml urn:math
+root top 1
+type top id=1 content=none
+type head id=2 content=none
+type extra id=3 content=none
+type any id=4 content=none
+type lib id=5 content=none
+type y____a id=6 content=none
+type math id=7 content=none ns=mathml
+type y____m id=8 content=text ns=mathml
+row 1 head 2 head
+row 1 lib 5 lib
+row 2 extra 3 extra
+row 3 head 2 head
+row 3 any 4 any
+row 5 y 6 y____a
+row 5 math 7 math
+row 6 extra 3 extra
+row 7 y 8 y____m
+scope-map 0x1 buildPathsMap extra-paths
+scope-head head
+"""
+
+
+class ForeignScopeTest(DefFixture):
+    def test_extra_paths_leave_out_the_extras_content_and_other_namespaces(self):
+        # head's own extra brings no "any"; "y" names one type once MathML is left out.
+        maps = scopemaps.derive(loader.load(self.write(FOREIGN)))
+        self.assertEqual([t.ident for t in maps.maps[0].types], ["top", "head", "extra", "lib", "y____a"])
+
+    def test_a_scope_reaching_another_namespace_stops(self):
+        with self.assertRaises(loader.DefError) as ctx:
+            scopemaps.derive(loader.load(self.write(FOREIGN + "scope-map 0x2 buildLibMap lib\n")))
+        self.assertIn("mini.def:24: the scope reaches math of another namespace", str(ctx.exception))
+
+    def test_reach_and_child_expectations(self):
+        # lib reaches head's three types and, through math, y____m; head is below lib too.
+        s = loader.load(self.write(FOREIGN + "expect scope-reach head 3\nexpect scope-reach lib 5\n"
+                                   "expect scope-child top head 3 0\nexpect scope-child top lib 7 3\n"
+                                   "expect scope-child top extra 1 1\nexpect scope-union 5 0x1\n"
+                                   "expect scope-union 5 0x1 0x4\n"))
+        self.assertEqual(checks.run(s), ["mini.def:25: scope-reach lib: expected 5, got 7",
+                                         "mini.def:27: scope-child top lib: expected 7 3, got 7 4",
+                                         "mini.def:28: scope-child top: no child type extra",
+                                         "mini.def:30: scope-union: no scope map of some flag of 0x1 0x4"])
+
 if __name__ == "__main__":
     unittest.main()
