@@ -175,6 +175,9 @@ def compare(data: str, xsd_path: str, intended_path: str) -> Tuple[List[str], bo
     names = local_names(schema)
     lines, ok, seen = [], True, set()
     for ident in vals:
+        # Types of an imported namespace (MathML in 1.5) have their complex types elsewhere.
+        if vals[ident].type.namespace:
+            continue
         ours, theirs = our_model(schema, vals, ident), xsd.model(ident)
         if ours == theirs:
             continue
