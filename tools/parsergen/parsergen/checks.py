@@ -128,6 +128,7 @@ def run(schema: Schema) -> List[str]:
         except (IndexError, ValueError):
             fail(where, f"malformed expectation '{' '.join(words)}'")
     # Invariants that hold for every schema description.
+    _check_models_name_their_rows(schema, fail)
     for t in types:
         if t.type_id == 0 and t.ident in produced:
             fail(t.where, f"{t.ident} is produced by a row but has no id")
@@ -141,3 +142,24 @@ def run(schema: Schema) -> List[str]:
             if a.name not in texts:
                 fail(a.where, f"attribute name {a.name} is not in the name map")
     return failures
+
+
+def _check_models_name_their_rows(schema: Schema, fail) -> None:
+    """A model names every child that its parent's rows give, so each child's open check has a
+    case for every modelled parent (a substitution head stands for its members)."""
+    subs = schema.checks.substitutions if schema.checks else {}
+    for ident, v in derived.validations(schema).items():
+        named = set()
+        stack = [v.tree]
+        while stack:
+            node = stack.pop()
+            if hasattr(node, "items"):
+                stack.extend(node.items)
+                continue
+            child = derived.resolve_child(schema, v, node.name)
+            if child is not None:
+                named.add(child.ident)
+                named.update(subs.get(child.ident, ()))
+        for r in schema.rows.get(v.type.type_id, []):
+            if r.child.ident not in named:
+                fail(v.type.where, f"the model of {ident} does not name its child {r.child_name}")
