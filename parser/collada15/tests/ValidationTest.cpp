@@ -86,9 +86,9 @@ TEST(Collada15Validation, StopAtTheFirstReportLeavesEverythingAfterIt) {
     EXPECT_EQ(run.begunNames(), (std::vector<std::string>{"COLLADA", "asset", "created"}));
 }
 
-TEST(Collada15Validation, UnlistedParentIsNotTestedButItsChildrenAre) {
-    // asset under a node: the node has no model yet, so asset is not tested there, but its own
-    // record is pushed and its children are checked.
+TEST(Collada15Validation, AChildsOwnRecordIsCheckedWhereverItStands) {
+    // asset as a node's first child is accepted there; its own record is pushed and its
+    // children are checked against it.
     ParseRun run;
     runParse(run, document("<library_visual_scenes><visual_scene><node><asset><modified>y</modified></asset>"
                            "</node></visual_scene></library_visual_scenes>"),
