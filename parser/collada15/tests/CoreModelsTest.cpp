@@ -11,10 +11,6 @@ using namespace collada15test;
 namespace {
 
 const std::string kTimes = "<created>x</created><modified>y</modified>";
-const std::string kAsset = "<asset>" + kTimes + "</asset>";
-std::string rootOnly(const std::string& body) {
-    return std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.5.0\">" + body + "</COLLADA>";
-}
 const std::string kLights = "<library_lights><light><technique_common><ambient><color>1 1 1</color></ambient>"
                             "</technique_common></light></library_lights>";
 const std::string kSampler = "<sampler id=\"a\">" + kInput + "</sampler>";

@@ -23,28 +23,24 @@ std::string common(const std::string& body) { return effect("<profile_COMMON>" +
 // The profile_COMMON technique holding `body`.
 std::string technique(const std::string& body) { return common("<technique sid=\"t\">" + body + "</technique>"); }
 std::string annotate(const std::string& body) { return "<annotate name=\"a\">" + body + "</annotate>"; }
-const std::string kTimes = "<asset><created>x</created><modified>y</modified></asset>";
 const std::string kColor = "<color>1 1 1 1</color>";
 const std::string kTexture = "<texture texture=\"t\" texcoord=\"c\"/>";
 
 TEST(Collada15EffectModels, LibraryAndEffect) {
     const std::string library = "<library_effects>" + kEffect + "</library_effects>";
-    expectReports({{library + kTimes, {"13 library_effects"}},
-                   {kTimes + "<scene/>" + library, {"13 library_effects"}},
-                   {kTimes + kExtra + library, {"13 library_effects"}},
-                   {kTimes + library + library, {}},
-                   {kTimes + "<library_effects/>", {"8 library_effects child: effect"}}},
-                  [](const std::string& body) {
-                      return std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.5.0\">" + body +
-                             "</COLLADA>";
-                  });
+    expectReports({{library + kAsset, {"13 library_effects"}},
+                   {kAsset + "<scene/>" + library, {"13 library_effects"}},
+                   {kAsset + kExtra + library, {"13 library_effects"}},
+                   {kAsset + library + library, {}},
+                   {kAsset + "<library_effects/>", {"8 library_effects child: effect"}}},
+                  rootOnly);
     expectReports({{kEffect + kExtra + kEffect, {"10 effect sibling: extra"}}}, effects);
     const std::string param = "<newparam sid=\"n\"><float>1</float></newparam>";
-    expectReports({{kTimes + param, {"14 effect"}},
+    expectReports({{kAsset + param, {"14 effect"}},
                    {param + annotate("<float>1</float>") + kCommon, {"13 annotate"}},
                    {kCommon + param, {"13 newparam"}},
                    {kCommon, {}},
-                   {kTimes + annotate("<float>1</float>") + param + kCommon + "<profile_BRIDGE url=\"#b\"/>" + kCommon +
+                   {kAsset + annotate("<float>1</float>") + param + kCommon + "<profile_BRIDGE url=\"#b\"/>" + kCommon +
                         kExtra, {}},
                    {kCommon + kExtra + kCommon, {"13 profile_COMMON"}},
                    {annotate("<float>1</float><int>2</int>") + kCommon, {"13 int"}},
@@ -92,8 +88,8 @@ TEST(Collada15EffectModels, CommonProfile) {
     expectReports({{"", {"8 profile_COMMON child: technique"}},
                    {kExtra + tech, {"9 extra sibling: technique", "10 technique sibling: extra"}},
                    {tech + param, {"10 newparam sibling: technique"}},
-                   {kTimes + param + param + param + tech + kExtra, {}},
-                   {tech + kTimes, {"10 asset sibling: technique"}},
+                   {kAsset + param + param + param + tech + kExtra, {}},
+                   {tech + kAsset, {"10 asset sibling: technique"}},
                    {tech + tech, {"7 technique"}},
                    {"<newparam sid=\"n\"><semantic>S</semantic></newparam>" + tech, {"14 newparam"}},
                    {"<newparam sid=\"n\"><float>1</float><sampler2D/></newparam>" + tech, {"13 sampler2D"}},
@@ -101,10 +97,10 @@ TEST(Collada15EffectModels, CommonProfile) {
                    {"<newparam sid=\"n\"><float3>1 2 3</float3><semantic>S</semantic></newparam>" + tech,
                     {"13 semantic"}}},
                   common);
-    expectReports({{kTimes, {"14 technique"}},
+    expectReports({{kAsset, {"14 technique"}},
                    {"<constant/><lambert/>", {"13 lambert"}},
-                   {kTimes + kExtra, {"13 extra", "14 technique"}},
-                   {kTimes + "<blinn/>" + kExtra + kExtra, {}},
+                   {kAsset + kExtra, {"13 extra", "14 technique"}},
+                   {kAsset + "<blinn/>" + kExtra + kExtra, {}},
                    {"<phong><shininess><float>1</float></shininess><specular>" + kColor + "</specular></phong>",
                     {"10 specular sibling: shininess"}},
                    {"<blinn><shininess><float>1</float></shininess><specular>" + kColor + "</specular></blinn>",
@@ -131,7 +127,7 @@ TEST(Collada15EffectModels, CommonProfile) {
                    {"<constant><emission><texture texture=\"t\" texcoord=\"c\">" + kExtra + kExtra +
                         "</texture></emission></constant>", {}}},
                   technique);
-    expectReports({{"<profile_BRIDGE url=\"#b\">" + kExtra + kTimes + "</profile_BRIDGE>",
+    expectReports({{"<profile_BRIDGE url=\"#b\">" + kExtra + kAsset + "</profile_BRIDGE>",
                     {"10 asset sibling: extra"}},
                    {"<profile_BRIDGE url=\"#b\"/>", {}}},
                   effect);

@@ -57,7 +57,7 @@ TEST(Collada15GeometryModels, Cameras) {
                    {"<perspective><yfov>1</yfov><aspect_ratio>1</aspect_ratio><znear>1</znear><zfar>2</zfar>"
                     "</perspective><orthographic><xmag>1</xmag><znear>1</znear><zfar>2</zfar></orthographic>",
                     {"11 orthographic sibling: perspective"}},
-                   {repeat("<perspective><xfov>1</xfov><znear>1</znear><zfar>2</zfar></perspective>", 2),
+                   {repeated("<perspective><xfov>1</xfov><znear>1</znear><zfar>2</zfar></perspective>", 2),
                     {"7 perspective"}},
                    {"", {"12 technique_common"}}},
                   optics);
@@ -66,7 +66,7 @@ TEST(Collada15GeometryModels, Cameras) {
 TEST(Collada15GeometryModels, Controllers) {
     expectReports({{"<skin source=\"#g\"><source id=\"a\"/><source id=\"b\"/>" + kJoints + kWeights + "</skin>",
                     {"9 joints sibling: source", "8 skin child: source"}},
-                   {"<skin source=\"#g\"><source id=\"a\"/><bind_shape_matrix>" + repeat("0 ", 16) +
+                   {"<skin source=\"#g\"><source id=\"a\"/><bind_shape_matrix>" + repeated("0 ", 16) +
                         "</bind_shape_matrix><source id=\"b\"/><source id=\"c\"/>" + kJoints + kWeights + "</skin>",
                     {"10 bind_shape_matrix sibling: source"}},
                    {"<morph source=\"#g\"><source id=\"a\"/>" + kTargets + "</morph>",
@@ -103,7 +103,7 @@ TEST(Collada15GeometryModels, Meshes) {
 }
 
 TEST(Collada15GeometryModels, BoundaryRepresentations) {
-    const std::string edgeInputs = repeat(kOffsetInput, 3);
+    const std::string edgeInputs = repeated(kOffsetInput, 3);
     expectReports({{"<edges id=\"e\" count=\"0\">" + edgeInputs + "<p>0</p></edges>",
                     {"9 p sibling: input", "8 edges child: input"}},
                    {"<edges id=\"e\" count=\"0\">" + edgeInputs + kOffsetInput + "</edges>", {}},

@@ -10,7 +10,6 @@ using namespace collada15test;
 
 namespace {
 
-const std::string kTimes = "<asset><created>x</created><modified>y</modified></asset>";
 const std::string kTranslate = "<translate>0 0 0</translate>";
 const std::string kRotate = "<rotate>0 0 1 0</rotate>";
 const std::string kAxis = "<axis>1 0 0</axis>";
@@ -22,9 +21,6 @@ const std::string kSetparam = "<setparam ref=\"r\"><float>1</float></setparam>";
 const std::string kBind = "<bind symbol=\"s\"><param ref=\"p\"/></bind>";
 const std::string kFrames = "<frame_origin/><frame_tip>" + kTranslate + "</frame_tip>";
 
-std::string rootOnly(const std::string& body) {
-    return std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.5.0\">" + body + "</COLLADA>";
-}
 std::string joints(const std::string& body) { return inLibrary("library_joints", body); }
 std::string joint(const std::string& body) { return joints("<joint sid=\"j\">" + body + "</joint>"); }
 std::string prismatic(const std::string& body) { return joint("<prismatic sid=\"p\">" + body + "</prismatic>"); }
@@ -54,7 +50,7 @@ std::string motionTechnique(const std::string& body) {
 
 TEST(Collada15KinematicsModels, JointsAndKinematicsModels) {
     expectReports({{"<library_joints><joint sid=\"j\"><revolute sid=\"r\">" + kAxis + "</revolute></joint>"
-                    "</library_joints>" + kTimes, {"13 library_joints"}}},
+                    "</library_joints>" + kAsset, {"13 library_joints"}}},
                   rootOnly);
     const std::string revolute = "<revolute sid=\"r\">" + kAxis + "</revolute>";
     const std::string prism = "<prismatic sid=\"p\">" + kAxis + "</prismatic>";
@@ -124,7 +120,7 @@ TEST(Collada15KinematicsModels, ArticulatedSystems) {
     const std::string technique = "<technique_common>" + kFrames + "</technique_common>";
     const std::string kinematicsHere = "<kinematics>" + instance + technique + "</kinematics>";
     expectReports({{"<library_articulated_systems><articulated_system>" + kinematicsHere +
-                    "</articulated_system></library_articulated_systems>" + kTimes,
+                    "</articulated_system></library_articulated_systems>" + kAsset,
                     {"13 library_articulated_systems"}}},
                   rootOnly);
     expectReports({{"", {"8 library_articulated_systems child: articulated_system"}},
@@ -134,11 +130,11 @@ TEST(Collada15KinematicsModels, ArticulatedSystems) {
                     {"10 articulated_system sibling: extra"}}},
                   [](const std::string& body) { return inLibrary("library_articulated_systems", body); });
     const std::string motionHere = "<motion><instance_articulated_system url=\"#a\"/><technique_common/></motion>";
-    expectReports({{kTimes, {"14 articulated_system"}},
-                   {kTimes + kinematicsHere + kExtra + kExtra, {}},
+    expectReports({{kAsset, {"14 articulated_system"}},
+                   {kAsset + kinematicsHere + kExtra + kExtra, {}},
                    {kinematicsHere + motionHere, {"13 motion"}},
                    {kinematicsHere + kinematicsHere, {"13 kinematics"}},
-                   {kTimes + motionHere, {}}},
+                   {kAsset + motionHere, {}}},
                   system);
     expectReports({{"", {"8 kinematics child: instance_kinematics_model", "8 kinematics child: technique_common"}},
                    {instance + instance + instance + technique + kTechnique + kExtra, {}},

@@ -15,7 +15,7 @@ std::string newparam(const std::string& body) {
     return inLibrary("library_effects", "<effect id=\"e\"><newparam sid=\"n\">" + body + "</newparam><profile_COMMON>"
                      "<technique sid=\"t\"><constant/></technique></profile_COMMON></effect>");
 }
-std::string numbers(int count) { return repeat("1 ", count); }
+std::string numbers(int count) { return repeated("1 ", count); }
 
 TEST(Collada15ListLengths, ParameterValues) {
     expectReports({{"<float3x4>" + numbers(12) + "</float3x4>", {}},

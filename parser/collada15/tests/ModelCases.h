@@ -29,12 +29,12 @@ inline const std::string kExtra = "<extra>" + kTechnique + "</extra>";
 inline const std::string kInput = "<input semantic=\"POSITION\" source=\"#s\"/>";
 inline const std::string kOffsetInput = "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>";
 
-inline std::string repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) {
-        out += text;
-    }
-    return out;
+using collada14test::repeated;
+
+// `body` as the root's content, without the asset `document` puts first.
+inline std::string rootOnly(const std::string& body) {
+    return std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.5.0\">" + body + "</COLLADA>";
 }
+inline const std::string kAsset = "<asset><created>x</created><modified>y</modified></asset>";
 
 }  // namespace collada15test

@@ -10,7 +10,6 @@ using namespace collada15test;
 
 namespace {
 
-const std::string kTimes = "<asset><created>x</created><modified>y</modified></asset>";
 const std::string kBox = "<box><half_extents>1 1 1</half_extents></box>";
 const std::string kSphere = "<sphere><radius>1</radius></sphere>";
 const std::string kShape = "<shape>" + kBox + "</shape>";
@@ -44,13 +43,10 @@ std::string instanceBody(const std::string& body) {
 
 TEST(Collada15PhysicsModels, MaterialsModelsAndRigidBodies) {
     expectReports({{"<library_physics_materials><physics_material><technique_common/></physics_material>"
-                    "</library_physics_materials>" + kTimes, {"13 library_physics_materials"}},
-                   {"<library_physics_models><physics_model/></library_physics_models>" + kTimes,
+                    "</library_physics_materials>" + kAsset, {"13 library_physics_materials"}},
+                   {"<library_physics_models><physics_model/></library_physics_models>" + kAsset,
                     {"13 library_physics_models"}}},
-                  [](const std::string& body) {
-                      return std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.5.0\">" + body +
-                             "</COLLADA>";
-                  });
+                  rootOnly);
     expectReports({{"", {"8 library_physics_materials child: physics_material"}},
                    {"<physics_material><technique_common><restitution>1</restitution><dynamic_friction>1"
                     "</dynamic_friction></technique_common></physics_material>",

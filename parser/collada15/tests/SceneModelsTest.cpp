@@ -11,10 +11,6 @@ using namespace collada15test;
 
 namespace {
 
-const std::string kTimes = "<asset><created>x</created><modified>y</modified></asset>";
-std::string rootOnly(const std::string& body) {
-    return std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.5.0\">" + body + "</COLLADA>";
-}
 std::string nodes(const std::string& body) { return inLibrary("library_nodes", body); }
 std::string node(const std::string& body) { return nodes("<node>" + body + "</node>"); }
 std::string visualScene(const std::string& body) {
@@ -31,14 +27,14 @@ const std::string kFormula = "<formula id=\"f\"><target><float>1</float></target
                              "</technique_common></formula>";
 
 TEST(Collada15SceneModels, NodesAndVisualScenes) {
-    expectReports({{"<library_nodes><node/></library_nodes>" + kTimes, {"13 library_nodes"}},
-                   {"<library_visual_scenes><visual_scene><node/></visual_scene></library_visual_scenes>" + kTimes,
+    expectReports({{"<library_nodes><node/></library_nodes>" + kAsset, {"13 library_nodes"}},
+                   {"<library_visual_scenes><visual_scene><node/></visual_scene></library_visual_scenes>" + kAsset,
                     {"13 library_visual_scenes"}}},
                   rootOnly);
     expectReports({{"", {"8 library_nodes child: node"}},
                    {"<node/>" + kExtra + "<node/>", {"10 node sibling: extra"}}},
                   nodes);
-    expectReports({{kTimes + kRotate + kTranslate + kMatrix + kRotate + "<scale>1 1 1</scale><skew>0 0 1 0 1 0 0</skew>"
+    expectReports({{kAsset + kRotate + kTranslate + kMatrix + kRotate + "<scale>1 1 1</scale><skew>0 0 1 0 1 0 0</skew>"
                     "<lookat>0 0 1 0 0 0 0 1 0</lookat>" + kTranslate +
                         "<instance_camera url=\"#c\"/><instance_controller url=\"#k\"/><instance_geometry url=\"#g\"/>"
                         "<instance_light url=\"#l\"/><instance_node url=\"#n\"/><node/>" + kExtra, {}},
@@ -87,9 +83,9 @@ TEST(Collada15SceneModels, NodesAndVisualScenes) {
 }
 
 TEST(Collada15SceneModels, SceneKinematicsScenesAndFormulas) {
-    expectReports({{"<library_formulas>" + kFormula + "</library_formulas><scene/>" + kTimes,
+    expectReports({{"<library_formulas>" + kFormula + "</library_formulas><scene/>" + kAsset,
                     {"13 library_formulas", "13 scene"}},
-                   {"<library_kinematics_scenes><kinematics_scene/></library_kinematics_scenes>" + kTimes,
+                   {"<library_kinematics_scenes><kinematics_scene/></library_kinematics_scenes>" + kAsset,
                     {"13 library_kinematics_scenes"}}},
                   rootOnly);
     expectReports({{"<scene/>", {}},
@@ -140,12 +136,12 @@ TEST(Collada15SceneModels, Images) {
     const std::string hex = "<hex format=\"RGBA\">00</hex>";
     const std::string format = "<format><hint channels=\"RGB\" range=\"UNORM\"/></format>";
     const std::string exact = "<exact>R8G8B8A8</exact>";
-    expectReports({{kTimes + "<renderable share=\"true\"/><create_cube><size width=\"1\"/>" + mips + "</create_cube>" +
+    expectReports({{kAsset + "<renderable share=\"true\"/><create_cube><size width=\"1\"/>" + mips + "</create_cube>" +
                         kExtra + kExtra, {}},
                    {"", {}},
                    {ref + "<create_2d>" + size2 + mips + "</create_2d>", {"13 create_2d"}},
                    {ref + "<renderable share=\"true\"/>", {"13 renderable"}},
-                   {kTimes + "<renderable share=\"true\"/>" + ref, {}},
+                   {kAsset + "<renderable share=\"true\"/>" + ref, {}},
                    {"<init_from/>", {"12 init_from"}},
                    {"<init_from>" + hex + hex + "</init_from>", {"7 hex"}},
                    {"<init_from><ref>a.png</ref>" + hex + "</init_from>", {"11 hex sibling: ref"}},
@@ -170,7 +166,7 @@ TEST(Collada15SceneModels, Images) {
                    {"<create_cube><size width=\"1\"/>" + mips + "<format>" + exact + "</format></create_cube>",
                     {"9 exact sibling: hint", "8 format child: hint"}}},
                   [](const std::string& body) { return inLibrary("library_images", "<image id=\"i\">" + body + "</image>"); });
-    expectReports({{kTimes, {"8 library_images child: image"}},
+    expectReports({{kAsset, {"8 library_images child: image"}},
                    {"<image/>" + kExtra + "<image/>", {"10 image sibling: extra"}}},
                   [](const std::string& body) { return inLibrary("library_images", body); });
 }
@@ -178,14 +174,14 @@ TEST(Collada15SceneModels, Images) {
 TEST(Collada15SceneModels, LightsMaterialsAndForceFields) {
     const std::string color = "<color>1 1 1</color>";
     const std::string light = "<light><technique_common><ambient>" + color + "</ambient></technique_common></light>";
-    expectReports({{kTimes, {"8 library_lights child: light"}},
+    expectReports({{kAsset, {"8 library_lights child: light"}},
                    {light + kExtra + light, {"10 light sibling: extra"}}},
                   [](const std::string& body) { return inLibrary("library_lights", body); });
     const std::string ambient = "<ambient>" + color + "</ambient>";
     expectReports({{"<technique_common>" + ambient + "</technique_common>" + kTechnique + kExtra, {}},
                    {kTechnique + "<technique_common>" + ambient + "</technique_common>",
                     {"9 technique sibling: technique_common", "10 technique_common sibling: technique"}},
-                   {repeat("<technique_common>" + ambient + "</technique_common>", 2), {"7 technique_common"}},
+                   {repeated("<technique_common>" + ambient + "</technique_common>", 2), {"7 technique_common"}},
                    {kTechnique, {"9 technique sibling: technique_common", "8 light child: technique_common"}},
                    {"<technique_common>" + ambient + "<point>" + color + "</point></technique_common>",
                     {"11 point sibling: ambient"}},
@@ -210,7 +206,7 @@ TEST(Collada15SceneModels, LightsMaterialsAndForceFields) {
                   [](const std::string& body) { return inLibrary("library_lights", "<light>" + body + "</light>"); });
     const std::string instance = "<instance_effect url=\"#e\"/>";
     const std::string setparam = "<setparam ref=\"p\"><float>1</float></setparam>";
-    expectReports({{kTimes, {"8 library_materials child: material"}},
+    expectReports({{kAsset, {"8 library_materials child: material"}},
                    {"<material>" + instance + instance + "</material>", {"7 instance_effect"}},
                    {"<material/>", {"8 material child: instance_effect"}},
                    {"<material><instance_effect url=\"#e\"><technique_hint ref=\"t\"/>" + setparam + setparam + kExtra +
@@ -234,7 +230,7 @@ TEST(Collada15SceneModels, LightsMaterialsAndForceFields) {
                   [](const std::string& body) { return inLibrary("library_materials", body); });
     expectReports({{"", {"8 library_force_fields child: force_field"}},
                    {"<force_field/>", {"8 force_field child: technique"}},
-                   {"<force_field>" + kTimes + kTechnique + kTechnique + kExtra + "</force_field>", {}}},
+                   {"<force_field>" + kAsset + kTechnique + kTechnique + kExtra + "</force_field>", {}}},
                   [](const std::string& body) { return inLibrary("library_force_fields", body); });
 }
 
