@@ -72,15 +72,18 @@ TEST(Collada15CoreModels, AnimationsSourcesAndFormulaInstances) {
                    {"<technique_common><accessor count=\"0\" source=\"#f\"/><accessor count=\"0\" source=\"#f\"/>"
                     "</technique_common>", {"7 accessor"}},
                    {"<technique_common><accessor count=\"0\" source=\"#f\"/></technique_common>" + kTechnique +
-                        "<technique_common><accessor count=\"0\" source=\"#f\"/></technique_common>", {"13 technique_common"}},
+                        "<technique_common><accessor count=\"0\" source=\"#f\"/></technique_common>",
+                    {"13 technique_common"}},
                    {"<bool_array id=\"b\" count=\"1\">true</bool_array>" + kTechnique + kTechnique, {}}},
                   source);
-    expectReports({{kExtra + "<animation>" + kSampler + kChannel + "</animation>", {"9 extra sibling: animation", "10 animation sibling: extra"}},
+    expectReports({{kExtra + "<animation>" + kSampler + kChannel + "</animation>",
+                    {"9 extra sibling: animation", "10 animation sibling: extra"}},
                    {"", {"8 library_animations child: animation"}}},
                   animations);
     const std::string instance = "<instance_animation url=\"#a\"/>";
     expectReports({{"<instance_formula url=\"#f\"/>" + instance,
-                    {"9 instance_formula sibling: instance_animation", "10 instance_animation sibling: instance_formula"}},
+                    {"9 instance_formula sibling: instance_animation",
+                     "10 instance_animation sibling: instance_formula"}},
                    {"", {"8 animation_clip child: instance_animation"}},
                    {instance + "<instance_formula url=\"#f\"><setparam ref=\"a\"><float>1</float><float>2</float>"
                     "</setparam></instance_formula>", {"7 float"}},

@@ -101,7 +101,8 @@ TEST(Collada15KinematicsModels, JointsAndKinematicsModels) {
                         "</link>", {"13 rotate"}}},
                   modelTechnique);
     expectReports({{"", {"8 formula child: target", "8 formula child: technique_common"}},
-                   {kFormulaTechnique + kTarget, {"9 technique_common sibling: target", "10 target sibling: technique_common"}},
+                   {kFormulaTechnique + kTarget,
+                    {"9 technique_common sibling: target", "10 target sibling: technique_common"}},
                    {kTarget + kFormulaTechnique + kNewparam,
                     {"10 newparam sibling: target", "10 newparam sibling: technique_common"}},
                    {kNewparam + kNewparam + kTarget + kFormulaTechnique + kTechnique + kTechnique, {}},
@@ -186,13 +187,15 @@ TEST(Collada15KinematicsModels, ArticulatedSystems) {
                    {effector + "<axis_info axis=\"a\"/>", {"10 axis_info sibling: effector_info"}},
                    {"<axis_info axis=\"a\">" + kBind + kNewparam + kSetparam + speed + acceleration +
                         "<deceleration><float>1</float></deceleration>" + jerk + "</axis_info>", {}},
-                   {"<axis_info axis=\"a\">" + acceleration + speed + "</axis_info>", {"10 speed sibling: acceleration"}},
+                   {"<axis_info axis=\"a\">" + acceleration + speed + "</axis_info>",
+                    {"10 speed sibling: acceleration"}},
                    {"<axis_info axis=\"a\">" + speed + speed + "</axis_info>", {"7 speed"}},
                    {"<axis_info axis=\"a\">" + jerk + kBind + "</axis_info>", {"10 bind sibling: jerk"}},
                    {"<axis_info axis=\"a\"><speed/></axis_info>", {"12 speed"}},
                    {"<effector_info><speed><param ref=\"p\"/><float2>1 1</float2><float2>1 1</float2></speed>"
                     "</effector_info>", {"11 float2 sibling: param", "11 float2 sibling: param", "7 float2"}},
-                   {"<effector_info><jerk><float2>1 1</float2></jerk>" + kBind + "</effector_info>", {"10 bind sibling: jerk"}}},
+                   {"<effector_info><jerk><float2>1 1</float2></jerk>" + kBind + "</effector_info>",
+                    {"10 bind sibling: jerk"}}},
                   motionTechnique);
     expectReports({{"<instance_articulated_system url=\"#a\"/><instance_articulated_system url=\"#a\"/>"
                     "<technique_common/>", {"7 instance_articulated_system"}},

@@ -25,7 +25,9 @@ std::string rigidBody(const std::string& body) {
     return model("<rigid_body sid=\"r\"><technique_common>" + body + "</technique_common></rigid_body>");
 }
 std::string shape(const std::string& body) { return rigidBody("<shape>" + body + "</shape>"); }
-std::string constraint(const std::string& body) { return model("<rigid_constraint sid=\"c\">" + body + "</rigid_constraint>"); }
+std::string constraint(const std::string& body) {
+    return model("<rigid_constraint sid=\"c\">" + body + "</rigid_constraint>");
+}
 std::string constraintTechnique(const std::string& body) {
     return constraint("<ref_attachment rigid_body=\"#a\"/><attachment rigid_body=\"#b\"/><technique_common>" + body +
                       "</technique_common>");
@@ -64,7 +66,8 @@ TEST(Collada15PhysicsModels, MaterialsModelsAndRigidBodies) {
                     {"8 rigid_body child: technique_common"}}},
                   models);
     const std::string body = "<rigid_body sid=\"r\"><technique_common>" + kShape + "</technique_common></rigid_body>";
-    expectReports({{kConstraint + kExtra + body, {"10 rigid_body sibling: rigid_constraint", "10 rigid_body sibling: extra"}},
+    expectReports({{kConstraint + kExtra + body,
+                    {"10 rigid_body sibling: rigid_constraint", "10 rigid_body sibling: extra"}},
                    {"<instance_physics_model url=\"#p\"/>" + kConstraint,
                     {"10 rigid_constraint sibling: instance_physics_model"}},
                    {"<rigid_body sid=\"r\"><technique_common>" + kShape + "</technique_common><technique_common>" +
@@ -108,7 +111,8 @@ TEST(Collada15PhysicsModels, ConstraintsAndScenes) {
     expectReports({{att + ref + "<technique_common/>", {"9 attachment sibling: ref_attachment",
                                                          "10 ref_attachment sibling: attachment"}},
                    {ref + ref + att + "<technique_common/>", {"7 ref_attachment"}},
-                   {ref + "<technique_common/>", {"9 technique_common sibling: attachment", "8 rigid_constraint child: attachment"}},
+                   {ref + "<technique_common/>",
+                    {"9 technique_common sibling: attachment", "8 rigid_constraint child: attachment"}},
                    {"<technique_common/>", {"9 technique_common sibling: attachment",
                                             "8 rigid_constraint child: ref_attachment",
                                             "8 rigid_constraint child: attachment"}},
@@ -116,7 +120,8 @@ TEST(Collada15PhysicsModels, ConstraintsAndScenes) {
                     {"9 technique sibling: technique_common", "10 technique_common sibling: technique"}},
                    {"", {"8 rigid_constraint child: ref_attachment", "8 rigid_constraint child: attachment",
                          "8 rigid_constraint child: technique_common"}},
-                   {"<ref_attachment rigid_body=\"#a\">" + kRotate + kTranslate + kExtra + kRotate + "</ref_attachment>" +
+                   {"<ref_attachment rigid_body=\"#a\">" + kRotate + kTranslate + kExtra + kRotate +
+                        "</ref_attachment>" +
                         att + "<technique_common/>", {"13 rotate"}}},
                   constraint);
     const std::string limits = "<limits><swing_cone_and_twist/><linear/></limits>";
@@ -140,7 +145,8 @@ TEST(Collada15PhysicsModels, ConstraintsAndScenes) {
                   constraintTechnique);
     const std::string instance = "<instance_physics_model url=\"#p\"/>";
     const std::string field = "<instance_force_field url=\"#f\"/>";
-    expectReports({{instance + field + "<technique_common/>", {"10 instance_force_field sibling: instance_physics_model"}},
+    expectReports({{instance + field + "<technique_common/>",
+                    {"10 instance_force_field sibling: instance_physics_model"}},
                    {"<technique_common/>" + instance, {"10 instance_physics_model sibling: technique_common"}},
                    {"", {"8 physics_scene child: technique_common"}},
                    {"<technique_common><time_step>1</time_step><gravity>0 0 -9.8</gravity></technique_common>",
@@ -154,7 +160,8 @@ TEST(Collada15PhysicsModels, ConstraintsAndScenes) {
     const std::string constrained = "<instance_rigid_constraint constraint=\"c\"/>";
     expectReports({{rigid + field, {"10 instance_force_field sibling: instance_rigid_body"}},
                    {constrained + rigid, {"10 instance_rigid_body sibling: instance_rigid_constraint"}},
-                   {"<instance_rigid_body body=\"b\" target=\"#n\"/>", {"8 instance_rigid_body child: technique_common"}},
+                   {"<instance_rigid_body body=\"b\" target=\"#n\"/>",
+                    {"8 instance_rigid_body child: technique_common"}},
                    {field + rigid + rigid + constrained + kExtra, {}}},
                   instanceModel);
     expectReports({{"", {}},

@@ -45,7 +45,8 @@ TEST(Collada15SceneModels, NodesAndVisualScenes) {
                     {"7 bind_material"}},
                    {"<instance_geometry url=\"#g\">" + kBindMaterial + kExtra + kBindMaterial + "</instance_geometry>",
                     {"10 bind_material sibling: extra", "7 bind_material"}},
-                   {"<instance_controller url=\"#k\">" + kBindMaterial + "<skeleton>#s</skeleton></instance_controller>",
+                   {"<instance_controller url=\"#k\">" + kBindMaterial +
+                        "<skeleton>#s</skeleton></instance_controller>",
                     {"10 skeleton sibling: bind_material"}},
                    {"<instance_geometry url=\"#g\"><bind_material/></instance_geometry>",
                     {"8 bind_material child: technique_common"}},
@@ -155,7 +156,8 @@ TEST(Collada15SceneModels, Images) {
                    {"<create_2d>" + size2 + format + mips + "</create_2d>", {"13 format"}},
                    {"<create_2d>" + size2 + "<unnormalized/><array length=\"2\"/>" + format + ref + "</create_2d>", {}},
                    {"<create_3d>" + mips + size3 + "</create_3d>", {"9 mips sibling: size", "10 size sibling: mips"}},
-                   {"<create_3d>" + size3 + ref + "</create_3d>", {"9 init_from sibling: mips", "8 create_3d child: mips"}},
+                   {"<create_3d>" + size3 + ref + "</create_3d>",
+                    {"9 init_from sibling: mips", "8 create_3d child: mips"}},
                    {"<create_3d>" + size3 + mips + "<array length=\"1\"/><array length=\"1\"/></create_3d>",
                     {"7 array"}},
                    {"<create_cube><size width=\"1\"/></create_cube>", {"8 create_cube child: mips"}},
@@ -165,7 +167,9 @@ TEST(Collada15SceneModels, Images) {
                     {"9 exact sibling: hint", "10 hint sibling: exact"}},
                    {"<create_cube><size width=\"1\"/>" + mips + "<format>" + exact + "</format></create_cube>",
                     {"9 exact sibling: hint", "8 format child: hint"}}},
-                  [](const std::string& body) { return inLibrary("library_images", "<image id=\"i\">" + body + "</image>"); });
+                  [](const std::string& body) {
+                      return inLibrary("library_images", "<image id=\"i\">" + body + "</image>");
+                  });
     expectReports({{kAsset, {"8 library_images child: image"}},
                    {"<image/>" + kExtra + "<image/>", {"10 image sibling: extra"}}},
                   [](const std::string& body) { return inLibrary("library_images", body); });

@@ -117,7 +117,8 @@ TEST(Collada15ValueChecks, InPlace) {
         std::string body;
         std::vector<int32_t> types;
     } items[] = {{"<Name_array id=\"n\" count=\"3\">a 1c :b</Name_array>", {ERROR_VALIDATION_PATTERN}},
-                 {"<Name_array id=\"n\" count=\"3\">-a 1c 2</Name_array>", std::vector<int32_t>(3, ERROR_VALIDATION_PATTERN)},
+                 {"<Name_array id=\"n\" count=\"3\">-a 1c 2</Name_array>",
+                  std::vector<int32_t>(3, ERROR_VALIDATION_PATTERN)},
                  {"<SIDREF_array id=\"r\" count=\"2\">c a/b</SIDREF_array>", {ERROR_VALIDATION_PATTERN}},
                  {"<SIDREF_array id=\"r\" count=\"2\">a/b c</SIDREF_array>", {ERROR_VALIDATION_PATTERN}}};
     for (const auto& c : items) {
