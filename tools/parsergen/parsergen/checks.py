@@ -32,6 +32,13 @@ def run(schema: Schema) -> List[str]:
     def fail(where, msg):
         failures.append(f"{where}: {msg}")
 
+    cached = {}
+
+    def validations():
+        if "vals" not in cached:
+            cached["vals"] = derived.validations(schema)
+        return cached["vals"]
+
     def count(subject, args):
         if subject == "types":
             return len(types)
@@ -46,8 +53,7 @@ def run(schema: Schema) -> List[str]:
         if subject == "content":
             return sum(1 for t in types if t.content == args[0] or t.content_group == args[0])
         if subject == "validate-end":
-            vals = derived.validations(schema)
-            return sum(1 for t in types if derived.validate_end_kind(schema, vals, t) == args[0])
+            return sum(1 for t in types if derived.validate_end_kind(schema, validations(), t) == args[0])
         if subject == "release":
             return sum(1 for t in types if t.release)
         if subject == "enumerations":
@@ -107,7 +113,7 @@ def run(schema: Schema) -> List[str]:
                 if names != args[1:]:
                     fail(where, f"types of hash {args[0]}: {' '.join(names) or 'none'}")
             elif subject == "record-words":
-                v = derived.validations(schema).get(args[0])
+                v = validations().get(args[0])
                 words = v.words if v else (1 if schema.checks and args[0] in schema.checks.lengths else 0)
                 if words != _num(args[1]):
                     fail(where, f"record of {args[0]}: {words} words, expected {args[1]}")
@@ -128,7 +134,7 @@ def run(schema: Schema) -> List[str]:
         except (IndexError, ValueError):
             fail(where, f"malformed expectation '{' '.join(words)}'")
     # Invariants that hold for every schema description.
-    _check_models_name_their_rows(schema, fail)
+    _check_models_name_their_rows(schema, validations(), fail)
     for t in types:
         if t.type_id == 0 and t.ident in produced:
             fail(t.where, f"{t.ident} is produced by a row but has no id")
@@ -144,11 +150,11 @@ def run(schema: Schema) -> List[str]:
     return failures
 
 
-def _check_models_name_their_rows(schema: Schema, fail) -> None:
+def _check_models_name_their_rows(schema: Schema, vals, fail) -> None:
     """A model names every child that its parent's rows give, so each child's open check has a
     case for every modelled parent (a substitution head stands for its members)."""
     subs = schema.checks.substitutions if schema.checks else {}
-    for ident, v in derived.validations(schema).items():
+    for ident, v in vals.items():
         named = set()
         stack = [v.tree]
         while stack:
