@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Differential test of the 1.4 checks against the published schema (xmllint as oracle).
+"""Differential test of the content checks against the published schema (xmllint as oracle).
 
-  differential.py --xmllint xmllint --xsd collada-1.4.1.xsd --dump collada14dump --work DIR doc.dae...
+  differential.py [--version 1.5] --xmllint xmllint --xsd collada-1.4.1.xsd --dump collada14dump \
+                  --work DIR doc.dae...
 
 Every document must pass xmllint and give no report from our checks. Then mutants of
 them (a child dropped, a child doubled, two siblings swapped, a child moved after the
@@ -20,18 +21,9 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
-NS = "http://www.collada.org/2005/11/COLLADASchema"
-Q = "{" + NS + "}"
-
-# Subtrees our checks leave to other areas or to the unknown-element handler.
-SKIPPED = {"init_as_target", "init_as_null"}
-# Text values the mutants corrupt: enumerations and NCName text.
-ENUM_TEXT = {"up_axis", "wrap_s", "wrap_t", "wrap_p", "minfilter", "magfilter", "mipfilter", "modifier", "channels",
-             "range", "precision", "option", "order"}
-NCNAME_TEXT = {"semantic", "layer", "Name_array", "IDREF_array"}
-
-# Known classes of disagreement: (class, reason, test over (mutation, xmllint messages, our reports)).
-MISSED = [
+# Known classes of disagreement: (class, reason, test over (mutation, xmllint messages)) where
+# the schema rejects alone, (class, reason, test over our reports) where we report alone.
+MISSED_14 = [
     ("identity", "ID uniqueness is no part of the content checks",
      lambda m, x: all("xs:ID'" in e for e in x)),
     ("attribute", "attribute values and required attributes are checked by the attribute handlers, not here",
@@ -41,13 +33,45 @@ MISSED = [
     ("text-value", "the NCName text of simple-content elements is checked by the element handlers",
      lambda m, x: m.startswith("value") and all("is not a valid value" in e for e in x)),
 ]
-STRICTER = [
+STRICTER_14 = [
     ("profile-order", "xmllint accepts a newparam between two profiles of an effect, which the schema's "
      "sequence forbids (its automaton for the repeated substitution group)",
      lambda r: all("sibling: fx_profile_abstract" in e for e in r)),
     ("order-required", "a cube primary needs its six order children (the schema makes them optional)",
      lambda r: all("child: order" in e or "Element: order" in e for e in r)),
 ]
+MISSED_15 = MISSED_14
+STRICTER_15 = [
+    ("one-transformation", "a mass frame, an attachment_end and the frames hold one transformation, "
+     "the frames but frame_origin and the attachment_end at least one",
+     lambda r: all(re.search(r"Element: (rotate|translate|frame_tip|frame_tcp|frame_object|attachment_end|"
+                             r"mass_frame)\b", e) for e in r)),
+]
+
+VERSIONS = {
+    "1.4": dict(ns="http://www.collada.org/2005/11/COLLADASchema", skipped={"init_as_target", "init_as_null"},
+                enum_text={"up_axis", "wrap_s", "wrap_t", "wrap_p", "minfilter", "magfilter", "mipfilter",
+                           "modifier", "channels", "range", "precision", "option", "order"},
+                ncname_text={"semantic", "layer", "Name_array", "IDREF_array"},
+                missed=MISSED_14, stricter=STRICTER_14),
+    # The shader profiles and the MathML of formulas are other areas' checks.
+    "1.5": dict(ns="http://www.collada.org/2008/03/COLLADASchema",
+                skipped={"profile_GLES2", "profile_GLSL", "profile_CG", "profile_GLES", "math", "unnormalized"},
+                enum_text={"up_axis", "wrap_s", "wrap_t", "wrap_p", "minfilter", "magfilter", "mipfilter",
+                           "modifier"},
+                ncname_text={"semantic", "layer", "Name_array", "IDREF_array"},
+                missed=MISSED_15, stricter=STRICTER_15),
+}
+NS = Q = ""
+SKIPPED, ENUM_TEXT, NCNAME_TEXT, MISSED, STRICTER = set(), set(), set(), [], []
+
+
+def use_version(version):
+    global NS, Q, SKIPPED, ENUM_TEXT, NCNAME_TEXT, MISSED, STRICTER
+    v = VERSIONS[version]
+    NS, SKIPPED, ENUM_TEXT, NCNAME_TEXT = v["ns"], v["skipped"], v["enum_text"], v["ncname_text"]
+    Q = "{" + NS + "}"
+    MISSED, STRICTER = v["missed"], v["stricter"]
 
 
 def xmllint_verdicts(xmllint, xsd, paths):
@@ -165,8 +189,10 @@ def main():
     ap.add_argument("--xsd", required=True)
     ap.add_argument("--dump", required=True)
     ap.add_argument("--work", required=True)
+    ap.add_argument("--version", choices=sorted(VERSIONS), default="1.4")
     ap.add_argument("documents", nargs="+")
     args = ap.parse_args()
+    use_version(args.version)
     os.makedirs(args.work, exist_ok=True)
     failures = []
 

@@ -62,13 +62,4 @@ inline std::string document(const std::string& body) {
            "<modified>y</modified></asset>" + body + "</COLLADA>";
 }
 
-// `item` written `n` times.
-inline std::string repeated(const std::string& item, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        out += item;
-    }
-    return out;
-}
-
 }  // namespace collada14test

@@ -69,6 +69,15 @@ struct RecordingUnknown : UnknownElementHandler {
 };
 
 // One parse of a document. Version: Parser and Recording types, buildMaps(parser) and tables().
+// `item` written `n` times.
+inline std::string repeated(const std::string& item, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        out += item;
+    }
+    return out;
+}
+
 template <typename Version, typename Errors = RecordingErrors>
 struct BasicParseRun {
     typename Version::Recording callbacks;

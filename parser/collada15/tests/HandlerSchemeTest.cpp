@@ -161,7 +161,8 @@ TEST(Collada15Handlers, NumbersWithDefaultsAndRequiredAttributes) {
         {"", {"6 float_array"}, 0, 6, 38},
         // A required attribute that fails is reported as failed and then as missing.
         {" count=\"-1\"", {"5 float_array -1", "6 float_array"}, 0, 6, 38},
-        {" count=\"2\" digits=\"x\"", {"5 float_array x"}, 2, 0, 38},
+        // A number that fails is then held to the range as the 0 it became.
+        {" count=\"2\" digits=\"x\"", {"5 float_array x", "15 float_array x"}, 2, 0, 38},
         {" count=\"2\" digits=\"9\" magnitude=\"-300\"", {}, 2, 9, -300},
     };
     for (const auto& c : cases) {

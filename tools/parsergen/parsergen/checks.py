@@ -33,6 +33,13 @@ def run(schema: Schema) -> List[str]:
     def fail(where, msg):
         failures.append(f"{where}: {msg}")
 
+    cached = {}
+
+    def validations():
+        if "vals" not in cached:
+            cached["vals"] = derived.validations(schema)
+        return cached["vals"]
+
     def count(subject, args):
         if subject == "types":
             return len(types)
@@ -47,8 +54,7 @@ def run(schema: Schema) -> List[str]:
         if subject == "content":
             return sum(1 for t in types if t.content == args[0] or t.content_group == args[0])
         if subject == "validate-end":
-            vals = derived.validations(schema)
-            return sum(1 for t in types if derived.validate_end_kind(schema, vals, t) == args[0])
+            return sum(1 for t in types if derived.validate_end_kind(schema, validations(), t) == args[0])
         if subject == "release":
             return sum(1 for t in types if t.release)
         if subject == "enumerations":
@@ -112,7 +118,7 @@ def run(schema: Schema) -> List[str]:
                 if names != args[1:]:
                     fail(where, f"types of hash {args[0]}: {' '.join(names) or 'none'}")
             elif subject == "record-words":
-                v = derived.validations(schema).get(args[0])
+                v = validations().get(args[0])
                 words = mathml.record_words(math, args[0])
                 if words is None:
                     words = v.words if v else (1 if schema.checks and args[0] in schema.checks.lengths else 0)
@@ -135,6 +141,7 @@ def run(schema: Schema) -> List[str]:
         except (IndexError, ValueError):
             fail(where, f"malformed expectation '{' '.join(words)}'")
     # Invariants that hold for every schema description.
+    _check_models_name_their_rows(schema, validations(), fail)
     for t in types:
         if t.type_id == 0 and t.ident in produced:
             fail(t.where, f"{t.ident} is produced by a row but has no id")
@@ -148,3 +155,24 @@ def run(schema: Schema) -> List[str]:
             if a.name not in texts:
                 fail(a.where, f"attribute name {a.name} is not in the name map")
     return failures
+
+
+def _check_models_name_their_rows(schema: Schema, vals, fail) -> None:
+    """A model names every child that its parent's rows give, so each child's open check has a
+    case for every modelled parent (a substitution head stands for its members)."""
+    subs = schema.checks.substitutions if schema.checks else {}
+    for ident, v in vals.items():
+        named = set()
+        stack = [v.tree]
+        while stack:
+            node = stack.pop()
+            if hasattr(node, "items"):
+                stack.extend(node.items)
+                continue
+            child = derived.resolve_child(schema, v, node.name)
+            if child is not None:
+                named.add(child.ident)
+                named.update(subs.get(child.ident, ()))
+        for r in schema.rows.get(v.type.type_id, []):
+            if r.child.ident not in named:
+                fail(v.type.where, f"the model of {ident} does not name its child {r.child_name}")

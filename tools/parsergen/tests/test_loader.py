@@ -173,6 +173,29 @@ class ListedValidateEndTest(DefFixture):
         self.assertDefError(self.LISTED.replace("pop ns=other", "pop end"), "end or pop, not both")
         self.assertDefError(self.LISTED.replace("ns=other", "ns=nowhere"), "unknown type-namespace 'nowhere'")
 
+    def test_a_listed_pop_over_a_tested_model_is_named_once(self):
+        from parsergen import emit_cpp
+        shared = self.LISTED.replace("type child id=2 content=text pop ns=other\n", "type child id=2 content=none pop\n")
+        text = shared + "model again counter : ( leaf )\nmodel child counter : ( leaf )\n"
+        s = loader.load(self.write(text))
+        with self.assertRaises(Exception) as ctx:
+            emit_cpp.emit_all(s, "0" * 64, 1, "mini")
+        self.assertIn("child is listed with pop, its model needs end", str(ctx.exception))
+        body = emit_cpp.emit_all(loader.load(self.write(text + "end-untested child\n")), "0" * 64, 1, "mini")
+        self.assertIn("&MiniSchemaParser::parseAttributes_child, &validateEndPopRecord", body["MiniHandlers0.cpp"])
+        self.assertIn("bool MiniSchemaParser::validateEnd_again(SchemaParserDispatcher& parser) {\n"
+                      "    return !parser.validate || checkClose_again(parser);", body["MiniHandlers0.cpp"])
+        self.assertDefError(text + "end-untested again\n", "'again', which is no type listed with pop")
+
+
+class ModelsNameTheirRowsTest(DefFixture):
+    def test_a_child_of_the_rows_missing_from_the_model_fails(self):
+        text = GOOD.replace("row 2 leaf 3 leaf\n", "row 1 leaf 3 leaf\n").replace("expect rows 2\n", "")
+        self.assertEqual(checks.run(loader.load(self.write(text.replace("child+", "child+, leaf?")))), [])
+        failures = checks.run(loader.load(self.write(text)))
+        self.assertEqual(len(failures), 1)
+        self.assertIn("the model of top does not name its child leaf", failures[0])
+
 
 class AttributeEmitTest(DefFixture):
     def test_struct_bits_defaults_and_checks(self):
