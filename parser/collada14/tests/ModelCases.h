@@ -4,31 +4,18 @@
 
 #include "parser/collada14/tests/ParseHelpers.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 namespace collada14test {
 
 using Reports = std::vector<std::string>;
-
-struct Case {
-    std::string body;
-    Reports reports;
-};
+using Case = FragmentCase;
 
 // Runs every case inside `wrap` (a document around the fragment).
 template <typename Wrap>
 void expectReports(const std::vector<Case>& cases, Wrap wrap) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
-        ParseRun run;
-        runParse(run, wrap(c.body), false);
-        EXPECT_TRUE(run.parsed);
-        EXPECT_EQ(run.errors.briefs, c.reports);
-        EXPECT_TRUE(run.stackEmpty);
-    }
+    expectReportsOf<ParseRun>(cases, wrap);
 }
 
 }  // namespace collada14test

@@ -171,4 +171,23 @@ void expectSchemaValidRun(const std::string& path, IsOpenContentParent isOpen) {
     EXPECT_EQ(run.nestingFault(), "");
 }
 
+// A document fragment and the reports it must give, as "<type> <element>[ <text>]".
+struct FragmentCase {
+    std::string body;
+    std::vector<std::string> reports;
+};
+
+// Runs every case inside `wrap` (a document around the fragment) through a Run.
+template <typename Run, typename Wrap>
+void expectReportsOf(const std::vector<FragmentCase>& cases, Wrap wrap) {
+    for (const FragmentCase& c : cases) {
+        SCOPED_TRACE(c.body);
+        Run run;
+        run.parse(wrap(c.body), false);
+        EXPECT_TRUE(run.parsed);
+        EXPECT_EQ(run.errors.briefs, c.reports);
+        EXPECT_TRUE(run.stackEmpty);
+    }
+}
+
 }  // namespace collada14test

@@ -49,11 +49,30 @@ class Context:
         self.suffix = version_suffix(schema)
         self.local = local_names(schema)
         self.validations = derived.validations(schema)
+        self.reported = self._reported_names()
         self.lengths = schema.checks.lengths if schema.checks else {}
         self.item_checks = schema.checks.items if schema.checks else {}
         hashes = Counter(t.hash for t in schema.types)
         self.shared = {t.ident for t in schema.types if hashes[t.hash] > 1}
         self.open_checks = self._open_checks()
+
+    def _reported_names(self) -> Dict[str, str]:
+        """The name a type's checks report under: its local name, or its generated name where
+        the name map holds no local name like it (the 1.5 RGB combiner is reported as rgb), so
+        every report names its element. Such a name never becomes a state word."""
+        known = {n.text for n in derived.name_inserts(self.schema)}
+        out = {}
+        for t in self.schema.types:
+            local = self.local[t.ident]
+            out[t.ident] = local if local in known or t.name not in known else t.name
+        for v in self.validations.values():
+            if v.record == "state":
+                for n in v.sets.names:
+                    child = derived.resolve_child(self.schema, v, n)
+                    if out[child.ident] != self.local[child.ident]:
+                        raise cm.ModelError(f"{child.ident}: '{self.local[child.ident]}' is not in the name map "
+                                            f"but would be a state word of {v.type.ident}")
+        return out
 
     # Which parents test which child, from the models: one branch per parent type id
     # (types of one id share their model); members of a substitution group fill the
@@ -275,7 +294,7 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
             words = ctx.own_record_words(t)
             state = str(bool(v) and v.record == "state").lower()
             h.append(f"extern const OpenCheck kOpen_{t.ident};")
-            c.append(f"const OpenCheck kOpen_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, {branches}, "
+            c.append(f"const OpenCheck kOpen_{t.ident} = {{0x{elf_hash(ctx.reported[t.ident]):08X}u, {branches}, "
                      f"{count}, {words}, {state}}};")
     for ident, v in ctx.validations.items():
         h.append(f"extern const CloseCheck kClose_{ident};")
@@ -388,7 +407,7 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
         out += [f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{", f"    return {call};", "}", ""]
     elif ctx.validate_end_kind(t) == "own" and i in ctx.validations:
         out += [f"bool {p}::checkClose_{i}(SchemaParserDispatcher& parser) {{",
-                f"    return runCloseCheck(parser, 0x{elf_hash(ctx.local[i]):08X}u, {ns}::kClose_{i});", "}", "",
+                f"    return runCloseCheck(parser, 0x{elf_hash(ctx.reported[i]):08X}u, {ns}::kClose_{i});", "}", "",
                 f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
                 f"    return !parser.validate || checkClose_{i}(parser);", "}", ""]
     elif ctx.placeholder(t) and ctx.validate_end_kind(t) == "own":
@@ -475,7 +494,7 @@ def _checked_list_handlers(ctx: Context, t: ElementType) -> List[str]:
             "", f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
             "    if (!parser.validate) {", f"        return {finish_fn}(parser, {deliver});", "    }",
             f"    const bool go = {finish_fn}(parser, {deliver}, {final}, listCountRecord(parser){item});",
-            f"    return endCountedList(parser, go, {final}, 0x{elf_hash(ctx.local[i]):08X}u);", "}", ""]
+            f"    return endCountedList(parser, go, {final}, 0x{elf_hash(ctx.reported[i]):08X}u);", "}", ""]
 
 
 def _default_record(ctx: Context, t: ElementType) -> List[str]:
@@ -583,7 +602,7 @@ def _attribute_table(ctx: Context, t: ElementType) -> List[str]:
     skip = str(t.ident in s.skip_namespace_declarations).lower()
     segment = str(t.ident in s.segment_prefix).lower()
     return [f"const AttributeField kFields_{t.ident}[] = {{"] + rows + ["};",
-            f"const AttributeTable kAttributes_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, "
+            f"const AttributeTable kAttributes_{t.ident} = {{0x{elf_hash(ctx.reported[t.ident]):08X}u, "
             f"kFields_{t.ident}, {len(rows)}, {skip}, {segment}}};", ""]
 
 
