@@ -4,8 +4,12 @@
 #include "parser/collada15/tests/ParseHelpers.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@ using Case = collada14test::FragmentCase;
 
 namespace {
 
+const std::string kData = std::string(VELLANOR_SOURCE_DIR) + "/parser/collada15/tests/data/";
 const std::string kAsset = "<asset><created>x</created><modified>y</modified></asset>";
 const std::string kExtra = "<extra><technique profile=\"p\"/></extra>";
 const std::string kAnnotate = "<annotate name=\"a\"><float>1</float></annotate>";
@@ -489,6 +494,122 @@ TEST(Collada15ShaderModels, StopAtAReportEndsTheParseWithNothingAfterIt) {
     const std::vector<std::string> begun = run.begunNames();
     ASSERT_FALSE(begun.empty());
     EXPECT_EQ(begun.back(), "blend_func");
+}
+
+// The published schema through libxml2, its messages silenced.
+class PublishedSchema {
+public:
+    PublishedSchema() {
+        xmlSchemaParserCtxt* parser =
+            xmlSchemaNewParserCtxt((std::string(VELLANOR_SCHEMA_DIR) + "/collada-1.5.xsd").c_str());
+        mSchema = xmlSchemaParse(parser);
+        xmlSchemaFreeParserCtxt(parser);
+    }
+    ~PublishedSchema() { xmlSchemaFree(mSchema); }
+    PublishedSchema(const PublishedSchema&) = delete;
+    PublishedSchema& operator=(const PublishedSchema&) = delete;
+
+    bool loaded() const { return mSchema != nullptr; }
+    bool accepts(const std::string& text) const {
+        xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "mutant.dae", nullptr, XML_PARSE_NONET);
+        if (doc == nullptr) {
+            return false;
+        }
+        xmlSchemaValidCtxt* context = xmlSchemaNewValidCtxt(mSchema);
+        xmlSchemaSetValidStructuredErrors(context, [](void*, xmlError*) {}, nullptr);
+        const bool valid = xmlSchemaValidateDoc(context, doc) == 0;
+        xmlSchemaFreeValidCtxt(context);
+        xmlFreeDoc(doc);
+        return valid;
+    }
+
+private:
+    xmlSchema* mSchema = nullptr;
+};
+
+struct Mutant {
+    const char* from;   // occurs once in the document
+    const char* to;
+    std::vector<std::string> reports;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void expectMutants(const PublishedSchema& schema, const std::string& document, const std::vector<Mutant>& mutants,
+                   bool schemaAccepts) {
+    for (const Mutant& m : mutants) {
+        SCOPED_TRACE(m.from);
+        const size_t at = document.find(m.from);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(document.find(m.from, at + 1), std::string::npos);
+        std::string text = document;
+        text.replace(at, std::string(m.from).size(), m.to);
+        EXPECT_EQ(schema.accepts(text), schemaAccepts);
+        ParseRun run;
+        runParse(run, text, false);
+        EXPECT_TRUE(run.parsed);
+        EXPECT_TRUE(run.stackEmpty);
+        EXPECT_EQ(run.errors.briefs, m.reports);
+    }
+}
+
+// Damaged copies of the schema-valid shader document: what the published schema rejects,
+// the parser reports.
+TEST(Collada15ShaderModels, MutantsTheSchemaRejectsAreReported) {
+    const PublishedSchema schema;
+    ASSERT_TRUE(schema.loaded());
+    const std::string document = readFile(kData + "shaders.dae");
+    ASSERT_TRUE(schema.accepts(document));
+    expectMutants(schema, document, {
+        {"<mat3>1 0 0 0 1 0 0 0 1</mat3>", "<mat3>1 0 0 0 1 0 0 0 </mat3>", {"20 mat3"}},
+        {"<setparam ref=\"empty\"/>", "<setparam ref=\"empty\"><array length=\"1\"/></setparam>", {"14 array"}},
+        {"<src value=\"SRC_ALPHA\"/>", "", {"9 dest sibling: src", "8 blend_func child: src"}},
+        {"<bind_attribute symbol=\"pos\"><semantic>POSITION</semantic></bind_attribute>",
+         "<bind_attribute symbol=\"pos\"/>", {"12 bind_attribute"}},
+        {"<draw>SCENE_GEOMETRY</draw>", "<draw>SCENE_GEOMETRY</draw><draw>GEOMETRY</draw>", {"7 draw"}},
+        {"<binary><hex format=\"raw\">0A1B</hex></binary>", "<binary/>", {"12 binary"}},
+        {"<newparam sid=\"e\"><enum>SRC_ALPHA</enum></newparam>", "<newparam sid=\"e\"/>", {"14 newparam"}},
+        {"<float3x3>1 0 0 0 1 0 0 0 1</float3x3>", "<float3x3>1 0 0 0 1 0 0 0 1</float3x3><int>1</int>",
+         {"13 int"}},
+        {"<texture2D index=\"1\"><param>s1</param></texture2D>", "<texture2D index=\"1\"/>", {"12 texture2D"}},
+        {"<polygon_mode><face value=\"FRONT\"/><mode value=\"LINE\"/></polygon_mode>",
+         "<polygon_mode><mode value=\"LINE\"/><face value=\"FRONT\"/></polygon_mode>",
+         {"9 mode sibling: face", "10 face sibling: mode"}},
+        {"<shader stage=\"FRAGMENT\"><sources/></shader>", "<shader stage=\"FRAGMENT\"/>",
+         {"8 shader child: sources"}},
+        {"<bind_uniform symbol=\"u4\"><samplerCUBE/></bind_uniform>", "<bind_uniform symbol=\"u4\"/>",
+         {"14 bind_uniform"}},
+        {"<pass><states/><evaluate/></pass>", "<pass><evaluate/><states/></pass>", {"10 states sibling: evaluate"}},
+        {"<newparam sid=\"fx\"><fixed>0.5</fixed></newparam>", "<newparam sid=\"fx\"/>", {"14 newparam"}},
+        {"<half3x2>1 2 3 4 5 6</half3x2>", "<half3x2>1 2 3 4 5 </half3x2>", {"20 half3x2"}},
+        {"<shader stage=\"FRAGMENT\"><sources entry=\"main\"/></shader>", "<shader stage=\"FRAGMENT\"/>",
+         {"8 shader child: sources"}},
+        {"<setparam ref=\"a\"><half>1</half></setparam>", "<setparam ref=\"a\"><half>1</half><half>2</half></setparam>",
+         {"13 half"}},
+        {"<color_material><face value=\"FRONT\"/><mode value=\"DIFFUSE\"/></color_material>",
+         "<color_material><mode value=\"DIFFUSE\"/></color_material>",
+         {"9 mode sibling: face", "8 color_material child: face"}},
+        {"<float1x2>1 2</float1x2>", "<float1x2>1 2 3 </float1x2>", {"21 float1x2 1 2 3 ", "21 float1x2"}},
+        {"<mip_bias>0</mip_bias>", "<mip_bias>0</mip_bias><wrap_s>REPEAT</wrap_s>", {"13 wrap_s"}},
+        {"<texture_pipeline/>", "<texture_pipeline><value/></texture_pipeline>", {"12 value"}},
+        {"<argument source=\"CONSTANT\" operand=\"SRC_ALPHA\"/>",
+         "<argument source=\"CONSTANT\" operand=\"SRC_ALPHA\"/><argument source=\"CONSTANT\" operand=\"SRC_ALPHA\"/>",
+         {"7 argument"}},
+        {"<annotate name=\"n\"><bool>false</bool></annotate>", "<pass/><annotate name=\"n\"><bool>false</bool></annotate>",
+         {"10 annotate sibling: pass"}},
+    }, false);
+    // Where the checks are stricter than the published schema: a texture pipeline value holds
+    // one command, where the schema lets it repeat.
+    expectMutants(schema, document, {
+        {"<value><extra><technique profile=\"x\"/></extra></value>",
+         "<value><extra><technique profile=\"x\"/></extra><extra><technique profile=\"x\"/></extra></value>",
+         {"7 extra"}},
+    }, true);
 }
 
 }  // namespace
