@@ -26,7 +26,7 @@ VALUE_CONVERTERS = {
     "value:int64": ("int64_t", "toInt64FromRange"), "value:uri": ("Orvane::URI", "toUriFromRange"),
 }
 # The unions of enumerations and their hand-written converters (EnumerationUnions.h).
-UNION_CONVERTERS = {"value:gl_enumeration": "parseGlEnumeration14", "value:gles_enumeration": "parseGlesEnumeration14"}
+UNION_CONVERTERS = {"value:gl_enumeration": "parseGlEnumeration", "value:gles_enumeration": "parseGlesEnumeration"}
 CONTENT_ENUM = {"none": "ContentKind::None", "text": "ContentKind::Text", "list": "ContentKind::List",
                 "value": "ContentKind::Value"}
 
@@ -401,7 +401,8 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
             call = (f"deliverEnumerationText<{cb}, &{cb}::data_{i}>(parser, {enum_ns(s)}::{e.name}, "
                     f"{len(e.literals)})")
         elif t.content in UNION_CONVERTERS:
-            call = f"deliverEnumerationUnionText<{cb}, &{UNION_CONVERTERS[t.content]}, &{cb}::data_{i}>(parser)"
+            call = (f"deliverEnumerationUnionText<{cb}, &{UNION_CONVERTERS[t.content]}{ctx.suffix}, "
+                    f"&{cb}::data_{i}>(parser)")
         else:
             raise ValueError(f"{t.where}: no converter for content {t.content}")
         out += [f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{", f"    return {call};", "}", ""]
@@ -680,11 +681,13 @@ def emit_handlers(ctx: Context) -> Dict[str, str]:
     files = {}
     for k in range(ctx.shards):
         types = [t for t in s.types if ctx.shard_of(t) == k]
+        # The union converters of a parser stand beside it; ContentHandlers.h brings the 1.4 ones.
+        unions = [] if ctx.dir == "parser/collada14" else [f'#include "{ctx.dir}/EnumerationUnions.h"']
         c = [banner(s, ctx.digest), f'#include "{ctx.dir}/{ctx.parser}.h"',
              f'#include "{ctx.dir}/{s.prefix}ValidationTables.h"', f'#include "{ctx.dir}/{s.prefix}Enumerations.h"', "",
              '#include "base/URI.h"',
              '#include "parser/collada14/AttributeEngine.h"', '#include "parser/collada14/ContentHandlers.h"',
-             '#include "parser/collada14/ValidationEngine.h"',
+             '#include "parser/collada14/ValidationEngine.h"'] + unions + [
              '#include "parser/runtime/Forwarders.h"', '#include "parser/runtime/ListParsers.h"',
              '#include "parser/runtime/TextConverters.h"', "", "#include <cstddef>", "#include <new>", ""]
         for t in types:
