@@ -156,8 +156,8 @@ TEST(Collada15ShaderModels, Gles2Programs) {
         {"", {}},
         {"<bind_uniform symbol=\"u\"><float>1</float></bind_uniform><shader stage=\"VERTEX\">" + sources + "</shader>",
          {"10 shader sibling: bind_uniform"}},
-        {"<linker/><shader stage=\"VERTEX\">" + sources + "</shader>", {"10 shader sibling: linker"}},
-        {"<bind_attribute symbol=\"a\"><semantic>S</semantic></bind_attribute><linker/>",
+        {"<linker platform=\"p\"/><shader stage=\"VERTEX\">" + sources + "</shader>", {"10 shader sibling: linker"}},
+        {"<bind_attribute symbol=\"a\"><semantic>S</semantic></bind_attribute><linker platform=\"p\"/>",
          {"10 linker sibling: bind_attribute"}},
         {"<shader stage=\"VERTEX\"><compiler platform=\"p\"/></shader>",
          {"9 compiler sibling: sources", "8 shader child: sources"}},
@@ -172,10 +172,10 @@ TEST(Collada15ShaderModels, Gles2Programs) {
         {"<shader stage=\"VERTEX\">" + sources + "<compiler platform=\"p\"><binary><ref>a</ref></binary>"
          "<binary><ref>b</ref></binary></compiler><compiler platform=\"q\"/></shader>",
          {"7 binary"}},
-        {"<linker><binary><ref>a</ref><hex format=\"f\">00</hex></binary></linker>", {"11 hex sibling: ref"}},
-        {"<linker><binary><hex format=\"f\">00</hex><ref>a</ref></binary></linker>", {"11 ref sibling: hex"}},
-        {"<linker><binary><ref>a</ref><ref>b</ref></binary></linker>", {"7 ref"}},
-        {"<linker><binary/></linker>", {"12 binary"}},
+        {"<linker platform=\"p\"><binary><ref>a</ref><hex format=\"f\">00</hex></binary></linker>", {"11 hex sibling: ref"}},
+        {"<linker platform=\"p\"><binary><hex format=\"f\">00</hex><ref>a</ref></binary></linker>", {"11 ref sibling: hex"}},
+        {"<linker platform=\"p\"><binary><ref>a</ref><ref>b</ref></binary></linker>", {"7 ref"}},
+        {"<linker platform=\"p\"><binary/></linker>", {"12 binary"}},
         {"<bind_attribute symbol=\"a\"/>", {"12 bind_attribute"}},
         {"<bind_attribute symbol=\"a\"><semantic>S</semantic><semantic>T</semantic></bind_attribute>", {"7 semantic"}},
         {"<bind_uniform symbol=\"u\"/>", {"14 bind_uniform"}},
@@ -443,7 +443,8 @@ TEST(Collada15ShaderModels, GlesProfileParametersAndSampler) {
 TEST(Collada15ShaderModels, GlesRenderStatesAndTexturePipeline) {
     const std::string argument = "<argument source=\"TEXTURE\" operand=\"SRC_COLOR\"/>";
     const std::string rgb = "<RGB operator=\"MODULATE\">" + argument + "</RGB>";
-    const std::string alpha = "<alpha operator=\"MODULATE\">" + argument + "</alpha>";
+    const std::string alphaArgument = "<argument source=\"TEXTURE\" operand=\"SRC_ALPHA\"/>";
+    const std::string alpha = "<alpha operator=\"MODULATE\">" + alphaArgument + "</alpha>";
     auto pipeline = [](const std::string& value) {
         return "<texture_pipeline><value>" + value + "</value></texture_pipeline>";
     };
@@ -477,7 +478,7 @@ TEST(Collada15ShaderModels, GlesRenderStatesAndTexturePipeline) {
         {pipeline("<texenv><constant value=\"1 1 1 1\"/><constant value=\"1 1 1 1\"/></texenv>"), {"7 constant"}},
         {pipeline("<texcombiner><RGB operator=\"REPLACE\"/></texcombiner>"), {"8 rgb child: argument"}},
         {pipeline("<texcombiner>" + alpha + alpha + "</texcombiner>"), {"7 alpha"}},
-        {pipeline("<texcombiner><alpha operator=\"ADD\">" + argument + argument + argument + argument +
+        {pipeline("<texcombiner><alpha operator=\"ADD\">" + alphaArgument + alphaArgument + alphaArgument + alphaArgument +
                   "</alpha></texcombiner>"),
          {"7 argument"}},
         {pipeline("<texcombiner><constant value=\"1 1 1 1\"/>" + rgb + alpha + "</texcombiner>"), {}},
