@@ -1,12 +1,15 @@
 // The shader-profile handlers of the 1.5 parser through the real dispatcher: the GL and
 // GLES enumeration unions, and the platforms list of profile_GLES2.
+#include "parser/collada15/Collada15CallLog.h"
 #include "parser/collada15/EnumerationUnions.h"
 #include "parser/collada15/tests/ParseHelpers.h"
+#include "parser/collada14/tests/CallLogWalk.h"
 #include "parser/collada14/tests/UnionCases.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +134,54 @@ TEST(Collada15ShaderHandlers, PlatformsStoppedThenGoOnKeepsTheStacksInStep) {
     EXPECT_TRUE(run.stackEmpty);
     EXPECT_EQ(run.callbacks.events.back().kind, 'e');
     EXPECT_EQ(run.callbacks.events.back().typeIndex, 0u);
+}
+
+// A technique outside the shader profiles holds open content.
+bool isOpenContent(const xmlNode* node) {
+    const char* name = reinterpret_cast<const char*>(node->name);
+    return std::strcmp(name, "technique") == 0 && node->parent != nullptr &&
+           std::strncmp(reinterpret_cast<const char*>(node->parent->name), "profile_", 8) != 0;
+}
+
+// The elements of the core and effect areas that the shader document uses: their attributes
+// are compared where those areas' tests compare them.
+bool isOutsideTheShaderProfiles(const xmlNode* node) {
+    const char* name = reinterpret_cast<const char*>(node->name);
+    for (const char* other : {"effect", "annotate", "image", "instance_image"}) {
+        if (std::strcmp(name, other) == 0) {
+            return true;
+        }
+    }
+    return std::strcmp(name, "technique") == 0 && node->parent != nullptr &&
+           std::strcmp(reinterpret_cast<const char*>(node->parent->name), "extra") == 0;
+}
+
+// Every attribute and text value of the schema-valid shader document, set against what an
+// independent libxml2 tree walk reads from it.
+TEST(Collada15ShaderHandlers, CallbacksReceiveWhatTheTreeHolds) {
+    const std::string path = std::string(VELLANOR_SOURCE_DIR) + "/parser/collada15/tests/data/shaders.dae";
+    Collada15CallLog log;
+    RecordingErrors errors;
+    RecordingUnknown unknown;
+    Collada15SchemaParser parser(&log, &errors);
+    buildFullHandlerMap15(parser);
+    fillNameMap15(parser);
+    parser.unknownElementHandler = &unknown;
+    LibxmlSaxAdapter adapter;
+    adapter.handler = &parser;
+    parser.saxParser = &adapter;
+    ASSERT_TRUE(adapter.parseFile(path.c_str()));
+    EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
+
+    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    const auto logged = collada14test::readLog(log.text);
+    ASSERT_EQ(logged[0].children.size(), 1u);
+    collada14test::Walk walk(logged, isOpenContent, isOutsideTheShaderProfiles);
+    walk.compare(xmlDocGetRootElement(doc), logged[0].children[0], "");
+    xmlFreeDoc(doc);
+    EXPECT_EQ(walk.compared, log.begins);
+    EXPECT_GT(walk.values, 500u);
 }
 
 }  // namespace
