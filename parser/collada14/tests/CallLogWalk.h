@@ -2,6 +2,8 @@
 // the log's lines read back into elements, the walk's own conversions and the comparison.
 #pragma once
 
+#include "parser/collada14/tests/ParseRun.h"
+
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -383,4 +385,31 @@ private:
     NodeTest isOpenContent;
     NodeTest skipAttributes;
 };
+// Parses the document at `path` into a call log (Session: a BasicParserSession, Log: the
+// parser's call log) and compares the log with the tree; the number of values compared.
+template <typename Session, typename Log>
+uint64_t expectLogMatchesTree(const std::string& path, Walk::NodeTest isOpenContent,
+                              Walk::NodeTest skipAttributes = nullptr) {
+    Log log;
+    RecordingErrors errors;
+    RecordingUnknown unknown;
+    Session session(&log, &errors, &unknown);
+    EXPECT_TRUE(session.parseFile(path));
+    EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
+
+    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    EXPECT_NE(doc, nullptr);
+    const auto logged = readLog(log.text);
+    if (doc == nullptr || logged.empty() || logged[0].children.size() != 1) {
+        ADD_FAILURE() << path << ": no document";
+        xmlFreeDoc(doc);
+        return 0;
+    }
+    Walk walk(logged, isOpenContent, skipAttributes);
+    walk.compare(xmlDocGetRootElement(doc), logged[0].children[0], "");
+    xmlFreeDoc(doc);
+    EXPECT_EQ(walk.compared, log.begins);
+    return walk.values;
+}
+
 }  // namespace collada14test

@@ -28,23 +28,7 @@ bool isOpenContent(const xmlNode* node) {
 class DifferentialDocuments : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DifferentialDocuments, CallbacksReceiveWhatTheTreeHolds) {
-    const std::string path = kData + GetParam();
-    Collada14CallLog log;
-    RecordingErrors errors;
-    RecordingUnknown unknown;
-    ParserSession session(&log, &errors, &unknown);
-    ASSERT_TRUE(session.parseFile(path));
-    EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
-
-    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
-    ASSERT_NE(doc, nullptr);
-    const auto logged = readLog(log.text);
-    ASSERT_EQ(logged[0].children.size(), 1u);
-    Walk walk(logged, isOpenContent);
-    walk.compare(xmlDocGetRootElement(doc), logged[0].children[0], "");
-    xmlFreeDoc(doc);
-    EXPECT_EQ(walk.compared, log.begins);
-    EXPECT_GT(walk.values, 0u);
+    EXPECT_GT((expectLogMatchesTree<ParserSession, Collada14CallLog>(kData + GetParam(), isOpenContent)), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, DifferentialDocuments,

@@ -44,16 +44,6 @@ struct Capture : Collada15RecordingCallbacks {
     }
 };
 
-// Answers stop for the reports whose numbers (from 0) are listed.
-struct ScriptedErrors : RecordingErrors {
-    std::vector<size_t> stops;
-    bool handleError(const ParseErrorRecord& record) override {
-        const size_t n = briefs.size();
-        RecordingErrors::handleError(record);
-        return std::find(stops.begin(), stops.end(), n) != stops.end();
-    }
-};
-
 struct CaptureVersion : Collada15Version {
     using Recording = Capture;
 };
@@ -166,16 +156,9 @@ void expectLogs(const std::vector<LogCase>& cases, const std::function<std::stri
         SCOPED_TRACE(c.body);
         Collada15CallLog log;
         HandlerReports errors;
-        Collada15SchemaParser parser(&log, &errors);
-        buildFullHandlerMap15(parser);
-        fillNameMap15(parser);
-        LibxmlSaxAdapter adapter;
-        adapter.handler = &parser;
-        parser.saxParser = &adapter;
-        const std::string text = wrap(c.body);
-        ASSERT_TRUE(adapter.parseBuffer("case", text.data(), static_cast<int32_t>(text.size())));
-        EXPECT_TRUE(parser.elementStack.empty() && parser.attributeStack.top() == nullptr &&
-                    parser.validationStack.top() == nullptr);
+        ParserSession session(&log, &errors);
+        ASSERT_TRUE(session.parseText(wrap(c.body)));
+        EXPECT_TRUE(session.stacksEmpty());
         std::istringstream in(log.text);
         std::string line;
         size_t next = 0;
@@ -417,28 +400,9 @@ bool isOutsideTheShaderProfiles(const xmlNode* node) {
 // independent libxml2 tree walk reads from it.
 TEST(Collada15ShaderHandlers, CallbacksReceiveWhatTheTreeHolds) {
     const std::string path = std::string(VELLANOR_SOURCE_DIR) + "/parser/collada15/tests/data/shaders.dae";
-    Collada15CallLog log;
-    RecordingErrors errors;
-    RecordingUnknown unknown;
-    Collada15SchemaParser parser(&log, &errors);
-    buildFullHandlerMap15(parser);
-    fillNameMap15(parser);
-    parser.unknownElementHandler = &unknown;
-    LibxmlSaxAdapter adapter;
-    adapter.handler = &parser;
-    parser.saxParser = &adapter;
-    ASSERT_TRUE(adapter.parseFile(path.c_str()));
-    EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
-
-    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
-    ASSERT_NE(doc, nullptr);
-    const auto logged = collada14test::readLog(log.text);
-    ASSERT_EQ(logged[0].children.size(), 1u);
-    collada14test::Walk walk(logged, isOpenContent, isOutsideTheShaderProfiles);
-    walk.compare(xmlDocGetRootElement(doc), logged[0].children[0], "");
-    xmlFreeDoc(doc);
-    EXPECT_EQ(walk.compared, log.begins);
-    EXPECT_GT(walk.values, 500u);
+    EXPECT_GT((collada14test::expectLogMatchesTree<ParserSession, Collada15CallLog>(path, isOpenContent,
+                                                                                   isOutsideTheShaderProfiles)),
+              500u);
 }
 
 }  // namespace
