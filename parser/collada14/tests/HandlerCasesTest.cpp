@@ -3,6 +3,7 @@
 #include "parser/collada14/Collada14CallLog.h"
 #include "parser/collada14/EnumerationUnions.h"
 #include "parser/collada14/tests/ParseHelpers.h"
+#include "parser/collada14/tests/UnionCases.h"
 
 #include <gtest/gtest.h>
 
@@ -621,50 +622,7 @@ TEST(HandlerCases, GlslAndCgSetUp) {
 }
 
 TEST(EnumerationUnions, MembersAreTriedInUnionOrder) {
-    struct Row {
-        const char* text;
-        uint32_t glMember, glValue, glesMember, glesValue;
-    };
-    const uint32_t none = 99;
-    const Row rows[] = {
-        {"LESS", 3, 1, 2, 1},
-        {"  LESS\n", 3, 1, 2, 1},
-        {"LESS more", 3, 1, 2, 1},
-        {"FUNC_ADD", 2, 0, 11, none},
-        {"FRAGMENT_DEPTH", 7, 1, 11, none},
-        {"ZERO", 0, 0, 0, 0},
-        {"INVERT", 4, 5, 3, 5},
-        {"DECR_WRAP", 4, 7, 3, 7},
-        {"ONE_MINUS_DEST_COLOR", 0, 5, 0, 5},
-        {"ONE_MINUS_DST_COLOR", 13, none, 11, none},
-        {"SMOOTH", 12, 1, 10, 1},
-        {"less", 13, none, 11, none},
-        {"", 13, none, 11, none},
-        {" \t\r\n", 13, none, 11, none},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.text);
-        const std::size_t length = std::strlen(r.text);
-        bool failed = false;
-        const EnumerationUnionValue gl = parseGlEnumeration14(r.text, length, failed);
-        EXPECT_EQ(gl.memberIndex, r.glMember);
-        EXPECT_EQ(failed, r.glMember == 13);
-        if (!failed) {
-            EXPECT_EQ(gl.value, r.glValue);
-        }
-        const EnumerationUnionValue es = parseGlesEnumeration14(r.text, length, failed);
-        EXPECT_EQ(es.memberIndex, r.glesMember);
-        EXPECT_EQ(failed, r.glesMember == 11);
-        if (!failed) {
-            EXPECT_EQ(es.value, r.glesValue);
-        }
-    }
-    bool failed = false;
-    EXPECT_EQ(parseGlEnumeration14(nullptr, 0, failed).memberIndex, 13u);
-    EXPECT_TRUE(failed);
-    // The length bounds the token: "LESS" is not read past its first three characters.
-    EXPECT_EQ(parseGlesEnumeration14("LESS", 3, failed).memberIndex, 11u);
-    EXPECT_TRUE(failed);
+    expectUnionConversions(parseGlEnumeration14, parseGlesEnumeration14);
 }
 
 TEST(HandlerCases, ShaderValueLists) {

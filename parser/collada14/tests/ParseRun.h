@@ -11,6 +11,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,6 +67,44 @@ struct RecordingUnknown : UnknownElementHandler {
     bool textData(const char*, uint64_t) override { return true; }
     std::vector<std::string> names;
     uint64_t ends = 0;
+};
+
+// Answers stop for the reports whose numbers (from 0) are listed.
+struct ScriptedErrors : RecordingErrors {
+    std::vector<size_t> stops;
+    bool handleError(const ParseErrorRecord& record) override {
+        const size_t n = briefs.size();
+        RecordingErrors::handleError(record);
+        return std::find(stops.begin(), stops.end(), n) != stops.end();
+    }
+};
+
+// A generated parser (Version: Parser and buildMaps) with its full handler map and name map
+// behind a libxml2 adapter.
+template <typename Version>
+struct BasicParserSession {
+    template <typename Callbacks>
+    explicit BasicParserSession(Callbacks* callbacks, ParserErrorHandler* errors,
+                                UnknownElementHandler* unknown = nullptr,
+                                uint64_t stackFrameCapacity = ParserStackAllocator::DEFAULT_FIRST_FRAME_CAPACITY)
+        : parser(callbacks, errors, stackFrameCapacity) {
+        Version::buildMaps(parser);
+        parser.unknownElementHandler = unknown;
+        adapter.handler = &parser;
+        parser.saxParser = &adapter;
+    }
+    bool parseText(const std::string& text) {
+        return adapter.parseBuffer("test", text.data(), static_cast<int32_t>(text.size()));
+    }
+    bool parseFile(const std::string& path) { return adapter.parseFile(path.c_str()); }
+    // Nothing left on the element, validation and attribute stacks.
+    bool stacksEmpty() const {
+        return parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
+               parser.attributeStack.top() == nullptr;
+    }
+
+    typename Version::Parser parser;
+    LibxmlSaxAdapter adapter;
 };
 
 // One parse of a document. Version: Parser and Recording types, buildMaps(parser) and tables().

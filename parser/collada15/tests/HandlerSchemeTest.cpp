@@ -77,16 +77,6 @@ struct Capture : Collada15RecordingCallbacks {
     }
 };
 
-// Answers stop for the reports whose numbers (from 0) are listed.
-struct ScriptedErrors : RecordingErrors {
-    std::vector<size_t> stops;
-    bool handleError(const ParseErrorRecord& record) override {
-        const size_t n = briefs.size();
-        RecordingErrors::handleError(record);
-        return std::find(stops.begin(), stops.end(), n) != stops.end();
-    }
-};
-
 struct CaptureVersion : Collada15Version {
     using Recording = Capture;
 };

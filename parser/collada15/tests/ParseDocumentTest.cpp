@@ -50,7 +50,7 @@ TEST_P(SchemaValidDocuments, EveryElementReachesItsGeneratedType) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, SchemaValidDocuments,
                          ::testing::Values("core.dae", "mathml.dae", "effects.dae", "physics.dae", "geometry.dae",
-                                           "scene.dae", "effects_common.dae"),
+                                           "scene.dae", "effects_common.dae", "shaders.dae"),
                          [](const auto& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));

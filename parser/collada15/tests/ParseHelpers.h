@@ -27,6 +27,8 @@ struct Collada15Version {
 };
 
 using ParseRun = collada14test::BasicParseRun<Collada15Version>;
+using ParserSession = collada14test::BasicParserSession<Collada15Version>;
+using collada14test::ScriptedErrors;
 
 inline void runParse(ParseRun& run, const std::string& textOrPath, bool fromFile) {
     run.parse(textOrPath, fromFile);

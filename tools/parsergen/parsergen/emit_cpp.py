@@ -26,7 +26,7 @@ VALUE_CONVERTERS = {
     "value:int64": ("int64_t", "toInt64FromRange"), "value:uri": ("Orvane::URI", "toUriFromRange"),
 }
 # The unions of enumerations and their hand-written converters (EnumerationUnions.h).
-UNION_CONVERTERS = {"value:gl_enumeration": "parseGlEnumeration14", "value:gles_enumeration": "parseGlesEnumeration14"}
+UNION_CONVERTERS = {"value:gl_enumeration": "parseGlEnumeration", "value:gles_enumeration": "parseGlesEnumeration"}
 CONTENT_ENUM = {"none": "ContentKind::None", "text": "ContentKind::Text", "list": "ContentKind::List",
                 "value": "ContentKind::Value"}
 
@@ -49,6 +49,7 @@ class Context:
         self.suffix = version_suffix(schema)
         self.local = local_names(schema)
         self.validations = derived.validations(schema)
+        self.reported = self._reported_names()
         self.lengths = schema.checks.lengths if schema.checks else {}
         self.item_checks = schema.checks.items if schema.checks else {}
         hashes = Counter(t.hash for t in schema.types)
@@ -56,6 +57,24 @@ class Context:
         self.open_checks = self._open_checks()
         self.math = mathml.build(schema)
         self.math_checks = self.math.checks if self.math else {}
+
+    def _reported_names(self) -> Dict[str, str]:
+        """The name a type's checks report under: its local name, or its generated name where
+        the name map holds no local name like it (the 1.5 RGB combiner is reported as rgb), so
+        every report names its element. Such a name never becomes a state word."""
+        known = {n.text for n in derived.name_inserts(self.schema)}
+        out = {}
+        for t in self.schema.types:
+            local = self.local[t.ident]
+            out[t.ident] = local if local in known or t.name not in known else t.name
+        for v in self.validations.values():
+            if v.record == "state":
+                for n in v.sets.names:
+                    child = derived.resolve_child(self.schema, v, n)
+                    if out[child.ident] != self.local[child.ident]:
+                        raise cm.ModelError(f"{child.ident}: '{self.local[child.ident]}' is not in the name map "
+                                            f"but would be a state word of {v.type.ident}")
+        return out
 
     # Which parents test which child, from the models: one branch per parent type id
     # (types of one id share their model); members of a substitution group fill the
@@ -288,7 +307,7 @@ def emit_validation(ctx: Context) -> Dict[str, str]:
             words = ctx.own_record_words(t)
             state = str(bool(v) and v.record == "state").lower()
             h.append(f"extern const OpenCheck kOpen_{t.ident};")
-            c.append(f"const OpenCheck kOpen_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, {branches}, "
+            c.append(f"const OpenCheck kOpen_{t.ident} = {{0x{elf_hash(ctx.reported[t.ident]):08X}u, {branches}, "
                      f"{count}, {words}, {state}}};")
     for ident, v in ctx.validations.items():
         h.append(f"extern const CloseCheck kClose_{ident};")
@@ -403,7 +422,8 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
             call = (f"deliverEnumerationText<{cb}, &{cb}::data_{i}>(parser, {enum_ns(s)}::{e.name}, "
                     f"{len(e.literals)})")
         elif t.content in UNION_CONVERTERS:
-            call = f"deliverEnumerationUnionText<{cb}, &{UNION_CONVERTERS[t.content]}, &{cb}::data_{i}>(parser)"
+            call = (f"deliverEnumerationUnionText<{cb}, &{UNION_CONVERTERS[t.content]}{ctx.suffix}, "
+                    f"&{cb}::data_{i}>(parser)")
         else:
             raise ValueError(f"{t.where}: no converter for content {t.content}")
         out += [f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{", f"    return {call};", "}", ""]
@@ -415,7 +435,7 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
                 f"    return !parser.validate || checkClose_{i}(parser);", "}", ""]
     elif ctx.validate_end_kind(t) == "own" and i in ctx.validations:
         out += [f"bool {p}::checkClose_{i}(SchemaParserDispatcher& parser) {{",
-                f"    return runCloseCheck(parser, 0x{elf_hash(ctx.local[i]):08X}u, {ns}::kClose_{i});", "}", "",
+                f"    return runCloseCheck(parser, 0x{elf_hash(ctx.reported[i]):08X}u, {ns}::kClose_{i});", "}", "",
                 f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
                 f"    return !parser.validate || checkClose_{i}(parser);", "}", ""]
     elif ctx.placeholder(t) and ctx.validate_end_kind(t) == "own":
@@ -502,7 +522,7 @@ def _checked_list_handlers(ctx: Context, t: ElementType) -> List[str]:
             "", f"bool {p}::validateEnd_{i}(SchemaParserDispatcher& parser) {{",
             "    if (!parser.validate) {", f"        return {finish_fn}(parser, {deliver});", "    }",
             f"    const bool go = {finish_fn}(parser, {deliver}, {final}, listCountRecord(parser){item});",
-            f"    return endCountedList(parser, go, {final}, 0x{elf_hash(ctx.local[i]):08X}u);", "}", ""]
+            f"    return endCountedList(parser, go, {final}, 0x{elf_hash(ctx.reported[i]):08X}u);", "}", ""]
 
 
 def _default_record(ctx: Context, t: ElementType) -> List[str]:
@@ -615,7 +635,7 @@ def _attribute_table(ctx: Context, t: ElementType) -> List[str]:
         unknown = f"offsetof({struct}, unknownAttributes)" if t.ident in s.collect_unknown else "-1"
         extra = f", {unknown}, {str(t.ident in s.uri_reports_rest).lower()}"
     return [f"const AttributeField kFields_{t.ident}[] = {{"] + rows + ["};",
-            f"const AttributeTable kAttributes_{t.ident} = {{0x{elf_hash(ctx.local[t.ident]):08X}u, "
+            f"const AttributeTable kAttributes_{t.ident} = {{0x{elf_hash(ctx.reported[t.ident]):08X}u, "
             f"kFields_{t.ident}, {len(rows)}, {skip}, {segment}{extra}}};", ""]
 
 
@@ -697,11 +717,13 @@ def emit_handlers(ctx: Context) -> Dict[str, str]:
     files = {}
     for k in range(ctx.shards):
         types = [t for t in s.types if ctx.shard_of(t) == k]
+        # The union converters of a parser stand beside it; ContentHandlers.h brings the 1.4 ones.
+        unions = [] if ctx.dir == "parser/collada14" else [f'#include "{ctx.dir}/EnumerationUnions.h"']
         c = [banner(s, ctx.digest), f'#include "{ctx.dir}/{ctx.parser}.h"',
              f'#include "{ctx.dir}/{s.prefix}ValidationTables.h"', f'#include "{ctx.dir}/{s.prefix}Enumerations.h"', "",
              '#include "base/URI.h"',
              '#include "parser/collada14/AttributeEngine.h"', '#include "parser/collada14/ContentHandlers.h"',
-             '#include "parser/collada14/ValidationEngine.h"',
+             '#include "parser/collada14/ValidationEngine.h"'] + unions + [
              '#include "parser/runtime/Forwarders.h"', '#include "parser/runtime/ListParsers.h"',
              '#include "parser/runtime/TextConverters.h"', "", "#include <cstddef>", "#include <new>", ""]
         for t in types:

@@ -11,7 +11,7 @@ comment, words are separated by blanks.
   attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>] [length=<N>]
        [min-inclusive=<x>] [max-inclusive=<x>] [max-exclusive=<x>]
                                         (quotes allowed: default="0 0 1"; bounds tested after the conversion)
-  state <type> <value kind> [default=<text>] [enum=<table>] [length=<N>] [range=<lo>,<hi>]
+  state <type> <value kind> [default=<text>] [enum=<table>] [length=<N>] [range=<lo>,<hi>] [param=plain]
         [index=required|optional [index-below=<N>]]
                                         (a render state: attributes value, param and index)
   attributes <type> skip-namespace-declarations [segment-prefix]|collect-all
@@ -349,8 +349,11 @@ class _Reader:
         lo, _, hi = opts.pop("range", "").partition(",")
         if lo:
             opts["min-inclusive"], opts["max-inclusive"] = lo, hi
+        param = opts.pop("param", "checked")
+        if param not in ("checked", "plain"):
+            raise DefError(f"{where}: param=plain stores the param name without its NCName check")
         self._add_attribute(ident, "value", kind, opts, where)
-        self._add_attribute(ident, "param", "ncname", {"check": "NCName"}, where)
+        self._add_attribute(ident, "param", "ncname", {"check": "NCName"} if param == "checked" else {}, where)
         if index is not None:
             iopts = {"required": ""} if index == "required" else {}
             if below is not None:

@@ -268,6 +268,9 @@ class AttributeEmitTest(DefFixture):
                       "0, 0.0, 1.0, kUnbounded}", body)
         self.assertDefError(GOOD + "state top text\n", "state takes a type and a value kind")
         self.assertDefError(GOOD + "state top float index-below=3\n", "index-below=<N> only with an index")
+        plain = loader.load(self.write(GOOD + "state top bool default=false param=plain\n"))
+        self.assertEqual([(a.name, a.check) for a in plain.attributes["top"]], [("value", ""), ("param", "")])
+        self.assertDefError(GOOD + "state top bool param=loose\n", "param=plain stores the param name")
         self.assertDefError(GOOD + "attr top n float length=2\n", "length= is for number and bool lists")
         self.assertDefError(GOOD + "attr top n ncname max-exclusive=2\n", "bounds are for numbers")
 
