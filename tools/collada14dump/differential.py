@@ -4,7 +4,8 @@
   differential.py [--version 1.5] --xmllint xmllint --xsd collada-1.4.1.xsd --dump collada14dump \
                   --work DIR doc.dae...
 
-Every document must pass xmllint and give no report from our checks. Then mutants of
+Every document must pass xmllint and give no report from our checks but those the checks
+are specified to give valid content (MathML), which its mutants may give too. Then mutants of
 them (a child dropped, a child doubled, two siblings swapped, a child moved after the
 last extra, a bad enumeration or pattern value) go to both. Where the verdicts differ,
 the mutant must fall in one of the known classes below, each with its reason; any other
@@ -48,30 +49,55 @@ STRICTER_15 = [
                              r"mass_frame)\b", e) for e in r)),
 ]
 
+# Reports the checks give valid content as specified, pinned by the parser's own tests: a
+# document may give these, and its mutants are judged on what they report beyond them.
+MATHML = "{http://www.w3.org/1998/Math/MathML}"
+MATHML_SPECIFIED = ("mathml-specified", "the MathML checks report some valid formulas (annotation_xml, "
+                    "matrix rows, containers whose children record nothing in them), as specified",
+                    lambda e, mathml: any(f"Element: {n}," in e for n in mathml))
+
 VERSIONS = {
     "1.4": dict(ns="http://www.collada.org/2005/11/COLLADASchema", skipped={"init_as_target", "init_as_null"},
                 enum_text={"up_axis", "wrap_s", "wrap_t", "wrap_p", "minfilter", "magfilter", "mipfilter",
                            "modifier", "channels", "range", "precision", "option", "order"},
                 ncname_text={"semantic", "layer", "Name_array", "IDREF_array"},
-                missed=MISSED_14, stricter=STRICTER_14),
+                missed=MISSED_14, stricter=STRICTER_14, specified=[]),
     # The shader profiles and the MathML of formulas are other areas' checks.
     "1.5": dict(ns="http://www.collada.org/2008/03/COLLADASchema",
                 skipped={"profile_GLES2", "profile_GLSL", "profile_CG", "profile_GLES", "math", "unnormalized"},
                 enum_text={"up_axis", "wrap_s", "wrap_t", "wrap_p", "minfilter", "magfilter", "mipfilter",
                            "modifier"},
                 ncname_text={"semantic", "layer", "Name_array", "IDREF_array"},
-                missed=MISSED_15, stricter=STRICTER_15),
+                missed=MISSED_15, stricter=STRICTER_15, specified=[MATHML_SPECIFIED]),
 }
 NS = Q = ""
-SKIPPED, ENUM_TEXT, NCNAME_TEXT, MISSED, STRICTER = set(), set(), set(), [], []
+SKIPPED, ENUM_TEXT, NCNAME_TEXT, MISSED, STRICTER, SPECIFIED = set(), set(), set(), [], [], []
 
 
 def use_version(version):
-    global NS, Q, SKIPPED, ENUM_TEXT, NCNAME_TEXT, MISSED, STRICTER
+    global NS, Q, SKIPPED, ENUM_TEXT, NCNAME_TEXT, MISSED, STRICTER, SPECIFIED
     v = VERSIONS[version]
     NS, SKIPPED, ENUM_TEXT, NCNAME_TEXT = v["ns"], v["skipped"], v["enum_text"], v["ncname_text"]
     Q = "{" + NS + "}"
-    MISSED, STRICTER = v["missed"], v["stricter"]
+    MISSED, STRICTER, SPECIFIED = v["missed"], v["stricter"], v["specified"]
+
+
+def report_key(line):
+    """A report without its place, which a mutation moves."""
+    return re.sub(r", Line: \d+, Column: \d+", "", line)
+
+
+def beyond(reports, allowed):
+    """The reports left once each allowed one is taken away (as a multiset)."""
+    left = list(allowed)
+    out = []
+    for r in reports:
+        k = report_key(r)
+        if k in left:
+            left.remove(k)
+        else:
+            out.append(r)
+    return out
 
 
 def xmllint_verdicts(xmllint, xsd, paths):
@@ -197,12 +223,16 @@ def main():
     failures = []
 
     verdicts = xmllint_verdicts(args.xmllint, args.xsd, args.documents)
+    specified = {}
     for doc in args.documents:
         if not verdicts[doc][0]:
             failures.append(f"{doc}: the schema rejects it: {verdicts[doc][1][:1]}")
         reports = our_reports(args.dump, [doc])[doc]
-        if reports:
-            failures.append(f"{doc}: reports {reports[:3]}")
+        mathml = {e.tag[len(MATHML):] for e in ET.parse(doc).iter() if str(e.tag).startswith(MATHML)}
+        unexplained = [r for r in reports if not any(test(r, mathml) for _, _, test in SPECIFIED)]
+        if unexplained:
+            failures.append(f"{doc}: reports {unexplained[:3]}")
+        specified[os.path.basename(doc)] = [report_key(r) for r in reports]
 
     cases, seen = [], set()
     for doc in args.documents:
@@ -221,7 +251,8 @@ def main():
         for t, m in zip(theirs, mine):
             verdicts.update(t.result())
             reported.update(m.result())
-    ours = [reported[p] for p in paths]
+    ours = [beyond(reported[p], specified.get(re.search(r"\(([^()]*)\)$", what).group(1), []))
+            for (what, _), p in zip(cases, paths)]
     counts = {}
     agree = 0
     for (what, _), path, reports in zip(cases, paths, ours):
