@@ -390,3 +390,88 @@ TEST(Collada15HandlerCases, PhysicsAndKinematics) {
 }
 
 }  // namespace
+
+namespace {
+
+// Leaves `room` bytes in the attribute stack's last frame, so that the parse that follows
+// runs out of stack where its live blocks first need more.
+void leaveRoom(ParserStackAllocator& stack, uint64_t room) {
+    constexpr uint64_t kTrailer = 8;
+    const uint64_t last = ParserStackAllocator::FRAME_COUNT - 1;
+    for (;;) {
+        const ParserStackFrame& frame = stack.frame(stack.currentFrame());
+        const uint64_t free = frame.capacity - frame.used;
+        if (stack.currentFrame() == last) {
+            ASSERT_GE(free, room + 2 * kTrailer);
+            ASSERT_NE(stack.allocate(free - room - 2 * kTrailer), nullptr);
+            return;
+        }
+        // Fill this frame; the next block opens the frame above.
+        if (free > 2 * kTrailer) {
+            ASSERT_NE(stack.allocate(free - 2 * kTrailer), nullptr);
+        }
+        ASSERT_NE(stack.allocate(stack.frame(stack.currentFrame()).capacity), nullptr);
+    }
+}
+
+// Every handler checks what it allocates: an attribute record from its constant image, from a
+// default object and through an initialiser, a list attribute, the pairs of any attributes,
+// pending text, list and byte blocks. Wherever the stack runs out, the parse stops with the
+// one critical record and nothing is written through a null block (the sanitizer build sees
+// to that); with room enough the same document parses without a report.
+TEST(Collada15HandlerCases, StackExhaustionAnywhereStopsWithOneRecord) {
+    std::string attributes;
+    for (int i = 0; i < 40; ++i) {
+        attributes += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    }
+    const std::string email(300, 'a');
+    const std::string sources = repeated(kSource, 3);
+    const std::vector<std::string> documents = {
+        in("library_geometries", "<geometry><mesh><source id=\"s\"><float_array id=\"a\" count=\"3\">1 2 3"
+                                 "</float_array></source>" + kVertices + "</mesh></geometry>"),
+        in("library_visual_scenes", "<visual_scene><node><instance_geometry url=\"#g\"/></node></visual_scene>"),
+        in("library_controllers", "<controller><skin source=\"#m\">" + sources +
+                                      "<joints><input semantic=\"JOINT\" source=\"#s\"/>"
+                                      "<input semantic=\"INV_BIND_MATRIX\" source=\"#s\"/></joints>"
+                                      "<vertex_weights count=\"0\"><input offset=\"0\" semantic=\"JOINT\" source=\"#s\"/>"
+                                      "<input offset=\"1\" semantic=\"WEIGHT\" source=\"#s\"/></vertex_weights>"
+                                      "</skin></controller>"),
+        in("library_nodes", "<node layer=\"a b c d e f g h\"/>"),
+        in("library_images", "<image><create_2d><size_exact width=\"1\" height=\"1\"/><unnormalized" + attributes +
+                                 "/></create_2d></image>"),
+        in("library_images", "<image><init_from><hex format=\"RAW\">00112233 44</hex></init_from></image>"),
+        std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.5.0\"><asset><contributor><author_email>" +
+            email + "@example.org</author_email></contributor><created>x</created><modified>y</modified></asset>"
+            "</COLLADA>",
+    };
+    for (const auto& text : documents) {
+        SCOPED_TRACE(text);
+        uint64_t stops = 0;
+        uint64_t completes = 0;
+        for (uint64_t room = 0; room < 8192; room += room < 1024 ? 8 : 128) {
+            SCOPED_TRACE("room " + std::to_string(room));
+            Collada15CallLog log;
+            collada14test::RecordingErrors errors;
+            collada14test::RecordingUnknown unknown;
+            ParserSession session(&log, &errors, &unknown, 64);
+            leaveRoom(session.parser.attributeStack, room);
+            const bool parsed = session.parseText(text);
+            if (errors.types.empty()) {
+                EXPECT_TRUE(parsed);
+                EXPECT_NE(log.text.find("-COLLADA"), std::string::npos);
+                ++completes;
+                continue;
+            }
+            ASSERT_EQ(errors.types.size(), 1u) << errors.messages.front();
+            EXPECT_EQ(errors.types[0], ERROR_XML_PARSER_ERROR);
+            EXPECT_EQ(errors.texts[0], "parser stack exhausted");
+            EXPECT_TRUE(session.parser.isStackExhausted());
+            EXPECT_EQ(log.text.find("-COLLADA"), std::string::npos);
+            ++stops;
+        }
+        EXPECT_GT(stops, 0u);
+        EXPECT_GT(completes, 0u);
+    }
+}
+
+}  // namespace
