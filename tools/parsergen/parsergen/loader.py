@@ -14,7 +14,7 @@ comment, words are separated by blanks.
   state <type> <value kind> [default=<text>] [enum=<table>] [length=<N>] [range=<lo>,<hi>]
         [index=required|optional [index-below=<N>]]
                                         (a render state: attributes value, param and index)
-  attributes <type> skip-namespace-declarations [segment-prefix]|collect-all
+  attributes <type> skip-namespace-declarations [segment-prefix]|collect-all [field=<name>]
                                         (collect-all: every attribute as a name and value pair, unchecked)
   custom <type> <slot>...               (handlers written by hand: parseAttributes checkOpen checkClose
                                          validateEnd data releaseAttributes)
@@ -303,11 +303,14 @@ class _Reader:
 
     def kw_attributes(self, w, where, base, line):
         segment = len(w) == 3 and w[1] == "skip-namespace-declarations" and w[2] == "segment-prefix"
-        if not segment and (len(w) != 2 or w[1] not in ("skip-namespace-declarations", "collect-all")):
+        named = len(w) == 3 and w[1] == "collect-all" and re.fullmatch(r"field=[A-Za-z_]\w*", w[2]) is not None
+        if not (segment or named) and (len(w) != 2 or w[1] not in ("skip-namespace-declarations", "collect-all")):
             raise DefError(f"{where}: attributes takes a type and skip-namespace-declarations [segment-prefix] "
-                           "or collect-all")
+                           "or collect-all [field=<name>]")
         if segment:
             self.schema.segment_prefix += (w[0],)
+        if named:
+            self.schema.collect_fields[w[0]] = w[2][len("field="):]
         if w[1] == "collect-all":
             self.schema.collect_all += (w[0],)
         else:

@@ -164,6 +164,11 @@ class Schema:
     segment_prefix: Tuple[str, ...] = ()
     # Types whose record holds every attribute as name and value pairs, nothing checked.
     collect_all: Tuple[str, ...] = ()
+    # The array field of such a record where it is not "attributes": ident -> field.
+    collect_fields: Dict[str, str] = field(default_factory=dict)
+
+    def collect_field(self, ident: str) -> str:
+        return self.collect_fields.get(ident, "attributes")
     # Handlers written by hand for a type: ident -> slots (parseAttributes, checkOpen, ...).
     custom: Dict[str, Tuple[str, ...]] = field(default_factory=dict)
     # Rule checks (value-check lines) of every number of a type's content: ident -> check.
