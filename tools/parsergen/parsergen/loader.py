@@ -8,7 +8,7 @@ comment, words are separated by blanks.
        [end|pop] [ns=<alias>]           (end/pop: the validateEnd the type list gives; ns: a type-namespace)
   type-namespace <alias> <uri>          (the namespace of the types that name the alias)
   enum <table> <literal>...             (literals in the order of their values)
-  attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>] [length=<N>]
+  attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>] [length=<N>] [field=<name>]
        [min-inclusive=<x>] [max-inclusive=<x>] [max-exclusive=<x>]
                                         (quotes allowed: default="0 0 1"; bounds tested after the conversion)
   state <type> <value kind> [default=<text>] [enum=<table>] [length=<N>] [range=<lo>,<hi>]
@@ -246,7 +246,7 @@ class _Reader:
     BOUND_OPTIONS = ("min-inclusive", "max-inclusive", "max-exclusive")
 
     def _add_attribute(self, ident, name, kind, opts, where):
-        allowed = {"required", "default", "enum", "check", "length"} | set(self.BOUND_OPTIONS)
+        allowed = {"required", "default", "enum", "check", "length", "field"} | set(self.BOUND_OPTIONS)
         if set(opts) - allowed:
             raise DefError(f"{where}: unknown option '{sorted(set(opts) - allowed)[0]}'")
         if "length" in opts and (not kind.startswith("list:") or kind == "list:string"):
@@ -265,13 +265,16 @@ class _Reader:
             raise DefError(f"{where}: unknown attribute kind '{kind}'")
         if (kind == "enum") != bool(opts.get("enum")):
             raise DefError(f"{where}: enum= is given exactly for kind enum")
+        if "field" in opts and not re.fullmatch(r"[A-Za-z_]\w*", opts["field"]):
+            raise DefError(f"{where}: field= names a C++ field")
         attrs = self.schema.attributes.setdefault(ident, [])
         if any(a.name == name for a in attrs):
             raise DefError(f"{where}: attribute {name} of {ident} given twice")
         attrs.append(Attribute(ident, name, kind, "required" in opts, opts.get("default"), opts.get("enum", ""),
                                where, opts.get("check", ""),
                                _int(opts["length"], where) if "length" in opts else None,
-                               bounds.get("min-inclusive"), bounds.get("max-inclusive"), bounds.get("max-exclusive")))
+                               bounds.get("min-inclusive"), bounds.get("max-inclusive"), bounds.get("max-exclusive"),
+                               opts.get("field", "")))
 
     # The render-state family: `value` of the state's kind, `param` naming a parameter
     # that supplies it instead, and `index` on the states that address a light or plane.

@@ -123,9 +123,12 @@ class Attribute:
     min_inclusive: Optional[str] = None   # numeric bounds, tested after the conversion
     max_inclusive: Optional[str] = None
     max_exclusive: Optional[str] = None
+    field_name: str = ""      # the field where it is not named after the attribute
 
     @property
     def field(self) -> str:
+        if self.field_name:
+            return self.field_name
         # A name that is a C++ keyword ("operator") gets a trailing underscore.
         name = self.name.replace(":", "_")
         return name + "_" if name in CPP_KEYWORDS else name

@@ -309,6 +309,10 @@ class ListCheckEmitTest(DefFixture):
                       files["MiniAttributeData.h"])
         self.assertIn("return collectAttributePairs(parser, attributes, record->attributes);",
                       files["MiniHandlers0.cpp"])
+        released = GOOD.replace("type child id=2 content=text", "type child id=2 content=text release")
+        renamed = emit_cpp.emit_all(loader.load(self.write(released + "attr child xml:base uri field=base\n")),
+                                    "0" * 64, 1, "mini")
+        self.assertIn("    Orvane::URI base;", renamed["MiniAttributeData.h"])
         named = emit_cpp.emit_all(loader.load(self.write(GOOD + "attributes leaf collect-all field=anyAttributes\n")),
                                   "0" * 64, 1, "mini")
         self.assertIn("    ParserArray<const char*> anyAttributes;\n};", named["MiniAttributeData.h"])
