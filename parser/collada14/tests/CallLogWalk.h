@@ -3,6 +3,8 @@
 // both versions.
 #pragma once
 
+#include "parser/collada14/tests/ParseRun.h"
+
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -395,6 +397,20 @@ inline void expectLogMatchesTree(const std::string& path, const std::string& log
     xmlFreeDoc(doc);
     EXPECT_EQ(walk.compared, begins);
     EXPECT_GT(walk.values, 0u);
+}
+
+// A schema-valid document through a parser session into its call log: no report, nothing
+// left on the stacks, every value what the tree holds.
+template <typename CallLog, typename Session>
+void expectDocumentMatchesTree(const std::string& path, Walk::OpenContent isOpenContent) {
+    CallLog log;
+    RecordingErrors errors;
+    RecordingUnknown unknown;
+    Session session(&log, &errors, &unknown);
+    ASSERT_TRUE(session.parseFile(path));
+    EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
+    EXPECT_TRUE(session.stacksEmpty());
+    expectLogMatchesTree(path, log.text, log.begins, isOpenContent);
 }
 
 }  // namespace collada14test

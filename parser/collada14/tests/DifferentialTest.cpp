@@ -27,15 +27,7 @@ bool isOpenContent(const xmlNode* node) {
 class DifferentialDocuments : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DifferentialDocuments, CallbacksReceiveWhatTheTreeHolds) {
-    const std::string path = kData + GetParam();
-    Collada14CallLog log;
-    RecordingErrors errors;
-    RecordingUnknown unknown;
-    ParserSession session(&log, &errors, &unknown);
-    ASSERT_TRUE(session.parseFile(path));
-    EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
-
-    expectLogMatchesTree(path, log.text, log.begins, isOpenContent);
+    expectDocumentMatchesTree<Collada14CallLog, ParserSession>(kData + GetParam(), isOpenContent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, DifferentialDocuments,

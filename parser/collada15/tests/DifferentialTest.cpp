@@ -9,7 +9,7 @@
 #include <string>
 
 using namespace collada15test;
-using collada14test::expectLogMatchesTree;
+using collada14test::expectDocumentMatchesTree;
 
 namespace {
 
@@ -18,15 +18,7 @@ const std::string kData = std::string(VELLANOR_SOURCE_DIR) + "/parser/collada15/
 class DifferentialDocuments : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DifferentialDocuments, CallbacksReceiveWhatTheTreeHolds) {
-    const std::string path = kData + GetParam();
-    Collada15CallLog log;
-    RecordingErrors errors;
-    RecordingUnknown unknown;
-    ParserSession session(&log, &errors, &unknown);
-    ASSERT_TRUE(session.parseFile(path));
-    EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
-    EXPECT_TRUE(session.stacksEmpty());
-    expectLogMatchesTree(path, log.text, log.begins, isOpenContentParent);
+    expectDocumentMatchesTree<Collada15CallLog, ParserSession>(kData + GetParam(), isOpenContentParent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Collada15Libraries, DifferentialDocuments, ::testing::Values("libraries.dae", "physics.dae"),
