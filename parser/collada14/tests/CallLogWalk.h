@@ -1,5 +1,6 @@
-// The values a call log shows beside what a libxml2 tree walk reads from the same document:
-// the log's lines read back into elements, the walk's own conversions and the comparison.
+// Reads a generated parser's call log back as a tree and sets it against what an
+// independent libxml2 tree walk reads from the same document: the differential tests of
+// both versions.
 #pragma once
 
 #include "parser/collada14/tests/ParseRun.h"
@@ -10,10 +11,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace collada14test {
@@ -258,14 +262,12 @@ inline std::string unionMember(const std::string& literal, bool gles) {
     return "no member";
 }
 
-// Walks the tree beside the log; `isOpenContent` names the elements whose content the
-// parser hands to its unknown-element handler, `skipAttributes` (optional) those whose
-// attributes are not compared.
+// Compares a call log, element by element, with a libxml2 tree; `isOpenContent` names the
+// elements whose content is handed on unparsed.
 class Walk {
 public:
-    using NodeTest = bool (*)(const xmlNode*);
-    Walk(const std::vector<LoggedElement>& log, NodeTest isOpenContent, NodeTest skipAttributes = nullptr)
-        : log(log), isOpenContent(isOpenContent), skipAttributes(skipAttributes) {}
+    using OpenContent = bool (*)(const xmlNode*);
+    Walk(const std::vector<LoggedElement>& log, OpenContent isOpenContent) : log(log), isOpenContent(isOpenContent) {}
 
     void compare(const xmlNode* node, size_t index, const std::string& path, bool glesProfile = false) {
         const LoggedElement& e = log[index];
@@ -273,9 +275,7 @@ public:
         const std::string here = path + "/" + name;
         glesProfile = glesProfile || std::strcmp(name, "profile_GLES") == 0;
         EXPECT_EQ(e.localName, name) << here;
-        if (skipAttributes == nullptr || !skipAttributes(node)) {
-            compareAttributes(node, e, here);
-        }
+        compareAttributes(node, e, here);
         if (!isOpenContent(node)) {
             compareText(directText(node), e, here, glesProfile);
         }
@@ -382,34 +382,35 @@ private:
     }
 
     const std::vector<LoggedElement>& log;
-    NodeTest isOpenContent;
-    NodeTest skipAttributes;
+    OpenContent isOpenContent;
 };
-// Parses the document at `path` into a call log (Session: a BasicParserSession, Log: the
-// parser's call log) and compares the log with the tree; the number of values compared.
-template <typename Session, typename Log>
-uint64_t expectLogMatchesTree(const std::string& path, Walk::NodeTest isOpenContent,
-                              Walk::NodeTest skipAttributes = nullptr) {
-    Log log;
+
+// The call log of a parse of the document at `path`, `begins` begin calls, against the tree.
+inline void expectLogMatchesTree(const std::string& path, const std::string& logText, uint64_t begins,
+                                 Walk::OpenContent isOpenContent) {
+    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    const auto logged = readLog(logText);
+    ASSERT_EQ(logged[0].children.size(), 1u);
+    Walk walk(logged, isOpenContent);
+    walk.compare(xmlDocGetRootElement(doc), logged[0].children[0], "");
+    xmlFreeDoc(doc);
+    EXPECT_EQ(walk.compared, begins);
+    EXPECT_GT(walk.values, 0u);
+}
+
+// A schema-valid document through a parser session into its call log: no report, nothing
+// left on the stacks, every value what the tree holds.
+template <typename CallLog, typename Session>
+void expectDocumentMatchesTree(const std::string& path, Walk::OpenContent isOpenContent) {
+    CallLog log;
     RecordingErrors errors;
     RecordingUnknown unknown;
     Session session(&log, &errors, &unknown);
-    EXPECT_TRUE(session.parseFile(path));
+    ASSERT_TRUE(session.parseFile(path));
     EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
-
-    xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
-    EXPECT_NE(doc, nullptr);
-    const auto logged = readLog(log.text);
-    if (doc == nullptr || logged.empty() || logged[0].children.size() != 1) {
-        ADD_FAILURE() << path << ": no document";
-        xmlFreeDoc(doc);
-        return 0;
-    }
-    Walk walk(logged, isOpenContent, skipAttributes);
-    walk.compare(xmlDocGetRootElement(doc), logged[0].children[0], "");
-    xmlFreeDoc(doc);
-    EXPECT_EQ(walk.compared, log.begins);
-    return walk.values;
+    EXPECT_TRUE(session.stacksEmpty());
+    expectLogMatchesTree(path, log.text, log.begins, isOpenContent);
 }
 
 }  // namespace collada14test

@@ -5,7 +5,6 @@
 #include "parser/collada14/tests/ParseHelpers.h"
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <cstring>
@@ -28,7 +27,7 @@ bool isOpenContent(const xmlNode* node) {
 class DifferentialDocuments : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DifferentialDocuments, CallbacksReceiveWhatTheTreeHolds) {
-    EXPECT_GT((expectLogMatchesTree<ParserSession, Collada14CallLog>(kData + GetParam(), isOpenContent)), 0u);
+    expectDocumentMatchesTree<Collada14CallLog, ParserSession>(kData + GetParam(), isOpenContent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, DifferentialDocuments,

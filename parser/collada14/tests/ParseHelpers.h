@@ -13,6 +13,7 @@ namespace collada14test {
 
 struct Collada14Version {
     using Parser = Collada14SchemaParser;
+    using Callbacks = Collada14Callbacks;
     using Recording = Collada14RecordingCallbacks;
     static void buildMaps(Parser& parser) {
         buildFullHandlerMap14(parser);

@@ -134,6 +134,9 @@ TEST(Collada15SceneModels, Images) {
     const std::string mips = "<mips levels=\"1\" auto_generate=\"true\"/>";
     const std::string size3 = "<size width=\"1\" height=\"1\" depth=\"1\"/>";
     const std::string ref = "<init_from><ref>a.png</ref></init_from>";
+    // The init_from of create_2d and create_3d requires its mip (and depth) index.
+    const std::string ref2 = "<init_from mip_index=\"0\"><ref>a.png</ref></init_from>";
+    const std::string ref3 = "<init_from depth=\"0\" mip_index=\"0\"><ref>a.png</ref></init_from>";
     const std::string hex = "<hex format=\"RGBA\">00</hex>";
     const std::string format = "<format><hint channels=\"RGB\" range=\"UNORM\"/></format>";
     const std::string exact = "<exact>R8G8B8A8</exact>";
@@ -146,7 +149,7 @@ TEST(Collada15SceneModels, Images) {
                    {"<init_from/>", {"12 init_from"}},
                    {"<init_from>" + hex + hex + "</init_from>", {"7 hex"}},
                    {"<init_from><ref>a.png</ref>" + hex + "</init_from>", {"11 hex sibling: ref"}},
-                   {"<create_2d>" + size2 + mips + ref + ref + "</create_2d>", {}},
+                   {"<create_2d>" + size2 + mips + ref2 + ref2 + "</create_2d>", {}},
                    {"<create_2d><size_ratio width=\"1\" height=\"1\"/></create_2d>", {"14 create_2d"}},
                    {"<create_2d>" + mips + "</create_2d>", {"13 mips", "14 create_2d"}},
                    {"<create_2d>" + size2 + "<size_ratio width=\"1\" height=\"1\"/>" + mips + "</create_2d>",
@@ -154,10 +157,9 @@ TEST(Collada15SceneModels, Images) {
                    {"<create_2d>" + size2 + mips + "<unnormalized/></create_2d>", {"13 unnormalized"}},
                    {"<create_2d>" + size2 + mips + format + "<array length=\"1\"/></create_2d>", {"13 array"}},
                    {"<create_2d>" + size2 + format + mips + "</create_2d>", {"13 format"}},
-                   {"<create_2d>" + size2 + "<unnormalized/><array length=\"2\"/>" + format + ref + "</create_2d>", {}},
+                   {"<create_2d>" + size2 + "<unnormalized/><array length=\"2\"/>" + format + ref2 + "</create_2d>", {}},
                    {"<create_3d>" + mips + size3 + "</create_3d>", {"9 mips sibling: size", "10 size sibling: mips"}},
-                   {"<create_3d>" + size3 + ref + "</create_3d>",
-                    {"9 init_from sibling: mips", "8 create_3d child: mips"}},
+                   {"<create_3d>" + size3 + ref3 + "</create_3d>", {"9 init_from sibling: mips", "8 create_3d child: mips"}},
                    {"<create_3d>" + size3 + mips + "<array length=\"1\"/><array length=\"1\"/></create_3d>",
                     {"7 array"}},
                    {"<create_cube><size width=\"1\"/></create_cube>", {"8 create_cube child: mips"}},

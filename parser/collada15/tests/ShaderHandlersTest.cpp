@@ -383,26 +383,11 @@ bool isOpenContent(const xmlNode* node) {
            std::strncmp(reinterpret_cast<const char*>(node->parent->name), "profile_", 8) != 0;
 }
 
-// The elements of the core and effect areas that the shader document uses: their attributes
-// are compared where those areas' tests compare them.
-bool isOutsideTheShaderProfiles(const xmlNode* node) {
-    const char* name = reinterpret_cast<const char*>(node->name);
-    for (const char* other : {"effect", "annotate", "image", "instance_image"}) {
-        if (std::strcmp(name, other) == 0) {
-            return true;
-        }
-    }
-    return std::strcmp(name, "technique") == 0 && node->parent != nullptr &&
-           std::strcmp(reinterpret_cast<const char*>(node->parent->name), "extra") == 0;
-}
-
 // Every attribute and text value of the schema-valid shader document, set against what an
 // independent libxml2 tree walk reads from it.
 TEST(Collada15ShaderHandlers, CallbacksReceiveWhatTheTreeHolds) {
     const std::string path = std::string(VELLANOR_SOURCE_DIR) + "/parser/collada15/tests/data/shaders.dae";
-    EXPECT_GT((collada14test::expectLogMatchesTree<ParserSession, Collada15CallLog>(path, isOpenContent,
-                                                                                   isOutsideTheShaderProfiles)),
-              500u);
+    collada14test::expectDocumentMatchesTree<Collada15CallLog, ParserSession>(path, isOpenContent);
 }
 
 }  // namespace

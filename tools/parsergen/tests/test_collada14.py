@@ -137,22 +137,46 @@ class EmittedCodeTest(unittest.TestCase):
         self.assertEqual(len(re.findall(r"&dataForwarder<", shards)), 22)
 
 
-def xsd_attributes(xsd, node, out):
-    """The attributes an XSD type declares, in order, as (name, required); None for anyAttribute."""
+def xsd_attributes(xsd, node, out, own_first=False, with_decl=False):
+    """The attributes an XSD type declares, in order, as (name, required), with_decl also the
+    declaration; None for anyAttribute. A restriction that declares none has its base's; an
+    extension adds its own after the base's, or before them with own_first (the 1.5 field order)."""
     from xsd_rows import XS, strip_ns
     for c in node:
         tag = c.tag[len(XS):]
         if tag == "attribute":
-            out.append((c.get("name") or c.get("ref"), c.get("use") == "required"))
+            entry = (c.get("name") or c.get("ref"), c.get("use") == "required")
+            out.append(entry + (c,) if with_decl else entry)
         elif tag == "anyAttribute":
             out.append(None)
         elif tag in ("simpleContent", "complexContent"):
             for d in c:
                 base = d.get("base", "")
-                if d.tag == XS + "extension" and not base.startswith("xs:") and strip_ns(base) in xsd.types:
-                    xsd_attributes(xsd, xsd.types[strip_ns(base)], out)
-                xsd_attributes(xsd, d, out)
+                inherited = []
+                if not base.startswith("xs:") and strip_ns(base) in xsd.types:
+                    xsd_attributes(xsd, xsd.types[strip_ns(base)], inherited, own_first, with_decl)
+                own = xsd_attributes(xsd, d, [], own_first, with_decl)
+                if d.tag != XS + "extension":
+                    out += own or inherited
+                else:
+                    out += own + inherited if own_first else inherited + own
     return out
+
+
+def schema_declarations(data, xsd_name):
+    """The description, the problems of the derivation, the schema and the first declaration of
+    each generated type."""
+    sys.path.insert(0, TOOL)
+    from xsd_rows import XS, derive_declarations
+    schema = loader.load(data)
+    _, _, problems, xsd, ident_of_decl = derive_declarations(
+        os.path.join(XSD, xsd_name), os.path.join(os.path.dirname(data), "types.def"))
+    decls = {}
+    for decl in xsd.root.iter(XS + "element"):
+        ident = ident_of_decl.get(id(decl))
+        if ident is not None:
+            decls.setdefault(ident, decl)
+    return schema, problems, xsd, decls
 
 
 @unittest.skipUnless(os.path.exists(os.path.join(XSD, "collada-1.4.1.xsd")), "no schema folder")
@@ -161,16 +185,7 @@ class HandlersFromXsdTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        sys.path.insert(0, TOOL)
-        from xsd_rows import XS, derive_declarations
-        cls.schema = loader.load(DATA)
-        _, _, cls.problems, cls.xsd, ident_of_decl = derive_declarations(
-            os.path.join(XSD, "collada-1.4.1.xsd"), os.path.join(os.path.dirname(DATA), "types.def"))
-        cls.decls = {}
-        for decl in cls.xsd.root.iter(XS + "element"):
-            ident = ident_of_decl.get(id(decl))
-            if ident is not None:
-                cls.decls.setdefault(ident, decl)
+        cls.schema, cls.problems, cls.xsd, cls.decls = schema_declarations(DATA, "collada-1.4.1.xsd")
 
     def test_text_content_where_the_declaration_has_text(self):
         from xsd_rows import XS

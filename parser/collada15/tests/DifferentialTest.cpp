@@ -1,0 +1,30 @@
+// Every attribute and text value the callbacks receive, set against what an independent
+// libxml2 tree walk reads from the same schema-valid 1.5 document.
+#include "parser/collada14/tests/CallLogWalk.h"
+#include "parser/collada15/Collada15CallLog.h"
+#include "parser/collada15/tests/ParseHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace collada15test;
+using collada14test::expectDocumentMatchesTree;
+
+namespace {
+
+const std::string kData = std::string(VELLANOR_SOURCE_DIR) + "/parser/collada15/tests/data/";
+
+class DifferentialDocuments : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DifferentialDocuments, CallbacksReceiveWhatTheTreeHolds) {
+    expectDocumentMatchesTree<Collada15CallLog, ParserSession>(kData + GetParam(), isOpenContentParent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Collada15Libraries, DifferentialDocuments, ::testing::Values("libraries.dae", "physics.dae"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
