@@ -479,11 +479,12 @@ def _checked_list_handlers(ctx: Context, t: ElementType) -> List[str]:
 
 
 def _default_record(ctx: Context, t: ElementType) -> List[str]:
-    """Storage of a type's default record and the two functions that build and destroy it."""
-    i, struct = t.ident, ctx.struct_of(t)
+    """Storage of a type's default record and the two functions that build and destroy it; their
+    names carry the prefix, so that the parsers of both versions link into one module."""
+    i, n, struct = t.ident, f"{ctx.schema.prefix}_{t.ident}", ctx.struct_of(t)
     return ["namespace {", f"alignas({struct}) unsigned char gDefaultRecord_{i}[sizeof({struct})];", "}",
-            f"void constructDefaultRecord_{i}() {{", f"    new (gDefaultRecord_{i}) {struct}();", "}",
-            f"void destroyDefaultRecord_{i}() {{",
+            f"void constructDefaultRecord_{n}() {{", f"    new (gDefaultRecord_{i}) {struct}();", "}",
+            f"void destroyDefaultRecord_{n}() {{",
             f"    std::launder(reinterpret_cast<{struct}*>(gDefaultRecord_{i}))->~{struct}();", "}", ""]
 
 
@@ -491,11 +492,12 @@ def _default_record_lifetime(ctx: Context) -> List[str]:
     """Builds the default records in one explicit order before the first handler record is
     handed out, and destroys them in the opposite order at exit."""
     types = ctx.default_record_types()
-    out = [f"void constructDefaultRecord_{t.ident}();\nvoid destroyDefaultRecord_{t.ident}();" for t in types]
+    names = [f"{ctx.schema.prefix}_{t.ident}" for t in types]
+    out = [f"void constructDefaultRecord_{n}();\nvoid destroyDefaultRecord_{n}();" for n in names]
     out += ["", "namespace {", "", "struct DefaultRecords {", "    DefaultRecords() {"]
-    out += [f"        constructDefaultRecord_{t.ident}();" for t in types]
+    out += [f"        constructDefaultRecord_{n}();" for n in names]
     out += ["    }", "    ~DefaultRecords() {"]
-    out += [f"        destroyDefaultRecord_{t.ident}();" for t in reversed(types)]
+    out += [f"        destroyDefaultRecord_{n}();" for n in reversed(names)]
     out += ["    }", "    DefaultRecords(const DefaultRecords&) = delete;",
             "    DefaultRecords& operator=(const DefaultRecords&) = delete;", "};", "", "}  // namespace", ""]
     return out
