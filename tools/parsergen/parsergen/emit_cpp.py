@@ -550,7 +550,7 @@ def _check_declarations(ctx: Context) -> List[str]:
 
 
 ATTRIBUTE_ENUM = {
-    "uri": "Uri", "uint64": "Uint64", "uint32": "Uint32", "int64": "Int64", "int16": "Int16", "uint8": "Uint8",
+    "uri": "Uri", "uint64": "Uint64", "uint32": "Uint32", "int64": "Int64", "int32": "Int32", "int16": "Int16", "uint8": "Uint8",
     "float": "Float", "bool": "Bool", "enum": "Enum", "list:float": "FloatList", "list:bool": "BoolList",
     "list:int": "IntList", "list:string": "StringList",
 }
@@ -832,7 +832,7 @@ def emit_recording(ctx: Context) -> Dict[str, str]:
 
 # Kind marks of the call log: the reader converts the document's text by them.
 LOG_ATTRIBUTE = {
-    "uri": "uri", "uint64": "u", "uint32": "u", "uint8": "u", "int64": "i", "int16": "i", "float": "f",
+    "uri": "uri", "uint64": "u", "uint32": "u", "uint8": "u", "int64": "i", "int32": "i", "int16": "i", "float": "f",
     "bool": "b", "enum": "e", "list:float": "F", "list:bool": "B", "list:int": "I", "list:string": "S",
 }
 LOG_CONTENT = {

@@ -242,7 +242,7 @@ class _Reader:
         if "length" in opts and (not kind.startswith("list:") or kind == "list:string"):
             raise DefError(f"{where}: length= is for number and bool lists")
         bounds = {k: opts[k] for k in self.BOUND_OPTIONS if k in opts}
-        if bounds and kind not in ("float", "uint64", "uint32", "int64", "int16", "uint8"):
+        if bounds and kind not in ("float", "uint64", "uint32", "int64", "int32", "int16", "uint8"):
             raise DefError(f"{where}: bounds are for numbers")
         for text in bounds.values():
             try:
