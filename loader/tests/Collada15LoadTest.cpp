@@ -27,6 +27,15 @@ void replaceLine(std::vector<std::string>& lines, const std::string& start, cons
     *it = replacement;
 }
 
+// Removes the line that starts with `start` and the deeper-indented lines after it.
+void dropBlock(std::vector<std::string>& lines, const std::string& start) {
+    const auto it = std::find_if(lines.begin(), lines.end(),
+                                 [&](const std::string& line) { return line.compare(0, start.size(), start) == 0; });
+    ASSERT_NE(it, lines.end()) << start;
+    const auto end = std::find_if(it + 1, lines.end(), [](const std::string& line) { return line[0] != ' '; });
+    lines.erase(it, end);
+}
+
 const Daskel::Sampler& onlySampler(const RecordingWriter& writer) {
     return *writer.effects.at(0)->commonEffects[0]->samplers[0];
 }
@@ -42,6 +51,15 @@ TEST(Collada15Load, TwinsOfOneAnotherLoadAlike) {
     EXPECT_EQ(errors15, 0);
     // A 1.5 image carries no format or size.
     replaceLine(dump14, "format=PNG size=64x64x", "  format= size=0x0x1");
+    EXPECT_EQ(dump14, dump15);
+
+    dump14 = dumpDocument(dataFile("mesh.dae"), &errors14);
+    dump15 = dumpDocument(dataFile("mesh-15.dae"), &errors15);
+    EXPECT_EQ(errors14, 0);
+    EXPECT_EQ(errors15, 0);
+    // A 1.5 spline reaches no loader.
+    replaceLine(dump14, "events asset geometry geometry ", "events asset geometry scene visual_scene library_nodes finish");
+    dropBlock(dump14, "geometry UniqueID(359,1,0) type=1 name=s");
     EXPECT_EQ(dump14, dump15);
 }
 
@@ -193,3 +211,4 @@ TEST(Collada15Load, InstanceNodesCarryProxyAndUrl) {
     EXPECT_EQ(node.instanceNodes[0]->targetId, part);
     EXPECT_EQ(node.instanceNodes[1]->targetId, part);
 }
+
