@@ -479,25 +479,24 @@ def _checked_list_handlers(ctx: Context, t: ElementType) -> List[str]:
 
 
 def _default_record(ctx: Context, t: ElementType) -> List[str]:
-    """Storage of a type's default record and the two functions that build and destroy it; their
-    names carry the prefix, so that the parsers of both versions link into one module."""
-    i, n, struct = t.ident, f"{ctx.schema.prefix}_{t.ident}", ctx.struct_of(t)
+    """Storage of a type's default record and the two functions that build and destroy it."""
+    i, struct, v = t.ident, ctx.struct_of(t), ctx.suffix
+    # The version in the names: both parsers link into one module.
     return ["namespace {", f"alignas({struct}) unsigned char gDefaultRecord_{i}[sizeof({struct})];", "}",
-            f"void constructDefaultRecord_{n}() {{", f"    new (gDefaultRecord_{i}) {struct}();", "}",
-            f"void destroyDefaultRecord_{n}() {{",
+            f"void constructDefaultRecord{v}_{i}() {{", f"    new (gDefaultRecord_{i}) {struct}();", "}",
+            f"void destroyDefaultRecord{v}_{i}() {{",
             f"    std::launder(reinterpret_cast<{struct}*>(gDefaultRecord_{i}))->~{struct}();", "}", ""]
 
 
 def _default_record_lifetime(ctx: Context) -> List[str]:
     """Builds the default records in one explicit order before the first handler record is
     handed out, and destroys them in the opposite order at exit."""
-    types = ctx.default_record_types()
-    names = [f"{ctx.schema.prefix}_{t.ident}" for t in types]
-    out = [f"void constructDefaultRecord_{n}();\nvoid destroyDefaultRecord_{n}();" for n in names]
+    types, v = ctx.default_record_types(), ctx.suffix
+    out = [f"void constructDefaultRecord{v}_{t.ident}();\nvoid destroyDefaultRecord{v}_{t.ident}();" for t in types]
     out += ["", "namespace {", "", "struct DefaultRecords {", "    DefaultRecords() {"]
-    out += [f"        constructDefaultRecord_{n}();" for n in names]
+    out += [f"        constructDefaultRecord{v}_{t.ident}();" for t in types]
     out += ["    }", "    ~DefaultRecords() {"]
-    out += [f"        destroyDefaultRecord_{n}();" for n in reversed(names)]
+    out += [f"        destroyDefaultRecord{v}_{t.ident}();" for t in reversed(types)]
     out += ["    }", "    DefaultRecords(const DefaultRecords&) = delete;",
             "    DefaultRecords& operator=(const DefaultRecords&) = delete;", "};", "", "}  // namespace", ""]
     return out
