@@ -212,3 +212,26 @@ TEST(Collada15Load, InstanceNodesCarryProxyAndUrl) {
     EXPECT_EQ(node.instanceNodes[1]->targetId, part);
 }
 
+
+TEST(Collada15Load, TheSceneKeepsItsKinematicsInstance) {
+    const std::string body =
+        "<library_visual_scenes><visual_scene id=\"w\"/></library_visual_scenes>"
+        "<scene><instance_visual_scene url=\"#w\"/><instance_kinematics_scene url=\"#ks\">"
+        "<bind_kinematics_model node=\"w/n\"><param>model</param></bind_kinematics_model>"
+        "<bind_joint_axis target=\"n/j\"><axis><param>axis_p</param></axis><value><float>0</float></value>"
+        "</bind_joint_axis></instance_kinematics_scene></scene>";
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    RecordingWriter writer;
+    ASSERT_TRUE(loadText(loader, writer, document15(body), "file:///k/doc.dae"));
+    EXPECT_TRUE(errors.errors.empty());
+    ASSERT_EQ(writer.scenes.size(), 1u);
+    EXPECT_TRUE(writer.scenes[0].hasInstance);
+    const auto& records = loader.kinematicsData().instanceKinematicsScenes;
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->url.getURIString(), "file:///k/doc.dae#ks");
+    ASSERT_EQ(records[0]->bindings.size(), 1u);
+    EXPECT_EQ(records[0]->bindings[0]->target.toString(), "n/j");
+    ASSERT_NE(records[0]->bindings[0]->axis.parameterName, nullptr);
+    EXPECT_EQ(*records[0]->bindings[0]->axis.parameterName, "axis_p");
+}
