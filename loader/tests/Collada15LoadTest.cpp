@@ -49,7 +49,7 @@ TEST(Collada15Load, TwinsOfOneAnotherLoadAlike) {
     std::vector<std::string> dump15 = dumpDocument(dataFile("every-library-15.dae"), &errors15);
     EXPECT_EQ(errors14, 0);
     EXPECT_EQ(errors15, 0);
-    // A 1.5 image carries no format or size.
+    // The 1.5 author's e-mail and website are dropped; a 1.5 image carries no format or size.
     replaceLine(dump14, "format=PNG size=64x64x", "  format= size=0x0x1");
     EXPECT_EQ(dump14, dump15);
 
