@@ -6,11 +6,9 @@
 #include "loader/AdapterRecords.h"
 #include "loader/DocumentProcessor.h"
 
-
 namespace Morrask {
 
 using namespace records;
-
 
 // ---- Root loader
 
@@ -93,97 +91,24 @@ bool Collada14LoaderAdapter::begin_technique(MORRASK_ATTRIBUTES14(technique) att
     return mTarget.beginTechnique(techniqueRecord(attributes));
 }
 
-bool Collada14AssetAdapter::begin_unit(MORRASK_ATTRIBUTES14(unit) attributes) {
-    return mLoader.begin_unit(unitRecord(attributes));
-}
-
 bool Collada14SceneAdapter::begin_instance_visual_scene(MORRASK_ATTRIBUTES14(instance_visual_scene) attributes) {
     return mLoader.begin_instance_visual_scene(instanceRecord(attributes));
-}
-
-bool Collada14NodeTreeAdapter::begin_node(MORRASK_ATTRIBUTES14(node) attributes) {
-    return mNodes.begin_node(nodeRecord(attributes));
-}
-
-bool Collada14NodeTreeAdapter::begin_translate(MORRASK_ATTRIBUTES14(translate) attributes) {
-    return mNodes.beginTransformation(mNodes.transformationLoader().createTranslate(), sidRecord(attributes));
-}
-
-bool Collada14NodeTreeAdapter::begin_rotate(MORRASK_ATTRIBUTES14(rotate) attributes) {
-    return mNodes.beginTransformation(mNodes.transformationLoader().createRotate(), sidRecord(attributes));
 }
 
 bool Collada14NodeTreeAdapter::begin_matrix(MORRASK_ATTRIBUTES14(matrix) attributes) {
     return mNodes.beginTransformation(mNodes.transformationLoader().createMatrix(), sidRecord(attributes));
 }
 
-bool Collada14NodeTreeAdapter::begin_scale(MORRASK_ATTRIBUTES14(scale) attributes) {
-    return mNodes.beginTransformation(mNodes.transformationLoader().createScale(), sidRecord(attributes));
-}
-
-bool Collada14NodeTreeAdapter::begin_skew(MORRASK_ATTRIBUTES14(skew) attributes) {
-    return mNodes.beginTransformation(mNodes.transformationLoader().createSkew(), sidRecord(attributes));
-}
-
-bool Collada14NodeTreeAdapter::begin_lookat(MORRASK_ATTRIBUTES14(lookat) attributes) {
-    return mNodes.beginTransformation(mNodes.transformationLoader().createLookat(), sidRecord(attributes));
-}
-
-bool Collada14NodeTreeAdapter::begin_instance_geometry(MORRASK_ATTRIBUTES14(instance_geometry) attributes) {
-    return mNodes.begin_instance_geometry(instanceRecord(attributes));
-}
-
-bool Collada14NodeTreeAdapter::begin_instance_camera(MORRASK_ATTRIBUTES14(instance_camera) attributes) {
-    return mNodes.begin_instance_camera(instanceRecord(attributes));
-}
-
-bool Collada14NodeTreeAdapter::begin_instance_light(MORRASK_ATTRIBUTES14(instance_light) attributes) {
-    return mNodes.begin_instance_light(instanceRecord(attributes));
-}
-
-bool Collada14NodeTreeAdapter::begin_instance_controller(MORRASK_ATTRIBUTES14(instance_controller) attributes) {
-    return mNodes.begin_instance_controller(instanceRecord(attributes));
-}
-
-bool Collada14NodeTreeAdapter::begin_instance_node(MORRASK_ATTRIBUTES14(instance_node) attributes) {
-    return mNodes.begin_instance_node(instanceNodeRecord(attributes));
-}
-
 bool Collada14NodeTreeAdapter::begin_instance_material(MORRASK_ATTRIBUTES14(instance_material) attributes) {
     return mNodes.begin_instance_material(instanceMaterialRecord(attributes));
-}
-
-bool Collada14NodeTreeAdapter::begin_bind_vertex_input(MORRASK_ATTRIBUTES14(bind_vertex_input) attributes) {
-    return mNodes.begin_bind_vertex_input(bindVertexInputRecord(attributes));
 }
 
 bool Collada14GeometryAdapter::begin_spline(MORRASK_ATTRIBUTES14(spline) attributes) {
     return mLoader.begin_spline(splineRecord(attributes));
 }
 
-bool Collada14SourceAdapter::begin_float_array(MORRASK_ATTRIBUTES14(float_array) attributes) {
-    return mSources.begin_float_array(floatArrayRecord(attributes));
-}
-
-bool Collada14SourceAdapter::begin_accessor(MORRASK_ATTRIBUTES14(accessor) attributes) {
-    return mSources.begin_accessor(accessorRecord(attributes));
-}
-
-bool Collada14SourceAdapter::begin_source(MORRASK_ATTRIBUTES14(source) attributes) {
-    mSources.setCurrentSourceId(idOf(attributes));
-    return true;
-}
-
 bool Collada14SourceAdapter::begin_param(MORRASK_ATTRIBUTES14(param) attributes) {
     return mSources.begin_param(paramRecord(attributes));
-}
-
-bool Collada14MeshAdapter::begin_source(MORRASK_ATTRIBUTES14(source) attributes) {
-    return mLoader.begin_source(sourceRecord(attributes));
-}
-
-bool Collada14MeshAdapter::begin_vertices(MORRASK_ATTRIBUTES14(vertices) attributes) {
-    return mLoader.begin_vertices(VerticesAttributes{idOf(attributes), nameOf(attributes)});
 }
 
 bool Collada14MeshAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) {
@@ -195,19 +120,6 @@ bool Collada14MeshAdapter::begin_input____InputLocalOffset(
     return mLoader.begin_offset_input(offsetInputRecord(attributes));
 }
 
-#define MORRASK_PRIMITIVE_BEGIN(element, kind)                                                     \
-    bool Collada14MeshAdapter::begin_##element(MORRASK_ATTRIBUTES14(element) attributes) {         \
-        return mLoader.begin_primitive(MeshGeometryLoader::kind, primitiveRecord(attributes));    \
-    }
-MORRASK_PRIMITIVE_BEGIN(lines, KIND_LINES)
-MORRASK_PRIMITIVE_BEGIN(linestrips, KIND_LINESTRIPS)
-MORRASK_PRIMITIVE_BEGIN(polygons, KIND_POLYGONS)
-MORRASK_PRIMITIVE_BEGIN(polylist, KIND_POLYLIST)
-MORRASK_PRIMITIVE_BEGIN(triangles, KIND_TRIANGLES)
-MORRASK_PRIMITIVE_BEGIN(trifans, KIND_TRIFANS)
-MORRASK_PRIMITIVE_BEGIN(tristrips, KIND_TRISTRIPS)
-#undef MORRASK_PRIMITIVE_BEGIN
-
 bool Collada14SplineAdapter::begin_source(MORRASK_ATTRIBUTES14(source) attributes) {
     return mLoader.begin_source(sourceRecord(attributes));
 }
@@ -218,51 +130,12 @@ bool Collada14SplineAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(inpu
 
 // ---- Material, effect, image, camera and light adapters
 
-
-bool Collada14MaterialsAdapter::begin_material(MORRASK_ATTRIBUTES14(material) attributes) {
-    return mLoader.begin_material(idNameRecord(idOf(attributes), nameOf(attributes)));
-}
-
-bool Collada14MaterialsAdapter::begin_instance_effect(MORRASK_ATTRIBUTES14(instance_effect) attributes) {
-    return mLoader.begin_instance_effect(instanceRecord(attributes));
-}
-
 bool Collada14ImagesAdapter::begin_image(MORRASK_ATTRIBUTES14(image) attributes) {
     return mLoader.begin_image(imageRecord(attributes));
 }
 
-bool Collada14CamerasAdapter::begin_camera(MORRASK_ATTRIBUTES14(camera) attributes) {
-    return mLoader.begin_camera(idNameRecord(idOf(attributes), nameOf(attributes)));
-}
-
-#define MORRASK_VALUE_BEGIN14(Adapter, element, value)                                  \
-    bool Adapter::begin_##element(MORRASK_ATTRIBUTES14(element) attributes) {           \
-        return mLoader.beginValue(value, sidRecord(attributes));                        \
-    }
-MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, xfov, Loader::XFOV)
-MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, yfov, Loader::YFOV)
-MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, xmag, Loader::XMAG)
-MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, ymag, Loader::YMAG)
-MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, aspect_ratio, Loader::ASPECT_RATIO)
-MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, znear, Loader::ZNEAR)
-MORRASK_VALUE_BEGIN14(Collada14CamerasAdapter, zfar, Loader::ZFAR)
-MORRASK_VALUE_BEGIN14(Collada14LightsAdapter, constant_attenuation, Loader::CONSTANT_ATTENUATION)
-MORRASK_VALUE_BEGIN14(Collada14LightsAdapter, linear_attenuation, Loader::LINEAR_ATTENUATION)
-MORRASK_VALUE_BEGIN14(Collada14LightsAdapter, quadratic_attenuation, Loader::QUADRATIC_ATTENUATION)
-MORRASK_VALUE_BEGIN14(Collada14LightsAdapter, falloff_angle, Loader::FALLOFF_ANGLE)
-MORRASK_VALUE_BEGIN14(Collada14LightsAdapter, falloff_exponent, Loader::FALLOFF_EXPONENT)
-#undef MORRASK_VALUE_BEGIN14
-
-bool Collada14LightsAdapter::begin_light(MORRASK_ATTRIBUTES14(light) attributes) {
-    return mLoader.begin_light(idNameRecord(idOf(attributes), nameOf(attributes)));
-}
-
 bool Collada14LightsAdapter::begin_color____TargetableFloat3(MORRASK_ATTRIBUTES14(color____TargetableFloat3) attributes) {
     return mLoader.begin_color(sidRecord(attributes));
-}
-
-bool Collada14EffectsAdapter::begin_effect(MORRASK_ATTRIBUTES14(effect) attributes) {
-    return mLoader.begin_effect(idNameRecord(idOf(attributes), nameOf(attributes)));
 }
 
 bool Collada14EffectsAdapter::begin_newparam____fx_newparam_common(
@@ -272,10 +145,6 @@ bool Collada14EffectsAdapter::begin_newparam____fx_newparam_common(
 
 bool Collada14EffectsAdapter::begin_newparam____cg_newparam(MORRASK_ATTRIBUTES14(newparam____cg_newparam) attributes) {
     return mLoader.begin_newparam_cg(sidRecord(attributes));
-}
-
-bool Collada14EffectsAdapter::begin_profile_COMMON(MORRASK_ATTRIBUTES14(profile_COMMON) attributes) {
-    return mLoader.begin_profile_COMMON(ProfileCommonAttributes{idOf(attributes)});
 }
 
 bool Collada14EffectsAdapter::begin_newparam____common_newparam_type(
@@ -339,64 +208,6 @@ bool Collada14EffectsAdapter::begin_common_color_or_texture_type____color(
 bool Collada14EffectsAdapter::begin_common_float_or_param_type____float(
     MORRASK_ATTRIBUTES14(common_float_or_param_type____float) attributes) {
     return mLoader.begin_float(sidRecord(attributes));
-}
-
-bool Collada14EffectsAdapter::begin_texture(MORRASK_ATTRIBUTES14(texture) attributes) {
-    return mLoader.begin_texture(textureRecord(attributes));
-}
-
-// ---- Animation and controller adapters
-
-
-bool Collada14AnimationsAdapter::begin_animation(MORRASK_ATTRIBUTES14(animation) attributes) {
-    return mLoader.begin_animation(idNameRecord(idOf(attributes), nameOf(attributes)));
-}
-
-bool Collada14AnimationsAdapter::begin_Name_array(MORRASK_ATTRIBUTES14(Name_array) attributes) {
-    return mLoader.begin_name_array(nameArrayRecord(attributes));
-}
-
-bool Collada14AnimationsAdapter::begin_sampler(MORRASK_ATTRIBUTES14(sampler) attributes) {
-    return mLoader.begin_sampler(samplerRecord(attributes));
-}
-
-bool Collada14AnimationsAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) {
-    const InputAttributes record = inputRecord(attributes);
-    return record.semantic != nullptr ? mLoader.begin_sampler_input(record) : true;
-}
-
-bool Collada14AnimationsAdapter::begin_channel(MORRASK_ATTRIBUTES14(channel) attributes) {
-    return mLoader.begin_channel(channelRecord(attributes));
-}
-
-bool Collada14ControllersAdapter::begin_controller(MORRASK_ATTRIBUTES14(controller) attributes) {
-    return mLoader.begin_controller(idNameRecord(idOf(attributes), nameOf(attributes)));
-}
-
-bool Collada14ControllersAdapter::begin_skin(MORRASK_ATTRIBUTES14(skin) attributes) {
-    return mLoader.begin_skin(skinRecord(attributes));
-}
-
-bool Collada14ControllersAdapter::begin_morph(MORRASK_ATTRIBUTES14(morph) attributes) {
-    return mLoader.begin_morph(morphRecord(attributes));
-}
-
-bool Collada14ControllersAdapter::begin_input____InputLocalOffset(
-    MORRASK_ATTRIBUTES14(input____InputLocalOffset) attributes) {
-    return mLoader.begin_offset_input(offsetInputRecord(attributes));
-}
-
-bool Collada14ControllersAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) {
-    const InputAttributes record = inputRecord(attributes);
-    return record.semantic != nullptr ? mLoader.begin_input(record) : true;
-}
-
-bool Collada14ControllersAdapter::begin_Name_array(MORRASK_ATTRIBUTES14(Name_array) attributes) {
-    return mLoader.begin_name_array(nameArrayRecord(attributes));
-}
-
-bool Collada14ControllersAdapter::begin_IDREF_array(MORRASK_ATTRIBUTES14(IDREF_array) attributes) {
-    return mLoader.begin_idref_array(nameArrayRecord(attributes));
 }
 
 // ---- Geometry sub-loaders (the adapter kind follows the document's version)

@@ -85,10 +85,6 @@ bool Collada15LoaderAdapter::begin_technique____technique_type(
     return mTarget.beginTechnique(techniqueRecord(attributes));
 }
 
-bool Collada15AssetAdapter::begin_unit(MORRASK_ATTRIBUTES15(unit) attributes) {
-    return mLoader.begin_unit(unitRecord(attributes));
-}
-
 bool Collada15SceneAdapter::begin_instance_visual_scene(MORRASK_ATTRIBUTES15(instance_visual_scene) attributes) {
     return mLoader.begin_instance_visual_scene(instanceRecord(attributes));
 }
@@ -102,40 +98,8 @@ bool Collada15SceneAdapter::begin_bind_joint_axis(MORRASK_ATTRIBUTES15(bind_join
     return mLoader.begin_bind_joint_axis(bindJointAxisRecord(attributes));
 }
 
-bool Collada15NodeTreeAdapter::begin_node(MORRASK_ATTRIBUTES15(node) attributes) {
-    return mNodes.begin_node(nodeRecord(attributes));
-}
-
-bool Collada15NodeTreeAdapter::begin_lookat(MORRASK_ATTRIBUTES15(lookat) attributes) {
-    return mNodes.beginTransformation(mNodes.transformationLoader().createLookat(), sidRecord(attributes));
-}
-
 bool Collada15NodeTreeAdapter::begin_matrix____matrix_type(MORRASK_ATTRIBUTES15(matrix____matrix_type) attributes) {
     return mNodes.beginTransformation(mNodes.transformationLoader().createMatrix(), sidRecord(attributes));
-}
-
-bool Collada15NodeTreeAdapter::begin_rotate(MORRASK_ATTRIBUTES15(rotate) attributes) {
-    return mNodes.beginTransformation(mNodes.transformationLoader().createRotate(), sidRecord(attributes));
-}
-
-bool Collada15NodeTreeAdapter::begin_scale(MORRASK_ATTRIBUTES15(scale) attributes) {
-    return mNodes.beginTransformation(mNodes.transformationLoader().createScale(), sidRecord(attributes));
-}
-
-bool Collada15NodeTreeAdapter::begin_skew(MORRASK_ATTRIBUTES15(skew) attributes) {
-    return mNodes.beginTransformation(mNodes.transformationLoader().createSkew(), sidRecord(attributes));
-}
-
-bool Collada15NodeTreeAdapter::begin_translate(MORRASK_ATTRIBUTES15(translate) attributes) {
-    return mNodes.beginTransformation(mNodes.transformationLoader().createTranslate(), sidRecord(attributes));
-}
-
-bool Collada15NodeTreeAdapter::begin_instance_camera(MORRASK_ATTRIBUTES15(instance_camera) attributes) {
-    return mNodes.begin_instance_camera(instanceRecord(attributes));
-}
-
-bool Collada15NodeTreeAdapter::begin_instance_controller(MORRASK_ATTRIBUTES15(instance_controller) attributes) {
-    return mNodes.begin_instance_controller(instanceRecord(attributes));
 }
 
 bool Collada15NodeTreeAdapter::begin_instance_material____instance_material_type(
@@ -143,48 +107,8 @@ bool Collada15NodeTreeAdapter::begin_instance_material____instance_material_type
     return mNodes.begin_instance_material(instanceMaterialRecord(attributes));
 }
 
-bool Collada15NodeTreeAdapter::begin_bind_vertex_input(MORRASK_ATTRIBUTES15(bind_vertex_input) attributes) {
-    return mNodes.begin_bind_vertex_input(bindVertexInputRecord(attributes));
-}
-
-bool Collada15NodeTreeAdapter::begin_instance_geometry(MORRASK_ATTRIBUTES15(instance_geometry) attributes) {
-    return mNodes.begin_instance_geometry(instanceRecord(attributes));
-}
-
-bool Collada15NodeTreeAdapter::begin_instance_light(MORRASK_ATTRIBUTES15(instance_light) attributes) {
-    return mNodes.begin_instance_light(instanceRecord(attributes));
-}
-
-bool Collada15NodeTreeAdapter::begin_instance_node(MORRASK_ATTRIBUTES15(instance_node) attributes) {
-    return mNodes.begin_instance_node(instanceNodeRecord(attributes));
-}
-
-bool Collada15SourceAdapter::begin_float_array(MORRASK_ATTRIBUTES15(float_array) attributes) {
-    return mSources.begin_float_array(floatArrayRecord(attributes));
-}
-
-bool Collada15SourceAdapter::begin_accessor(MORRASK_ATTRIBUTES15(accessor) attributes) {
-    return mSources.begin_accessor(accessorRecord(attributes));
-}
-
 bool Collada15SourceAdapter::begin_param____param_type(MORRASK_ATTRIBUTES15(param____param_type) attributes) {
     return mSources.begin_param(paramRecord(attributes));
-}
-
-bool Collada15SourceAdapter::begin_source(MORRASK_ATTRIBUTES15(source) attributes) {
-    // A source without id keeps the current id.
-    if (const char* id = idOf(attributes); id != nullptr) {
-        mSources.setCurrentSourceId(id);
-    }
-    return true;
-}
-
-bool Collada15MeshAdapter::begin_source(MORRASK_ATTRIBUTES15(source) attributes) {
-    return mLoader.begin_source(sourceRecord(attributes));
-}
-
-bool Collada15MeshAdapter::begin_vertices(MORRASK_ATTRIBUTES15(vertices) attributes) {
-    return mLoader.begin_vertices(VerticesAttributes{idOf(attributes), nameOf(attributes)});
 }
 
 bool Collada15MeshAdapter::begin_input____input_local_type(MORRASK_ATTRIBUTES15(input____input_local_type) attributes) {
@@ -196,66 +120,15 @@ bool Collada15MeshAdapter::begin_input____input_local_offset_type(
     return mLoader.begin_offset_input(offsetInputRecord(attributes));
 }
 
-#define MORRASK_PRIMITIVE_BEGIN15(element, kind)                                                   \
-    bool Collada15MeshAdapter::begin_##element(MORRASK_ATTRIBUTES15(element) attributes) {         \
-        return mLoader.begin_primitive(MeshGeometryLoader::kind, primitiveRecord(attributes));    \
-    }
-MORRASK_PRIMITIVE_BEGIN15(lines, KIND_LINES)
-MORRASK_PRIMITIVE_BEGIN15(linestrips, KIND_LINESTRIPS)
-MORRASK_PRIMITIVE_BEGIN15(polygons, KIND_POLYGONS)
-MORRASK_PRIMITIVE_BEGIN15(polylist, KIND_POLYLIST)
-MORRASK_PRIMITIVE_BEGIN15(triangles, KIND_TRIANGLES)
-MORRASK_PRIMITIVE_BEGIN15(trifans, KIND_TRIFANS)
-MORRASK_PRIMITIVE_BEGIN15(tristrips, KIND_TRISTRIPS)
-#undef MORRASK_PRIMITIVE_BEGIN15
-
 // ---- Material, effect, image, camera and light adapters
-
-bool Collada15MaterialsAdapter::begin_material(MORRASK_ATTRIBUTES15(material) attributes) {
-    return mLoader.begin_material(idNameRecord(idOf(attributes), nameOf(attributes)));
-}
-
-bool Collada15MaterialsAdapter::begin_instance_effect(MORRASK_ATTRIBUTES15(instance_effect) attributes) {
-    return mLoader.begin_instance_effect(instanceRecord(attributes));
-}
 
 bool Collada15ImagesAdapter::begin_image____image_type(MORRASK_ATTRIBUTES15(image____image_type) attributes) {
     return mLoader.begin_image(imageRecord(attributes));
 }
 
-bool Collada15CamerasAdapter::begin_camera(MORRASK_ATTRIBUTES15(camera) attributes) {
-    return mLoader.begin_camera(idNameRecord(idOf(attributes), nameOf(attributes)));
-}
-
-#define MORRASK_VALUE_BEGIN15(Adapter, element, value)                                  \
-    bool Adapter::begin_##element(MORRASK_ATTRIBUTES15(element) attributes) {           \
-        return mLoader.beginValue(value, sidRecord(attributes));                        \
-    }
-MORRASK_VALUE_BEGIN15(Collada15CamerasAdapter, xfov, Loader::XFOV)
-MORRASK_VALUE_BEGIN15(Collada15CamerasAdapter, yfov, Loader::YFOV)
-MORRASK_VALUE_BEGIN15(Collada15CamerasAdapter, xmag, Loader::XMAG)
-MORRASK_VALUE_BEGIN15(Collada15CamerasAdapter, ymag, Loader::YMAG)
-MORRASK_VALUE_BEGIN15(Collada15CamerasAdapter, aspect_ratio, Loader::ASPECT_RATIO)
-MORRASK_VALUE_BEGIN15(Collada15CamerasAdapter, znear, Loader::ZNEAR)
-MORRASK_VALUE_BEGIN15(Collada15CamerasAdapter, zfar, Loader::ZFAR)
-MORRASK_VALUE_BEGIN15(Collada15LightsAdapter, constant_attenuation, Loader::CONSTANT_ATTENUATION)
-MORRASK_VALUE_BEGIN15(Collada15LightsAdapter, linear_attenuation, Loader::LINEAR_ATTENUATION)
-MORRASK_VALUE_BEGIN15(Collada15LightsAdapter, quadratic_attenuation, Loader::QUADRATIC_ATTENUATION)
-MORRASK_VALUE_BEGIN15(Collada15LightsAdapter, falloff_angle, Loader::FALLOFF_ANGLE)
-MORRASK_VALUE_BEGIN15(Collada15LightsAdapter, falloff_exponent, Loader::FALLOFF_EXPONENT)
-#undef MORRASK_VALUE_BEGIN15
-
-bool Collada15LightsAdapter::begin_light(MORRASK_ATTRIBUTES15(light) attributes) {
-    return mLoader.begin_light(idNameRecord(idOf(attributes), nameOf(attributes)));
-}
-
 bool Collada15LightsAdapter::begin_color____targetable_float3_type(
     MORRASK_ATTRIBUTES15(color____targetable_float3_type) attributes) {
     return mLoader.begin_color(sidRecord(attributes));
-}
-
-bool Collada15EffectsAdapter::begin_effect(MORRASK_ATTRIBUTES15(effect) attributes) {
-    return mLoader.begin_effect(idNameRecord(idOf(attributes), nameOf(attributes)));
 }
 
 bool Collada15EffectsAdapter::begin_newparam____fx_newparam_type(
@@ -298,10 +171,6 @@ bool Collada15EffectsAdapter::data_wrap_t____fx_sampler_wrap_enum(uint32_t value
     return mLoader.data_wrap_t(wrapValue15(value));
 }
 
-bool Collada15EffectsAdapter::begin_profile_COMMON(MORRASK_ATTRIBUTES15(profile_COMMON) attributes) {
-    return mLoader.begin_profile_COMMON(ProfileCommonAttributes{idOf(attributes)});
-}
-
 bool Collada15EffectsAdapter::begin_newparam____fx_common_newparam_type(
     MORRASK_ATTRIBUTES15(newparam____fx_common_newparam_type) attributes) {
     return mLoader.begin_newparam_common(sidRecord(attributes));
@@ -324,65 +193,6 @@ bool Collada15EffectsAdapter::begin_fx_common_color_or_texture_type____color(
 bool Collada15EffectsAdapter::begin_fx_common_float_or_param_type____float(
     MORRASK_ATTRIBUTES15(fx_common_float_or_param_type____float) attributes) {
     return mLoader.begin_float(sidRecord(attributes));
-}
-
-bool Collada15EffectsAdapter::begin_texture(MORRASK_ATTRIBUTES15(texture) attributes) {
-    return mLoader.begin_texture(textureRecord(attributes));
-}
-
-// ---- Animation and controller adapters
-
-bool Collada15AnimationsAdapter::begin_animation(MORRASK_ATTRIBUTES15(animation) attributes) {
-    return mLoader.begin_animation(idNameRecord(idOf(attributes), nameOf(attributes)));
-}
-
-bool Collada15AnimationsAdapter::begin_Name_array(MORRASK_ATTRIBUTES15(Name_array) attributes) {
-    return mLoader.begin_name_array(nameArrayRecord(attributes));
-}
-
-bool Collada15AnimationsAdapter::begin_sampler(MORRASK_ATTRIBUTES15(sampler) attributes) {
-    return mLoader.begin_sampler(samplerRecord(attributes));
-}
-
-bool Collada15AnimationsAdapter::begin_input____input_local_type(
-    MORRASK_ATTRIBUTES15(input____input_local_type) attributes) {
-    const InputAttributes record = inputRecord(attributes);
-    return record.semantic != nullptr ? mLoader.begin_sampler_input(record) : true;
-}
-
-bool Collada15AnimationsAdapter::begin_channel(MORRASK_ATTRIBUTES15(channel) attributes) {
-    return mLoader.begin_channel(channelRecord(attributes));
-}
-
-bool Collada15ControllersAdapter::begin_IDREF_array(MORRASK_ATTRIBUTES15(IDREF_array) attributes) {
-    return mLoader.begin_idref_array(nameArrayRecord(attributes));
-}
-
-bool Collada15ControllersAdapter::begin_Name_array(MORRASK_ATTRIBUTES15(Name_array) attributes) {
-    return mLoader.begin_name_array(nameArrayRecord(attributes));
-}
-
-bool Collada15ControllersAdapter::begin_input____input_local_type(
-    MORRASK_ATTRIBUTES15(input____input_local_type) attributes) {
-    const InputAttributes record = inputRecord(attributes);
-    return record.semantic != nullptr ? mLoader.begin_input(record) : true;
-}
-
-bool Collada15ControllersAdapter::begin_controller(MORRASK_ATTRIBUTES15(controller) attributes) {
-    return mLoader.begin_controller(idNameRecord(idOf(attributes), nameOf(attributes)));
-}
-
-bool Collada15ControllersAdapter::begin_skin(MORRASK_ATTRIBUTES15(skin) attributes) {
-    return mLoader.begin_skin(skinRecord(attributes));
-}
-
-bool Collada15ControllersAdapter::begin_input____input_local_offset_type(
-    MORRASK_ATTRIBUTES15(input____input_local_offset_type) attributes) {
-    return mLoader.begin_offset_input(offsetInputRecord(attributes));
-}
-
-bool Collada15ControllersAdapter::begin_morph(MORRASK_ATTRIBUTES15(morph) attributes) {
-    return mLoader.begin_morph(morphRecord(attributes));
 }
 
 }  // namespace Morrask
