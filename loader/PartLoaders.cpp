@@ -1,6 +1,7 @@
 #include "loader/PartLoaders.h"
 
 #include "loader/DocumentProcessor.h"
+#include "loader/LibraryLoaders.h"
 #include "loader/SourceLoaders.h"
 
 namespace Morrask {
@@ -310,11 +311,21 @@ bool NodeTreeLoader::begin_node(const NodeAttributes& attributes) {
     }
     if (mNodeStack.empty()) {
         handleRootNode(node);
+        if (sidNode != nullptr) {
+            mRootSidNodes.push_back(sidNode);
+        }
     } else {
         mNodeStack.back()->childNodes.append(node);
     }
     mNodeStack.push_back(node);
     return true;
+}
+
+void NodeTreeLoader::forgetSidTargets() {
+    for (SidTreeNode* node : mRootSidNodes) {
+        clearSidTargets(node);
+    }
+    mRootSidNodes.clear();
 }
 
 bool NodeTreeLoader::end_node() {
@@ -490,6 +501,12 @@ VisualSceneLoader::VisualSceneLoader(IFilePartLoader* caller, const char* id)
     mOwner = this;
 }
 
+VisualSceneLoader::~VisualSceneLoader() {
+    if (mVisualScene) {
+        forgetSidTargets();
+    }
+}
+
 Daskel::UniqueId VisualSceneLoader::getExtraDataUniqueId() const {
     const Daskel::UniqueId instance = currentBindingInstanceId();
     if (instance.isValid()) {
@@ -513,6 +530,12 @@ bool VisualSceneLoader::end_visual_scene() {
 LibraryNodesLoader::LibraryNodesLoader(IFilePartLoader* caller)
     : PartLoaderBase(caller), mLibraryNodes(std::make_unique<Daskel::LibraryNodes>()) {
     mOwner = this;
+}
+
+LibraryNodesLoader::~LibraryNodesLoader() {
+    if (mLibraryNodes) {
+        forgetSidTargets();
+    }
 }
 
 Daskel::UniqueId LibraryNodesLoader::getExtraDataUniqueId() const {

@@ -153,6 +153,9 @@ public:
     bool data_skeleton(Orvane::URI value);
     // Receives each root node at its begin.
     virtual void handleRootNode(Daskel::Node* node) = 0;
+    // For a tree its owner drops unwritten: the SID nodes of its nodes and transformations
+    // no longer point at them.
+    void forgetSidTargets();
 
 protected:
     Daskel::UniqueId resolveInstanceTarget(const Orvane::URI& url, Daskel::ClassId classId);
@@ -170,11 +173,15 @@ protected:
     std::set<Daskel::TextureCoordinateBinding, TextureCoordinateBindingLess> mTextureCoordinateBindings;
     MaterialSymbolTable* mMaterialSymbols = nullptr;
     std::vector<Orvane::URI>* mSkeletons = nullptr;
+    // The SID nodes of the root nodes, under which all others are.
+    std::vector<SidTreeNode*> mRootSidNodes;
 };
 
 class VisualSceneLoader : public PartLoaderBase, public NodeTreeLoader {
 public:
     VisualSceneLoader(IFilePartLoader* caller, const char* id);
+    // A scene left open by a stopped parse is dropped with its nodes.
+    ~VisualSceneLoader() override;
 
     Daskel::UniqueId getExtraDataUniqueId() const override;
     bool end_visual_scene();
@@ -187,6 +194,7 @@ private:
 class LibraryNodesLoader : public PartLoaderBase, public NodeTreeLoader {
 public:
     explicit LibraryNodesLoader(IFilePartLoader* caller);
+    ~LibraryNodesLoader() override;
 
     Daskel::UniqueId getExtraDataUniqueId() const override;
     bool end_library_nodes();
