@@ -2,8 +2,8 @@
 // document of the runtime benchmark in a schema-valid 1.4 frame (9 million floats,
 // 3 million indices) and an element-heavy node tree (200,000 nodes with a
 // transformation, an instance and an extra each).
+#include "bench/common/SchemaParse.h"
 #include "parser/collada14/Collada14SchemaParser.h"
-#include "parser/runtime/LibxmlSaxAdapter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,40 +101,9 @@ void generateNodes() {
     finish(gNodes, file);
 }
 
-struct CountingErrors : ParserErrorHandler {
-    bool handleError(const ParseErrorRecord&) override {
-        ++count;
-        return false;
-    }
-    uint64_t count = 0;
-};
-
-struct Ignoring : UnknownElementHandler {
-    bool elementBegin(const char*, const char**) override { return true; }
-    bool elementEnd(const char*) override { return true; }
-    bool textData(const char*, uint64_t) override { return true; }
-};
-
-// state.range(0): 1 with the checks, 0 without.
 void parse(benchmark::State& state, const Document& document) {
-    for (auto _ : state) {
-        Collada14Callbacks callbacks;
-        CountingErrors errors;
-        Ignoring unknown;
-        Collada14SchemaParser parser(&callbacks, &errors);
-        buildFullHandlerMap14(parser);
-        fillNameMap14(parser);
-        parser.unknownElementHandler = &unknown;
-        parser.validate = state.range(0) != 0;
-        LibxmlSaxAdapter adapter;
-        adapter.handler = &parser;
-        parser.saxParser = &adapter;
-        if (!adapter.parseFile(document.path.c_str()) || errors.count != 0) {
-            state.SkipWithError("parse failed or reported errors");
-            return;
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size));
+    benchtext::parseSchemaDocument<Collada14SchemaParser, Collada14Callbacks, &buildFullHandlerMap14, &fillNameMap14>(
+        state, document.path, document.size);
 }
 
 void BM_Collada14Mesh(benchmark::State& state) {

@@ -278,6 +278,9 @@ TEST(Collada15HandlerCases, Images) {
                   {"=library_images__image__init_from__hex X:[255 0 171]",
                    "=library_images__image__init_from__hex X:[18 52]"}},
                  {"<init_from><hex format=\"RAW\">zz 00</hex></init_from>", {"3 hex zz 00"}, {}},
+                 // An odd digit count is no octet string.
+                 {"<init_from><hex format=\"RAW\">0a 7</hex></init_from>", {"3 hex 7"},
+                  {"=library_images__image__init_from__hex X:[10]"}},
                  {"<init_from><hex>00</hex></init_from>", {"6 hex"}, {}},
                  {"<create_2d><size_exact width=\"12px\" height=\"-1\"/>"
                   "<unnormalized a=\"1\" b=\"2\">x</unnormalized><array length=\"x\"/>"

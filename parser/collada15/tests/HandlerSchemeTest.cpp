@@ -42,7 +42,7 @@ struct Capture : Collada15RecordingCallbacks {
 
     bool begin_COLLADA(const Collada15AttributeData_COLLADA* a) override {
         version = a->version;
-        base = a->xml_base.getURIString();
+        base = a->base.getURIString();
         return Collada15RecordingCallbacks::begin_COLLADA(a);
     }
     bool begin_float_array(const Collada15AttributeData_float_array* a) override {

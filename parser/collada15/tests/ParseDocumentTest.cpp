@@ -16,21 +16,6 @@ namespace {
 
 const std::string kData = std::string(VELLANOR_SOURCE_DIR) + "/parser/collada15/tests/data/";
 
-const char* nameOf(const xmlNode* node) {
-    return reinterpret_cast<const char*>(node->name);
-}
-
-// The parents whose content the schema leaves open: a technique outside the profiles, the
-// content of unnormalized and of annotation_xml.
-bool isOpenContentParent(const xmlNode* node) {
-    const char* name = nameOf(node);
-    if (std::strcmp(name, "unnormalized") == 0 || std::strcmp(name, "annotation_xml") == 0) {
-        return true;
-    }
-    return std::strcmp(name, "technique") == 0 && node->parent != nullptr &&
-           std::strncmp(nameOf(node->parent), "profile_", 8) != 0;
-}
-
 class SchemaValidDocuments : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SchemaValidDocuments, EveryElementReachesItsGeneratedType) {

@@ -5,7 +5,10 @@
 #include "parser/collada15/Collada15RecordingCallbacks.h"
 #include "parser/collada15/Collada15SchemaParser.h"
 
+#include <libxml/tree.h>
+
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,17 @@ using ParserSession = collada14test::BasicParserSession<Collada15Version>;
 
 inline void runParse(ParseRun& run, const std::string& textOrPath, bool fromFile) {
     run.parse(textOrPath, fromFile);
+}
+
+// The parents whose content the schema leaves open: a technique outside the profiles, the
+// content of unnormalized and of annotation_xml.
+inline bool isOpenContentParent(const xmlNode* node) {
+    const char* name = reinterpret_cast<const char*>(node->name);
+    if (std::strcmp(name, "unnormalized") == 0 || std::strcmp(name, "annotation_xml") == 0) {
+        return true;
+    }
+    return std::strcmp(name, "technique") == 0 && node->parent != nullptr &&
+           std::strncmp(reinterpret_cast<const char*>(node->parent->name), "profile_", 8) != 0;
 }
 
 inline const char* const kNamespace = "http://www.collada.org/2008/03/COLLADASchema";

@@ -504,16 +504,16 @@ def _default_record_lifetime(ctx: Context) -> List[str]:
 
 def _collect_all_handlers(ctx: Context, t: ElementType, check: str) -> List[str]:
     """parseAttributes and releaseAttributes of a type that keeps every attribute as a pair."""
-    p, i, struct = ctx.parser, t.ident, ctx.struct_of(t)
+    p, i, struct, array = ctx.parser, t.ident, ctx.struct_of(t), ctx.schema.collect_field(t.ident)
     return [f"bool {p}::parseAttributes_{i}(SchemaParserDispatcher& parser, const char**& attributes, "
             "void** attributeData, void**) {",
             f"    if (parser.validate && !{check}) {{", "        return false;", "    }",
             f"    void* block = parser.attributeStack.allocate(sizeof({struct}));",
             "    if (block == nullptr) {", "        return parser.failStackExhausted();", "    }",
             f"    auto* record = new (block) {struct}();", "    *attributeData = record;",
-            "    return collectAttributePairs(parser, attributes, record->attributes);", "}", "",
+            f"    return collectAttributePairs(parser, attributes, record->{array});", "}", "",
             f"bool {p}::releaseAttributes_{i}(SchemaParserDispatcher& parser, void* attributeData) {{",
-            f"    if (static_cast<{struct}*>(attributeData)->attributes.data != nullptr) {{",
+            f"    if (static_cast<{struct}*>(attributeData)->{array}.data != nullptr) {{",
             "        parser.attributeStack.deallocate();", "    }", "    return true;", "}", ""]
 
 
@@ -624,7 +624,7 @@ def emit_attribute_data(ctx: Context) -> Dict[str, str]:
         if t.ident in s.collect_all:
             struct = ctx.struct_of(t)
             h += [f"// Every attribute of {t.name}: name and value pairs in document order.",
-                  f"struct {struct} {{", "    ParserArray<const char*> attributes;", "};", ""]
+                  f"struct {struct} {{", f"    ParserArray<const char*> {s.collect_field(t.ident)};", "};", ""]
             continue
         if not attrs:
             continue
@@ -892,10 +892,11 @@ def emit_call_log(ctx: Context) -> Dict[str, str]:
             c.append(f"bool {name}::begin_{t.ident}(const {arg}* attributes) {{")
             c += ["    ++begins;", f'    std::string o = "+{local} {t.ident}";']
             if t.ident in s.collect_all:
+                array = f"r.{s.collect_field(t.ident)}"
                 c += ["    const auto& r = *attributes;",
-                      "    for (std::size_t k = 0; k + 1 < r.attributes.size; k += 2) {",
-                      "        o += ' ';", "        o += r.attributes.data[k];", '        o += "=s:";',
-                      "        item(o, r.attributes.data[k + 1]);", "    }"]
+                      f"    for (std::size_t k = 0; k + 1 < {array}.size; k += 2) {{",
+                      "        o += ' ';", f"        o += {array}.data[k];", '        o += "=s:";',
+                      f"        item(o, {array}.data[k + 1]);", "    }"]
             elif ctx.struct_of(t):
                 bits = presence_bits(ctx.attrs(t))
                 c.append("    const auto& r = *attributes;")

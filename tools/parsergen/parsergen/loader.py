@@ -8,13 +8,13 @@ comment, words are separated by blanks.
        [end|pop] [ns=<alias>]           (end/pop: the validateEnd the type list gives; ns: a type-namespace)
   type-namespace <alias> <uri>          (the namespace of the types that name the alias)
   enum <table> <literal>...             (literals in the order of their values)
-  attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>] [length=<N>]
+  attr <type> <name> <kind> [required] [default=<text>] [enum=<table>] [check=<name>] [length=<N>] [field=<name>]
        [min-inclusive=<x>] [max-inclusive=<x>] [max-exclusive=<x>]
                                         (quotes allowed: default="0 0 1"; bounds tested after the conversion)
   state <type> <value kind> [default=<text>] [enum=<table>] [length=<N>] [range=<lo>,<hi>]
         [index=required|optional [index-below=<N>]]
                                         (a render state: attributes value, param and index)
-  attributes <type> skip-namespace-declarations [segment-prefix]|collect-all
+  attributes <type> skip-namespace-declarations [segment-prefix]|collect-all [field=<name>]
                                         (collect-all: every attribute as a name and value pair, unchecked)
   custom <type> <slot>...               (handlers written by hand: parseAttributes checkOpen checkClose
                                          validateEnd data releaseAttributes)
@@ -246,7 +246,7 @@ class _Reader:
     BOUND_OPTIONS = ("min-inclusive", "max-inclusive", "max-exclusive")
 
     def _add_attribute(self, ident, name, kind, opts, where):
-        allowed = {"required", "default", "enum", "check", "length"} | set(self.BOUND_OPTIONS)
+        allowed = {"required", "default", "enum", "check", "length", "field"} | set(self.BOUND_OPTIONS)
         if set(opts) - allowed:
             raise DefError(f"{where}: unknown option '{sorted(set(opts) - allowed)[0]}'")
         if "length" in opts and (not kind.startswith("list:") or kind == "list:string"):
@@ -265,13 +265,16 @@ class _Reader:
             raise DefError(f"{where}: unknown attribute kind '{kind}'")
         if (kind == "enum") != bool(opts.get("enum")):
             raise DefError(f"{where}: enum= is given exactly for kind enum")
+        if "field" in opts and not re.fullmatch(r"[A-Za-z_]\w*", opts["field"]):
+            raise DefError(f"{where}: field= names a C++ field")
         attrs = self.schema.attributes.setdefault(ident, [])
         if any(a.name == name for a in attrs):
             raise DefError(f"{where}: attribute {name} of {ident} given twice")
         attrs.append(Attribute(ident, name, kind, "required" in opts, opts.get("default"), opts.get("enum", ""),
                                where, opts.get("check", ""),
                                _int(opts["length"], where) if "length" in opts else None,
-                               bounds.get("min-inclusive"), bounds.get("max-inclusive"), bounds.get("max-exclusive")))
+                               bounds.get("min-inclusive"), bounds.get("max-inclusive"), bounds.get("max-exclusive"),
+                               opts.get("field", "")))
 
     # The render-state family: `value` of the state's kind, `param` naming a parameter
     # that supplies it instead, and `index` on the states that address a light or plane.
@@ -303,11 +306,14 @@ class _Reader:
 
     def kw_attributes(self, w, where, base, line):
         segment = len(w) == 3 and w[1] == "skip-namespace-declarations" and w[2] == "segment-prefix"
-        if not segment and (len(w) != 2 or w[1] not in ("skip-namespace-declarations", "collect-all")):
+        named = len(w) == 3 and w[1] == "collect-all" and re.fullmatch(r"field=[A-Za-z_]\w*", w[2]) is not None
+        if not (segment or named) and (len(w) != 2 or w[1] not in ("skip-namespace-declarations", "collect-all")):
             raise DefError(f"{where}: attributes takes a type and skip-namespace-declarations [segment-prefix] "
-                           "or collect-all")
+                           "or collect-all [field=<name>]")
         if segment:
             self.schema.segment_prefix += (w[0],)
+        if named:
+            self.schema.collect_fields[w[0]] = w[2][len("field="):]
         if w[1] == "collect-all":
             self.schema.collect_all += (w[0],)
         else:

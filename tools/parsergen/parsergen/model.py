@@ -123,9 +123,12 @@ class Attribute:
     min_inclusive: Optional[str] = None   # numeric bounds, tested after the conversion
     max_inclusive: Optional[str] = None
     max_exclusive: Optional[str] = None
+    field_name: str = ""      # the field where it is not named after the attribute
 
     @property
     def field(self) -> str:
+        if self.field_name:
+            return self.field_name
         # A name that is a C++ keyword ("operator") gets a trailing underscore.
         name = self.name.replace(":", "_")
         return name + "_" if name in CPP_KEYWORDS else name
@@ -164,6 +167,11 @@ class Schema:
     segment_prefix: Tuple[str, ...] = ()
     # Types whose record holds every attribute as name and value pairs, nothing checked.
     collect_all: Tuple[str, ...] = ()
+    # The array field of such a record where it is not "attributes": ident -> field.
+    collect_fields: Dict[str, str] = field(default_factory=dict)
+
+    def collect_field(self, ident: str) -> str:
+        return self.collect_fields.get(ident, "attributes")
     # Handlers written by hand for a type: ident -> slots (parseAttributes, checkOpen, ...).
     custom: Dict[str, Tuple[str, ...]] = field(default_factory=dict)
     # Rule checks (value-check lines) of every number of a type's content: ident -> check.

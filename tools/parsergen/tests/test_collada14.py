@@ -163,22 +163,29 @@ def xsd_attributes(xsd, node, out, own_first=False, with_decl=False):
     return out
 
 
+def schema_declarations(data, xsd_name):
+    """The description, the problems of the derivation, the schema and the first declaration of
+    each generated type."""
+    sys.path.insert(0, TOOL)
+    from xsd_rows import XS, derive_declarations
+    schema = loader.load(data)
+    _, _, problems, xsd, ident_of_decl = derive_declarations(
+        os.path.join(XSD, xsd_name), os.path.join(os.path.dirname(data), "types.def"))
+    decls = {}
+    for decl in xsd.root.iter(XS + "element"):
+        ident = ident_of_decl.get(id(decl))
+        if ident is not None:
+            decls.setdefault(ident, decl)
+    return schema, problems, xsd, decls
+
+
 @unittest.skipUnless(os.path.exists(os.path.join(XSD, "collada-1.4.1.xsd")), "no schema folder")
 class HandlersFromXsdTest(unittest.TestCase):
     """Every type against the schema declaration it stands for: no handler left at the default."""
 
     @classmethod
     def setUpClass(cls):
-        sys.path.insert(0, TOOL)
-        from xsd_rows import XS, derive_declarations
-        cls.schema = loader.load(DATA)
-        _, _, cls.problems, cls.xsd, ident_of_decl = derive_declarations(
-            os.path.join(XSD, "collada-1.4.1.xsd"), os.path.join(os.path.dirname(DATA), "types.def"))
-        cls.decls = {}
-        for decl in cls.xsd.root.iter(XS + "element"):
-            ident = ident_of_decl.get(id(decl))
-            if ident is not None:
-                cls.decls.setdefault(ident, decl)
+        cls.schema, cls.problems, cls.xsd, cls.decls = schema_declarations(DATA, "collada-1.4.1.xsd")
 
     def test_text_content_where_the_declaration_has_text(self):
         from xsd_rows import XS

@@ -1,11 +1,10 @@
 """The real 1.5 description against the published 1.5 schema: attributes and text content."""
 import os
-import sys
 import unittest
 
 from parsergen import loader
 
-from .test_collada14 import REPO, TOOL, XSD, xsd_attributes
+from .test_collada14 import REPO, XSD, schema_declarations, xsd_attributes
 
 DATA = os.path.join(REPO, "parser", "collada15", "schema", "collada15.def")
 
@@ -34,16 +33,7 @@ class Handlers15FromXsdTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        sys.path.insert(0, TOOL)
-        from xsd_rows import XS, derive_declarations
-        cls.schema = loader.load(DATA)
-        _, _, cls.problems, cls.xsd, ident_of_decl = derive_declarations(
-            os.path.join(XSD, "collada-1.5.xsd"), os.path.join(os.path.dirname(DATA), "types.def"))
-        cls.decls = {}
-        for decl in cls.xsd.root.iter(XS + "element"):
-            ident = ident_of_decl.get(id(decl))
-            if ident is not None:
-                cls.decls.setdefault(ident, decl)
+        cls.schema, cls.problems, cls.xsd, cls.decls = schema_declarations(DATA, "collada-1.5.xsd")
         cls.types = handled_here(cls.schema)
 
     def declared(self, t):

@@ -296,6 +296,7 @@ class ListCheckEmitTest(DefFixture):
     def test_list_and_collect_all_errors(self):
         cases = [
             (GOOD + "attributes child collect-all\n", "collect-all type 'child' must exist, own its array"),
+            (GOOD + "attributes leaf collect-all field=1x\n", "attributes takes a type"),
         ]
         for text, message in cases:
             with self.subTest(message=message):
@@ -308,6 +309,15 @@ class ListCheckEmitTest(DefFixture):
                       files["MiniAttributeData.h"])
         self.assertIn("return collectAttributePairs(parser, attributes, record->attributes);",
                       files["MiniHandlers0.cpp"])
+        released = GOOD.replace("type child id=2 content=text", "type child id=2 content=text release")
+        renamed = emit_cpp.emit_all(loader.load(self.write(released + "attr child xml:base uri field=base\n")),
+                                    "0" * 64, 1, "mini")
+        self.assertIn("    Orvane::URI base;", renamed["MiniAttributeData.h"])
+        named = emit_cpp.emit_all(loader.load(self.write(GOOD + "attributes leaf collect-all field=anyAttributes\n")),
+                                  "0" * 64, 1, "mini")
+        self.assertIn("    ParserArray<const char*> anyAttributes;\n};", named["MiniAttributeData.h"])
+        self.assertIn("if (static_cast<MiniAttributeData_leaf*>(attributeData)->anyAttributes.data != nullptr) {",
+                      named["MiniHandlers0.cpp"])
 
 
 class ValidationEmitTest(DefFixture):
