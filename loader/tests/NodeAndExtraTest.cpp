@@ -16,42 +16,6 @@ using namespace LoaderTest;
 
 namespace {
 
-class RecordingExtraHandler : public Morrask::IExtraDataCallbackHandler {
-public:
-    explicit RecordingExtraHandler(std::string accepted) : mAccepted(std::move(accepted)) {}
-    bool elementBegin(const char* name, const char**) override {
-        events.push_back(std::string("<") + name);
-        return true;
-    }
-    bool elementEnd(const char* name) override {
-        events.push_back(std::string("</") + name);
-        return true;
-    }
-    bool textData(const char* text, uint64_t length) override {
-        const std::string piece(text, length);
-        if (piece.find_first_not_of(" \n\t") != std::string::npos) {
-            events.push_back(piece);
-        }
-        return true;
-    }
-    bool parseElement(const char* profile, const uint32_t& elementHash, const Daskel::UniqueId& uniqueId,
-                      Daskel::Object* object) override {
-        offers.push_back({profile, elementHash, uniqueId, object != nullptr});
-        return profile == mAccepted;
-    }
-    struct Offer {
-        std::string profile;
-        uint32_t elementHash;
-        Daskel::UniqueId uniqueId;
-        bool hasObject;
-    };
-    std::vector<Offer> offers;
-    std::vector<std::string> events;
-
-private:
-    std::string mAccepted;
-};
-
 const char* const EXTRAS = R"(
 <library_visual_scenes><visual_scene id="w">
   <node id="n"><extra><technique profile="MINE"><flag>1</flag></technique></extra></node>
@@ -222,4 +186,28 @@ TEST(PostProcessing, EqualSkinControllersAreWrittenOnce) {
     ASSERT_EQ(errors.errors.size(), 4u);
     EXPECT_EQ(errors.errors[0].message,
               "Error: ERROR_UNRESOLVED_REFERENCE: Could not resolve sid \"nothing\" referenced in skin controller.");
+}
+
+TEST(NodeLoader, ATreeLeftOpenByAStoppedParseLeavesNoTargets) {
+    // The bad number stops the parse inside the node, after its translate was registered.
+    const std::string body =
+        "<library_visual_scenes><visual_scene id=\"w\"><node id=\"n\"><translate sid=\"t\">0 0 0</translate>"
+        "<scale>x</scale></node></visual_scene></library_visual_scenes>";
+    for (const std::string& text : {document14(body), document15(body)}) {
+        RecordingErrors errors;
+        errors.stop = true;
+        Morrask::DocumentLoader loader(&errors);
+        RecordingWriter writer;
+        loadText(loader, writer, text);
+        ASSERT_FALSE(errors.errors.empty()) << text;
+        EXPECT_TRUE(loader.pendingVisualScenes().empty());
+        Morrask::SaxParserErrorHandler errorAdapter(nullptr);
+        Morrask::ObjectKindFlags loadedKinds = 0;
+        Morrask::DocumentPostProcessor processor(loader, errorAdapter, Morrask::ObjectKinds::ALL, loadedKinds);
+        for (const char* address : {"n", "n/t"}) {
+            Morrask::SidTreeNode* node = processor.resolveSid(Morrask::SidAddress(address));
+            ASSERT_NE(node, nullptr) << address;
+            EXPECT_EQ(node->getTarget(), nullptr) << address;
+        }
+    }
 }
