@@ -1,265 +1,16 @@
 #include "loader/Collada14Loaders.h"
 
 #include "loader/Collada14LibraryAdapters.h"
+#include "loader/Collada15Loaders.h"
 
+#include "loader/AdapterRecords.h"
 #include "loader/DocumentProcessor.h"
+
 
 namespace Morrask {
 
-namespace {
+using namespace records;
 
-// Attribute data arrives as the generated struct of the element type; while a type
-// has no struct its callback receives an untyped pointer and the record keeps its
-// defaults.
-template <typename P>
-constexpr bool hasData = !std::is_same_v<P, const void*>;
-
-template <typename P>
-SidAttributes sidRecord(P a) {
-    SidAttributes r;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            r.sid = a->sid;
-        }
-    }
-    return r;
-}
-
-template <typename P>
-const char* idOf(P a) {
-    if constexpr (hasData<P>) {
-        return a != nullptr ? a->id : nullptr;
-    }
-    return nullptr;
-}
-
-template <typename P>
-const char* nameOf(P a) {
-    if constexpr (hasData<P>) {
-        return a != nullptr ? a->name : nullptr;
-    }
-    return nullptr;
-}
-
-template <typename P>
-InstanceAttributes instanceRecord(P a) {
-    InstanceAttributes r;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            if ((a->presentAttributes & 0x1u) != 0) {
-                r.url = a->url;
-                r.presentAttributes |= InstanceAttributes::URL_PRESENT;
-            }
-            r.sid = a->sid;
-            r.name = a->name;
-        }
-    }
-    return r;
-}
-
-template <typename P>
-PrimitiveAttributes primitiveRecord(P a) {
-    PrimitiveAttributes r;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            if ((a->presentAttributes & 0x1u) != 0) {
-                r.count = a->count;
-                r.presentAttributes |= PrimitiveAttributes::COUNT_PRESENT;
-            }
-            r.name = a->name;
-            r.material = a->material;
-        }
-    }
-    return r;
-}
-
-template <typename P>
-SourceAttributes sourceRecord(P a) {
-    return SourceAttributes{idOf(a), nameOf(a)};
-}
-
-template <typename P>
-InputAttributes inputRecord(P a) {
-    InputAttributes r;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            r.semantic = a->semantic;
-            r.source = a->source;
-        }
-    }
-    return r;
-}
-
-
-template <typename P>
-TechniqueAttributes techniqueRecord(P a) {
-    TechniqueAttributes record;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            record.profile = a->profile;
-        }
-    }
-    return record;
-}
-
-template <typename P>
-UnitAttributes unitRecord(P a) {
-    UnitAttributes record;
-    record.name = "meter";
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            record.meter = a->meter;
-            record.name = a->name;
-        }
-    }
-    return record;
-}
-
-template <typename P>
-NodeAttributes nodeRecord(P a) {
-    NodeAttributes record;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            record.id = a->id;
-            record.name = a->name;
-            record.sid = a->sid;
-            record.type = static_cast<uint32_t>(a->type);
-        }
-    }
-    return record;
-}
-
-template <typename P>
-InstanceNodeAttributes instanceNodeRecord(P a) {
-    InstanceNodeAttributes record;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            if ((a->presentAttributes & 0x1u) != 0) {
-                record.url = a->url;
-                record.presentAttributes |= InstanceNodeAttributes::URL_PRESENT;
-            }
-            record.sid = a->sid;
-            record.name = a->name;
-        }
-    }
-    return record;
-}
-
-template <typename P>
-InstanceMaterialAttributes instanceMaterialRecord(P a) {
-    InstanceMaterialAttributes record;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            if ((a->presentAttributes & 0x1u) != 0) {
-                record.target = a->target;
-                record.presentAttributes |= InstanceMaterialAttributes::TARGET_PRESENT;
-            }
-            record.symbol = a->symbol;
-            record.sid = a->sid;
-            record.name = a->name;
-        }
-    }
-    return record;
-}
-
-template <typename P>
-BindVertexInputAttributes bindVertexInputRecord(P a) {
-    BindVertexInputAttributes record;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            if ((a->presentAttributes & 0x1u) != 0) {
-                record.input_set = a->input_set;
-                record.presentAttributes |= BindVertexInputAttributes::INPUT_SET_PRESENT;
-            }
-            record.semantic = a->semantic;
-            record.input_semantic = a->input_semantic;
-        }
-    }
-    return record;
-}
-
-template <typename P>
-SplineAttributes splineRecord(P a) {
-    SplineAttributes record;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            record.closed = a->closed;
-        }
-    }
-    return record;
-}
-
-template <typename P>
-FloatArrayAttributes floatArrayRecord(P a) {
-    FloatArrayAttributes record;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            if ((a->presentAttributes & 0x1u) != 0) {
-                record.count = a->count;
-                record.presentAttributes |= FloatArrayAttributes::COUNT_PRESENT;
-            }
-            record.id = a->id;
-            record.name = a->name;
-        }
-    }
-    return record;
-}
-
-template <typename P>
-AccessorAttributes accessorRecord(P a) {
-    AccessorAttributes record;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            record.count = a->count;
-            record.stride = a->stride;
-            if ((a->presentAttributes & 0x1u) != 0) {
-                record.offset = a->offset;
-                record.presentAttributes |= AccessorAttributes::OFFSET_PRESENT;
-            }
-            if ((a->presentAttributes & 0x2u) != 0) {
-                record.source = a->source;
-                record.presentAttributes |= AccessorAttributes::SOURCE_PRESENT;
-            }
-        }
-    }
-    return record;
-}
-
-template <typename P>
-ParamAttributes paramRecord(P a) {
-    ParamAttributes record;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            record.name = a->name;
-            record.sid = a->sid;
-            record.semantic = a->semantic;
-            record.type = a->type;
-        }
-    }
-    return record;
-}
-
-template <typename P>
-OffsetInputAttributes offsetInputRecord(P a) {
-    OffsetInputAttributes record;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            if ((a->presentAttributes & 0x1u) != 0) {
-                record.offset = a->offset;
-                record.presentAttributes |= OffsetInputAttributes::OFFSET_PRESENT;
-            }
-            if ((a->presentAttributes & 0x2u) != 0) {
-                record.set = a->set;
-                record.presentAttributes |= OffsetInputAttributes::SET_PRESENT;
-            }
-            record.semantic = a->semantic;
-            record.source = a->source;
-        }
-    }
-    return record;
-}
-
-}  // namespace
 
 // ---- Root loader
 
@@ -274,6 +25,10 @@ Loader* Collada14RootLoader::startPartLoader(Loader* loader) {
 }
 
 bool Collada14RootLoader::begin_asset(MORRASK_ATTRIBUTES14(asset)) {
+    // Only the document's own asset describes the document.
+    if (!mFileLoader.isAtRootLevel()) {
+        return true;
+    }
     mFileLoader.setPartLoader(nullptr);
     startPartLoader<AssetLoader, Collada14AssetAdapter>(new AssetLoader(&mFileLoader));
     return true;
@@ -325,7 +80,7 @@ MORRASK_LIBRARY_BEGIN14(library_controllers, LibraryControllersLoader, Collada14
 #undef MORRASK_LIBRARY_BEGIN14
 
 bool Collada14RootLoader::begin_technique(MORRASK_ATTRIBUTES14(technique) attributes) {
-    return handleExtraDataTechnique(techniqueRecord(attributes), Daskel::UniqueId::INVALID, nullptr);
+    return beginRootTechnique(*this, techniqueRecord(attributes));
 }
 
 bool Collada14RootLoader::end_technique() {
@@ -463,16 +218,6 @@ bool Collada14SplineAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(inpu
 
 // ---- Material, effect, image, camera and light adapters
 
-namespace {
-
-IdNameAttributes idNameRecord(const char* id, const char* name) {
-    IdNameAttributes record;
-    record.id = id;
-    record.name = name;
-    return record;
-}
-
-}  // namespace
 
 bool Collada14MaterialsAdapter::begin_material(MORRASK_ATTRIBUTES14(material) attributes) {
     return mLoader.begin_material(idNameRecord(idOf(attributes), nameOf(attributes)));
@@ -483,19 +228,7 @@ bool Collada14MaterialsAdapter::begin_instance_effect(MORRASK_ATTRIBUTES14(insta
 }
 
 bool Collada14ImagesAdapter::begin_image(MORRASK_ATTRIBUTES14(image) attributes) {
-    ImageAttributes record;
-    if constexpr (hasData<MORRASK_ATTRIBUTES14(image)>) {
-        if (attributes != nullptr) {
-            record.presentAttributes = attributes->presentAttributes & 0x3u;
-            record.id = attributes->id;
-            record.name = attributes->name;
-            record.format = attributes->format;
-            record.height = attributes->height;
-            record.width = attributes->width;
-            record.depth = attributes->depth;
-        }
-    }
-    return mLoader.begin_image(record);
+    return mLoader.begin_image(imageRecord(attributes));
 }
 
 bool Collada14CamerasAdapter::begin_camera(MORRASK_ATTRIBUTES14(camera) attributes) {
@@ -581,14 +314,7 @@ bool Collada14EffectsAdapter::data_wrap_t____fx_sampler_wrap_common(uint32_t val
 
 bool Collada14EffectsAdapter::begin_profile_COMMON__technique(
     MORRASK_ATTRIBUTES14(profile_COMMON__technique) attributes) {
-    EffectTechniqueAttributes record;
-    if constexpr (hasData<MORRASK_ATTRIBUTES14(profile_COMMON__technique)>) {
-        if (attributes != nullptr) {
-            record.id = attributes->id;
-            record.sid = attributes->sid;
-        }
-    }
-    return mLoader.begin_profile_COMMON_technique(record);
+    return mLoader.begin_profile_COMMON_technique(effectTechniqueRecord(attributes));
 }
 
 bool Collada14EffectsAdapter::begin_transparent(MORRASK_ATTRIBUTES14(transparent) attributes) {
@@ -616,37 +342,11 @@ bool Collada14EffectsAdapter::begin_common_float_or_param_type____float(
 }
 
 bool Collada14EffectsAdapter::begin_texture(MORRASK_ATTRIBUTES14(texture) attributes) {
-    EffectTextureAttributes record;
-    if constexpr (hasData<MORRASK_ATTRIBUTES14(texture)>) {
-        if (attributes != nullptr) {
-            record.texture = attributes->texture;
-            record.texcoord = attributes->texcoord;
-        }
-    }
-    return mLoader.begin_texture(record);
+    return mLoader.begin_texture(textureRecord(attributes));
 }
 
 // ---- Animation and controller adapters
 
-namespace {
-
-template <typename P>
-NameArrayAttributes nameArrayRecord(P a) {
-    NameArrayAttributes record;
-    if constexpr (hasData<P>) {
-        if (a != nullptr) {
-            if ((a->presentAttributes & 0x1u) != 0) {
-                record.count = a->count;
-                record.presentAttributes |= NameArrayAttributes::COUNT_PRESENT;
-            }
-            record.id = a->id;
-            record.name = a->name;
-        }
-    }
-    return record;
-}
-
-}  // namespace
 
 bool Collada14AnimationsAdapter::begin_animation(MORRASK_ATTRIBUTES14(animation) attributes) {
     return mLoader.begin_animation(idNameRecord(idOf(attributes), nameOf(attributes)));
@@ -657,9 +357,7 @@ bool Collada14AnimationsAdapter::begin_Name_array(MORRASK_ATTRIBUTES14(Name_arra
 }
 
 bool Collada14AnimationsAdapter::begin_sampler(MORRASK_ATTRIBUTES14(sampler) attributes) {
-    SamplerAttributes record;
-    record.id = idOf(attributes);
-    return mLoader.begin_sampler(record);
+    return mLoader.begin_sampler(samplerRecord(attributes));
 }
 
 bool Collada14AnimationsAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(input____InputLocal) attributes) {
@@ -668,14 +366,7 @@ bool Collada14AnimationsAdapter::begin_input____InputLocal(MORRASK_ATTRIBUTES14(
 }
 
 bool Collada14AnimationsAdapter::begin_channel(MORRASK_ATTRIBUTES14(channel) attributes) {
-    ChannelAttributes record;
-    if constexpr (hasData<MORRASK_ATTRIBUTES14(channel)>) {
-        if (attributes != nullptr) {
-            record.source = attributes->source;
-            record.target = attributes->target;
-        }
-    }
-    return mLoader.begin_channel(record);
+    return mLoader.begin_channel(channelRecord(attributes));
 }
 
 bool Collada14ControllersAdapter::begin_controller(MORRASK_ATTRIBUTES14(controller) attributes) {
@@ -683,28 +374,11 @@ bool Collada14ControllersAdapter::begin_controller(MORRASK_ATTRIBUTES14(controll
 }
 
 bool Collada14ControllersAdapter::begin_skin(MORRASK_ATTRIBUTES14(skin) attributes) {
-    SkinAttributes record;
-    if constexpr (hasData<MORRASK_ATTRIBUTES14(skin)>) {
-        if (attributes != nullptr && (attributes->presentAttributes & 0x1u) != 0) {
-            record.source = attributes->source;
-            record.presentAttributes = SkinAttributes::SOURCE_PRESENT;
-        }
-    }
-    return mLoader.begin_skin(record);
+    return mLoader.begin_skin(skinRecord(attributes));
 }
 
 bool Collada14ControllersAdapter::begin_morph(MORRASK_ATTRIBUTES14(morph) attributes) {
-    MorphAttributes record;
-    if constexpr (hasData<MORRASK_ATTRIBUTES14(morph)>) {
-        if (attributes != nullptr) {
-            record.method = attributes->method;
-            if ((attributes->presentAttributes & 0x1u) != 0) {
-                record.source = attributes->source;
-                record.presentAttributes = MorphAttributes::SOURCE_PRESENT;
-            }
-        }
-    }
-    return mLoader.begin_morph(record);
+    return mLoader.begin_morph(morphRecord(attributes));
 }
 
 bool Collada14ControllersAdapter::begin_input____InputLocalOffset(
@@ -728,7 +402,8 @@ bool Collada14ControllersAdapter::begin_IDREF_array(MORRASK_ATTRIBUTES14(IDREF_a
 // ---- Geometry sub-loaders (the adapter kind follows the document's version)
 
 bool GeometryLoader::begin_mesh() {
-    if (getAdapter() == nullptr || getAdapter()->getColladaVersion() != 1) {
+    const int32_t version = getAdapter() != nullptr ? getAdapter()->getColladaVersion() : 0;
+    if (version != 1 && version != 2) {
         return false;
     }
     mMeshLoader = nullptr;
@@ -736,9 +411,15 @@ bool GeometryLoader::begin_mesh() {
     auto* loader = new MeshGeometryLoader(this, mId, mName);
     setSubLoader(loader);
     mMeshLoader = loader;
-    auto* adapter = new Collada14MeshAdapter(*loader);
-    loader->setAdapter(adapter);
-    setCallbacks14(adapter);
+    if (version == 1) {
+        auto* adapter = new Collada14MeshAdapter(*loader);
+        loader->setAdapter(adapter);
+        setCallbacks14(adapter);
+    } else {
+        auto* adapter = new Collada15MeshAdapter(*loader);
+        loader->setAdapter(adapter);
+        setCallbacks15(adapter);
+    }
     return true;
 }
 

@@ -4,9 +4,12 @@
 #include "parser/runtime/ScopeMaps.h"
 
 #include "loader/Collada14Loaders.h"
+#include "loader/Collada15Loaders.h"
 
 #include "host/win/FileSystemMap.h"
 #include "parser/collada14/Collada14SchemaParser.h"
+#include "parser/collada15/Collada15SchemaParser.h"
+#include "parser/collada15/Collada15ScopeMaps.h"
 #include "parser/runtime/ElementHash.h"
 #include "parser/runtime/LibxmlSaxAdapter.h"
 
@@ -283,8 +286,17 @@ FileLoader::~FileLoader() {
     mAdapter.reset();
 }
 
-void FileLoader::setCallbacks15(Collada15Callbacks*) {
-    // No COLLADA 1.5 parser runs yet.
+void FileLoader::setCallbacks15(Collada15Callbacks* callbacks) {
+    if (mParser15 != nullptr) {
+        mParser15->setCallbacks(callbacks);
+    }
+}
+
+bool FileLoader::isAtRootLevel() const {
+    if (mParser14 != nullptr) {
+        return mParser14->elementStack.size() == 1;
+    }
+    return mParser15 != nullptr && mParser15->elementStack.size() == 1;
 }
 
 void FileLoader::setCallbacks14(Collada14Callbacks* callbacks) {
@@ -299,7 +311,9 @@ bool FileLoader::endTechnique() {
 }
 
 void FileLoader::offerTechnique(const char* profile, const Daskel::UniqueId& uniqueId, Daskel::Object* object) {
-    const uint32_t elementHash = mParser14 != nullptr ? mParser14->getParentElementHash() : 0;
+    const uint32_t elementHash = mParser14 != nullptr   ? mParser14->getParentElementHash()
+                                 : mParser15 != nullptr ? mParser15->getParentElementHash()
+                                                        : 0;
     mDispatcher.offerTechnique(profile, elementHash, uniqueId, object);
 }
 
@@ -411,8 +425,10 @@ bool RootParser::run(LibxmlSaxAdapter& adapter, const char* buffer, std::size_t 
         }
     }
     mFileLoader.setParser14(nullptr);
+    mFileLoader.setParser15(nullptr);
     mFileLoader.setSaxParser(nullptr);
     mParser14.reset();
+    mParser15.reset();
     return result;
 }
 
@@ -452,7 +468,7 @@ bool RootParser::elementBegin(const char* name, const char**& attributes) {
         if (valueHash == elementHash(NAMESPACE_COLLADA_15)) {
             mFileLoader.setColladaVersion(2);
             mFileLoader.getDocumentLoader()->setColladaVersion(2);
-            return refuseDocument("COLLADA 1.5 documents cannot be loaded yet: nothing is loaded.");
+            return createParser15(name, attributes);
         }
     }
     return refuseDocument("The COLLADA element declares neither the COLLADA 1.4.1 nor the COLLADA 1.5 namespace: "
@@ -485,6 +501,33 @@ bool RootParser::createParser14(const char* name, const char**& attributes) {
     saxParser->handler = mParser14.get();
     mParser14->saxParser = saxParser;
     return mParser14->elementBegin(name, attributes);
+}
+
+void RootParser::selectScopeMaps15(ObjectKindFlags objectKinds, ObjectKindFlags& loadedKinds,
+                                   ElementHandlerMap& selection) {
+    if ((objectKinds & ObjectKinds::ALL) == ObjectKinds::ALL) {
+        return;
+    }
+    selection.clear();
+    mergeScopeMaps(scopeMapTable15(), scopeFlagsForObjectKinds15(objectKinds, loadedKinds), selection);
+    loadedKinds |= objectKindsRequestedWith15(objectKinds);
+}
+
+bool RootParser::createParser15(const char* name, const char**& attributes) {
+    selectScopeMaps15(mObjectKinds, mLoadedKinds, mSelection15);
+    auto* rootLoader = new Collada15RootLoader(mFileLoader);
+    mFileLoader.setRootLoader(rootLoader);
+    mParser15 = std::make_unique<Collada15SchemaParser>(rootLoader, &mErrorAdapter);
+    buildFullHandlerMap15(*mParser15);
+    fillNameMap15(*mParser15);
+    mFileLoader.setParser15(mParser15.get());
+    mParser15->unknownElementHandler = &mFileLoader.getExtraDataDispatcher();
+    if (!mSelection15.empty()) {
+        mParser15->activeHandlerMap = &mSelection15;
+    }
+    saxParser->handler = mParser15.get();
+    mParser15->saxParser = saxParser;
+    return mParser15->elementBegin(name, attributes);
 }
 
 }  // namespace Morrask

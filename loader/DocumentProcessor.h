@@ -16,6 +16,7 @@
 #include <vector>
 
 class Collada14SchemaParser;
+class Collada15SchemaParser;
 class LibxmlSaxAdapter;
 
 namespace Morrask {
@@ -111,6 +112,11 @@ public:
     void setSaxParser(SaxParser* parser) { mSaxParser = parser; }
     Collada14SchemaParser* getParser14() const { return mParser14; }
     void setParser14(Collada14SchemaParser* parser) { mParser14 = parser; }
+    Collada15SchemaParser* getParser15() const { return mParser15; }
+    void setParser15(Collada15SchemaParser* parser) { mParser15 = parser; }
+    // True while the running parser is at the root element's children: an element
+    // beginning now is a child of COLLADA.
+    bool isAtRootLevel() const;
     // The part loader that receives the parser now; owned (the root loader replaces it).
     void setPartLoader(IFilePartLoader* loader) { mSubLoader.reset(loader); }
     IFilePartLoader* getPartLoader() const { return mSubLoader.get(); }
@@ -122,6 +128,7 @@ private:
     Orvane::URI mFileUri;
     ParseState mParseState = NOT_PARSED;
     Collada14SchemaParser* mParser14 = nullptr;
+    Collada15SchemaParser* mParser15 = nullptr;
     SaxParser* mSaxParser = nullptr;
     RootParser* mRootParser = nullptr;
 };
@@ -145,6 +152,9 @@ public:
     // Fills `selection` with the scope maps the object kinds need; marks what is loaded.
     static void selectScopeMaps14(ObjectKindFlags objectKinds, ObjectKindFlags& loadedKinds,
                                   ElementHandlerMap& selection);
+    bool createParser15(const char* name, const char**& attributes);
+    static void selectScopeMaps15(ObjectKindFlags objectKinds, ObjectKindFlags& loadedKinds,
+                                  ElementHandlerMap& selection);
 
 private:
     bool run(LibxmlSaxAdapter& adapter, const char* buffer, std::size_t length, bool fromBuffer);
@@ -156,7 +166,9 @@ private:
     ObjectKindFlags mObjectKinds;
     ObjectKindFlags& mLoadedKinds;
     ElementHandlerMap mSelection14;
+    ElementHandlerMap mSelection15;
     std::unique_ptr<Collada14SchemaParser> mParser14;
+    std::unique_ptr<Collada15SchemaParser> mParser15;
     bool mRootSeen = false;
 };
 

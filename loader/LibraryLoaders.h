@@ -84,6 +84,10 @@ public:
     bool end_image();
     bool begin_init_from();
     bool data_init_from(Orvane::URI value);
+    // Embedded image data is not loaded.
+    bool begin_image_data() { return true; }
+    bool end_image_data() { return true; }
+    bool data_image_data(const uint8_t*, uint64_t) { return true; }
 
 private:
     std::unique_ptr<Daskel::Image> mImage;

@@ -14,6 +14,12 @@ bool ILoaderComponent::handleExtraDataTechnique(const TechniqueAttributes& attri
     return true;
 }
 
+bool beginRootTechnique(ILoaderComponent& component, const TechniqueAttributes& attributes) {
+    Daskel::Object* object = component.getExtraDataObject();
+    const Daskel::UniqueId uniqueId = component.getExtraDataUniqueId();
+    return component.handleExtraDataTechnique(attributes, uniqueId, object);
+}
+
 IFilePartLoader::~IFilePartLoader() {
     mSubLoader.reset();
     mAdapter.reset();

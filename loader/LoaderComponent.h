@@ -53,6 +53,10 @@ public:
     virtual Daskel::Object* getExtraDataObject() const { return nullptr; }
 };
 
+// The technique of an extra that reaches a root loader: offered with what the component
+// gives as extra-data object and unique id (the root loaders: none and the invalid id).
+bool beginRootTechnique(ILoaderComponent& component, const TechniqueAttributes& attributes);
+
 class IFilePartLoader : public ILoaderComponent {
 public:
     IFilePartLoader() = default;

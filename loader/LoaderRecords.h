@@ -32,6 +32,7 @@ struct InstanceAttributes {
 };
 
 struct InstanceNodeAttributes {
+    static constexpr uint32_t PROXY_PRESENT = 0x1;
     static constexpr uint32_t URL_PRESENT = 0x2;
     uint32_t presentAttributes = 0;
     Orvane::URI proxy;

@@ -48,12 +48,12 @@ if [ "$which" = all ] && [ -n "$fuzz_cxx" ]; then
   flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
   cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_CXX_COMPILER="$fuzz_cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELLANOR_FUZZ=ON -DVELLANOR_TESTS=OFF -DVELLANOR_BENCHMARKS=OFF \
-    "-DVELLANOR_DIRS=host/win;base;framework;parser/runtime;parser/collada14;loader" \
+    "-DVELLANOR_DIRS=host/win;base;framework;parser/runtime;parser/collada14;parser/collada15;loader" \
     "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
   cmake --build "$root/build/fuzz" -j "$jobs" --target loader_fuzz
   echo "== fuzz seeds"
   "$root/build/fuzz/loader/loader_fuzz" -runs=0 "$root/loader/tests/data" "$root/parser/collada14/tests/data" \
-    "$root/exporter/tests/data"
+    "$root/parser/collada15/tests/data" "$root/exporter/tests/data"
 elif [ "$which" = all ]; then
   echo "== fuzz build: no clang with libFuzzer, although setup.sh installs one" >&2
   exit 1

@@ -1,6 +1,6 @@
 // The whole load road (parse, validation, framework objects built and handed to a
-// writer) of a document with one mesh of 1 million triangles, next to bare libxml2
-// SAX on the same file in the same run. Counters: peak resident memory of the load
+// writer) of a document with one mesh of 1 million triangles, as COLLADA 1.4.1 and as
+// its COLLADA 1.5.0 twin, next to bare libxml2 SAX on the 1.4.1 file in the same run. Counters: peak resident memory of the load
 // and the bytes of the framework arrays the document fills.
 #include "loader/DiscardingWriter.h"
 #include "bench/common/DocumentText.h"
@@ -23,22 +23,23 @@
 
 namespace {
 
-std::string gPath;
-uint64_t gFileSize = 0;
+// The 1.4.1 document and its 1.5.0 twin.
+std::string gPaths[2];
+uint64_t gFileSizes[2] = {0, 0};
 constexpr uint64_t TRIANGLES = 1000000;
 constexpr uint64_t VERTICES = TRIANGLES * 3;
 
-void generate() {
-    gPath = benchtext::temporaryFile("/tmp/vellanor_loader_benchXXXXXX");
-    std::FILE* file = std::fopen(gPath.c_str(), "wb");
+void generate(int index, const char* rootAttributes) {
+    gPaths[index] = benchtext::temporaryFile("/tmp/vellanor_loader_benchXXXXXX");
+    std::FILE* file = std::fopen(gPaths[index].c_str(), "wb");
     std::mt19937 random(42);
     std::fprintf(file,
                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                 "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+                 "<COLLADA %s>\n"
                  "<asset><created>2014-03-07T09:05:02Z</created><modified>2014-03-07T09:05:02Z</modified></asset>\n"
                  "<library_geometries><geometry id=\"g\"><mesh>\n"
                  "<source id=\"pos\"><float_array id=\"pos-a\" count=\"%llu\">",
-                 static_cast<unsigned long long>(VERTICES * 3));
+                 rootAttributes, static_cast<unsigned long long>(VERTICES * 3));
     benchtext::writeCoordinates(file, VERTICES * 3, random);
     std::fprintf(file,
                  "</float_array><technique_common><accessor source=\"#pos-a\" count=\"%llu\" stride=\"3\">"
@@ -53,7 +54,7 @@ void generate() {
                "</node></visual_scene></library_visual_scenes>\n"
                "<scene><instance_visual_scene url=\"#w\"/></scene>\n</COLLADA>\n",
                file);
-    gFileSize = static_cast<uint64_t>(std::ftell(file));
+    gFileSizes[index] = static_cast<uint64_t>(std::ftell(file));
     std::fclose(file);
 }
 
@@ -88,13 +89,15 @@ long peakResidentKilobytes() {
     return usage.ru_maxrss;
 }
 
+// Argument 14 loads the 1.4.1 document, 15 its 1.5.0 twin.
 void BM_LoadDocument(benchmark::State& state) {
+    const int index = state.range(0) == 15 ? 1 : 0;
     const long before = peakResidentKilobytes();
     for (auto _ : state) {
         CountingErrors errors;
         MeshCountingWriter writer;
         Morrask::DocumentLoader loader(&errors);
-        if (!loader.loadDocument(gPath, &writer) || writer.failed || errors.count != 0 ||
+        if (!loader.loadDocument(gPaths[index], &writer) || writer.failed || errors.count != 0 ||
             writer.positions != VERTICES * 3 || writer.indices != VERTICES) {
             state.SkipWithError("load failed");
             return;
@@ -104,7 +107,7 @@ void BM_LoadDocument(benchmark::State& state) {
     const double frameworkBytes = static_cast<double>(VERTICES * 3 * sizeof(float) + VERTICES * sizeof(uint32_t));
     state.counters["framework_MB"] = frameworkBytes / 1e6;
     state.counters["peak_growth_MB"] = static_cast<double>(peakResidentKilobytes() - before) * 1024.0 / 1e6;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSizes[index]));
 }
 
 void bareStart(void* user, const xmlChar*, const xmlChar**) {
@@ -123,7 +126,7 @@ void BM_BareSax(benchmark::State& state) {
         handler.endElement = &bareEnd;
         handler.characters = &bareCharacters;
         uint64_t counts = 0;
-        xmlParserCtxtPtr context = xmlCreateURLParserCtxt(gPath.c_str(), XML_PARSE_NONET);
+        xmlParserCtxtPtr context = xmlCreateURLParserCtxt(gPaths[0].c_str(), XML_PARSE_NONET);
         if (context == nullptr) {
             state.SkipWithError("parse failed");
             return;
@@ -139,20 +142,23 @@ void BM_BareSax(benchmark::State& state) {
         xmlFreeParserCtxt(context);
         benchmark::DoNotOptimize(counts);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSizes[0]));
 }
 
 }  // namespace
 
-// The load runs first so that its peak memory is measured from a quiet start.
-BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The 1.4.1 load runs first so that its peak memory is measured from a quiet start.
+BENCHMARK(BM_LoadDocument)->Arg(14)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareSax)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
-    generate();
+    generate(0, "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\"");
+    generate(1, "xmlns=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\"");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::remove(gPath.c_str());
+    for (const std::string& path : gPaths) {
+        std::remove(path.c_str());
+    }
     return 0;
 }

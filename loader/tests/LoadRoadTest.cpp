@@ -292,8 +292,6 @@ TEST(LoadRoad, DocumentsThatLoadNothingSaySo) {
          "root element is scene"},
         {"<COLLADA xmlns=\"http://example.org/other\" version=\"1.4.1\"><asset/></COLLADA>", "namespace"},
         {"<COLLADA version=\"1.4.1\"><asset/></COLLADA>", "namespace"},
-        {"<COLLADA xmlns=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\"><asset/></COLLADA>",
-         "1.5"},
     };
     for (const Case& c : cases) {
         RecordingErrors errors;

@@ -150,6 +150,13 @@ std::string document14(const std::string& body, const std::string& assetTail, co
            assetTail + "</asset>\n" + body + "\n</COLLADA>\n";
 }
 
+std::string document15(const std::string& body, const std::string& assetTail, const std::string& assetHead) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<COLLADA xmlns=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\">\n<asset>" +
+           assetHead + "<created>2014-03-07T09:05:02Z</created><modified>2014-03-07T09:05:02Z</modified>" +
+           assetTail + "</asset>\n" + body + "\n</COLLADA>\n";
+}
+
 bool loadText(Morrask::DocumentLoader& loader, RecordingWriter& writer, const std::string& text,
               const std::string& uri) {
     return loader.loadDocument(uri, text.data(), text.size(), &writer);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "loader/DocumentLoader.h"
+#include "loader/ExtraDataDispatcher.h"
 
 #include "framework/Animation.h"
 #include "framework/CameraLight.h"
@@ -165,9 +166,50 @@ public:
     bool stop = false;
 };
 
+// Records the techniques offered to it and the content of those it accepts.
+class RecordingExtraHandler : public Morrask::IExtraDataCallbackHandler {
+public:
+    explicit RecordingExtraHandler(std::string accepted) : mAccepted(std::move(accepted)) {}
+    bool elementBegin(const char* name, const char**) override {
+        events.push_back(std::string("<") + name);
+        return true;
+    }
+    bool elementEnd(const char* name) override {
+        events.push_back(std::string("</") + name);
+        return true;
+    }
+    bool textData(const char* text, uint64_t length) override {
+        const std::string piece(text, length);
+        if (piece.find_first_not_of(" \n\t") != std::string::npos) {
+            events.push_back(piece);
+        }
+        return true;
+    }
+    bool parseElement(const char* profile, const uint32_t& elementHash, const Daskel::UniqueId& uniqueId,
+                      Daskel::Object* object) override {
+        offers.push_back({profile, elementHash, uniqueId, object != nullptr});
+        return profile == mAccepted;
+    }
+    struct Offer {
+        std::string profile;
+        uint32_t elementHash;
+        Daskel::UniqueId uniqueId;
+        bool hasObject;
+    };
+    std::vector<Offer> offers;
+    std::vector<std::string> events;
+
+private:
+    std::string mAccepted;
+};
+
 // A COLLADA 1.4.1 document around `body` (the children of COLLADA after its asset);
 // `assetHead` goes before the asset's created element, `assetTail` after its modified.
 std::string document14(const std::string& body, const std::string& assetTail = std::string(),
+                       const std::string& assetHead = std::string());
+
+// The same for COLLADA 1.5.0.
+std::string document15(const std::string& body, const std::string& assetTail = std::string(),
                        const std::string& assetHead = std::string());
 
 // Loads `text` as the document at `uri`.

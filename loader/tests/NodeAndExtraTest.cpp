@@ -16,42 +16,6 @@ using namespace LoaderTest;
 
 namespace {
 
-class RecordingExtraHandler : public Morrask::IExtraDataCallbackHandler {
-public:
-    explicit RecordingExtraHandler(std::string accepted) : mAccepted(std::move(accepted)) {}
-    bool elementBegin(const char* name, const char**) override {
-        events.push_back(std::string("<") + name);
-        return true;
-    }
-    bool elementEnd(const char* name) override {
-        events.push_back(std::string("</") + name);
-        return true;
-    }
-    bool textData(const char* text, uint64_t length) override {
-        const std::string piece(text, length);
-        if (piece.find_first_not_of(" \n\t") != std::string::npos) {
-            events.push_back(piece);
-        }
-        return true;
-    }
-    bool parseElement(const char* profile, const uint32_t& elementHash, const Daskel::UniqueId& uniqueId,
-                      Daskel::Object* object) override {
-        offers.push_back({profile, elementHash, uniqueId, object != nullptr});
-        return profile == mAccepted;
-    }
-    struct Offer {
-        std::string profile;
-        uint32_t elementHash;
-        Daskel::UniqueId uniqueId;
-        bool hasObject;
-    };
-    std::vector<Offer> offers;
-    std::vector<std::string> events;
-
-private:
-    std::string mAccepted;
-};
-
 const char* const EXTRAS = R"(
 <library_visual_scenes><visual_scene id="w">
   <node id="n"><extra><technique profile="MINE"><flag>1</flag></technique></extra></node>

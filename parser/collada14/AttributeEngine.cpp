@@ -108,6 +108,9 @@ bool convert(SchemaParserDispatcher& parser, const AttributeTable& table, const 
     case AttributeKind::Int64:
         at<int64_t>(record, field.offset) = parseInteger<int64_t>(value, true, failed);
         return !failed;
+    case AttributeKind::Int32:
+        at<int32_t>(record, field.offset) = parseInteger<int32_t>(value, true, failed);
+        return !failed;
     case AttributeKind::Uint8:
         at<uint8_t>(record, field.offset) = parseInteger<uint8_t>(value, false, failed);
         return !failed;
@@ -219,6 +222,8 @@ double storedNumber(const AttributeField& field, void* record) {
         return at<uint32_t>(record, field.offset);
     case AttributeKind::Int64:
         return static_cast<double>(at<int64_t>(record, field.offset));
+    case AttributeKind::Int32:
+        return at<int32_t>(record, field.offset);
     case AttributeKind::Int16:
         return at<int16_t>(record, field.offset);
     case AttributeKind::Uint8:

@@ -17,6 +17,7 @@ enum class AttributeKind : uint8_t {
     Uint64,
     Uint32,
     Int64,
+    Int32,
     Int16,
     Uint8,
     Float,

@@ -13,6 +13,7 @@ namespace collada14test {
 
 struct Collada14Version {
     using Parser = Collada14SchemaParser;
+    using Callbacks = Collada14Callbacks;
     using Recording = Collada14RecordingCallbacks;
     static void buildMaps(Parser& parser) {
         buildFullHandlerMap14(parser);
@@ -23,31 +24,7 @@ struct Collada14Version {
 
 using ParseRun = BasicParseRun<Collada14Version>;
 
-// The generated parser with its full handler map and name map behind a libxml2 adapter.
-struct ParserSession {
-    explicit ParserSession(Collada14Callbacks* callbacks, ParserErrorHandler* errors,
-                           UnknownElementHandler* unknown = nullptr,
-                           uint64_t stackFrameCapacity = ParserStackAllocator::DEFAULT_FIRST_FRAME_CAPACITY)
-        : parser(callbacks, errors, stackFrameCapacity) {
-        buildFullHandlerMap14(parser);
-        fillNameMap14(parser);
-        parser.unknownElementHandler = unknown;
-        adapter.handler = &parser;
-        parser.saxParser = &adapter;
-    }
-    bool parseText(const std::string& text) {
-        return adapter.parseBuffer("test", text.data(), static_cast<int32_t>(text.size()));
-    }
-    bool parseFile(const std::string& path) { return adapter.parseFile(path.c_str()); }
-    // Nothing left on the element, validation and attribute stacks.
-    bool stacksEmpty() const {
-        return parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
-               parser.attributeStack.top() == nullptr;
-    }
-
-    Collada14SchemaParser parser;
-    LibxmlSaxAdapter adapter;
-};
+using ParserSession = BasicParserSession<Collada14Version>;
 
 inline void runParse(ParseRun& run, const std::string& textOrPath, bool fromFile, bool withUnknownHandler = true,
                      ElementHandlerMap* activeMap = nullptr) {

@@ -68,7 +68,7 @@ struct RecordingUnknown : UnknownElementHandler {
     uint64_t ends = 0;
 };
 
-// One parse of a document. Version: Parser and Recording types, buildMaps(parser) and tables().
+// One parse of a document. Version: Parser, Callbacks and Recording types, buildMaps(parser) and tables().
 template <typename Version, typename Errors = RecordingErrors>
 struct BasicParseRun {
     typename Version::Recording callbacks;
@@ -138,6 +138,34 @@ private:
         }
         return out;
     }
+};
+
+// A generated parser with its full handler map and name map behind a libxml2 adapter.
+template <typename Version>
+struct BasicParserSession {
+    using Parser = typename Version::Parser;
+    using Callbacks = typename Version::Callbacks;
+    explicit BasicParserSession(Callbacks* callbacks, ParserErrorHandler* errors,
+                                UnknownElementHandler* unknown = nullptr,
+                                uint64_t stackFrameCapacity = ParserStackAllocator::DEFAULT_FIRST_FRAME_CAPACITY)
+        : parser(callbacks, errors, stackFrameCapacity) {
+        Version::buildMaps(parser);
+        parser.unknownElementHandler = unknown;
+        adapter.handler = &parser;
+        parser.saxParser = &adapter;
+    }
+    bool parseText(const std::string& text) {
+        return adapter.parseBuffer("test", text.data(), static_cast<int32_t>(text.size()));
+    }
+    bool parseFile(const std::string& path) { return adapter.parseFile(path.c_str()); }
+    // Nothing left on the element, validation and attribute stacks.
+    bool stacksEmpty() const {
+        return parser.elementStack.empty() && parser.validationStack.top() == nullptr &&
+               parser.attributeStack.top() == nullptr;
+    }
+
+    Parser parser;
+    LibxmlSaxAdapter adapter;
 };
 
 // The elements of a document in document order, as libxml2 reads it: those the schema

@@ -161,7 +161,10 @@ TEST(Collada15Handlers, NumbersWithDefaultsAndRequiredAttributes) {
         {"", {"6 float_array"}, 0, 6, 38},
         // A required attribute that fails is reported as failed and then as missing.
         {" count=\"-1\"", {"5 float_array -1", "6 float_array"}, 0, 6, 38},
-        {" count=\"2\" digits=\"x\"", {"5 float_array x"}, 2, 0, 38},
+        // The stored 0 of a failed digits value is then below its bound.
+        {" count=\"2\" digits=\"x\"", {"5 float_array x", "15 float_array x"}, 2, 0, 38},
+        {" count=\"2\" digits=\"18\" magnitude=\"309\"", {"16 float_array 18", "16 float_array 309"}, 2, 18, 309},
+        {" count=\"2\" digits=\"0\" magnitude=\"-325\"", {"15 float_array 0", "15 float_array -325"}, 2, 0, -325},
         {" count=\"2\" digits=\"9\" magnitude=\"-300\"", {}, 2, 9, -300},
     };
     for (const auto& c : cases) {

@@ -49,7 +49,7 @@ TEST_P(SchemaValidDocuments, EveryElementReachesItsGeneratedType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, SchemaValidDocuments,
-                         ::testing::Values("core.dae", "mathml.dae", "effects.dae", "physics.dae"),
+                         ::testing::Values("core.dae", "mathml.dae", "effects.dae", "physics.dae", "libraries.dae"),
                          [](const auto& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));

@@ -18,6 +18,7 @@ using collada14test::expectSchemaValidRun;
 
 struct Collada15Version {
     using Parser = Collada15SchemaParser;
+    using Callbacks = Collada15Callbacks;
     using Recording = Collada15RecordingCallbacks;
     static void buildMaps(Parser& parser) {
         buildFullHandlerMap15(parser);
@@ -27,6 +28,7 @@ struct Collada15Version {
 };
 
 using ParseRun = collada14test::BasicParseRun<Collada15Version>;
+using ParserSession = collada14test::BasicParserSession<Collada15Version>;
 
 inline void runParse(ParseRun& run, const std::string& textOrPath, bool fromFile) {
     run.parse(textOrPath, fromFile);

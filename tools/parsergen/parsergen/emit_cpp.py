@@ -507,22 +507,23 @@ def _checked_list_handlers(ctx: Context, t: ElementType) -> List[str]:
 
 def _default_record(ctx: Context, t: ElementType) -> List[str]:
     """Storage of a type's default record and the two functions that build and destroy it."""
-    i, struct = t.ident, ctx.struct_of(t)
+    i, struct, v = t.ident, ctx.struct_of(t), ctx.suffix
+    # The version in the names: both parsers link into one module.
     return ["namespace {", f"alignas({struct}) unsigned char gDefaultRecord_{i}[sizeof({struct})];", "}",
-            f"void constructDefaultRecord_{i}() {{", f"    new (gDefaultRecord_{i}) {struct}();", "}",
-            f"void destroyDefaultRecord_{i}() {{",
+            f"void constructDefaultRecord{v}_{i}() {{", f"    new (gDefaultRecord_{i}) {struct}();", "}",
+            f"void destroyDefaultRecord{v}_{i}() {{",
             f"    std::launder(reinterpret_cast<{struct}*>(gDefaultRecord_{i}))->~{struct}();", "}", ""]
 
 
 def _default_record_lifetime(ctx: Context) -> List[str]:
     """Builds the default records in one explicit order before the first handler record is
     handed out, and destroys them in the opposite order at exit."""
-    types = ctx.default_record_types()
-    out = [f"void constructDefaultRecord_{t.ident}();\nvoid destroyDefaultRecord_{t.ident}();" for t in types]
+    types, v = ctx.default_record_types(), ctx.suffix
+    out = [f"void constructDefaultRecord{v}_{t.ident}();\nvoid destroyDefaultRecord{v}_{t.ident}();" for t in types]
     out += ["", "namespace {", "", "struct DefaultRecords {", "    DefaultRecords() {"]
-    out += [f"        constructDefaultRecord_{t.ident}();" for t in types]
+    out += [f"        constructDefaultRecord{v}_{t.ident}();" for t in types]
     out += ["    }", "    ~DefaultRecords() {"]
-    out += [f"        destroyDefaultRecord_{t.ident}();" for t in reversed(types)]
+    out += [f"        destroyDefaultRecord{v}_{t.ident}();" for t in reversed(types)]
     out += ["    }", "    DefaultRecords(const DefaultRecords&) = delete;",
             "    DefaultRecords& operator=(const DefaultRecords&) = delete;", "};", "", "}  // namespace", ""]
     return out
@@ -575,7 +576,7 @@ def _check_declarations(ctx: Context) -> List[str]:
 
 
 ATTRIBUTE_ENUM = {
-    "uri": "Uri", "uint64": "Uint64", "uint32": "Uint32", "int64": "Int64", "int16": "Int16", "uint8": "Uint8",
+    "uri": "Uri", "uint64": "Uint64", "uint32": "Uint32", "int64": "Int64", "int32": "Int32", "int16": "Int16", "uint8": "Uint8",
     "float": "Float", "bool": "Bool", "enum": "Enum", "list:float": "FloatList", "list:bool": "BoolList",
     "list:int": "IntList", "list:string": "StringList",
 }
@@ -872,7 +873,7 @@ def emit_recording(ctx: Context) -> Dict[str, str]:
 
 # Kind marks of the call log: the reader converts the document's text by them.
 LOG_ATTRIBUTE = {
-    "uri": "uri", "uint64": "u", "uint32": "u", "uint8": "u", "int64": "i", "int16": "i", "float": "f",
+    "uri": "uri", "uint64": "u", "uint32": "u", "uint8": "u", "int64": "i", "int32": "i", "int16": "i", "float": "f",
     "bool": "b", "enum": "e", "list:float": "F", "list:bool": "B", "list:int": "I", "list:string": "S",
 }
 LOG_CONTENT = {

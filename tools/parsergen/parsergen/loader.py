@@ -299,7 +299,7 @@ class _Reader:
         if "min-length" in opts and kind != "list:string":
             raise DefError(f"{where}: min-length= is for string lists")
         bounds = {k: opts[k] for k in self.BOUND_OPTIONS if k in opts}
-        if bounds and kind not in ("float", "uint64", "uint32", "int64", "int16", "uint8"):
+        if bounds and kind not in ("float", "uint64", "uint32", "int64", "int32", "int16", "uint8"):
             raise DefError(f"{where}: bounds are for numbers")
         for text in bounds.values():
             try:

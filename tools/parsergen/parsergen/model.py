@@ -100,7 +100,7 @@ class Enumeration:
 ATTRIBUTE_KINDS = {
     "string": "const char*", "id": "const char*", "idref": "const char*", "token": "const char*",
     "ncname": "const char*", "name": "const char*", "nmtoken": "const char*", "urifragment": "const char*",
-    "uri": "Orvane::URI", "uint64": "uint64_t", "uint32": "uint32_t", "int64": "int64_t", "int16": "int16_t",
+    "uri": "Orvane::URI", "uint64": "uint64_t", "uint32": "uint32_t", "int64": "int64_t", "int32": "int32_t", "int16": "int16_t",
     "uint8": "uint8_t", "float": "float", "bool": "bool", "enum": "uint32_t",
     "list:float": "ParserArray<float>", "list:bool": "ParserArray<bool>", "list:int": "ParserArray<int64_t>",
     "list:string": "ParserArray<ParserString>",

@@ -137,21 +137,29 @@ class EmittedCodeTest(unittest.TestCase):
         self.assertEqual(len(re.findall(r"&dataForwarder<", shards)), 22)
 
 
-def xsd_attributes(xsd, node, out):
-    """The attributes an XSD type declares, in order, as (name, required); None for anyAttribute."""
+def xsd_attributes(xsd, node, out, own_first=False, with_decl=False):
+    """The attributes an XSD type declares, in order, as (name, required), with_decl also the
+    declaration; None for anyAttribute. A restriction that declares none has its base's; an
+    extension adds its own after the base's, or before them with own_first (the 1.5 field order)."""
     from xsd_rows import XS, strip_ns
     for c in node:
         tag = c.tag[len(XS):]
         if tag == "attribute":
-            out.append((c.get("name") or c.get("ref"), c.get("use") == "required"))
+            entry = (c.get("name") or c.get("ref"), c.get("use") == "required")
+            out.append(entry + (c,) if with_decl else entry)
         elif tag == "anyAttribute":
             out.append(None)
         elif tag in ("simpleContent", "complexContent"):
             for d in c:
                 base = d.get("base", "")
-                if d.tag == XS + "extension" and not base.startswith("xs:") and strip_ns(base) in xsd.types:
-                    xsd_attributes(xsd, xsd.types[strip_ns(base)], out)
-                xsd_attributes(xsd, d, out)
+                inherited = []
+                if not base.startswith("xs:") and strip_ns(base) in xsd.types:
+                    xsd_attributes(xsd, xsd.types[strip_ns(base)], inherited, own_first, with_decl)
+                own = xsd_attributes(xsd, d, [], own_first, with_decl)
+                if d.tag != XS + "extension":
+                    out += own or inherited
+                else:
+                    out += own + inherited if own_first else inherited + own
     return out
 
 

@@ -208,10 +208,10 @@ class AttributeEmitTest(DefFixture):
             "attr child url uri\nattr leaf source uri\n"
         files = emit_cpp.emit_all(loader.load(self.write(text)), "0" * 64, 1, "mini")
         tables = files["MiniTables.cpp"]
-        self.assertIn("    DefaultRecords() {\n        constructDefaultRecord_child();\n"
-                      "        constructDefaultRecord_leaf();\n    }", tables)
-        self.assertIn("    ~DefaultRecords() {\n        destroyDefaultRecord_leaf();\n"
-                      "        destroyDefaultRecord_child();\n    }", tables)
+        self.assertIn("    DefaultRecords() {\n        constructDefaultRecordMini_child();\n"
+                      "        constructDefaultRecordMini_leaf();\n    }", tables)
+        self.assertIn("    ~DefaultRecords() {\n        destroyDefaultRecordMini_leaf();\n"
+                      "        destroyDefaultRecordMini_child();\n    }", tables)
         self.assertIn("new (block) MiniAttributeData_leaf(*std::launder(reinterpret_cast<const "
                       "MiniAttributeData_leaf*>(gDefaultRecord_leaf)));", files["MiniHandlers0.cpp"])
 
