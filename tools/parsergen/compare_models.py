@@ -108,9 +108,13 @@ class XsdModels:
                 lo, hi = _occurs(c)
                 if c.get("ref"):
                     ref = strip_ns(c.get("ref"))
-                    target = self.xsd.elements[ref]
-                    # An abstract head stands for its substitution group, as in our models.
-                    ident = ref if target.get("abstract") == "true" else self.ident_of_decl.get(id(target), ref)
+                    target = self.xsd.elements.get(ref)
+                    # An abstract head stands for its substitution group, as in our models;
+                    # an imported element (MathML's math) for itself.
+                    if target is None or target.get("abstract") == "true":
+                        ident = ref
+                    else:
+                        ident = self.ident_of_decl.get(id(target), ref)
                 else:
                     ident = self.ident_of_decl.get(id(c), c.get("name"))
                 out.append(("el", ident, lo, hi))
@@ -129,7 +133,9 @@ class XsdModels:
                         out.extend(self._particles(self.xsd.types[strip_ns(d.get("base"))]))
                         out.extend(self._particles(d))
                     elif d.tag == XS + "restriction":
-                        out.extend(self._particles(d))
+                        own = self._particles(d)
+                        # An empty restriction (the 1.5 instance and sampler types) keeps its base's content.
+                        out.extend(own if own else self._particles(self.xsd.types[strip_ns(d.get("base"))]))
         return out
 
 
@@ -169,6 +175,9 @@ def compare(data: str, xsd_path: str, intended_path: str) -> Tuple[List[str], bo
     names = local_names(schema)
     lines, ok, seen = [], True, set()
     for ident in vals:
+        # Types of an imported namespace (MathML in 1.5) have their complex types elsewhere.
+        if vals[ident].type.namespace:
+            continue
         ours, theirs = our_model(schema, vals, ident), xsd.model(ident)
         if ours == theirs:
             continue

@@ -53,7 +53,8 @@ TEST(Collada15Validation, ReportsOfTheScheme) {
                     "source=\"#x\"/></sampler><channel source=\"#s\" target=\"t\"/></animation>"),
          {"13 channel"}},
         {"a choice member after another: 11", 
-         document("<library_formulas><formula><target><float>1</float></target><technique_common/></formula>"
+         document("<library_formulas><formula><target><float>1</float></target><technique_common><math xmlns=\""
+                  "http://www.w3.org/1998/Math/MathML\"><cn>1</cn></math></technique_common></formula>"
                   "</library_formulas><library_animation_clips><animation_clip><instance_animation url=\"#a\"/>"
                   "<instance_formula url=\"#f\"><setparam ref=\"a\"><float>1</float><int>2</int></setparam>"
                   "</instance_formula></animation_clip></library_animation_clips>"),
@@ -64,7 +65,7 @@ TEST(Collada15Validation, ReportsOfTheScheme) {
          {"12 setparam"}},
         {"the root: a library after the scene",
          document("<scene/><library_cameras><camera/></library_cameras>"),
-         {"13 library_cameras"}},
+         {"13 library_cameras", "8 camera child: optics"}},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);

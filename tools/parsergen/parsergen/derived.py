@@ -121,7 +121,8 @@ def validate_end_kind(schema: Schema, vals: Dict[str, Validation], t: ElementTyp
         # The type list fixes it; a model that says otherwise is a fault of the description.
         kind = {"end": "own", "pop": "pop"}[t.close]
         v = vals.get(t.ident)
-        if v is not None and t.content_group not in ("list", "value") and _model_end(v) != kind:
+        if (v is not None and t.content_group not in ("list", "value") and _model_end(v) != kind
+                and t.ident not in schema.untested_ends):
             raise cm.ModelError(f"{t.where}: {t.ident} is listed with {t.close}, its model needs "
                                 f"{'end' if _model_end(v) == 'own' else 'pop'}")
         return kind

@@ -29,6 +29,7 @@ comment, words are separated by blanks.
   open-content <child name> <parent id>...
   foreign-namespace <id>...
   model <type ident> counter|state : <content model>
+  end-untested <type ident>...          (a type listed pop whose model has an end test: popped untested)
   group <name> : <content model>       (a named part of models, written %<name> in later models and groups)
   expect <what> <args>...
   scope-...                             (partial-load scope maps, see scopemaps.py)
@@ -209,6 +210,15 @@ class _Reader:
         if not sep or len(parts) != 2 or parts[1] not in ("counter", "state"):
             raise DefError(f"{where}: model takes '<type> counter|state : <content model>'")
         self.schema.models.append(ContentModel(parts[0], parts[1], self._expand_groups(expr.strip(), where), where))
+
+    def kw_end_untested(self, w, where, base, line):
+        if not w:
+            raise DefError(f"{where}: end-untested takes type names")
+        for ident in w:
+            t = self.idents.get(ident)
+            if t is None or t.close != "pop":
+                raise DefError(f"{where}: end-untested names '{ident}', which is no type listed with pop")
+        self.schema.untested_ends += tuple(w)
 
     # Named model parts: the long choices (value types, render states) are written once.
     _GROUP_REF = re.compile(r"%([A-Za-z_][A-Za-z0-9_]*)")

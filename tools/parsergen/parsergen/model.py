@@ -161,6 +161,8 @@ class Schema:
     names: List[Tuple[str, str]] = field(default_factory=list)   # (group, text) in insert order
     open_content: List[Tuple[str, Tuple[int, ...]]] = field(default_factory=list)
     foreign_namespace_ids: Tuple[int, ...] = ()
+    # Types whose validateEnd, as the type list gives it (pop), skips their model's end test.
+    untested_ends: Tuple[str, ...] = ()
     models: List[ContentModel] = field(default_factory=list)
     enums: Dict[str, Enumeration] = field(default_factory=dict)
     attributes: Dict[str, List[Attribute]] = field(default_factory=dict)   # by type ident, schema order

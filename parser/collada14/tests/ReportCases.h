@@ -1,0 +1,34 @@
+// Tables of content-model cases for either parser version: a document fragment and the
+// reports it must give, as "<type> <element>[ <text>]", run through the real parser.
+#pragma once
+
+#include "parser/collada14/tests/ParseRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace collada14test {
+
+using Reports = std::vector<std::string>;
+
+struct Case {
+    std::string body;
+    Reports reports;
+};
+
+// Runs every case inside `wrap` (a document around the fragment) with a parse run of `Run`.
+template <typename Run, typename Wrap>
+void expectReportsOf(const std::vector<Case>& cases, Wrap wrap) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Run run;
+        run.parse(wrap(c.body), false);
+        EXPECT_TRUE(run.parsed);
+        EXPECT_EQ(run.errors.briefs, c.reports);
+        EXPECT_TRUE(run.stackEmpty);
+    }
+}
+
+}  // namespace collada14test
