@@ -215,7 +215,7 @@ TEST(Collada15Load, InstanceNodesCarryProxyAndUrl) {
 
 TEST(Collada15Load, TheSceneKeepsItsKinematicsInstance) {
     const std::string body =
-        "<library_visual_scenes><visual_scene id=\"w\"/></library_visual_scenes>"
+        "<library_visual_scenes><visual_scene id=\"w\"><node id=\"n\"/></visual_scene></library_visual_scenes>"
         "<scene><instance_visual_scene url=\"#w\"/><instance_kinematics_scene url=\"#ks\">"
         "<bind_kinematics_model node=\"w/n\"><param>model</param></bind_kinematics_model>"
         "<bind_joint_axis target=\"n/j\"><axis><param>axis_p</param></axis><value><float>0</float></value>"
