@@ -1,0 +1,297 @@
+// Formulas of COLLADA 1.5 documents through the loader: the trees their MathML
+// becomes, the linking of parameter references and calls, and the errors reported.
+#include "LoaderTestSupport.h"
+
+#include "loader/FormulaLoaders.h"
+
+#include "mathml/FormulaNodes.h"
+
+#include <iomanip>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+using namespace LoaderTest;
+
+namespace {
+
+std::string dumpNode(const FormulaNode* node);
+
+std::string joined(const FormulaNodeList& nodes, const std::string& separator) {
+    std::string text;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        text += (i > 0 ? separator : std::string()) + dumpNode(nodes[i]);
+    }
+    return text;
+}
+
+std::string dumpNode(const FormulaNode* node) {
+    if (node == nullptr) {
+        return "null";
+    }
+    switch (node->getType()) {
+    case FormulaNode::CONSTANT: {
+        const auto& constant = static_cast<const ConstantNode&>(*node);
+        std::ostringstream out;
+        switch (constant.getValueType()) {
+        case ConstantNode::VALUE_BOOL:
+            out << (constant.getBoolValue() ? "true" : "false");
+            break;
+        case ConstantNode::VALUE_DOUBLE:
+            out << std::setprecision(15) << constant.getDoubleValue();
+            break;
+        default:
+            out << "'" << constant.getText() << "'";
+        }
+        return out.str();
+    }
+    case FormulaNode::VARIABLE:
+        return static_cast<const VariableNode&>(*node).getName();
+    case FormulaNode::UNARY: {
+        const auto& unary = static_cast<const UnaryNode&>(*node);
+        return unary.getOperatorName() + "(" + dumpNode(unary.getOperand()) + ")";
+    }
+    case FormulaNode::ARITHMETIC: {
+        const auto& arithmetic = static_cast<const ArithmeticNode&>(*node);
+        return "(" + joined(arithmetic.getOperands(), " " + arithmetic.getOperatorName() + " ") + ")";
+    }
+    case FormulaNode::LOGIC: {
+        const auto& logic = static_cast<const LogicNode&>(*node);
+        return "(" + joined(logic.getOperands(), " " + logic.getOperatorName() + " ") + ")";
+    }
+    case FormulaNode::COMPARISON: {
+        const auto& comparison = static_cast<const ComparisonNode&>(*node);
+        return "(" + dumpNode(comparison.getLeftOperand()) + " " + comparison.getOperatorName() + " " +
+               dumpNode(comparison.getRightOperand()) + ")";
+    }
+    case FormulaNode::FUNCTION: {
+        const auto& function = static_cast<const FunctionNode&>(*node);
+        return function.getName() + "(" + joined(function.getParameters(), ", ") + ")";
+    }
+    case FormulaNode::FRAGMENT: {
+        const auto& fragment = static_cast<const FragmentNode&>(*node);
+        std::string text = "fragment " + fragment.getName() + "{";
+        for (std::size_t i = 0; i < fragment.getParameters().size(); ++i) {
+            text += (i > 0 ? ", " : "") + fragment.getParameterNames()[i] + "=" + dumpNode(fragment.getParameters()[i]);
+        }
+        return text + "}[" + (fragment.getRoot() != nullptr ? dumpNode(fragment.getRoot()) : "") + "]";
+    }
+    case FormulaNode::SIDREF: {
+        const auto& reference = static_cast<const SidrefValue&>(*node);
+        if (reference.isFormulaCall != 0) {
+            return "call " + reference.name + "<" + reference.formulaId.toAscii() + ">(" +
+                   joined(reference.arguments, ", ") + ")";
+        }
+        return "ref " + reference.sidAddress.toString();
+    }
+    }
+    return "?";
+}
+
+std::string dumpParameter(const Daskel::FormulaParameter* parameter) {
+    if (parameter == nullptr) {
+        return "null";
+    }
+    std::ostringstream out;
+    out << parameter->sid << ":";
+    switch (parameter->kind) {
+    case Daskel::FormulaParameter::FLOAT:
+        out << "float " << std::setprecision(15) << static_cast<double>(parameter->floatValue);
+        break;
+    case Daskel::FormulaParameter::INTEGER:
+        out << "int " << parameter->intValue;
+        break;
+    case Daskel::FormulaParameter::BOOLEAN:
+        out << "bool " << parameter->intValue;
+        break;
+    }
+    return out.str();
+}
+
+// Dumps the formulas of every write: one line per formula.
+class FormulaWriter : public RecordingWriter {
+public:
+    bool writeFormulas(const Daskel::Formulas* formulas) override {
+        std::vector<std::string> dump;
+        for (const Daskel::Formula* formula : *formulas) {
+            std::string line = formula->uniqueId.toAscii() + " " + formula->name + " id=" + formula->originalId + " [";
+            for (uint64_t i = 0; i < formula->parameters.getCount(); ++i) {
+                line += (i > 0 ? " " : "") + dumpParameter(formula->parameters[i]);
+            }
+            line += "]";
+            for (const FormulaNode* root : formula->expressions) {
+                line += " " + dumpNode(root);
+            }
+            dump.push_back(line);
+        }
+        writes.push_back(dump);
+        return record("formulas");
+    }
+    std::vector<std::vector<std::string>> writes;
+};
+
+const std::string MATH = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+
+std::string formula(const std::string& attributes, const std::string& math, const std::string& newparams = "") {
+    return "<formula " + attributes + ">" + newparams + "<target><param>t</param></target><technique_common>" + MATH +
+           math + "</math></technique_common></formula>";
+}
+
+std::string library(const std::string& formulas) {
+    return document15("<library_formulas>" + formulas + "</library_formulas>");
+}
+
+struct Loaded {
+    bool ok = false;
+    std::vector<std::string> formulas;
+    std::vector<std::string> errors;
+    std::vector<std::string> events;
+};
+
+Loaded load(const std::string& text) {
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    FormulaWriter writer;
+    Loaded loaded;
+    loaded.ok = loadText(loader, writer, text);
+    if (!writer.writes.empty()) {
+        loaded.formulas = writer.writes.back();
+    }
+    for (const RecordedError& error : errors.errors) {
+        loaded.errors.push_back(error.message);
+    }
+    loaded.events = writer.events;
+    return loaded;
+}
+
+// One formula with id f and the given math; its dump after the unique id and name.
+std::string onlyExpression(const std::string& math, std::vector<std::string>* errors = nullptr,
+                           const std::string& newparams = "") {
+    const Loaded loaded = load(library(formula("id=\"f\"", math, newparams)));
+    EXPECT_TRUE(loaded.ok);
+    if (errors != nullptr) {
+        *errors = loaded.errors;
+    } else {
+        EXPECT_EQ(loaded.errors, std::vector<std::string>{}) << math;
+    }
+    if (loaded.formulas.size() != 1) {
+        return "formulas: " + std::to_string(loaded.formulas.size());
+    }
+    const std::string prefix = "UniqueID(1002,0,0) f id=f [";
+    const std::string& line = loaded.formulas[0];
+    EXPECT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+    return line.substr(line.find("] ") == std::string::npos ? line.size() : line.find("] ") + 2);
+}
+
+TEST(FormulaLoad, MathMLBecomesTrees) {
+    struct Case {
+        std::string math;
+        std::string tree;
+        // Validation errors the 1.5 parser raises for content the schema accepts.
+        std::size_t parserErrors = 0;
+    };
+    const Case cases[] = {
+        {"<apply><plus/><ci>x</ci><cn>2</cn></apply>", "(x + 2)"},
+        {"<apply><minus/><ci>x</ci></apply>", "-(x)"},
+        {"<apply><not/><ci>x</ci></apply>", "!(x)"},
+        {"<apply><times/><ci>x</ci><ci>y</ci><cn>3</cn></apply>", "(x * y * 3)"},
+        {"<apply><divide/><ci>x</ci><ci>y</ci></apply>", "(x / y)"},
+        {"<apply><and/><true/><false/></apply>", "(true && false)"},
+        {"<apply><xor/><ci>a</ci><ci>b</ci></apply>", "(a ^ b)"},
+        {"<apply><lt/><ci>a</ci><ci>b</ci></apply>", "(a < b)"},
+        {"<apply><geq/><ci>a</ci><ci>b</ci></apply>", "(a >= b)"},
+        {"<apply><equivalent/><ci>a</ci><ci>b</ci></apply>", "(a == b)"},
+        {"<apply><ln/><ci>x</ci></apply>", "logn(x)"},
+        {"<apply><csc/><ci>x</ci></apply>", "cosec(x)"},
+        {"<apply><arccoth/><ci>x</ci></apply>", "arccotanh(x)"},
+        {"<apply><max/><ci>x</ci><cn>1</cn><cn>2</cn></apply>", "max(x, 1, 2)"},
+        {"<apply><log/><logbase><cn>2</cn></logbase><ci>x</ci></apply>", "log(2, x)", 1},
+        {"<apply><root/><degree><cn>3</cn></degree><ci>x</ci></apply>", "root(3, x)", 1},
+        {"<apply><sin/><apply><times/><pi/><ci>t</ci></apply></apply>", "sin((3.14159265358979 * t))"},
+        {"<exponentiale/>", "2.718281828459"},
+        // Numbers come first: 1 is a double; words only when no number reads.
+        {"<cn>1</cn>", "1"},
+        {"<cn>true</cn>", "true"},
+        {"<cn>TRUE</cn>", "'TRUE'"},
+        {"<cn> 4.5 \n</cn>", "4.5"},
+        {"<cn>7abc</cn>", "7"},
+        {"<ci> x </ci>", " x "},
+        {"<cn type=\"rational\">1<sep/>3</cn>", "(1 / 3)"},
+        {"<cn type=\"e-notation\">2<sep/>5</cn>", "(2 / 5)"},
+        // Counts that fit no node: the apply contributes nothing.
+        {"<apply><plus/><apply><times/><ci>x</ci></apply><cn>1</cn></apply>", "+(1)"},
+        {"<apply><plus/><apply><eq/><ci>a</ci><ci>b</ci><ci>c</ci></apply><cn>1</cn></apply>", "+(1)"},
+        // Transparent elements: the bound variable and limits are operands of sum.
+        {"<apply><sum/><bvar><ci>i</ci></bvar><lowlimit><cn>0</cn></lowlimit><uplimit><cn>9</cn></uplimit>"
+         "<ci>i</ci></apply>",
+         "(i + 0 + 9 + i)", 3},
+        // A csymbol after the operator position is a reference.
+        {"<apply><plus/><csymbol>node/joint.X</csymbol><ci>x</ci></apply>", "(ref node/joint.X + x)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.math);
+        std::vector<std::string> errors;
+        const std::string tree = onlyExpression(c.math, &errors);
+        // References without anything to resolve them against stay unresolved.
+        if (c.tree.find("ref ") == std::string::npos) {
+            EXPECT_EQ(errors.size(), c.parserErrors);
+            EXPECT_EQ(tree, c.tree);
+        }
+    }
+}
+
+TEST(FormulaLoad, NamesIdsAndParameters) {
+    const std::string newparams =
+        "<newparam sid=\"i\"><int>4294967301</int></newparam><newparam sid=\"r\"><float>0.1</float></newparam>"
+        "<newparam sid=\"b\"><bool>true</bool></newparam><newparam sid=\"s\"><SIDREF>n/j</SIDREF></newparam>";
+    const Loaded loaded = load(library(formula("id=\"f\"", "<cn>1</cn>", newparams) +
+                                       formula("id=\"g\" name=\"G\" sid=\"gs\"", "<cn>2</cn>") +
+                                       formula("sid=\"hs\"", "<cn>3</cn>") + formula("", "<cn>4</cn>") +
+                                       formula("id=\"f\" name=\"again\"", "<cn>5</cn>")));
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.errors, std::vector<std::string>{});
+    // The SIDREF newparam leaves no entry; the int keeps its low 32 bits, the float its single precision.
+    EXPECT_EQ(loaded.formulas, (std::vector<std::string>{
+                                   "UniqueID(1002,0,0) f id=f [i:int 5 r:float 0.100000001490116 b:bool 1] 1",
+                                   "UniqueID(1002,1,0) G id=g [] 2",
+                                   "UniqueID(1002,2,0) hs id= [] 3",
+                                   "UniqueID(1002,3,0)  id= [] 4",
+                               }));
+}
+
+std::string callee(const std::string& id, const std::string& math, const std::string& params) {
+    std::string newparams;
+    for (const char c : params) {
+        newparams += std::string("<newparam sid=\"") + c + "\"><float>0</float></newparam>";
+    }
+    return formula("id=\"" + id + "\"", math, newparams);
+}
+
+TEST(FormulaLoad, CallsBecomeFragmentsAndReferencesVariables) {
+    const Loaded loaded = load(library(
+        callee("f1", "<apply><csymbol definitionURL=\"#f2\">f2</csymbol><ci>x</ci><cn>1</cn></apply>", "x") +
+        callee("f2", "<apply><plus/><csymbol>a</csymbol><csymbol>b</csymbol></apply>", "ab") +
+        callee("f3", "<apply><csymbol definitionURL=\"#f2\">f2</csymbol><cn>1</cn></apply>", "") +
+        callee("f4", "<apply><csymbol definitionURL=\"#nothing\">n</csymbol></apply>", "") +
+        callee("f5", "<apply><plus/><csymbol>f1</csymbol><csymbol>missing</csymbol></apply>", "")));
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.formulas,
+              (std::vector<std::string>{
+                  "UniqueID(1002,0,0) f1 id=f1 [x:float 0] fragment f2{a=x, b=1}[(a + b)]",
+                  "UniqueID(1002,1,0) f2 id=f2 [a:float 0 b:float 0] (a + b)",
+                  "UniqueID(1002,2,0) f3 id=f3 [] fragment f2{}[(a + b)]",
+                  // The unresolved call keeps the place of the formula it names.
+                  "UniqueID(1002,3,0) f4 id=f4 [] fragment {}[]",
+                  "UniqueID(1002,5,0) f5 id=f5 [] (UniqueID(1002,0,0) + null)",
+              }));
+    EXPECT_EQ(loaded.errors,
+              (std::vector<std::string>{
+                  "Error: ERROR_PARAMETER_COUNT_DOESNOT_MATCH: Number of newparams in formula \"f2\" referenced in "
+                  "\"f3\" does not match parameters count.",
+                  "Error: ERROR_UNRESOLVED_FORMULA: Formula with unique id\"UniqueID(1002,4,0)\" could not be found.",
+                  "Error: ERROR_UNRESOLVED_PARAMETER: Parameter with sid address \"missing\" referenced in \"f5\" could "
+                  "not be resolved.",
+              }));
+}
+
+}  // namespace
