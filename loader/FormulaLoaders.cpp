@@ -79,7 +79,8 @@ void MathFormulaLoader::reset() {
     mSepSeen = false;
     mPendingFormulaId = Daskel::UniqueId::INVALID;
     mFormulaCall = false;
-    mOperatorSeen = false;
+    // Outside an apply there is no operator position.
+    mOperatorSeen = true;
 }
 
 bool MathFormulaLoader::beginFormula(const FormulaAttributes& attributes) {

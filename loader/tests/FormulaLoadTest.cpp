@@ -295,3 +295,156 @@ TEST(FormulaLoad, CallsBecomeFragmentsAndReferencesVariables) {
 }
 
 }  // namespace
+
+namespace {
+
+Loaded loadWith(const std::string& text, bool stop) {
+    RecordingErrors errors;
+    errors.stop = stop;
+    Morrask::DocumentLoader loader(&errors);
+    FormulaWriter writer;
+    Loaded loaded;
+    loaded.ok = loadText(loader, writer, text);
+    if (!writer.writes.empty()) {
+        loaded.formulas = writer.writes.back();
+    }
+    for (const RecordedError& error : errors.errors) {
+        loaded.errors.push_back(error.message);
+    }
+    loaded.events = writer.events;
+    return loaded;
+}
+
+TEST(FormulaLoad, SelfCallingFormulasEndWithAReport) {
+    const Loaded loaded = load(library(
+        callee("self", "<apply><csymbol definitionURL=\"#self\">self</csymbol><ci>x</ci></apply>", "x") +
+        callee("ping", "<apply><csymbol definitionURL=\"#pong\">pong</csymbol></apply>", "") +
+        callee("pong", "<apply><plus/><cn>1</cn><apply><csymbol definitionURL=\"#ping\">ping</csymbol></apply></apply>",
+               "")));
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.formulas,
+              (std::vector<std::string>{
+                  "UniqueID(1002,0,0) self id=self [x:float 0] fragment self{}[]",
+                  "UniqueID(1002,1,0) ping id=ping [] fragment pong{}[(1 + fragment ping{}[])]",
+                  "UniqueID(1002,2,0) pong id=pong [] (1 + fragment ping{}[])",
+              }));
+    EXPECT_EQ(loaded.errors,
+              (std::vector<std::string>{
+                  "Error: ERROR_UNRESOLVED_FORMULA: Formula with unique id\"UniqueID(1002,0,0)\" calls itself.",
+                  "Error: ERROR_UNRESOLVED_FORMULA: Formula with unique id\"UniqueID(1002,1,0)\" calls itself.",
+              }));
+}
+
+TEST(FormulaLoad, EmptyExpressionsAreReportedAndDroppedAndTheRestLoads) {
+    const std::string text = document15(
+        "<library_formulas>" + formula("id=\"m\"", "") +
+        formula("id=\"a\"", "<apply><plus/><apply><times/></apply><cn>1</cn></apply>") +
+        formula("id=\"l\"", "<apply><log/><logbase></logbase><ci>x</ci></apply>") +
+        formula("id=\"ok\"", "<apply><minus/><ci>y</ci></apply>") +
+        "</library_formulas><library_materials><material id=\"mat\"><instance_effect url=\"#e\"/></material>"
+        "</library_materials>");
+    const Loaded loaded = load(text);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.formulas, (std::vector<std::string>{
+                                   "UniqueID(1002,0,0) m id=m []",
+                                   "UniqueID(1002,1,0) a id=a [] +(1)",
+                                   "UniqueID(1002,2,0) l id=l [] log(x)",
+                                   "UniqueID(1002,3,0) ok id=ok [] -(y)",
+                               }));
+    // An empty logbase leaves the log its argument only; the schema wants content in
+    // math and logbase, so the parser reports those too.
+    std::vector<std::string> loaderErrors;
+    for (const std::string& error : loaded.errors) {
+        if (error.find("ERROR_DATA_NOT_VALID") != std::string::npos) {
+            loaderErrors.push_back(error);
+        }
+    }
+    EXPECT_EQ(loaderErrors, (std::vector<std::string>{
+                                "Error: ERROR_DATA_NOT_VALID:  Line: 4 Column: 142Formula \"m\": math without operands dropped.",
+                                "Error: ERROR_DATA_NOT_VALID:  Line: 4 Column: 324Formula \"a\": apply without operands dropped.",
+                                "Error: ERROR_DATA_NOT_VALID:  Line: 4 Column: 526Formula \"l\": logbase without operands dropped.",
+                            }));
+    EXPECT_EQ(loaded.events, (std::vector<std::string>{"asset", "material", "formulas", "finish"}));
+}
+
+TEST(FormulaLoad, NothingOfOneFormulaReachesTheNext) {
+    // The schema refuses the further operators; the parser reports them and goes on.
+    // The apply and the math take one code each, and the third would stay.
+    const Loaded loaded =
+        load(library(formula("id=\"bad\"", "<apply><plus/><minus/><times/><ci>x</ci><ci>y</ci></apply>") +
+                     formula("id=\"next\"", "<cn>1</cn>") +
+                     // A csymbol outside any apply stands in no operator position.
+                     formula("id=\"p\"", "<csymbol>p</csymbol>", "<newparam sid=\"p\"><int>1</int></newparam>")));
+    ASSERT_TRUE(loaded.ok);
+    ASSERT_EQ(loaded.formulas.size(), 3u);
+    EXPECT_EQ(loaded.formulas[0], "UniqueID(1002,0,0) bad id=bad [] -((x * y))");
+    EXPECT_EQ(loaded.formulas[1], "UniqueID(1002,1,0) next id=next [] 1");
+    EXPECT_EQ(loaded.formulas[2], "UniqueID(1002,2,0) p id=p [p:int 1] p");
+}
+
+TEST(FormulaLoad, AnApplyInACallIsNoCall) {
+    const Loaded loaded = load(library(
+        callee("g", "<cn>0</cn>", "") +
+        callee("f", "<apply><csymbol definitionURL=\"#g\">g</csymbol><apply><ci>a</ci><ci>b</ci></apply></apply>", "")));
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.formulas, (std::vector<std::string>{
+                                   "UniqueID(1002,0,0) g id=g [] 0",
+                                   "UniqueID(1002,1,0) f id=f [] fragment g{}[0]",
+                               }));
+}
+
+TEST(FormulaLoad, AStoppedCallLeavesNoNodeAndTheLinkGoesOn) {
+    const Loaded loaded = loadWith(
+        library(callee("f1", "<apply><csymbol definitionURL=\"#f2\">f2</csymbol><ci>x</ci></apply>", "x") +
+                callee("f2", "<apply><plus/><csymbol>v</csymbol><csymbol>gone</csymbol></apply>", "v")),
+        true);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.formulas, (std::vector<std::string>{
+                                   "UniqueID(1002,0,0) f1 id=f1 [x:float 0] null",
+                                   "UniqueID(1002,1,0) f2 id=f2 [v:float 0] (v + null)",
+                               }));
+    EXPECT_EQ(loaded.errors,
+              (std::vector<std::string>{"Error: ERROR_UNRESOLVED_PARAMETER: Parameter with sid address \"gone\" "
+                                        "referenced in \"f2\" could not be resolved."}));
+}
+
+TEST(FormulaLoad, TwoLoadsThroughOneLoaderWriteTheFormulasAlike) {
+    const std::string text = library(
+        callee("f1", "<apply><csymbol definitionURL=\"#f2\">f2</csymbol><csymbol>f2</csymbol></apply>", "") +
+        callee("f2", "<apply><plus/><ci>y</ci><cn>2</cn></apply>", "y") + callee("f2", "<cn>9</cn>", ""));
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    FormulaWriter writer;
+    ASSERT_TRUE(loadText(loader, writer, text));
+    ASSERT_TRUE(loadText(loader, writer, text));
+    ASSERT_EQ(writer.writes.size(), 2u);
+    // The second f2 is dropped both times; the reference by id reaches the first.
+    const std::vector<std::string> expected = {
+        "UniqueID(1002,0,0) f1 id=f1 [] fragment f2{y=UniqueID(1002,1,0)}[(y + 2)]",
+        "UniqueID(1002,1,0) f2 id=f2 [y:float 0] (y + 2)",
+    };
+    EXPECT_EQ(writer.writes[0], expected);
+    EXPECT_EQ(writer.writes[1], expected);
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST(FormulaLoad, AFormulaCallBeforeItsFormulaGetsItsId) {
+    const Loaded loaded = load(library(callee("f", "<apply><csymbol definitionURL=\"#g\">g</csymbol></apply>", "") +
+                                       callee("g", "<ci>z</ci>", "")));
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.formulas, (std::vector<std::string>{
+                                   "UniqueID(1002,0,0) f id=f [] fragment g{}[z]",
+                                   "UniqueID(1002,1,0) g id=g [] z",
+                               }));
+}
+
+TEST(FormulaLoad, TwoLibrariesFillOneTableAndAnEmptyOneReadsNothing) {
+    const Loaded loaded = load(document15("<library_formulas>" + formula("id=\"a\"", "<cn>1</cn>") +
+                                          "</library_formulas><library_formulas/><library_formulas>" +
+                                          formula("id=\"b\"", "<cn>2</cn>") + "</library_formulas>"));
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.formulas, (std::vector<std::string>{"UniqueID(1002,0,0) a id=a [] 1",
+                                                         "UniqueID(1002,1,0) b id=b [] 2"}));
+}
+
+}  // namespace
