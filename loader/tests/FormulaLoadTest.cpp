@@ -448,3 +448,35 @@ TEST(FormulaLoad, TwoLibrariesFillOneTableAndAnEmptyOneReadsNothing) {
 }
 
 }  // namespace
+
+TEST(FormulaLoad, TheSeedDocumentLinksItsFormulas) {
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    FormulaWriter writer;
+    ASSERT_TRUE(loader.loadDocument(std::string(VELLANOR_SOURCE_DIR) + "/loader/tests/data/formulas-15.dae", &writer));
+    ASSERT_EQ(writer.writes.size(), 1u);
+    const std::string lever =
+        "(arm * sin(((3.14159265358979 * turns) / (1 / 3))) * log(2, x) * root(3, 2.718281828459))";
+    EXPECT_EQ(writer.writes[0],
+              (std::vector<std::string>{
+                  "UniqueID(1002,0,0) lever id=lever [arm:float 0.5 turns:int 3 on:bool 1] " + lever,
+                  "UniqueID(1002,1,0) twice id=twice [a:float 1] fragment lever{}[" + lever + "]",
+                  "UniqueID(1002,2,0) choose id=choose [] ((x <= 10) && !((x == 0)) && fragment choose{}[] && "
+                  "fragment {}[] && UniqueID(1002,0,0) && null)",
+              }));
+    std::vector<std::string> messages;
+    for (const RecordedError& error : errors.errors) {
+        if (error.message.find("ERROR_VALIDATION") == std::string::npos) {
+            messages.push_back(error.message);
+        }
+    }
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "Error: ERROR_PARAMETER_COUNT_DOESNOT_MATCH: Number of newparams in formula \"lever\" referenced in "
+                  "\"twice\" does not match parameters count.",
+                  "Error: ERROR_UNRESOLVED_FORMULA: Formula with unique id\"UniqueID(1002,2,0)\" calls itself.",
+                  "Error: ERROR_UNRESOLVED_FORMULA: Formula with unique id\"UniqueID(1002,3,0)\" could not be found.",
+                  "Error: ERROR_UNRESOLVED_PARAMETER: Parameter with sid address \"missing/sid\" referenced in "
+                  "\"choose\" could not be resolved.",
+              }));
+}
