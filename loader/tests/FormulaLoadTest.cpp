@@ -148,8 +148,10 @@ struct Loaded {
     std::vector<std::string> events;
 };
 
-Loaded load(const std::string& text) {
+// `stop` is what the error handler answers.
+Loaded load(const std::string& text, bool stop = false) {
     RecordingErrors errors;
+    errors.stop = stop;
     Morrask::DocumentLoader loader(&errors);
     FormulaWriter writer;
     Loaded loaded;
@@ -298,23 +300,6 @@ TEST(FormulaLoad, CallsBecomeFragmentsAndReferencesVariables) {
 
 namespace {
 
-Loaded loadWith(const std::string& text, bool stop) {
-    RecordingErrors errors;
-    errors.stop = stop;
-    Morrask::DocumentLoader loader(&errors);
-    FormulaWriter writer;
-    Loaded loaded;
-    loaded.ok = loadText(loader, writer, text);
-    if (!writer.writes.empty()) {
-        loaded.formulas = writer.writes.back();
-    }
-    for (const RecordedError& error : errors.errors) {
-        loaded.errors.push_back(error.message);
-    }
-    loaded.events = writer.events;
-    return loaded;
-}
-
 TEST(FormulaLoad, SelfCallingFormulasEndWithAReport) {
     const Loaded loaded = load(library(
         callee("self", "<apply><csymbol definitionURL=\"#self\">self</csymbol><ci>x</ci></apply>", "x") +
@@ -394,7 +379,7 @@ TEST(FormulaLoad, AnApplyInACallIsNoCall) {
 }
 
 TEST(FormulaLoad, AStoppedCallLeavesNoNodeAndTheLinkGoesOn) {
-    const Loaded loaded = loadWith(
+    const Loaded loaded = load(
         library(callee("f1", "<apply><csymbol definitionURL=\"#f2\">f2</csymbol><ci>x</ci></apply>", "x") +
                 callee("f2", "<apply><plus/><csymbol>v</csymbol><csymbol>gone</csymbol></apply>", "v")),
         true);
@@ -479,4 +464,26 @@ TEST(FormulaLoad, TheSeedDocumentLinksItsFormulas) {
                   "Error: ERROR_UNRESOLVED_PARAMETER: Parameter with sid address \"missing/sid\" referenced in "
                   "\"choose\" could not be resolved.",
               }));
+}
+
+TEST(SidrefValue, BothFormsAreReferencesAndCopyWithoutArguments) {
+    SidrefValue call("f", Daskel::UniqueId(1002, 4, 0));
+    call.arguments.push_back(new VariableNode("a"));
+    call.arguments.push_back(new ConstantNode(1.0));
+    const SidrefValue reference(Morrask::SidAddress("node/joint.X"));
+    EXPECT_EQ(call.getType(), 8);
+    EXPECT_EQ(reference.getType(), 8);
+
+    const std::unique_ptr<SidrefValue> callCopy(call.clone(0));
+    EXPECT_EQ(callCopy->isFormulaCall, 1);
+    EXPECT_EQ(callCopy->name, "f");
+    EXPECT_EQ(callCopy->formulaId, Daskel::UniqueId(1002, 4, 0));
+    EXPECT_TRUE(callCopy->arguments.empty());
+
+    const std::unique_ptr<SidrefValue> referenceCopy(reference.clone(0));
+    EXPECT_EQ(referenceCopy->isFormulaCall, 0);
+    EXPECT_EQ(referenceCopy->sidAddress.toString(), "node/joint.X");
+    EXPECT_EQ(referenceCopy->name, "");
+    EXPECT_EQ(referenceCopy->formulaId, Daskel::UniqueId::INVALID);
+    // The call's arguments go with it (the sanitizer build sees a leak otherwise).
 }
