@@ -62,8 +62,8 @@ MathFormulaLoader::OperandList::~OperandList() {
 
 MathFormulaLoader::~MathFormulaLoader() {
     // The SID tree may point at a formula whose end never came.
-    if (mCurrentFormula && mOwner != nullptr) {
-        mOwner->getDocumentLoader()->retireFormula(std::move(mCurrentFormula));
+    if (mCurrentFormula && mDocumentLoader != nullptr) {
+        mDocumentLoader->retireFormula(std::move(mCurrentFormula));
     }
 }
 
@@ -87,7 +87,7 @@ bool MathFormulaLoader::beginFormula(const FormulaAttributes& attributes) {
     // What a malformed formula before left behind belongs to no later one.
     reset();
     if (mCurrentFormula) {
-        mOwner->getDocumentLoader()->retireFormula(std::move(mCurrentFormula));
+        mDocumentLoader->retireFormula(std::move(mCurrentFormula));
     }
     mCurrentFormula =
         std::make_unique<Daskel::Formula>(mOwner->getUniqueIdById(attributes.id, Daskel::ClassIds::FORMULA));
@@ -108,7 +108,7 @@ bool MathFormulaLoader::beginFormula(const FormulaAttributes& attributes) {
 bool MathFormulaLoader::endFormula() {
     reset();
     if (mCurrentFormula) {
-        mOwner->getDocumentLoader()->addFormula(std::move(mCurrentFormula));
+        mDocumentLoader->addFormula(std::move(mCurrentFormula));
     }
     mOwner->getFileLoader()->moveUpInSidTree();
     return true;
@@ -385,7 +385,7 @@ bool MathFormulaLoader::beginCsymbol(const Orvane::URI& definitionUrl) {
         mFormulaCall = true;
         if (!definitionUrl.getURIString().empty()) {
             const Orvane::URI resolved(mOwner->getFileUri(), definitionUrl.getURIString());
-            mPendingFormulaId = mOwner->getDocumentLoader()->getUniqueId(resolved, Daskel::ClassIds::FORMULA);
+            mPendingFormulaId = mDocumentLoader->getUniqueId(resolved, Daskel::ClassIds::FORMULA);
         }
     }
     mOperatorSeen = true;

@@ -120,7 +120,12 @@ public:
     // An unfinished formula and the nodes still on the stacks go too.
     virtual ~MathFormulaLoader();
 
-    void setOwner(IFilePartLoader* owner) { mOwner = owner; }
+    // The owner's document loader is taken now: the destructor runs when the owner
+    // is already half destroyed.
+    void setOwner(IFilePartLoader* owner) {
+        mOwner = owner;
+        mDocumentLoader = owner->getDocumentLoader();
+    }
     virtual Daskel::UniqueId getExtraDataUniqueId() const;
 
     virtual bool beginFormula(const FormulaAttributes& attributes);
@@ -185,6 +190,7 @@ private:
     bool reportEmpty(const char* what);
 
     IFilePartLoader* mOwner = nullptr;
+    DocumentLoader* mDocumentLoader = nullptr;
     std::unique_ptr<Daskel::Formula> mCurrentFormula;
     std::vector<OperandList> mOperandStack;
     std::vector<int32_t> mOperatorStack;

@@ -353,7 +353,6 @@ TEST(FormulaLoad, EmptyExpressionsAreReportedAndDroppedAndTheRestLoads) {
 }
 
 TEST(FormulaLoad, NothingOfOneFormulaReachesTheNext) {
-    // The schema refuses the further operators; the parser reports them and goes on.
     // The apply and the math take one code each, and the third would stay.
     const Loaded loaded =
         load(library(formula("id=\"bad\"", "<apply><plus/><minus/><times/><ci>x</ci><ci>y</ci></apply>") +
@@ -486,4 +485,15 @@ TEST(SidrefValue, BothFormsAreReferencesAndCopyWithoutArguments) {
     EXPECT_EQ(referenceCopy->name, "");
     EXPECT_EQ(referenceCopy->formulaId, Daskel::UniqueId::INVALID);
     // The call's arguments go with it (the sanitizer build sees a leak otherwise).
+}
+
+TEST(FormulaLoad, AParseStoppedInsideAFormulaLeavesNothingBehind) {
+    // The document ends inside the second formula's apply.
+    std::string text = library(formula("id=\"a\"", "<cn>1</cn>") +
+                               formula("id=\"cut\"", "<apply><plus/><ci>x</ci><apply><times/><ci>y</ci></apply>"));
+    text.resize(text.find("</apply>"));
+    const Loaded loaded = load(text);
+    // The unfinished formula is not entered; the sanitizer build sees it freed with the loader.
+    EXPECT_EQ(loaded.formulas, std::vector<std::string>{"UniqueID(1002,0,0) a id=a [] 1"});
+    EXPECT_FALSE(loaded.errors.empty());
 }
