@@ -497,3 +497,26 @@ TEST(FormulaLoad, AParseStoppedInsideAFormulaLeavesNothingBehind) {
     EXPECT_EQ(loaded.formulas, std::vector<std::string>{"UniqueID(1002,0,0) a id=a [] 1"});
     EXPECT_FALSE(loaded.errors.empty());
 }
+
+TEST(FormulaLoad, AddressesReachObjectsAndValuesEndTheLink) {
+    const std::string scene =
+        "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" sid=\"ns\"><rotate sid=\"r\">0 0 1 5</rotate>"
+        "</node></visual_scene></library_visual_scenes>";
+    const std::string formulas = "<library_formulas>" +
+                                 callee("two", "<cn>1</cn><cn>2</cn>", "") +
+                                 callee("f", "<apply><plus/><csymbol>n</csymbol>"
+                                             "<apply><csymbol definitionURL=\"#two\">two</csymbol></apply></apply>", "") +
+                                 callee("g", "<csymbol>n/r.ANGLE</csymbol>", "") +
+                                 callee("h", "<csymbol>n</csymbol>", "") + "</library_formulas>";
+    const Loaded loaded = load(document15(scene + formulas));
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.errors, std::vector<std::string>{});
+    // A formula of two expressions lends a call none; the rotation's angle is a value,
+    // which ends the linking: h keeps its reference.
+    EXPECT_EQ(loaded.formulas, (std::vector<std::string>{
+                                   "UniqueID(1002,0,0) two id=two [] 1 2",
+                                   "UniqueID(1002,1,0) f id=f [] (UniqueID(424,0,0) + fragment two{}[])",
+                                   "UniqueID(1002,2,0) g id=g [] null",
+                                   "UniqueID(1002,3,0) h id=h [] ref n",
+                               }));
+}
