@@ -332,6 +332,11 @@ public:
         : Collada15MathAdapter(loader, loader), mLoader(loader) {}
 
     bool end_library_formulas() override { return mLoader.endLibraryFormulas(); }
+    // The techniques of formulas and of the library's extras are offered to no handler.
+    bool begin_technique____technique_type(const Collada15AttributeData_technique____technique_type*) override {
+        return true;
+    }
+    bool end_technique____technique_type() override { return true; }
 
 private:
     FormulaLibraryLoader& mLoader;

@@ -520,3 +520,21 @@ TEST(FormulaLoad, AddressesReachObjectsAndValuesEndTheLink) {
                                    "UniqueID(1002,3,0) h id=h [] ref n",
                                }));
 }
+
+TEST(FormulaLoad, TechniquesInsideFormulasAreOfferedToNoHandler) {
+    RecordingExtraHandler mine("MINE");
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    loader.registerExtraDataCallbackHandler(&mine);
+    FormulaWriter writer;
+    const std::string withTechnique =
+        "<formula id=\"f\"><target><param>t</param></target><technique_common>" + MATH +
+        "<cn>1</cn></math></technique_common><technique profile=\"MINE\"><own/></technique></formula>";
+    ASSERT_TRUE(loadText(loader, writer,
+                         document15("<library_formulas>" + withTechnique +
+                                    "<extra><technique profile=\"MINE\"><lib/></technique></extra></library_formulas>")));
+    EXPECT_TRUE(mine.offers.empty());
+    EXPECT_TRUE(errors.errors.empty());
+    ASSERT_EQ(writer.writes.size(), 1u);
+    EXPECT_EQ(writer.writes[0], std::vector<std::string>{"UniqueID(1002,0,0) f id=f [] 1"});
+}
