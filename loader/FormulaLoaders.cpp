@@ -457,6 +457,7 @@ bool MathFormulaLoader::endLogbase() {
 // ---- Library
 
 bool FormulaLibraryLoader::endLibraryFormulas() {
+    moveUpInSidTree();
     returnParserToCaller();
     return true;
 }

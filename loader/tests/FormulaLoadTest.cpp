@@ -538,3 +538,19 @@ TEST(FormulaLoad, TechniquesInsideFormulasAreOfferedToNoHandler) {
     ASSERT_EQ(writer.writes.size(), 1u);
     EXPECT_EQ(writer.writes[0], std::vector<std::string>{"UniqueID(1002,0,0) f id=f [] 1"});
 }
+
+TEST(FormulaLoad, TheLibraryClosesItsLevelOfTheSidTree) {
+    const std::string scene =
+        "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\" sid=\"ns\"/></visual_scene>"
+        "</library_visual_scenes>";
+    const Loaded loaded = load(document15("<library_formulas id=\"lib\">" + formula("id=\"f\" sid=\"fs\"", "<csymbol>lib/ns</csymbol>") +
+                                          callee("g", "<csymbol>lib/fs</csymbol>", "") + "</library_formulas>" + scene));
+    ASSERT_TRUE(loaded.ok);
+    // The formula is inside the library; the scene after it is not.
+    EXPECT_EQ(loaded.formulas, (std::vector<std::string>{
+                                   "UniqueID(1002,0,0) f id=f [] null",
+                                   "UniqueID(1002,1,0) g id=g [] UniqueID(1002,0,0)",
+                               }));
+    EXPECT_EQ(loaded.errors, std::vector<std::string>{"Error: ERROR_UNRESOLVED_PARAMETER: Parameter with sid address "
+                                                      "\"lib/ns\" referenced in \"f\" could not be resolved."});
+}
