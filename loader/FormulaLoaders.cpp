@@ -196,6 +196,10 @@ bool MathFormulaLoader::endApply() {
         if (mOperatorStack.size() > list.operatorDepth) {
             mOperatorStack.resize(list.operatorDepth);
         }
+        if (mOperandStack.empty() && mCurrentFormula && !mCurrentFormula->expressions.empty()) {
+            // An apply without operator of its own gave the formula its expressions.
+            return true;
+        }
         return reportEmpty(mOperandStack.empty() ? "math" : "apply");
     }
     if (mOperatorStack.empty()) {

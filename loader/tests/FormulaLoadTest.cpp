@@ -554,3 +554,12 @@ TEST(FormulaLoad, TheLibraryClosesItsLevelOfTheSidTree) {
     EXPECT_EQ(loaded.errors, std::vector<std::string>{"Error: ERROR_UNRESOLVED_PARAMETER: Parameter with sid address "
                                                       "\"lib/ns\" referenced in \"f\" could not be resolved."});
 }
+
+TEST(FormulaLoad, AnApplyWithoutOperatorTakesTheEnclosingCode) {
+    std::vector<std::string> errors;
+    // The inner apply takes plus; the outer one, left without a code, makes its operands
+    // the formula's expressions, and the math closes an empty list, which drops nothing.
+    EXPECT_EQ(onlyExpression("<apply><plus/><apply><ci>f</ci><ci>x</ci></apply><cn>1</cn></apply>", &errors),
+              "(f + x) 1");
+    EXPECT_EQ(errors, std::vector<std::string>{});
+}
