@@ -2,6 +2,7 @@
 
 #include "loader/AdapterRecords.h"
 #include "loader/DocumentProcessor.h"
+#include "loader/FormulaLoaders.h"
 
 #include <iterator>
 
@@ -56,6 +57,7 @@ MORRASK_LIBRARY_BEGIN15(library_images, LibraryImagesLoader, Collada15ImagesAdap
 MORRASK_LIBRARY_BEGIN15(library_lights, LibraryLightsLoader, Collada15LightsAdapter)
 MORRASK_LIBRARY_BEGIN15(library_materials, LibraryMaterialsLoader, Collada15MaterialsAdapter)
 MORRASK_LIBRARY_BEGIN15(library_nodes, LibraryNodesLoader, Collada15LibraryNodesAdapter)
+MORRASK_LIBRARY_BEGIN15(library_formulas, FormulaLibraryLoader, Collada15FormulasAdapter)
 #undef MORRASK_LIBRARY_BEGIN15
 
 bool Collada15RootLoader::begin_geometry(MORRASK_ATTRIBUTES15(geometry) attributes) {

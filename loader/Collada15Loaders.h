@@ -33,6 +33,7 @@ public:
     bool begin_library_materials(MORRASK_ATTRIBUTES15(library_materials) attributes) override;
     bool begin_library_nodes(MORRASK_ATTRIBUTES15(library_nodes) attributes) override;
     bool begin_visual_scene(MORRASK_ATTRIBUTES15(visual_scene) attributes) override;
+    bool begin_library_formulas(MORRASK_ATTRIBUTES15(library_formulas) attributes) override;
     bool begin_scene(MORRASK_ATTRIBUTES15(scene) attributes) override;
 
 private:

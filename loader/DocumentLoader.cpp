@@ -142,6 +142,15 @@ uint32_t DocumentLoader::getFileId(const Orvane::URI& uri) {
     return fileId;
 }
 
+void DocumentLoader::addFormula(std::unique_ptr<Daskel::Formula> formula) {
+    const Daskel::UniqueId uniqueId = formula->uniqueId;
+    if (mFormulas.contains(uniqueId)) {
+        retireFormula(std::move(formula));
+    } else {
+        mFormulas.emplace(uniqueId, std::move(formula));
+    }
+}
+
 uint32_t DocumentLoader::getTextureMapId(const std::string& semantic) {
     const auto it = mTextureMapIds.find(semantic);
     if (it != mTextureMapIds.end()) {

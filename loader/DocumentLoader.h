@@ -14,6 +14,7 @@
 #include "framework/IDocumentLoader.h"
 #include "framework/Instances.h"
 #include "framework/IWriter.h"
+#include "framework/Kinematics.h"
 #include "framework/Scenes.h"
 #include "framework/UniqueId.h"
 
@@ -147,6 +148,13 @@ public:
     std::map<Daskel::UniqueId, std::unique_ptr<Daskel::AnimationList>>& animationLists() { return mAnimationLists; }
     std::vector<PendingAnimationBinding>& pendingAnimationBindings() { return mPendingAnimationBindings; }
     KinematicsIntermediateData& kinematicsData() { return mKinematics; }
+    // The formulas of the load by unique id; the first one entered under an id is kept,
+    // a later one retired.
+    std::map<Daskel::UniqueId, std::unique_ptr<Daskel::Formula>>& formulaTable() { return mFormulas; }
+    void addFormula(std::unique_ptr<Daskel::Formula> formula);
+    // The SID tree may still point at a formula that is dropped or written: it lives
+    // as long as the loader.
+    void retireFormula(std::unique_ptr<Daskel::Formula> formula) { mRetiredFormulas.push_back(std::move(formula)); }
 
 private:
     bool load(const Orvane::URI& uri, const char* buffer, std::size_t length, bool fromBuffer,
@@ -183,6 +191,8 @@ private:
     std::map<Daskel::UniqueId, std::unique_ptr<Daskel::AnimationList>> mAnimationLists;
     std::vector<PendingAnimationBinding> mPendingAnimationBindings;
     KinematicsIntermediateData mKinematics;
+    std::map<Daskel::UniqueId, std::unique_ptr<Daskel::Formula>> mFormulas;
+    std::vector<std::unique_ptr<Daskel::Formula>> mRetiredFormulas;
 };
 
 }  // namespace Morrask

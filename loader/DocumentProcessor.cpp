@@ -128,6 +128,9 @@ void DocumentProcessor::postProcess() {
     if ((mObjectKinds & ObjectKinds::ANIMATION_LIST) != 0) {
         writeAnimationLists();
     }
+    if ((mObjectKinds & ObjectKinds::FORMULAS) != 0) {
+        writeFormulas();
+    }
 }
 
 void DocumentProcessor::createAnimationList(const PendingAnimationBinding& binding) {

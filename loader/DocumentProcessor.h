@@ -41,6 +41,8 @@ public:
                            bool namesAreIds);
     const Orvane::URI* findControllerSourceUri(const Daskel::UniqueId& skinData);
     bool writeControllers();
+    // Links the load's formulas and writes them; the table is empty afterwards.
+    void writeFormulas();
 
     // A child of the current SID node becomes current; an id is entered in the id table.
     SidTreeNode* addToSidTree(const char* id, const char* sid);

@@ -122,7 +122,11 @@ public:
     }
     bool writeSkinControllerData(const Daskel::SkinControllerData* skin) override;
     bool writeController(const Daskel::Controller* controller) override;
-    bool writeFormulas(const Daskel::Formulas*) override { return record("formulas"); }
+    // Every load writes its formulas, none or some: counted, not among the events.
+    bool writeFormulas(const Daskel::Formulas*) override {
+        ++formulaWrites;
+        return answer;
+    }
     bool writeKinematicsScene(const Daskel::KinematicsScene*) override { return record("kinematics_scene"); }
 
     bool record(const std::string& event) {
@@ -131,6 +135,7 @@ public:
     }
 
     std::vector<std::string> events;
+    int32_t formulaWrites = 0;
     std::vector<std::unique_ptr<Daskel::FileInfo>> assets;
     std::vector<SceneCopy> scenes;
     std::vector<std::unique_ptr<Daskel::VisualScene>> visualScenes;
