@@ -48,7 +48,7 @@ if [ "$which" = all ] && [ -n "$fuzz_cxx" ]; then
   flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
   cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_CXX_COMPILER="$fuzz_cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELLANOR_FUZZ=ON -DVELLANOR_TESTS=OFF -DVELLANOR_BENCHMARKS=OFF \
-    "-DVELLANOR_DIRS=host/win;base;framework;parser/runtime;parser/collada14;parser/collada15;loader" \
+    "-DVELLANOR_DIRS=host/win;base;framework;mathml;parser/runtime;parser/collada14;parser/collada15;loader" \
     "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
   cmake --build "$root/build/fuzz" -j "$jobs" --target loader_fuzz
   echo "== fuzz seeds"
