@@ -5,6 +5,7 @@
 
 #include "loader/Collada14Loaders.h"
 #include "loader/Collada15Loaders.h"
+#include "loader/KinematicsSceneCreator.h"
 
 #include "host/win/FileSystemMap.h"
 #include "parser/collada14/Collada14SchemaParser.h"
@@ -128,6 +129,15 @@ void DocumentProcessor::postProcess() {
     if ((mObjectKinds & ObjectKinds::ANIMATION_LIST) != 0) {
         writeAnimationLists();
     }
+    if ((mObjectKinds & ObjectKinds::KINEMATICS_SCENE) != 0) {
+        writeKinematics();
+    }
+}
+
+void DocumentProcessor::writeKinematics() {
+    KinematicsSceneCreator creator(*this, mDocumentLoader.kinematicsData());
+    const std::unique_ptr<Daskel::KinematicsScene> scene = creator.createKinematicsScene();
+    mDocumentLoader.getWriter()->writeKinematicsScene(scene.get());
 }
 
 void DocumentProcessor::createAnimationList(const PendingAnimationBinding& binding) {

@@ -41,6 +41,8 @@ public:
                            bool namesAreIds);
     const Orvane::URI* findControllerSourceUri(const Daskel::UniqueId& skinData);
     bool writeControllers();
+    // Builds the load's one kinematics scene and hands it to the writer.
+    void writeKinematics();
 
     // A child of the current SID node becomes current; an id is entered in the id table.
     SidTreeNode* addToSidTree(const char* id, const char* sid);
