@@ -198,3 +198,155 @@ TEST(KinematicsLoad, SceneOfTheSeedDocument) {
                   "<bind_kinematics_model> could not be found.",
               }));
 }
+
+namespace {
+
+const Daskel::Joint& jointNamed(const Morrask::KinematicsIntermediateData& data, const std::string& name) {
+    for (const auto& joint : data.joints) {
+        if (joint->name == name) {
+            return *joint;
+        }
+    }
+    throw std::runtime_error("no joint " + name);
+}
+
+const Morrask::KinematicsLinkData& linkAt(const Morrask::KinematicsModelData& model, std::size_t index) {
+    const auto& component = model.components.at(index);
+    if (component->getType() != Morrask::IntermediateTargetable::LINK) {
+        throw std::runtime_error("not a link");
+    }
+    return static_cast<const Morrask::KinematicsLinkData&>(*component);
+}
+
+std::string transformations(const std::vector<std::unique_ptr<Daskel::Transformation>>& list) {
+    std::string text;
+    for (const auto& t : list) {
+        text += (text.empty() ? "" : " ") + transformationText(t.get());
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(KinematicsLoad, LibrariesLeaveTheirRecords) {
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    KinematicsWriter writer(loader);
+    ASSERT_TRUE(loadText(loader, writer, dataText("kinematics-15.dae"), kUri));
+    const Morrask::KinematicsIntermediateData& data = loader.kinematicsData();
+
+    // Joints of the library and of the model, in one list.
+    ASSERT_EQ(data.joints.size(), 3u);
+    const Daskel::Joint& slide = jointNamed(data, "Slide");
+    EXPECT_EQ(slide.originalId, "j1");
+    EXPECT_EQ(slide.uniqueId, loader.findUniqueId(Orvane::URI(kUri + "#j1")));
+    ASSERT_EQ(slide.jointPrimitives.getCount(), 1u);
+    const Daskel::JointPrimitive& p = *slide.jointPrimitives[0];
+    EXPECT_EQ(p.getType(), Daskel::JointPrimitive::PRISMATIC);
+    EXPECT_EQ(p.uniqueId.classId, Daskel::ClassIds::JOINT_PRIMITIVE);
+    EXPECT_EQ(p.limitMin, -5.0f);
+    EXPECT_EQ(p.limitMax, 5.0f);
+    EXPECT_TRUE(std::isnan(p.otherLimits[0]) && std::isnan(p.values.values[3]));
+    const Daskel::Joint& j2 = jointNamed(data, "j2");
+    ASSERT_EQ(j2.jointPrimitives.getCount(), 2u);
+    EXPECT_TRUE(std::isnan(j2.jointPrimitives[0]->limitMin));
+    EXPECT_EQ(j2.jointPrimitives[0]->limitMax, 90.0f);
+    EXPECT_EQ(j2.jointPrimitives[1]->axis[1], 1.0);
+
+    // The instance_joint's own unique id, not the joint's.
+    ASSERT_EQ(data.instanceJoints.size(), 1u);
+    EXPECT_EQ(data.instanceJoints[0]->url.getURIString(), "#j1");
+    EXPECT_EQ(data.instanceJoints[0]->uniqueId.classId, Daskel::ClassIds::JOINT);
+    EXPECT_NE(data.instanceJoints[0]->uniqueId, slide.uniqueId);
+
+    // The link tree: transformations go to the element that holds them most closely.
+    ASSERT_EQ(data.kinematicsModels.size(), 1u);
+    const Morrask::KinematicsModelData& model = *data.kinematicsModels.at(kUri + "#model1");
+    EXPECT_EQ(model.name, "Arm");
+    ASSERT_EQ(model.components.size(), 1u);
+    const Morrask::KinematicsLinkData& base = linkAt(model, 0);
+    EXPECT_EQ(transformations(base.transformations), "T(1,2,3)");
+    ASSERT_EQ(base.attachments.size(), 5u);
+    const Morrask::KinematicsAttachmentData& first = *base.attachments[0];
+    EXPECT_EQ(first.kind, Morrask::KinematicsAttachmentData::FULL);
+    EXPECT_EQ(first.joint.toString(), "model1/ij");
+    EXPECT_EQ(transformations(first.transformations), "R(0,0,1,90)");
+    EXPECT_EQ(transformations(first.link.transformations), "T(1,2,3) R(0,0,1,90)");
+    ASSERT_EQ(first.link.attachments.size(), 1u);
+    EXPECT_EQ(transformations(first.link.attachments[0]->transformations), "T(0,0,1)");
+    const Morrask::KinematicsAttachmentData& start = *base.attachments[2];
+    EXPECT_EQ(start.kind, Morrask::KinematicsAttachmentData::START);
+    EXPECT_EQ(transformations(start.transformations), "T(5,0,0)");
+    EXPECT_TRUE(start.link.attachments.empty() && start.link.transformations.empty());
+
+    // The articulated system.
+    ASSERT_EQ(data.kinematicsControllers.size(), 1u);
+    const auto& controller = *data.kinematicsControllers.at(kUri + "#sys1");
+    ASSERT_EQ(controller.getType(), Morrask::IntermediateTargetable::ARTICULATED_SYSTEM);
+    const auto& system = static_cast<const Morrask::ArticulatedSystemData&>(controller);
+    EXPECT_EQ(system.name, "sys1");
+    ASSERT_EQ(system.instances.size(), 1u);
+    EXPECT_EQ(system.instances.front().url.getURIString(), kUri + "#model1");
+    EXPECT_EQ(system.instances.front().parameters.at("n1")->floatValue, 2.5);
+    ASSERT_EQ(system.axisInfos.size(), 4u);
+    EXPECT_EQ(system.axisInfos.front().axis.toString(), "j1/p");
+    EXPECT_FALSE(system.axisInfos.front().active);
+    EXPECT_EQ(system.axisInfos.front().index, 2);
+
+    // The kinematics scene and its parameters.
+    const Morrask::KinematicsSceneData& scene = *data.kinematicsScenes.at(kUri + "#ks1");
+    EXPECT_EQ(scene.name, "ks1");
+    ASSERT_EQ(scene.instances.size(), 1u);
+    const auto& parameters = scene.instances.front().parameters;
+    ASSERT_EQ(parameters.at("axis0")->kind, Morrask::KinematicsParamValue::SID_ADDRESS);
+    EXPECT_EQ(parameters.at("axis0")->address->id, "j1");
+    EXPECT_EQ(parameters.at("axis0")->address->sids, std::vector<std::string>{"p"});
+    EXPECT_EQ(parameters.at("wrong")->kind, Morrask::KinematicsParamValue::FLOAT);
+}
+
+TEST(KinematicsLoad, ParameterValuesAndAxisInfos) {
+    const std::string body =
+        "<library_articulated_systems>"
+        "<articulated_system><kinematics>"
+        "<instance_kinematics_model url=\"#m\">"
+        "<newparam sid=\"i\"><int>4294967297</int></newparam>"
+        "<newparam sid=\"b\"><bool>false</bool></newparam>"
+        "<newparam sid=\"s\"><SIDREF>m/j/a</SIDREF></newparam>"
+        "<newparam sid=\"s\"><float>1</float></newparam>"
+        "<setparam ref=\"s\"><SIDREF>other/x</SIDREF></setparam>"
+        "<newparam sid=\"t\"><SIDREF>m/k</SIDREF></newparam>"
+        "</instance_kinematics_model>"
+        "<technique_common>"
+        "<axis_info><active><bool>false</bool></active></axis_info>"
+        "<axis_info axis=\"m/j/a\"><newparam sid=\"late\"><float>3</float></newparam>"
+        "<index><param>p</param></index></axis_info>"
+        "<frame_origin link=\"m/l\"/><frame_tip link=\"m/l\"/></technique_common>"
+        "</kinematics></articulated_system>"
+        "<articulated_system id=\"moving\"><motion><instance_articulated_system url=\"#x\"/>"
+        "<technique_common/></motion></articulated_system>"
+        "</library_articulated_systems>";
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    KinematicsWriter writer(loader);
+    ASSERT_TRUE(loadText(loader, writer, document15(body), kUri));
+    const auto& controllers = loader.kinematicsData().kinematicsControllers;
+    // The system without id is filed under the file's URI; the motion records nothing.
+    ASSERT_EQ(controllers.size(), 1u);
+    const auto& system = static_cast<const Morrask::ArticulatedSystemData&>(*controllers.at(kUri));
+    EXPECT_EQ(system.name, "");
+    const auto& parameters = system.instances.front().parameters;
+    EXPECT_EQ(parameters.at("i")->kind, Morrask::KinematicsParamValue::INT);
+    EXPECT_EQ(parameters.at("i")->intValue, 1);
+    EXPECT_EQ(parameters.at("b")->kind, Morrask::KinematicsParamValue::BOOL);
+    EXPECT_FALSE(parameters.at("b")->boolValue);
+    // The first of two newparams of one sid stays.
+    ASSERT_EQ(parameters.at("s")->kind, Morrask::KinematicsParamValue::SID_ADDRESS);
+    EXPECT_EQ(parameters.at("s")->address->toString(), "m/j/a");
+    // The setparam's SIDREF leaves nothing for the next one.
+    EXPECT_EQ(parameters.at("t")->address->toString(), "m/k");
+    // A newparam of an axis_info goes to the last instance.
+    EXPECT_EQ(parameters.at("late")->floatValue, 3.0);
+    ASSERT_EQ(system.axisInfos.size(), 1u);
+    EXPECT_TRUE(system.axisInfos.front().active);
+    EXPECT_EQ(system.axisInfos.front().index, 0);
+}
