@@ -60,7 +60,7 @@ public:
 
     // The id text a unique id was given for, or its numbers.
     std::string nameOf(const Daskel::UniqueId& id) const {
-        for (const char* name : {"node1", "node2", "model1", "j1", "j2", "sys1"}) {
+        for (const char* name : {"node1", "node2", "model1", "j1", "j2", "sys1", "m1", "m2", "j", "s"}) {
             if (mLoader.findUniqueId(Orvane::URI(kUri + "#" + name)) == id) {
                 return name;
             }
@@ -349,4 +349,135 @@ TEST(KinematicsLoad, ParameterValuesAndAxisInfos) {
     ASSERT_EQ(system.axisInfos.size(), 1u);
     EXPECT_TRUE(system.axisInfos.front().active);
     EXPECT_EQ(system.axisInfos.front().index, 0);
+}
+
+TEST(KinematicsLoad, AxisValuesStayInsideThePrimitive) {
+    // Four values (the parser reports them and reads on): the fourth has no component.
+    const std::string body =
+        "<library_joints><joint id=\"j\"><revolute sid=\"r\"><axis>1 2 3 4</axis></revolute>"
+        "<prismatic sid=\"p\"><axis>0 0 1</axis><axis>0 1</axis></prismatic></joint></library_joints>";
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    KinematicsWriter writer(loader);
+    ASSERT_TRUE(loadText(loader, writer, document15(body), kUri));
+    ASSERT_EQ(loader.kinematicsData().joints.size(), 1u);
+    const Daskel::Joint& joint = *loader.kinematicsData().joints[0];
+    ASSERT_EQ(joint.jointPrimitives.getCount(), 2u);
+    const Daskel::JointPrimitive& revolute = *joint.jointPrimitives[0];
+    EXPECT_EQ(revolute.axis[0], 1.0);
+    EXPECT_EQ(revolute.axis[2], 3.0);
+    EXPECT_TRUE(std::isnan(revolute.limitMin));
+    // A second axis starts again at the first component.
+    const Daskel::JointPrimitive& prismatic = *joint.jointPrimitives[1];
+    EXPECT_EQ(prismatic.axis[0], 0.0);
+    EXPECT_EQ(prismatic.axis[1], 1.0);
+    EXPECT_EQ(prismatic.axis[2], 1.0);
+}
+
+TEST(KinematicsLoad, TwoLoadsThroughOneLoaderBuildFromTheFirstRecords) {
+    // The importer's two passes: the second pass's records lose to the first under
+    // their URLs, while the SID tree now leads to the second pass's nodes.
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    KinematicsWriter writer(loader);
+    const std::string text = dataText("kinematics-15.dae");
+    ASSERT_TRUE(loadText(loader, writer, text, kUri));
+    ASSERT_TRUE(loadText(loader, writer, text, kUri));
+    ASSERT_EQ(writer.dumps.size(), 2u);
+    EXPECT_EQ(loader.kinematicsData().kinematicsModels.size(), 1u);
+    EXPECT_EQ(loader.kinematicsData().discarded.size(), 3u);
+    std::vector<std::string> second = writer.dumps[1];
+    ASSERT_EQ(second.back(), "instance (node1 0 0) (node2 0 0) (node2 0 1)");
+    // One instance per instance_kinematics_scene and load.
+    second.pop_back();
+    EXPECT_EQ(second, writer.dumps[0]);
+    EXPECT_EQ(writer.dumps[1].back(), writer.dumps[0].back());
+}
+
+TEST(KinematicsLoad, NewparamsAfterAKinematicsEndGoNowhere) {
+    const std::string body =
+        "<library_articulated_systems>"
+        "<articulated_system id=\"a\"><kinematics><instance_kinematics_model url=\"#m\"/>"
+        "<technique_common><frame_origin link=\"m/l\"/><frame_tip link=\"m/l\"/></technique_common>"
+        "</kinematics></articulated_system>"
+        "<articulated_system id=\"b\"><motion><instance_articulated_system url=\"#a\"/><technique_common>"
+        "<axis_info axis=\"a/x\"><newparam sid=\"stray\"><float>1</float></newparam></axis_info>"
+        "</technique_common></motion></articulated_system>"
+        "</library_articulated_systems>";
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    KinematicsWriter writer(loader);
+    ASSERT_TRUE(loadText(loader, writer, document15(body), kUri));
+    const auto& system =
+        static_cast<const Morrask::ArticulatedSystemData&>(*loader.kinematicsData().kinematicsControllers.at(kUri + "#a"));
+    EXPECT_TRUE(system.instances.front().parameters.empty());
+}
+
+TEST(KinematicsLoad, LinkNumbersRunOnAcrossModels) {
+    const std::string body =
+        "<library_joints><joint id=\"j\"><revolute sid=\"r\"><axis>0 0 1</axis></revolute></joint></library_joints>"
+        "<library_kinematics_models>"
+        "<kinematics_model id=\"m1\"><technique_common><link><attachment_full joint=\"j\"><link/>"
+        "</attachment_full></link></technique_common></kinematics_model>"
+        "<kinematics_model id=\"m2\"><technique_common><link/><link><attachment_full joint=\"j\"><link/>"
+        "</attachment_full></link></technique_common></kinematics_model>"
+        "</library_kinematics_models>"
+        "<library_articulated_systems><articulated_system id=\"s\"><kinematics>"
+        "<instance_kinematics_model url=\"#m2\"/><instance_kinematics_model url=\"#m1\"/>"
+        "<instance_kinematics_model url=\"#none\"/>"
+        "<technique_common><axis_info axis=\"j/r\"/><frame_origin link=\"m1/l\"/><frame_tip link=\"m1/l\"/>"
+        "</technique_common></kinematics></articulated_system></library_articulated_systems>";
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    KinematicsWriter writer(loader);
+    ASSERT_TRUE(loadText(loader, writer, document15(body), kUri));
+    ASSERT_EQ(writer.dumps.size(), 1u);
+    // The models come in the table's order; link numbers run on from the first built,
+    // joint indices start again, and each model has its own copy of the joint.
+    const std::vector<std::string> m1 = {"model m1 base 0", " joint 0 'j' j R(0,0,1 nan..nan)",
+                                         " place link 0 joint 0", " place link 1 joint 0"};
+    const std::vector<std::string> m2 = {"model m2 base 0 1", " joint 0 'j' j R(0,0,1 nan..nan)",
+                                         " place link 1 joint 0", " place link 2 joint 0"};
+    const std::vector<std::string> m1Second = {"model m1 base 3", " joint 0 'j' j R(0,0,1 nan..nan)",
+                                               " place link 3 joint 0", " place link 4 joint 0"};
+    const std::vector<std::string> m2Second = {"model m2 base 2 3", " joint 0 'j' j R(0,0,1 nan..nan)",
+                                               " place link 3 joint 0", " place link 4 joint 0"};
+    std::vector<std::string> expected = writer.dumps[0].at(0) == m1[0] ? m1 : m2;
+    const std::vector<std::string>& next = writer.dumps[0].at(0) == m1[0] ? m2Second : m1Second;
+    expected.insert(expected.end(), next.begin(), next.end());
+    // The unknown model adds no id; the axis points into the model built first.
+    expected.push_back("controller s models m2 m1");
+    expected.push_back(" axis 0/0/0 active 1 locked 0 index 0");
+    EXPECT_EQ(writer.dumps[0], expected);
+}
+
+TEST(KinematicsLoad, ALoadWithoutKinematicsWritesAnEmptyScene) {
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    KinematicsWriter writer(loader);
+    ASSERT_TRUE(loadText(loader, writer, document15(""), kUri));
+    ASSERT_EQ(writer.dumps.size(), 1u);
+    EXPECT_TRUE(writer.dumps[0].empty());
+    EXPECT_TRUE(errors.errors.empty());
+}
+
+TEST(KinematicsLoad, ExtrasOfJointsAreOfferedWithTheJoint) {
+    RecordingExtraHandler handler("none");
+    Morrask::DocumentLoader loader(nullptr);
+    loader.registerExtraDataCallbackHandler(&handler);
+    KinematicsWriter writer(loader);
+    ASSERT_TRUE(loadText(loader, writer, dataText("kinematics-15.dae") , kUri));
+    ASSERT_EQ(handler.offers.size(), 1u);
+    EXPECT_EQ(handler.offers[0].uniqueId, loader.findUniqueId(Orvane::URI(kUri + "#j1")));
+    handler.offers.clear();
+    const std::string scenes =
+        "<library_kinematics_scenes><kinematics_scene id=\"k\"/>"
+        "<extra><technique profile=\"p\"><x/></technique></extra></library_kinematics_scenes>"
+        "<library_articulated_systems><articulated_system id=\"s\"><kinematics>"
+        "<instance_kinematics_model url=\"#m\"/><technique_common><frame_origin link=\"m/l\"/>"
+        "<frame_tip link=\"m/l\"/></technique_common></kinematics></articulated_system>"
+        "<extra><technique profile=\"p\"><x/></technique></extra></library_articulated_systems>";
+    ASSERT_TRUE(loadText(loader, writer, document15(scenes), "file:///virtual/other.dae"));
+    ASSERT_EQ(handler.offers.size(), 1u);
+    EXPECT_EQ(handler.offers[0].uniqueId, Daskel::UniqueId::INVALID);
 }
