@@ -385,6 +385,7 @@ TEST(KinematicsLoad, TwoLoadsThroughOneLoaderBuildFromTheFirstRecords) {
     ASSERT_TRUE(loadText(loader, writer, text, kUri));
     ASSERT_EQ(writer.dumps.size(), 2u);
     EXPECT_EQ(loader.kinematicsData().kinematicsModels.size(), 1u);
+    // Without them the second pass's addresses would lead into freed records.
     EXPECT_EQ(loader.kinematicsData().discarded.size(), 3u);
     std::vector<std::string> second = writer.dumps[1];
     ASSERT_EQ(second.back(), "instance (node1 0 0) (node2 0 0) (node2 0 1)");
