@@ -158,13 +158,19 @@ std::vector<std::string> messages(const RecordingErrors& errors) {
     return texts;
 }
 
+class KinematicsLoad : public ::testing::Test {
+protected:
+    bool load(const std::string& text, const std::string& uri = kUri) { return loadText(loader, writer, text, uri); }
+
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader{&errors};
+    KinematicsWriter writer{loader};
+};
+
 }  // namespace
 
-TEST(KinematicsLoad, SceneOfTheSeedDocument) {
-    RecordingErrors errors;
-    Morrask::DocumentLoader loader(&errors);
-    KinematicsWriter writer(loader);
-    ASSERT_TRUE(loadText(loader, writer, dataText("kinematics-15.dae"), kUri));
+TEST_F(KinematicsLoad, SceneOfTheSeedDocument) {
+    ASSERT_TRUE(load(dataText("kinematics-15.dae")));
     ASSERT_EQ(writer.dumps.size(), 1u);
     const std::vector<std::string> expected = {
         "model model1 base 0",
@@ -228,11 +234,8 @@ std::string transformations(const std::vector<std::unique_ptr<Daskel::Transforma
 
 }  // namespace
 
-TEST(KinematicsLoad, LibrariesLeaveTheirRecords) {
-    RecordingErrors errors;
-    Morrask::DocumentLoader loader(&errors);
-    KinematicsWriter writer(loader);
-    ASSERT_TRUE(loadText(loader, writer, dataText("kinematics-15.dae"), kUri));
+TEST_F(KinematicsLoad, LibrariesLeaveTheirRecords) {
+    ASSERT_TRUE(load(dataText("kinematics-15.dae")));
     const Morrask::KinematicsIntermediateData& data = loader.kinematicsData();
 
     // Joints of the library and of the model, in one list.
@@ -304,7 +307,7 @@ TEST(KinematicsLoad, LibrariesLeaveTheirRecords) {
     EXPECT_EQ(parameters.at("wrong")->kind, Morrask::KinematicsParamValue::FLOAT);
 }
 
-TEST(KinematicsLoad, ParameterValuesAndAxisInfos) {
+TEST_F(KinematicsLoad, ParameterValuesAndAxisInfos) {
     const std::string body =
         "<library_articulated_systems>"
         "<articulated_system><kinematics>"
@@ -325,10 +328,7 @@ TEST(KinematicsLoad, ParameterValuesAndAxisInfos) {
         "<articulated_system id=\"moving\"><motion><instance_articulated_system url=\"#x\"/>"
         "<technique_common/></motion></articulated_system>"
         "</library_articulated_systems>";
-    RecordingErrors errors;
-    Morrask::DocumentLoader loader(&errors);
-    KinematicsWriter writer(loader);
-    ASSERT_TRUE(loadText(loader, writer, document15(body), kUri));
+    ASSERT_TRUE(load(document15(body)));
     const auto& controllers = loader.kinematicsData().kinematicsControllers;
     // The system without id is filed under the file's URI; the motion records nothing.
     ASSERT_EQ(controllers.size(), 1u);
@@ -351,15 +351,12 @@ TEST(KinematicsLoad, ParameterValuesAndAxisInfos) {
     EXPECT_EQ(system.axisInfos.front().index, 0);
 }
 
-TEST(KinematicsLoad, AxisValuesStayInsideThePrimitive) {
+TEST_F(KinematicsLoad, AxisValuesStayInsideThePrimitive) {
     // Four values (the parser reports them and reads on): the fourth has no component.
     const std::string body =
         "<library_joints><joint id=\"j\"><revolute sid=\"r\"><axis>1 2 3 4</axis></revolute>"
         "<prismatic sid=\"p\"><axis>0 0 1</axis><axis>0 1</axis></prismatic></joint></library_joints>";
-    RecordingErrors errors;
-    Morrask::DocumentLoader loader(&errors);
-    KinematicsWriter writer(loader);
-    ASSERT_TRUE(loadText(loader, writer, document15(body), kUri));
+    ASSERT_TRUE(load(document15(body)));
     ASSERT_EQ(loader.kinematicsData().joints.size(), 1u);
     const Daskel::Joint& joint = *loader.kinematicsData().joints[0];
     ASSERT_EQ(joint.jointPrimitives.getCount(), 2u);
@@ -374,15 +371,12 @@ TEST(KinematicsLoad, AxisValuesStayInsideThePrimitive) {
     EXPECT_EQ(prismatic.axis[2], 1.0);
 }
 
-TEST(KinematicsLoad, TwoLoadsThroughOneLoaderBuildFromTheFirstRecords) {
+TEST_F(KinematicsLoad, TwoLoadsThroughOneLoaderBuildFromTheFirstRecords) {
     // The importer's two passes: the second pass's records lose to the first under
     // their URLs, while the SID tree now leads to the second pass's nodes.
-    RecordingErrors errors;
-    Morrask::DocumentLoader loader(&errors);
-    KinematicsWriter writer(loader);
     const std::string text = dataText("kinematics-15.dae");
-    ASSERT_TRUE(loadText(loader, writer, text, kUri));
-    ASSERT_TRUE(loadText(loader, writer, text, kUri));
+    ASSERT_TRUE(load(text));
+    ASSERT_TRUE(load(text));
     ASSERT_EQ(writer.dumps.size(), 2u);
     EXPECT_EQ(loader.kinematicsData().kinematicsModels.size(), 1u);
     // Without them the second pass's addresses would lead into freed records.
@@ -395,7 +389,7 @@ TEST(KinematicsLoad, TwoLoadsThroughOneLoaderBuildFromTheFirstRecords) {
     EXPECT_EQ(writer.dumps[1].back(), writer.dumps[0].back());
 }
 
-TEST(KinematicsLoad, NewparamsAfterAKinematicsEndGoNowhere) {
+TEST_F(KinematicsLoad, NewparamsAfterAKinematicsEndGoNowhere) {
     const std::string body =
         "<library_articulated_systems>"
         "<articulated_system id=\"a\"><kinematics><instance_kinematics_model url=\"#m\"/>"
@@ -405,16 +399,13 @@ TEST(KinematicsLoad, NewparamsAfterAKinematicsEndGoNowhere) {
         "<axis_info axis=\"a/x\"><newparam sid=\"stray\"><float>1</float></newparam></axis_info>"
         "</technique_common></motion></articulated_system>"
         "</library_articulated_systems>";
-    RecordingErrors errors;
-    Morrask::DocumentLoader loader(&errors);
-    KinematicsWriter writer(loader);
-    ASSERT_TRUE(loadText(loader, writer, document15(body), kUri));
+    ASSERT_TRUE(load(document15(body)));
     const auto& system =
         static_cast<const Morrask::ArticulatedSystemData&>(*loader.kinematicsData().kinematicsControllers.at(kUri + "#a"));
     EXPECT_TRUE(system.instances.front().parameters.empty());
 }
 
-TEST(KinematicsLoad, LinkNumbersRunOnAcrossModels) {
+TEST_F(KinematicsLoad, LinkNumbersRunOnAcrossModels) {
     const std::string body =
         "<library_joints><joint id=\"j\"><revolute sid=\"r\"><axis>0 0 1</axis></revolute></joint></library_joints>"
         "<library_kinematics_models>"
@@ -428,10 +419,7 @@ TEST(KinematicsLoad, LinkNumbersRunOnAcrossModels) {
         "<instance_kinematics_model url=\"#none\"/>"
         "<technique_common><axis_info axis=\"j/r\"/><frame_origin link=\"m1/l\"/><frame_tip link=\"m1/l\"/>"
         "</technique_common></kinematics></articulated_system></library_articulated_systems>";
-    RecordingErrors errors;
-    Morrask::DocumentLoader loader(&errors);
-    KinematicsWriter writer(loader);
-    ASSERT_TRUE(loadText(loader, writer, document15(body), kUri));
+    ASSERT_TRUE(load(document15(body)));
     ASSERT_EQ(writer.dumps.size(), 1u);
     // The models come in the table's order; link numbers run on from the first built,
     // joint indices start again, and each model has its own copy of the joint.
@@ -452,22 +440,17 @@ TEST(KinematicsLoad, LinkNumbersRunOnAcrossModels) {
     EXPECT_EQ(writer.dumps[0], expected);
 }
 
-TEST(KinematicsLoad, ALoadWithoutKinematicsWritesAnEmptyScene) {
-    RecordingErrors errors;
-    Morrask::DocumentLoader loader(&errors);
-    KinematicsWriter writer(loader);
-    ASSERT_TRUE(loadText(loader, writer, document15(""), kUri));
+TEST_F(KinematicsLoad, ALoadWithoutKinematicsWritesAnEmptyScene) {
+    ASSERT_TRUE(load(document15("")));
     ASSERT_EQ(writer.dumps.size(), 1u);
     EXPECT_TRUE(writer.dumps[0].empty());
     EXPECT_TRUE(errors.errors.empty());
 }
 
-TEST(KinematicsLoad, ExtrasOfJointsAreOfferedWithTheJoint) {
+TEST_F(KinematicsLoad, ExtrasOfJointsAreOfferedWithTheJoint) {
     RecordingExtraHandler handler("none");
-    Morrask::DocumentLoader loader(nullptr);
     loader.registerExtraDataCallbackHandler(&handler);
-    KinematicsWriter writer(loader);
-    ASSERT_TRUE(loadText(loader, writer, dataText("kinematics-15.dae") , kUri));
+    ASSERT_TRUE(load(dataText("kinematics-15.dae")));
     ASSERT_EQ(handler.offers.size(), 1u);
     EXPECT_EQ(handler.offers[0].uniqueId, loader.findUniqueId(Orvane::URI(kUri + "#j1")));
     handler.offers.clear();
@@ -478,7 +461,7 @@ TEST(KinematicsLoad, ExtrasOfJointsAreOfferedWithTheJoint) {
         "<instance_kinematics_model url=\"#m\"/><technique_common><frame_origin link=\"m/l\"/>"
         "<frame_tip link=\"m/l\"/></technique_common></kinematics></articulated_system>"
         "<extra><technique profile=\"p\"><x/></technique></extra></library_articulated_systems>";
-    ASSERT_TRUE(loadText(loader, writer, document15(scenes), "file:///virtual/other.dae"));
+    ASSERT_TRUE(load(document15(scenes), "file:///virtual/other.dae"));
     ASSERT_EQ(handler.offers.size(), 1u);
     EXPECT_EQ(handler.offers[0].uniqueId, Daskel::UniqueId::INVALID);
 }
