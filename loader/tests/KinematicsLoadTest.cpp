@@ -465,3 +465,48 @@ TEST_F(KinematicsLoad, ExtrasOfJointsAreOfferedWithTheJoint) {
     ASSERT_EQ(handler.offers.size(), 1u);
     EXPECT_EQ(handler.offers[0].uniqueId, Daskel::UniqueId::INVALID);
 }
+
+TEST_F(KinematicsLoad, BindingsFollowTheFirstInstanceThatPlacesThePrimitive) {
+    const std::string body =
+        "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"/></visual_scene></library_visual_scenes>"
+        "<library_joints><joint id=\"a\"><revolute sid=\"r\"><axis>0 0 1</axis></revolute></joint>"
+        "<joint id=\"b\"><revolute sid=\"r\"><axis>0 0 1</axis></revolute></joint></library_joints>"
+        "<library_kinematics_models>"
+        "<kinematics_model id=\"m1\"><technique_common><link><attachment_full joint=\"a\"><link/>"
+        "</attachment_full></link></technique_common></kinematics_model>"
+        "<kinematics_model id=\"m2\"><technique_common><link><attachment_full joint=\"b\"><link/>"
+        "</attachment_full></link></technique_common></kinematics_model>"
+        "</library_kinematics_models>"
+        "<library_kinematics_scenes><kinematics_scene id=\"ks\">"
+        "<instance_kinematics_model url=\"#missing\"/>"
+        "<instance_kinematics_model url=\"#m1\"><newparam sid=\"x\"><float>1</float></newparam>"
+        "</instance_kinematics_model>"
+        "<instance_kinematics_model url=\"#m1\"><newparam sid=\"x\"><SIDREF>b/r</SIDREF></newparam>"
+        "</instance_kinematics_model>"
+        "<instance_kinematics_model url=\"#m2\"><newparam sid=\"x\"><SIDREF>b/r</SIDREF></newparam>"
+        "</instance_kinematics_model>"
+        "</kinematics_scene></library_kinematics_scenes>"
+        "<scene><instance_visual_scene url=\"#vs\"/>"
+        "<instance_kinematics_scene url=\"#ks\"><bind_joint_axis target=\"n/r\"><axis><param>x</param></axis>"
+        "<value><float>0</float></value></bind_joint_axis></instance_kinematics_scene>"
+        "<instance_kinematics_scene url=\"#ks\"/>"
+        "<instance_kinematics_scene url=\"#nope\"/></scene>";
+    ASSERT_TRUE(load(document15(body)));
+    ASSERT_EQ(writer.dumps.size(), 1u);
+    const std::vector<std::string>& dump = writer.dumps[0];
+    ASSERT_EQ(dump.size(), 11u);
+    // b is placed only in m2, on the link that holds its attachment.
+    const bool m2First = dump[0] == "model m2 base 0";
+    const std::string m2Index = m2First ? "0" : "1";
+    const std::string m2Link = m2First ? "0" : "2";
+    const Daskel::UniqueId node = loader.findUniqueId(Orvane::URI(kUri + "#n"));
+    EXPECT_EQ(dump[8], "instance (new" + std::to_string(node.classId) + " " + m2Index + " " + m2Link + ")");
+    EXPECT_EQ(dump[9], "instance");
+    EXPECT_EQ(dump[10], "instance none");
+    EXPECT_EQ(messages(errors), (std::vector<std::string>{
+                                    "Error: ERROR_UNRESOLVED_REFERENCE: Kinematics Model \"" + kUri +
+                                        "#missing\" could not be found.",
+                                    "Error: ERROR_UNRESOLVED_REFERENCE: Kinematics scene \"" + kUri +
+                                        "#nope\" could not be found.",
+                                }));
+}
