@@ -381,6 +381,11 @@ TEST_F(KinematicsLoad, TwoLoadsThroughOneLoaderBuildFromTheFirstRecords) {
     EXPECT_EQ(loader.kinematicsData().kinematicsModels.size(), 1u);
     // Without them the second pass's addresses would lead into freed records.
     EXPECT_EQ(loader.kinematicsData().discarded.size(), 3u);
+    // Each pass makes its joints: the same unique id for an id, new ones for the primitives.
+    const auto& joints = loader.kinematicsData().joints;
+    ASSERT_EQ(joints.size(), 6u);
+    EXPECT_EQ(joints[0]->uniqueId, joints[3]->uniqueId);
+    EXPECT_NE(joints[0]->jointPrimitives[0]->uniqueId, joints[3]->jointPrimitives[0]->uniqueId);
     std::vector<std::string> second = writer.dumps[1];
     ASSERT_EQ(second.back(), "instance (node1 0 0) (node2 0 0) (node2 0 1)");
     // One instance per instance_kinematics_scene and load.
@@ -407,7 +412,8 @@ TEST_F(KinematicsLoad, NewparamsAfterAKinematicsEndGoNowhere) {
 
 TEST_F(KinematicsLoad, LinkNumbersRunOnAcrossModels) {
     const std::string body =
-        "<library_joints><joint id=\"j\"><revolute sid=\"r\"><axis>0 0 1</axis></revolute></joint></library_joints>"
+        "<library_joints><joint id=\"j\"><revolute sid=\"r\"><axis>0 0 1</axis></revolute></joint>"
+        "<joint id=\"u\"><revolute sid=\"r\"><axis>0 0 1</axis></revolute></joint></library_joints>"
         "<library_kinematics_models>"
         "<kinematics_model id=\"m1\"><technique_common><link><attachment_full joint=\"j\"><link/>"
         "</attachment_full></link></technique_common></kinematics_model>"
@@ -417,7 +423,7 @@ TEST_F(KinematicsLoad, LinkNumbersRunOnAcrossModels) {
         "<library_articulated_systems><articulated_system id=\"s\"><kinematics>"
         "<instance_kinematics_model url=\"#m2\"/><instance_kinematics_model url=\"#m1\"/>"
         "<instance_kinematics_model url=\"#none\"/>"
-        "<technique_common><axis_info axis=\"j/r\"/><frame_origin link=\"m1/l\"/><frame_tip link=\"m1/l\"/>"
+        "<technique_common><axis_info axis=\"j/r\"/><axis_info axis=\"u/r\"/><frame_origin link=\"m1/l\"/><frame_tip link=\"m1/l\"/>"
         "</technique_common></kinematics></articulated_system></library_articulated_systems>";
     ASSERT_TRUE(load(document15(body)));
     ASSERT_EQ(writer.dumps.size(), 1u);
@@ -434,9 +440,11 @@ TEST_F(KinematicsLoad, LinkNumbersRunOnAcrossModels) {
     std::vector<std::string> expected = writer.dumps[0].at(0) == m1[0] ? m1 : m2;
     const std::vector<std::string>& next = writer.dumps[0].at(0) == m1[0] ? m2Second : m1Second;
     expected.insert(expected.end(), next.begin(), next.end());
-    // The unknown model adds no id; the axis points into the model built first.
+    // The unknown model adds no id; the axis points into the model built first; the axis
+    // of a joint no model attaches has no primitive.
     expected.push_back("controller s models m2 m1");
     expected.push_back(" axis 0/0/0 active 1 locked 0 index 0");
+    expected.push_back(" axis none active 1 locked 0 index 0");
     EXPECT_EQ(writer.dumps[0], expected);
 }
 
