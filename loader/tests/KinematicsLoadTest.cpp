@@ -463,6 +463,7 @@ TEST_F(KinematicsLoad, ExtrasOfJointsAreOfferedWithTheJoint) {
     EXPECT_EQ(handler.offers[0].uniqueId, loader.findUniqueId(Orvane::URI(kUri + "#j1")));
     handler.offers.clear();
     const std::string scenes =
+        "<library_joints><extra><technique profile=\"p\"><x/></technique></extra></library_joints>"
         "<library_kinematics_scenes><kinematics_scene id=\"k\"/>"
         "<extra><technique profile=\"p\"><x/></technique></extra></library_kinematics_scenes>"
         "<library_articulated_systems><articulated_system id=\"s\"><kinematics>"
@@ -470,8 +471,10 @@ TEST_F(KinematicsLoad, ExtrasOfJointsAreOfferedWithTheJoint) {
         "<frame_tip link=\"m/l\"/></technique_common></kinematics></articulated_system>"
         "<extra><technique profile=\"p\"><x/></technique></extra></library_articulated_systems>";
     ASSERT_TRUE(load(document15(scenes), "file:///virtual/other.dae"));
-    ASSERT_EQ(handler.offers.size(), 1u);
+    // Those of library_joints and library_articulated_systems, not that of library_kinematics_scenes.
+    ASSERT_EQ(handler.offers.size(), 2u);
     EXPECT_EQ(handler.offers[0].uniqueId, Daskel::UniqueId::INVALID);
+    EXPECT_EQ(handler.offers[1].uniqueId, Daskel::UniqueId::INVALID);
 }
 
 TEST_F(KinematicsLoad, BindingsFollowTheFirstInstanceThatPlacesThePrimitive) {
@@ -500,6 +503,11 @@ TEST_F(KinematicsLoad, BindingsFollowTheFirstInstanceThatPlacesThePrimitive) {
         "<instance_kinematics_scene url=\"#ks\"/>"
         "<instance_kinematics_scene url=\"#nope\"/></scene>";
     ASSERT_TRUE(load(document15(body)));
+    // Each instance keeps its own parameters, in document order.
+    const auto& instances = loader.kinematicsData().kinematicsScenes.at(kUri + "#ks")->instances;
+    ASSERT_EQ(instances.size(), 4u);
+    EXPECT_EQ(std::next(instances.begin())->parameters.at("x")->kind, Morrask::KinematicsParamValue::FLOAT);
+    EXPECT_EQ(instances.back().url.getURIString(), kUri + "#m2");
     ASSERT_EQ(writer.dumps.size(), 1u);
     const std::vector<std::string>& dump = writer.dumps[0];
     ASSERT_EQ(dump.size(), 11u);
