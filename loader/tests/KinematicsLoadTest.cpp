@@ -526,3 +526,16 @@ TEST_F(KinematicsLoad, BindingsFollowTheFirstInstanceThatPlacesThePrimitive) {
                                         "#nope\" could not be found.",
                                 }));
 }
+
+TEST_F(KinematicsLoad, ADocumentEndingInsideAModelKeepsWhatItsSidNodesReach) {
+    const std::string text = document15(
+        "<library_joints><joint id=\"j\"><revolute sid=\"r\"/></joint></library_joints>"
+        "<library_kinematics_models><kinematics_model id=\"m\"><technique_common><link sid=\"l\">"
+        "<attachment_full joint=\"j\"><translate sid=\"t\">1 2 3</translate><link>");
+    const std::string truncated = text.substr(0, text.rfind("<link>") + 6);
+    load(truncated);
+    load(truncated);
+    EXPECT_TRUE(loader.kinematicsData().kinematicsModels.empty());
+    EXPECT_EQ(loader.kinematicsData().discarded.size(), 2u);
+    EXPECT_EQ(writer.dumps.size(), 2u);
+}
