@@ -3,6 +3,7 @@
 #include "loader/AdapterRecords.h"
 #include "loader/DocumentProcessor.h"
 #include "loader/FormulaLoaders.h"
+#include "loader/KinematicsLoaders.h"
 
 #include <iterator>
 
@@ -58,6 +59,11 @@ MORRASK_LIBRARY_BEGIN15(library_lights, LibraryLightsLoader, Collada15LightsAdap
 MORRASK_LIBRARY_BEGIN15(library_materials, LibraryMaterialsLoader, Collada15MaterialsAdapter)
 MORRASK_LIBRARY_BEGIN15(library_nodes, LibraryNodesLoader, Collada15LibraryNodesAdapter)
 MORRASK_LIBRARY_BEGIN15(library_formulas, FormulaLibraryLoader, Collada15FormulasAdapter)
+MORRASK_LIBRARY_BEGIN15(library_joints, JointLibraryLoader, Collada15JointsAdapter)
+MORRASK_LIBRARY_BEGIN15(library_kinematics_models, KinematicsModelLibraryLoader, Collada15KinematicsModelsAdapter)
+MORRASK_LIBRARY_BEGIN15(library_articulated_systems, ArticulatedSystemLibraryLoader,
+                        Collada15ArticulatedSystemsAdapter)
+MORRASK_LIBRARY_BEGIN15(library_kinematics_scenes, KinematicsSceneLibraryLoader, Collada15KinematicsScenesAdapter)
 #undef MORRASK_LIBRARY_BEGIN15
 
 bool Collada15RootLoader::begin_geometry(MORRASK_ATTRIBUTES15(geometry) attributes) {

@@ -34,6 +34,10 @@ public:
     bool begin_library_nodes(MORRASK_ATTRIBUTES15(library_nodes) attributes) override;
     bool begin_visual_scene(MORRASK_ATTRIBUTES15(visual_scene) attributes) override;
     bool begin_library_formulas(MORRASK_ATTRIBUTES15(library_formulas) attributes) override;
+    bool begin_library_joints(MORRASK_ATTRIBUTES15(library_joints) attributes) override;
+    bool begin_library_kinematics_models(MORRASK_ATTRIBUTES15(library_kinematics_models) attributes) override;
+    bool begin_library_articulated_systems(MORRASK_ATTRIBUTES15(library_articulated_systems) attributes) override;
+    bool begin_library_kinematics_scenes(MORRASK_ATTRIBUTES15(library_kinematics_scenes) attributes) override;
     bool begin_scene(MORRASK_ATTRIBUTES15(scene) attributes) override;
 
 private:

@@ -5,6 +5,7 @@
 
 #include "loader/Collada14Loaders.h"
 #include "loader/Collada15Loaders.h"
+#include "loader/KinematicsSceneCreator.h"
 
 #include "host/win/FileSystemMap.h"
 #include "parser/collada14/Collada14SchemaParser.h"
@@ -131,6 +132,15 @@ void DocumentProcessor::postProcess() {
     if ((mObjectKinds & ObjectKinds::FORMULAS) != 0) {
         writeFormulas();
     }
+    if ((mObjectKinds & ObjectKinds::KINEMATICS_SCENE) != 0) {
+        writeKinematics();
+    }
+}
+
+void DocumentProcessor::writeKinematics() {
+    KinematicsSceneCreator creator(*this, mDocumentLoader.kinematicsData());
+    const std::unique_ptr<Daskel::KinematicsScene> scene = creator.createKinematicsScene();
+    mDocumentLoader.getWriter()->writeKinematicsScene(scene.get());
 }
 
 void DocumentProcessor::createAnimationList(const PendingAnimationBinding& binding) {

@@ -43,6 +43,8 @@ public:
     bool writeControllers();
     // Links the load's formulas and writes them; the table is empty afterwards.
     void writeFormulas();
+    // Builds the load's one kinematics scene and hands it to the writer.
+    void writeKinematics();
 
     // A child of the current SID node becomes current; an id is entered in the id table.
     SidTreeNode* addToSidTree(const char* id, const char* sid);

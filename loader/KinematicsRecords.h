@@ -9,6 +9,7 @@
 #include "framework/UniqueId.h"
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -19,7 +20,14 @@ namespace Morrask {
 // What a SID tree node of target kind 3 points to.
 class IntermediateTargetable {
 public:
-    enum Type : int32_t { INSTANCE = 1, KINEMATICS_MODEL = 4, KINEMATICS_SCENE = 6 };
+    enum Type : int32_t {
+        INSTANCE = 1,
+        ATTACHMENT = 2,
+        LINK = 3,
+        KINEMATICS_MODEL = 4,
+        ARTICULATED_SYSTEM = 5,
+        KINEMATICS_SCENE = 6
+    };
     virtual ~IntermediateTargetable() = default;
     virtual int32_t getType() const = 0;
 };
@@ -72,10 +80,34 @@ public:
 // Adds the value under its sid; a sid already present keeps its first value.
 void addParamValue(KinematicsInstanceData& instance, std::unique_ptr<KinematicsParamValue> value);
 
+class KinematicsAttachmentData;
+
+// A link of a kinematics model: its attachments and its own placement.
+class KinematicsLinkData : public IntermediateTargetable {
+public:
+    int32_t getType() const override { return LINK; }
+
+    std::vector<std::unique_ptr<KinematicsAttachmentData>> attachments;
+    std::vector<std::unique_ptr<Daskel::Transformation>> transformations;
+};
+
+// Joins a link to a joint; an attachment_full carries the link on the joint's other side.
+class KinematicsAttachmentData : public IntermediateTargetable {
+public:
+    enum Kind : int32_t { FULL = 0, START = 1, END = 2 };
+    int32_t getType() const override { return ATTACHMENT; }
+
+    KinematicsLinkData link;
+    Kind kind = FULL;
+    std::vector<std::unique_ptr<Daskel::Transformation>> transformations;
+    SidAddress joint;
+};
+
 class KinematicsModelData : public IntermediateTargetable {
 public:
     int32_t getType() const override { return KINEMATICS_MODEL; }
 
+    // The root links (records of type 3), in document order.
     std::vector<std::unique_ptr<IntermediateTargetable>> components;
     Orvane::URI url;
     std::string name;
@@ -89,7 +121,30 @@ public:
     Orvane::URI url;
     std::string name;
     std::vector<std::unique_ptr<IntermediateTargetable>> components;
-    std::vector<KinematicsInstanceData> instances;
+    // A list: SID nodes and the newparam reader point at its elements while it grows.
+    std::list<KinematicsInstanceData> instances;
+};
+
+// One axis_info of an articulated system.
+class AxisInfoData {
+public:
+    virtual ~AxisInfoData() = default;
+
+    SidAddress axis;
+    bool active = true;
+    bool locked = false;
+    int32_t index = 0;
+};
+
+// The kinematics of an articulated system.
+class ArticulatedSystemData : public IntermediateTargetable {
+public:
+    int32_t getType() const override { return ARTICULATED_SYSTEM; }
+
+    Orvane::URI url;
+    std::string name;
+    std::list<AxisInfoData> axisInfos;
+    std::list<KinematicsInstanceData> instances;
 };
 
 void clearKinematicsInstanceList(KinematicsSceneData& scene);
@@ -153,6 +208,11 @@ struct KinematicsIntermediateData {
     std::unordered_map<std::string, std::unique_ptr<IntermediateTargetable>> kinematicsControllers;
     // Records owned elsewhere, by URL text.
     std::unordered_map<std::string, IntermediateTargetable*> urlTargets;
+    // By the text of the scene's URL.
+    std::unordered_map<std::string, std::unique_ptr<KinematicsSceneData>> kinematicsScenes;
+    // Records that lost to an earlier one under their URL. SID nodes of their pass still
+    // point at them, so they live as long as the SID tree does.
+    std::vector<std::unique_ptr<IntermediateTargetable>> discarded;
     std::vector<std::unique_ptr<InstanceKinematicsSceneData>> instanceKinematicsScenes;
 };
 

@@ -58,7 +58,7 @@ TEST(Collada15Load, TwinsOfOneAnotherLoadAlike) {
     EXPECT_EQ(errors14, 0);
     EXPECT_EQ(errors15, 0);
     // A 1.5 spline reaches no loader.
-    replaceLine(dump14, "events asset geometry geometry ", "events asset geometry scene visual_scene library_nodes finish");
+    replaceLine(dump14, "events asset geometry geometry ", "events asset geometry scene visual_scene library_nodes kinematics_scene finish");
     dropBlock(dump14, "geometry UniqueID(359,1,0) type=1 name=s");
     EXPECT_EQ(dump14, dump15);
 }
@@ -77,7 +77,7 @@ TEST(Collada15Load, ADocumentWithNothingTheLoaderTakesWritesNothing) {
     Morrask::DocumentLoader loader(&errors);
     RecordingWriter writer;
     ASSERT_TRUE(loadText(loader, writer, text));
-    EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "finish"}));
+    EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "kinematics_scene", "finish"}));
     EXPECT_TRUE(errors.errors.empty());
 }
 
@@ -224,7 +224,10 @@ TEST(Collada15Load, TheSceneKeepsItsKinematicsInstance) {
     Morrask::DocumentLoader loader(&errors);
     RecordingWriter writer;
     ASSERT_TRUE(loadText(loader, writer, document15(body), "file:///k/doc.dae"));
-    EXPECT_TRUE(errors.errors.empty());
+    // The document has no kinematics scene for the instance.
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0].message,
+              "Error: ERROR_UNRESOLVED_REFERENCE: Kinematics scene \"file:///k/doc.dae#ks\" could not be found.");
     ASSERT_EQ(writer.scenes.size(), 1u);
     EXPECT_TRUE(writer.scenes[0].hasInstance);
     const auto& records = loader.kinematicsData().instanceKinematicsScenes;

@@ -82,7 +82,7 @@ TEST(LoadRoad, AssetSceneNodesAndMeshReachTheWriterInOrder) {
         ADD_FAILURE() << error.message;
     }
     // Buffer loads send no start; the visual scene waits for post-processing.
-    EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "geometry", "scene", "visual_scene", "finish"}));
+    EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "geometry", "scene", "visual_scene", "kinematics_scene", "finish"}));
 
     const Daskel::FileInfo& asset = *writer.assets.at(0);
     ASSERT_EQ(asset.valuePairs.getCount(), 4u);
@@ -206,7 +206,7 @@ TEST(LoadRoad, ObjectKindsDecideWhatIsWritten) {
                                                         Morrask::ObjectKinds::SCENE));
     RecordingWriter writer;
     ASSERT_TRUE(loadText(loader, writer, document14(std::string(CUBE_GEOMETRY) + SCENE)));
-    EXPECT_EQ(writer.events, (std::vector<std::string>{"visual_scene", "finish"}));
+    EXPECT_EQ(writer.events, (std::vector<std::string>{"visual_scene", "kinematics_scene", "finish"}));
 }
 
 TEST(LoadRoad, TwoLoadsThroughOneLoaderKeepIdsAndWriteThePendingObjectsAgain) {
@@ -219,7 +219,7 @@ TEST(LoadRoad, TwoLoadsThroughOneLoaderKeepIdsAndWriteThePendingObjectsAgain) {
     ASSERT_TRUE(loader.loadDocument(folder + "/doc.dae", &second));
     EXPECT_EQ(first.events.front(), "start");
     EXPECT_EQ(second.events, (std::vector<std::string>{"start", "asset", "geometry", "scene", "visual_scene",
-                                                       "visual_scene", "finish"}));
+                                                       "visual_scene", "kinematics_scene", "finish"}));
     EXPECT_EQ(first.geometries.at(0).uniqueId, second.geometries.at(0).uniqueId);
     EXPECT_EQ(first.scenes.at(0).visualScene, second.scenes.at(0).visualScene);
     // Ids without a URI are new in every load and carry the second document's file id.
@@ -240,7 +240,7 @@ TEST(LoadRoad, AReferencedDocumentIsLoadedOnceUnderTheNextFileId) {
     RecordingWriter writer;
     ASSERT_TRUE(loader.loadDocument(folder + "/main.dae", &writer));
     EXPECT_EQ(writer.events, (std::vector<std::string>{"start", "asset", "asset", "geometry", "visual_scene",
-                                                       "finish"}));
+                                                       "kinematics_scene", "finish"}));
     const auto& node = *writer.visualScenes.at(0)->rootNodes[0];
     EXPECT_EQ(node.instanceGeometries[0]->targetId, writer.geometries.at(0).uniqueId);
     EXPECT_EQ(writer.geometries.at(0).uniqueId.fileId, 1u);
@@ -298,7 +298,7 @@ TEST(LoadRoad, DocumentsThatLoadNothingSaySo) {
         Morrask::DocumentLoader loader(&errors);
         RecordingWriter writer;
         EXPECT_TRUE(loadText(loader, writer, c.text)) << c.text;
-        EXPECT_EQ(writer.events, (std::vector<std::string>{"finish"})) << c.text;
+        EXPECT_EQ(writer.events, (std::vector<std::string>{"kinematics_scene", "finish"})) << c.text;
         ASSERT_EQ(errors.errors.size(), 1u) << c.text;
         EXPECT_EQ(errors.errors[0].errorClass, 1);
         EXPECT_EQ(errors.errors[0].severity, 0);
@@ -313,7 +313,7 @@ TEST(LoadRoad, APrefixedRootStartsTheParser) {
                          "<c:COLLADA xmlns:c=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">"
                          "<c:asset><c:created>2014-03-07T09:05:02Z</c:created>"
                          "<c:modified>2014-03-07T09:05:02Z</c:modified></c:asset></c:COLLADA>"));
-    EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "finish"}));
+    EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "kinematics_scene", "finish"}));
 }
 
 TEST(LoadRoad, ANullWriterLoadsNothing) {

@@ -219,7 +219,7 @@ TEST(GeometryLoader, ConvexMeshesAndAssetsInsideGeometriesLeaveNoTrace) {
   </mesh></geometry>
 </library_geometries>)")));
     EXPECT_TRUE(errors.errors.empty());
-    EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "geometry", "finish"}));
+    EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "geometry", "kinematics_scene", "finish"}));
     EXPECT_EQ(writer.assets.at(0)->valuePairs.getCount(), 2u);
     // Both geometries were entered in the SID tree, side by side under its root.
     const auto& ids = loader.getIdSidNodes();

@@ -135,7 +135,7 @@ TEST(PostProcessing, AnimationBindingsBuildOneListPerValue) {
     loader.pendingAnimationBindings().push_back({curve1, 0, Morrask::SidAddress("n")});
     ASSERT_TRUE(loadText(loader, writer, text));
     EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "visual_scene", "animation_list", "animation_list",
-                                                       "finish"}));
+                                                       "kinematics_scene", "finish"}));
     const Daskel::Node& node = *writer.visualScenes.at(0)->rootNodes[0];
     const Daskel::UniqueId translateList = node.transformations[0]->animationList;
     const Daskel::UniqueId matrixList = node.transformations[1]->animationList;
