@@ -349,7 +349,7 @@ TEST(FormulaLoad, EmptyExpressionsAreReportedAndDroppedAndTheRestLoads) {
                                 "Error: ERROR_DATA_NOT_VALID:  Line: 4 Column: 324Formula \"a\": apply without operands dropped.",
                                 "Error: ERROR_DATA_NOT_VALID:  Line: 4 Column: 526Formula \"l\": logbase without operands dropped.",
                             }));
-    EXPECT_EQ(loaded.events, (std::vector<std::string>{"asset", "material", "formulas", "finish"}));
+    EXPECT_EQ(loaded.events, (std::vector<std::string>{"asset", "material", "formulas", "kinematics_scene", "finish"}));
 }
 
 TEST(FormulaLoad, NothingOfOneFormulaReachesTheNext) {
