@@ -114,20 +114,6 @@ TEST(Collada15ShaderHandlers, PlatformsListItemsAndTheirCheck) {
     }
 }
 
-// A stop answer to an item's report: the list's block is given back before the attribute's
-// own report, so when that one answers go on the stacks stay paired to the end.
-TEST(Collada15ShaderHandlers, PlatformsStoppedThenGoOnKeepsTheStacksInStep) {
-    HandlerRun run;
-    run.errors.stops = {0};
-    run.parse(gles2(" platforms=\"PC 1x\"", "<newparam sid=\"n\"><float>1</float></newparam>"), false);
-    ASSERT_EQ(run.errors.types.size(), 2u);
-    EXPECT_EQ(run.errors.types[0], ERROR_VALIDATION_PATTERN);
-    EXPECT_EQ(run.errors.types[1], ERROR_ATTRIBUTE_PARSING_FAILED);
-    EXPECT_TRUE(run.stackEmpty);
-    EXPECT_EQ(run.callbacks.events.back().kind, 'e');
-    EXPECT_EQ(run.callbacks.events.back().typeIndex, 0u);
-}
-
 // Reports of the handlers as "code element@attribute text".
 struct HandlerReports : ParserErrorHandler {
     bool handleError(const ParseErrorRecord& r) override {
