@@ -1,5 +1,5 @@
 // What the scope-map tests of both versions share: the types a map holds, the types the
-// resolution tables admit inside a scope element, and the check of a scope map table.
+// resolution tables admit inside a scope element, and the checks of a scope map table.
 #pragma once
 
 #include "parser/collada14/SchemaTables.h"
@@ -116,6 +116,22 @@ inline void expectScopeTable(std::span<const ScopeMapEntry> table, std::span<con
     for (uint32_t flag : {0x8u, 0x100u, 0x800u, 0x1000u, 0x2000u}) {
         EXPECT_TRUE(std::none_of(table.begin(), table.end(),
                                  [flag](const ScopeMapEntry& e) { return e.scopeFlag == flag; }));
+    }
+}
+
+// Every library and scene map of the table holds exactly what its scope element reaches;
+// `more(types)` checks what else a version asks of a map's types.
+template <typename More>
+void expectMapsHoldTheirContainment(const SchemaTables& tables, std::span<const ScopeMapEntry> table,
+                                    std::span<const ScopeTableRow> rows, More more) {
+    for (const ScopeTableRow& row : rows) {
+        if (row.scope == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(row.scope);
+        const std::set<std::string> types = typesOf(tables, mapOf(table, row.flag));
+        EXPECT_EQ(types, containmentOf(tables, row.scope));
+        more(types);
     }
 }
 

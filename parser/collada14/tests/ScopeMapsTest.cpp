@@ -27,10 +27,6 @@ uint32_t typeOfRecord(uint32_t hash, uint64_t typeId) { return collada14test::ty
 
 std::set<std::string> typesOf(const ElementHandlerMap& map) { return collada14test::typesOf(tables(), map); }
 
-std::set<std::string> containmentOf(const char* scopeIdent) {
-    return collada14test::containmentOf(tables(), scopeIdent);
-}
-
 class ScopeMapsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { initScopeMapTable14(); }
@@ -63,13 +59,7 @@ TEST_F(ScopeMapsTest, TableHoldsEveryMapInFlagOrderWithItsCounts) {
 }
 
 TEST_F(ScopeMapsTest, ScopeMapsHoldExactlyTheContainmentOfTheirScope) {
-    for (const ScopeTableRow& row : kTable) {
-        if (row.scope == nullptr) {
-            continue;
-        }
-        SCOPED_TRACE(row.scope);
-        EXPECT_EQ(typesOf(mapOf(row.flag)), containmentOf(row.scope));
-    }
+    expectMapsHoldTheirContainment(tables(), scopeMapTable14(), kTable, [](const std::set<std::string>&) {});
 }
 
 TEST_F(ScopeMapsTest, EveryRecordIsTheOwnRecordOfItsType) {

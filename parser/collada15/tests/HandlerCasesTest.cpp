@@ -1,5 +1,6 @@
 // The edge cases of the 1.5 element handlers as tables through the real parser: a fragment
 // in a schema-valid context, the reports it gives, and call-log lines the callbacks receive.
+#include "parser/collada14/tests/ReportCases.h"
 #include "parser/collada15/Collada15CallLog.h"
 #include "parser/collada15/tests/ParseHelpers.h"
 
@@ -37,17 +38,11 @@ bool hasLine(const std::string& log, const std::string& line) {
 
 template <typename Wrap>
 void expectCases(const std::vector<Case>& cases, Wrap wrap) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
-        LogRun run;
-        run.parse(wrap(c.body), false);
-        EXPECT_TRUE(run.parsed);
-        EXPECT_TRUE(run.stackEmpty);
-        EXPECT_EQ(run.errors.briefs, c.reports);
+    collada14test::expectReportsOf<LogRun>(cases, wrap, [](const LogRun& run, const Case& c) {
         for (const auto& line : c.lines) {
             EXPECT_TRUE(hasLine(run.callbacks.text, line)) << line << "\n" << run.callbacks.text;
         }
-    }
+    });
 }
 
 std::string in(const std::string& library, const std::string& body) {

@@ -291,17 +291,27 @@ TEST(Collada15Handlers, ListsArriveInBlocksAndLengthsAreHeld) {
 
 TEST(Collada15Handlers, StringListAttributeStoppedThenGoOnKeepsTheStacksInStep) {
     // The item check's report answers stop, the whole-value report that follows answers go
-    // on: the list's block was given back first, so the record and the stacks stay paired.
-    HandlerRun run;
-    run.errors.stops = {0};
-    run.parse(document("<library_nodes><node id=\"n\" layer=\"a 1b c\"><node id=\"m\" layer=\"d\"/></node>"
-                       "</library_nodes>"));
-    ASSERT_EQ(run.errors.types.size(), 2u);
-    EXPECT_EQ(run.errors.types[0], ERROR_VALIDATION_PATTERN);
-    EXPECT_EQ(run.errors.types[1], ERROR_ATTRIBUTE_PARSING_FAILED);
-    EXPECT_TRUE(run.stackEmpty);
-    EXPECT_EQ(run.callbacks.events.back().kind, 'e');
-    EXPECT_EQ(run.callbacks.events.back().typeIndex, 0u);
+    // on: the list's block was given back first, so the record and the stacks stay paired,
+    // whichever element holds the list and whatever follows it.
+    const std::string documents[] = {
+        document("<library_nodes><node id=\"n\" layer=\"a 1b c\"><node id=\"m\" layer=\"d\"/></node>"
+                 "</library_nodes>"),
+        document("<library_effects><effect id=\"e\"><profile_GLES2 language=\"GLSLES\" platforms=\"PC 1x\">"
+                 "<newparam sid=\"n\"><float>1</float></newparam><technique sid=\"t\"><pass/></technique>"
+                 "</profile_GLES2></effect></library_effects>"),
+    };
+    for (const std::string& text : documents) {
+        SCOPED_TRACE(text);
+        HandlerRun run;
+        run.errors.stops = {0};
+        run.parse(text);
+        ASSERT_EQ(run.errors.types.size(), 2u);
+        EXPECT_EQ(run.errors.types[0], ERROR_VALIDATION_PATTERN);
+        EXPECT_EQ(run.errors.types[1], ERROR_ATTRIBUTE_PARSING_FAILED);
+        EXPECT_TRUE(run.stackEmpty);
+        EXPECT_EQ(run.callbacks.events.back().kind, 'e');
+        EXPECT_EQ(run.callbacks.events.back().typeIndex, 0u);
+    }
 }
 
 TEST(Collada15Handlers, ReportsNameTheElementAndTheDeclaredAttribute) {

@@ -327,27 +327,4 @@ TEST(Collada15MathHandlers, RandomAttributesLeaveTheAttributeStackBalanced) {
     }
 }
 
-// Every MathML type has its handlers: no placeholder validation record, an open check of
-// its own, an attribute record where its layout has attributes. Other namespaces join the
-// walk as their areas complete.
-TEST(Collada15MathHandlers, NoTypeIsLeftToThePlaceholders) {
-    const SchemaTables& tables = collada15Tables();
-    const uint32_t mathmlNamespace = 0x0A1BB97Cu;
-    const std::vector<std::string> withoutRecord = {"piece", "sep"};
-    uint32_t walked = 0;
-    for (uint32_t i = 0; i < tables.typeCount; ++i) {
-        const SchemaTypeInfo& type = tables.types[i];
-        if (type.namespaceHash != mathmlNamespace) {
-            continue;
-        }
-        ++walked;
-        uint32_t allowed = 0;
-        if (std::find(withoutRecord.begin(), withoutRecord.end(), type.ident) != withoutRecord.end()) {
-            allowed = kGapAttributes;
-        }
-        EXPECT_EQ(collada15HandlerGaps(i) & ~allowed, 0u) << type.ident;
-    }
-    EXPECT_EQ(walked, 146u);
-}
-
 }  // namespace

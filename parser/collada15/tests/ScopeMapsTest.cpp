@@ -14,7 +14,7 @@
 #include <vector>
 
 using namespace collada15test;
-using collada14test::containmentOf;
+using collada14test::expectMapsHoldTheirContainment;
 using collada14test::expectScopeTable;
 using collada14test::ScopeTableRow;
 using collada14test::typeIndexOf;
@@ -88,15 +88,9 @@ TEST_F(ScopeMaps15Test, LibraryAndSceneMapsHoldExactlyWhatTheirElementReaches) {
         "comments", "copyright", "source_data", "coverage", "geographic_location", "altitude", "latitude",
         "longitude", "created", "keywords", "modified", "revision", "subject", "title", "unit", "up_axis", "extra",
         "technique____technique_type"};
-    for (const ScopeTableRow& row : kTable) {
-        if (row.scope == nullptr) {
-            continue;
-        }
-        SCOPED_TRACE(row.scope);
-        const std::set<std::string> types = typesOf(mapOf(row.flag));
-        EXPECT_EQ(types, containmentOf(tables(), row.scope));
+    expectMapsHoldTheirContainment(tables(), scopeMapTable15(), kTable, [&shared](const std::set<std::string>& types) {
         EXPECT_TRUE(std::includes(types.begin(), types.end(), shared.begin(), shared.end()));
-    }
+    });
 }
 
 TEST_F(ScopeMaps15Test, EveryRecordIsTheFullMapsRecordOfACollada15Type) {

@@ -4,6 +4,7 @@
 #include "parser/collada15/EnumerationUnions.h"
 #include "parser/collada15/tests/ParseHelpers.h"
 #include "parser/collada14/tests/CallLogWalk.h"
+#include "parser/collada14/tests/ReportCases.h"
 #include "parser/collada14/tests/UnionCases.h"
 
 #include <gtest/gtest.h>
@@ -90,42 +91,27 @@ TEST(Collada15EnumerationUnions, UnconvertedEnumStopsWhenAsked) {
     EXPECT_EQ(run.begunNames().back(), "enum");
 }
 
+struct PlatformsCase {
+    std::string body;  // the attributes of profile_GLES2
+    std::vector<std::string> reports;
+    std::vector<std::string> platforms;
+};
+
 TEST(Collada15ShaderHandlers, PlatformsListItemsAndTheirCheck) {
-    const struct {
-        const char* attributes;
-        std::vector<std::string> platforms;
-        std::vector<std::string> briefs;
-    } cases[] = {
-        {" platforms=\"PC  Phone\tconsole:1\"", {"PC", "Phone", "console:1"}, {}},
+    const std::vector<PlatformsCase> cases = {
+        {" platforms=\"PC  Phone\tconsole:1\"", {}, {"PC", "Phone", "console:1"}},
         {"", {}, {}},
         {" platforms=\"\"", {}, {}},
         // An item that fails its check is reported with the text from the blank before it; the list
         // is kept.
-        {" platforms=\"PC 1x Phone\"", {"PC", "1x", "Phone"}, {"22 profile_GLES2  1x Phone"}},
+        {" platforms=\"PC 1x Phone\"", {"22 profile_GLES2  1x Phone"}, {"PC", "1x", "Phone"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.attributes);
-        HandlerRun run;
-        run.parse(gles2(c.attributes), false);
-        EXPECT_TRUE(run.stackEmpty);
-        EXPECT_EQ(run.errors.briefs, c.briefs);
-        ASSERT_EQ(run.callbacks.platforms.size(), 1u);
-        EXPECT_EQ(run.callbacks.platforms[0], c.platforms);
-    }
-}
-
-// A stop answer to an item's report: the list's block is given back before the attribute's
-// own report, so when that one answers go on the stacks stay paired to the end.
-TEST(Collada15ShaderHandlers, PlatformsStoppedThenGoOnKeepsTheStacksInStep) {
-    HandlerRun run;
-    run.errors.stops = {0};
-    run.parse(gles2(" platforms=\"PC 1x\"", "<newparam sid=\"n\"><float>1</float></newparam>"), false);
-    ASSERT_EQ(run.errors.types.size(), 2u);
-    EXPECT_EQ(run.errors.types[0], ERROR_VALIDATION_PATTERN);
-    EXPECT_EQ(run.errors.types[1], ERROR_ATTRIBUTE_PARSING_FAILED);
-    EXPECT_TRUE(run.stackEmpty);
-    EXPECT_EQ(run.callbacks.events.back().kind, 'e');
-    EXPECT_EQ(run.callbacks.events.back().typeIndex, 0u);
+    collada14test::expectReportsOf<HandlerRun>(
+        cases, [](const std::string& attributes) { return gles2(attributes); },
+        [](const HandlerRun& run, const PlatformsCase& c) {
+            ASSERT_EQ(run.callbacks.platforms.size(), 1u);
+            EXPECT_EQ(run.callbacks.platforms[0], c.platforms);
+        });
 }
 
 // Reports of the handlers as "code element@attribute text".

@@ -787,8 +787,11 @@ def emit_tables(ctx: Context) -> Dict[str, str]:
     c += ["        return r;", "    }();", "    return records;", "}", "", "}  // namespace", ""]
     shared = ", ".join("true" if t.ident in ctx.shared else "false" for t in s.types)
     if s.handler_gaps:
-        gaps = [(1 if ctx.placeholder(t) else 0) | (0 if ctx.has_open_check(t) or t.ident in ctx.math_checks else 2) |
-                (0 if ctx.struct_of(t) else 4) for t in s.types]
+        # The root has no open check: its attribute handler pushes its record.
+        gaps = [(1 if ctx.placeholder(t) else 0) |
+                (0 if ctx.has_open_check(t) or t.ident in ctx.math_checks or
+                 (t.ident == s.root and t.ident in ctx.validations) else 2) |
+                (0 if ctx.struct_of(t) or t.ident in s.no_attributes else 4) for t in s.types]
         c += ["namespace {", "", f"const uint8_t kHandlerGaps[] = {{"]
         c += ["    " + ", ".join(str(g) for g in gaps[k:k + 32]) + "," for k in range(0, len(gaps), 32)]
         c += ["};", "", "}  // namespace", "", f"uint32_t {lower}HandlerGaps(uint32_t typeIndex) {{",

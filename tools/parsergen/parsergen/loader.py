@@ -281,6 +281,13 @@ class _Reader:
             raise DefError(f"{where}: handler-gaps takes nothing")
         self.schema.handler_gaps = True
 
+    def kw_no_attributes(self, w, where, base, line):
+        if not w:
+            raise DefError(f"{where}: no-attributes takes one or more types")
+        self.schema.no_attributes += tuple(w)
+        for ident in w:
+            self.check_where.setdefault("no-attributes " + ident, where)
+
     def kw_record_of(self, w, where, base, line):
         if len(w) < 2 or w[0] not in self.records:
             raise DefError(f"{where}: record-of takes a record defined before and its types")
@@ -535,6 +542,10 @@ class _Reader:
             t = self.idents.get(ident)
             if t is None or not t.release or ident in s.attributes:
                 raise DefError(f"collect-all type '{ident}' must exist, own its array (release) and declare no attr")
+        for ident in s.no_attributes:
+            if ident not in self.idents or ident in s.attributes or ident in s.collect_all:
+                raise DefError(f"{self.check_where['no-attributes ' + ident]}: no-attributes type '{ident}' "
+                               "must exist and declare no attributes")
         for ident in s.skip_namespace_declarations:
             if ident not in self.idents:
                 raise DefError(f"attributes of unknown type '{ident}'")

@@ -178,6 +178,8 @@ class Schema:
     uri_reports_rest: Tuple[str, ...] = ()
     # Emit <prefix>HandlerGaps: which handlers of each type are still the scheme's placeholders.
     handler_gaps: bool = False
+    # Types whose schema declaration has no attributes: no record is their complete handler.
+    no_attributes: Tuple[str, ...] = ()
     # Shared record layouts: name -> the types given it, in order.
     records: Dict[str, List[str]] = field(default_factory=dict)
     # The array field of such a record where it is not "attributes": ident -> field.

@@ -65,6 +65,19 @@ class Handlers15FromXsdTest(unittest.TestCase):
                         for a in self.schema.attributes.get(t.ident, [])]
                 self.assertEqual(ours, want)
 
+    def test_no_attributes_exactly_where_the_declaration_has_none(self):
+        # Every 1.5 type, the shader profiles too: the list decides which missing record is a gap.
+        bare = set()
+        for t in self.schema.types:
+            if t.namespace:
+                continue
+            _, node, tname = self.xsd.decl_type(self.decls[t.ident])
+            if node is None and tname not in ("anyType", "xs:anyType") or \
+                    node is not None and not xsd_attributes(self.xsd, node, []):
+                bare.add(t.ident)
+        listed = {i for i in self.schema.no_attributes if not self.schema.type_by_ident(i).namespace}
+        self.assertEqual(sorted(listed ^ bare), [])
+
     def test_number_facets(self):
         attrs = {(a.type_ident, a.name): a for t in self.types for a in self.schema.attributes.get(t.ident, [])}
         bounds = {(k, a.min_inclusive, a.max_inclusive) for k, a in attrs.items()

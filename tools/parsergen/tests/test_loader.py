@@ -32,10 +32,11 @@ class DefFixture(unittest.TestCase):
             f.write(textwrap.dedent(text))
         return path
 
-    def assertDefError(self, text, message):
+    def assertDefError(self, text, message, then=lambda schema: schema):
+        """Loading the text, then deriving from it with `then`, fails with the message."""
         path = self.write(text)
         with self.assertRaises(loader.DefError) as ctx:
-            loader.load(path)
+            then(loader.load(path))
         self.assertIn(message, str(ctx.exception))
 
 
@@ -327,6 +328,17 @@ class ListCheckEmitTest(DefFixture):
         for text, message in cases:
             with self.subTest(message=message):
                 self.assertDefError(text, message)
+
+    def test_handler_gaps(self):
+        # The root's record comes from its attribute handler (top lacks only attributes), and
+        # a type declared without attributes needs no record; leaf still lacks both.
+        from parsergen import emit_cpp
+        files = emit_cpp.emit_all(loader.load(self.write(GOOD + "handler-gaps\nno-attributes child\n")),
+                                  "0" * 64, 1, "mini")
+        self.assertIn("const uint8_t kHandlerGaps[] = {\n    4, 0, 6,\n};", files["MiniTables.cpp"])
+        for text in ("no-attributes ghost\n", "attr child x string\nno-attributes child\n"):
+            with self.subTest(text=text):
+                self.assertDefError(GOOD + text, "must exist and declare no attributes")
 
     def test_collect_all_keeps_pairs(self):
         from parsergen import emit_cpp

@@ -59,9 +59,7 @@ class MathTest(DefFixture):
         ]
         for text, message in cases:
             with self.subTest(message=message):
-                with self.assertRaises(loader.DefError) as ctx:
-                    mathml.build(loader.load(self.write(text)))
-                self.assertIn(message, str(ctx.exception))
+                self.assertDefError(text, message, mathml.build)
 
     def test_shared_record_layouts(self):
         text = MINI + ("type r id=7 content=none release\ntype q id=8 content=none release\n"

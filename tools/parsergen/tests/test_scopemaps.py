@@ -83,9 +83,7 @@ class ScopeMapsTest(DefFixture):
         ]
         for text, message in cases:
             with self.subTest(message=message):
-                with self.assertRaises(loader.DefError) as ctx:
-                    self.derive(text)
-                self.assertIn(message, str(ctx.exception))
+                self.assertDefError(text, message, scopemaps.derive)
 
 
 # A head that holds extra itself, a MathML formula beside it and a choice to make for "y".
@@ -123,9 +121,8 @@ class ForeignScopeTest(DefFixture):
         self.assertEqual([t.ident for t in maps.maps[0].types], ["top", "head", "extra", "lib", "y____a"])
 
     def test_a_scope_reaching_another_namespace_stops(self):
-        with self.assertRaises(loader.DefError) as ctx:
-            scopemaps.derive(loader.load(self.write(FOREIGN + "scope-map 0x2 buildLibMap lib\n")))
-        self.assertIn("mini.def:24: the scope reaches math of another namespace", str(ctx.exception))
+        self.assertDefError(FOREIGN + "scope-map 0x2 buildLibMap lib\n",
+                            "mini.def:24: the scope reaches math of another namespace", scopemaps.derive)
 
     def test_reach_and_child_expectations(self):
         # lib reaches head's three types and, through math, y____m; head is below lib too.
