@@ -621,13 +621,16 @@ TEST(FormulaLoad, AParseStoppedInsideAKinematicsFormulaLeavesNothingBehind) {
     }
 }
 
-TEST(FormulaLoad, TheKinematicsSeedDocumentLinksItsModelFormula) {
+TEST(FormulaLoad, TheKinematicsSeedDocumentLinksItsModelFormulaInEveryPass) {
     RecordingErrors errors;
     Morrask::DocumentLoader loader(&errors);
     FormulaWriter writer;
-    ASSERT_TRUE(
-        loader.loadDocument(std::string(VELLANOR_SOURCE_DIR) + "/loader/tests/data/kinematics-15.dae", &writer));
-    ASSERT_EQ(writer.writes.size(), 1u);
-    EXPECT_EQ(writer.writes[0],
-              std::vector<std::string>{"UniqueID(1002,0,0) lift id=lift [gain:float 2] (gain * sin(t))"});
+    // Twice, as the importer does: the second pass's formula loses to the first under its id.
+    const std::string path = std::string(VELLANOR_SOURCE_DIR) + "/loader/tests/data/kinematics-15.dae";
+    ASSERT_TRUE(loader.loadDocument(path, &writer));
+    ASSERT_TRUE(loader.loadDocument(path, &writer));
+    ASSERT_EQ(writer.writes.size(), 2u);
+    const std::vector<std::string> expected = {"UniqueID(1002,0,0) lift id=lift [gain:float 2] (gain * sin(t))"};
+    EXPECT_EQ(writer.writes[0], expected);
+    EXPECT_EQ(writer.writes[1], expected);
 }
