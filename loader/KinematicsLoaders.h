@@ -6,6 +6,7 @@
 
 #include "loader/AdapterRecords.h"
 #include "loader/Collada15Loaders.h"
+#include "loader/FormulaLoaders.h"
 #include "loader/KinematicsRecords.h"
 #include "loader/PartLoaders.h"
 
@@ -114,10 +115,17 @@ protected:
     KinematicsNewparamReader mNewparams;
 };
 
-class KinematicsModelLibraryLoader : public PartLoaderBase {
+// The formulas of a model's technique_common go to the formula base, into the same
+// table as those of library_formulas.
+class KinematicsModelLibraryLoader : public PartLoaderBase, public MathFormulaLoader {
 public:
-    explicit KinematicsModelLibraryLoader(IFilePartLoader* caller) : PartLoaderBase(caller), mJoints(*this) {}
+    explicit KinematicsModelLibraryLoader(IFilePartLoader* caller) : PartLoaderBase(caller), mJoints(*this) {
+        setOwner(this);
+    }
     ~KinematicsModelLibraryLoader() override;
+
+    // Neither the extras of the library nor those of its formulas belong to an object.
+    Daskel::UniqueId getExtraDataUniqueId() const override { return Daskel::UniqueId::INVALID; }
 
     bool end_library_kinematics_models() { return endLibrary(*this); }
     bool begin_kinematics_model(const IdNameAttributes& attributes);
@@ -232,10 +240,10 @@ private:
     JointDefinitionLoader& mJoints;
 };
 
-class Collada15KinematicsModelsAdapter : public Collada15LoaderAdapter {
+class Collada15KinematicsModelsAdapter : public Collada15MathAdapter {
 public:
     explicit Collada15KinematicsModelsAdapter(KinematicsModelLibraryLoader& loader)
-        : Collada15LoaderAdapter(loader), mLoader(loader), mJoints(loader.joints()) {}
+        : Collada15MathAdapter(loader, loader), mLoader(loader), mJoints(loader.joints()) {}
 
     bool end_library_kinematics_models() override { return mLoader.end_library_kinematics_models(); }
     MORRASK_JOINT_CALLBACKS15

@@ -563,3 +563,74 @@ TEST(FormulaLoad, AnApplyWithoutOperatorTakesTheEnclosingCode) {
               "(f + x) 1");
     EXPECT_EQ(errors, std::vector<std::string>{});
 }
+
+namespace {
+
+// A kinematics model whose technique_common holds a newparam of its own and `formulas`.
+std::string kinematicsModel(const std::string& formulas) {
+    return "<library_kinematics_models><kinematics_model id=\"m\"><technique_common>"
+           "<newparam sid=\"mp\"><float>7</float></newparam><link sid=\"base\"><translate>1 2 3</translate></link>" +
+           formulas + "</technique_common></kinematics_model></library_kinematics_models>";
+}
+
+const std::string KINEMATICS_FORMULA =
+    formula("id=\"kf\" sid=\"kfs\"", "<apply><times/><csymbol>k</csymbol><ci>x</ci></apply>",
+            "<newparam sid=\"k\"><float>2</float></newparam>");
+
+}  // namespace
+
+TEST(FormulaLoad, FormulasOfKinematicsModelsJoinTheTableAndAreLinked) {
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    FormulaWriter writer;
+    // The library formula reaches the model's formula both by SID address and by call.
+    const std::string text = document15(
+        kinematicsModel(KINEMATICS_FORMULA) + "<library_formulas>" +
+        callee("lib", "<apply><plus/><csymbol>m/kfs</csymbol>"
+                      "<apply><csymbol definitionURL=\"#kf\">kf</csymbol><cn>1</cn></apply></apply>", "") +
+        "</library_formulas>");
+    ASSERT_TRUE(loadText(loader, writer, text));
+    EXPECT_TRUE(errors.errors.empty());
+    ASSERT_EQ(writer.writes.size(), 1u);
+    // The model's own newparam gives the formula no parameter.
+    EXPECT_EQ(writer.writes[0], (std::vector<std::string>{
+                                    "UniqueID(1002,0,0) kf id=kf [k:float 2] (k * x)",
+                                    "UniqueID(1002,1,0) lib id=lib [] (UniqueID(1002,0,0) + fragment kf{k=1}[(k * x)])",
+                                }));
+    // The model itself is recorded as without its formula.
+    ASSERT_EQ(loader.kinematicsData().kinematicsModels.size(), 1u);
+    EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "formulas", "kinematics_scene", "finish"}));
+}
+
+TEST(FormulaLoad, AParseStoppedInsideAKinematicsFormulaLeavesNothingBehind) {
+    const std::string before = "<library_formulas>" + formula("id=\"a\"", "<cn>1</cn>") + "</library_formulas>";
+    // Cut inside the model formula's inner apply.
+    std::string cut = document15(before + kinematicsModel(KINEMATICS_FORMULA));
+    cut.resize(cut.find("<ci>x</ci>"));
+    // Stopped by the error handler at the parser's report on degree.
+    const std::string reported = document15(
+        before + kinematicsModel(formula("id=\"kf\"", "<apply><root/><degree><cn>3</cn></degree><ci>x</ci></apply>",
+                                         "<newparam sid=\"k\"><float>2</float></newparam>")));
+    for (const auto& [text, stop] : {std::pair{cut, false}, std::pair{reported, true}}) {
+        SCOPED_TRACE(stop);
+        const Loaded loaded = load(text, stop);
+        EXPECT_FALSE(loaded.errors.empty());
+        // The formula before is linked and written, the unfinished one is not entered; the
+        // sanitizer build sees its nodes and the model freed with the loader.
+        EXPECT_EQ(loaded.formulas, std::vector<std::string>{"UniqueID(1002,0,0) a id=a [] 1"});
+    }
+}
+
+TEST(FormulaLoad, TheKinematicsSeedDocumentLinksItsModelFormulaInEveryPass) {
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    FormulaWriter writer;
+    // Twice, as the importer does: the second pass's formula loses to the first under its id.
+    const std::string path = std::string(VELLANOR_SOURCE_DIR) + "/loader/tests/data/kinematics-15.dae";
+    ASSERT_TRUE(loader.loadDocument(path, &writer));
+    ASSERT_TRUE(loader.loadDocument(path, &writer));
+    ASSERT_EQ(writer.writes.size(), 2u);
+    const std::vector<std::string> expected = {"UniqueID(1002,0,0) lift id=lift [gain:float 2] (gain * sin(t))"};
+    EXPECT_EQ(writer.writes[0], expected);
+    EXPECT_EQ(writer.writes[1], expected);
+}
