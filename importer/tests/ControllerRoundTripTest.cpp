@@ -95,8 +95,7 @@ TEST_P(SkinRoundTrip, BonesWeightsAndBindPosesComeBack)
     INode* skinned = after.findNode(u"Cylinder001");
     ASSERT_NE(skinned, nullptr);
     auto* skin = modifierOf<SkinModifier>(skinned);
-    if (skin == nullptr)
-        GTEST_SKIP() << "the document loader delivers no skin controllers yet";
+    ASSERT_NE(skin, nullptr);
     INode* original = before.findNode(u"Cylinder001");
     Influences expected;
     std::map<std::string, Matrix3> bindPoses;
@@ -149,8 +148,7 @@ TEST_P(MorphRoundTrip, ChannelsAndWeightsComeBack)
     INode* face = after.findNode(u"Face");
     ASSERT_NE(face, nullptr);
     auto* morpher = modifierOf<MorphR3>(face);
-    if (morpher == nullptr)
-        GTEST_SKIP() << "the document loader delivers no morph controllers yet";
+    ASSERT_NE(morpher, nullptr);
     auto* original = modifierOf<MorphR3>(before.findNode(u"Face"));
     ASSERT_NE(original, nullptr);
     // Only channels in use travel: they come back in order, the unused ones stay behind.
