@@ -362,38 +362,51 @@ TEST(NodeTreeLoaders, AStoppedParseLeavesNoTargetsIntoFreedNodes) {
     const struct {
         const char* name;
         const char* body;
+        std::vector<const char*> addresses;
     } cases[] = {
         {"visual scene",
          "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><node sid=\"j\" type=\"JOINT\">"
          "<translate sid=\"tr\">1 2 3</translate></node><instance_controller url=\"#skin\"/><node type=\"NOPE\"/>"
-         "</node></visual_scene></library_visual_scenes>"},
+         "</node></visual_scene></library_visual_scenes>",
+         {"n", "n/j", "n/j/tr"}},
         {"library nodes",
          "<library_nodes><node id=\"n\"><node sid=\"j\" type=\"JOINT\"><translate sid=\"tr\">1 2 3</translate>"
-         "</node><node type=\"NOPE\"/></node></library_nodes>"},
+         "</node><node type=\"NOPE\"/></node></library_nodes>",
+         {"n", "n/j", "n/j/tr"}},
         {"open transformation",
          "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><node sid=\"j\" type=\"JOINT\">"
-         "<translate sid=\"tr\">1 2 x</translate></node></node></visual_scene></library_visual_scenes>"},
+         "<translate sid=\"tr\">1 2 x</translate></node></node></visual_scene></library_visual_scenes>",
+         {"n", "n/j", "n/j/tr"}},
+        // The bad number stops the parse inside the node, after its translate was registered.
+        {"later transformation",
+         "<library_visual_scenes><visual_scene id=\"w\"><node id=\"n\"><translate sid=\"t\">0 0 0</translate>"
+         "<scale>x</scale></node></visual_scene></library_visual_scenes>",
+         {"n", "n/t"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        LoaderTest::RecordingErrors errors;
-        errors.stop = true;
-        Morrask::DocumentLoader loader(&errors);
-        LoaderTest::RecordingWriter writer;
-        LoaderTest::loadText(loader, writer, LoaderTest::document14(c.body));
-        ASSERT_FALSE(errors.errors.empty());
-        for (const auto& [skin, records] : loader.instanceControllers()) {
-            EXPECT_TRUE(records.empty());
-        }
-        Morrask::SaxParserErrorHandler errorAdapter(nullptr);
-        Morrask::ObjectKindFlags loadedKinds = 0;
-        Morrask::DocumentPostProcessor processor(loader, errorAdapter, Morrask::ObjectKinds::ALL, loadedKinds);
-        for (const char* address : {"n", "n/j", "n/j/tr"}) {
-            SCOPED_TRACE(address);
-            Morrask::SidTreeNode* node = processor.resolveSid(Morrask::SidAddress(address));
-            ASSERT_NE(node, nullptr);
-            EXPECT_EQ(node->getTarget(), nullptr);
-            EXPECT_EQ(node->getTargetKind(), Morrask::SID_TARGET_NONE);
+        for (const std::string& text : {LoaderTest::document14(c.body), LoaderTest::document15(c.body)}) {
+            SCOPED_TRACE(std::string(c.name) + " in " + text.substr(0, text.find("<asset>")));
+            LoaderTest::RecordingErrors errors;
+            errors.stop = true;
+            Morrask::DocumentLoader loader(&errors);
+            LoaderTest::RecordingWriter writer;
+            LoaderTest::loadText(loader, writer, text);
+            ASSERT_FALSE(errors.errors.empty());
+            EXPECT_TRUE(loader.pendingVisualScenes().empty());
+            EXPECT_TRUE(loader.pendingLibraryNodes().empty());
+            for (const auto& [skin, records] : loader.instanceControllers()) {
+                EXPECT_TRUE(records.empty());
+            }
+            Morrask::SaxParserErrorHandler errorAdapter(nullptr);
+            Morrask::ObjectKindFlags loadedKinds = 0;
+            Morrask::DocumentPostProcessor processor(loader, errorAdapter, Morrask::ObjectKinds::ALL, loadedKinds);
+            for (const char* address : c.addresses) {
+                SCOPED_TRACE(address);
+                Morrask::SidTreeNode* node = processor.resolveSid(Morrask::SidAddress(address));
+                ASSERT_NE(node, nullptr);
+                EXPECT_EQ(node->getTarget(), nullptr);
+                EXPECT_EQ(node->getTargetKind(), Morrask::SID_TARGET_NONE);
+            }
         }
     }
 }

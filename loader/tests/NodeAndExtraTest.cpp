@@ -187,27 +187,3 @@ TEST(PostProcessing, EqualSkinControllersAreWrittenOnce) {
     EXPECT_EQ(errors.errors[0].message,
               "Error: ERROR_UNRESOLVED_REFERENCE: Could not resolve sid \"nothing\" referenced in skin controller.");
 }
-
-TEST(NodeLoader, ATreeLeftOpenByAStoppedParseLeavesNoTargets) {
-    // The bad number stops the parse inside the node, after its translate was registered.
-    const std::string body =
-        "<library_visual_scenes><visual_scene id=\"w\"><node id=\"n\"><translate sid=\"t\">0 0 0</translate>"
-        "<scale>x</scale></node></visual_scene></library_visual_scenes>";
-    for (const std::string& text : {document14(body), document15(body)}) {
-        RecordingErrors errors;
-        errors.stop = true;
-        Morrask::DocumentLoader loader(&errors);
-        RecordingWriter writer;
-        loadText(loader, writer, text);
-        ASSERT_FALSE(errors.errors.empty()) << text;
-        EXPECT_TRUE(loader.pendingVisualScenes().empty());
-        Morrask::SaxParserErrorHandler errorAdapter(nullptr);
-        Morrask::ObjectKindFlags loadedKinds = 0;
-        Morrask::DocumentPostProcessor processor(loader, errorAdapter, Morrask::ObjectKinds::ALL, loadedKinds);
-        for (const char* address : {"n", "n/t"}) {
-            Morrask::SidTreeNode* node = processor.resolveSid(Morrask::SidAddress(address));
-            ASSERT_NE(node, nullptr) << address;
-            EXPECT_EQ(node->getTarget(), nullptr) << address;
-        }
-    }
-}
