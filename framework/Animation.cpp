@@ -157,7 +157,7 @@ int32_t validateSkinControllerData(const SkinControllerData* skinData, bool prin
         const uint64_t index = static_cast<uint64_t>(std::llabs(static_cast<long long>(skinData->jointIndices[i])));
         if (index >= joints) {
             if (print) {
-                std::printf("ERROR: [%s] joint index %d=%d points outside of weight array of length %d\n", name,
+                std::printf("ERROR: [%s] joint index %d=%d points outside of joint array of length %d\n", name,
                             asInt(i), asInt(index), asInt(joints));
             }
             ++problems;

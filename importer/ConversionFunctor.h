@@ -4,6 +4,9 @@
 
 namespace Tavrin {
 
+// Degrees to radians, in the single precision the host's angles have.
+constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+
 // Maps one float to another.
 class ConversionFunctor {
 public:

@@ -22,8 +22,6 @@ namespace {
 // Authoring tools whose transparency values are inverted.
 constexpr std::string_view INVERTED_TRANSPARENCY_TOOLS[] = {"Google SketchUp 6", "Google SketchUp 7.0", "MicroStation"};
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-
 }  // namespace
 
 bool MorraskErrorHandler::handleError(const Morrask::IError* error)

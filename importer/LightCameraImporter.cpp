@@ -10,8 +10,6 @@ namespace Tavrin {
 
 namespace {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-
 Point3 rgb(const Daskel::Color& c)
 {
     return Point3(static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue));

@@ -12,9 +12,10 @@ using namespace records;
 
 // ---- Root loader
 
-template <typename Loader, typename Adapter>
-Loader* Collada14RootLoader::startPartLoader(Loader* loader) {
+template <typename Loader, typename Adapter, typename... Args>
+Loader* Collada14RootLoader::startPartLoader(Args... args) {
     mFileLoader.setPartLoader(nullptr);
+    auto* loader = new Loader(&mFileLoader, args...);
     auto* adapter = new Adapter(*loader);
     loader->setAdapter(adapter);
     mFileLoader.setPartLoader(loader);
@@ -27,44 +28,36 @@ bool Collada14RootLoader::begin_asset(MORRASK_ATTRIBUTES14(asset)) {
     if (!mFileLoader.isAtRootLevel()) {
         return true;
     }
-    mFileLoader.setPartLoader(nullptr);
-    startPartLoader<AssetLoader, Collada14AssetAdapter>(new AssetLoader(&mFileLoader));
+    startPartLoader<AssetLoader, Collada14AssetAdapter>();
     return true;
 }
 
 bool Collada14RootLoader::begin_scene(MORRASK_ATTRIBUTES14(scene)) {
-    mFileLoader.setPartLoader(nullptr);
-    startPartLoader<SceneLoader, Collada14SceneAdapter>(new SceneLoader(&mFileLoader));
+    startPartLoader<SceneLoader, Collada14SceneAdapter>();
     return true;
 }
 
 bool Collada14RootLoader::begin_visual_scene(MORRASK_ATTRIBUTES14(visual_scene) attributes) {
-    mFileLoader.setPartLoader(nullptr);
-    startPartLoader<VisualSceneLoader, Collada14VisualSceneAdapter>(
-        new VisualSceneLoader(&mFileLoader, idOf(attributes)));
+    startPartLoader<VisualSceneLoader, Collada14VisualSceneAdapter>(idOf(attributes));
     mFileLoader.addToSidTree(idOf(attributes), nullptr);
     return true;
 }
 
 bool Collada14RootLoader::begin_geometry(MORRASK_ATTRIBUTES14(geometry) attributes) {
-    mFileLoader.setPartLoader(nullptr);
-    startPartLoader<GeometryLoader, Collada14GeometryAdapter>(
-        new GeometryLoader(&mFileLoader, idOf(attributes), nameOf(attributes)));
+    startPartLoader<GeometryLoader, Collada14GeometryAdapter>(idOf(attributes), nameOf(attributes));
     mFileLoader.addToSidTree(idOf(attributes), nullptr);
     return true;
 }
 
 bool Collada14RootLoader::begin_library_nodes(MORRASK_ATTRIBUTES14(library_nodes) attributes) {
-    mFileLoader.setPartLoader(nullptr);
-    startPartLoader<LibraryNodesLoader, Collada14LibraryNodesAdapter>(new LibraryNodesLoader(&mFileLoader));
+    startPartLoader<LibraryNodesLoader, Collada14LibraryNodesAdapter>();
     mFileLoader.addToSidTree(idOf(attributes), nullptr);
     return true;
 }
 
 #define MORRASK_LIBRARY_BEGIN14(element, Loader, Adapter)                                   \
     bool Collada14RootLoader::begin_##element(MORRASK_ATTRIBUTES14(element) attributes) {     \
-        mFileLoader.setPartLoader(nullptr);                                                   \
-        startPartLoader<Loader, Adapter>(new Loader(&mFileLoader));                           \
+        startPartLoader<Loader, Adapter>();                                                   \
         mFileLoader.addToSidTree(idOf(attributes), nullptr);                                  \
         return true;                                                                          \
     }

@@ -38,9 +38,10 @@ public:
     bool end_technique() override;
 
 private:
-    // Replaces the file loader's part loader and hands it the parser.
-    template <typename Loader, typename Adapter>
-    Loader* startPartLoader(Loader* loader);
+    // Replaces the file loader's part loader by a new Loader made from `args` (the old
+    // one is gone first) and hands it the parser.
+    template <typename Loader, typename Adapter, typename... Args>
+    Loader* startPartLoader(Args... args);
 
     FileLoader& mFileLoader;
 };

@@ -13,8 +13,10 @@ using namespace records;
 
 // ---- Root loader
 
-template <typename Adapter, typename Loader>
-Loader* Collada15RootLoader::startPartLoader(Loader* loader, bool inSidTree, const char* id) {
+template <typename Adapter, typename Loader, typename... Args>
+Loader* Collada15RootLoader::startPartLoader(bool inSidTree, const char* id, Args... args) {
+    mFileLoader.setPartLoader(nullptr);
+    auto* loader = new Loader(&mFileLoader, args...);
     auto* adapter = new Adapter(*loader);
     loader->setAdapter(adapter);
     mFileLoader.setPartLoader(loader);
@@ -30,8 +32,7 @@ bool Collada15RootLoader::begin_asset(MORRASK_ATTRIBUTES15(asset)) {
     if (!mFileLoader.isAtRootLevel()) {
         return true;
     }
-    mFileLoader.setPartLoader(nullptr);
-    startPartLoader<Collada15AssetAdapter>(new AssetLoader(&mFileLoader), false, nullptr);
+    startPartLoader<Collada15AssetAdapter, AssetLoader>(false, nullptr);
     return true;
 }
 
@@ -46,8 +47,7 @@ bool Collada15RootLoader::end_technique____technique_type() {
 
 #define MORRASK_LIBRARY_BEGIN15(element, Loader, Adapter)                                   \
     bool Collada15RootLoader::begin_##element(MORRASK_ATTRIBUTES15(element) attributes) {     \
-        mFileLoader.setPartLoader(nullptr);                                                   \
-        startPartLoader<Adapter>(new Loader(&mFileLoader), true, idOf(attributes));           \
+        startPartLoader<Adapter, Loader>(true, idOf(attributes));                             \
         return true;                                                                          \
     }
 MORRASK_LIBRARY_BEGIN15(library_animations, LibraryAnimationsLoader, Collada15AnimationsAdapter)
@@ -67,22 +67,18 @@ MORRASK_LIBRARY_BEGIN15(library_kinematics_scenes, KinematicsSceneLibraryLoader,
 #undef MORRASK_LIBRARY_BEGIN15
 
 bool Collada15RootLoader::begin_geometry(MORRASK_ATTRIBUTES15(geometry) attributes) {
-    mFileLoader.setPartLoader(nullptr);
-    startPartLoader<Collada15GeometryAdapter>(new GeometryLoader(&mFileLoader, idOf(attributes), nameOf(attributes)),
-                                              true, idOf(attributes));
+    startPartLoader<Collada15GeometryAdapter, GeometryLoader>(true, idOf(attributes), idOf(attributes),
+                                                              nameOf(attributes));
     return true;
 }
 
 bool Collada15RootLoader::begin_visual_scene(MORRASK_ATTRIBUTES15(visual_scene) attributes) {
-    mFileLoader.setPartLoader(nullptr);
-    startPartLoader<Collada15VisualSceneAdapter>(new VisualSceneLoader(&mFileLoader, idOf(attributes)), true,
-                                                 idOf(attributes));
+    startPartLoader<Collada15VisualSceneAdapter, VisualSceneLoader>(true, idOf(attributes), idOf(attributes));
     return true;
 }
 
 bool Collada15RootLoader::begin_scene(MORRASK_ATTRIBUTES15(scene)) {
-    mFileLoader.setPartLoader(nullptr);
-    startPartLoader<Collada15SceneAdapter>(new SceneLoader(&mFileLoader), false, nullptr);
+    startPartLoader<Collada15SceneAdapter, SceneLoader>(false, nullptr);
     return true;
 }
 

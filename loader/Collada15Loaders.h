@@ -41,10 +41,11 @@ public:
     bool begin_scene(MORRASK_ATTRIBUTES15(scene) attributes) override;
 
 private:
-    // Replaces the file loader's part loader, hands it the parser and, for an element
-    // with an id, opens its level in the SID tree.
-    template <typename Adapter, typename Loader>
-    Loader* startPartLoader(Loader* loader, bool inSidTree, const char* id);
+    // Replaces the file loader's part loader by a new Loader made from `args` (the old
+    // one is gone first), hands it the parser and, for an element with an id, opens its
+    // level in the SID tree.
+    template <typename Adapter, typename Loader, typename... Args>
+    Loader* startPartLoader(bool inSidTree, const char* id, Args... args);
 
     FileLoader& mFileLoader;
 };

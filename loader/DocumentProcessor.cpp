@@ -7,7 +7,6 @@
 #include "loader/Collada15Loaders.h"
 #include "loader/KinematicsSceneCreator.h"
 
-#include "host/win/FileSystemMap.h"
 #include "parser/collada14/Collada14SchemaParser.h"
 #include "parser/collada15/Collada15SchemaParser.h"
 #include "parser/collada15/Collada15ScopeMaps.h"
@@ -355,46 +354,6 @@ namespace {
 constexpr const char* NAMESPACE_COLLADA_14 = "http://www.collada.org/2005/11/COLLADASchema";
 constexpr const char* NAMESPACE_COLLADA_15 = "http://www.collada.org/2008/03/COLLADASchema";
 
-// Hash of the local name (the hash restarts after every ':' followed by a character)
-// and, when there is a prefix, the hash of the text before that ':'.
-struct SplitHash {
-    uint32_t local = 0;
-    uint32_t prefix = 0;
-    bool hasPrefix = false;
-};
-
-SplitHash splitHash(const char* name) {
-    SplitHash result;
-    const char* local = name;
-    for (const char* p = name; *p != '\0'; ++p) {
-        if (*p == ':' && p[1] != '\0') {
-            result.hasPrefix = true;
-            result.prefix = elementHash(name, static_cast<std::size_t>(p - name));
-            local = p + 1;
-        }
-    }
-    result.local = elementHash(local);
-    return result;
-}
-
-// Only a file on this machine may be opened: a "file" URI (or one without scheme) whose
-// authority is empty or localhost and whose path holds no NUL byte. Gives its local path.
-bool localPathOf(const Orvane::URI& uri, std::string& path) {
-    if (!uri.getScheme().empty() && uri.getScheme() != Orvane::URI::SCHEME_FILE) {
-        return false;
-    }
-    if (!uri.getAuthority().empty() && uri.getAuthority() != "localhost") {
-        return false;
-    }
-    if (Orvane::URI::percentDecode(uri.getPath()).find('\0') != std::string::npos) {
-        return false;
-    }
-    Orvane::URI local;
-    local.set(uri.getScheme(), std::string(), uri.getPath(), std::string(), std::string());
-    path = WinStandIn::toLocalPath(local.toNativePath());
-    return !path.empty();
-}
-
 }  // namespace
 
 RootParser::RootParser(SaxParserErrorHandler& errorAdapter, FileLoader& fileLoader, ObjectKindFlags objectKinds,
@@ -428,7 +387,7 @@ bool RootParser::run(LibxmlSaxAdapter& adapter, const char* buffer, std::size_t 
         result = adapter.parseBuffer(mFileLoader.getFileUri().getInputURIString().c_str(), buffer, size);
     } else {
         std::string path;
-        if (localPathOf(mFileLoader.getFileUri(), path)) {
+        if (LibxmlSaxAdapter::localPathOf(mFileLoader.getFileUri(), path)) {
             result = adapter.parseFile(path.c_str());
         } else {
             ParseErrorRecord record(1, ERROR_COULD_NOT_OPEN_FILE, nullptr, nullptr, 0, 0,
@@ -461,13 +420,14 @@ bool RootParser::elementBegin(const char* name, const char**& attributes) {
     mRootSeen = true;
     static constexpr uint32_t COLLADA_HASH = elementHash("COLLADA");
     static constexpr uint32_t XMLNS_HASH = elementHash("xmlns");
-    if (splitHash(name).local != COLLADA_HASH) {
+    if (splitElementHash(name).localHash != COLLADA_HASH) {
         return refuseDocument(std::string("The document's root element is ") + name +
                               ", not COLLADA: nothing is loaded.");
     }
     for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
-        const SplitHash attribute = splitHash(pair[0]);
-        const bool declaration = attribute.hasPrefix ? attribute.prefix == XMLNS_HASH : attribute.local == XMLNS_HASH;
+        const SplitElementHash attribute = splitElementHash(pair[0]);
+        const bool declaration =
+            attribute.hasPrefix ? attribute.prefixHash == XMLNS_HASH : attribute.localHash == XMLNS_HASH;
         const char* value = pair[1];
         if (!declaration || value == nullptr || *value == '\0') {
             continue;

@@ -150,7 +150,7 @@ bool MathFormulaLoader::dataFloat(float value) {
 bool MathFormulaLoader::dataInt(int64_t value) {
     if (mInNewParam && mPendingNewParam) {
         mPendingNewParam->kind = Daskel::FormulaParameter::INTEGER;
-        mPendingNewParam->intValue = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+        mPendingNewParam->intValue = lowInt32(value);
     }
     return true;
 }

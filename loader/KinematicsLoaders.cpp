@@ -180,7 +180,7 @@ void KinematicsNewparamReader::dataInt(int64_t value) {
     if (mCurrentValue) {
         destroyVariantValue(*mCurrentValue);
         mCurrentValue->kind = KinematicsParamValue::INT;
-        mCurrentValue->intValue = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+        mCurrentValue->intValue = lowInt32(value);
     }
 }
 
@@ -480,7 +480,7 @@ bool ArticulatedSystemLibraryLoader::end_axis_value() {
 
 bool ArticulatedSystemLibraryLoader::data_int(int64_t value) {
     if (mValueTarget == ValueTarget::INDEX && mCurrentAxisInfo != nullptr) {
-        mCurrentAxisInfo->index = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+        mCurrentAxisInfo->index = lowInt32(value);
         return true;
     }
     return KinematicsValueLoader::data_int(value);

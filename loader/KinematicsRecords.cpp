@@ -34,36 +34,14 @@ void addParamValue(KinematicsInstanceData& instance, std::unique_ptr<KinematicsP
     }
 }
 
-void clearKinematicsInstanceList(KinematicsSceneData& scene) {
-    scene.instances.clear();
-}
-
-BindAxisHolder::~BindAxisHolder() {
-    releaseBindValue(*this);
-}
-
 BindValueHolder::~BindValueHolder() {
     releaseBindValue(*this);
-}
-
-void releaseBindValue(BindAxisHolder& holder) {
-    delete holder.parameterName;
-    holder.parameterName = nullptr;
-    delete holder.object;
-    holder.object = nullptr;
-    holder.kind = BindAxisHolder::NONE;
 }
 
 void releaseBindValue(BindValueHolder& holder) {
     delete holder.parameterName;
     holder.parameterName = nullptr;
     holder.kind = BindValueHolder::NONE;
-}
-
-void setBindValueText(BindAxisHolder& holder, const std::string& text) {
-    releaseBindValue(holder);
-    holder.parameterName = new std::string(text);
-    holder.kind = BindAxisHolder::PARAMETER_NAME;
 }
 
 void setBindValueText(BindValueHolder& holder, const std::string& text) {

@@ -120,7 +120,6 @@ public:
 
     Orvane::URI url;
     std::string name;
-    std::vector<std::unique_ptr<IntermediateTargetable>> components;
     // A list: SID nodes and the newparam reader point at its elements while it grows.
     std::list<KinematicsInstanceData> instances;
 };
@@ -147,24 +146,7 @@ public:
     std::list<KinematicsInstanceData> instances;
 };
 
-void clearKinematicsInstanceList(KinematicsSceneData& scene);
-
-// The axis of a joint-axis binding: none, a parameter name, or an owned object.
-class BindAxisHolder {
-public:
-    enum Kind : int32_t { NONE = 0, PARAMETER_NAME = 1, OBJECT = 2 };
-    BindAxisHolder() = default;
-    BindAxisHolder(const BindAxisHolder&) = delete;
-    BindAxisHolder& operator=(const BindAxisHolder&) = delete;
-    ~BindAxisHolder();
-
-    Kind kind = NONE;
-    std::string* parameterName = nullptr;
-    IntermediateTargetable* object = nullptr;
-    std::string text;
-};
-
-// The value of a joint-axis binding: none or a parameter name.
+// The value of a joint-axis binding, and its axis: none or a parameter name.
 class BindValueHolder {
 public:
     enum Kind : int32_t { NONE = 0, PARAMETER_NAME = 1 };
@@ -178,9 +160,9 @@ public:
     std::string text;
 };
 
-void releaseBindValue(BindAxisHolder& holder);
+using BindAxisHolder = BindValueHolder;
+
 void releaseBindValue(BindValueHolder& holder);
-void setBindValueText(BindAxisHolder& holder, const std::string& text);
 void setBindValueText(BindValueHolder& holder, const std::string& text);
 
 struct BindJointAxisData {
@@ -206,8 +188,6 @@ struct KinematicsIntermediateData {
     std::unordered_map<std::string, std::unique_ptr<KinematicsModelData>> kinematicsModels;
     // The records the kinematics controllers are built from, by URL text.
     std::unordered_map<std::string, std::unique_ptr<IntermediateTargetable>> kinematicsControllers;
-    // Records owned elsewhere, by URL text.
-    std::unordered_map<std::string, IntermediateTargetable*> urlTargets;
     // By the text of the scene's URL.
     std::unordered_map<std::string, std::unique_ptr<KinematicsSceneData>> kinematicsScenes;
     // Records that lost to an earlier one under their URL. SID nodes of their pass still

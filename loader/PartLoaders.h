@@ -20,6 +20,11 @@
 
 namespace Morrask {
 
+// A 32-bit integer of a record takes the low 32 bits of the parsed value, read as signed.
+constexpr int32_t lowInt32(int64_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+
 // Base of every part loader: owns its adapter and sub-loader, asks its caller the rest.
 class PartLoaderBase : public IFilePartLoader {
 public:

@@ -5,7 +5,7 @@
 
 namespace Tavrin {
 
-const Class_ID ColladaImporterClassDesc::CLASS_ID(0x06cc0e3b, 0x28c77f86);
+const Class_ID ColladaImporterClassDesc::CLASS_ID(IMPORTER_CLASS_ID.a, IMPORTER_CLASS_ID.b);
 
 int ColladaImporterClassDesc::IsPublic()
 {

@@ -13,6 +13,14 @@ constexpr DWORD DLL_PROCESS_ATTACH = 1;
 
 namespace Tavrin {
 
+// The scene importer's class id, the two words of a Class_ID: its class descriptor's,
+// and the one the model-library utility imports with.
+struct ClassIdWords {
+    DWORD a;
+    DWORD b;
+};
+constexpr ClassIdWords IMPORTER_CLASS_ID = {0x06CC0E3B, 0x28C77F86};
+
 // The module's instance handle: null until the module is attached to a process.
 HINSTANCE getModuleInstance();
 

@@ -14,8 +14,6 @@ constexpr const char16_t* kTitle = u"Vedizo Vuzodeduz";
 constexpr int kMenuPosition = 29;
 // A Windows path and its terminating zero.
 constexpr std::size_t kPathChars = 261;
-// The module's scene importer, which imports the unpacked model.
-const Class_ID kImporterClassId(0x06CC0E3B, 0x28C77F86);
 
 }  // namespace
 
@@ -149,7 +147,8 @@ BOOL GoogleWarehouseActionItem::ExecuteAction()
     // Nothing written whole in this run: nothing to import.
     if (document.empty())
         return TRUE;
-    Class_ID importer = kImporterClassId;
+    // The module's own scene importer imports the unpacked model.
+    Class_ID importer(IMPORTER_CLASS_ID.a, IMPORTER_CLASS_ID.b);
     GetCOREInterface()->ImportFromFile(toWideString(document).c_str(), TRUE, &importer);
     return TRUE;
 }

@@ -146,8 +146,8 @@ TEST(ValidateSkinControllerDataTest, ProblemsAndLines) {
                      "ERROR: [skin] found 4 joint-Vertex Pairs and 3 weights\n"
                      "ERROR: [skin] found 4 joint-Vertex Pairs and 2 joint indices\n"});
     cases.push_back({"joint index outside by absolute value", makeSkin(2, 2, {2}, {0, 0}, 1, {-2, 3}), 2,
-                     "ERROR: [skin] joint index 0=2 points outside of weight array of length 2\n"
-                     "ERROR: [skin] joint index 1=3 points outside of weight array of length 2\n"});
+                     "ERROR: [skin] joint index 0=2 points outside of joint array of length 2\n"
+                     "ERROR: [skin] joint index 1=3 points outside of joint array of length 2\n"});
     cases.push_back({"all at once", makeSkin(1, 0, {1}, {4, 4}, 2, {}), 5,
                      "ERROR: [skin] found 0 bind matrices and 1 joints\n"
                      "ERROR: [skin] found 1 joint-Vertex Pairs and 2 weights\n"
@@ -155,7 +155,7 @@ TEST(ValidateSkinControllerDataTest, ProblemsAndLines) {
                      "ERROR: [skin] weight index 1=4 points outside of weight array of length 2\n"
                      "ERROR: [skin] found 1 joint-Vertex Pairs and 0 joint indices\n"});
     cases.push_back({"smallest joint index", makeSkin(2, 2, {1}, {0}, 1, {INT32_MIN}), 1,
-                     "ERROR: [skin] joint index 0=-2147483648 points outside of weight array of length 2\n"});
+                     "ERROR: [skin] joint index 0=-2147483648 points outside of joint array of length 2\n"});
     for (SkinCase& test : cases) {
         testing::internal::CaptureStdout();
         const int32_t printed = Daskel::validateSkinControllerData(test.skin.get(), true);

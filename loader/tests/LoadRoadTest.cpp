@@ -316,6 +316,38 @@ TEST(LoadRoad, APrefixedRootStartsTheParser) {
     EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "kinematics_scene", "finish"}));
 }
 
+TEST(LoadRoad, TheRootTakesThePrefixOfANameAsTheParserDoes) {
+    // With several colons the prefix is the segment before the last one, for the root's
+    // declarations as for every element of the document.
+    const std::string asset = "<c:asset><c:created>2014-03-07T09:05:02Z</c:created>"
+                              "<c:modified>2014-03-07T09:05:02Z</c:modified></c:asset>";
+    struct Case {
+        const char* root;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"<c:COLLADA a:xmlns:c=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\">", true},
+        {"<c:COLLADA xmlns:c=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\">", true},
+        // The prefix is "a" or empty: no declaration.
+        {"<c:COLLADA xmlns:a:c=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\">", false},
+        {"<c:COLLADA :xmlns=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\">", false},
+    };
+    for (const Case& c : cases) {
+        RecordingErrors errors;
+        Morrask::DocumentLoader loader(&errors);
+        RecordingWriter writer;
+        EXPECT_TRUE(loadText(loader, writer, c.root + asset + "</c:COLLADA>")) << c.root;
+        if (c.loads) {
+            EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "kinematics_scene", "finish"})) << c.root;
+            EXPECT_TRUE(errors.errors.empty()) << c.root;
+        } else {
+            EXPECT_EQ(writer.events, (std::vector<std::string>{"kinematics_scene", "finish"})) << c.root;
+            ASSERT_EQ(errors.errors.size(), 1u) << c.root;
+            EXPECT_NE(errors.errors[0].message.find("namespace"), std::string::npos) << errors.errors[0].message;
+        }
+    }
+}
+
 TEST(LoadRoad, ANullWriterLoadsNothing) {
     Morrask::DocumentLoader loader(nullptr);
     const std::string text = document14("");

@@ -44,10 +44,14 @@ constexpr uint32_t elementHash(std::string_view text) {
 struct SplitElementHash {
     uint32_t prefixHash = 0;
     uint32_t localHash = 0;
+    // An empty prefix (":a") hashes as 0 too.
+    bool hasPrefix = false;
 };
 
 // A colon followed by at least one more byte ends a prefix segment and is not
-// hashed; a colon at the very end is hashed like any other byte.
+// hashed; a colon at the very end is hashed like any other byte. With several such
+// colons the prefix is the segment before the last one ("a:xmlns:b" has the prefix
+// "xmlns").
 constexpr SplitElementHash splitElementHash(const char* name) {
     SplitElementHash result;
     uint32_t h = 0;
@@ -55,6 +59,7 @@ constexpr SplitElementHash splitElementHash(const char* name) {
         for (const char* p = name; *p != '\0'; ++p) {
             if (*p == ':' && p[1] != '\0') {
                 result.prefixHash = h;
+                result.hasPrefix = true;
                 h = 0;
                 continue;
             }
@@ -63,13 +68,4 @@ constexpr SplitElementHash splitElementHash(const char* name) {
     }
     result.localHash = h;
     return result;
-}
-
-// The same hash under the name the generated checks use.
-constexpr uint32_t elfHash(const char* text) {
-    return elementHash(text);
-}
-
-constexpr uint32_t elfHash(const char* text, std::size_t length) {
-    return elementHash(text, length);
 }

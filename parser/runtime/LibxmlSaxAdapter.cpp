@@ -2,6 +2,9 @@
 
 #include "parser/runtime/ParseError.h"
 
+#include "base/URI.h"
+#include "host/win/FileSystemMap.h"
+
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -29,8 +32,8 @@ xmlSAXHandler* handlerTable() {
     return &table;
 }
 
-// Only files on this machine may be opened: a name that is no readable local file is
-// refused before libxml2 sees it, and libxml2 itself runs without network access.
+// A name that is no readable local file is refused before libxml2 sees it, and
+// libxml2 itself runs without network access.
 bool isReadableLocalFile(const char* fileName) {
     if (fileName == nullptr || *fileName == '\0') {
         return false;
@@ -46,6 +49,22 @@ bool isReadableLocalFile(const char* fileName) {
 } // namespace
 
 LibxmlSaxAdapter::~LibxmlSaxAdapter() = default;
+
+bool LibxmlSaxAdapter::localPathOf(const Orvane::URI& uri, std::string& path) {
+    if (!uri.getScheme().empty() && uri.getScheme() != Orvane::URI::SCHEME_FILE) {
+        return false;
+    }
+    if (!uri.getAuthority().empty() && uri.getAuthority() != "localhost") {
+        return false;
+    }
+    if (Orvane::URI::percentDecode(uri.getPath()).find('\0') != std::string::npos) {
+        return false;
+    }
+    Orvane::URI local;
+    local.set(uri.getScheme(), std::string(), uri.getPath(), std::string(), std::string());
+    path = WinStandIn::toLocalPath(local.toNativePath());
+    return !path.empty();
+}
 
 bool LibxmlSaxAdapter::parseFile(const char* fileName) {
     const char* name = fileName != nullptr ? fileName : "";

@@ -4,8 +4,13 @@
 #include "parser/runtime/SaxEventHandler.h"
 
 #include <cstdint>
+#include <string>
 
 struct _xmlParserCtxt;
+
+namespace Orvane {
+class URI;
+}
 
 // Runs libxml2 with a fixed handler table (start and end element, characters, error
 // and fatal error), entity replacement and line numbers on, no DTD validation and no
@@ -17,8 +22,12 @@ public:
     LibxmlSaxAdapter(const LibxmlSaxAdapter&) = delete;
     LibxmlSaxAdapter& operator=(const LibxmlSaxAdapter&) = delete;
 
-    // Parses the local file at the native path `fileName`; names with a network
-    // scheme are refused like a missing file.
+    // Only files on this machine are opened. A document URI must be a "file" URI (or
+    // one without scheme) whose authority is empty or localhost and whose decoded path
+    // holds no NUL byte: then `path` is its local path. parseFile then opens only a
+    // name that is a readable local file, so a name with a network scheme is refused
+    // like a missing file.
+    static bool localPathOf(const Orvane::URI& uri, std::string& path);
     bool parseFile(const char* fileName) override;
     bool parseBuffer(const char* uriText, const char* buffer, int32_t length) override;
     int64_t getLine() const override;

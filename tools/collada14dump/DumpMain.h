@@ -3,7 +3,7 @@
 // and then "elements N errors M" (N: elements dispatched to generated types), after a line
 // "document <path>" when several are given. With --calls it first lists every callback with
 // its values, one line each, as the parse runs. Exit status 0 when every parse ran to the end
-// of its document.
+// of its document, 1 when one did not, 2 on wrong usage; --help prints the usage.
 #pragma once
 
 #include "parser/runtime/LibxmlSaxAdapter.h"
@@ -81,6 +81,18 @@ bool dumpOne(const char* path, bool reportUnknown, bool listCalls) {
     return parsed && rootEnded && parser.elementStack.empty() && parser.skippedDepth == 0 && parser.unknownDepth == 0;
 }
 
+inline void printUsage(std::FILE* out, const char* program) {
+    std::fprintf(out,
+                 "usage: %s [--report-unknown] [--calls] <document.dae>...\n"
+                 "Parses each document through the generated parser; prints every parse error as one\n"
+                 "line, then \"elements N errors M\" (after a line \"document <path>\" when several are given).\n"
+                 "  --report-unknown  report the elements the schema leaves open instead of passing over them\n"
+                 "  --calls           first list every callback with its values, one line each\n"
+                 "  --help            print this text\n"
+                 "Exit status: 0 every parse ran to the end of its document, 1 one did not, 2 wrong usage.\n",
+                 program);
+}
+
 // Version: Parser, Callbacks, Recording and CallLog types, and buildMaps(parser) filling the
 // handler, namespace and name maps.
 template <typename Version>
@@ -93,12 +105,19 @@ int dumpMain(int argc, char** argv, const char* program) {
             reportUnknown = true;
         } else if (std::strcmp(argv[i], "--calls") == 0) {
             listCalls = true;
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            printUsage(stdout, program);
+            return 0;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fprintf(stderr, "%s: unknown option %s\n", program, argv[i]);
+            printUsage(stderr, program);
+            return 2;
         } else {
             paths.push_back(argv[i]);
         }
     }
     if (paths.empty()) {
-        std::fprintf(stderr, "usage: %s [--report-unknown] [--calls] <document.dae>...\n", program);
+        printUsage(stderr, program);
         return 2;
     }
     bool complete = true;

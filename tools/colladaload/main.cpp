@@ -1,12 +1,13 @@
 // colladaload: loads a document through the document loader into a counting writer;
 // prints every error as one line, one line per object kind with its count, and
 // "objects N errors M". Exit status 0 when the load finished, 1 when it failed or
-// was cancelled.
+// was cancelled, 2 on wrong usage; --help prints the usage.
 #include "loader/DocumentLoader.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -87,11 +88,28 @@ public:
     uint64_t count = 0;
 };
 
+void printUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: colladaload <document.dae>\n"
+                 "Loads the document, and every local document it refers to, through the document\n"
+                 "loader; prints every error as one line, one line per object kind with its count,\n"
+                 "and \"objects N errors M\".\n"
+                 "  --help  print this text\n"
+                 "Exit status: 0 the load finished, 1 it failed or was cancelled, 2 wrong usage.\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: colladaload <document.dae>\n");
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        printUsage(stdout);
+        return 0;
+    }
+    if (argc != 2 || (argv[1][0] == '-' && argv[1][1] != '\0')) {
+        if (argc == 2) {
+            std::fprintf(stderr, "colladaload: unknown option %s\n", argv[1]);
+        }
+        printUsage(stderr);
         return 2;
     }
     PrintingErrors errors;

@@ -299,7 +299,7 @@ TEST_F(TablesTest, NameMap) {
     EXPECT_EQ(parser.hashNameMap.size(), 920u);
     EXPECT_EQ(tables().nameCount, 942u);
     // Reports on the rgb operand of blend_equation_separate name it as documents write it.
-    EXPECT_STREQ(parser.hashNameMap.at(elfHash("rgb")), "rgb");
+    EXPECT_STREQ(parser.hashNameMap.at(elementHash("rgb")), "rgb");
     EXPECT_STREQ(parser.hashNameMap.at(0x04008F65), "xml:base");
     EXPECT_STREQ(parser.hashNameMap.at(0x0D2CBC11), "http://www.collada.org/2005/11/COLLADASchema");
     EXPECT_STREQ(parser.hashNameMap.at(0x00988791), "http://www.w3.org/2001/XMLSchema");

@@ -2,6 +2,8 @@
 #include "parser/runtime/LibxmlSaxAdapter.h"
 #include "parser/runtime/ParseError.h"
 
+#include "base/URI.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -134,6 +136,28 @@ TEST(LibxmlSaxAdapter, NetworkNamesAreNotOpened) {
     EXPECT_FALSE(f.adapter.parseFile("http://127.0.0.1:9/model.dae"));
     ASSERT_EQ(f.errors.types.size(), 1u);
     EXPECT_EQ(f.errors.types[0], ERROR_COULD_NOT_OPEN_FILE);
+}
+
+TEST(LibxmlSaxAdapter, OnlyLocalDocumentUrisGiveAPath) {
+    struct Case {
+        const char* uri;
+        const char* path;  // null: refused
+    };
+    const Case cases[] = {
+        {"file:///tmp/x.dae", "/tmp/x.dae"},
+        {"file://localhost/tmp/x.dae", "/tmp/x.dae"},
+        {"file:///tmp/a%20b.dae", "/tmp/a b.dae"},
+        {"/tmp/x.dae", "/tmp/x.dae"},
+        {"file://host/share/x.dae", nullptr},
+        {"http://127.0.0.1/x.dae", nullptr},
+        {"file:///tmp/x%00.dae", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string path = "unchanged";
+        const bool local = LibxmlSaxAdapter::localPathOf(Orvane::URI(c.uri), path);
+        EXPECT_EQ(local, c.path != nullptr) << c.uri;
+        EXPECT_EQ(path, c.path != nullptr ? c.path : "unchanged") << c.uri;
+    }
 }
 
 TEST(LibxmlSaxAdapter, ParsesALocalFile) {

@@ -112,7 +112,7 @@ TEST(ElementHash, MatchesTheKnownValues) {
     EXPECT_EQ(elementHash("float4x2____float4x2"), 0x08753302u);
     EXPECT_EQ(elementHash("float3x3____float3x3"), 0x0F753303u);
     EXPECT_EQ(elementHash("sep"), 0x79C0u);
-    static_assert(elfHash("annotation_xml") == elementHash("annotation_xml"));
+    static_assert(elementHash("annotation_xml") == 0xB16C11Cu);
     EXPECT_EQ(elementHash("annotation_xml"), 0xB16C11Cu);
     EXPECT_EQ(elementHash("clear_color"), 137661154u);
     // Bytes above 0x7F count as negative: 0x80 adds -128.
@@ -128,19 +128,25 @@ TEST(ElementHash, SplitsThePrefix) {
         const char* name;
         uint32_t prefix;
         uint32_t local;
+        bool hasPrefix;
     };
     const Case cases[] = {
-        {"asset", 0, elementHash("asset")},
-        {"c:asset", elementHash("c"), elementHash("asset")},
-        {"asset:", 0, elementHash("asset:")},
-        {"xmlns:c", elementHash("xmlns"), elementHash("c")},
-        {":a", 0, elementHash("a")},
-        {"", 0, 0},
+        {"asset", 0, elementHash("asset"), false},
+        {"c:asset", elementHash("c"), elementHash("asset"), true},
+        {"asset:", 0, elementHash("asset:"), false},
+        {"xmlns:c", elementHash("xmlns"), elementHash("c"), true},
+        {":a", 0, elementHash("a"), true},
+        {"", 0, 0, false},
+        // Two colons: the prefix is the segment before the last one, not all before it.
+        {"a:xmlns:c", elementHash("xmlns"), elementHash("c"), true},
+        {"xmlns:a:c", elementHash("a"), elementHash("c"), true},
+        {"a:b:", elementHash("a"), elementHash("b:"), true},
     };
     for (const Case& c : cases) {
         const SplitElementHash split = splitElementHash(c.name);
         EXPECT_EQ(split.prefixHash, c.prefix) << c.name;
         EXPECT_EQ(split.localHash, c.local) << c.name;
+        EXPECT_EQ(split.hasPrefix, c.hasPrefix) << c.name;
     }
 }
 
