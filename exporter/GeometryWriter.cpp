@@ -388,9 +388,11 @@ void GeometryWriter::copyInstanceSymbols(ExportNode& node, ExportNode& first, co
             continue;
         ExportNode::MaterialSymbol& symbol = symbols[entry];
         symbol.used = true;
-        // The first node may have no material: its primitive then names none.
-        if (firsts.empty())
+        // The first node may have no material: its primitives then name the colour material.
+        if (firsts.empty()) {
+            symbol.symbol = COLOR_MATERIAL;
             continue;
+        }
         auto found = firstSymbols.find(firsts[std::size_t(index % int64_t(firsts.size()))]);
         if (found != firstSymbols.end())
             symbol.symbol = found->second.symbol;
