@@ -3,6 +3,8 @@
 #include "base/Exception.h"
 #include "host/win/WinApi.h"
 
+#include <libxml/chvalid.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -39,14 +41,33 @@ constexpr std::uint32_t kSurrogateHighEnd = 0xDBFF;
 constexpr std::uint32_t kSurrogateLowStart = 0xDC00;
 constexpr std::uint32_t kSurrogateLowEnd = 0xDFFF;
 
-bool isAsciiLetter(unsigned char c)
+// The character classes of XML names, as the schema validator checks an
+// xs:NCName or xs:ID: letters of every script or "_" first, then also digits,
+// ".", "-", combining marks and extenders.
+bool isNameStart(std::uint32_t c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return c == '_' || xmlIsBaseChar(c) || xmlIsIdeographic(c);
 }
 
-bool isNameTail(unsigned char c)
+bool isNameTail(std::uint32_t c)
 {
-    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+    return isNameStart(c) || c == '-' || c == '.' || xmlIsDigit(c) || xmlIsCombining(c) || xmlIsExtender(c);
+}
+
+// The code point of the well-formed UTF-8 sequence at `at`, and its length;
+// length 0 when the bytes there are no such sequence.
+std::uint32_t codePointAt(const std::string& text, std::size_t at, int& length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
+    const int wanted = trailingBytesFor(bytes[0]) + 1;
+    length = 0;
+    if (wanted > 4 || at + std::size_t(wanted) > text.size() || !StringUtils::isLegalUtf8(bytes, wanted))
+        return 0;
+    std::uint32_t c = 0;
+    for (int i = 0; i < wanted; ++i)
+        c = (c << 6) + bytes[i];
+    length = wanted;
+    return c - kOffsetsFromUtf8[wanted - 1];
 }
 
 }  // namespace
@@ -77,12 +98,20 @@ std::string StringUtils::checkNCName(const std::string& ncName)
 {
     if (ncName.empty())
         return "_";
-    std::string result = ncName;
-    if (!isAsciiLetter(static_cast<unsigned char>(result[0])))
-        result[0] = '_';
-    for (std::size_t i = 1; i < result.size(); ++i)
-        if (!isNameTail(static_cast<unsigned char>(result[i])))
-            result[i] = '_';
+    std::string result;
+    result.reserve(ncName.size());
+    for (std::size_t at = 0; at < ncName.size();) {
+        int length = 0;
+        const std::uint32_t c = codePointAt(ncName, at, length);
+        const bool kept = length > 0 && (result.empty() ? isNameStart(c) : isNameTail(c));
+        if (kept) {
+            result.append(ncName, at, std::size_t(length));
+        } else {
+            // One "_" per character; a byte that starts no character counts as one.
+            result += '_';
+        }
+        at += std::size_t(length > 0 ? length : 1);
+    }
     return result;
 }
 

@@ -29,8 +29,10 @@ public:
     // Same result as translateToXML.
     static std::string escapeXml(const std::string& text);
 
-    // Repairs an id into an XML name without colons: a first byte that is not an
-    // ASCII letter and later bytes outside [A-Za-z0-9_.-] become "_"; "" gives "_".
+    // Repairs a UTF-8 id into an XML name without colons: every character that
+    // XML allows in a name stays (letters and digits of every script), each
+    // other character, and each byte that is no UTF-8 character, becomes one
+    // "_"; a first character that is no letter and no "_" too; "" gives "_".
     static std::string checkNCName(const std::string& ncName);
     // Same result as checkNCName; the conversion function of every IDList.
     static std::string checkID(const std::string& id);

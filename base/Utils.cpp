@@ -4,6 +4,7 @@
 #include "host/win/FileSystemMap.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 
@@ -35,6 +36,24 @@ bool Utils::fileExists(const std::string& path)
     const std::string local = WinStandIn::toLocalPath(path);
     FileHandle file(std::fopen(local.c_str(), "r"));
     return file && !isDirectory(file.get());
+}
+
+bool Utils::sameContents(const std::string& first, const std::string& second)
+{
+    FileHandle a(std::fopen(WinStandIn::toLocalPath(first).c_str(), "rb"));
+    FileHandle b(std::fopen(WinStandIn::toLocalPath(second).c_str(), "rb"));
+    if (!a || !b || isDirectory(a.get()) || isDirectory(b.get()))
+        return false;
+    char bufferA[16 * 1024];
+    char bufferB[16 * 1024];
+    for (;;) {
+        const std::size_t gotA = std::fread(bufferA, 1, sizeof bufferA, a.get());
+        const std::size_t gotB = std::fread(bufferB, 1, sizeof bufferB, b.get());
+        if (gotA != gotB || std::memcmp(bufferA, bufferB, gotA) != 0)
+            return false;
+        if (gotA < sizeof bufferA)
+            return !std::ferror(a.get()) && !std::ferror(b.get());
+    }
 }
 
 bool Utils::copyFile(const std::string& source, const std::string& destination)

@@ -26,6 +26,10 @@ public:
     // True when the native path names a file that can be opened for reading
     // (a folder is no file, as on Windows).
     static bool fileExists(const std::string& path);
+
+    // True when both native paths name files that can be read and hold the
+    // same bytes. Never throws.
+    static bool sameContents(const std::string& first, const std::string& second);
 };
 
 }  // namespace Orvane

@@ -6,6 +6,7 @@
 
 #include "exporter/AnimationExporter.h"
 #include "exporter/ConversionFunctor.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/ExportSession.h"
 #include "host/sdk/Animatable.h"
 #include "host/sdk/Interface.h"
@@ -389,40 +390,25 @@ void writeFloatSource(Wendric::StreamWriter& writer, const std::string& sourceId
                       std::uint32_t stride, const std::vector<std::string>& names, const std::vector<float>& values,
                       Wendric::ArraySource::Kind kind = Wendric::ArraySource::FLOAT_SOURCE)
 {
-    Wendric::ArraySource source(writer, kind);
-    source.setId(sourceId);
-    source.setArrayId(sourceId + Wendric::LibraryAnimations::SUFFIX_ARRAY);
-    source.setAccessorCount(count);
-    source.setAccessorStride(stride);
-    source.getParameterNameList() = names;
-    source.openArray();
-    if (kind == Wendric::ArraySource::MATRIX_SOURCE) {
-        for (std::size_t i = 0; i + 3 < values.size(); i += 4)
-            writer.appendValues(values[i], values[i + 1], values[i + 2], values[i + 3]);
-    } else {
-        for (float value : values)
-            writer.appendValues(static_cast<double>(value));
-    }
-    writer.closeElement();
-    source.writeAccessor();
-    source.closeSource();
+    writeArraySource(writer, kind, sourceId, count, stride, names, [&] {
+        if (kind == Wendric::ArraySource::MATRIX_SOURCE) {
+            for (std::size_t i = 0; i + 3 < values.size(); i += 4)
+                writer.appendValues(values[i], values[i + 1], values[i + 2], values[i + 3]);
+        } else {
+            for (float value : values)
+                writer.appendValues(static_cast<double>(value));
+        }
+    });
 }
 
 void writeInterpolationSource(Wendric::StreamWriter& writer, const std::string& sourceId,
                               const std::vector<const std::string*>& names)
 {
-    Wendric::ArraySource source(writer, Wendric::ArraySource::NAME_SOURCE);
-    source.setId(sourceId);
-    source.setArrayId(sourceId + Wendric::LibraryAnimations::SUFFIX_ARRAY);
-    source.setAccessorCount(static_cast<std::uint32_t>(names.size()));
-    source.setAccessorStride(1);
-    source.getParameterNameList().push_back("INTERPOLATION");
-    source.openArray();
-    for (const std::string* name : names)
-        writer.appendValues(*name);
-    writer.closeElement();
-    source.writeAccessor();
-    source.closeSource();
+    writeArraySource(writer, Wendric::ArraySource::NAME_SOURCE, sourceId, static_cast<std::uint32_t>(names.size()), 1,
+                     {"INTERPOLATION"}, [&] {
+                         for (const std::string* name : names)
+                             writer.appendValues(*name);
+                     });
 }
 
 // The output parameter names: one per component, empty without names.

@@ -5,6 +5,7 @@
 
 #include "base/StringUtils.h"
 #include "exporter/AnimationExporter.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "host/sdk/Node.h"
@@ -29,11 +30,6 @@ const ExtraParameter DEPTH_OF_FIELD_PARAMETERS[] = {
 constexpr int FOV_PARAMETER = 0;
 constexpr int NEAR_PARAMETER = 2;
 constexpr int FAR_PARAMETER = 3;
-
-std::string wideToUtf8(const MCHAR* text)
-{
-    return Orvane::StringUtils::wideToUtf8(text ? Orvane::WideString(text) : Orvane::WideString());
-}
 
 bool isColorType(int type)
 {
@@ -131,7 +127,7 @@ void CameraExporter::writeCamera(ExportNode& node)
     bool farAnimated = mAnimations && mAnimations->addAnimatedParameter(block, FAR_PARAMETER, id, "zfar", nullptr);
     optic->setZFar(block->GetFloat(FAR_PARAMETER, 0), farAnimated ? "zfar" : "");
 
-    std::string name = Orvane::StringUtils::checkNCName(wideToUtf8(host->GetName()));
+    std::string name = Orvane::StringUtils::checkNCName(hostName(host->GetName()));
     Wendric::Camera element(*mSW, optic.get(), id, name);
     setExtraTechnique(&element);
 

@@ -6,6 +6,7 @@
 #include "exporter/AnimationExporter.h"
 #include "exporter/ControllerList.h"
 #include "exporter/ConversionFunctor.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/GeometriesExporter.h"
@@ -25,11 +26,6 @@ bool nearOne(float weight)
 // The morpher's weights are percentages.
 constexpr float PERCENT = 0.01f;
 
-Orvane::URI fragment(const std::string& id)
-{
-    return Orvane::URI("", id);
-}
-
 void writeMatrix(Wendric::StreamWriter& w, const Matrix3& m)
 {
     Wendric::Matrix4 matrix;
@@ -37,35 +33,15 @@ void writeMatrix(Wendric::StreamWriter& w, const Matrix3& m)
     w.appendValues(matrix);
 }
 
-// Opens a source with its array; the caller writes the values and closes it with closeArraySource.
-void openArraySource(Wendric::ArraySource& source, const std::string& id, uint32_t count, uint32_t stride,
-                     const char* parameter)
-{
-    source.setId(id);
-    source.setArrayId(id + Wendric::LibraryControllers::SUFFIX_ARRAY);
-    source.setAccessorCount(count);
-    source.setAccessorStride(stride);
-    source.getParameterNameList().push_back(parameter);
-    source.openArray();
-}
-
-void closeArraySource(Wendric::StreamWriter& w, Wendric::ArraySource& source)
-{
-    w.closeElement();
-    source.writeAccessor();
-    source.closeSource();
-}
-
 // A source of one value per item.
 template <typename Value>
 void writeListSource(Wendric::StreamWriter& w, Wendric::ArraySource::Kind kind, const std::string& id,
                      const char* parameter, const std::vector<Value>& values)
 {
-    Wendric::ArraySource source(w, kind);
-    openArraySource(source, id, uint32_t(values.size()), 1, parameter);
-    for (const Value& value : values)
-        w.appendValues(value);
-    closeArraySource(w, source);
+    writeArraySource(w, kind, id, uint32_t(values.size()), 1, {parameter}, [&] {
+        for (const Value& value : values)
+            w.appendValues(value);
+    });
 }
 
 }  // namespace
@@ -208,9 +184,7 @@ bool ControllerExporter::writeSkinController(ExportNode& node, const Controller&
     markJoints(node, controller);
 
     std::string posesId = id + SUFFIX_BIND_POSES;
-    {
-        Wendric::ArraySource poses(w, Wendric::ArraySource::MATRIX_SOURCE);
-        openArraySource(poses, posesId, uint32_t(joints.size()), 16, "TRANSFORM");
+    writeArraySource(w, Wendric::ArraySource::MATRIX_SOURCE, posesId, uint32_t(joints.size()), 16, {"TRANSFORM"}, [&] {
         for (INode* bone : joints) {
             Matrix3 m(true);
             if (!skin->getBoneInitTM(bone, m))
@@ -218,8 +192,7 @@ bool ControllerExporter::writeSkinController(ExportNode& node, const Controller&
             m.Invert();
             writeMatrix(w, m);
         }
-        closeArraySource(w, poses);
-    }
+    });
 
     int32_t vertexCount = std::max(skin->getNumVertices(), 0);
     // The shared full weight, then the partial ones.

@@ -5,6 +5,7 @@
 #include "base/StringUtils.h"
 #include "exporter/AnimationExporter.h"
 #include "exporter/ConversionFunctor.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/HardwareShaderExporter.h"
@@ -70,14 +71,9 @@ bool isStandardShader(Shader* shader)
     }
 }
 
-std::string ansiName(const MCHAR* text)
+std::string materialName(MtlBase* material)
 {
-    return Orvane::StringUtils::wideToAnsi(text ? Orvane::WideString(text) : Orvane::WideString());
-}
-
-std::string ansiName(MtlBase* material)
-{
-    return ansiName(material->GetName().data());
+    return hostName(material->GetName().data());
 }
 
 bool isUnset(const Wendric::ColorOrTexture& channel)
@@ -181,7 +177,7 @@ void EffectExporter::writeEffect(ExportNode& node, Mtl* material)
         node.addMaterialSymbol(material, found->second);
         return;
     }
-    std::string name = ansiName(material);
+    std::string name = materialName(material);
     std::string effectId = mEffectIds.addId(name);
     node.addMaterialSymbol(material, effectId);
     mMaterialEffects[material] = effectId;
@@ -251,7 +247,7 @@ void EffectExporter::addGenericMaterial(Wendric::EffectProfile& profile, ExportN
         if (profile.getShininess() < 0)
             profile.setShininess(double(material->GetShininess(0, FALSE) * 100.0f));
     }
-    node.addMaterialSymbol(material, ansiName(material));
+    node.addMaterialSymbol(material, materialName(material));
     keepMaterialEffect(material, effectId);
 }
 
@@ -383,7 +379,7 @@ void EffectExporter::writeStandardMaterial(Wendric::EffectProfile& profile, Expo
     };
     auto* standard = static_cast<StdMat2*>(material);
     const TimeValue t = mSession.getOptions().animationStart();
-    node.addMaterialSymbol(material, ansiName(material));
+    node.addMaterialSymbol(material, materialName(material));
     keepMaterialEffect(material, effectId);
 
     Shader* shader = standard->GetShader();
@@ -470,7 +466,7 @@ int EffectExporter::getTextureChannel(Mtl* material, int slot)
     Shader* shader = standard ? standard->GetShader() : nullptr;
     if (shader && !isStandardShader(shader)) {
         std::string name;
-        for (char c : ansiName(material->GetSubTexmapSlotName(slot).data()))
+        for (char c : hostName(material->GetSubTexmapSlotName(slot).data()))
             if (c != ' ')
                 name += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
         if (name == "BASE")
@@ -584,43 +580,30 @@ std::string EffectExporter::getTextureImageId(Texmap* map, std::string& fileName
     return writeBitmapTexture(info, fileName);
 }
 
-std::string EffectExporter::getImageCopyPath(const std::string& fileName)
-{
-    return imageCopyPath(mSession, mCopyCounter, fileName);
-}
-
 std::string EffectExporter::writeBitmapTexture(BitmapInfo& bitmap, std::string& fileName)
 {
-    std::string name = ansiName(bitmap.Name());
+    std::string name = hostPath(bitmap.Name());
     if (name.empty() || name == "none")
         return std::string();
     BMMGetFullFilename(&bitmap);
-    std::string file = ansiName(bitmap.Name());
+    std::string file = hostPath(bitmap.Name());
     fileName = file;
 
-    Orvane::URI source = fileUriOfNativePath(file);
+    Orvane::URI source = fileUriOfAnsiPath(file);
     if (auto found = mImages.find(source.getURIString()); found != mImages.end())
         return found->second.imageId;
 
     std::size_t separator = file.find_last_of("/\\");
     std::string base = separator == std::string::npos ? file : file.substr(separator + 1);
     std::string imageId =
-        mImageIds.addId(Orvane::StringUtils::replaceDotsWithUnderscores(Orvane::StringUtils::checkID(base)));
+        mImageIds.addId(Orvane::StringUtils::replaceDotsWithUnderscores(
+            Orvane::StringUtils::checkID(Orvane::StringUtils::ansiToUtf8(base))));
 
     const ExportOptions& options = mSession.getOptions();
+    // Without a copy that holds the picture the source itself is referred to.
     Orvane::URI subject = source;
-    if (options.copyImages()) {
-        // The copy is built from native path parts, so a file name can never
-        // place it outside the image folder; a name that would is not copied.
-        std::string target = getImageCopyPath(base);
-        if (!target.empty()) {
-            try {
-                copyImageFile(file, target);
-            } catch (const std::exception&) {
-            }
-            subject = fileUriOfNativePath(target);
-        }
-    }
+    if (options.copyImages())
+        mTextureExporter.copyImage(file, subject);
     Orvane::URI imageUri = subject;
     if (options.relativePaths()) {
         bool success = false;

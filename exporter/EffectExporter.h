@@ -96,8 +96,6 @@ public:
     // The image id of a bitmap texture; "" for other maps.
     std::string getTextureImageId(Texmap* map, std::string& fileName);
     std::string writeBitmapTexture(BitmapInfo& bitmap, std::string& fileName);
-    // The native path a bitmap file is copied to; "" when it cannot be copied.
-    std::string getImageCopyPath(const std::string& fileName);
     // "CHANNEL" followed by a map channel.
     static std::string getTexcoordSetName(int mapChannel);
     static Wendric::EffectProfile::AttributeList getBumpTypeAttribute();

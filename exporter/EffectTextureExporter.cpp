@@ -4,6 +4,7 @@
 
 #include "base/StringUtils.h"
 #include "base/Utils.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/ExportSession.h"
 #include "host/sdk/Interface.h"
 #include "host/win/WinUser.h"
@@ -34,14 +35,6 @@ bool isPlainFileName(const std::string& name)
 
 }  // namespace
 
-Orvane::URI fileUriOfNativePath(const std::string& ansiPath)
-{
-    Orvane::URI uri(Orvane::URI::nativePathToUri(Orvane::StringUtils::ansiToUtf8(ansiPath)));
-    if (uri.getScheme().empty())
-        uri.set(Orvane::URI::SCHEME_FILE, uri.getAuthority(), uri.getPath(), uri.getQuery(), uri.getFragment());
-    return uri;
-}
-
 std::string imageCopyPath(const ExportSession& session, int& counter, const std::string& fileName)
 {
     const std::string& folder = session.getOptions().imageFolder();
@@ -65,6 +58,26 @@ bool copyImageFile(const std::string& source, const std::string& target)
     if (length > 0 && length < sizeof remembered)
         SetCurrentDirectoryA(remembered);
     return entered && Orvane::Utils::copyFile(source, target);
+}
+
+ImageCopyResult placeImageCopy(const ExportSession& session, int& counter, const std::string& source,
+                               const std::string& fileName, std::string& target)
+{
+    target.clear();
+    if (!Orvane::Utils::fileExists(source))
+        return ImageCopyResult::MISSING_SOURCE;
+    for (;;) {
+        std::string candidate = imageCopyPath(session, counter, fileName);
+        if (candidate.empty())
+            return ImageCopyResult::NOT_PLACEABLE;
+        // A copy in place from an earlier export is used only when it holds this picture.
+        if (Orvane::Utils::fileExists(candidate) && !Orvane::Utils::sameContents(source, candidate))
+            continue;
+        if (!copyImageFile(source, candidate))
+            return ImageCopyResult::COPY_FAILED;
+        target = candidate;
+        return ImageCopyResult::PLACED;
+    }
 }
 
 EffectTextureExporter::EffectTextureExporter(ExportSession& session, Orvane::IDList& imageIds, int& copyCounter)
@@ -115,6 +128,28 @@ std::string EffectTextureExporter::addImageId(const Orvane::URI& sourceUri, cons
     return id;
 }
 
+bool EffectTextureExporter::copyImage(const std::string& source, Orvane::URI& copyUri)
+{
+    const std::string shown = Orvane::StringUtils::ansiToUtf8(source);
+    std::string target;
+    switch (placeImageCopy(mSession, mCopyCounter, source, source.substr(lastSeparator(source) + 1), target)) {
+    case ImageCopyResult::PLACED:
+        copyUri = fileUriOfAnsiPath(target);
+        return true;
+    case ImageCopyResult::MISSING_SOURCE:
+        logError(TITLE_IMAGE_PROBLEM, "The source texture file doesn't exist! Filename = " + shown + "\n");
+        break;
+    case ImageCopyResult::NOT_PLACEABLE:
+        logError(TITLE_IMAGE_PROBLEM, "Could not copy file " + shown + "\n");
+        break;
+    case ImageCopyResult::COPY_FAILED:
+        logError(TITLE_IMAGE_PROBLEM, "Could not successful create directory and copy file: " + shown +
+                                          "\nCould not copy file " + shown + "\n");
+        break;
+    }
+    return false;
+}
+
 const Wendric::Image& EffectTextureExporter::copyTextureImage(const std::string& name, const std::string& imageId,
                                                               const Orvane::URI& sourceUri)
 {
@@ -129,22 +164,10 @@ const Wendric::Image& EffectTextureExporter::copyTextureImage(const std::string&
         return *found->second;
     }
 
+    // Without a copy that holds the picture the source itself is referred to.
     Orvane::URI subject = sourceUri;
-    if (mSession.getOptions().copyImages()) {
-        std::string source = Orvane::StringUtils::utf8ToAnsi(key.c_str(), true);
-        std::string target = imageCopyPath(mSession, mCopyCounter, source.substr(lastSeparator(source) + 1));
-        if (target.empty()) {
-            logError(TITLE_IMAGE_PROBLEM, "Could not copy file " + key + "\n");
-        } else {
-            if (!Orvane::Utils::fileExists(source)) {
-                logError(TITLE_IMAGE_PROBLEM, "The source texture file doesn't exist! Filename = " + key + "\n");
-            } else if (!copyImageFile(source, target)) {
-                logError(TITLE_IMAGE_PROBLEM, "Could not successful create directory and copy file: " + key +
-                                                  "\nCould not copy file " + key + "\n");
-            }
-            subject = fileUriOfNativePath(target);
-        }
-    }
+    if (mSession.getOptions().copyImages())
+        copyImage(Orvane::StringUtils::utf8ToAnsi(key.c_str(), true), subject);
     Orvane::URI imageUri;
     getImageURI(subject, imageUri);
     mSubjects[key] = subject;

@@ -14,9 +14,6 @@ namespace Tavrin {
 
 class ExportSession;
 
-// The "file" URI of a native path in the code page.
-Orvane::URI fileUriOfNativePath(const std::string& ansiPath);
-
 // The native path of the copy of `fileName` in the session's image folder,
 // numbered with `counter` (which then grows); "" when the file name would
 // leave that folder.
@@ -26,6 +23,16 @@ std::string imageCopyPath(const ExportSession& session, int& counter, const std:
 // creating the target's folder (one level) when it is missing. False when the
 // folder could not be entered or the copy failed.
 bool copyImageFile(const std::string& source, const std::string& target);
+
+// How placing a document's copy of an image went.
+enum class ImageCopyResult { PLACED, MISSING_SOURCE, NOT_PLACEABLE, COPY_FAILED };
+
+// Places the copy of `source` (native path in the code page, file name
+// `fileName`) in the session's image folder under the next numbered name that
+// is free or already holds the same bytes, so a copy never holds another
+// file's picture; `target` is its path when the result is PLACED.
+ImageCopyResult placeImageCopy(const ExportSession& session, int& counter, const std::string& source,
+                               const std::string& fileName, std::string& target);
 
 // One record per image file of the hardware-shader textures.
 class EffectTextureExporter {
@@ -48,6 +55,11 @@ public:
     std::string findImageId(const Orvane::URI& sourceUri) const;
     // A new image id for a source file with the base name `baseName`.
     std::string addImageId(const Orvane::URI& sourceUri, const std::string& baseName);
+
+    // Places the document's copy of `source` (native path in the code page)
+    // and sets `copyUri` to it; a missing source or a failed copy is logged
+    // and gives false, `copyUri` left as it was. Both texture roads copy here.
+    bool copyImage(const std::string& source, Orvane::URI& copyUri);
 
     // The records by the native path of their source file.
     const std::map<std::string, std::unique_ptr<Wendric::Image>>& getImages() const { return mImages; }

@@ -5,7 +5,9 @@
 
 #include "base/StringUtils.h"
 #include "exporter/ControllerExporter.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/ExportSession.h"
+#include "host/sdk/ClassIds.h"
 #include "host/sdk/Materials.h"
 
 namespace Tavrin {
@@ -19,7 +21,6 @@ constexpr SClass_ID SHAPE_SUPER_CLASS = 0x40;
 constexpr SClass_ID HELPER_SUPER_CLASS = 0x50;
 constexpr SClass_ID MATERIAL_SUPER_CLASS = 0xC00;
 
-const Class_ID XREF_MATERIAL_CLASS(0x272c0d4b, 0x432a414b);
 const Class_ID BONE_OBJECT_CLASS(0x28bf6e8d, 0x2ecca840);
 const Interface_ID XREF_OBJECT_INTERFACE(0x5fa551f4, 0x442f057c);
 const Interface_ID XREF_MATERIAL_INTERFACE(0x2edc624a, 0x3de347b);
@@ -43,11 +44,9 @@ bool isXRefObject(Object* object)
     return object && object->GetInterface(XREF_OBJECT_INTERFACE) != nullptr;
 }
 
-// The node's name in the code page.
 std::string nodeName(INode* node)
 {
-    const MCHAR* name = node->GetName();
-    return Orvane::StringUtils::wideToAnsi(name ? Orvane::WideString(name) : Orvane::WideString());
+    return hostName(node->GetName());
 }
 
 }  // namespace
@@ -73,7 +72,7 @@ Mtl* resolveXRefMaterial(Mtl* material)
 {
     if (!material)
         return nullptr;
-    if (material->SuperClassID() != MATERIAL_SUPER_CLASS || material->ClassID() != XREF_MATERIAL_CLASS)
+    if (material->SuperClassID() != MATERIAL_SUPER_CLASS || material->ClassID() != XREFMATERIAL_CLASS_ID)
         return material;
     auto* xref = dynamic_cast<IXRefMaterial*>(material->GetInterface(XREF_MATERIAL_INTERFACE));
     if (!xref)
@@ -171,7 +170,7 @@ int ExportNode::classifyObject()
         object = resolveXRefObject(object);
         if (!object)
             return KIND_NONE;
-    } else if (object->SuperClassID() == MATERIAL_SUPER_CLASS && object->ClassID() == XREF_MATERIAL_CLASS) {
+    } else if (object->SuperClassID() == MATERIAL_SUPER_CLASS && object->ClassID() == XREFMATERIAL_CLASS_ID) {
         setFlag(FLAG_XREF_MATERIAL);
         Mtl* source = resolveXRefMaterial(dynamic_cast<Mtl*>(static_cast<Animatable*>(object)));
         if (!source)
@@ -251,6 +250,7 @@ bool ExportNodeTree::build(bool selectedOnly)
         // A scene that refers back to itself would never end.
         if (isOnXRefPath(mRootINode->GetXRefTree(i)))
             continue;
+        // A file name that is no text cannot be referred to: the export stops.
         std::string fileName = Orvane::StringUtils::wideToUtf8(mRootINode->GetXRefFile(i).GetFileName().str());
         Orvane::URI fileUri(Orvane::URI::nativePathToUri(fileName));
         // The id names a file of its own: repaired like every id, and unique
@@ -346,8 +346,7 @@ std::string ExportNodeTree::helperGeometryId(const MorphTargetRecord& record) co
     const MorphR3* morpher = static_cast<const MorphR3*>(record.controller->getModifier());
     Orvane::WideString name = morpher ? morpher->chanBank.at(std::size_t(record.channel)).mName.str()
                                       : Orvane::WideString();
-    return record.controllerId + "-helper_geometry" + std::to_string(record.channel) + "-" +
-           Orvane::StringUtils::wideToUtf8(name);
+    return record.controllerId + "-helper_geometry" + std::to_string(record.channel) + "-" + hostName(name);
 }
 
 std::vector<XRefEntry> ExportNodeTree::xrefsAttachedTo(INode* node) const

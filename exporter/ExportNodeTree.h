@@ -108,12 +108,18 @@ public:
     const MaterialSymbols& getMaterialSymbols() const { return mMaterialSymbols; }
     COLORREF getWireColor() const { return mWireColor; }
     void setWireColor(COLORREF color) { mWireColor = color; }
+    // The symbols a node without a material binds to its wire colour: those
+    // the geometry it shares with another node uses; empty when its own
+    // geometry names the colour material.
+    std::vector<std::string>& getColorSymbols() { return mColorSymbols; }
+    const std::vector<std::string>& getColorSymbols() const { return mColorSymbols; }
 
 private:
     int classifyObject();
 
     MaterialSymbols mMaterialSymbols;
     COLORREF mWireColor = 0;
+    std::vector<std::string> mColorSymbols;
     INode* mINode;
     ExportNode* mParent;
     std::vector<std::unique_ptr<ExportNode>> mChildren;

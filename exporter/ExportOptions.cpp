@@ -4,6 +4,7 @@
 #include "base/URI.h"
 #include "host/sdk/Interface.h"
 #include "host/win/FileSystemMap.h"
+#include "plugin/Plugin.h"
 
 #include <cerrno>
 #include <climits>
@@ -82,10 +83,18 @@ std::string ExportOptions::iniPath() const
 {
     if (!mMaxInterface)
         return {};
+    return pluginConfigFilePath(mMaxInterface->GetDir(APP_PLUGCFG_DIR), INI_FILE_NAME);
+}
+
+std::string ExportOptions::formerIniPath() const
+{
+    if (!mMaxInterface)
+        return {};
     const Orvane::WideChar* dir = mMaxInterface->GetDir(APP_PLUGCFG_DIR);
     std::string ansi = Orvane::StringUtils::wideToAnsi(dir ? Orvane::WideString(dir) : Orvane::WideString());
     Orvane::URI folder(Orvane::URI::nativePathToUri(Orvane::StringUtils::ansiToUtf8(ansi)));
-    // Without a trailing separator the name replaces the folder's last segment.
+    // Resolved as it stood: without a trailing separator the name replaced
+    // the folder's last segment.
     Orvane::URI file(folder, INI_FILE_NAME);
     return file.toNativePath();
 }
@@ -179,6 +188,9 @@ std::string ExportOptions::iniText() const
 void ExportOptions::loadIni()
 {
     FilePtr file = openNative(iniPath(), "rb");
+    // Options saved beside the folder by earlier versions are not lost.
+    if (!file && formerIniPath() != iniPath())
+        file = openNative(formerIniPath(), "rb");
     if (!file)
         return;
     if (std::fseek(file.get(), 0, SEEK_END) != 0)

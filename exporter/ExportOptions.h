@@ -25,12 +25,17 @@ public:
     // Takes every field of `other`, the two folder texts included.
     void copy(const ExportOptions& other);
 
-    // Reads the options file; a missing or unreadable file keeps the values held.
+    // Reads the options file, or the one at its former place when there is
+    // none; a missing or unreadable file keeps the values held.
     void loadIni();
     // Writes the options file; a file that cannot be created is skipped silently.
     void saveIni() const;
-    // The native path of the options file ("" without a host interface).
+    // The native path of the options file, inside the plug-in configuration
+    // folder ("" without a host interface).
     std::string iniPath() const;
+    // Where earlier versions kept it: beside a folder given without its
+    // trailing separator, else the same as iniPath.
+    std::string formerIniPath() const;
 
     // Applies the key=value lines of an options file's contents.
     void readIni(const std::string& contents);

@@ -10,6 +10,7 @@
 #include "exporter/CameraExporter.h"
 #include "exporter/ControllerExporter.h"
 #include "exporter/EffectExporter.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/GeometriesExporter.h"
 #include "exporter/LightExporter.h"
 #include "exporter/MaterialExporter.h"
@@ -33,11 +34,6 @@ std::string environmentValue(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-std::string wideToAnsi(const MCHAR* text)
-{
-    return Orvane::StringUtils::wideToAnsi(text ? Orvane::WideString(text) : Orvane::WideString());
-}
-
 // The document's full path: a relative name is where the file lands, in the
 // current folder, and every URI made against the document (copied textures,
 // XRef documents) needs that absolute place.
@@ -52,21 +48,6 @@ std::string fullPath(const std::string& path)
         return path;
     full.resize(length);
     return full;
-}
-
-// The "file" URI of a native path.
-Orvane::URI fileUri(const std::string& nativePath)
-{
-    Orvane::URI uri(Orvane::URI::nativePathToUri(nativePath));
-    uri.set(Orvane::URI::assemble(Orvane::URI::SCHEME_FILE, uri.getAuthority(), uri.getPath(), uri.getQuery(),
-                                  uri.getFragment()));
-    return uri;
-}
-
-// The "file" URI of a native path in the code page.
-Orvane::URI fileUriOfAnsiPath(const std::string& ansiPath)
-{
-    return Orvane::URI(Orvane::URI::nativePathToUri(Orvane::StringUtils::ansiToUtf8(ansiPath)));
 }
 
 // A file in a folder given as a native path.
@@ -119,7 +100,7 @@ ExportSession::ExportSession(Interface* maxInterface, const std::string& outputP
 {
     openWriter();
     setOutputUri();
-    Orvane::URI sceneUri = fileUriOfAnsiPath(wideToAnsi(maxInterface->GetCurFilePath()));
+    Orvane::URI sceneUri = fileUriOfAnsiPath(hostPath(maxInterface->GetCurFilePath()));
     mOwnedTree = std::make_unique<ExportNodeTree>(maxInterface->GetRootNode(), sceneUri, this, xrefIds);
     mNodeTree = mOwnedTree.get();
 }
@@ -179,7 +160,7 @@ bool ExportSession::isOutputPath(const std::string& nativePath) const
 
 void ExportSession::setOutputUri()
 {
-    mOutputUri = fileUri(mOutputPath);
+    mOutputUri = fileUriOfNativePath(mOutputPath);
 }
 
 ExportNode* ExportSession::findExportedObjectNode(const void* object, int index) const

@@ -5,11 +5,13 @@
 
 #include "base/StringUtils.h"
 #include "exporter/ControllerList.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/GeometriesExporter.h"
 #include "exporter/GeometryExtra.h"
 #include "exporter/MaterialExporter.h"
+#include "host/sdk/ClassIds.h"
 #include "host/sdk/Materials.h"
 #include "writer/Geometries.h"
 
@@ -21,7 +23,6 @@ const Class_ID TRI_CLASS(9, 0);
 const Class_ID EDITABLE_POLY_CLASS(0x1bf8338d, 0x192f6098);
 const Class_ID MULTI_MATERIAL_CLASS(0x200, 0);
 const Class_ID SHELL_MATERIAL_CLASS(0x255, 0);
-const Class_ID XREF_MATERIAL_CLASS(0x272c0d4b, 0x432a414b);
 constexpr ULONG EDITABLE_MESH_PART_A = 0xe44f10b3;
 constexpr int LAST_MESH_CHANNEL = 99;
 const char* const COLOR_MATERIAL = "ColorMaterial";
@@ -59,14 +60,7 @@ const Point3 NOT_FINITE_REPLACEMENT(0.0f, 0.0f, 1.0f);
 
 std::string nodeName(INode* node)
 {
-    const MCHAR* name = node ? node->GetName() : nullptr;
-    return Orvane::StringUtils::checkNCName(
-        Orvane::StringUtils::wideToAnsi(name ? Orvane::WideString(name) : Orvane::WideString()));
-}
-
-Orvane::URI fragment(const std::string& id)
-{
-    return Orvane::URI("", id);
+    return Orvane::StringUtils::checkNCName(hostName(node ? node->GetName() : nullptr));
 }
 
 void appendTriple(Wendric::StreamWriter& w, const Point3& p)
@@ -84,18 +78,10 @@ template <typename Item>
 void writeTripleSource(Wendric::StreamWriter& w, const std::string& id, const char* const (&names)[3],
                        uint32_t count, Item item)
 {
-    Wendric::ArraySource source(w, Wendric::ArraySource::FLOAT_SOURCE);
-    source.setId(id);
-    source.setArrayId(id + Wendric::LibraryGeometries::SUFFIX_ARRAY);
-    source.setAccessorCount(count);
-    source.setAccessorStride(3);
-    source.getParameterNameList() = {names[0], names[1], names[2]};
-    source.openArray();
-    for (uint32_t i = 0; i < count; ++i)
-        appendTriple(w, item(i));
-    w.closeElement();
-    source.writeAccessor();
-    source.closeSource();
+    writeArraySource(w, Wendric::ArraySource::FLOAT_SOURCE, id, count, 3, {names[0], names[1], names[2]}, [&] {
+        for (uint32_t i = 0; i < count; ++i)
+            appendTriple(w, item(i));
+    });
 }
 
 const char* const XYZ[3] = {"X", "Y", "Z"};
@@ -268,7 +254,7 @@ std::string GeometryWriter::materialSymbol(const std::vector<Mtl*>& materials, i
     Mtl* material = materials[std::size_t(index % int64_t(materials.size()))];
     if (!material)
         return {};
-    if (mSession.getOptions().includeXRefs() && material->ClassID() == XREF_MATERIAL_CLASS &&
+    if (mSession.getOptions().includeXRefs() && material->ClassID() == XREFMATERIAL_CLASS_ID &&
         material->SuperClassID() == MATERIAL_CLASS_ID)
         material = resolveXRefMaterial(material);
     auto& symbols = mNode.getMaterialSymbols();
@@ -333,7 +319,7 @@ void GeometryWriter::flattenMaterials(Mtl* material, std::vector<Mtl*>& list, in
             list.push_back(nullptr);
             return;
         }
-        if (material->SuperClassID() == MATERIAL_CLASS_ID && material->ClassID() == XREF_MATERIAL_CLASS) {
+        if (material->SuperClassID() == MATERIAL_CLASS_ID && material->ClassID() == XREFMATERIAL_CLASS_ID) {
             material = resolveXRefMaterial(material);
             if (!material) {
                 list.push_back(nullptr);
@@ -377,18 +363,36 @@ void GeometryWriter::copyInstanceSymbols(ExportNode& node, ExportNode& first, co
         flattenMaterials(firstMaterial, firsts, -1);
     auto& symbols = node.getMaterialSymbols();
     symbols.clear();
-    if (!material || own.empty())
-        return;
+    node.getColorSymbols().clear();
     const auto& firstSymbols = first.getMaterialSymbols();
+    if (!material) {
+        // The shared primitives name the first node's symbols: those are what
+        // this node binds, to the material of its wire colour.
+        for (int64_t index : usedIndices) {
+            if (firsts.empty())
+                break;
+            auto found = firstSymbols.find(firsts[std::size_t(index % int64_t(firsts.size()))]);
+            if (found == firstSymbols.end() || found->second.symbol.empty())
+                continue;
+            auto& colorSymbols = node.getColorSymbols();
+            if (std::find(colorSymbols.begin(), colorSymbols.end(), found->second.symbol) == colorSymbols.end())
+                colorSymbols.push_back(found->second.symbol);
+        }
+        return;
+    }
+    if (own.empty())
+        return;
     for (int64_t index : usedIndices) {
         Mtl* entry = own[std::size_t(index % int64_t(own.size()))];
         if (!entry)
             continue;
         ExportNode::MaterialSymbol& symbol = symbols[entry];
         symbol.used = true;
-        // The first node may have no material: its primitive then names none.
-        if (firsts.empty())
+        // The first node may have no material: its primitives then name the colour material.
+        if (firsts.empty()) {
+            symbol.symbol = COLOR_MATERIAL;
             continue;
+        }
         auto found = firstSymbols.find(firsts[std::size_t(index % int64_t(firsts.size()))]);
         if (found != firstSymbols.end())
             symbol.symbol = found->second.symbol;
@@ -731,21 +735,11 @@ void GeometryWriter::writeSpline()
                       [&](uint32_t i) { return spline->GetInVec(int(i)); });
     writeTripleSource(w, geometryId + Wendric::LibraryGeometries::SUFFIX_OUT_TANGENTS, XYZ, knots,
                       [&](uint32_t i) { return spline->GetOutVec(int(i)); });
-    {
-        std::string interpolationsId = geometryId + Wendric::LibraryGeometries::SUFFIX_INTERPOLATIONS;
-        Wendric::ArraySource interpolations(w, Wendric::ArraySource::NAME_SOURCE);
-        interpolations.setId(interpolationsId);
-        interpolations.setArrayId(interpolationsId + Wendric::LibraryGeometries::SUFFIX_ARRAY);
-        interpolations.setAccessorCount(knots);
-        interpolations.setAccessorStride(1);
-        interpolations.getParameterNameList().push_back("INTERPOLATION");
-        interpolations.openArray();
-        for (uint32_t i = 0; i < knots; ++i)
-            w.appendValues(std::string("BEZIER"));
-        w.closeElement();
-        interpolations.writeAccessor();
-        interpolations.closeSource();
-    }
+    writeArraySource(w, Wendric::ArraySource::NAME_SOURCE, geometryId + Wendric::LibraryGeometries::SUFFIX_INTERPOLATIONS,
+                     knots, 1, {"INTERPOLATION"}, [&] {
+                         for (uint32_t i = 0; i < knots; ++i)
+                             w.appendValues(std::string("BEZIER"));
+                     });
     Wendric::ControlVertices vertices(w);
     using namespace Wendric::InputSemantic;
     vertices.getInputList().push_back(

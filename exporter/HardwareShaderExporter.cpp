@@ -3,6 +3,7 @@
 #include "base/StringUtils.h"
 #include "exporter/AnimationExporter.h"
 #include "exporter/EffectExporter.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "host/sdk/Interface.h"
@@ -13,14 +14,9 @@ namespace {
 
 const char* const DEFAULT_TECHNIQUE_SID = "default";
 
-std::string utf8Of(const MCHAR* text)
-{
-    return Orvane::StringUtils::wideToUtf8(text ? Orvane::WideString(text) : Orvane::WideString());
-}
-
 std::string parameterName(IParamBlock2& block, ParamID id)
 {
-    return utf8Of(block.GetParamDef(id).int_name);
+    return hostName(block.GetParamDef(id).int_name);
 }
 
 }  // namespace
@@ -37,7 +33,7 @@ void HwShaderExporter::writeShader(const std::string& effectId, Wendric::EffectP
 {
     mProfile = &profile;
     registerAnimatedParameters(effectId, material);
-    node.addMaterialSymbol(material, Orvane::StringUtils::wideToAnsi(Orvane::WideString(material->GetName().data())));
+    node.addMaterialSymbol(material, hostName(material->GetName().data()));
     writeProfile(material);
 }
 
@@ -118,7 +114,7 @@ void HwShaderExporter::writeParameters(Mtl* material)
             writeIntValue(name, Wendric::ValueType::BOOL, block->GetInt(id, 0, 0));
             break;
         case TYPE_STRING:
-            writeStringParameter(name, utf8Of(block->GetStr(id, 0, 0)));
+            writeStringParameter(name, hostName(block->GetStr(id, 0, 0)));
             break;
         case TYPE_BITMAP:
             writeSamplerParameter(name, block->GetBitmap(id, 0, 0));
@@ -175,7 +171,7 @@ void HwShaderExporter::writeSamplerParameter(const std::string& name, PBBitmap* 
 
 void HwShaderExporter::addSamplerImage(PBBitmap* bitmap, Wendric::Sampler& sampler)
 {
-    std::string file = utf8Of(bitmap->name.data());
+    std::string file = hostName(bitmap->name.data());
     if (file.empty())
         return;
     // A file name relative to the effect file is found next to it.

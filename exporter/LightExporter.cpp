@@ -6,6 +6,7 @@
 #include "base/StringUtils.h"
 #include "exporter/AnimationExporter.h"
 #include "exporter/EffectExporter.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/VisualSceneExporter.h"
@@ -49,11 +50,6 @@ LightClass classify(const Class_ID& cid)
     default:
         return LightClass::NONE;
     }
-}
-
-std::string wideToAnsi(const MCHAR* text)
-{
-    return Orvane::StringUtils::wideToAnsi(text ? Orvane::WideString(text) : Orvane::WideString());
 }
 
 // Constant, linear or quadratic attenuation by the host's decay type.
@@ -147,7 +143,7 @@ void LightExporter::writeLight(ExportNode& node)
         return;
 
     std::string id = getLightId(node);
-    std::string name = Orvane::StringUtils::checkNCName(wideToAnsi(host->GetName()));
+    std::string name = Orvane::StringUtils::checkNCName(hostName(host->GetName()));
     std::unique_ptr<Wendric::Light> light;
     switch (lightClass) {
     case LightClass::SPOT:

@@ -8,6 +8,7 @@
 #include "exporter/ConversionFunctor.h"
 #include "exporter/ControllerList.h"
 #include "exporter/EffectExporter.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/GeometriesExporter.h"
@@ -44,11 +45,6 @@ bool isUnitScale(const Point3& k)
            std::fabs(k.z - 1.0f) <= VALUE_TOLERANCE;
 }
 
-std::string wideToAnsi(const MCHAR* text)
-{
-    return Orvane::StringUtils::wideToAnsi(text ? Orvane::WideString(text) : Orvane::WideString());
-}
-
 }  // namespace
 
 const std::string VisualSceneExporter::NODE_EXTRA_PROFILE = "Vellanor";
@@ -79,9 +75,13 @@ void VisualSceneExporter::writeBindMaterial(Wendric::InstanceMaterialList& list,
 {
     const auto& symbols = node.getMaterialSymbols();
     if (symbols.empty()) {
-        std::string effectId = EffectExporter::getColorEffectId(node.getWireColor());
-        list.push_back(Wendric::InstanceMaterial("ColorMaterial",
-                                                 Orvane::URI("", MaterialExporter::getMaterialId(effectId))));
+        Orvane::URI colorMaterial =
+            fragment(MaterialExporter::getMaterialId(EffectExporter::getColorEffectId(node.getWireColor())));
+        const auto& colorSymbols = node.getColorSymbols();
+        if (colorSymbols.empty())
+            list.push_back(Wendric::InstanceMaterial("ColorMaterial", colorMaterial));
+        for (const std::string& symbol : colorSymbols)
+            list.push_back(Wendric::InstanceMaterial(symbol, colorMaterial));
         return;
     }
     for (const auto& [material, symbol] : symbols) {
@@ -136,7 +136,7 @@ void VisualSceneExporter::writeNode(const ExportNode& exportNode)
     if (!isRoot) {
         node.setNodeId(nodeElementId(exportNode));
         node.setNodeSid(exportNode.getSid());
-        node.setNodeName(Orvane::StringUtils::checkNCName(wideToAnsi(host->GetName())));
+        node.setNodeName(Orvane::StringUtils::checkNCName(hostName(host->GetName())));
         node.setType(exportNode.hasFlag(ExportNode::FLAG_JOINT) ? Wendric::Node::JOINT : Wendric::Node::NODE);
         node.start();
         writeTransform(exportNode, node);
@@ -369,7 +369,7 @@ void VisualSceneExporter::writeNodeExtras(const ExportNode& exportNode, Wendric:
         MSTR buffer;
         host->GetUserPropBuffer(buffer);
         if (!buffer.isNull()) {
-            std::string text = Orvane::StringUtils::ansiToUtf8(wideToAnsi(buffer.data()));
+            std::string text = hostName(buffer.data());
             node.addExtraTechniqueParameter(NODE_EXTRA_PROFILE, "user_properties",
                                             Orvane::StringUtils::escapeXml(text));
         }

@@ -217,7 +217,7 @@ StdMat2* MaterialCreator::createStandardMaterial(const Daskel::EffectCommon& com
         material->SwitchShader(PHONGShaderClassID);
     }
     Shader* shader = material->GetShader();
-    material->SetName(toWideString(name));
+    material->SetName(utf8ToWideString(name));
     if (validColor(common.diffuse))
         material->SetDiffuse(hostColor(common.diffuse.color), 0);
     if (validColor(common.emission)) {

@@ -128,7 +128,7 @@ bool MorphControllerCreator::fillChannel(morphChannel* channel, Object* target)
     if (points.size() != base.size())
         return false;
     const int count = int(points.size());
-    channel->mName = WStr(toWideString(getObjectName(target)).c_str());
+    channel->mName = WStr(utf8ToWideString(getObjectName(target)).c_str());
     channel->mActive = true;
     channel->mActiveOverride = true;
     channel->mInvalid = false;

@@ -67,7 +67,7 @@ void SceneGraphCreator::createNodes(const Daskel::PointerArray<Daskel::Node>& no
 void SceneGraphCreator::setNameAndTransform(const Daskel::Node& node, ImpNode* impNode)
 {
     if (!node.name.empty())
-        impNode->SetName(toWideString(node.name).c_str(), 1);
+        impNode->SetName(utf8ToWideString(node.name).c_str(), 1);
     Orvane::Math::Matrix4 m;
     node.getTransformationMatrix(m);
     Matrix3 tm;
@@ -118,7 +118,7 @@ ImpNode* SceneGraphCreator::createNode(const Daskel::Node& node, INode* parent)
         if (nameFromObject && object != documentImporter->dummyObject && node.name.empty()) {
             const std::string objectName = getObjectName(object);
             if (!objectName.empty())
-                on->SetName(toWideString(objectName).c_str(), 1);
+                on->SetName(utf8ToWideString(objectName).c_str(), 1);
         }
         documentImporter->instantiatedObjectIds[on->GetINode()] = id;
         addInstancingNode(id, on->GetINode());

@@ -1,6 +1,9 @@
 #include "plugin/Plugin.h"
 
 #include "base/Constants.h"
+#include "base/Exception.h"
+#include "base/StringUtils.h"
+#include "base/URI.h"
 
 namespace Tavrin {
 namespace {
@@ -27,6 +30,27 @@ std::u16string toWideString(const std::string& text)
         wide += static_cast<char16_t>(static_cast<unsigned char>(c));
     }
     return wide;
+}
+
+std::u16string utf8ToWideString(const std::string& text)
+{
+    const std::string untilNul(text.c_str());
+    try {
+        return Orvane::StringUtils::utf8ToWide(untilNul);
+    } catch (const Orvane::Exception&) {
+        return toWideString(untilNul);
+    }
+}
+
+std::string pluginConfigFilePath(const char16_t* folder, const std::string& fileName)
+{
+    std::string native = Orvane::StringUtils::wideToAnsi(folder ? Orvane::WideString(folder) : Orvane::WideString());
+    // Hosts give the folder without its trailing separator; resolved as it
+    // stands, the file name would replace the folder's last segment.
+    if (!native.empty() && native.back() != '\\' && native.back() != '/')
+        native += '\\';
+    Orvane::URI folderUri(Orvane::URI::nativePathToUri(Orvane::StringUtils::ansiToUtf8(native)));
+    return Orvane::URI(folderUri, fileName).toNativePath();
 }
 
 const std::u16string& moduleDescription()

@@ -27,6 +27,15 @@ HINSTANCE getModuleInstance();
 // Each byte up to the first NUL widened to the wide character of the same code value.
 std::u16string toWideString(const std::string& text);
 
+// A UTF-8 text (a document's names) as wide text, up to its first NUL; text
+// that is not well-formed UTF-8 is widened byte by byte as toWideString does.
+std::u16string utf8ToWideString(const std::string& text);
+
+// The native path of the file `fileName` inside the plug-in configuration
+// folder `folder` (the host's wide text), whether or not the folder ends with
+// a separator; an empty or null folder gives the bare file name.
+std::string pluginConfigFilePath(const char16_t* folder, const std::string& fileName);
+
 // "Vellanor Version: 1.4.1", with " " and the revision text after it when
 // there is one. Built once; the reference stays valid until the module is unloaded.
 const std::u16string& moduleDescription();

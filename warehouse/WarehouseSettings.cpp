@@ -1,8 +1,8 @@
 #include "warehouse/WarehouseSettings.h"
 
-#include "base/StringUtils.h"
 #include "host/sdk/Interface.h"
 #include "host/win/FileSystemMap.h"
+#include "plugin/Plugin.h"
 
 #include <fstream>
 #include <string>
@@ -15,10 +15,7 @@ std::u16string warehouseServiceHost()
     std::u16string host = kDefaultWarehouseHost;
     if (!dir || !*dir)
         return host;
-    std::string folder = Orvane::StringUtils::wideToAnsi(dir);
-    if (folder.back() != '\\' && folder.back() != '/')
-        folder += '\\';
-    std::ifstream in(WinStandIn::toLocalPath(folder + "VellanorWarehouse.ini"));
+    std::ifstream in(WinStandIn::toLocalPath(pluginConfigFilePath(dir, "VellanorWarehouse.ini")));
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {

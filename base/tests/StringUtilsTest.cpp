@@ -68,10 +68,25 @@ TEST(BaseStringUtils, RepairsIdsIntoNCNames)
         {"-a", "_a"},
         {".a", "_a"},
         {"Z", "Z"},
-        {"\xC3\xA9t\xC3\xA9", "__t__"},
-        {"a\xC3\xA9", "a__"},
         {"a/b#c?d", "a_b_c_d"},
         {std::string("a\0b", 3), "a_b"},
+        // Letters and digits of every script stay, as in any XML name.
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},                        // été
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},                                      // Café
+        {"\xCE\xA9mega", "\xCE\xA9mega"},                                    // Ωmega
+        {"\xE7\x8C\xAB\xE5\x92\xAA" "2", "\xE7\x8C\xAB\xE5\x92\xAA" "2"},  // 猫咪2
+        {"x\xD9\xA3\xC2\xB7" "e\xCC\x81", "x\xD9\xA3\xC2\xB7" "e\xCC\x81"},  // Arabic-Indic digit, middle dot, combining acute
+        // What a name may not hold becomes one "_" per character.
+        {"\xD9\xA3x", "_x"},                                                // a digit first
+        {"\xCC\x81x", "_x"},                                                // a combining mark first
+        {"a\xC3\x97" "b", "a_b"},                                              // ×
+        {"Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e", "Cr\xC3\xA8me_br\xC3\xBBl\xC3\xA9" "e"},
+        {"a\xF0\x9F\x98\x80", "a_"},                                          // an emoji
+        // Bytes that are no UTF-8 character: one "_" each.
+        {"Caf\xE9", "Caf_"},
+        {"a\xC3", "a_"},
+        {"a\xED\xA0\x80" "b", "a___b"},                                         // an encoded surrogate
+        {"\xC0\xAF" "a", "__a"},                                               // an overlong "/"
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StringUtils::checkNCName(c.input), c.expected) << c.input;

@@ -77,6 +77,26 @@ TEST_F(BaseUtilsFiles, CopiesBytesExactly)
     EXPECT_EQ(read(path("large copy")), large);
 }
 
+TEST_F(BaseUtilsFiles, SameContentsComparesEveryByte)
+{
+    std::string large(100 * 1024 + 3, 'x');
+    write(path("a"), large);
+    write(path("b"), large);
+    EXPECT_TRUE(Utils::sameContents(path("a"), path("b")));
+    large.back() = 'y';
+    write(path("c"), large);
+    EXPECT_FALSE(Utils::sameContents(path("a"), path("c")));
+    write(path("d"), large + "z");
+    EXPECT_FALSE(Utils::sameContents(path("c"), path("d")));
+    write(path("empty1"), "");
+    write(path("empty2"), "");
+    EXPECT_TRUE(Utils::sameContents(path("empty1"), path("empty2")));
+    // A missing file or a folder holds no bytes to compare.
+    EXPECT_FALSE(Utils::sameContents(path("a"), path("missing")));
+    EXPECT_FALSE(Utils::sameContents(path("missing"), path("missing")));
+    EXPECT_FALSE(Utils::sameContents(dir.string(), dir.string()));
+}
+
 // Names mean nothing beyond the path: no interpreter sees them.
 TEST_F(BaseUtilsFiles, NamesWithShellCharactersAreJustNames)
 {

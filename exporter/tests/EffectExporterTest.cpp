@@ -218,6 +218,100 @@ TEST_F(Effects, WithoutCopiesImagesNameTheirSources)
               (std::vector<std::string>{"file:///C:/maps/a/wood.jpg", "file:///C:/maps/b/wood.jpg"}));
 }
 
+// Documents exported one after the other into one folder each refer to
+// copies that hold their own pictures, on the standard and on the
+// hardware-shader road: a copy in place is taken only when it holds the same
+// bytes, else the next free name.
+TEST_F(Effects, DocumentsInOneFolderReferToCopiesOfTheirOwnPictures)
+{
+    struct Image {
+        std::string id;
+        std::string copy;
+        std::string source;
+    };
+    struct Row {
+        const char* example;
+        const char16_t* document;
+        std::vector<Image> images;
+    };
+    const std::vector<Row> rows = {
+        {"materials.json", u"C:\\out\\first.dae", {{"wood_jpg", "images/0_wood.jpg", "maps/wood.jpg"}}},
+        {"same-file-names.json",
+         u"C:\\out\\second.dae",
+         {{"wood_jpg", "images/1_wood.jpg", "maps/a/wood.jpg"}, {"wood_jpg_1", "images/2_wood.jpg", "maps/b/wood.jpg"}}},
+        // The first scene again finds its own copy in place.
+        {"materials.json", u"C:\\out\\again.dae", {{"wood_jpg", "images/0_wood.jpg", "maps/wood.jpg"}}},
+        {"directx-material.json",
+         u"C:\\out\\shader.dae",
+         {{"glow", "images/0_glow.png", "shaders/textures/glow.png"},
+          {"wood", "images/2_wood.png", "maps/a/wood.png"},
+          {"wood_1", "images/3_wood.png", "maps/b/wood.png"}}},
+    };
+    // What an earlier document left under the name the shader's first wood texture would take.
+    std::filesystem::create_directories(mSandbox / "out/images");
+    writeFile(mSandbox / "out/images/1_wood.png", "another picture");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.example);
+        loadExample(row.example);
+        testing::internal::CaptureStdout();
+        std::string document = exportScene("copyImages=1\r\nrelativePaths=1\r\n", row.document);
+        testing::internal::GetCapturedStdout();
+        // The shader's parameter of a type no document has is the only entry.
+        for (const auto& e : core()->Log()->Entries())
+            EXPECT_EQ(Orvane::StringUtils::wideToUtf8(e.title), "Parameter export problem")
+                << Orvane::StringUtils::wideToUtf8(e.text);
+        for (const Image& image : row.images) {
+            SCOPED_TRACE(image.id);
+            std::smatch match;
+            const std::regex element("<image id=\"" + image.id + "\"[^>]*>\\s*<init_from>\\./([^<]*)</init_from>");
+            ASSERT_TRUE(std::regex_search(document, match, element)) << document;
+            EXPECT_EQ(match[1].str(), image.copy);
+            EXPECT_EQ(readFile(mSandbox / "out" / match[1].str()), readFile(mSandbox / image.source));
+        }
+    }
+    EXPECT_EQ(readFile(mSandbox / "out/images/1_wood.png"), "another picture");
+}
+
+// A picture that cannot be copied, its source missing above all, is reported
+// on every road, and the document refers to the source itself, never to a
+// copy that was not made.
+TEST_F(Effects, PictureThatCannotBeCopiedIsReportedAndItsSourceReferredTo)
+{
+    struct Row {
+        const char* ini;
+        bool sourceMissing;
+        const char* uri;
+        const char* log;
+    };
+    const Row rows[] = {
+        {"copyImages=1\r\n", true, "file:///C:/maps/wood.jpg",
+         "Image export problem: The source texture file doesn't exist! Filename = C:\\maps\\wood.jpg\n"},
+        {"copyImages=1\r\nrelativePaths=1\r\n", true, "../maps/wood.jpg",
+         "Image export problem: The source texture file doesn't exist! Filename = C:\\maps\\wood.jpg\n"},
+        // The image folder cannot be made: a file of its name is in the way.
+        {"copyImages=1\r\nrelativePaths=1\r\n", false, "../maps/wood.jpg",
+         "Image export problem: Could not successful create directory and copy file: C:\\maps\\wood.jpg\n"
+         "Could not copy file C:\\maps\\wood.jpg\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.log);
+        loadExample("materials.json");
+        std::filesystem::remove_all(mSandbox / "out");
+        std::filesystem::create_directories(mSandbox / "out");
+        if (row.sourceMissing)
+            std::filesystem::remove(mSandbox / "maps/wood.jpg");
+        else
+            writeFile(mSandbox / "out/images", "in the way");
+        std::string document = exportScene(row.ini);
+        EXPECT_EQ(texts(document, "image"), std::vector<std::string>{row.uri});
+        std::vector<std::string> log;
+        for (const auto& e : core()->Log()->Entries())
+            log.push_back(Orvane::StringUtils::wideToUtf8(e.title) + ": " + Orvane::StringUtils::wideToUtf8(e.text));
+        EXPECT_EQ(log, std::vector<std::string>{row.log});
+        EXPECT_FALSE(std::filesystem::is_directory(mSandbox / "out/images"));
+    }
+}
+
 // ------------------------------------------------------------ ids, names and URIs
 
 TEST_F(Effects, ColorEffectIdsAndTexcoordSets)
@@ -267,6 +361,9 @@ TEST_F(Effects, ImageIdsCopyNamesAndRelativeUris)
         {"C:\\maps\\a\\wood.jpg", "copyImages=0\r\n", "C:\\out\\scene.dae", "wood_jpg", "file:///C:/maps/a/wood.jpg"},
     };
     std::filesystem::create_directories(mSandbox / "out/deep");
+    // The files copied are there to be copied.
+    std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mSandbox,
+                          std::filesystem::copy_options::recursive);
     std::unique_ptr<Tavrin::ExportSession> s;
     std::unique_ptr<Tavrin::EffectExporter> effects;
     std::string lastKey;
@@ -749,7 +846,7 @@ TEST_F(Effects, HardwareShaderImagesAndLog)
     // One image per source file, each with an id of its own, all in library_images.
     EXPECT_EQ(texts(document, "init_from"),
               (std::vector<std::string>{"wood", "wood_1", "wood", "gone", "wood", "", "./images/0_wood.png",
-                                        "./images/2_gone.png", "./images/1_wood.png"}));
+                                        "../nowhere/gone.png", "./images/1_wood.png"}));
     EXPECT_NE(document.find("<newparam sid=\"" + std::string(300, 'n') + "Sampler\">"), std::string::npos);
     EXPECT_EQ(readFile(mSandbox / "out/images/0_wood.png"), "fx/tex/wood.png");
     EXPECT_EQ(readFile(mSandbox / "out/images/1_wood.png"), "other/wood.png");

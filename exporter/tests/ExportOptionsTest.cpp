@@ -183,15 +183,22 @@ TEST(ExportOptionsFile, LiesInTheConfigurationFolder)
     struct Case {
         const char16_t* folder;
         const char* path;
+        const char* former;
     };
-    // Without a closing separator the name replaces the folder's last part.
+    // Inside the folder with or without a closing separator; earlier versions
+    // put it beside a folder given without one.
     const Case cases[] = {
-        {u"C:\\max\\plugcfg\\", "C:\\max\\plugcfg\\Vellanor.ini"},
-        {u"C:\\max\\plugcfg", "C:\\max\\Vellanor.ini"},
+        {u"C:\\max\\plugcfg\\", "C:\\max\\plugcfg\\Vellanor.ini", "C:\\max\\plugcfg\\Vellanor.ini"},
+        {u"C:\\max\\plugcfg", "C:\\max\\plugcfg\\Vellanor.ini", "C:\\max\\Vellanor.ini"},
+        {u"C:\\max\\plugcfg/", "C:\\max\\plugcfg\\Vellanor.ini", "C:\\max\\plugcfg\\Vellanor.ini"},
+        {u"C:\\my max\\plug%cfg", "C:\\my max\\plug%cfg\\Vellanor.ini", "C:\\my max\\Vellanor.ini"},
+        {u"\\\\server\\share\\plugcfg", "\\\\server\\share\\plugcfg\\Vellanor.ini", "\\\\server\\share\\Vellanor.ini"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         scene.pluginConfigDir = MSTR(c.folder);
         EXPECT_EQ(Tavrin::ExportOptions(&maxInterface).iniPath(), c.path);
+        EXPECT_EQ(Tavrin::ExportOptions(&maxInterface).formerIniPath(), c.former);
     }
     EXPECT_EQ(Tavrin::ExportOptions(nullptr).iniPath(), "");
 }

@@ -271,8 +271,8 @@ TEST_F(GeometryRoad, SharedObjectTakesTheFirstNodesSymbols)
         // Face ids 0 and 1: C takes A's symbol, D takes B's (the effect exporter
         // registers each material under its name).
         {R"(, "material": "ab")", {"C used A", "D used B"}},
-        // The first node has no material (one group, index 0): the entry is used but has no symbol to copy.
-        {"", {"C used "}},
+        // The first node has no material (one group, index 0): its primitives name the colour material.
+        {"", {"C used ColorMaterial"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.firstMaterial);
@@ -303,6 +303,63 @@ TEST_F(GeometryRoad, SharedObjectTakesTheFirstNodesSymbols)
         std::string document = readFile(mSandbox / "out/shared.dae");
         EXPECT_EQ(all(document, "<instance_geometry url=\"([^\"]+)\""),
                   (std::vector<std::string>{"#geom-First", "#geom-First"}));
+    }
+}
+
+// Nodes that share one geometry bind the symbols its primitives name, whichever
+// of them has a material: a node without one binds them to the material of its
+// wire colour.
+TEST_F(GeometryRoad, SharedGeometryIsBoundByTheSymbolsItsPrimitivesName)
+{
+    struct Row {
+        const char* first;
+        const char* second;
+        std::vector<std::string> primitives;
+        std::vector<std::string> firstBindings;
+        std::vector<std::string> secondBindings;
+    };
+    const Row rows[] = {
+        // As Ball and Bare in the materials example (a standard material's symbol is
+        // the second one its node is given).
+        {R"(, "material": "red")", "", {"Red_Plastic_1"}, {"Red_Plastic_1 #Red_Plastic-material"},
+         {"Red_Plastic_1 #ColorEffectR255G0B0-material"}},
+        {"", R"(, "material": "red")", {"ColorMaterial"}, {"ColorMaterial #ColorEffectR255G0B0-material"},
+         {"ColorMaterial #Red_Plastic-material"}},
+        // Two groups of a multi-material: both are bound to the colour.
+        {R"(, "material": "multi")", "", {"Red_Plastic_1", "Wood"},
+         {"Red_Plastic_1 #Red_Plastic-material", "Wood #Wood-material"},
+         {"Red_Plastic_1 #ColorEffectR255G0B0-material", "Wood #ColorEffectR255G0B0-material"}},
+        // Neither has a material.
+        {"", "", {"ColorMaterial"}, {"ColorMaterial #ColorEffectR255G0B0-material"},
+         {"ColorMaterial #ColorEffectR255G0B0-material"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.first) + " / " + row.second);
+        std::string document = exportScene(std::string(R"("materials": [
+              {"id": "red", "type": "standard", "name": "Red Plastic", "diffuse": [0.8, 0.1, 0.1]},
+              {"id": "wood", "type": "standard", "name": "Wood", "diffuse": [0.6, 0.4, 0.2]},
+              {"id": "multi", "type": "multi", "subMaterials": [{"material": "red", "materialId": 0},
+                                                                {"material": "wood", "materialId": 1}]}],
+            "objects": [{"id": "quad", "type": "mesh", "mesh": {)") + QUAD_MESH + R"(, "materialIds": [0, 1, 0, 1]}}],
+            "nodes": [{"name": "First", "object": "quad", "wireColor": [255, 0, 0])" + row.first + R"(},
+                      {"name": "Second", "object": "quad", "wireColor": [255, 0, 0])" + row.second + "}]");
+        EXPECT_EQ(all(document, "<triangles material=\"([^\"]+)\""), row.primitives);
+        auto bindings = [&document](const std::string& node) {
+            std::size_t from = document.find("<node id=\"node-" + node + "\"");
+            std::size_t to = document.find("</bind_material>", from);
+            std::vector<std::string> found;
+            if (from == std::string::npos || to == std::string::npos)
+                return found;
+            const std::string part = document.substr(from, to - from);
+            for (const std::string& pair : all(part, "<instance_material (symbol=\"[^\"]*\" target=\"[^\"]*\")")) {
+                std::smatch m;
+                std::regex_search(pair, m, std::regex("symbol=\"([^\"]*)\" target=\"([^\"]*)\""));
+                found.push_back(m[1].str() + " " + m[2].str());
+            }
+            return found;
+        };
+        EXPECT_EQ(bindings("First"), row.firstBindings);
+        EXPECT_EQ(bindings("Second"), row.secondBindings);
     }
 }
 

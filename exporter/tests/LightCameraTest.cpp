@@ -122,6 +122,8 @@ TEST_F(LightsAndCameras, LightMapsNameWrittenImages)
         {R"({"id": "l", "type": "light", "kind": "skylight", "colorMap": "gobo"})", "color_map", "#gobo_png"},
         {R"({"id": "l", "type": "light", "kind": "freeSpot", "projectorMap": "mix"})", "light_map", nullptr},
     };
+    std::filesystem::create_directories(mSandbox / "maps");
+    writeFile(mSandbox / "maps/gobo.png", "gobo");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
         std::string document = exportScene(c.object, R"({"name": "L", "object": "l"})", textures);

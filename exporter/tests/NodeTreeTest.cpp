@@ -62,7 +62,10 @@ TEST_F(NodeTree, IdsAreRepairedAndUnique)
     };
     const Case cases[] = {
         {u"Box", "Box"}, {u"Box", "Box_1"}, {u"Box", "Box_2"}, {u"1Box", "_Box"},
-        {u"my box", "my_box"}, {u"", "_"}, {u"caf\u00e9", "caf_"},
+        {u"my box", "my_box"}, {u"", "_"},
+        // Letters of every script stay; what no XML name holds becomes "_".
+        {u"caf\u00e9", "caf\u00e9"}, {u"\u03a9mega", "\u03a9mega"}, {u"\u732b\u54aa", "\u732b\u54aa"},
+        {u"a\u00d7b", "a_b"},
     };
     std::vector<INode*> nodes;
     for (const Case& c : cases)

@@ -186,6 +186,27 @@ TEST(PluginText, ToWideStringWidensEveryByte)
     EXPECT_EQ(Tavrin::toWideString(std::string("ab\0cd", 5)), u"ab");
 }
 
+// A document's names are UTF-8: they reach the host as the same characters.
+TEST(PluginText, Utf8ToWideStringKeepsNamesInAnyScript)
+{
+    EXPECT_EQ(Tavrin::utf8ToWideString("Caf\xC3\xA9"), u"Caf\u00e9");
+    EXPECT_EQ(Tavrin::utf8ToWideString("\xCE\xA9mega"), u"\u03a9mega");
+    EXPECT_EQ(Tavrin::utf8ToWideString("\xE7\x8C\xAB\xF0\x9F\x98\x80"), u"\u732b\U0001F600");
+    EXPECT_EQ(Tavrin::utf8ToWideString(std::string("ab\0cd", 5)), u"ab");
+    // Text that is not UTF-8 is widened byte by byte, as before.
+    EXPECT_EQ(Tavrin::utf8ToWideString("Caf\xE9"), u"Caf\u00e9");
+}
+
+// Option files lie inside the configuration folder, given with or without a closing separator.
+TEST(PluginText, OptionFilesLieInsideTheConfigurationFolder)
+{
+    EXPECT_EQ(Tavrin::pluginConfigFilePath(u"C:\\max\\plugcfg", "a.ini"), "C:\\max\\plugcfg\\a.ini");
+    EXPECT_EQ(Tavrin::pluginConfigFilePath(u"C:\\max\\plugcfg\\", "a.ini"), "C:\\max\\plugcfg\\a.ini");
+    EXPECT_EQ(Tavrin::pluginConfigFilePath(u"/tmp/cfg", "a.ini"), "\\tmp\\cfg\\a.ini");
+    EXPECT_EQ(Tavrin::pluginConfigFilePath(u"", "a.ini"), "a.ini");
+    EXPECT_EQ(Tavrin::pluginConfigFilePath(nullptr, "a.ini"), "a.ini");
+}
+
 TEST(PluginLoadedModule, ExportsTheFiveEntryPoints)
 {
     void* module = dlopen(VELLANOR_PLUGIN_MODULE, RTLD_NOW | RTLD_LOCAL);

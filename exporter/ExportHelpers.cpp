@@ -1,0 +1,51 @@
+#include "exporter/ExportHelpers.h"
+
+#include "base/StringUtils.h"
+
+namespace Tavrin {
+
+std::string hostName(const char16_t* text)
+{
+    return text ? hostName(Orvane::WideString(text)) : std::string();
+}
+
+std::string hostName(const std::u16string& text)
+{
+    Orvane::WideString wide(text);
+    // Names are the user's data: a stray surrogate must not cost the whole name.
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const char16_t c = wide[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
+            ++i;
+        else if (high || low)
+            wide[i] = u'\uFFFD';
+    }
+    return Orvane::StringUtils::wideToUtf8(wide);
+}
+
+std::string hostPath(const char16_t* text)
+{
+    return Orvane::StringUtils::wideToAnsi(text ? Orvane::WideString(text) : Orvane::WideString());
+}
+
+Orvane::URI fileUriOfNativePath(const std::string& utf8Path)
+{
+    Orvane::URI uri(Orvane::URI::nativePathToUri(utf8Path));
+    if (uri.getScheme().empty())
+        uri.set(Orvane::URI::SCHEME_FILE, uri.getAuthority(), uri.getPath(), uri.getQuery(), uri.getFragment());
+    return uri;
+}
+
+Orvane::URI fileUriOfAnsiPath(const std::string& ansiPath)
+{
+    return fileUriOfNativePath(Orvane::StringUtils::ansiToUtf8(ansiPath));
+}
+
+Orvane::URI fragment(const std::string& id)
+{
+    return Orvane::URI("", id);
+}
+
+}  // namespace Tavrin

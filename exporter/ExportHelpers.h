@@ -1,0 +1,56 @@
+// Small helpers every library exporter shares: host text, native paths as
+// "file" URIs, fragment references and the writing of a whole array source.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/URI.h"
+#include "writer/Geometries.h"
+#include "writer/LibraryBase.h"
+#include "writer/StreamWriter.h"
+
+namespace Tavrin {
+
+// A host name (wide text) as the document's UTF-8; a unit that is no
+// character (a lone surrogate) becomes U+FFFD. Null gives "".
+std::string hostName(const char16_t* text);
+std::string hostName(const std::u16string& text);
+
+// A host path (wide text) in the code page, as the file functions take it.
+// Null gives "".
+std::string hostPath(const char16_t* text);
+
+// The "file" URI of a native path given in UTF-8 (Windows rules).
+Orvane::URI fileUriOfNativePath(const std::string& utf8Path);
+
+// The same for a native path in the code page.
+Orvane::URI fileUriOfAnsiPath(const std::string& ansiPath);
+
+// The same-document reference "#id".
+Orvane::URI fragment(const std::string& id);
+
+// A source of `count` items of `stride` values with one param per name: its
+// array "<id>-array" gets the values that `appendValues` writes, then the
+// accessor follows.
+template <typename AppendValues>
+void writeArraySource(Wendric::StreamWriter& writer, Wendric::ArraySource::Kind kind, const std::string& id,
+                      std::uint32_t count, std::uint32_t stride, const std::vector<std::string>& names,
+                      AppendValues appendValues)
+{
+    Wendric::ArraySource source(writer, kind);
+    source.setId(id);
+    // Every library names its arrays alike.
+    source.setArrayId(id + Wendric::LibraryGeometries::SUFFIX_ARRAY);
+    source.setAccessorCount(count);
+    source.setAccessorStride(stride);
+    source.getParameterNameList() = names;
+    source.openArray();
+    appendValues();
+    writer.closeElement();
+    source.writeAccessor();
+    source.closeSource();
+}
+
+}  // namespace Tavrin

@@ -1,0 +1,150 @@
+// The export and import roads as a user meets them through the stand-in host
+// program: names in any script, the options file, and pictures copied from
+// several documents into one folder.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "importer/tests/HostProgramFixture.h"
+
+namespace {
+
+using ImportTest::readFile;
+namespace fs = std::filesystem;
+
+class HostRoad : public ImportTest::HostProgramTest {
+protected:
+    // xmllint's verdict on a document against the published 1.4.1 schema.
+    bool schemaValid(const fs::path& document)
+    {
+        const std::string command = "xmllint --noout --nonet --schema '" + std::string(VELLANOR_SOURCE_DIR) +
+                                    "/schemas/collada/collada-1.4.1.xsd' '" + document.string() + "' > '" +
+                                    (folder / "xmllint.log").string() + "' 2>&1";
+        const bool valid = std::system(command.c_str()) == 0;
+        if (!valid)
+            ADD_FAILURE() << readFile(folder / "xmllint.log");
+        return valid;
+    }
+
+    // Every node name of a scene dump, children included.
+    static void nodeNames(const nlohmann::json& nodes, std::set<std::string>& names)
+    {
+        for (const auto& node : nodes) {
+            names.insert(node["name"].get<std::string>());
+            nodeNames(node["children"], names);
+        }
+    }
+};
+
+TEST_F(HostRoad, NamesInAnyScriptComeBackFromTheDocument)
+{
+    // Accented Latin, Greek and CJK names of nodes, materials and a camera.
+    const std::string scene = R"({"format": "vellanor-host-scene", "version": 1,
+      "materials": [
+        {"id": "latin", "type": "standard", "name": "Crème_brûlée", "diffuse": [0.8, 0.7, 0.5]},
+        {"id": "greek", "type": "standard", "name": "Ωμέγα", "diffuse": [0.1, 0.2, 0.9]},
+        {"id": "cjk", "type": "standard", "name": "抹茶", "diffuse": [0.3, 0.7, 0.2]},
+        {"id": "spaced", "type": "standard", "name": "Crème brûlée", "diffuse": [0.5, 0.5, 0.5]}],
+      "objects": [
+        {"id": "ball", "type": "primitive", "class": "sphere", "parameters": {"radius": 4, "segments": 8}},
+        {"id": "box", "type": "primitive", "class": "box", "parameters": {"length": 2, "width": 2, "height": 2}},
+        {"id": "lens", "type": "camera", "kind": "free", "fov": 0.785398, "near": 1, "far": 500}],
+      "nodes": [
+        {"name": "Café", "object": "ball", "material": "latin"},
+        {"name": "Ωmega", "object": "box", "material": "greek", "transform": {"type": "prs", "position": [10, 0, 0]}},
+        {"name": "猫咪", "object": "ball", "material": "cjk", "transform": {"type": "prs", "position": [20, 0, 0]}},
+        {"name": "Kämera", "object": "lens", "transform": {"type": "prs", "position": [0, -50, 10]}},
+        {"name": "Spaced", "object": "box", "material": "spaced", "transform": {"type": "prs", "position": [30, 0, 0]}}]
+    })";
+    std::ofstream(folder / "names.json") << scene;
+    ASSERT_EQ(host("export names.json names.dae --silent"), 0) << readFile(folder / "host.log");
+    EXPECT_TRUE(schemaValid(folder / "names.dae"));
+
+    const std::string document = readFile(folder / "names.dae");
+    for (const char* written : {"<node id=\"node-Café\" name=\"Café\"", "<node id=\"node-Ωmega\" name=\"Ωmega\"",
+                                "<node id=\"node-猫咪\" name=\"猫咪\"", "<camera id=\"Kämera-camera\" name=\"Kämera\"",
+                                "<material id=\"Ωμέγα-material\" name=\"Ωμέγα\"",
+                                // Only what an XML name cannot hold becomes "_".
+                                "<material id=\"Crème_brûlée_1-material\" name=\"Crème_brûlée\""})
+        EXPECT_NE(document.find(written), std::string::npos) << written;
+
+    std::ofstream(folder / "empty.json") << R"({"format": "vellanor-host-scene", "version": 1})";
+    ASSERT_EQ(host("import names.dae --scene empty.json --dump imported.json"), 0) << readFile(folder / "host.log");
+    const nlohmann::json imported = nlohmann::json::parse(readFile(folder / "imported.json"));
+    std::set<std::string> nodes;
+    nodeNames(imported["nodes"], nodes);
+    for (const char* name : {"Café", "Ωmega", "猫咪", "Kämera", "Spaced"})
+        EXPECT_EQ(nodes.count(name), 1u) << name;
+    std::set<std::string> materials;
+    for (const auto& material : imported["materials"])
+        materials.insert(material["name"].get<std::string>());
+    for (const char* name : {"Crème_brûlée", "Ωμέγα", "抹茶"})
+        EXPECT_EQ(materials.count(name), 1u) << name;
+}
+
+TEST_F(HostRoad, AcceptedDialogWritesTheOptionsFileInsideTheFolder)
+{
+    // As hosts give it: no closing separator.
+    const fs::path plugcfg = folder / "plugcfg";
+    fs::create_directories(plugcfg);
+    const fs::path example = fs::path(VELLANOR_SOURCE_DIR) / "examples/box.json";
+    ASSERT_EQ(host("export '" + example.string() + "' box.dae --plugcfg '" + plugcfg.string() +
+                   "' --dialog check:1003"),
+              0)
+        << readFile(folder / "host.log");
+    EXPECT_NE(readFile(plugcfg / "Vellanor.ini").find("bakeMatrices=1\r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder / "Vellanor.ini"));
+
+    // Options an earlier version saved beside the folder are still read, and then saved inside it.
+    const fs::path other = folder / "othercfg";
+    fs::create_directories(other);
+    std::ofstream(folder / "Vellanor.ini", std::ios::binary) << "[Vellanor]\r\nbakeMatrices=1\r\nnormals=0\r\n";
+    ASSERT_EQ(host("export '" + example.string() + "' again.dae --plugcfg '" + other.string() + "'"), 0)
+        << readFile(folder / "host.log");
+    const std::string saved = readFile(other / "Vellanor.ini");
+    EXPECT_NE(saved.find("bakeMatrices=1\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("normals=0\r\n"), std::string::npos) << saved;
+}
+
+TEST_F(HostRoad, DocumentsInOneFolderReferToCopiesOfTheirOwnPictures)
+{
+    fs::copy(fs::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", folder / "drive", fs::copy_options::recursive);
+    const std::string drive = "VELLANOR_DRIVE_ROOT='" + (folder / "drive").string() + "' ";
+    // The pictures each example's textures name, on drive C.
+    const std::map<std::string, std::vector<std::string>> pictures = {
+        {"materials", {"maps/wood.jpg"}},
+        {"same-file-names", {"maps/a/wood.jpg", "maps/b/wood.jpg"}},
+        {"directx-material", {"shaders/textures/glow.png", "maps/a/wood.png", "maps/b/wood.png"}},
+    };
+    for (const char* example : {"materials", "same-file-names", "directx-material"}) {
+        SCOPED_TRACE(example);
+        const fs::path scene = fs::path(VELLANOR_SOURCE_DIR) / "examples" / (std::string(example) + ".json");
+        const std::string document = std::string(example) + ".dae";
+        ASSERT_EQ(host("export '" + scene.string() + "' " + document + " --silent", drive), 0)
+            << readFile(folder / "host.log");
+        // The documents lie beside each other, so their copies share one image folder.
+        const std::string text = readFile(folder / document);
+        const std::regex image("<image id=\"[^\"]+\"[^>]*>\\s*<init_from>file://([^<]+)</init_from>");
+        std::vector<std::string> copied;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), image); it != std::sregex_iterator(); ++it) {
+            const fs::path copy = (*it)[1].str();
+            EXPECT_EQ(copy.parent_path(), folder / "images");
+            copied.push_back(readFile(copy));
+        }
+        std::vector<std::string> own;
+        for (const std::string& picture : pictures.at(example))
+            own.push_back(readFile(folder / "drive" / picture));
+        std::sort(copied.begin(), copied.end());
+        std::sort(own.begin(), own.end());
+        EXPECT_TRUE(copied == own) << "the copies hold other pictures than the scene's own";
+    }
+}
+
+}  // namespace
