@@ -202,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OtherToolsImport,
                              return name;
                          });
 
-// A document opened as ./a.dae whose other document refers back to a.dae: each node and
-// mesh comes once.
+// A document opened as ./a.dae whose other document refers back to it by another
+// spelling: each node and mesh comes once.
 class OneDocumentOneIdentity : public OtherToolsImport {};
 
 TEST_P(OneDocumentOneIdentity, IsImportedOnce)
@@ -221,8 +221,10 @@ TEST_P(OneDocumentOneIdentity, IsImportedOnce)
 <scene><instance_visual_scene url="#scene"/></scene>
 </COLLADA>
 )";
+    // b names a by its absolute file URI, as some tools write references.
+    const std::string aUri = "file://" + (folder / "a.dae").string();
     const std::string b = root(version) + R"(<library_nodes>
-  <node id="Shared" name="Shared"><instance_geometry url="a.dae#tri"/></node>
+  <node id="Shared" name="Shared"><instance_geometry url=")" + aUri + R"(#tri"/></node>
 </library_nodes>
 </COLLADA>
 )";
