@@ -97,7 +97,11 @@ std::string DocumentLoader::tableKey(const Orvane::URI& uri) const {
             authority.clear();
         }
         if (authority.empty() && (path.empty() || path[0] != '/')) {
-            path = Orvane::URI(mWorkingFolder, "./" + path).getPath();
+            if (path != mLastRelativePath || mLastResolvedPath.empty()) {
+                mLastRelativePath = path;
+                mLastResolvedPath = Orvane::URI(mWorkingFolder, "./" + path).getPath();
+            }
+            path = mLastResolvedPath;
         }
     }
     return Orvane::URI::assemble(scheme, authority, path, uri.getQuery(), uri.getFragment());
@@ -120,6 +124,7 @@ bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_
     }
     SaxParserErrorHandler errorAdapter(mErrorHandler);
     mWorkingFolder = workingFolderUri();
+    mLastResolvedPath.clear();
     // Documents queued by an earlier load that failed are not read any more.
     mCurrentFileId = mNextFileId;
     registerDocument(uri);

@@ -175,6 +175,9 @@ private:
     uint32_t mCurrentFileId = 0;
     // The working folder of the load in progress, as a "file" URI ending in "/".
     Orvane::URI mWorkingFolder;
+    // The last relative path resolved against it: every id of a document asks for the same.
+    mutable std::string mLastRelativePath;
+    mutable std::string mLastResolvedPath;
     MaterialSymbolTable mMaterialSymbols;
     IErrorHandler* mErrorHandler;
     uint32_t mTextureMapCounter = 0;
