@@ -280,6 +280,9 @@ const AttributeField* fieldOf(const AttributeTable& table, uint32_t hash) {
 // declaration on the element itself or in an enclosing scope. Other tools write
 // xsi:schemaLocation (under any prefix); the schema allows such attributes everywhere.
 bool isSchemaInstanceAttribute(const SchemaParserDispatcher& parser, const char** attributes, const char* name) {
+    if (std::strchr(name, ':') == nullptr) {
+        return false;
+    }
     const SplitElementHash split = splitElementHash(name);
     if (split.prefixHash == 0 || split.prefixHash == kXmlnsHash) {
         return false;
