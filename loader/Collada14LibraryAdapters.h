@@ -48,6 +48,20 @@ public:
     bool end_newparam____common_newparam_type() override { return mLoader.end_newparam_common(); }
     bool begin_surface____fx_surface_common(MORRASK_ATTRIBUTES14(surface____fx_surface_common) attributes) override;
     bool end_surface____fx_surface_common() override { return mLoader.end_surface(); }
+    bool begin_image(MORRASK_ATTRIBUTES14(image) attributes) override;
+    bool end_image() override { return mLoader.images().end_image(); }
+    bool begin_init_from____anyURI(MORRASK_ATTRIBUTES14(init_from____anyURI)) override {
+        return mLoader.images().begin_init_from();
+    }
+    bool data_init_from____anyURI(Orvane::URI value) override {
+        return mLoader.images().data_init_from(Orvane::URI(value));
+    }
+    bool begin_fx_surface_init_planar_common____all(
+        MORRASK_ATTRIBUTES14(fx_surface_init_planar_common____all) attributes) override;
+    bool begin_fx_surface_init_cube_common____all(
+        MORRASK_ATTRIBUTES14(fx_surface_init_cube_common____all) attributes) override;
+    bool begin_fx_surface_init_volume_common____all(
+        MORRASK_ATTRIBUTES14(fx_surface_init_volume_common____all) attributes) override;
     bool end_init_from____fx_surface_init_from_common() override { return mLoader.end_init_from(); }
     bool data_init_from____fx_surface_init_from_common(const char* text, uint64_t length) override {
         return mLoader.data_init_from(text, length);

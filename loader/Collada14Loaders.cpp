@@ -145,6 +145,25 @@ bool Collada14EffectsAdapter::begin_newparam____common_newparam_type(
     return mLoader.begin_newparam_common(sidRecord(attributes));
 }
 
+bool Collada14EffectsAdapter::begin_image(MORRASK_ATTRIBUTES14(image) attributes) {
+    return mLoader.images().begin_image(imageRecord(attributes));
+}
+
+bool Collada14EffectsAdapter::begin_fx_surface_init_planar_common____all(
+    MORRASK_ATTRIBUTES14(fx_surface_init_planar_common____all) attributes) {
+    return mLoader.begin_surface_init_all(attributes != nullptr ? attributes->ref : nullptr);
+}
+
+bool Collada14EffectsAdapter::begin_fx_surface_init_cube_common____all(
+    MORRASK_ATTRIBUTES14(fx_surface_init_cube_common____all) attributes) {
+    return mLoader.begin_surface_init_all(attributes != nullptr ? attributes->ref : nullptr);
+}
+
+bool Collada14EffectsAdapter::begin_fx_surface_init_volume_common____all(
+    MORRASK_ATTRIBUTES14(fx_surface_init_volume_common____all) attributes) {
+    return mLoader.begin_surface_init_all(attributes != nullptr ? attributes->ref : nullptr);
+}
+
 bool Collada14EffectsAdapter::begin_surface____fx_surface_common(
     MORRASK_ATTRIBUTES14(surface____fx_surface_common) attributes) {
     SurfaceAttributes record;

@@ -2,6 +2,9 @@
 
 #include "loader/DocumentProcessor.h"
 
+#include "host/win/WinUser.h"
+
+#include <cctype>
 #include <limits>
 
 namespace Morrask {
@@ -54,8 +57,58 @@ bool DocumentLoader::loadDocument(const std::string& fileName, Daskel::IWriter* 
     return load(Orvane::URI(Orvane::URI::nativePathToUri(fileName)), nullptr, 0, false, writer);
 }
 
+namespace {
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+Orvane::URI workingFolderUri() {
+    const DWORD size = GetCurrentDirectoryA(0, nullptr);
+    std::string folder(size, '\0');
+    if (size == 0 || GetCurrentDirectoryA(size, folder.data()) == 0) {
+        return Orvane::URI("file:///");
+    }
+    folder.resize(std::char_traits<char>::length(folder.c_str()));
+    std::string path = Orvane::URI::addTrailingSlash(Orvane::URI::nativePathToUri(folder));
+    if (path.empty() || path[0] != '/') {
+        path.insert(path.begin(), '/');
+    }
+    return Orvane::URI("file://" + path);
+}
+
+}  // namespace
+
+std::string DocumentLoader::tableKey(const Orvane::URI& uri) const {
+    std::string scheme = lowerCase(uri.getScheme());
+    std::string authority = uri.getAuthority();
+    std::string path = uri.getPath();
+    if (scheme.empty() && (authority.empty() && path.empty())) {
+        return uri.getURIString();
+    }
+    if (scheme.empty()) {
+        scheme = Orvane::URI::SCHEME_FILE;
+    }
+    if (scheme == Orvane::URI::SCHEME_FILE) {
+        if (lowerCase(authority) == "localhost") {
+            authority.clear();
+        }
+        if (authority.empty() && (path.empty() || path[0] != '/')) {
+            if (path != mLastRelativePath || mLastResolvedPath.empty()) {
+                mLastRelativePath = path;
+                mLastResolvedPath = Orvane::URI(mWorkingFolder, "./" + path).getPath();
+            }
+            path = mLastResolvedPath;
+        }
+    }
+    return Orvane::URI::assemble(scheme, authority, path, uri.getQuery(), uri.getFragment());
+}
+
 void DocumentLoader::registerDocument(const Orvane::URI& uri) {
-    mFileIds[uri.getURIString()] = mNextFileId;
+    mFileIds[tableKey(uri)] = mNextFileId;
     mFileUris[mNextFileId] = uri;
     ++mNextFileId;
 }
@@ -70,6 +123,8 @@ bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_
         writer->start();
     }
     SaxParserErrorHandler errorAdapter(mErrorHandler);
+    mWorkingFolder = workingFolderUri();
+    mLastResolvedPath.clear();
     // Documents queued by an earlier load that failed are not read any more.
     mCurrentFileId = mNextFileId;
     registerDocument(uri);
@@ -106,18 +161,19 @@ bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_
 }
 
 Daskel::UniqueId DocumentLoader::getUniqueId(const Orvane::URI& uri, Daskel::ClassId classId) {
-    const auto it = mUriIds.find(uri.getURIString());
+    std::string key = tableKey(uri);
+    const auto it = mUriIds.find(key);
     if (it != mUriIds.end()) {
         return it->second;
     }
     const uint64_t objectId = mObjectIds.nextObjectId(classId);
     const Daskel::UniqueId uniqueId(classId, objectId, getFileId(uri));
-    mUriIds.emplace(uri.getURIString(), uniqueId);
+    mUriIds.emplace(std::move(key), uniqueId);
     return uniqueId;
 }
 
 Daskel::UniqueId DocumentLoader::findUniqueId(const Orvane::URI& uri) const {
-    const auto it = mUriIds.find(uri.getURIString());
+    const auto it = mUriIds.find(tableKey(uri));
     return it != mUriIds.end() ? it->second : Daskel::UniqueId::INVALID;
 }
 
@@ -133,7 +189,7 @@ uint32_t DocumentLoader::getFileId(const Orvane::URI& uri) {
     if (!uri.getFragment().empty()) {
         document.set(uri.getScheme(), uri.getAuthority(), uri.getPath(), uri.getQuery(), std::string());
     }
-    const auto it = mFileIds.find(document.getURIString());
+    const auto it = mFileIds.find(tableKey(document));
     if (it != mFileIds.end()) {
         return it->second;
     }

@@ -160,6 +160,9 @@ private:
     bool load(const Orvane::URI& uri, const char* buffer, std::size_t length, bool fromBuffer,
               Daskel::IWriter* writer);
     void registerDocument(const Orvane::URI& uri);
+    // The text the tables key a URI by: resolved against the working folder, normalised
+    // and absolute, so that every spelling of one file names one document.
+    std::string tableKey(const Orvane::URI& uri) const;
 
     int32_t mColladaVersion = 0;
     Daskel::ObjectIdCounter mObjectIds;
@@ -170,6 +173,11 @@ private:
     std::map<uint32_t, Orvane::URI> mFileUris;
     uint32_t mNextFileId = 0;
     uint32_t mCurrentFileId = 0;
+    // The working folder of the load in progress, as a "file" URI ending in "/".
+    Orvane::URI mWorkingFolder;
+    // The last relative path resolved against it: every id of a document asks for the same.
+    mutable std::string mLastRelativePath;
+    mutable std::string mLastResolvedPath;
     MaterialSymbolTable mMaterialSymbols;
     IErrorHandler* mErrorHandler;
     uint32_t mTextureMapCounter = 0;

@@ -320,7 +320,8 @@ bool LibraryMaterialsLoader::end_library_materials() {
 
 // ---- Effects
 
-LibraryEffectsLoader::LibraryEffectsLoader(IFilePartLoader* caller) : PartLoaderBase(caller) {}
+LibraryEffectsLoader::LibraryEffectsLoader(IFilePartLoader* caller)
+    : PartLoaderBase(caller), mImages(std::make_unique<LibraryImagesLoader>(this)) {}
 
 // An effect still open (the parse stopped inside it) leaves nothing addressable.
 LibraryEffectsLoader::~LibraryEffectsLoader() {
@@ -417,6 +418,13 @@ bool LibraryEffectsLoader::data_init_from(const char* text, uint64_t length) {
 
 bool LibraryEffectsLoader::end_init_from() {
     mSurfaceImage = getUniqueIdById(mInitFromText.c_str(), Daskel::ClassIds::IMAGE);
+    return true;
+}
+
+bool LibraryEffectsLoader::begin_surface_init_all(const char* ref) {
+    if (ref != nullptr) {
+        mSurfaceImage = getUniqueIdById(ref, Daskel::ClassIds::IMAGE);
+    }
     return true;
 }
 

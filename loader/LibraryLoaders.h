@@ -144,6 +144,8 @@ public:
     bool end_surface();
     bool end_init_from();
     bool data_init_from(const char* text, uint64_t length);
+    // init_planar, init_cube or init_volume naming one image for all of the surface.
+    bool begin_surface_init_all(const char* ref);
     bool begin_sampler2D();
     bool end_sampler2D();
     bool data_minfilter(uint32_t value);
@@ -166,6 +168,9 @@ public:
     bool begin_instance_image(const InstanceAttributes& attributes);
     bool end_library_effects();
 
+    // Images declared inside an effect or its profile are read as library images are.
+    LibraryImagesLoader& images() { return *mImages; }
+
 private:
     struct SurfaceRecord {
         uint32_t type = 0;
@@ -185,6 +190,7 @@ private:
     void resolveTransparency();
     void clearTransparencyInputs();
 
+    std::unique_ptr<LibraryImagesLoader> mImages;
     std::unique_ptr<Daskel::Effect> mEffect;
     SidTreeNode* mEffectNode = nullptr;
     Daskel::EffectCommon* mCommon = nullptr;

@@ -20,6 +20,45 @@ constexpr std::array<const char*, 23> SEMANTIC_NAMES = {
     "VERTEX",        "WEIGHT",
 };
 
+// Where x, y and z lie within one accessor element of a positions source.
+struct PositionLayout {
+    bool valid = false;
+    uint64_t x = 0;
+    uint64_t y = 1;
+    bool hasZ = true;
+    uint64_t z = 2;
+};
+
+// Params named X, Y (and Z) wherever they stand, else the first three values of each
+// element; a missing Z reads as 0. Fewer than two coordinates give no layout.
+PositionLayout positionLayout(const SourceBase& source) {
+    PositionLayout layout;
+    const uint64_t stride = source.stride;
+    if (stride < 2 || stride > (uint64_t{1} << 31)) {
+        return layout;
+    }
+    auto slotOf = [&source, stride](const char* name, uint64_t& slot) {
+        for (std::size_t i = 0; i < source.params.size() && i < stride; ++i) {
+            const std::string& param = source.params[i].first;
+            if (param.size() == 1 && std::toupper(static_cast<unsigned char>(param[0])) == name[0]) {
+                slot = i;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (slotOf("X", layout.x) && slotOf("Y", layout.y)) {
+        layout.hasZ = slotOf("Z", layout.z);
+    } else {
+        layout.x = 0;
+        layout.y = 1;
+        layout.z = 2;
+        layout.hasZ = stride >= 3;
+    }
+    layout.valid = true;
+    return layout;
+}
+
 }  // namespace
 
 SemanticKind semanticFromName(const char* name) {
@@ -78,6 +117,8 @@ bool DataSourceLoader::begin_accessor(const AccessorAttributes& attributes) {
         // Taken as a signed 32-bit value and widened.
         mCurrentSource->stride =
             static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(attributes.stride))));
+        mCurrentSource->accessorCount = attributes.count;
+        mCurrentSource->accessorOffset = attributes.offset;
     }
     return true;
 }
@@ -307,6 +348,10 @@ bool MeshGeometryLoader::begin_primitive(int32_t kind, const PrimitiveAttributes
 void MeshGeometryLoader::importSource(const OffsetInput& input, SourceBase& source) {
     const SemanticKind semantic = input.semantic;
     const auto dataType = source.getDataType();
+    if (semantic == SEMANTIC_POSITION && dataType == SourceBase::DATA_TYPE_FLOAT) {
+        importPositions(source);
+        return;
+    }
     if (semantic == SEMANTIC_POSITION || semantic == SEMANTIC_NORMAL) {
         Daskel::MeshVertexData& target = semantic == SEMANTIC_POSITION ? mMesh->positions : mMesh->normals;
         if (dataType != SourceBase::DATA_TYPE_FLOAT) {
@@ -369,6 +414,52 @@ void MeshGeometryLoader::importSource(const OffsetInput& input, SourceBase& sour
     source.markLoadedFor(semantic);
 }
 
+// The mesh keeps three coordinates per position, whatever layout the accessor gives them.
+void MeshGeometryLoader::importPositions(SourceBase& source) {
+    source.markLoadedFor(SEMANTIC_POSITION);
+    const PositionLayout layout = positionLayout(source);
+    if (!layout.valid) {
+        mSkipped = true;
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          "The positions source " + source.id + " of mesh " + mMesh->originalId +
+                              " gives no two or three coordinates per vertex: the mesh is skipped.",
+                          0);
+        return;
+    }
+    Daskel::MeshVertexData& target = mMesh->positions;
+    auto& values = static_cast<FloatSource&>(source).values;
+    source.firstValueIndex = target.getValuesCount();
+    if (source.stride == 3 && source.accessorOffset == 0 && layout.x == 0 && layout.y == 1 && layout.hasZ &&
+        layout.z == 2) {
+        if (target.getValuesCount() == 0) {
+            moveSourceValues(source, target);
+        } else {
+            target.Daskel::FloatOrDoubleArray::appendValues(values.getData(), values.getCount());
+        }
+        return;
+    }
+    // Only whole elements that lie inside the array are read.
+    const uint64_t size = values.getCount();
+    const uint64_t last = std::max({layout.x, layout.y, layout.hasZ ? layout.z : 0});
+    const uint64_t offset = source.accessorOffset;
+    uint64_t count = 0;
+    if (offset < size && last < size - offset) {
+        count = std::min(source.accessorCount, (size - offset - last - 1) / source.stride + 1);
+    }
+    std::vector<float> packed;
+    packed.reserve(static_cast<std::size_t>(count * 3));
+    const float* data = values.getData();
+    for (uint64_t i = 0; i < count; ++i) {
+        const float* element = data + offset + i * source.stride;
+        packed.push_back(element[layout.x]);
+        packed.push_back(element[layout.y]);
+        packed.push_back(layout.hasZ ? element[layout.z] : 0.0f);
+    }
+    if (!packed.empty()) {
+        target.Daskel::FloatOrDoubleArray::appendValues(packed.data(), packed.size());
+    }
+}
+
 void MeshGeometryLoader::importSources() {
     for (const auto& input : mPrimitiveInputs.inputs()) {
         switch (input->semantic) {
@@ -416,12 +507,10 @@ void MeshGeometryLoader::setUpDistribution() {
                source == nullptr) {
         handleLoaderError(ERROR_DATA_NOT_VALID, "Positions sourceBase is null.", 1);
     } else {
-        if (source->stride != 3) {
-            handleLoaderError(ERROR_DATA_NOT_VALID, "Positios stride is not three.", 1);
-        }
-        // A source without a usable stride gives no index base: its input is skipped.
-        if (source->stride != 0) {
-            mPositions = Entry{true, position->offset, source->firstValueIndex / source->stride};
+        // Positions are held three to a vertex once imported; a source that gives none was
+        // reported when it was imported, and its mesh is skipped.
+        if (positionLayout(*source).valid) {
+            mPositions = Entry{true, position->offset, source->firstValueIndex / 3};
         }
     }
     Entry* entries[3] = {&mNormals, &mTangents, &mBinormals};

@@ -64,6 +64,9 @@ public:
 
     std::string id;
     uint64_t stride = 0;
+    // The accessor's element count and the index of its first value.
+    uint64_t accessorCount = 0;
+    uint64_t accessorOffset = 0;
     uint64_t firstValueIndex = 0;
     std::vector<SemanticKind> loadedSemantics;
     std::vector<std::pair<std::string, std::string>> params;
@@ -162,7 +165,8 @@ public:
     bool end_h();
     bool data_h(const uint64_t* values, uint64_t count);
 
-    Daskel::Mesh* getMesh() const { return mMesh.get(); }
+    // Null when the mesh is skipped (its positions cannot be read).
+    Daskel::Mesh* getMesh() const { return mSkipped ? nullptr : mMesh.get(); }
 
     enum PrimitiveKind : int32_t {
         KIND_NONE = 0,
@@ -193,6 +197,7 @@ private:
     Daskel::MeshPrimitive* createPrimitive(int32_t kind, const char* material);
     void importSources();
     void importSource(const OffsetInput& input, SourceBase& source);
+    void importPositions(SourceBase& source);
     void setUpDistribution();
     void distribute(const uint64_t* values, uint64_t count);
     void closeGroup(uint64_t minimumVertices, uint64_t faceReduction);
@@ -226,6 +231,7 @@ private:
     bool mLinesHasMaterial = false;
     uint64_t mLinesCount = 0;
     uint64_t mReserveCount = 0;
+    bool mSkipped = false;
 };
 
 class SplineGeometryLoader : public DataSourceLoader {

@@ -134,21 +134,35 @@ TEST(MeshLoader, MissingPositionsAreReported) {
     EXPECT_TRUE(mesh.primitives[0].positions.empty());
 }
 
+// Positions without accessor give no coordinates: their mesh is skipped; a uv source
+// without usable stride only loses its texture coordinates.
 TEST(MeshLoader, SourcesWithoutAccessorAreSkippedAfterTheReport) {
     RecordingErrors errors;
-    const GeometryCopy mesh = loadMesh(document14(R"(<library_geometries><geometry id="g"><mesh>
+    Morrask::DocumentLoader loader(&errors);
+    RecordingWriter writer;
+    EXPECT_TRUE(loadText(loader, writer, document14(R"(<library_geometries><geometry id="g"><mesh>
   <source id="pos"><float_array id="pos-a" count="9">0 0 0 1 0 0 1 1 0</float_array></source>
+  <vertices id="v"><input semantic="POSITION" source="#pos"/></vertices>
+  <triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 2</p></triangles>
+</mesh></geometry>
+<geometry id="h"><mesh>
+  <source id="hpos"><float_array id="hpos-a" count="9">0 0 0 1 0 0 1 1 0</float_array>
+    <technique_common><accessor source="#hpos-a" count="3" stride="3"/></technique_common></source>
   <source id="uv"><float_array id="uv-a" count="2">0 0</float_array>
     <technique_common><accessor source="#uv-a" count="1" stride="4294967296"/></technique_common></source>
-  <vertices id="v"><input semantic="POSITION" source="#pos"/></vertices>
-  <triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/>
+  <vertices id="hv"><input semantic="POSITION" source="#hpos"/></vertices>
+  <triangles count="1"><input semantic="VERTEX" source="#hv" offset="0"/>
     <input semantic="TEXCOORD" source="#uv" offset="0"/><p>0 1 2</p></triangles>
-</mesh></geometry></library_geometries>)"),
-                                       &errors);
+</mesh></geometry></library_geometries>)")));
     ASSERT_EQ(errors.errors.size(), 1u);
-    EXPECT_NE(errors.errors[0].message.find("Positios stride is not three."), std::string::npos);
+    EXPECT_EQ(errors.errors[0].severity, 0);
+    EXPECT_NE(errors.errors[0].message.find("The positions source pos of mesh g gives no two or three coordinates"),
+              std::string::npos);
+    ASSERT_EQ(writer.geometries.size(), 1u);
+    const GeometryCopy& mesh = writer.geometries[0];
+    EXPECT_EQ(mesh.originalId, "h");
     ASSERT_EQ(mesh.primitives.size(), 1u);
-    EXPECT_TRUE(mesh.primitives[0].positions.empty());
+    EXPECT_EQ(mesh.primitives[0].positions, (std::vector<uint32_t>{0, 1, 2}));
     EXPECT_TRUE(mesh.primitives[0].uvs.empty());
     EXPECT_EQ(mesh.positions.size(), 9u);
 }

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr uint32_t kXmlnsHash = elementHash("xmlns");
+constexpr uint32_t kSchemaInstanceHash = elementHash("http://www.w3.org/2001/XMLSchema-instance");
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -275,8 +276,35 @@ const AttributeField* fieldOf(const AttributeTable& table, uint32_t hash) {
     return nullptr;
 }
 
-bool skipped(const AttributeTable& table, const char* name) {
-    return table.skipNamespaceDeclarations && isNamespaceDeclaration(name, table.prefixIsLastSegment);
+// True for a prefixed name whose prefix is bound to the schema-instance namespace, by a
+// declaration on the element itself or in an enclosing scope. Other tools write
+// xsi:schemaLocation (under any prefix); the schema allows such attributes everywhere.
+bool isSchemaInstanceAttribute(const SchemaParserDispatcher& parser, const char** attributes, const char* name) {
+    if (std::strchr(name, ':') == nullptr) {
+        return false;
+    }
+    const SplitElementHash split = splitElementHash(name);
+    if (split.prefixHash == 0 || split.prefixHash == kXmlnsHash) {
+        return false;
+    }
+    for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
+        const SplitElementHash declared = splitElementHash(pair[0]);
+        if (declared.prefixHash == kXmlnsHash && declared.localHash == split.prefixHash) {
+            return elementHash(pair[1] != nullptr ? pair[1] : "") == kSchemaInstanceHash;
+        }
+    }
+    if (parser.namespaceScopes.empty()) {
+        return false;
+    }
+    const auto& prefixes = parser.namespaceScopes.back().prefixNamespaces;
+    const auto it = prefixes.find(split.prefixHash);
+    return it != prefixes.end() && it->second == kSchemaInstanceHash;
+}
+
+bool skipped(const SchemaParserDispatcher& parser, const char** attributes, const AttributeTable& table,
+             const char* name) {
+    return (table.skipNamespaceDeclarations && isNamespaceDeclaration(name, table.prefixIsLastSegment)) ||
+           isSchemaInstanceAttribute(parser, attributes, name);
 }
 
 // The block of the undeclared attributes, taken at once at its full size before any list
@@ -285,7 +313,7 @@ bool reserveUnknown(SchemaParserDispatcher& parser, const char** attributes, con
                     ParserArray<const char*>& unknown) {
     std::size_t count = 0;
     for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
-        if (!skipped(table, pair[0]) && fieldOf(table, elementHash(pair[0])) == nullptr) {
+        if (!skipped(parser, attributes, table, pair[0]) && fieldOf(table, elementHash(pair[0])) == nullptr) {
             count += 2;
         }
     }
@@ -321,7 +349,7 @@ bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes
     for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
         const char* name = pair[0];
         const char* value = pair[1] != nullptr ? pair[1] : "";
-        if (skipped(table, name)) {
+        if (skipped(parser, attributes, table, name)) {
             continue;
         }
         const uint32_t hash = elementHash(name);

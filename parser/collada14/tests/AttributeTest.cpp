@@ -46,6 +46,11 @@ TEST(RootAttributes, VersionBaseAndNamespaceDeclarations) {
         {"xmlns=\"N\" version=\"1.4.1\" xml:base=\"\"", {}, 1, 1},
         {"xmlns=\"N\" version=\"1.4.1\" xml:base=\"file:///models/\"", {}, 1, 1},
         {"xmlns=\"N\" foo=\"bar\" version=\"1.4.1\"", {ERROR_UNKNOWN_ATTRIBUTE}, 1, 0},
+        // Schema-instance attributes, under any prefix, are skipped as the declarations are.
+        {"xmlns=\"N\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"urn:a a.xsd\" "
+         "version=\"1.4.1\"", {}, 1, 0},
+        {"xmlns=\"N\" s:noNamespaceSchemaLocation=\"a.xsd\" xmlns:s=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         "version=\"1.4.1\"", {}, 1, 0},
     };
     for (const RootCase& c : cases) {
         SCOPED_TRACE(c.attributes);
