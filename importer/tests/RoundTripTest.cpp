@@ -7,6 +7,8 @@
 
 #include <regex>
 
+#include <sys/wait.h>
+
 #include "host/sdk/Scene.h"
 #include "host/sdk/SceneFile.h"
 #include "host/win/FileSystemMap.h"
@@ -312,13 +314,15 @@ TEST_P(RoundTrip, ExportedSceneImportsBack)
 // Documents of importer/tests/data imported through the host program.
 class DocumentImport : public HostProgramTest {
 protected:
-    // Imports a document into an empty scene in metres; the dump's text.
-    std::string import(const std::string& document)
+    // Imports a document into an empty scene in metres; the dump's text. A document whose import logs an
+    // error makes the host program report failure.
+    std::string import(const std::string& document, int status = 0)
     {
         std::ofstream(folder / "empty.json")
             << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
         const fs::path source = fs::path(VELLANOR_SOURCE_DIR) / "importer/tests/data" / document;
-        EXPECT_EQ(host("import '" + source.string() + "' --scene empty.json --dump imported.json"), 0)
+        EXPECT_EQ(WEXITSTATUS(host("import '" + source.string() + "' --scene empty.json --dump imported.json")),
+                  status)
             << readFile(folder / "host.log");
         return readFile(folder / "imported.json");
     }
@@ -332,10 +336,14 @@ TEST_P(DocumentImport, MeshesAndNodesGiveTheGoldenScene)
 }
 
 // Indices past every count, a huge count, cyclic instance nodes and unsorted
-// material bindings: the import ends with what is sound.
+// material bindings: the import ends with what is sound, face by face.
 TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
 {
-    const std::string dump = import("hostile.dae");
+    // The faces with indices past their counts are dropped (the triangle and the strip's second one), and
+    // the log says so.
+    const std::string dump = import("hostile.dae", 1);
+    EXPECT_NE(readFile(folder / "host.log").find("Mesh \"bad\": 2 face(s) dropped"), std::string::npos)
+        << readFile(folder / "host.log");
     Scene imported;
     ScopedCurrentScene current(imported);
     ASSERT_NO_THROW(loadSceneText(dump, "imported.json", imported));
@@ -343,10 +351,52 @@ TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
     ASSERT_NE(loop, nullptr);
     auto* object = dynamic_cast<TriObject*>(loop->GetObjectRef());
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(object->GetMesh().getNumFaces(), 1);
+    // The strip's first triangle and the fan.
+    EXPECT_EQ(object->GetMesh().getNumFaces(), 2);
     auto* multi = dynamic_cast<MultiMtl*>(loop->GetMtl());
     ASSERT_NE(multi, nullptr);
     EXPECT_EQ(multi->NumSubMtls(), 4);
+}
+
+// Files that hold no document to import: the host program reports the failure
+// with the file's name and the loader's reason, and the scene stays empty.
+TEST_P(DocumentImport, UnreadableFilesAreReportedAsFailures)
+{
+    const std::string document =
+        R"(<?xml version="1.0" encoding="utf-8"?><COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema")"
+        R"( version="1.4.1"><asset><created>2026-01-01T00:00:00Z</created><modified>2026-01-01T00:00:00Z</modified>)"
+        R"(</asset><library_visual_scenes><visual_scene id="s"><node id="n" name="n"/></visual_scene>)"
+        R"(</library_visual_scenes><scene><instance_visual_scene url="#s"/></scene></COLLADA>)";
+    struct Case {
+        const char* file;
+        std::string content;  // none: the file does not exist
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing.dae", "", "ERROR_COULD_NOT_OPEN_FILE"},
+        {"cut.dae", document.substr(0, document.size() / 2), ""},
+        {"text.dae", "These are notes, not a document.\n", ""},
+        {"page.dae", "<html><head><title>Not found</title></head><body><p>404</p></body></html>", "not COLLADA"},
+        {"foreign.dae", R"(<COLLADA xmlns="http://example.org/other"><asset/></COLLADA>)", "namespace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!c.content.empty())
+            std::ofstream(folder / c.file) << c.content;
+        std::ofstream(folder / "host.log", std::ios::trunc);
+        EXPECT_EQ(WEXITSTATUS(host(std::string("import ") + c.file + " --dump imported.json")), 1);
+        const std::string log = readFile(folder / "host.log");
+        EXPECT_NE(log.find(std::string("Could not import ") + c.file + ": "), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_NE(log.find("the import reported failure"), std::string::npos) << log;
+        Scene imported;
+        ScopedCurrentScene current(imported);
+        loadSceneFile((folder / "imported.json").string(), imported);
+        EXPECT_EQ(imported.root()->NumberOfChildren(), 0);
+    }
+    // The whole document imports.
+    std::ofstream(folder / "whole.dae") << document;
+    EXPECT_EQ(host("import whole.dae --dump imported.json"), 0) << readFile(folder / "host.log");
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, DocumentImport, ::testing::Values("document"));
