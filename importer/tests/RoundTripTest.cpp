@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,6 +132,13 @@ void expectSameLight(LightObject* a, LightObject* b)
     };
     ASSERT_EQ(kind(a), kind(b));
     expectNear(Color(a->GetRGBColor(0)), Color(b->GetRGBColor(0)), "colour");
+    // An animated colour comes back with its keys: frames 0 to 30, the keys landing on whole ticks.
+    for (TimeValue t : {1200, 2400, 4800}) {
+        const Point3 before = a->GetRGBColor(t);
+        const Point3 after = b->GetRGBColor(t);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(before[c], after[c], 1e-2f) << "colour at " << t;
+    }
     auto* ga = dynamic_cast<GenLight*>(a);
     auto* gb = dynamic_cast<GenLight*>(b);
     if (!ga || !gb)
@@ -308,6 +316,98 @@ TEST_P(RoundTrip, ExportedSceneImportsBack)
             expectSameCamera(camera, backCamera);
         }
         expectSameMaterial(node->GetMtl(), back->GetMtl(), folder);
+    }
+}
+
+// What a document holds, as compared across an export, an import and a second export.
+struct DocumentContents {
+    std::multiset<std::string> nodeNames;
+    std::map<std::string, int> elements;  // geometries, lights, cameras, controllers, materials, effects
+    long faces = 0;
+    // Channel targets without their member ("node-A/translation" for "node-A/translation.X").
+    std::set<std::string> targets;
+    std::set<std::string> cameraIds, lightIds, effectIds, commonEffectIds;
+};
+
+DocumentContents contentsOf(const std::string& document)
+{
+    DocumentContents c;
+    auto each = [&document](const std::string& pattern, auto visit) {
+        const std::regex expression(pattern);
+        for (auto it = std::sregex_iterator(document.begin(), document.end(), expression); it != std::sregex_iterator();
+             ++it)
+            visit(*it);
+    };
+    each("<node [^>]*name=\"([^\"]*)\"", [&](const std::smatch& m) { c.nodeNames.insert(m[1]); });
+    for (const char* element : {"geometry", "light", "camera", "controller", "material", "effect"})
+        each(std::string("<") + element + "[ >]", [&](const std::smatch&) { ++c.elements[element]; });
+    each("<(?:triangles|polylist|polygons)[^>]*count=\"([0-9]+)\"",
+         [&](const std::smatch& m) { c.faces += std::stol(m[1]); });
+    each("<channel [^>]*target=\"([^\"]*)\"", [&](const std::smatch& m) {
+        const std::string target = m[1];
+        const std::size_t slash = target.find('/');
+        const std::size_t dot = target.find('.', slash == std::string::npos ? 0 : slash);
+        c.targets.insert(target.substr(0, dot));
+    });
+    each("<camera id=\"([^\"]*)\"", [&](const std::smatch& m) { c.cameraIds.insert(m[1]); });
+    each("<light id=\"([^\"]*)\"", [&](const std::smatch& m) { c.lightIds.insert(m[1]); });
+    each("<effect id=\"([^\"]*)\"[^]*?</effect>", [&](const std::smatch& m) {
+        c.effectIds.insert(m[1]);
+        if (m.str().find("<profile_COMMON") != std::string::npos)
+            c.commonEffectIds.insert(m[1]);
+    });
+    return c;
+}
+
+// Exported, imported and exported again, a scene keeps its nodes' names, its
+// objects, faces and animated targets, but for what the import does not read:
+// camera animation, light animation other than the colour, CG-only effects
+// and an animated scale's axis. A node animated as a whole matrix comes back
+// animated by position, rotation and scale.
+TEST_P(RoundTrip, ExportingTheImportAgainKeepsNamesObjectsAndAnimatedTargets)
+{
+    ASSERT_TRUE(exportAndImport(GetParam()));
+    ASSERT_EQ(host("export imported.json again.dae --silent", "VELLANOR_DRIVE_ROOT='" + (folder / "drive").string() + "' "),
+              0)
+        << readFile(folder / "host.log");
+    const DocumentContents first = contentsOf(readFile(folder / "scene.dae"));
+    const DocumentContents second = contentsOf(readFile(folder / "again.dae"));
+
+    // The environment's ambient light comes back as a node of its own too.
+    std::set<std::string> names(second.nodeNames.begin(), second.nodeNames.end());
+    EXPECT_EQ(std::set<std::string>(first.nodeNames.begin(), first.nodeNames.end()), names);
+    EXPECT_EQ(first.elements, second.elements);
+    EXPECT_EQ(first.faces, second.faces);
+
+    auto element = [](const std::string& target) { return target.substr(0, target.find('/')); };
+    auto sid = [](const std::string& target) { return target.substr(target.find('/') + 1); };
+    auto scaleAxis = [&](const std::string& target) {
+        return sid(target) == "ScaleAxisRotation" || sid(target) == "InverseScaleAxisRotation";
+    };
+    std::set<std::string> matrixNodes;
+    for (const std::string& target : first.targets)
+        if (sid(target) == "matrix")
+            matrixNodes.insert(element(target));
+    for (const std::string& target : first.targets) {
+        SCOPED_TRACE(target);
+        const std::string id = element(target);
+        const bool notRead = first.cameraIds.contains(id) || (first.lightIds.contains(id) && sid(target) != "color") ||
+                             scaleAxis(target) || (first.effectIds.contains(id) && !first.commonEffectIds.contains(id));
+        if (notRead) {
+            EXPECT_FALSE(second.targets.contains(target));
+            continue;
+        }
+        if (matrixNodes.contains(id)) {
+            EXPECT_TRUE(std::any_of(second.targets.begin(), second.targets.end(),
+                                    [&](const std::string& t) { return element(t) == id; }));
+            continue;
+        }
+        EXPECT_TRUE(second.targets.contains(target));
+    }
+    for (const std::string& target : second.targets) {
+        if (!matrixNodes.contains(element(target))) {
+            EXPECT_TRUE(first.targets.contains(target)) << target;
+        }
     }
 }
 
