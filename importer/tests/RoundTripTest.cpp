@@ -444,6 +444,8 @@ TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
     const std::string dump = import("hostile.dae", 1);
     EXPECT_NE(readFile(folder / "host.log").find("Mesh \"bad\": 2 face(s) dropped"), std::string::npos)
         << readFile(folder / "host.log");
+    // A document read with errors is imported: the importer itself reports success.
+    EXPECT_EQ(readFile(folder / "host.log").find("the import reported failure"), std::string::npos);
     Scene imported;
     ScopedCurrentScene current(imported);
     ASSERT_NO_THROW(loadSceneText(dump, "imported.json", imported));
