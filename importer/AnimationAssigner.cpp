@@ -173,9 +173,7 @@ bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<D
         case Daskel::Transformation::ROTATE: {
             const auto& r = static_cast<const Daskel::Rotate&>(*t);
             int slot = -1;
-            if (state >= 11)
-                slot = -1;
-            else if (state < 5 && isAxis(r, 1, 0, 0))
+            if (state < 5 && isAxis(r, 1, 0, 0))
                 slot = 5;
             else if (state < 4 && isAxis(r, 0, 1, 0))
                 slot = 4;

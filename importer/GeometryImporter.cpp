@@ -7,6 +7,7 @@
 #include "host/sdk/Interface.h"
 #include "host/sdk/Objects.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -238,8 +239,9 @@ void GeometryImporter::checkPrimitives()
         const Primitive& p = *mesh.primitives[i];
         std::vector<bool>& kept = keptFaces[i];
         eachFace(p, [&](const std::vector<uint64_t>& at) { kept.push_back(faceInRange(p, at)); });
-        for (bool k : kept)
-            k ? ++keptCounts[i] : ++droppedFaces;
+        const auto keptHere = static_cast<uint64_t>(std::count(kept.begin(), kept.end(), true));
+        keptCounts[i] = keptHere;
+        droppedFaces += kept.size() - keptHere;
         usable[i] = keptCounts[i] > 0;
     }
 }
