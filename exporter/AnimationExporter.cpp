@@ -260,12 +260,13 @@ bool AnimationExporter::addAnimatedParameterValue(Control* controller, int type,
 }
 
 bool AnimationExporter::addAnimatedParameter(IParamBlock* block, int index, const std::string& id,
-                                             const std::string& sid, const ConversionFunctor* conversion)
+                                             const std::string& sid, const ConversionFunctor* conversion,
+                                             const std::string* parameterNames)
 {
     if (!block)
         return false;
-    return addAnimatedParameterValue(block->GetController(index), block->GetParameterType(index), id, sid, nullptr,
-                                     conversion);
+    return addAnimatedParameterValue(block->GetController(index), block->GetParameterType(index), id, sid,
+                                     parameterNames, conversion);
 }
 
 bool AnimationExporter::addAnimatedParameter2(IParamBlock2* block, int paramId, const std::string& id,

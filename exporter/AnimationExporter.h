@@ -122,7 +122,7 @@ public:
     bool addAnimatedTransformation(INode* node, const std::string& id);
     // A float, percentage or colour parameter of an index-based block.
     bool addAnimatedParameter(IParamBlock* block, int index, const std::string& id, const std::string& sid,
-                              const ConversionFunctor* conversion);
+                              const ConversionFunctor* conversion, const std::string* parameterNames = nullptr);
     // A float, percentage or colour parameter of a ParamID-based block.
     bool addAnimatedParameter2(IParamBlock2* block, int paramId, const std::string& id, const std::string& sid,
                                const std::string* parameterNames, const ConversionFunctor* conversion);

@@ -27,6 +27,8 @@ const ExtraParameter SKYLIGHT_PARAMETERS[] = {
 };
 
 constexpr int COLOR_PARAMETER = 0;
+// A colour's output parameters: named, so a reader can tell which component each value animates.
+const std::string COLOR_CHANNELS[] = {"R", "G", "B", "A"};
 constexpr int SPOT_DECAY_PARAMETER = 8;
 constexpr int OMNI_DECAY_PARAMETER = 11;
 constexpr int SHADOW_PROJECTION_PARAMETER = 14;
@@ -162,10 +164,11 @@ void LightExporter::writeLight(ExportNode& node)
     Color color;
     if (skylight) {
         animatedColor = mAnimations && mAnimations->addAnimatedParameter2(skyBlock, COLOR_PARAMETER, id, "color",
-                                                                          nullptr, nullptr);
+                                                                          COLOR_CHANNELS, nullptr);
         color = skyBlock->GetColor(COLOR_PARAMETER, 0, 0);
     } else {
-        animatedColor = mAnimations && mAnimations->addAnimatedParameter(block, COLOR_PARAMETER, id, "color", nullptr);
+        animatedColor =
+            mAnimations && mAnimations->addAnimatedParameter(block, COLOR_PARAMETER, id, "color", nullptr, COLOR_CHANNELS);
         color = block->GetColor(COLOR_PARAMETER, 0);
     }
     light->setColor(Wendric::Color(color.r, color.g, color.b, 1.0), animatedColor);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -88,10 +89,8 @@ bool AnimationAssigner::assignNodeAnimation(const Daskel::Node& node, INode* hos
     if (!animated)
         return true;
     Slots slots = {};
-    if (!collectTransformControllers(transformations, slots)) {
-        assignMatrixAnimation(node, hostNode);
+    if (!collectTransformControllers(transformations, slots) && assignMatrixAnimation(node, hostNode))
         return true;
-    }
     Control* transform = hostNode->GetTMController();
     if (transform == nullptr)
         return true;
@@ -146,6 +145,8 @@ bool AnimationAssigner::assignNodeAnimation(const Daskel::Node& node, INode* hos
 bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<Daskel::Transformation>& transformations,
                                                     Slots& slots)
 {
+    // A transformation out of the pattern keeps its static value; the others still give their channels.
+    bool fits = true;
     int state = -1;
     for (uint64_t i = 0; i < transformations.getCount(); ++i) {
         const Daskel::Transformation* t = transformations[i];
@@ -156,45 +157,45 @@ bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<D
             continue;
         switch (t->getTransformationType()) {
         case Daskel::Transformation::TRANSLATE:
-            if (state >= 2 || !collectVectorControllers(*list, 0, 1, 2, slots))
-                return false;
-            state = 2;
+        case Daskel::Transformation::SCALE: {
+            const bool translate = t->getTransformationType() == Daskel::Transformation::TRANSLATE;
+            const int first = translate ? 0 : 8;
+            Slots taken;
+            std::copy(std::begin(slots), std::end(slots), std::begin(taken));
+            if (state >= (translate ? 2 : 10) || !collectVectorControllers(*list, first, first + 1, first + 2, taken)) {
+                fits = false;
+                break;
+            }
+            std::copy(std::begin(taken), std::end(taken), std::begin(slots));
+            state = translate ? 2 : 10;
             break;
+        }
         case Daskel::Transformation::ROTATE: {
-            if (state >= 11)
-                return false;
             const auto& r = static_cast<const Daskel::Rotate&>(*t);
-            int slot;
+            int slot = -1;
             if (state < 5 && isAxis(r, 1, 0, 0))
                 slot = 5;
             else if (state < 4 && isAxis(r, 0, 1, 0))
                 slot = 4;
             else if (state < 3 && isAxis(r, 0, 0, 1))
                 slot = 3;
-            else
-                return false;
+            const uint64_t bindings = list->bindings.getCount();
+            if (slot < 0 || bindings > 1 || (bindings == 1 && list->bindings[0].animationClass != ANGLE)) {
+                fits = false;
+                break;
+            }
             state = slot;
-            if (list->bindings.getCount() > 1)
-                return false;
-            if (list->bindings.getCount() == 1) {
-                const Daskel::AnimationBinding& binding = list->bindings[0];
-                if (binding.animationClass != ANGLE)
-                    return false;
-                const auto* controllers = controllersOf(binding.animation);
+            if (bindings == 1) {
+                const auto* controllers = controllersOf(list->bindings[0].animation);
                 if (controllers && !controllers->empty())
                     slots[slot] = controllers->front();
             }
             break;
         }
-        case Daskel::Transformation::SCALE:
-            if (state >= 10 || !collectVectorControllers(*list, 8, 9, 10, slots))
-                return false;
-            state = 10;
-            break;
-        default: return false;
+        default: fits = false; break;
         }
     }
-    return true;
+    return fits;
 }
 
 bool AnimationAssigner::collectVectorControllers(const Daskel::AnimationList& list, int a, int b, int c, Slots& slots)
@@ -297,17 +298,36 @@ bool AnimationAssigner::assignRgbColorController(Animatable* target, int subAnim
 
 bool AnimationAssigner::assignColour(Animatable* target, int subAnim, const Daskel::AnimationList& list, bool withAlpha)
 {
-    auto* color = static_cast<Control*>(documentImporter->createHostObject(CTRL_POINT3_CLASS_ID, POINT3_XYZ_CLASS_ID));
-    if (color == nullptr)
-        return true;
     // What was collected before a binding of another class stopped the walk is used; alpha never is.
     ColorSlots slots = {};
     collectColorControllers(list, slots, withAlpha);
+    // Nothing to animate: the colour keeps its value.
+    if (!slots[0] && !slots[1] && !slots[2])
+        return true;
+    auto* color = static_cast<Control*>(documentImporter->createHostObject(CTRL_POINT3_CLASS_ID, POINT3_XYZ_CLASS_ID));
+    if (color == nullptr)
+        return true;
+    // Components without a curve keep the colour's value.
+    Point3 value;
+    if (staticColour(target, subAnim, value))
+        color->SetValue(0, &value);
     for (int i = 0; i < 3; ++i)
         if (slots[i])
             color->AssignController(slots[i], i);
     target->AssignController(color, subAnim);
     return true;
+}
+
+bool AnimationAssigner::staticColour(Animatable* target, int subAnim, Point3& value)
+{
+    Interval valid;
+    if (auto* block = dynamic_cast<IParamBlock*>(target))
+        return block->GetValue(subAnim, 0, value, valid) != 0;
+    if (auto* block = dynamic_cast<IParamBlock2*>(target))
+        for (int i = 0; i < block->NumParams(); ++i)
+            if (const ParamID id = block->IndextoID(i); block->GetAnimNum(id, 0) == subAnim)
+                return block->GetValue(id, 0, value, valid) != 0;
+    return false;
 }
 
 bool AnimationAssigner::collectColorControllers(const Daskel::AnimationList& list, ColorSlots& slots, bool withAlpha)
@@ -323,8 +343,13 @@ bool AnimationAssigner::collectColorControllers(const Daskel::AnimationList& lis
                     slots[k] = (*controllers)[std::size_t(k)];
             break;
         case RGBA:
-            if (!withAlpha)
-                return false;
+            // A light's colour written with its alpha gives its red, green and blue.
+            if (!withAlpha) {
+                if (count >= 3 && !slots[0] && !slots[1] && !slots[2])
+                    for (int k = 0; k < 3; ++k)
+                        slots[k] = (*controllers)[std::size_t(k)];
+                break;
+            }
             if (count >= 4 && !slots[0] && !slots[1] && !slots[2] && !slots[3])
                 for (int k = 0; k < 4; ++k)
                     slots[k] = (*controllers)[std::size_t(k)];
@@ -372,15 +397,14 @@ Animatable* AnimationAssigner::findColorSubAnim(Animatable* root, int& index)
         if (entry == nullptr || !seen.insert(entry).second)
             continue;
         for (int j = 0; j < entry->NumSubs(); ++j) {
-            Animatable* sub = entry->SubAnim(j);
-            if (sub == nullptr)
-                continue;
+            // A colour that is not animated yet has no controller: its owner still takes one.
             MSTR name = entry->SubAnimName(j);
             if (equalsNoCase(Orvane::StringUtils::wideToUtf8(Orvane::WideString(name.data())), "Color")) {
                 index = j;
                 return entry;
             }
-            stack.push_back(sub);
+            if (Animatable* sub = entry->SubAnim(j))
+                stack.push_back(sub);
         }
     }
     return nullptr;

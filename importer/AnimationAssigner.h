@@ -36,6 +36,8 @@ private:
     using ColorSlots = Control* [4];
 
     bool assignNodeAnimation(const Daskel::Node& node, INode* hostNode);
+    // Fills the slots of the animated transformations that fit the position-rotation-scale pattern; false when
+    // any does not.
     bool collectTransformControllers(const Daskel::PointerArray<Daskel::Transformation>& transformations, Slots& slots);
     bool collectVectorControllers(const Daskel::AnimationList& list, int a, int b, int c, Slots& slots);
     bool assignMatrixAnimation(const Daskel::Node& node, INode* hostNode);
@@ -46,6 +48,8 @@ private:
     // The colour controller of both: with alpha bindings (RGBA, A) accepted or refused.
     bool assignColour(Animatable* target, int subAnim, const Daskel::AnimationList& list, bool withAlpha);
     bool collectColorControllers(const Daskel::AnimationList& list, ColorSlots& slots, bool withAlpha);
+    // The colour sub-animation's value at time 0 in a parameter block; false for other targets.
+    static bool staticColour(Animatable* target, int subAnim, Point3& value);
     // The controllers recorded for an animation; null when it made none.
     const std::vector<Control*>* controllersOf(const Daskel::UniqueId& animation) const;
     const Daskel::AnimationList* listOf(const Daskel::UniqueId& listId) const;

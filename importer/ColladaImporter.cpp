@@ -3,9 +3,12 @@
 #include "exporter/COLLADAExporter.h"
 #include "importer/DocumentImporter.h"
 
+#include "base/StringUtils.h"
+
 #include "host/win/WinApi.h"
 #include "host/win/WinUser.h"
 
+#include <cctype>
 #include <string>
 
 namespace Tavrin {
@@ -27,6 +30,18 @@ std::string ansiFileName(const MCHAR* name)
     WideCharToMultiByte(CP_ACP, 0, name, -1, text.data(), size, nullptr, nullptr);
     text.resize(static_cast<std::size_t>(size - 1));
     return text;
+}
+
+// A loader message as wide text: UTF-8, or else code-page text (a file name the loader quotes).
+std::u16string readable(std::string message)
+{
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+        message.pop_back();
+    try {
+        return Orvane::StringUtils::utf8ToWide(message);
+    } catch (...) {
+        return Orvane::StringUtils::ansiToWide(message);
+    }
 }
 
 }  // namespace
@@ -78,17 +93,30 @@ unsigned int ColladaImporter::Version()
 
 void ColladaImporter::ShowAbout(HWND) {}
 
-int ColladaImporter::DoImport(const MCHAR* name, ImpInterface* ii, Interface* i, BOOL)
+int ColladaImporter::DoImport(const MCHAR* name, ImpInterface* ii, Interface* i, BOOL suppressPrompts)
 {
     i->ProgressStart(u"COLLADA import...", TRUE, progressFunction, nullptr);
+    // Set when nothing of the document could be loaded: the loader's own message.
+    std::string failure;
+    bool failed = false;
     try {
         DocumentImporter importer(i, ii, ansiFileName(name));
-        importer.import();
+        if (!importer.import() && importer.nothingImported()) {
+            failed = true;
+            failure = importer.loadFailure();
+        }
     } catch (...) {
         MessageBoxW(nullptr, u"Fatal Error: exception caught.", COLLADAExporter::MESSAGE_CAPTION, MB_OK);
     }
     i->ProgressEnd();
-    return 1;
+    if (!failed)
+        return 1;
+    const std::u16string text = u"Could not import " + std::u16string(name ? name : u"") + u": " + readable(failure);
+    if (suppressPrompts)
+        i->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, COLLADAExporter::MESSAGE_CAPTION, u"%s", text.c_str());
+    else
+        MessageBoxW(nullptr, text.c_str(), COLLADAExporter::MESSAGE_CAPTION, MB_OK);
+    return 0;
 }
 
 int ColladaImporter::ZoomExtents()

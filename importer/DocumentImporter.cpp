@@ -26,10 +26,15 @@ constexpr std::string_view INVERTED_TRANSPARENCY_TOOLS[] = {"Google SketchUp 6",
 
 bool MorraskErrorHandler::handleError(const Morrask::IError* error)
 {
-    if (error != nullptr && error->getSeverity() == 1) {
+    if (error == nullptr)
+        return false;
+    if (error->getSeverity() == 1) {
+        if (!criticalErrorSeen)
+            criticalMessage = error->getFullErrorMessage();
         criticalErrorSeen = true;
         return true;
     }
+    lastMessage = error->getFullErrorMessage();
     return false;
 }
 
@@ -75,16 +80,19 @@ bool DocumentImporter::import()
     MorraskErrorHandler errorHandler;
     std::unique_ptr<ImportLoader> loader = makeImportLoader(&errorHandler);
     if (!loader)
-        return false;
+        return failBeforeScene(errorHandler);
     loader->registerExtraDataCallbackHandler(extraDataHandler.get());
 
     if (!loader->loadDocument(fileName, this))
-        return false;
+        return failBeforeScene(errorHandler);
+    // A file the loader refused (no COLLADA root) loads without a critical error but gives nothing.
+    if (receivedNothing() && !errorHandler.message().empty())
+        return failBeforeScene(errorHandler);
     if (ambientColorCount > 0 && ambientColor.isValid())
         importInterface->SetAmbient(0, Point3(static_cast<float>(ambientColor.red), static_cast<float>(ambientColor.green),
                                               static_cast<float>(ambientColor.blue)));
     if (errorHandler.criticalErrorSeen)
-        return false;
+        return failBeforeScene(errorHandler);
     if (!createSceneGraph() || errorHandler.criticalErrorSeen)
         return false;
     if (!MorphControllerCreator(this).create() || errorHandler.criticalErrorSeen)
@@ -101,6 +109,22 @@ bool DocumentImporter::import()
             if (!assigner.assignLightAnimations(light))
                 break;
     return !errorHandler.criticalErrorSeen;
+}
+
+bool DocumentImporter::failBeforeScene(const MorraskErrorHandler& errorHandler)
+{
+    nothingLoaded = true;
+    failureMessage = errorHandler.message();
+    if (failureMessage.empty())
+        failureMessage = "The document could not be loaded.";
+    return false;
+}
+
+bool DocumentImporter::receivedNothing() const
+{
+    return !conversions.unitConversion && visualScenes.empty() && libraryNodes.empty() && maxObjects.empty() &&
+           materials.empty() && effects.empty() && images.empty() && lights.empty() && animationLists.empty() &&
+           animationControllers.empty() && skinControllers.empty() && morphControllers.empty();
 }
 
 void DocumentImporter::cancel(const std::string&) {}

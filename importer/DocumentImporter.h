@@ -38,8 +38,12 @@ public:
     ~MorraskErrorHandler() override = default;
     // True (stop) for a critical error.
     bool handleError(const Morrask::IError* error) override;
+    // The message of the first critical error, else of the last error; empty when none was reported.
+    std::string message() const { return criticalMessage.empty() ? lastMessage : criticalMessage; }
 
     bool criticalErrorSeen = false;
+    std::string criticalMessage;
+    std::string lastMessage;
 };
 
 // The four conversions an animation import reads, in this order.
@@ -66,6 +70,10 @@ public:
 
     // Both loads and every creation step; true when all succeeded without a critical error.
     bool import();
+    // After import: true when nothing of the document reached the scene (the file could not be read, or
+    // the load stopped before the scene graph was built); `loadFailure` then holds the loader's message.
+    bool nothingImported() const { return nothingLoaded; }
+    const std::string& loadFailure() const { return failureMessage; }
 
     void cancel(const std::string& errorMessage) override;
     void start() override;
@@ -138,6 +146,13 @@ public:
 private:
     // The host object made for a framework object, with the object's name when it has one.
     void recordObject(const Daskel::UniqueId& id, Object* object, const std::string& name);
+    // After the first load: whether the loader delivered no asset and no object.
+    bool receivedNothing() const;
+    // The import stopped before any node was made; the loader's message.
+    bool failBeforeScene(const MorraskErrorHandler& errorHandler);
+
+    bool nothingLoaded = false;
+    std::string failureMessage;
 };
 
 // The up-axis matrix of a document up axis (column vectors).

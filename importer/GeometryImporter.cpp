@@ -2,8 +2,12 @@
 
 #include "importer/DocumentImporter.h"
 
+#include "base/StringUtils.h"
+
+#include "host/sdk/Interface.h"
 #include "host/sdk/Objects.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -121,15 +125,6 @@ MtlID faceMaterial(const Primitive& p)
     return MtlID(p.materialId & 0xFFFF);
 }
 
-template <typename Indices>
-bool allBelow(const Indices& indices, uint64_t limit)
-{
-    for (uint32_t i : indices)
-        if (i >= limit)
-            return false;
-    return true;
-}
-
 }  // namespace
 
 uint64_t GeometryImporter::getTriangleCount(const Primitive& p)
@@ -148,17 +143,6 @@ uint64_t GeometryImporter::getTriangleCount(const Primitive& p)
     default:
         return 0;
     }
-}
-
-uint64_t GeometryImporter::polygonFaceCount(const Primitive& p) const
-{
-    if (p.getPrimitiveType() != Primitive::POLYGONS && p.getPrimitiveType() != Primitive::POLYLIST)
-        return getTriangleCount(p);
-    uint64_t count = 0;
-    for (int32_t c : faceCounts(p))
-        if (c > 0)
-            ++count;
-    return count;
 }
 
 bool GeometryImporter::setPosition(const Daskel::IndexList& list, bool color, uint64_t& position) const
@@ -200,12 +184,24 @@ bool GeometryImporter::isUsable(const Primitive* p) const
                 return false;
         }
     }
-    if (!allBelow(p->positionIndices, Values(mesh.positions).size() / 3))
-        return false;
-    if (p->normalIndices.getCount() == n && !allBelow(p->normalIndices, Values(mesh.normals).size() / 3))
-        return false;
+    return true;
+}
+
+bool GeometryImporter::faceInRange(const Primitive& p, const std::vector<uint64_t>& at) const
+{
+    const uint64_t n = p.positionIndices.getCount();
+    const uint64_t positions = Values(mesh.positions).size() / 3;
+    for (uint64_t k : at)
+        if (p.positionIndices[k] >= positions)
+            return false;
+    if (p.normalIndices.getCount() == n) {
+        const uint64_t normals = Values(mesh.normals).size() / 3;
+        for (uint64_t k : at)
+            if (p.normalIndices[k] >= normals)
+                return false;
+    }
     // Map corners lie inside their own set: never below its start, never past its end.
-    auto mapListFits = [&](const Daskel::IndexList* list, bool color) {
+    auto mapCornersFit = [&](const Daskel::IndexList* list, bool color) {
         if (list == nullptr || list->indices.getCount() != n)
             return true;
         const Daskel::MeshVertexData& block = color ? mesh.colors : mesh.uvCoords;
@@ -214,16 +210,18 @@ bool GeometryImporter::isUsable(const Primitive* p) const
             return true;
         const auto* info = block.inputInfos[position];
         const uint64_t count = info != nullptr && info->stride != 0 ? info->length / info->stride : 0;
-        for (uint32_t i : list->indices)
+        for (uint64_t k : at) {
+            const uint32_t i = list->indices[k];
             if (i < list->initialIndex || i - list->initialIndex >= count)
                 return false;
+        }
         return true;
     };
-    for (const Daskel::IndexList* list : p->colorIndices)
-        if (!mapListFits(list, true))
+    for (const Daskel::IndexList* list : p.colorIndices)
+        if (!mapCornersFit(list, true))
             return false;
-    for (const Daskel::IndexList* list : p->uvCoordIndices)
-        if (!mapListFits(list, false))
+    for (const Daskel::IndexList* list : p.uvCoordIndices)
+        if (!mapCornersFit(list, false))
             return false;
     return true;
 }
@@ -231,8 +229,21 @@ bool GeometryImporter::isUsable(const Primitive* p) const
 void GeometryImporter::checkPrimitives()
 {
     usable.assign(mesh.primitives.getCount(), false);
-    for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i)
-        usable[i] = isUsable(mesh.primitives[i]);
+    keptFaces.assign(mesh.primitives.getCount(), {});
+    keptCounts.assign(mesh.primitives.getCount(), 0);
+    droppedFaces = 0;
+    for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i) {
+        if (!isUsable(mesh.primitives[i]))
+            continue;
+        // An index out of range drops its face alone.
+        const Primitive& p = *mesh.primitives[i];
+        std::vector<bool>& kept = keptFaces[i];
+        eachFace(p, [&](const std::vector<uint64_t>& at) { kept.push_back(faceInRange(p, at)); });
+        const auto keptHere = static_cast<uint64_t>(std::count(kept.begin(), kept.end(), true));
+        keptCounts[i] = keptHere;
+        droppedFaces += kept.size() - keptHere;
+        usable[i] = keptCounts[i] > 0;
+    }
 }
 
 bool GeometryImporter::import()
@@ -258,6 +269,8 @@ bool GeometryImporter::import()
         created = importPolygonMesh();
     else if (triangleCount != 0)
         created = importTriangleMesh();
+    if (droppedFaces > 0)
+        reportDroppedFaces();
     if (created && hasVertexColors)
         documentImporter->vertexColorGeometries.push_back(mesh.getUniqueId());
     return true;
@@ -364,7 +377,7 @@ uint64_t GeometryImporter::usableFaceCount() const
     uint64_t faces = 0;
     for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i)
         if (usable[i])
-            faces += polygonFaceCount(*mesh.primitives[i]);
+            faces += keptCounts[i];
     return faces;
 }
 
@@ -376,36 +389,48 @@ void GeometryImporter::eachUsablePrimitive(Visit visit) const
         if (!usable[i])
             continue;
         const Primitive& p = *mesh.primitives[i];
-        visit(p, start);
-        start += polygonFaceCount(p);
+        visit(i, p, start);
+        start += keptCounts[i];
     }
+}
+
+template <typename Corners>
+void GeometryImporter::eachKeptFace(uint64_t primitive, Corners corners) const
+{
+    const std::vector<bool>& kept = keptFaces[primitive];
+    std::size_t face = 0;
+    eachFace(*mesh.primitives[primitive], [&](const std::vector<uint64_t>& at) {
+        if (face < kept.size() && kept[face])
+            corners(at);
+        ++face;
+    });
 }
 
 template <typename Face>
 void GeometryImporter::eachNormalFace(Face face) const
 {
-    eachUsablePrimitive([&](const Primitive& p, uint64_t start) {
+    eachUsablePrimitive([&](uint64_t i, const Primitive& p, uint64_t start) {
         // A normal list of another length than the positions' gives its faces no normals.
         if (p.normalIndices.getCount() != p.positionIndices.getCount())
             return;
         uint64_t counter = start;
-        eachFace(p, [&](const std::vector<uint64_t>& at) { face(p, at, counter++); });
+        eachKeptFace(i, [&](const std::vector<uint64_t>& at) { face(p, at, counter++); });
     });
 }
 
 template <typename Write>
 void GeometryImporter::eachMapList(Write write)
 {
-    eachUsablePrimitive([&](const Primitive& p, uint64_t start) {
+    eachUsablePrimitive([&](uint64_t i, const Primitive& p, uint64_t start) {
         for (const Daskel::IndexList* list : p.uvCoordIndices) {
             const int32_t channel = list != nullptr ? listChannel(*list, false) : -1;
             if (channel >= 0 && list->indices.getCount() == p.positionIndices.getCount())
-                write(p, *list, channel, start, false);
+                write(i, p, *list, channel, start, false);
         }
         for (const Daskel::IndexList* list : p.colorIndices) {
             const int32_t channel = list != nullptr ? listChannel(*list, true) : -1;
             if (channel == 0 && list->indices.getCount() == p.positionIndices.getCount()) {
-                write(p, *list, 0, start, true);
+                write(i, p, *list, 0, start, true);
                 hasVertexColors = true;
             }
         }
@@ -457,11 +482,11 @@ bool GeometryImporter::importTriangleMesh()
     for (int i = 0; i < vertexCount; ++i)
         m.verts[std::size_t(i)] = position(uint64_t(i));
     m.setNumFaces(int(faces), FALSE, TRUE);
-    eachUsablePrimitive([&](const Primitive& p, uint64_t start) {
+    eachUsablePrimitive([&](uint64_t i, const Primitive& p, uint64_t start) {
         uint64_t face = start;
-        eachTriangle(p, [&](uint64_t a, uint64_t b, uint64_t c) {
+        eachKeptFace(i, [&](const std::vector<uint64_t>& at) {
             Face& f = m.faces[face++];
-            f.setVerts(int(p.positionIndices[a]), int(p.positionIndices[b]), int(p.positionIndices[c]));
+            f.setVerts(int(p.positionIndices[at[0]]), int(p.positionIndices[at[1]]), int(p.positionIndices[at[2]]));
             f.setEdgeVisFlags(1, 1, 1);
             if (faceMaterial(p) != 0)
                 f.setMatID(faceMaterial(p));
@@ -498,13 +523,14 @@ bool GeometryImporter::importTriangleMesh()
     for (const auto& [key, channel] : channelTable)
         m.setMapSupport(channel, TRUE);
     fillChannels([&m](int32_t channel) -> std::vector<Point3>& { return m.Map(channel).tv; });
-    eachMapList([&](const Primitive& p, const Daskel::IndexList& list, int32_t channel, uint64_t start, bool) {
+    eachMapList([&](uint64_t i, const Primitive&, const Daskel::IndexList& list, int32_t channel, uint64_t start,
+                    bool) {
         uint64_t counter = start;
         TVFace* tf = m.Map(channel).tf.data();
         const uint32_t base = uint32_t(list.initialIndex);
-        eachTriangle(p, [&](uint64_t a, uint64_t b, uint64_t c) {
-            tf[counter++].setTVerts(int(list.indices[a] - base), int(list.indices[b] - base),
-                                    int(list.indices[c] - base));
+        eachKeptFace(i, [&](const std::vector<uint64_t>& at) {
+            tf[counter++].setTVerts(int(list.indices[at[0]] - base), int(list.indices[at[1]] - base),
+                                    int(list.indices[at[2]] - base));
         });
     });
     m.InvalidateGeomCache();
@@ -532,9 +558,9 @@ bool GeometryImporter::importPolygonMesh()
         for (std::size_t k = 0; k < at.size(); ++k)
             corners[k] = int(indices[at[k]] - base);
     };
-    eachUsablePrimitive([&](const Primitive& p, uint64_t start) {
+    eachUsablePrimitive([&](uint64_t i, const Primitive& p, uint64_t start) {
         uint64_t face = start;
-        eachFace(p, [&](const std::vector<uint64_t>& at) {
+        eachKeptFace(i, [&](const std::vector<uint64_t>& at) {
             gather(p.positionIndices, at, 0);
             MNFace* f = m.F(int(face++));
             f->MakePoly(int(corners.size()), corners.data());
@@ -567,10 +593,11 @@ bool GeometryImporter::importPolygonMesh()
     for (int32_t channel = 0; channel <= highestChannel; ++channel)
         m.InitMap(channel);
     fillChannels([&m](int32_t channel) -> std::vector<Point3>& { return m.M(channel)->v; });
-    eachMapList([&](const Primitive& p, const Daskel::IndexList& list, int32_t channel, uint64_t start, bool color) {
+    eachMapList([&](uint64_t i, const Primitive&, const Daskel::IndexList& list, int32_t channel, uint64_t start,
+                    bool color) {
         uint64_t counter = start;
         MNMap* map = m.M(channel);
-        eachFace(p, [&](const std::vector<uint64_t>& at) {
+        eachKeptFace(i, [&](const std::vector<uint64_t>& at) {
             gather(list.indices, at, uint32_t(list.initialIndex));
             map->F(int(counter++))->MakePoly(int(corners.size()), corners.data());
         });
@@ -580,6 +607,21 @@ bool GeometryImporter::importPolygonMesh()
     m.InvalidateGeomCache();
     registerObject(object);
     return true;
+}
+
+void GeometryImporter::reportDroppedFaces() const
+{
+    Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
+    std::u16string name;
+    try {
+        name = Orvane::StringUtils::utf8ToWide(mesh.name);
+    } catch (...) {
+        name = Orvane::StringUtils::ansiToWide(mesh.name);
+    }
+    core->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, u"COLLADA import",
+                          u"Mesh \"%s\": %u face(s) dropped: a position, normal or texture coordinate index "
+                          u"out of range.",
+                          name.c_str(), unsigned(droppedFaces > UINT_MAX ? UINT_MAX : droppedFaces));
 }
 
 void GeometryImporter::registerObject(Object* object)

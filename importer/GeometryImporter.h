@@ -39,27 +39,33 @@ private:
     void registerObject(Object* object);
     // Faces of valid primitives only; counted once.
     void checkPrimitives();
+    // Whether a primitive's lists are whole and its counts fit them.
     bool isUsable(const Daskel::MeshPrimitive* primitive) const;
+    // Whether every index of one face (its corner positions in the lists) lies within its counts.
+    bool faceInRange(const Daskel::MeshPrimitive& primitive, const std::vector<uint64_t>& at) const;
+    // One error in the host's log: the mesh and how many faces it lost.
+    void reportDroppedFaces() const;
     // The set position of an index list, when its initial index starts a set.
     bool setPosition(const Daskel::IndexList& list, bool color, uint64_t& position) const;
     // The map channel a list writes, or -1.
     int32_t listChannel(const Daskel::IndexList& list, bool color) const;
     void fillMapVertices(std::vector<Point3>& vertices, const Daskel::MeshVertexData& block, uint64_t position) const;
-    // Number of faces a primitive makes (one per polygon, else its triangles).
-    uint64_t polygonFaceCount(const Daskel::MeshPrimitive& primitive) const;
     uint64_t usableFaceCount() const;
     // Whether the host's (int) counts hold the mesh.
     bool countsFit(uint64_t faces) const;
     // Vertex i scaled into host units; normal j normalised.
     Point3 position(uint64_t i) const;
     Point3 normal(uint64_t j) const;
-    // visit(primitive, index of its first face) for each usable primitive.
+    // visit(primitive number, primitive, index of its first face) for each usable primitive.
     template <typename Visit>
     void eachUsablePrimitive(Visit visit) const;
+    // corners(corner positions) for each face of a primitive that is kept.
+    template <typename Corners>
+    void eachKeptFace(uint64_t primitive, Corners corners) const;
     // face(primitive, corner positions, face index) for the faces whose normals the document gives.
     template <typename Face>
     void eachNormalFace(Face face) const;
-    // write(primitive, list, channel, first face, is colour) for each map list that writes faces.
+    // write(primitive number, primitive, list, channel, first face, is colour) for each map list that writes faces.
     template <typename Write>
     void eachMapList(Write write);
     // Fills the vertices of each channel from its set; vertices(channel) gives the channel's array.
@@ -73,8 +79,11 @@ private:
     std::map<uint64_t, uint64_t> colorSetStarts;
     int32_t highestChannel = 0;
     bool hasVertexColors = false;
-    // Per primitive: whether its lists are whole and its indices within the counts.
+    // Per primitive: whether its lists are whole and it keeps a face; which faces it keeps, and how many.
     std::vector<bool> usable;
+    std::vector<std::vector<bool>> keptFaces;
+    std::vector<uint64_t> keptCounts;
+    uint64_t droppedFaces = 0;
 };
 
 }  // namespace Tavrin

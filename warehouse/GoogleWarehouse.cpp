@@ -5,6 +5,8 @@
 #include "warehouse/KmzUnpacker.h"
 #include "warehouse/WarehouseBrowser.h"
 
+#include "host/win/WinUser.h"
+
 #include <vector>
 
 namespace Tavrin {
@@ -14,6 +16,12 @@ constexpr const char16_t* kTitle = u"Vedizo Vuzodeduz";
 constexpr int kMenuPosition = 29;
 // A Windows path and its terminating zero.
 constexpr std::size_t kPathChars = 261;
+
+// One message box for a model that cannot be imported.
+void tellUser(const std::u16string& text)
+{
+    MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text.c_str(), kTitle, MB_OK);
+}
 
 }  // namespace
 
@@ -138,15 +146,27 @@ BOOL GoogleWarehouseActionItem::ExecuteAction()
         return TRUE;
 
     const std::u16string archive = runBrowserWindow(folder, GetCOREInterface()->GetMAXHWnd());
-    if (archive.empty())
+    if (archive.empty()) {
+        // A model was picked but its archive did not arrive whole.
+        if (browser.downloadPath != folder && !browser.downloaded)
+            tellUser(u"The model could not be downloaded to " + browser.downloadPath + u".");
         return TRUE;
+    }
     KmzUnpacker unpacker;
-    if (!unpacker.unpackKmz(Orvane::StringUtils::wideToAnsi(archive), ansiFolder))
+    if (!unpacker.unpackKmz(Orvane::StringUtils::wideToAnsi(archive), ansiFolder)) {
+        tellUser(u"The downloaded file " + archive + u" is not a model archive: " +
+                 Orvane::StringUtils::ansiToWide(unpacker.getLastError()));
         return TRUE;
+    }
     const std::string document = unpacker.getModelPath();
     // Nothing written whole in this run: nothing to import.
-    if (document.empty())
+    if (document.empty()) {
+        std::u16string text = u"The model archive " + archive + u" holds no COLLADA document.";
+        if (!unpacker.getLastError().empty())
+            text += u" " + Orvane::StringUtils::ansiToWide(unpacker.getLastError());
+        tellUser(text);
         return TRUE;
+    }
     // The module's own scene importer imports the unpacked model.
     Class_ID importer(IMPORTER_CLASS_ID.a, IMPORTER_CLASS_ID.b);
     GetCOREInterface()->ImportFromFile(toWideString(document).c_str(), TRUE, &importer);

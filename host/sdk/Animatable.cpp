@@ -659,16 +659,23 @@ BOOL IParamBlock::IsAnimated()
     return anyAnimated(slots_);
 }
 
+MSTR IParamBlock::SubAnimName(int i)
+{
+    ParamSlot* s = Slot(i);
+    return s ? MSTR(s->internalName) : MSTR();
+}
+
 ParamSlot* IParamBlock::Slot(int i)
 {
     return i >= 0 && i < NumParams() ? &slots_[std::size_t(i)] : nullptr;
 }
 
-int IParamBlock::AddParam(ParamType2 type, const CtrlValue& value)
+int IParamBlock::AddParam(ParamType2 type, const CtrlValue& value, std::u16string name)
 {
     ParamSlot s;
     s.id = ParamID(slots_.size());
     s.type = type;
+    s.internalName = std::move(name);
     s.values.push_back(value);
     s.controllers.push_back(nullptr);
     s.refs.push_back(nullptr);

@@ -410,6 +410,8 @@ public:
     Class_ID ClassID() override { return Class_ID(PARAMETER_BLOCK_CLASS_ID, 0); }
     int NumSubs() override { return NumParams(); }
     Animatable* SubAnim(int i) override { return GetController(i); }
+    // The parameter's name as the host shows it ("Color"); empty when it has none.
+    MSTR SubAnimName(int i) override;
     BOOL AssignController(Animatable* control, int subAnim) override;
     BOOL IsAnimated() override;
 
@@ -429,7 +431,7 @@ public:
     Texmap* GetTexmap(int i, TimeValue t = 0);
 
     // Builder: appends parameter i (returns its index).
-    int AddParam(ParamType2 type, const CtrlValue& value);
+    int AddParam(ParamType2 type, const CtrlValue& value, std::u16string name = std::u16string());
     ParamSlot* Slot(int i);
 
 private:

@@ -1400,6 +1400,17 @@ const ParamSpec kLightParams[] = {
     {"useShadowProjection", 14, TYPE_INT, 0.0f},
 };
 
+// The names the host gives these parameters as sub-animations, by index.
+const char16_t* const kCameraTrackNames[] = {u"FOV", u"Target Distance", u"Near Clip", u"Far Clip",
+                                             u"Environment Near Range", u"Environment Far Range"};
+const char16_t* const kLightTrackNames[] = {
+    u"Color",         u"Multiplier",    u"Contrast",      u"Diffuse Soften",        u"Hotspot",
+    u"Falloff",       u"Aspect Ratio",  u"Near Atten Start", u"Decay",              u"Near Atten End",
+    u"Far Atten Start", u"Decay",       u"Far Atten End", u"Decay Start",           u"Shadow Projection",
+};
+static_assert(std::size(kCameraTrackNames) == std::size(kCameraParams));
+static_assert(std::size(kLightTrackNames) == std::size(kLightParams));
+
 const ParamSpec kSkylightParams[] = {
     {"color", 0, TYPE_RGBA, 1.0f},       {"colorMapAmount", 1, TYPE_FLOAT, 1.0f},
     {"colorMap", 2, TYPE_TEXMAP, 0.0f},  {"colorMapOn", 3, TYPE_BOOL, 1.0f},
@@ -1509,7 +1520,7 @@ void Loader::fillObject(Object* o, const Val& v)
                    "fovType", "manualClip", "multiPass"});
         c->pblock = scene_.create<IParamBlock>();
         for (const ParamSpec& p : kCameraParams) {
-            c->pblock->AddParam(p.type, defaultOf(p));
+            c->pblock->AddParam(p.type, defaultOf(p), kCameraTrackNames[p.index]);
             if (v.has(p.name))
                 param(*c->pblock->Slot(p.index), v.at(p.name), Kind::Float);
         }
@@ -1548,7 +1559,7 @@ void Loader::fillObject(Object* o, const Val& v)
                    "exclusion", "shadowProjectionMap", "shadowColor", "shadowDensity", "lightAffectsShadow"});
         l->pblock = scene_.create<IParamBlock>();
         for (const ParamSpec& p : kLightParams) {
-            l->pblock->AddParam(p.type, defaultOf(p));
+            l->pblock->AddParam(p.type, defaultOf(p), kLightTrackNames[p.index]);
             if (v.has(p.name))
                 param(*l->pblock->Slot(p.index), v.at(p.name), kindOf(p.type));
         }

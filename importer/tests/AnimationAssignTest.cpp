@@ -139,20 +139,29 @@ TEST_F(AnimationAssignTest, OneAnimatedScaleAxisGetsConstantOnes)
     EXPECT_FLOAT_EQ(keysOf<ILinFloatKey>(dynamic_cast<Control*>(scale->SubAnim(1)))[1].val, 100.0f);
 }
 
-TEST_F(AnimationAssignTest, TransformsOutsideThePatternGetNothing)
+// A transformation out of the pattern keeps its static value; the animated
+// transformations that fit still give their channels.
+TEST_F(AnimationAssignTest, TransformsOutsideThePatternKeepTheChannelsThatFit)
 {
+    enum Kept { NOTHING, ROTATION_X, SCALE_X };
     struct Case {
         const char* what;
         std::vector<Step> steps;
         std::vector<Binding> bindings;  // of list 2
+        Kept kept;
     };
     const Case cases[] = {
-        {"X then Z", {animated(ROTATE_X, 2), animated(ROTATE_Z, 2)}, {{2, 13}}},
-        {"nearly Y", {TRANSLATE, animated(Step{T::ROTATE, {0, 0.99999, 0}, 0}, 2)}, {{2, 13}}},
-        {"axis and angle", {TRANSLATE, animated(ROTATE_Y, 2)}, {{2, 12}}},
-        {"two bindings", {TRANSLATE, animated(ROTATE_Y, 2)}, {{2, 13}, {2, 13}}},
-        {"translate after scale", {animated(SCALE, 2), animated(TRANSLATE, 2)}, {{1, 3}}},
-        {"matrix with others", {animated(Step{T::MATRIX, {}, 0}, 2), TRANSLATE}, {{4, 14}}},
+        {"X then Z", {animated(ROTATE_X, 2), animated(ROTATE_Z, 2)}, {{2, 13}}, ROTATION_X},
+        {"nearly Y", {TRANSLATE, animated(Step{T::ROTATE, {0, 0.99999, 0}, 0}, 2)}, {{2, 13}}, NOTHING},
+        {"axis and angle", {TRANSLATE, animated(ROTATE_Y, 2)}, {{2, 12}}, NOTHING},
+        {"two bindings", {TRANSLATE, animated(ROTATE_Y, 2)}, {{2, 13}, {2, 13}}, NOTHING},
+        {"translate after scale", {animated(SCALE, 2), animated(TRANSLATE, 2)}, {{1, 3}}, SCALE_X},
+        {"matrix with others", {animated(Step{T::MATRIX, {}, 0}, 2), TRANSLATE}, {{4, 14}}, NOTHING},
+        // The stack of an exported node with an animated scale: its scale axis turns about its own axis.
+        {"scale between its axis rotations",
+         {animated(Step{T::ROTATE, {0.6, 0.8, 0}, 0}, 2), animated(SCALE, 2), animated(Step{T::ROTATE, {0.6, 0.8, 0}, 0}, 2)},
+         {{1, 3}},
+         SCALE_X},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,9 +170,17 @@ TEST_F(AnimationAssignTest, TransformsOutsideThePatternGetNothing)
         Control* tm = importNode(c.steps, std::move(lists));
         ASSERT_NE(tm, nullptr);
         EXPECT_EQ(tm->ClassID(), PRS_CONTROL_CLASS_ID);
-        EXPECT_FALSE(tm->IsAnimated());
+        EXPECT_EQ(tm->IsAnimated() != 0, c.kept != NOTHING);
         EXPECT_NE(tm->GetPositionController()->ClassID(), IPOS_CONTROL_CLASS_ID);
-        EXPECT_NE(tm->GetScaleController()->ClassID(), SCALE_XYZ_CLASS_ID);
+        EXPECT_EQ(tm->GetRotationController()->IsAnimated() != 0, c.kept == ROTATION_X);
+        if (c.kept == ROTATION_X) {
+            EXPECT_EQ(tm->GetRotationController()->SubAnim(0), recorded(2));
+        }
+        Control* scale = tm->GetScaleController();
+        EXPECT_EQ(scale->ClassID() == SCALE_XYZ_CLASS_ID, c.kept == SCALE_X);
+        if (c.kept == SCALE_X) {
+            EXPECT_EQ(keysOf<ILinFloatKey>(dynamic_cast<Control*>(scale->SubAnim(0))).size(), 2u);
+        }
         TearDown();
         SetUp();
     }

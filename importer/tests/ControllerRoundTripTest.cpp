@@ -182,24 +182,55 @@ class AnimationRoundTrip : public ControllerRoundTrip {};
 TEST_P(AnimationRoundTrip, AnimatedTransformsComeBack)
 {
     ASSERT_NE(readFile(folder / "scene.dae").find("<animation"), std::string::npos);
-    // Nodes whose animated transformations fit the import's position-rotation-scale pattern.
-    // An animated scale does not travel: the export animates the scale axis with it, as a whole
-    // axis and angle, which the pattern refuses (the Linear and Bezier nodes).
+    // Nodes without an animated scale: their whole transform comes back.
     for (auto name : {u"PositionXYZ", u"EulerXYZ"}) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
         INode* a = before.findNode(name);
         INode* b = after.findNode(name);
         ASSERT_NE(b, nullptr);
         ASSERT_TRUE(b->GetTMController() && b->GetTMController()->IsAnimated());
-        // Relative to the parent, whose scale does not travel; at the key times (frames 0, 10
+        // Relative to the parent, whose scale axis does not travel; at the key times (frames 0, 10
         // and 20) and between them.
         for (TimeValue t : {0, 480, 1600, 2400, 3200})
             expectNearMatrix(a->GetNodeTM(t) * Inverse(a->GetParentNode()->GetNodeTM(t)),
                              b->GetNodeTM(t) * Inverse(b->GetParentNode()->GetNodeTM(t)), 1e-3f);
     }
-    INode* linear = after.findNode(u"Linear");
-    ASSERT_NE(linear, nullptr);
-    EXPECT_FALSE(linear->GetTMController() && linear->GetTMController()->IsAnimated());
+    // Nodes with an animated scale, which the export writes between two rotations about the scale axis:
+    // position, rotation and scale factors come back; the scale axis stays behind.
+    for (auto name : {u"Linear", u"Bezier"}) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
+        Control* a = before.findNode(name)->GetTMController();
+        INode* node = after.findNode(name);
+        ASSERT_NE(node, nullptr);
+        Control* b = node->GetTMController();
+        ASSERT_TRUE(b && b->GetPositionController() && b->GetRotationController() && b->GetScaleController());
+        EXPECT_TRUE(b->GetPositionController()->IsAnimated());
+        EXPECT_TRUE(b->GetRotationController()->IsAnimated());
+        EXPECT_TRUE(b->GetScaleController()->IsAnimated());
+        // At the key times (frames 0, 10 and 20); the imported keys land on whole ticks, so up to one tick
+        // early (a third of a second in six digits), and between keys a rotation is interpolated by angle.
+        for (TimeValue t : {0, 1600, 3200}) {
+            SCOPED_TRACE(t);
+            Interval valid;
+            Point3 pa, pb;
+            a->GetPositionController()->GetValue(t, &pa, valid);
+            b->GetPositionController()->GetValue(t, &pb, valid);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pa[c], pb[c], 1e-2f * std::max(1.0f, std::abs(pa[c])));
+            Quat qa, qb;
+            a->GetRotationController()->GetValue(t, &qa, valid);
+            b->GetRotationController()->GetValue(t, &qb, valid);
+            Matrix3 ra, rb;
+            qa.MakeMatrix(ra);
+            qb.MakeMatrix(rb);
+            expectNearMatrix(ra, rb, 1e-2f);
+            ScaleValue sa, sb;
+            a->GetScaleController()->GetValue(t, &sa, valid);
+            b->GetScaleController()->GetValue(t, &sb, valid);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(sa.s[c], sb.s[c], 1e-2f);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, AnimationRoundTrip, ::testing::Values("animation"));

@@ -259,6 +259,9 @@ TEST_F(DocumentImporterTest, CriticalErrorStopsTheImportAfterItsStep)
         });
         EXPECT_FALSE(ok);
         EXPECT_EQ(loads, failingLoad + 1);
+        // Only a stop before the scene graph leaves nothing imported; the message is the loader's.
+        EXPECT_EQ(last->nothingImported(), failingLoad == 0);
+        EXPECT_EQ(last->loadFailure(), failingLoad == 0 ? "test error" : "");
         // What the first load made stays in the scene: its mesh, and after the scene graph, its nodes.
         EXPECT_TRUE(last->maxObjects.contains(id(Daskel::ClassIds::GEOMETRY, 0)));
         EXPECT_EQ(findNode(u"n0") != nullptr, failingLoad == 1);
@@ -279,6 +282,27 @@ TEST_F(DocumentImporterTest, MissingDocumentImportsNothing)
     Tavrin::DocumentImporter doc(GetCOREInterface(), &imp, "doc.dae");
     EXPECT_FALSE(doc.import());
     EXPECT_EQ(scene().root()->NumberOfChildren(), 0);
+    EXPECT_TRUE(doc.nothingImported());
+    EXPECT_NE(doc.loadFailure().find("ERROR_COULD_NOT_OPEN_FILE"), std::string::npos) << doc.loadFailure();
+}
+
+// A load that reports errors but delivers the document imports it; one that
+// delivers nothing after an error (a refused root) imports nothing.
+TEST_F(DocumentImporterTest, ErrorsFailTheImportOnlyWhenNothingArrives)
+{
+    for (bool delivers : {true, false}) {
+        SCOPED_TRACE(delivers);
+        CurrentScene().clear();
+        importDocument([&](Daskel::IWriter& w, const Load& load) {
+            TestError minor(0);
+            EXPECT_FALSE(load.errors->handleError(&minor));
+            if (delivers)
+                writeEverything(w, load);
+            return true;
+        });
+        EXPECT_EQ(last->nothingImported(), !delivers);
+        EXPECT_EQ(findNode(u"n0") != nullptr, delivers);
+    }
 }
 
 TEST_F(DocumentImporterTest, HostObjectsOfDeferredClasses)

@@ -288,6 +288,64 @@ TEST_F(GeometryTest, HostileIndexListsSkipTheirPrimitiveOnly)
     EXPECT_EQ(faces(tm), (std::vector<Tri>{{2, 1, 0}}));
 }
 
+// One bad normal or texture-coordinate index in a primitive of several faces
+// drops that face alone; the mesh's other faces keep their normals and map
+// corners, and the log names the mesh and how many faces it lost.
+TEST_F(GeometryTest, OutOfRangeIndexDropsItsFaceOnly)
+{
+    struct Case {
+        const char* what;
+        bool polygons;
+        bool badNormal;
+    };
+    for (const Case c : {Case{"triangles, normal", false, true}, Case{"triangles, texture coordinate", false, false},
+                         Case{"polylist, normal", true, true}, Case{"polylist, texture coordinate", true, false}}) {
+        SCOPED_TRACE(c.what);
+        GetCOREInterface()->Log()->Clear();
+        MeshBuilder b(1, "Crate");
+        b.positions(grid(5));
+        b.normals({0, 0, 1, 0, 1, 0, 1, 0, 0});
+        b.uvSet({0, 0, 1, 0, 0, 1, 1, 1}, 2);
+        // Three faces; the middle one names normal 3 (of 3) or texture coordinate 4 (of 4).
+        const std::vector<uint32_t> corners = {0, 1, 2, 1, 3, 2, 2, 3, 4};
+        P& p = c.polygons ? b.primitive(P::POLYLIST, corners, {3, 3, 3}) : b.primitive(P::TRIANGLES, corners);
+        MeshBuilder::normals(p, {0, 0, 0, 1, c.badNormal ? 3u : 1u, 1, 2, 2, 2});
+        MeshBuilder::uvList(p, 0, 0, {0, 1, 2, 1, c.badNormal ? 3u : 4u, 2, 2, 3, 0});
+        std::vector<std::vector<int>> vertices, normals, uvs;
+        if (c.polygons) {
+            MNMesh& m = polyMesh(b);
+            for (int f = 0; f < m.numf(); ++f) {
+                vertices.push_back(m.F(f)->vtx);
+                normals.push_back({});
+                for (int k = 0; k < 3; ++k)
+                    normals.back().push_back(m.GetSpecifiedNormals()->Face(f).GetNormalID(k));
+                uvs.push_back(m.M(1)->F(f)->tv);
+            }
+        } else {
+            Mesh& m = triMesh(b);
+            for (int f = 0; f < m.getNumFaces(); ++f) {
+                const auto& face = m.faces[std::size_t(f)];
+                vertices.push_back({int(face.v[0]), int(face.v[1]), int(face.v[2])});
+                normals.push_back({});
+                for (int k = 0; k < 3; ++k)
+                    normals.back().push_back(m.GetSpecifiedNormals()->Face(f).GetNormalID(k));
+                const TVFace& tf = m.Map(1).tf.at(std::size_t(f));
+                uvs.push_back({int(tf.t[0]), int(tf.t[1]), int(tf.t[2])});
+            }
+        }
+        EXPECT_EQ(vertices, (std::vector<std::vector<int>>{{0, 1, 2}, {2, 3, 4}}));
+        EXPECT_EQ(normals, (std::vector<std::vector<int>>{{0, 0, 0}, {2, 2, 2}}));
+        EXPECT_EQ(uvs, (std::vector<std::vector<int>>{{0, 1, 2}, {2, 3, 0}}));
+        const auto& entries = GetCOREInterface()->Log()->Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].type, SYSLOG_ERROR);
+        EXPECT_NE(entries[0].text.find(u"\"Crate\""), std::u16string::npos);
+        EXPECT_NE(entries[0].text.find(u": 1 face(s) dropped"), std::u16string::npos);
+        TearDown();
+        SetUp();
+    }
+}
+
 }  // namespace
 }  // namespace ImportTest
 

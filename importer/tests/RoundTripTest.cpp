@@ -7,6 +7,8 @@
 
 #include <regex>
 
+#include <sys/wait.h>
+
 #include "host/sdk/Scene.h"
 #include "host/sdk/SceneFile.h"
 #include "host/win/FileSystemMap.h"
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +132,13 @@ void expectSameLight(LightObject* a, LightObject* b)
     };
     ASSERT_EQ(kind(a), kind(b));
     expectNear(Color(a->GetRGBColor(0)), Color(b->GetRGBColor(0)), "colour");
+    // An animated colour comes back with its keys: frames 0 to 30, the keys landing on whole ticks.
+    for (TimeValue t : {1200, 2400, 4800}) {
+        const Point3 before = a->GetRGBColor(t);
+        const Point3 after = b->GetRGBColor(t);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(before[c], after[c], 1e-2f) << "colour at " << t;
+    }
     auto* ga = dynamic_cast<GenLight*>(a);
     auto* gb = dynamic_cast<GenLight*>(b);
     if (!ga || !gb)
@@ -309,16 +319,110 @@ TEST_P(RoundTrip, ExportedSceneImportsBack)
     }
 }
 
+// What a document holds, as compared across an export, an import and a second export.
+struct DocumentContents {
+    std::multiset<std::string> nodeNames;
+    std::map<std::string, int> elements;  // geometries, lights, cameras, controllers, materials, effects
+    long faces = 0;
+    // Channel targets without their member ("node-A/translation" for "node-A/translation.X").
+    std::set<std::string> targets;
+    std::set<std::string> cameraIds, lightIds, effectIds, commonEffectIds;
+};
+
+DocumentContents contentsOf(const std::string& document)
+{
+    DocumentContents c;
+    auto each = [&document](const std::string& pattern, auto visit) {
+        const std::regex expression(pattern);
+        for (auto it = std::sregex_iterator(document.begin(), document.end(), expression); it != std::sregex_iterator();
+             ++it)
+            visit(*it);
+    };
+    each("<node [^>]*name=\"([^\"]*)\"", [&](const std::smatch& m) { c.nodeNames.insert(m[1]); });
+    for (const char* element : {"geometry", "light", "camera", "controller", "material", "effect"})
+        each(std::string("<") + element + "[ >]", [&](const std::smatch&) { ++c.elements[element]; });
+    each("<(?:triangles|polylist|polygons)[^>]*count=\"([0-9]+)\"",
+         [&](const std::smatch& m) { c.faces += std::stol(m[1]); });
+    each("<channel [^>]*target=\"([^\"]*)\"", [&](const std::smatch& m) {
+        const std::string target = m[1];
+        const std::size_t slash = target.find('/');
+        const std::size_t dot = target.find('.', slash == std::string::npos ? 0 : slash);
+        c.targets.insert(target.substr(0, dot));
+    });
+    each("<camera id=\"([^\"]*)\"", [&](const std::smatch& m) { c.cameraIds.insert(m[1]); });
+    each("<light id=\"([^\"]*)\"", [&](const std::smatch& m) { c.lightIds.insert(m[1]); });
+    each("<effect id=\"([^\"]*)\"[^]*?</effect>", [&](const std::smatch& m) {
+        c.effectIds.insert(m[1]);
+        if (m.str().find("<profile_COMMON") != std::string::npos)
+            c.commonEffectIds.insert(m[1]);
+    });
+    return c;
+}
+
+// Exported, imported and exported again, a scene keeps its nodes' names, its
+// objects, faces and animated targets, but for what the import does not read:
+// camera animation, light animation other than the colour, CG-only effects
+// and an animated scale's axis. A node animated as a whole matrix comes back
+// animated by position, rotation and scale.
+TEST_P(RoundTrip, ExportingTheImportAgainKeepsNamesObjectsAndAnimatedTargets)
+{
+    ASSERT_TRUE(exportAndImport(GetParam()));
+    ASSERT_EQ(host("export imported.json again.dae --silent", "VELLANOR_DRIVE_ROOT='" + (folder / "drive").string() + "' "),
+              0)
+        << readFile(folder / "host.log");
+    const DocumentContents first = contentsOf(readFile(folder / "scene.dae"));
+    const DocumentContents second = contentsOf(readFile(folder / "again.dae"));
+
+    // The environment's ambient light comes back as a node of its own too.
+    std::set<std::string> names(second.nodeNames.begin(), second.nodeNames.end());
+    EXPECT_EQ(std::set<std::string>(first.nodeNames.begin(), first.nodeNames.end()), names);
+    EXPECT_EQ(first.elements, second.elements);
+    EXPECT_EQ(first.faces, second.faces);
+
+    auto element = [](const std::string& target) { return target.substr(0, target.find('/')); };
+    auto sid = [](const std::string& target) { return target.substr(target.find('/') + 1); };
+    auto scaleAxis = [&](const std::string& target) {
+        return sid(target) == "ScaleAxisRotation" || sid(target) == "InverseScaleAxisRotation";
+    };
+    std::set<std::string> matrixNodes;
+    for (const std::string& target : first.targets)
+        if (sid(target) == "matrix")
+            matrixNodes.insert(element(target));
+    for (const std::string& target : first.targets) {
+        SCOPED_TRACE(target);
+        const std::string id = element(target);
+        const bool notRead = first.cameraIds.contains(id) || (first.lightIds.contains(id) && sid(target) != "color") ||
+                             scaleAxis(target) || (first.effectIds.contains(id) && !first.commonEffectIds.contains(id));
+        if (notRead) {
+            EXPECT_FALSE(second.targets.contains(target));
+            continue;
+        }
+        if (matrixNodes.contains(id)) {
+            EXPECT_TRUE(std::any_of(second.targets.begin(), second.targets.end(),
+                                    [&](const std::string& t) { return element(t) == id; }));
+            continue;
+        }
+        EXPECT_TRUE(second.targets.contains(target));
+    }
+    for (const std::string& target : second.targets) {
+        if (!matrixNodes.contains(element(target))) {
+            EXPECT_TRUE(first.targets.contains(target)) << target;
+        }
+    }
+}
+
 // Documents of importer/tests/data imported through the host program.
 class DocumentImport : public HostProgramTest {
 protected:
-    // Imports a document into an empty scene in metres; the dump's text.
-    std::string import(const std::string& document)
+    // Imports a document into an empty scene in metres; the dump's text. A document whose import logs an
+    // error makes the host program report failure.
+    std::string import(const std::string& document, int status = 0)
     {
         std::ofstream(folder / "empty.json")
             << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
         const fs::path source = fs::path(VELLANOR_SOURCE_DIR) / "importer/tests/data" / document;
-        EXPECT_EQ(host("import '" + source.string() + "' --scene empty.json --dump imported.json"), 0)
+        EXPECT_EQ(WEXITSTATUS(host("import '" + source.string() + "' --scene empty.json --dump imported.json")),
+                  status)
             << readFile(folder / "host.log");
         return readFile(folder / "imported.json");
     }
@@ -332,10 +436,16 @@ TEST_P(DocumentImport, MeshesAndNodesGiveTheGoldenScene)
 }
 
 // Indices past every count, a huge count, cyclic instance nodes and unsorted
-// material bindings: the import ends with what is sound.
+// material bindings: the import ends with what is sound, face by face.
 TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
 {
-    const std::string dump = import("hostile.dae");
+    // The faces with indices past their counts are dropped (the triangle and the strip's second one), and
+    // the log says so.
+    const std::string dump = import("hostile.dae", 1);
+    EXPECT_NE(readFile(folder / "host.log").find("Mesh \"bad\": 2 face(s) dropped"), std::string::npos)
+        << readFile(folder / "host.log");
+    // A document read with errors is imported: the importer itself reports success.
+    EXPECT_EQ(readFile(folder / "host.log").find("the import reported failure"), std::string::npos);
     Scene imported;
     ScopedCurrentScene current(imported);
     ASSERT_NO_THROW(loadSceneText(dump, "imported.json", imported));
@@ -343,10 +453,52 @@ TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
     ASSERT_NE(loop, nullptr);
     auto* object = dynamic_cast<TriObject*>(loop->GetObjectRef());
     ASSERT_NE(object, nullptr);
-    EXPECT_EQ(object->GetMesh().getNumFaces(), 1);
+    // The strip's first triangle and the fan.
+    EXPECT_EQ(object->GetMesh().getNumFaces(), 2);
     auto* multi = dynamic_cast<MultiMtl*>(loop->GetMtl());
     ASSERT_NE(multi, nullptr);
     EXPECT_EQ(multi->NumSubMtls(), 4);
+}
+
+// Files that hold no document to import: the host program reports the failure
+// with the file's name and the loader's reason, and the scene stays empty.
+TEST_P(DocumentImport, UnreadableFilesAreReportedAsFailures)
+{
+    const std::string document =
+        R"(<?xml version="1.0" encoding="utf-8"?><COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema")"
+        R"( version="1.4.1"><asset><created>2026-01-01T00:00:00Z</created><modified>2026-01-01T00:00:00Z</modified>)"
+        R"(</asset><library_visual_scenes><visual_scene id="s"><node id="n" name="n"/></visual_scene>)"
+        R"(</library_visual_scenes><scene><instance_visual_scene url="#s"/></scene></COLLADA>)";
+    struct Case {
+        const char* file;
+        std::string content;  // none: the file does not exist
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing.dae", "", "ERROR_COULD_NOT_OPEN_FILE"},
+        {"cut.dae", document.substr(0, document.size() / 2), ""},
+        {"text.dae", "These are notes, not a document.\n", ""},
+        {"page.dae", "<html><head><title>Not found</title></head><body><p>404</p></body></html>", "not COLLADA"},
+        {"foreign.dae", R"(<COLLADA xmlns="http://example.org/other"><asset/></COLLADA>)", "namespace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!c.content.empty())
+            std::ofstream(folder / c.file) << c.content;
+        std::ofstream(folder / "host.log", std::ios::trunc);
+        EXPECT_EQ(WEXITSTATUS(host(std::string("import ") + c.file + " --dump imported.json")), 1);
+        const std::string log = readFile(folder / "host.log");
+        EXPECT_NE(log.find(std::string("Could not import ") + c.file + ": "), std::string::npos) << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_NE(log.find("the import reported failure"), std::string::npos) << log;
+        Scene imported;
+        ScopedCurrentScene current(imported);
+        loadSceneFile((folder / "imported.json").string(), imported);
+        EXPECT_EQ(imported.root()->NumberOfChildren(), 0);
+    }
+    // The whole document imports.
+    std::ofstream(folder / "whole.dae") << document;
+    EXPECT_EQ(host("import whole.dae --dump imported.json"), 0) << readFile(folder / "host.log");
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, DocumentImport, ::testing::Values("document"));

@@ -98,32 +98,48 @@ public:
     static inline std::string seen;
 };
 
-TEST_F(PluginModule, ImportAlwaysReportsSuccessInsideTheProgressDisplay)
+TEST_F(PluginModule, ImportReportsAFileItCannotLoadInsideTheProgressDisplay)
 {
     std::unique_ptr<SceneImport> importer(static_cast<SceneImport*>(LibClassDesc(1)->Create(FALSE)));
     StandIn::SceneImpInterface imp;
     Interface* core = GetCOREInterface();
     struct Case {
         bool throws;
+        BOOL suppressPrompts;
+        int result;
         std::size_t messages;
+        std::size_t logEntries;
     };
-    for (Case c : {Case{false, 0}, Case{true, 1}}) {
+    for (Case c : {Case{false, FALSE, 0, 1, 0}, Case{false, TRUE, 0, 0, 1}, Case{true, FALSE, 1, 1, 0}}) {
         if (c.throws)
             Tavrin::setImportLoaderFactory(
                 [](Morrask::IErrorHandler*) { return std::make_unique<ThrowingLoader>(); });
         const std::size_t events = core->ProgressEvents().size();
         const std::size_t boxes = WinStandIn::messageBoxes().size();
+        core->Log()->Clear();
         // A file that does not exist, with a name outside the code page.
-        EXPECT_EQ(importer->DoImport(u"/nowhere/中.dae", &imp, core, FALSE), 1);
+        EXPECT_EQ(importer->DoImport(u"/nowhere/中.dae", &imp, core, c.suppressPrompts), c.result);
         ASSERT_EQ(core->ProgressEvents().size(), events + 2);
         EXPECT_EQ(core->ProgressEvents()[events].kind, Interface::ProgressEvent::Start);
         EXPECT_EQ(core->ProgressEvents()[events].title, u"COLLADA import...");
         EXPECT_EQ(core->ProgressEvents()[events + 1].kind, Interface::ProgressEvent::End);
         ASSERT_EQ(WinStandIn::messageBoxes().size(), boxes + c.messages);
+        ASSERT_EQ(core->Log()->Entries().size(), c.logEntries);
         if (c.throws) {
             EXPECT_EQ(WinStandIn::messageBoxes().back().text, u"Fatal Error: exception caught.");
             EXPECT_EQ(WinStandIn::messageBoxes().back().caption, u"Vellanor");
             EXPECT_EQ(ThrowingLoader::seen, "/nowhere/?.dae");
+            continue;
+        }
+        // One message naming the file as the user gave it, with the loader's reason.
+        const std::u16string text =
+            c.suppressPrompts ? core->Log()->Entries()[0].text : WinStandIn::messageBoxes().back().text;
+        EXPECT_TRUE(text.starts_with(u"Could not import /nowhere/中.dae: ")) << WinStandIn::narrow(text);
+        EXPECT_NE(text.find(u"ERROR_COULD_NOT_OPEN_FILE"), std::u16string::npos) << WinStandIn::narrow(text);
+        if (c.suppressPrompts) {
+            EXPECT_EQ(core->Log()->Entries()[0].type, SYSLOG_ERROR);
+        } else {
+            EXPECT_EQ(WinStandIn::messageBoxes().back().caption, u"Vellanor");
         }
     }
     Tavrin::setImportLoaderFactory(nullptr);

@@ -416,8 +416,11 @@ TEST_F(Warehouse, HostilePagesAndFailedDownloadsImportNothing)
     runAction({"link:Foreign", "back", "link:Failing"});
     EXPECT_TRUE(other.requests().empty());
     EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
-    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
+    ASSERT_EQ(WinStandIn::messageBoxes().size(), 2u);
     EXPECT_EQ(WinStandIn::messageBoxes()[0].text, u"This operation is not supported!");
+    // The failed download is the user's to know.
+    EXPECT_EQ(WinStandIn::messageBoxes()[1].text,
+              u"The model could not be downloaded to " + w(temp_.string() + "/Red_Chair.zip") + u".");
     // The stale archive is neither replaced by a failed download nor unpacked.
     EXPECT_FALSE(fs::exists(temp_ / "models"));
 
@@ -431,6 +434,38 @@ TEST_F(Warehouse, HostilePagesAndFailedDownloadsImportNothing)
         EXPECT_TRUE(e.path() == temp_ || e.path().filename() == "plugcfg" || e.path().filename() == "evil.zip")
             << e.path();
     ASSERT_EQ(GetCOREInterface()->ImportRequests().size(), 1u);
+}
+
+// A download that is no zip archive, or an archive without a document: one
+// message each, and nothing is imported.
+TEST_F(Warehouse, ArchivesThatHoldNoModelAreReported)
+{
+    struct Case {
+        const char* what;
+        std::string archive;
+        std::u16string message;
+    };
+    writeZip((root_ / "images.zip").string(), {{"images/a.jpg", "x"}, {"doc.kml", "<kml/>"}});
+    const std::u16string archive = w(temp_.string() + "/Red_Chair.zip");
+    const Case cases[] = {
+        {"not a zip", "<html><body>Sorry</body></html>", u"The downloaded file " + archive + u" is not a model archive: "},
+        {"no document", slurp(root_ / "images.zip"), u"The model archive " + archive + u" holds no COLLADA document."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestServer server;
+        useService(server.authority());
+        const std::string link = "skp:getKmz@" + server.url("/dl?rtyp=k&fn=Red+Chair&ctyp=k");
+        server.serve(startPath(), {200, "text/html", "<a href='" + link + "'>Download</a>"});
+        server.serve("/dl?rtyp=zs&fn=Red+Chair&ctyp=k", {200, "application/zip", c.archive});
+        WinStandIn::clearMessageBoxes();
+        GetCOREInterface()->ClearImportRequests();
+        runAction({"link:Download"});
+        EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+        ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
+        EXPECT_TRUE(WinStandIn::messageBoxes()[0].text.starts_with(c.message))
+            << WinStandIn::narrow(WinStandIn::messageBoxes()[0].text);
+    }
 }
 
 TEST_F(Warehouse, ServiceHostIsASetting)
