@@ -286,7 +286,6 @@ Daskel::MeshPrimitiveWithFaceVertexCount* MeshGeometryLoader::withCounts() const
 }
 
 void MeshGeometryLoader::reserveIndices(uint64_t count) {
-    mIndexReservation = cappedReservation(count);
     if (mPrimitive && count != 0) {
         mPrimitive->positionIndices.reserve(cappedReservation(count));
     }
@@ -542,10 +541,6 @@ void MeshGeometryLoader::resolveDestinations() {
             destination.indices = destination.entry < lists.getCount() ? &lists[destination.entry]->indices : nullptr;
             break;
         }
-        }
-        // The other arrays of a tuple take the room the count gave the positions.
-        if (destination.indices != nullptr) {
-            destination.indices->reserve(mIndexReservation);
         }
     }
     mDestinationsPrimitive = mPrimitive.get();

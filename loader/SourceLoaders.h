@@ -258,8 +258,6 @@ private:
     bool mLinesHasMaterial = false;
     uint64_t mLinesCount = 0;
     uint64_t mReserveCount = 0;
-    // Index room per array of the current primitive, from its count.
-    uint64_t mIndexReservation = 0;
 };
 
 class SplineGeometryLoader : public DataSourceLoader {

@@ -305,12 +305,13 @@ inline bool readShortDigitRun(const char*& p, uint64_t& value) {
     std::memcpy(&chunk, p, sizeof chunk);
     // Digits become 0 to 9; a byte is a digit when it is below 10 with the top bit clear.
     const uint64_t x = chunk ^ (ONES * 0x30);
+    // Bit 4 is set in every digit and clear in every blank, so the run's end usually comes
+    // from one mask, and the next number is sought while the full test below confirms it.
+    const uint64_t clear = ~chunk & (ONES * 0x10);
     const uint64_t other = (((x & (ONES * 0x7F)) + ONES * 0x76) | x) & (ONES * 0x80);
-    if (other == 0) {
-        return false;
-    }
-    const int digits = std::countr_zero(other) >> 3;
-    if (digits == 0) {
+    const int digits = std::countr_zero(clear) >> 3;
+    // The first byte that is no digit is the first byte with bit 4 clear, not the eighth.
+    if (clear == 0 || (other & (~other + 1)) != (clear & (~clear + 1)) << 3 || digits == 0) {
         return false;
     }
     // The run moved to the top, zeros before it: an eight-digit number with leading zeros,
