@@ -767,9 +767,11 @@ TEST(ListParsers, UnsignedReaderAgreesWithTheSingleConverterEverywhere) {
 }
 
 std::vector<uint64_t> gUnsigned;
+std::vector<uint64_t> gBlockSizes;
 
 bool collectUnsigned(SchemaParserDispatcher&, const uint64_t* items, uint64_t count) {
     gUnsigned.insert(gUnsigned.end(), items, items + count);
+    gBlockSizes.push_back(count);
     return true;
 }
 
@@ -777,12 +779,14 @@ bool collectLong(SchemaParserDispatcher&, const int64_t* items, uint64_t count) 
     for (uint64_t i = 0; i < count; ++i) {
         gUnsigned.push_back(static_cast<uint64_t>(items[i]));
     }
+    gBlockSizes.push_back(count);
     return true;
 }
 
 // Whole lists in random pieces: without signs the 64-bit signed list reads every text to the
 // same bits with the reader the unsigned list had, so its values, block sizes, reports and
-// answers are what the unsigned list must give.
+// answers are what the unsigned list must give, whether read by windows, inline or by the
+// unchanged reader.
 TEST(ListParsers, UnsignedListsMatchTheUnchangedReaderInRandomPieces) {
     const Family unsignedList{"ulong",
                               [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t*) {
@@ -802,12 +806,15 @@ TEST(ListParsers, UnsignedListsMatchTheUnchangedReaderInRandomPieces) {
         for (const std::size_t largest : {std::size_t{19}, std::size_t{50}, std::size_t{700}, std::size_t{5000}}) {
             const std::vector<std::string> pieces = randomPieces(text, random, largest);
             gUnsigned.clear();
+            gBlockSizes.clear();
             const Outcome got = run(unsignedList, pieces);
             const std::vector<uint64_t> gotValues = gUnsigned;
+            const std::vector<uint64_t> gotBlocks = gBlockSizes;
             gUnsigned.clear();
+            gBlockSizes.clear();
             const Outcome want = run(reference, pieces);
             ASSERT_EQ(gotValues, gUnsigned) << "round " << round << ", pieces of up to " << largest;
-            ASSERT_EQ(got.blocks.size(), want.blocks.size());
+            ASSERT_EQ(gotBlocks, gBlockSizes);
             ASSERT_EQ(got.reportTypes, want.reportTypes);
             ASSERT_EQ(got.reportTexts, want.reportTexts);
             ASSERT_EQ(got.answers, want.answers);
