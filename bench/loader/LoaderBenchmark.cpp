@@ -180,9 +180,15 @@ void BM_BareSax(benchmark::State& state) {
 
 }  // namespace
 
-// The 1.4.1 load runs first so that its peak memory is measured from a quiet start.
-BENCHMARK(BM_LoadDocument)->Arg(14)->Arg(15)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BareSax)->Arg(14)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The 1.4.1 load runs first so that its peak memory is measured from a quiet start; each
+// document's bare SAX follows its load, so that both meet the same machine load (on a
+// shared machine add --benchmark_repetitions=N --benchmark_enable_random_interleaving=true).
+BENCHMARK(BM_LoadDocument)->Arg(14)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareSax)->Arg(14)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadDocument)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareSax)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadDocument)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareSax)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     generate(0, "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\"");
