@@ -297,6 +297,20 @@ inline bool readPlainFloat(const char*& p, float& value) {
 // Characters the plain unsigned form may look at: 19 digits and the character after them.
 inline constexpr std::ptrdiff_t PLAIN_UNSIGNED_SPAN = 20;
 
+// The value of the `length` (1 to 8) digits at p, with eight bytes readable there: the run
+// moved to the top, zeros before it, is an eight-digit number with leading zeros, the first
+// digit in the lowest byte; pairs, then groups of four, then the whole.
+inline uint64_t digitRunValue(const char* p, int length) {
+    constexpr uint64_t ONES = 0x0101010101010101;
+    uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    uint64_t v = (chunk ^ (ONES * 0x30)) << (64 - 8 * length);
+    v = v * 10 + (v >> 8);
+    constexpr uint64_t PAIRS = 0x000000FF000000FF;
+    v = (((v & PAIRS) * (100 + (uint64_t{1000000} << 32))) + (((v >> 16) & PAIRS) * (1 + (uint64_t{10000} << 32)))) >> 32;
+    return v & 0xFFFFFFFF;
+}
+
 // The value of a run of 1 to 7 digits at p, found and converted eight bytes at a time;
 // false when the eight bytes are all digits or the first is none.
 inline bool readShortDigitRun(const char*& p, uint64_t& value) {
@@ -314,13 +328,7 @@ inline bool readShortDigitRun(const char*& p, uint64_t& value) {
     if (clear == 0 || (other & (~other + 1)) != (clear & (~clear + 1)) << 3 || digits == 0) {
         return false;
     }
-    // The run moved to the top, zeros before it: an eight-digit number with leading zeros,
-    // the first digit in the lowest byte. Pairs, then groups of four, then the whole.
-    uint64_t v = x << (64 - 8 * digits);
-    v = v * 10 + (v >> 8);
-    constexpr uint64_t PAIRS = 0x000000FF000000FF;
-    v = (((v & PAIRS) * (100 + (uint64_t{1000000} << 32))) + (((v >> 16) & PAIRS) * (1 + (uint64_t{10000} << 32)))) >> 32;
-    value = v & 0xFFFFFFFF;
+    value = digitRunValue(p, digits);
     p += digits;
     return true;
 }

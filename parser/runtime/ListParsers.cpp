@@ -319,18 +319,6 @@ inline void classify16(const char* p, uint32_t& digits, uint32_t& blanks) {
 }
 #endif
 
-// The value of the `length` (1 to 8) digits at p, with eight bytes readable there.
-inline uint64_t digitRunValue(const char* p, int length) {
-    constexpr uint64_t ONES = 0x0101010101010101;
-    uint64_t chunk;
-    std::memcpy(&chunk, p, sizeof chunk);
-    uint64_t v = (chunk ^ (ONES * 0x30)) << (64 - 8 * length);
-    v = v * 10 + (v >> 8);
-    constexpr uint64_t PAIRS = 0x000000FF000000FF;
-    v = (((v & PAIRS) * (100 + (uint64_t{1000000} << 32))) + (((v >> 16) & PAIRS) * (1 + (uint64_t{10000} << 32)))) >> 32;
-    return v & 0xFFFFFFFF;
-}
-
 // Index lists are mostly runs of a few digits between blanks: a window of nothing else is
 // read at once, its runs found from bit masks, until the block is full. Stops, with the
 // cursor after the last run read, at a window holding anything else, a run of more than
