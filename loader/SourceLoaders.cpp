@@ -280,6 +280,8 @@ bool MeshGeometryLoader::begin_offset_input(const OffsetInputAttributes& attribu
 
 Daskel::MeshPrimitive* MeshGeometryLoader::createPrimitive(int32_t kind, const char* material) {
     const Daskel::UniqueId id = createUniqueIdOfClass(Daskel::ClassIds::MESH_PRIMITIVE);
+    // A new primitive may take the address of one deleted before: never trust the old arrays.
+    mDestinationsPrimitive = nullptr;
     using P = Daskel::MeshPrimitive;
     switch (kind) {
     case KIND_TRIANGLES:
@@ -556,56 +558,166 @@ bool MeshGeometryLoader::begin_p() {
     if (mKind == KIND_TRIANGLES || mKind == KIND_LINES || mPCount == 0) {
         importSources();
         setUpDistribution();
+        buildDestinations();
     }
     return true;
 }
+
+void MeshGeometryLoader::buildDestinations() {
+    mDestinations.clear();
+    mDestinationRows.clear();
+    const Entry* fixed[4] = {&mPositions, &mNormals, &mTangents, &mBinormals};
+    for (int k = 0; k < 4; ++k) {
+        if (fixed[k]->present) {
+            Destination destination;
+            destination.offset = fixed[k]->offset;
+            destination.firstIndex = fixed[k]->firstIndex;
+            destination.kind = static_cast<Destination::Kind>(k);
+            mDestinations.push_back(destination);
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        const std::vector<ListEntry>& entries = k == 0 ? mColorEntries : mUvEntries;
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            Destination destination;
+            destination.offset = entries[e].offset;
+            destination.firstIndex = entries[e].firstIndex;
+            destination.kind = k == 0 ? Destination::COLORS : Destination::UVS;
+            destination.entry = e;
+            mDestinations.push_back(destination);
+        }
+    }
+    std::stable_sort(mDestinations.begin(), mDestinations.end(),
+                     [](const Destination& a, const Destination& b) { return a.offset < b.offset; });
+    for (std::size_t d = 0; d < mDestinations.size(); ++d) {
+        if (mDestinationRows.empty() || mDestinationRows.back().offset != mDestinations[d].offset) {
+            DestinationRow row;
+            row.offset = mDestinations[d].offset;
+            row.begin = d;
+            mDestinationRows.push_back(row);
+        }
+        DestinationRow& row = mDestinationRows.back();
+        row.end = d + 1;
+        row.feedsColors = row.feedsColors || mDestinations[d].kind == Destination::COLORS;
+        row.feedsUvs = row.feedsUvs || mDestinations[d].kind == Destination::UVS;
+    }
+    mNextRow = 0;
+    mDestinationsPrimitive = nullptr;
+}
+
+void MeshGeometryLoader::resolveDestinations() {
+    Daskel::MeshPrimitive& primitive = *mPrimitive;
+    mColorListsPending = primitive.colorIndices.getCount() < mColorEntries.size();
+    mUvListsPending = primitive.uvCoordIndices.getCount() < mUvEntries.size();
+    for (Destination& destination : mDestinations) {
+        switch (destination.kind) {
+        case Destination::POSITIONS:
+            destination.indices = &primitive.positionIndices;
+            break;
+        case Destination::NORMALS:
+            destination.indices = &primitive.normalIndices;
+            break;
+        case Destination::TANGENTS:
+            destination.indices = &primitive.tangentIndices;
+            break;
+        case Destination::BINORMALS:
+            destination.indices = &primitive.binormalIndices;
+            break;
+        case Destination::COLORS:
+        case Destination::UVS: {
+            auto& lists = destination.kind == Destination::COLORS ? primitive.colorIndices : primitive.uvCoordIndices;
+            // A list not created yet is reached only after its creation looks the arrays up again.
+            destination.indices = destination.entry < lists.getCount() ? &lists[destination.entry]->indices : nullptr;
+            break;
+        }
+        }
+    }
+    mDestinationsPrimitive = mPrimitive.get();
+}
+
+void MeshGeometryLoader::createIndexLists(const std::vector<ListEntry>& entries,
+                                          Daskel::PointerArray<Daskel::IndexList>& lists) {
+    while (lists.getCount() < entries.size()) {
+        const ListEntry& source = entries[lists.getCount()];
+        auto* list = new Daskel::IndexList();
+        list->name = source.name;
+        list->stride = source.stride;
+        list->setIndex = source.set;
+        list->initialIndex = source.firstIndex;
+        lists.append(list);
+    }
+}
+
+// Tuples wider than this go value by value.
+constexpr uint64_t WHOLE_TUPLE_WIDTH = 64;
 
 void MeshGeometryLoader::distribute(const uint64_t* values, uint64_t count) {
     if (!mPrimitive) {
         return;
     }
-    Daskel::MeshPrimitive& primitive = *mPrimitive;
-    for (uint64_t i = 0; i < count; ++i) {
-        const uint64_t v = values[i];
-        const uint64_t p = mTuplePosition;
-        if (mPositions.present && mPositions.offset == p) {
-            primitive.positionIndices.append(static_cast<uint32_t>(v + mPositions.firstIndex));
-        }
-        if (mNormals.present && mNormals.offset == p) {
-            primitive.normalIndices.append(static_cast<uint32_t>(v + mNormals.firstIndex));
-        }
-        if (mTangents.present && mTangents.offset == p) {
-            primitive.tangentIndices.append(static_cast<uint32_t>(v + mTangents.firstIndex));
-        }
-        if (mBinormals.present && mBinormals.offset == p) {
-            primitive.binormalIndices.append(static_cast<uint32_t>(v + mBinormals.firstIndex));
-        }
-        auto spread = [&](const std::vector<ListEntry>& entries, Daskel::PointerArray<Daskel::IndexList>& lists) {
-            for (std::size_t e = 0; e < entries.size(); ++e) {
-                if (entries[e].offset != p) {
-                    continue;
+    if (mDestinationsPrimitive != mPrimitive.get()) {
+        resolveDestinations();
+    }
+    const std::size_t rows = mDestinationRows.size();
+    const uint64_t largest = mLargestOffset;
+    const uint64_t width = largest + 1;
+    uint64_t p = mTuplePosition;
+    std::size_t r = mNextRow;
+    uint64_t i = 0;
+    while (i < count) {
+        if (p == 0 && largest < WHOLE_TUPLE_WIDTH && count - i >= width && !mColorListsPending &&
+            !mUvListsPending) {
+            // Whole tuples: each array takes its column of the block at once.
+            const uint64_t tuples = (count - i) / width;
+            for (const Destination& destination : mDestinations) {
+                Daskel::ArrayPrimitiveType<uint32_t>& indices = *destination.indices;
+                const uint64_t filled = indices.getCount();
+                indices.reserve(filled + tuples);
+                uint32_t* out = indices.getData() + filled;
+                const uint64_t* in = values + i + destination.offset;
+                const uint64_t first = destination.firstIndex;
+                for (uint64_t t = 0; t < tuples; ++t) {
+                    out[t] = static_cast<uint32_t>(in[t * width] + first);
                 }
-                while (lists.getCount() < entries.size()) {
-                    const ListEntry& source = entries[lists.getCount()];
-                    auto* list = new Daskel::IndexList();
-                    list->name = source.name;
-                    list->stride = source.stride;
-                    list->setIndex = source.set;
-                    list->initialIndex = source.firstIndex;
-                    lists.append(list);
-                }
-                lists[e]->indices.append(static_cast<uint32_t>(v + entries[e].firstIndex));
+                indices.setCount(filled + tuples);
             }
-        };
-        spread(mColorEntries, primitive.colorIndices);
-        spread(mUvEntries, primitive.uvCoordIndices);
-        if (p >= mLargestOffset) {
-            mTuplePosition = 0;
+            i += tuples * width;
+            mVertexCount += tuples;
+            continue;
+        }
+        if (r < rows && mDestinationRows[r].offset == p) {
+            const DestinationRow& row = mDestinationRows[r];
+            if ((row.feedsColors && mColorListsPending) || (row.feedsUvs && mUvListsPending)) {
+                // The lists of a kind come into being with the first index of that kind.
+                if (row.feedsColors) {
+                    createIndexLists(mColorEntries, mPrimitive->colorIndices);
+                }
+                if (row.feedsUvs) {
+                    createIndexLists(mUvEntries, mPrimitive->uvCoordIndices);
+                }
+                resolveDestinations();
+            }
+            const uint64_t v = values[i];
+            for (std::size_t d = row.begin; d < row.end; ++d) {
+                mDestinations[d].indices->append(static_cast<uint32_t>(v + mDestinations[d].firstIndex));
+            }
+            ++r;
+        }
+        if (p >= largest) {
+            p = 0;
+            r = 0;
             ++mVertexCount;
+            ++i;
         } else {
-            ++mTuplePosition;
+            // Positions that feed nothing are passed over together.
+            const uint64_t next = r < rows && mDestinationRows[r].offset < largest ? mDestinationRows[r].offset : largest;
+            const uint64_t step = std::min(next - p, count - i);
+            p += step;
+            i += step;
         }
     }
+    mTuplePosition = p;
+    mNextRow = r;
 }
 
 bool MeshGeometryLoader::data_p(const uint64_t* values, uint64_t count) {
@@ -742,7 +854,9 @@ void MeshGeometryLoader::resetPrimitive(bool keepInputs) {
     mFaceCount = 0;
     mPCount = 0;
     mTuplePosition = 0;
+    mNextRow = 0;
     mPrimitive.reset();
+    mDestinationsPrimitive = nullptr;
     if (!keepInputs) {
         mPrimitiveInputs.clear();
     }

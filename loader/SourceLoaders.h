@@ -194,11 +194,33 @@ private:
         uint64_t firstIndex = 0;
     };
 
+    // One index array fed by a tuple position: the value plus the first index is appended.
+    struct Destination {
+        enum Kind : int32_t { POSITIONS, NORMALS, TANGENTS, BINORMALS, COLORS, UVS };
+        uint64_t offset = 0;
+        uint64_t firstIndex = 0;
+        Kind kind = POSITIONS;
+        // Entry of the colour or uv list.
+        std::size_t entry = 0;
+        Daskel::ArrayPrimitiveType<uint32_t>* indices = nullptr;
+    };
+    // The destinations [begin, end) of one tuple position that feeds any.
+    struct DestinationRow {
+        uint64_t offset = 0;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        bool feedsColors = false;
+        bool feedsUvs = false;
+    };
+
     Daskel::MeshPrimitive* createPrimitive(int32_t kind, const char* material);
     void importSources();
     void importSource(const OffsetInput& input, SourceBase& source);
     void importPositions(SourceBase& source);
     void setUpDistribution();
+    void buildDestinations();
+    void resolveDestinations();
+    void createIndexLists(const std::vector<ListEntry>& entries, Daskel::PointerArray<Daskel::IndexList>& lists);
     void distribute(const uint64_t* values, uint64_t count);
     void closeGroup(uint64_t minimumVertices, uint64_t faceReduction);
     void dropLastIndices(uint64_t vertices);
@@ -227,6 +249,16 @@ private:
     Entry mBinormals;
     std::vector<ListEntry> mColorEntries;
     std::vector<ListEntry> mUvEntries;
+    // The entries above by tuple position, built with them; rows in ascending offset.
+    std::vector<Destination> mDestinations;
+    std::vector<DestinationRow> mDestinationRows;
+    // The first row whose offset is not below the tuple position.
+    std::size_t mNextRow = 0;
+    // The primitive whose arrays the destinations point at; null when they must be looked up again.
+    const Daskel::MeshPrimitive* mDestinationsPrimitive = nullptr;
+    // The colour or uv lists are still to be created by the first index that reaches one.
+    bool mColorListsPending = false;
+    bool mUvListsPending = false;
     std::string mLinesMaterial;
     bool mLinesHasMaterial = false;
     uint64_t mLinesCount = 0;

@@ -1,6 +1,8 @@
-// Import of a 1-million-triangle document through the stand-in host, next to
-// one plain load of the same document by the document loader. The import
-// loads the document twice, so it is held to twice the plain load plus 30%.
+// Import of a 1-million-triangle document, and of a 2-million-triangle grid whose
+// positions and texture coordinates are indexed separately (argument 2), through the
+// stand-in host, next to one plain load of the same document by the document loader.
+// The import loads the document twice, so it is held to twice the plain load plus 30%.
+#include "bench/common/GridDocument.h"
 #include "importer/DocumentImporter.h"
 #include "loader/DiscardingWriter.h"
 #include "loader/DocumentLoader.h"
@@ -19,6 +21,12 @@
 namespace {
 
 std::string gPath;
+std::string gGridPath;
+
+const std::string& documentPath(const benchmark::State& state)
+{
+    return state.range(0) == 2 ? gGridPath : gPath;
+}
 
 // One mesh of 1 million triangles over 1.5 million vertices (strips of quads),
 // with normals, one texture-coordinate set and one node.
@@ -101,20 +109,22 @@ void generate()
 
 void BM_PlainLoad(benchmark::State& state)
 {
+    const std::string& path = documentPath(state);
     for (auto _ : state) {
         Morrask::DocumentLoader loader(nullptr);
         Morrask::DiscardingWriter writer;
-        if (!loader.loadDocument(gPath, &writer))
+        if (!loader.loadDocument(path, &writer))
             state.SkipWithError("the document did not load");
     }
 }
 
 void BM_Import(benchmark::State& state)
 {
+    const std::string& path = documentPath(state);
     for (auto _ : state) {
         CurrentScene().clear();
         StandIn::SceneImpInterface imp;
-        Tavrin::DocumentImporter importer(GetCOREInterface(), &imp, gPath);
+        Tavrin::DocumentImporter importer(GetCOREInterface(), &imp, path);
         if (!importer.import())
             state.SkipWithError("the import failed");
         state.PauseTiming();
@@ -123,17 +133,20 @@ void BM_Import(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_PlainLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainLoad)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Import)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     generate();
+    gGridPath = benchtext::temporaryFile("/tmp/vellanor_import_gridXXXXXX.dae", 4);
+    benchtext::writeGridDocument(gGridPath, benchtext::GridShape{});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::remove(gPath.c_str());
+    std::remove(gGridPath.c_str());
     return 0;
 }

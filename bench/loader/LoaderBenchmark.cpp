@@ -1,9 +1,14 @@
 // The whole load road (parse, validation, framework objects built and handed to a
 // writer) of a document with one mesh of 1 million triangles, as COLLADA 1.4.1 and as
-// its COLLADA 1.5.0 twin, next to bare libxml2 SAX on the 1.4.1 file in the same run. Counters: peak resident memory of the load
-// and the bytes of the framework arrays the document fills.
+// its COLLADA 1.5.0 twin, and of two grid documents of 2 million triangles whose inputs
+// are indexed separately (two and four offsets), each next to bare libxml2 SAX on the
+// same file in the same run. Counters: peak resident memory of the load and the bytes of
+// the framework arrays the document fills. The peak is that of the process, so only the
+// first load of a run measures from a quiet start: run one document per process
+// (--benchmark_filter) for the memory figure of the others.
 #include "loader/DiscardingWriter.h"
 #include "bench/common/DocumentText.h"
+#include "bench/common/GridDocument.h"
 #include "loader/DocumentLoader.h"
 
 #include "framework/Geometry.h"
@@ -23,9 +28,10 @@
 
 namespace {
 
-// The 1.4.1 document and its 1.5.0 twin.
-std::string gPaths[2];
-uint64_t gFileSizes[2] = {0, 0};
+// The 1.4.1 document, its 1.5.0 twin, the grids with two and with four offsets.
+std::string gPaths[4];
+uint64_t gFileSizes[4] = {0, 0, 0, 0};
+const benchtext::GridShape GRIDS[2] = {{1000, 1000, false}, {1000, 1000, true}};
 constexpr uint64_t TRIANGLES = 1000000;
 constexpr uint64_t VERTICES = TRIANGLES * 3;
 
@@ -64,12 +70,23 @@ public:
     void cancel(const std::string&) override { failed = true; }
     bool writeGeometry(const Daskel::Geometry* geometry) override {
         const auto& mesh = static_cast<const Daskel::Mesh&>(*geometry);
-        positions = mesh.positions.getValuesCount();
-        indices = mesh.primitives.getCount() == 1 ? mesh.primitives[0]->positionIndices.getCount() : 0;
+        values = mesh.positions.getValuesCount() + mesh.normals.getValuesCount() + mesh.colors.getValuesCount() +
+                 mesh.uvCoords.getValuesCount();
+        indices = 0;
+        if (mesh.primitives.getCount() == 1) {
+            const Daskel::MeshPrimitive& primitive = *mesh.primitives[0];
+            indices = primitive.positionIndices.getCount() + primitive.normalIndices.getCount();
+            for (const auto* list : primitive.colorIndices) {
+                indices += list->indices.getCount();
+            }
+            for (const auto* list : primitive.uvCoordIndices) {
+                indices += list->indices.getCount();
+            }
+        }
         return true;
     }
 
-    uint64_t positions = 0;
+    uint64_t values = 0;
     uint64_t indices = 0;
     bool failed = false;
 };
@@ -89,22 +106,37 @@ long peakResidentKilobytes() {
     return usage.ru_maxrss;
 }
 
-// Argument 14 loads the 1.4.1 document, 15 its 1.5.0 twin.
+// Argument 14 loads the 1.4.1 document, 15 its 1.5.0 twin, 2 and 4 the grid with two and with four offsets.
+int documentIndex(int64_t argument) {
+    switch (argument) {
+    case 15:
+        return 1;
+    case 2:
+        return 2;
+    case 4:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
 void BM_LoadDocument(benchmark::State& state) {
-    const int index = state.range(0) == 15 ? 1 : 0;
+    const int index = documentIndex(state.range(0));
+    const uint64_t values = index < 2 ? VERTICES * 3 : GRIDS[index - 2].floatValues();
+    const uint64_t indices = index < 2 ? VERTICES : GRIDS[index - 2].indexValues();
     const long before = peakResidentKilobytes();
     for (auto _ : state) {
         CountingErrors errors;
         MeshCountingWriter writer;
         Morrask::DocumentLoader loader(&errors);
         if (!loader.loadDocument(gPaths[index], &writer) || writer.failed || errors.count != 0 ||
-            writer.positions != VERTICES * 3 || writer.indices != VERTICES) {
+            writer.values != values || writer.indices != indices) {
             state.SkipWithError("load failed");
             return;
         }
-        benchmark::DoNotOptimize(writer.positions);
+        benchmark::DoNotOptimize(writer.values);
     }
-    const double frameworkBytes = static_cast<double>(VERTICES * 3 * sizeof(float) + VERTICES * sizeof(uint32_t));
+    const double frameworkBytes = static_cast<double>(values * sizeof(float) + indices * sizeof(uint32_t));
     state.counters["framework_MB"] = frameworkBytes / 1e6;
     state.counters["peak_growth_MB"] = static_cast<double>(peakResidentKilobytes() - before) * 1024.0 / 1e6;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSizes[index]));
@@ -119,6 +151,7 @@ void bareCharacters(void* user, const xmlChar*, int length) {
 }
 
 void BM_BareSax(benchmark::State& state) {
+    const int index = documentIndex(state.range(0));
     for (auto _ : state) {
         xmlSAXHandler handler;
         std::memset(&handler, 0, sizeof handler);
@@ -126,7 +159,7 @@ void BM_BareSax(benchmark::State& state) {
         handler.endElement = &bareEnd;
         handler.characters = &bareCharacters;
         uint64_t counts = 0;
-        xmlParserCtxtPtr context = xmlCreateURLParserCtxt(gPaths[0].c_str(), XML_PARSE_NONET);
+        xmlParserCtxtPtr context = xmlCreateURLParserCtxt(gPaths[index].c_str(), XML_PARSE_NONET);
         if (context == nullptr) {
             state.SkipWithError("parse failed");
             return;
@@ -142,18 +175,28 @@ void BM_BareSax(benchmark::State& state) {
         xmlFreeParserCtxt(context);
         benchmark::DoNotOptimize(counts);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSizes[0]));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSizes[index]));
 }
 
 }  // namespace
 
-// The 1.4.1 load runs first so that its peak memory is measured from a quiet start.
+// The 1.4.1 load runs first so that its peak memory is measured from a quiet start; each
+// document's bare SAX follows its load, so that both meet the same machine load (on a
+// shared machine add --benchmark_repetitions=N --benchmark_enable_random_interleaving=true).
 BENCHMARK(BM_LoadDocument)->Arg(14)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BareSax)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareSax)->Arg(14)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadDocument)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareSax)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadDocument)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareSax)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     generate(0, "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\"");
     generate(1, "xmlns=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\"");
+    for (int g = 0; g < 2; ++g) {
+        gPaths[2 + g] = benchtext::temporaryFile("/tmp/vellanor_loader_benchXXXXXX");
+        gFileSizes[2 + g] = benchtext::writeGridDocument(gPaths[2 + g], GRIDS[g]);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace LoaderTest;
 
 namespace {
 
-// A mesh with eight positions (stride 3), four normals, two uv sources and `primitive`.
-std::string meshDocument(const std::string& primitive, const std::string& extraSources = std::string()) {
+// A mesh with eight positions (stride 3), four normals, two uv sources and `primitive`;
+// the vertices element holds the positions unless told otherwise.
+std::string meshDocument(const std::string& primitive, const std::string& extraSources = std::string(),
+                         const std::string& vertexInputs = R"(<input semantic="POSITION" source="#pos"/>)") {
     return document14(R"(<library_geometries><geometry id="g"><mesh>
   <source id="pos"><float_array id="pos-a" count="24">0 0 0 1 0 0 1 1 0 0 1 0 0 0 1 1 0 1 1 1 1 0 1 1</float_array>
     <technique_common><accessor source="#pos-a" count="8" stride="3"/></technique_common></source>
@@ -19,7 +23,7 @@ std::string meshDocument(const std::string& primitive, const std::string& extraS
   <source id="uv1"><float_array id="uv1-a" count="4">0.5 0.5 0.25 0.25</float_array>
     <technique_common><accessor source="#uv1-a" count="2" stride="2"/></technique_common></source>)" +
                       extraSources + R"(
-  <vertices id="v"><input semantic="POSITION" source="#pos"/></vertices>
+  <vertices id="v">)" + vertexInputs + R"(</vertices>
   )" + primitive + R"(
 </mesh></geometry></library_geometries>)");
 }
@@ -119,6 +123,138 @@ TEST(MeshLoader, OffsetsSetsAndSecondSourcesShiftTheirIndices) {
     EXPECT_EQ(mesh.normals.size(), 15u);
     EXPECT_EQ(mesh.primitives[1].normals, (std::vector<uint32_t>{4, 5, 6}));
     EXPECT_EQ(mesh.uvs.size(), 8u);
+}
+
+// Inputs at several offsets, some shared, with gaps and an unused last offset, over index
+// streams long enough to be delivered in blocks that cut tuples: every index array and list
+// gets the values of its offset, shifted by its source's first index.
+TEST(MeshLoader, SharedOffsetsGapsAndSeveralSetsDistributeByOffset) {
+    struct Input {
+        std::string xml;
+        char target;  // p positions, n normals, u uv lists, c colour lists
+        uint64_t offset;
+        uint32_t firstIndex;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Input> inputs;
+        uint64_t width;
+        // The vertices element holds the normals too.
+        bool verticesWithNormals;
+    };
+    auto input = [](const char* semantic, const char* source, uint64_t offset, int set) {
+        std::string xml = std::string("<input semantic=\"") + semantic + "\" source=\"#" + source + "\" offset=\"" +
+                          std::to_string(offset) + "\"";
+        if (set >= 0) {
+            xml += " set=\"" + std::to_string(set) + "\"";
+        }
+        return xml + "/>";
+    };
+    const Case cases[] = {
+        {"VERTEX with two inputs, two uv sets and two colour sets on shared offsets, offset 2 unused",
+         {{input("VERTEX", "v", 0, -1), 'p', 0, 0},
+          {"", 'n', 0, 0},
+          {input("TEXCOORD", "uv0", 1, 0), 'u', 1, 0},
+          {input("TEXCOORD", "uv1", 1, 1), 'u', 1, 2},
+          {input("COLOR", "col0", 3, 0), 'c', 3, 0},
+          {input("COLOR", "col1", 3, 1), 'c', 3, 1},
+          {input("EXTRA_DATA", "nowhere", 4, -1), '-', 4, 0}},
+         5, true},
+        {"gaps before and between, uv sets apart, a normal at the last offset",
+         {{input("TEXCOORD", "uv1", 6, 1), 'u', 6, 0},
+          {input("VERTEX", "v", 2, -1), 'p', 2, 0},
+          {input("UV", "uv0", 3, 0), 'u', 3, 2},
+          {input("COLOR", "col1", 2, 0), 'c', 2, 0},
+          {input("NORMAL", "nrm", 9, -1), 'n', 9, 0}},
+         10, false},
+        {"every input on one offset", {{input("VERTEX", "v", 0, -1), 'p', 0, 0}, {"", 'n', 0, 0},
+                                       {input("COLOR", "col0", 0, 0), 'c', 0, 0},
+                                       {input("TEXCOORD", "uv0", 0, 0), 'u', 0, 0}},
+         1, true},
+    };
+    const std::string sources = R"(
+  <source id="col0"><float_array id="col0-a" count="6">1 0 0 0 1 0</float_array>
+    <technique_common><accessor source="#col0-a" count="2" stride="3"/></technique_common></source>
+  <source id="col1"><float_array id="col1-a" count="8">1 0 0 1 0 1 0 1</float_array>
+    <technique_common><accessor source="#col1-a" count="2" stride="4"/></technique_common></source>)";
+    std::mt19937 random(5);
+    for (const Case& c : cases) {
+        // 2 x 3 x 701 tuples: whole and cut tuples in the blocks of 1000 values.
+        const uint64_t vertices = 3 * 701;
+        std::vector<uint64_t> values(vertices * c.width);
+        std::string p;
+        for (uint64_t& value : values) {
+            value = random() % 1000000;
+            p += std::to_string(value) + " ";
+        }
+        std::string inputs;
+        for (const Input& in : c.inputs) {
+            inputs += in.xml;
+        }
+        // Two triangles elements of the same inputs: the second takes the sources as they are.
+        const std::string triangles = "<triangles count=\"701\">" + inputs + "<p>" + p + "</p></triangles>";
+        const GeometryCopy mesh = loadMesh(meshDocument(
+            triangles + triangles, sources,
+            c.verticesWithNormals ? R"(<input semantic="POSITION" source="#pos"/><input semantic="NORMAL" source="#nrm"/>)"
+                                  : R"(<input semantic="POSITION" source="#pos"/>)"));
+        ASSERT_EQ(mesh.primitives.size(), 2u) << c.name;
+        for (const PrimitiveCopy& primitive : mesh.primitives) {
+            std::vector<uint32_t> positions;
+            std::vector<uint32_t> normals;
+            std::vector<std::vector<uint32_t>> uvs;
+            std::vector<std::vector<uint32_t>> colors;
+            for (const Input& in : c.inputs) {
+                std::vector<uint32_t> expected;
+                for (uint64_t k = 0; k < vertices; ++k) {
+                    expected.push_back(static_cast<uint32_t>(values[k * c.width + in.offset] + in.firstIndex));
+                }
+                switch (in.target) {
+                case 'p':
+                    positions = expected;
+                    break;
+                case 'n':
+                    normals = expected;
+                    break;
+                case 'u':
+                    uvs.push_back(expected);
+                    break;
+                case 'c':
+                    colors.push_back(expected);
+                    break;
+                default:
+                    break;
+                }
+            }
+            EXPECT_EQ(primitive.faceCount, 701u) << c.name;
+            EXPECT_EQ(primitive.positions, positions) << c.name;
+            EXPECT_EQ(primitive.normals, normals) << c.name;
+            EXPECT_EQ(primitive.uvs, uvs) << c.name;
+            EXPECT_EQ(primitive.colors, colors) << c.name;
+        }
+    }
+}
+
+// Index lists through the other primitive kinds: polygons keep their lists over several p
+// elements, a dropped strip leaves nothing in any list, every lines p makes its own lists.
+TEST(MeshLoader, IndexListsFollowGroupsAcrossPElements) {
+    const std::string inputs = R"(<input semantic="VERTEX" source="#v" offset="0"/>
+    <input semantic="TEXCOORD" source="#uv0" offset="2" set="0"/><input semantic="TEXCOORD" source="#uv1" offset="2" set="1"/>)";
+    const GeometryCopy mesh = loadMesh(meshDocument(
+        "<polygons count=\"2\">" + inputs + "<p>0 9 1 1 9 0 2 9 1</p><p>3 9 0 4 9 1 5 9 0 6 9 1</p></polygons>" +
+        "<tristrips count=\"2\">" + inputs + "<p>0 9 1 1 9 0 2 9 1</p><p>3 9 0 4 9 1</p></tristrips>" +
+        "<lines count=\"2\">" + inputs + "<p>0 9 1 1 9 0</p><p>2 9 0 3 9 1</p></lines>"));
+    ASSERT_EQ(mesh.primitives.size(), 4u);
+    const PrimitiveCopy& polygons = mesh.primitives[0];
+    EXPECT_EQ(polygons.positions, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(polygons.uvs, (std::vector<std::vector<uint32_t>>{{1, 0, 1, 0, 1, 0, 1}, {3, 2, 3, 2, 3, 2, 3}}));
+    EXPECT_EQ(polygons.faceVertexCounts, (std::vector<int32_t>{3, 4}));
+    const PrimitiveCopy& strips = mesh.primitives[1];
+    EXPECT_EQ(strips.positions, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(strips.uvs, (std::vector<std::vector<uint32_t>>{{1, 0, 1}, {3, 2, 3}}));
+    EXPECT_EQ(mesh.primitives[2].uvs, (std::vector<std::vector<uint32_t>>{{1, 0}, {3, 2}}));
+    EXPECT_EQ(mesh.primitives[3].positions, (std::vector<uint32_t>{2, 3}));
+    EXPECT_EQ(mesh.primitives[3].uvs, (std::vector<std::vector<uint32_t>>{{0, 1}, {2, 3}}));
+    EXPECT_EQ(mesh.primitives[3].uvNames, (std::vector<std::string>{"uv0", "uv1"}));
 }
 
 TEST(MeshLoader, MissingPositionsAreReported) {

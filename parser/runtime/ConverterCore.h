@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace ParserConvert {
@@ -293,6 +294,69 @@ inline bool readPlainFloat(const char*& p, float& value) {
     return true;
 }
 
+// Characters the plain unsigned form may look at: 19 digits and the character after them.
+inline constexpr std::ptrdiff_t PLAIN_UNSIGNED_SPAN = 20;
+
+// The value of the `length` (1 to 8) digits at p, with eight bytes readable there: the run
+// moved to the top, zeros before it, is an eight-digit number with leading zeros, the first
+// digit in the lowest byte; pairs, then groups of four, then the whole.
+inline uint64_t digitRunValue(const char* p, int length) {
+    constexpr uint64_t ONES = 0x0101010101010101;
+    uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    uint64_t v = (chunk ^ (ONES * 0x30)) << (64 - 8 * length);
+    v = v * 10 + (v >> 8);
+    constexpr uint64_t PAIRS = 0x000000FF000000FF;
+    v = (((v & PAIRS) * (100 + (uint64_t{1000000} << 32))) + (((v >> 16) & PAIRS) * (1 + (uint64_t{10000} << 32)))) >> 32;
+    return v & 0xFFFFFFFF;
+}
+
+// The value of a run of 1 to 7 digits at p, found and converted eight bytes at a time;
+// false when the eight bytes are all digits or the first is none.
+inline bool readShortDigitRun(const char*& p, uint64_t& value) {
+    constexpr uint64_t ONES = 0x0101010101010101;
+    uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    // Digits become 0 to 9; a byte is a digit when it is below 10 with the top bit clear.
+    const uint64_t x = chunk ^ (ONES * 0x30);
+    // Bit 4 is set in every digit and clear in every blank, so the run's end usually comes
+    // from one mask, and the next number is sought while the full test below confirms it.
+    const uint64_t clear = ~chunk & (ONES * 0x10);
+    const uint64_t other = (((x & (ONES * 0x7F)) + ONES * 0x76) | x) & (ONES * 0x80);
+    const int digits = std::countr_zero(clear) >> 3;
+    // The first byte that is no digit is the first byte with bit 4 clear, not the eighth.
+    if (clear == 0 || (other & (~other + 1)) != (clear & (~clear + 1)) << 3 || digits == 0) {
+        return false;
+    }
+    value = digitRunValue(p, digits);
+    p += digits;
+    return true;
+}
+
+// The common form of the unsigned grammar, a run of 1 to 19 digits, read at p with at
+// least PLAIN_UNSIGNED_SPAN characters before the end, so the loop needs no end checks.
+// The value wraps modulo 2^64 as readInteger's does. False, with p unchanged, for a
+// longer run or no digit: readInteger reads those, to the same value and cursor.
+inline bool readPlainUnsigned(const char*& p, uint64_t& value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (readShortDigitRun(p, value)) {
+            return true;
+        }
+    }
+    constexpr std::ptrdiff_t MAX_DIGITS = PLAIN_UNSIGNED_SPAN - 1;
+    const char* q = p;
+    uint64_t v = 0;
+    for (unsigned d; q - p < MAX_DIGITS && (d = digitValue(*q)) < 10; ++q) {
+        v = v * 10 + d;
+    }
+    if (q == p || isDigit(*q)) {
+        return false;
+    }
+    value = v;
+    p = q;
+    return true;
+}
+
 template <typename End>
 inline float readFloat(const char*& p, End e, bool& failed) {
     NumberParts parts;
@@ -427,7 +491,15 @@ inline constexpr auto int32InRange = [](const char*& p, const char* e, bool& f) 
 inline constexpr auto int64InRange = [](const char*& p, const char* e, bool& f) {
     return static_cast<int64_t>(readInteger<uint64_t, true>(p, RangeEnd{e}, f));
 };
+// Unsigned values take the plain form inline, like floats.
 inline constexpr auto uint64InRange = [](const char*& p, const char* e, bool& f) {
+    const char* q = skipWhitespace(p, RangeEnd{e});
+    uint64_t value;
+    if (e - q >= PLAIN_UNSIGNED_SPAN && readPlainUnsigned(q, value)) {
+        p = q;
+        f = false;
+        return value;
+    }
     return readInteger<uint64_t, false>(p, RangeEnd{e}, f);
 };
 // An empty range fails with p unchanged, as readBool leaves it.

@@ -4,7 +4,14 @@
 #include "parser/runtime/SchemaParserDispatcher.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace ParserConvert;
 
@@ -293,6 +300,69 @@ bool emitHexBytes(SchemaParserDispatcher& parser, Held& held, uint8_t* block, ui
     return true;
 }
 
+#if defined(__SSE2__)
+// Bytes the window reader looks at: the window and the eight bytes of its last run.
+constexpr std::ptrdiff_t WINDOW = 32;
+constexpr std::ptrdiff_t WINDOW_SPAN = WINDOW + 8;
+
+// Masks of the digits and the blanks of 16 bytes at p.
+inline void classify16(const char* p, uint32_t& digits, uint32_t& blanks) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+    digits = static_cast<uint32_t>(_mm_movemask_epi8(digit));
+    blanks = static_cast<uint32_t>(_mm_movemask_epi8(blank));
+}
+#endif
+
+// Index lists are mostly runs of a few digits between blanks: a window of nothing else is
+// read at once, its runs found from bit masks, until the block is full. Stops, with the
+// cursor after the last run read, at a window holding anything else, a run of more than
+// eight digits or one that may go on past the window; the token loop reads on from there.
+inline void readPlainUnsignedRuns(const char*& cursor, const char* end, uint64_t* block, uint64_t& n) {
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+        while (n < LIST_BLOCK_ITEMS && end - cursor >= WINDOW_SPAN) {
+            const char* const base = cursor;
+            uint32_t lowDigits, lowBlanks, highDigits, highBlanks;
+            classify16(base, lowDigits, lowBlanks);
+            classify16(base + 16, highDigits, highBlanks);
+            const uint32_t digits = lowDigits | (highDigits << 16);
+            if ((digits | lowBlanks | (highBlanks << 16)) != 0xFFFFFFFF) {
+                return;
+            }
+            // The cursor is never inside a run, so a digit at it starts one. A run reaching
+            // the window's last byte has no end here.
+            uint32_t starts = digits & ~(digits << 1);
+            uint32_t ends = digits & ~(digits >> 1) & 0x7FFFFFFF;
+            while (starts != 0 && ends != 0 && n < LIST_BLOCK_ITEMS) {
+                const int first = std::countr_zero(starts);
+                const int last = std::countr_zero(ends);
+                if (last - first >= 8) {
+                    return;
+                }
+                block[n++] = digitRunValue(base + first, last - first + 1);
+                cursor = base + last + 1;
+                starts &= starts - 1;
+                ends &= ends - 1;
+            }
+            if (cursor == base) {
+                return;
+            }
+        }
+    }
+#else
+    (void)cursor;
+    (void)end;
+    (void)block;
+    (void)n;
+#endif
+}
+
 template <typename T, TokenClass Class, typename Convert, typename Check>
 bool listData(SchemaParserDispatcher& parser, const char* text, uint64_t length, ListDelivery<T> deliver,
               ListChunkValidator countCheck, uint64_t* count, Check itemCheck, Convert convert,
@@ -351,6 +421,16 @@ bool listData(SchemaParserDispatcher& parser, const char* text, uint64_t length,
     }
     const char* remembered = cursor;
     for (;;) {
+        if constexpr (Class == TokenClass::UNSIGNED && std::is_same_v<T, uint64_t> && std::is_same_v<Check, NoCheck>) {
+            readPlainUnsignedRuns(cursor, end, block, n);
+            if (n == LIST_BLOCK_ITEMS) {
+                if (!countAndDeliver<T>(parser, held, block, n, deliver, countCheck, count, text, end)) {
+                    return false;
+                }
+                n = 0;
+                continue;
+            }
+        }
         remembered = cursor;
         const char* at = cursor;
         bool failed = false;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -686,6 +687,150 @@ TEST(ListParsers, FloatFormsNearThePlainOneAgree) {
         if (!singleFailed) {
             EXPECT_EQ(std::bit_cast<uint32_t>(inlineValue), std::bit_cast<uint32_t>(singleValue)) << head;
         }
+    }
+}
+
+// Text of unsigned lists: digit runs of every length the reader meets (up to 25 digits,
+// past the 2^64 wrap), leading zeros, and now and then signs and bytes that are no
+// digits, between blanks of every kind; no signs when `signs` is false.
+std::string unsignedListText(std::mt19937& random, std::size_t tokens, bool signs) {
+    const char* specials[] = {"18446744073709551615", "18446744073709551616", "18446744073709551617",
+                              "99999999999999999999", "9999999999999999999", "10000000000000000000",
+                              "0000000000000000000000007", "12345678", "1234567", "0", "00"};
+    const char* oddities[] = {"x", ".", "e", "\x01", "\xc3\xa9", "\x80", "\xff", "\f", ",", "0x1F", "1.5", "7e3"};
+    const char* signed_[] = {"+", "-", "+-", "--"};
+    const char* blanks[] = {" ", " ", " ", "\n", "\t", "\r\n", "   ", " \n\t"};
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    std::string text;
+    for (std::size_t t = 0; t < tokens; ++t) {
+        const std::size_t shape = pick(40);
+        if (shape == 0) {
+            text += oddities[pick(std::size(oddities))];
+        } else if (shape == 1 && signs) {
+            text += signed_[pick(std::size(signed_))];
+        } else if (shape < 5) {
+            text += specials[pick(std::size(specials))];
+        }
+        // Mostly the six or seven digits of real index lists.
+        const std::size_t digits = pick(5) == 0 ? pick(26) : 1 + pick(7);
+        for (std::size_t k = 0; k < digits; ++k) {
+            text += static_cast<char>('0' + pick(10));
+        }
+        if (pick(60) == 0) {
+            text += oddities[pick(std::size(oddities))];
+        }
+        text += blanks[pick(std::size(blanks))];
+    }
+    return text;
+}
+
+std::vector<std::string> randomPieces(const std::string& text, std::mt19937& random, std::size_t largest) {
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t size = std::min<std::size_t>(1 + random() % largest, text.size() - at);
+        pieces.push_back(text.substr(at, size));
+        at += size;
+    }
+    return pieces;
+}
+
+// The inline reader against the single converter at every place of every piece, the piece's
+// end as the range's end: value, failure and cursor, signs and foreign bytes included.
+TEST(ListParsers, UnsignedReaderAgreesWithTheSingleConverterEverywhere) {
+    std::mt19937 random(4242);
+    const std::string text = unsignedListText(random, 6000, true);
+    uint64_t plainReads = 0;
+    for (const std::size_t largest : {std::size_t{24}, std::size_t{60}, std::size_t{4000}}) {
+        std::size_t begin = 0;
+        for (const std::string& piece : randomPieces(text, random, largest)) {
+            const char* base = text.data() + begin;
+            const char* end = base + piece.size();
+            for (const char* start = base; start <= end; ++start) {
+                const char* inlineAt = start;
+                const char* singleAt = start;
+                bool inlineFailed = false;
+                bool singleFailed = false;
+                const uint64_t inlineValue = ParserConvert::uint64InRange(inlineAt, end, inlineFailed);
+                const uint64_t singleValue = toUint64FromRange(&singleAt, end, singleFailed);
+                const std::string where(start, static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - start, 24)));
+                ASSERT_EQ(inlineFailed, singleFailed) << where;
+                ASSERT_EQ(inlineAt, singleAt) << where;
+                if (!singleFailed) {
+                    ASSERT_EQ(inlineValue, singleValue) << where;
+                }
+                plainReads += (!singleFailed && end - start >= ParserConvert::PLAIN_UNSIGNED_SPAN) ? 1 : 0;
+            }
+            begin += piece.size();
+        }
+    }
+    EXPECT_GT(plainReads, 30000u);
+}
+
+std::vector<uint64_t> gUnsigned;
+std::vector<uint64_t> gBlockSizes;
+
+bool collectUnsigned(SchemaParserDispatcher&, const uint64_t* items, uint64_t count) {
+    gUnsigned.insert(gUnsigned.end(), items, items + count);
+    gBlockSizes.push_back(count);
+    return true;
+}
+
+bool collectLong(SchemaParserDispatcher&, const int64_t* items, uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) {
+        gUnsigned.push_back(static_cast<uint64_t>(items[i]));
+    }
+    gBlockSizes.push_back(count);
+    return true;
+}
+
+// Whole lists in random pieces: without signs the 64-bit signed list reads every text to the
+// same bits with the reader the unsigned list had, so its values, block sizes, reports and
+// answers are what the unsigned list must give, whether read by windows, inline or by the
+// unchanged reader.
+TEST(ListParsers, UnsignedListsMatchTheUnchangedReaderInRandomPieces) {
+    const Family unsignedList{"ulong",
+                              [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t*) {
+                                  return textToUnsignedLongList(p, t, l, &collectUnsigned);
+                              },
+                              [](SchemaParserDispatcher& p, uint64_t*) {
+                                  return finishUnsignedLongList(p, &collectUnsigned);
+                              }};
+    const Family reference{"long",
+                           [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t*) {
+                               return textToLongList(p, t, l, &collectLong);
+                           },
+                           [](SchemaParserDispatcher& p, uint64_t*) { return finishLongList(p, &collectLong); }};
+    std::mt19937 random(777);
+    for (int round = 0; round < 12; ++round) {
+        const std::string text = unsignedListText(random, 3000, false);
+        for (const std::size_t largest : {std::size_t{19}, std::size_t{50}, std::size_t{700}, std::size_t{5000}}) {
+            const std::vector<std::string> pieces = randomPieces(text, random, largest);
+            gUnsigned.clear();
+            gBlockSizes.clear();
+            const Outcome got = run(unsignedList, pieces);
+            const std::vector<uint64_t> gotValues = gUnsigned;
+            const std::vector<uint64_t> gotBlocks = gBlockSizes;
+            gUnsigned.clear();
+            gBlockSizes.clear();
+            const Outcome want = run(reference, pieces);
+            ASSERT_EQ(gotValues, gUnsigned) << "round " << round << ", pieces of up to " << largest;
+            ASSERT_EQ(gotBlocks, gBlockSizes);
+            ASSERT_EQ(got.reportTypes, want.reportTypes);
+            ASSERT_EQ(got.reportTexts, want.reportTexts);
+            ASSERT_EQ(got.answers, want.answers);
+            EXPECT_TRUE(got.stackBalanced);
+        }
+    }
+    // The limits, read inline (a long piece) and cut anywhere.
+    const std::string limits = "18446744073709551615 18446744073709551616 18446744073709551617 "
+                               "99999999999999999999 0000000000000000000000007 4294967296 12345678 7 ";
+    const std::vector<uint64_t> expected = {UINT64_MAX, 0, 1, 7766279631452241919ull,
+                                            7, 4294967296ull, 12345678, 7};
+    for (const std::size_t largest : {limits.size(), std::size_t{3}}) {
+        gUnsigned.clear();
+        const Outcome out = run(unsignedList, randomPieces(limits, random, largest));
+        EXPECT_TRUE(out.reportTypes.empty());
+        EXPECT_EQ(gUnsigned, expected);
     }
 }
 
