@@ -6,6 +6,7 @@
 
 #include "loader/DocumentProcessor.h"
 #include "loader/KinematicsRecords.h"
+#include "loader/KinematicsSceneCreator.h"
 
 #include "base/testing/SmallStack.h"
 #include "mathml/FormulaNodes.h"
@@ -134,6 +135,47 @@ TEST(DeepDocumentTest, AddressesFollowLongChainsOfInstancesAndStopAtLoops) {
         chain.instanceTo("pong", "#ping");
         for (const char* text : {"self/y", "ping/y", "ping/i/y"}) {
             EXPECT_EQ(chain.file.resolveSid(SidAddress(text)), nullptr) << text;
+        }
+    });
+}
+
+TEST(DeepDocumentTest, LongChainOfAttachedLinksIsPlacedAndFreed) {
+    // A model whose links each hang on the one before through a joint: one placement for
+    // every attachment and one for every attached link, in document order.
+    static constexpr int COUNT = 20000;
+    runOnSmallStack([] {
+        Morrask::DocumentLoader loader(nullptr);
+        Morrask::SaxParserErrorHandler errorAdapter(nullptr);
+        Morrask::FileLoader file(loader, Orvane::URI("file:///d.dae"), errorAdapter, Morrask::ObjectKinds::ALL,
+                                 loader.loadedKinds());
+        Daskel::Joint joint(Daskel::UniqueId(Daskel::ClassIds::JOINT, 1, 0));
+        file.addToSidTree("j", "j")->setTarget(&joint, Morrask::SID_TARGET_OBJECT);
+        file.moveUpInSidTree();
+        {
+            auto model = std::make_unique<Morrask::KinematicsModelData>();
+            model->url = Orvane::URI("file:///d.dae#model");
+            auto root = std::make_unique<Morrask::KinematicsLinkData>();
+            Morrask::KinematicsLinkData* link = root.get();
+            for (int i = 0; i < COUNT; ++i) {
+                auto attachment = std::make_unique<Morrask::KinematicsAttachmentData>();
+                attachment->joint = SidAddress("j");
+                Morrask::KinematicsLinkData* next = &attachment->link;
+                link->attachments.push_back(std::move(attachment));
+                link = next;
+            }
+            model->components.push_back(std::move(root));
+            loader.kinematicsData().kinematicsModels.emplace("file:///d.dae#model", std::move(model));
+            std::unique_ptr<Daskel::KinematicsScene> scene =
+                Morrask::KinematicsSceneCreator(file, loader.kinematicsData()).createKinematicsScene();
+            ASSERT_EQ(scene->kinematicsModels.getCount(), 1u);
+            const Daskel::KinematicsModel& built = *scene->kinematicsModels[0];
+            ASSERT_EQ(built.jointPlacements.getCount(), uint64_t{2 * COUNT});
+            EXPECT_EQ(built.joints.getCount(), 1u);
+            for (uint64_t i = 0; i < built.jointPlacements.getCount(); ++i) {
+                // The attachment sits on link k, the link it carries is k + 1.
+                ASSERT_EQ(built.jointPlacements[i]->linkNumber, (i + 1) / 2) << i;
+            }
+            loader.kinematicsData().kinematicsModels.clear();
         }
     });
 }
