@@ -40,24 +40,29 @@ TEST(DeepImportTest, ChainOfInstanceNodesBecomesAChainOfHostNodesAndDumps)
     const fs::path folder = fs::path(VELLANOR_BINARY_DIR) / "importer-deep";
     fs::create_directories(folder);
     const fs::path path = folder / "instance-nodes.dae";
-    std::ofstream(path, std::ios::binary) << DeepDocuments::chainedInstanceNodes(COUNT);
+    // "again" instantiates the chain a second time: a copy of the nodes made for "top".
+    std::ofstream(path, std::ios::binary) << DeepDocuments::chainedInstanceNodes(COUNT, true);
     CurrentScene().clear();
     WinStandIn::clearMessageBoxes();
     VellanorTesting::runOnSmallStack([&] {
         importFile(path);
-        // The up-axis node, top, then n0 ... n19999, each under the one before.
-        INode* node = CurrentScene().root();
-        int depth = 0;
-        while (node->NumberOfChildren() == 1) {
-            node = node->GetChildNode(0);
-            ++depth;
+        INode* upAxis = CurrentScene().root()->GetChildNode(0);
+        ASSERT_EQ(upAxis->NumberOfChildren(), 2);
+        const std::string lastName = "n" + std::to_string(COUNT - 1);
+        const std::u16string last(lastName.begin(), lastName.end());
+        for (int i = 0; i < 2; ++i) {
+            // top (or again), then n0 ... n19999, each under the one before.
+            INode* node = upAxis->GetChildNode(i);
+            EXPECT_EQ(std::u16string(node->GetName()), i == 0 ? u"top" : u"again");
+            int depth = 0;
+            while (node->NumberOfChildren() == 1) {
+                node = node->GetChildNode(0);
+                ++depth;
+            }
+            EXPECT_EQ(depth, COUNT);
+            EXPECT_EQ(node->NumberOfChildren(), 0);
+            EXPECT_EQ(std::u16string(node->GetName()), last);
         }
-        EXPECT_EQ(depth, COUNT + 2);
-        EXPECT_EQ(node->NumberOfChildren(), 0);
-        EXPECT_EQ(std::u16string(node->GetName()), u"n" + [] {
-            const std::string last = std::to_string(COUNT - 1);
-            return std::u16string(last.begin(), last.end());
-        }());
         const std::string dump = dumpScene(CurrentScene());
         EXPECT_NE(dump.find("\"name\": \"n19999\""), std::string::npos);
         CurrentScene().clear();

@@ -33,8 +33,9 @@ inline std::string chainedFormulas(int count) {
 }
 
 // COLLADA 1.4.1: library nodes n0 ... n(count-1), each holding an instance_node of the
-// next; the visual scene's one node instantiates n0.
-inline std::string chainedInstanceNodes(int count) {
+// next; the visual scene's node "top" instantiates n0, and with `twice` its node "again"
+// instantiates n0 once more (a copy of the chain made before).
+inline std::string chainedInstanceNodes(int count, bool twice = false) {
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                        "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
                        "  <asset>\n    <created>2014-03-07T09:05:02Z</created>\n"
@@ -50,7 +51,8 @@ inline std::string chainedInstanceNodes(int count) {
     }
     text += "  </library_nodes>\n"
             "  <library_visual_scenes>\n    <visual_scene id=\"scene\">\n"
-            "      <node id=\"top\" name=\"top\"><instance_node url=\"#n0\"/></node>\n"
+            "      <node id=\"top\" name=\"top\"><instance_node url=\"#n0\"/></node>\n" +
+            std::string(twice ? "      <node id=\"again\" name=\"again\"><instance_node url=\"#n0\"/></node>\n" : "") +
             "    </visual_scene>\n  </library_visual_scenes>\n"
             "  <scene>\n    <instance_visual_scene url=\"#scene\"/>\n  </scene>\n</COLLADA>\n";
     return text;
