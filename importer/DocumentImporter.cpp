@@ -264,9 +264,13 @@ bool DocumentImporter::writeController(const Daskel::Controller* controller)
         const auto* skin = static_cast<const Daskel::SkinController*>(controller);
         if (!skin->skinControllerData.isValid())
             return true;
+        // The first controller of an id is kept: only a copy that the table holds may be
+        // named in the by-data table (a refused one is freed at once).
         auto copy = std::make_unique<Daskel::SkinController>(*skin);
-        skinControllersByData.emplace(copy->skinControllerData, copy.get());
-        skinControllers.try_emplace(copy->getUniqueId(), std::move(copy));
+        const Daskel::UniqueId id = copy->getUniqueId();
+        const auto [kept, added] = skinControllers.try_emplace(id, std::move(copy));
+        if (added)
+            skinControllersByData.emplace(kept->second->skinControllerData, kept->second.get());
     } else if (controller->getControllerType() == Daskel::Controller::MORPH_CONTROLLER) {
         auto copy = std::make_unique<Daskel::MorphController>(*static_cast<const Daskel::MorphController*>(controller));
         morphControllers.try_emplace(copy->getUniqueId(), std::move(copy));

@@ -5,6 +5,9 @@
 
 #include "host/sdk/ImportInterface.h"
 
+#include <utility>
+#include <vector>
+
 namespace Tavrin {
 
 bool NodeImporter::importNodes(const Daskel::PointerArray<Daskel::Node>& nodes)
@@ -16,11 +19,16 @@ bool NodeImporter::importNodes(const Daskel::PointerArray<Daskel::Node>& nodes)
 
 bool NodeImporter::importNode(const Daskel::Node* node)
 {
-    if (node == nullptr)
-        return true;
-    documentImporter->frameworkNodes[node->getUniqueId()] = node;
-    for (const Daskel::Node* child : node->childNodes)
-        importNode(child);
+    std::vector<const Daskel::Node*> pending{node};
+    while (!pending.empty()) {
+        const Daskel::Node* next = pending.back();
+        pending.pop_back();
+        if (next == nullptr)
+            continue;
+        documentImporter->frameworkNodes[next->getUniqueId()] = next;
+        for (uint64_t i = next->childNodes.getCount(); i-- > 0;)
+            pending.push_back(next->childNodes[i]);
+    }
     return true;
 }
 
@@ -101,7 +109,7 @@ void SceneGraphCreator::recordControllerBindings(const Daskel::InstanceControlle
         documentImporter->skinSourceNodes[skin->second->source] = node;
 }
 
-ImpNode* SceneGraphCreator::createNode(const Daskel::Node& node, INode* parent)
+ImpNode* SceneGraphCreator::beginNode(const Daskel::Node& node)
 {
     nodesBeingCreated.insert(node.getUniqueId());
     const uint64_t instanceCount = node.instanceGeometries.getCount() + node.instanceControllers.getCount() +
@@ -161,53 +169,94 @@ ImpNode* SceneGraphCreator::createNode(const Daskel::Node& node, INode* parent)
             inode->ShowBone(1);
         eachInstance(impNode, false);
     }
-    createNodes(node.childNodes, inode);
-    createInstanceNodes(node.instanceNodes, impNode);
-    documentImporter->maxNodes[node.getUniqueId()] = inode;
-    parent->AttachChild(inode, 0);
-    nodesBeingCreated.erase(node.getUniqueId());
     return impNode;
 }
 
-bool SceneGraphCreator::createInstanceNodes(const Daskel::PointerArray<Daskel::InstanceNode>& instances,
-                                            ImpNode* impNode)
+void SceneGraphCreator::finishNode(const Daskel::Node& node, INode* parent, INode* inode)
 {
-    for (const Daskel::InstanceNode* instanceNode : instances) {
-        if (instanceNode == nullptr)
-            continue;
-        const Daskel::UniqueId& id = instanceNode->targetId;
-        auto created = documentImporter->maxNodes.find(id);
-        if (created != documentImporter->maxNodes.end() && created->second != nullptr) {
-            cloneNode(impNode, created->second);
+    documentImporter->maxNodes[node.getUniqueId()] = inode;
+    parent->AttachChild(inode, 0);
+    nodesBeingCreated.erase(node.getUniqueId());
+}
+
+ImpNode* SceneGraphCreator::createNode(const Daskel::Node& top, INode* topParent)
+{
+    // Children and instantiated nodes nest as deep as a document chains them: the walk
+    // keeps its own list of nodes under way instead of a call per level.
+    struct Frame {
+        const Daskel::Node* node;
+        INode* parent;
+        ImpNode* impNode;
+        uint64_t child = 0;
+        uint64_t instance = 0;
+    };
+    std::vector<Frame> frames;
+    frames.push_back(Frame{&top, topParent, beginNode(top)});
+    ImpNode* created = nullptr;
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        const Daskel::Node& node = *frame.node;
+        ImpNode* impNode = frame.impNode;
+        if (frame.child < node.childNodes.getCount()) {
+            const Daskel::Node* child = node.childNodes[frame.child++];
+            if (child != nullptr) {
+                ImpNode* childImpNode = beginNode(*child);
+                frames.push_back(Frame{child, impNode->GetINode(), childImpNode});
+            }
             continue;
         }
-        auto described = documentImporter->frameworkNodes.find(id);
-        if (described != documentImporter->frameworkNodes.end() && described->second != nullptr &&
-            !nodesBeingCreated.contains(id))
-            createNode(*described->second, impNode->GetINode());
+        if (frame.instance < node.instanceNodes.getCount()) {
+            const Daskel::InstanceNode* instanceNode = node.instanceNodes[frame.instance++];
+            if (instanceNode == nullptr)
+                continue;
+            const Daskel::UniqueId& id = instanceNode->targetId;
+            auto done = documentImporter->maxNodes.find(id);
+            if (done != documentImporter->maxNodes.end() && done->second != nullptr) {
+                cloneNode(impNode, done->second);
+                continue;
+            }
+            auto described = documentImporter->frameworkNodes.find(id);
+            if (described != documentImporter->frameworkNodes.end() && described->second != nullptr &&
+                !nodesBeingCreated.contains(id)) {
+                const Daskel::Node* instantiated = described->second;
+                ImpNode* instantiatedImpNode = beginNode(*instantiated);
+                frames.push_back(Frame{instantiated, impNode->GetINode(), instantiatedImpNode});
+            }
+            continue;
+        }
+        finishNode(node, frame.parent, impNode->GetINode());
+        created = impNode;
+        frames.pop_back();
     }
-    return true;
+    return created;
 }
 
 bool SceneGraphCreator::cloneNode(ImpNode* parent, INode* source)
 {
-    ImpNode* clone = documentImporter->importInterface->CreateNode();
-    documentImporter->importInterface->AddNodeToScene(clone);
-    INode* cloneINode = clone->GetINode();
-    clone->Reference(source->GetObjectRef());
-    cloneINode->SetTMController(source->GetTMController());
-    clone->SetName(source->GetName(), 1);
-    addClonedNode(cloneINode, source);
-    // The controller is shared: keeping the clone's world transform would rewrite it,
-    // and move the source with it. The clone sits under its parent as the source does.
-    parent->GetINode()->AttachChild(cloneINode, 0);
-    const Daskel::UniqueId id = getInstantiatedObjectId(source);
-    if (id.classId != 0) {
-        addInstancingNode(id, cloneINode);
-        documentImporter->instantiatedObjectIds[cloneINode] = id;
+    // Depth first, each clone before its children, with a list of its own: the source
+    // may be as deep as the instance chains that built it.
+    std::vector<std::pair<ImpNode*, INode*>> pending{{parent, source}};
+    while (!pending.empty()) {
+        auto [cloneParent, original] = pending.back();
+        pending.pop_back();
+        ImpNode* clone = documentImporter->importInterface->CreateNode();
+        documentImporter->importInterface->AddNodeToScene(clone);
+        INode* cloneINode = clone->GetINode();
+        clone->Reference(original->GetObjectRef());
+        cloneINode->SetTMController(original->GetTMController());
+        clone->SetName(original->GetName(), 1);
+        addClonedNode(cloneINode, original);
+        // The controller is shared: keeping the clone's world transform would rewrite it,
+        // and move the source with it. The clone sits under its parent as the source does.
+        cloneParent->GetINode()->AttachChild(cloneINode, 0);
+        const Daskel::UniqueId id = getInstantiatedObjectId(original);
+        if (id.classId != 0) {
+            addInstancingNode(id, cloneINode);
+            documentImporter->instantiatedObjectIds[cloneINode] = id;
+        }
+        for (int i = original->NumberOfChildren(); i-- > 0;)
+            pending.emplace_back(clone, original->GetChildNode(i));
     }
-    for (int i = 0; i < source->NumberOfChildren(); ++i)
-        cloneNode(clone, source->GetChildNode(i));
     return true;
 }
 

@@ -48,8 +48,12 @@ public:
 
 private:
     void createNodes(const Daskel::PointerArray<Daskel::Node>& nodes, INode* parent);
-    ImpNode* createNode(const Daskel::Node& node, INode* parent);
-    bool createInstanceNodes(const Daskel::PointerArray<Daskel::InstanceNode>& instances, ImpNode* impNode);
+    // The node, its children and the nodes it instantiates, attached to the parent.
+    ImpNode* createNode(const Daskel::Node& top, INode* topParent);
+    // The host node of one framework node with its instances, not yet attached.
+    ImpNode* beginNode(const Daskel::Node& node);
+    // Records the finished node and attaches it.
+    void finishNode(const Daskel::Node& node, INode* parent, INode* inode);
     bool cloneNode(ImpNode* parent, INode* source);
     void setNameAndTransform(const Daskel::Node& node, ImpNode* impNode);
     // The object of an instance, or the dummy object.

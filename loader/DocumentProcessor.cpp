@@ -14,6 +14,8 @@
 #include "parser/runtime/LibxmlSaxAdapter.h"
 
 #include <limits>
+#include <set>
+#include <utility>
 
 namespace Morrask {
 
@@ -50,26 +52,48 @@ SidTreeNode* DocumentProcessor::resolveSid(const SidAddress& address) const {
     if (!address.valid || address.id.empty()) {
         return nullptr;
     }
-    SidTreeNode* node = findSidTreeNodeById(address.id);
-    if (node == nullptr) {
-        return nullptr;
-    }
-    std::size_t index = 0;
-    if (!address.sids.empty() && address.sids[0] == node->getSid()) {
-        index = 1;
-    }
-    for (; index < address.sids.size(); ++index) {
-        SidTreeNode* next = node->findChildBySid(address.sids[index]);
-        if (next == nullptr) {
-            return resolveSidInIntermediate(node, address, index);
+    // Each instance met on the way continues the address inside what it instantiates:
+    // a loop, not a call per instance, as a document may chain any number of them.
+    // A place met twice (an instance that leads back to itself) resolves nothing.
+    std::set<std::pair<const SidTreeNode*, std::size_t>> visited;
+    SidAddress current = address;
+    std::size_t first = 0;
+    while (true) {
+        SidTreeNode* node = findSidTreeNodeById(current.id);
+        if (node == nullptr) {
+            return nullptr;
         }
-        node = next;
+        std::size_t index = first;
+        if (index < current.sids.size() && current.sids[index] == node->getSid()) {
+            ++index;
+        }
+        SidTreeNode* next = nullptr;
+        for (; index < current.sids.size(); ++index) {
+            next = node->findChildBySid(current.sids[index]);
+            if (next == nullptr) {
+                break;
+            }
+            node = next;
+        }
+        if (index == current.sids.size()) {
+            return node;
+        }
+        if (!visited.emplace(node, index).second) {
+            return nullptr;
+        }
+        const Orvane::URI* url = instanceUrl(node);
+        if (url == nullptr || !url->isValid()) {
+            return nullptr;
+        }
+        current.id = url->getFragment();
+        if (current.id.empty()) {
+            return nullptr;
+        }
+        first = index;
     }
-    return node;
 }
 
-SidTreeNode* DocumentProcessor::resolveSidInIntermediate(SidTreeNode* node, const SidAddress& address,
-                                                         std::size_t index) const {
+const Orvane::URI* DocumentProcessor::instanceUrl(const SidTreeNode* node) {
     // An instance of a kinematics model continues the address inside the model it instantiates.
     if (node->getTargetKind() != SID_TARGET_INTERMEDIATE) {
         return nullptr;
@@ -78,13 +102,7 @@ SidTreeNode* DocumentProcessor::resolveSidInIntermediate(SidTreeNode* node, cons
     if (target == nullptr || target->getType() != IntermediateTargetable::INSTANCE) {
         return nullptr;
     }
-    const auto& instance = static_cast<const IntermediateInstance&>(*target);
-    const SidAddress next(instance.url.getFragment(),
-                          std::vector<std::string>(address.sids.begin() + static_cast<std::ptrdiff_t>(index),
-                                                   address.sids.end()),
-                          address.memberSelection, address.memberName, address.firstIndex, address.secondIndex,
-                          instance.url.isValid());
-    return resolveSid(next);
+    return &static_cast<const IntermediateInstance&>(*target).url;
 }
 
 // ---- Post-processing

@@ -53,7 +53,8 @@ public:
     SidTreeNode* getCurrentSidTreeNode() const { return mCurrentSidNode; }
     SidTreeNode* findSidTreeNodeById(const std::string& id) const;
     SidTreeNode* resolveSid(const SidAddress& address) const;
-    SidTreeNode* resolveSidInIntermediate(SidTreeNode* node, const SidAddress& address, std::size_t index) const;
+    // The url of the instance record a node stands for, or null.
+    static const Orvane::URI* instanceUrl(const SidTreeNode* node);
 
     ExtraDataDispatcher& getExtraDataDispatcher() { return mDispatcher; }
     ObjectKindFlags getObjectKinds() const { return mObjectKinds; }

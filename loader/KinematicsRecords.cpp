@@ -50,4 +50,16 @@ void setBindValueText(BindValueHolder& holder, const std::string& text) {
     holder.kind = BindValueHolder::PARAMETER_NAME;
 }
 
+KinematicsLinkData::~KinematicsLinkData() {
+    std::vector<std::unique_ptr<KinematicsAttachmentData>> pending = std::move(attachments);
+    while (!pending.empty()) {
+        std::unique_ptr<KinematicsAttachmentData> attachment = std::move(pending.back());
+        pending.pop_back();
+        for (auto& next : attachment->link.attachments) {
+            pending.push_back(std::move(next));
+        }
+        attachment->link.attachments.clear();
+    }
+}
+
 }  // namespace Morrask

@@ -85,6 +85,11 @@ class KinematicsAttachmentData;
 // A link of a kinematics model: its attachments and its own placement.
 class KinematicsLinkData : public IntermediateTargetable {
 public:
+    KinematicsLinkData() = default;
+    KinematicsLinkData(const KinematicsLinkData&) = delete;
+    KinematicsLinkData& operator=(const KinematicsLinkData&) = delete;
+    // Frees the links attached beyond it without a call per level.
+    ~KinematicsLinkData() override;
     int32_t getType() const override { return LINK; }
 
     std::vector<std::unique_ptr<KinematicsAttachmentData>> attachments;

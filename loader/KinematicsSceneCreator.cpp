@@ -128,7 +128,23 @@ const Daskel::Joint* KinematicsSceneCreator::findAttachedJoint(const SidAddress&
 }
 
 void KinematicsSceneCreator::processLinkAttachments(const KinematicsLinkData& link, Daskel::KinematicsModel& model) {
-    for (const auto& attachment : link.attachments) {
+    // Depth first with a list of its own: the links a model chains are as deep as its document.
+    struct Frame {
+        const KinematicsLinkData* link;
+        std::size_t next;
+    };
+    std::vector<Frame> frames{Frame{&link, 0}};
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.next >= frame.link->attachments.size()) {
+            frames.pop_back();
+            if (!frames.empty()) {
+                // The link on a joint's other side is done.
+                mLinkStack.pop_back();
+            }
+            continue;
+        }
+        const auto& attachment = frame.link->attachments[frame.next++];
         if (!attachment) {
             continue;
         }
@@ -157,18 +173,13 @@ void KinematicsSceneCreator::processLinkAttachments(const KinematicsLinkData& li
         auto* placement = new Daskel::JointPlacement(mLinkStack.back(), jointIndex);
         model.jointPlacements.append(placement);
         copyTransformations(placement->transformations, attachment->transformations, false);
-        processAttachedLink(*attachment, jointIndex, model);
+        // The attached link: a placement of its own, then its attachments.
+        mLinkStack.push_back(mNextLinkNumber++);
+        auto* linkPlacement = new Daskel::JointPlacement(mLinkStack.back(), jointIndex);
+        model.jointPlacements.append(linkPlacement);
+        copyTransformations(linkPlacement->transformations, attachment->link.transformations, true);
+        frames.push_back(Frame{&attachment->link, 0});
     }
-}
-
-void KinematicsSceneCreator::processAttachedLink(const KinematicsAttachmentData& attachment, uint64_t jointIndex,
-                                                 Daskel::KinematicsModel& model) {
-    mLinkStack.push_back(mNextLinkNumber++);
-    auto* placement = new Daskel::JointPlacement(mLinkStack.back(), jointIndex);
-    model.jointPlacements.append(placement);
-    copyTransformations(placement->transformations, attachment.link.transformations, true);
-    processLinkAttachments(attachment.link, model);
-    mLinkStack.pop_back();
 }
 
 std::unique_ptr<Daskel::KinematicsController> KinematicsSceneCreator::createKinematicsController(

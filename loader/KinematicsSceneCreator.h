@@ -35,8 +35,6 @@ public:
 private:
     std::unique_ptr<Daskel::KinematicsModel> createKinematicsModel(const KinematicsModelData& record);
     void processLinkAttachments(const KinematicsLinkData& link, Daskel::KinematicsModel& model);
-    void processAttachedLink(const KinematicsAttachmentData& attachment, uint64_t jointIndex,
-                             Daskel::KinematicsModel& model);
     // The joint an attachment names, and the unique id an instance_joint gives its copy.
     const Daskel::Joint* findAttachedJoint(const SidAddress& address, Daskel::UniqueId& imposedId) const;
     std::unique_ptr<Daskel::KinematicsController> createKinematicsController(const ArticulatedSystemData& record);

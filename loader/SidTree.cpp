@@ -127,13 +127,30 @@ SidTreeNode* SidTreeNode::findChildBySid(const std::string& sid) const {
     return it->second;
 }
 
-void clearSidTargets(SidTreeNode* node) {
-    if (node == nullptr) {
-        return;
+SidTreeNode::~SidTreeNode() {
+    std::vector<std::unique_ptr<SidTreeNode>> pending = std::move(mChildren);
+    while (!pending.empty()) {
+        std::unique_ptr<SidTreeNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->mChildren) {
+            pending.push_back(std::move(child));
+        }
+        node->mChildren.clear();
     }
-    node->setTarget(nullptr, SID_TARGET_NONE);
-    for (const auto& child : node->getChildren()) {
-        clearSidTargets(child.get());
+}
+
+void clearSidTargets(SidTreeNode* node) {
+    std::vector<SidTreeNode*> pending;
+    if (node != nullptr) {
+        pending.push_back(node);
+    }
+    while (!pending.empty()) {
+        SidTreeNode* next = pending.back();
+        pending.pop_back();
+        next->setTarget(nullptr, SID_TARGET_NONE);
+        for (const auto& child : next->getChildren()) {
+            pending.push_back(child.get());
+        }
     }
 }
 

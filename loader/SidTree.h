@@ -55,7 +55,8 @@ public:
     SidTreeNode(std::string sid, SidTreeNode* parent) : mSid(std::move(sid)), mParent(parent) {}
     SidTreeNode(const SidTreeNode&) = delete;
     SidTreeNode& operator=(const SidTreeNode&) = delete;
-    virtual ~SidTreeNode() = default;
+    // Frees the subtree without a call per level.
+    virtual ~SidTreeNode();
 
     // A new child, entered under its sid in the descendants of this node and of every ancestor.
     SidTreeNode* createChild(const std::string& sid);

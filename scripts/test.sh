@@ -29,9 +29,11 @@ if [ "$which" = all ] || [ "$which" = sanitize ]; then
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DVELLANOR_SANITIZE=ON -DVELLANOR_BENCHMARKS=OFF
 fi
 
-# The loader's libFuzzer target, built by clang (setup.sh installs it) and run once over
-# its seeds, the test documents: no open-ended fuzzing here. The seeds also run through
-# loader_fuzz_replay in both builds above.
+# The libFuzzer targets, built by clang (setup.sh installs it) and run once over their
+# seeds, the test documents: no open-ended fuzzing here. The loader's target takes the
+# load road alone, the import target the whole import road (importer, stand-in scene,
+# dump). The seeds also run through loader_fuzz_replay and import_fuzz_replay in both
+# builds above.
 fuzz_cxx=""
 probe_dir=$(mktemp -d)
 for c in clang++ clang++-19 clang++-18 clang++-17 clang++-16; do
@@ -45,15 +47,21 @@ done
 rm -rf "$probe_dir"
 if [ "$which" = all ] && [ -n "$fuzz_cxx" ]; then
   echo "== fuzz build ($fuzz_cxx)"
-  flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+  # The exporter, built here for the import road, keeps references it does not read yet,
+  # which only clang reports.
+  flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -Wno-error=unused-private-field"
   cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_CXX_COMPILER="$fuzz_cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELLANOR_FUZZ=ON -DVELLANOR_TESTS=OFF -DVELLANOR_BENCHMARKS=OFF \
-    "-DVELLANOR_DIRS=host/win;base;framework;mathml;parser/runtime;parser/collada14;parser/collada15;loader" \
+    "-DVELLANOR_DIRS=host/win;base;framework;mathml;writer;host/sdk;plugin;exporter;parser/runtime;parser/collada14;parser/collada15;loader;importer" \
     "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
-  cmake --build "$root/build/fuzz" -j "$jobs" --target loader_fuzz
-  echo "== fuzz seeds"
-  "$root/build/fuzz/loader/loader_fuzz" -runs=0 "$root/loader/tests/data" "$root/parser/collada14/tests/data" \
-    "$root/parser/collada15/tests/data" "$root/exporter/tests/data"
+  cmake --build "$root/build/fuzz" -j "$jobs" --target loader_fuzz import_fuzz
+  seeds=("$root/loader/tests/data" "$root/parser/collada14/tests/data" "$root/parser/collada15/tests/data"
+         "$root/exporter/tests/data" "$root/importer/tests/data" "$root/writer/tests/data"
+         "$root/tools/collada14dump/tests/data" "$root/tools/collada15dump/tests/data")
+  echo "== fuzz seeds: loader"
+  "$root/build/fuzz/loader/loader_fuzz" -runs=0 "${seeds[@]}"
+  echo "== fuzz seeds: import"
+  "$root/build/fuzz/importer/import_fuzz" -runs=0 -dict="$root/build/fuzz/importer/import_fuzz.dict" "${seeds[@]}"
 elif [ "$which" = all ]; then
   echo "== fuzz build: no clang with libFuzzer, although setup.sh installs one" >&2
   exit 1

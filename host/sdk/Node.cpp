@@ -2,6 +2,7 @@
 #include "host/sdk/Scene.h"
 
 #include <algorithm>
+#include <vector>
 
 void INode::AttachChild(INode* child, int keepTM)
 {
@@ -41,12 +42,17 @@ Matrix3 INode::GetNodeTM(TimeValue t, Interval* valid)
 {
     if (valid)
         *valid = FOREVER;
-    if (isRoot_)
-        return Matrix3();
-    Matrix3 tm = GetParentTM(t);
-    if (tmControl_) {
-        Interval iv;
-        tmControl_->GetValue(t, &tm, iv, CTRL_RELATIVE);
+    // Each node's transform goes onto its parent's, from the top down; the chain is
+    // gathered first, as a scene's nodes may nest deeper than calls may.
+    std::vector<INode*> chain;
+    for (INode* n = this; n != nullptr && !n->isRoot_; n = n->parent_)
+        chain.push_back(n);
+    Matrix3 tm;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if ((*it)->tmControl_) {
+            Interval iv;
+            (*it)->tmControl_->GetValue(t, &tm, iv, CTRL_RELATIVE);
+        }
     }
     return tm;
 }

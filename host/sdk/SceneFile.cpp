@@ -1780,8 +1780,23 @@ Modifier* Loader::modifier(const Val& v)
 
 // ------------------------------------------------------------ nodes
 
-INode* Loader::node(const Val& v, INode* parent, int depth)
+INode* Loader::node(const Val& top, INode* topParent, int topDepth)
 {
+    // Children are read from a list of their own, depth first in file order:
+    // no call per level.
+    struct Pending {
+        Val v;
+        INode* parent;
+        int depth;
+    };
+    std::vector<Pending> pending{Pending{top, topParent, topDepth}};
+    INode* first = nullptr;
+    while (!pending.empty()) {
+    const Pending next = std::move(pending.back());
+    pending.pop_back();
+    const Val& v = next.v;
+    INode* parent = next.parent;
+    const int depth = next.depth;
     // Deeper chains than any scene has would only exhaust the stack of
     // whoever walks them.
     if (depth > 1000)
@@ -1852,10 +1867,15 @@ INode* Loader::node(const Val& v, INode* parent, int depth)
         if (p.has("scale"))
             n->SetObjOffsetScale(p.at("scale").scale());
     }
-    if (v.has("children"))
-        for (const Val& c : v.at("children").items())
-            node(c, n, depth + 1);
-    return n;
+    if (first == nullptr)
+        first = n;
+    if (v.has("children")) {
+        std::vector<Val> children = v.at("children").items();
+        for (auto c = children.rbegin(); c != children.rend(); ++c)
+            pending.push_back(Pending{std::move(*c), n, depth + 1});
+    }
+    }
+    return first;
 }
 
 void Loader::checkCycles(const std::vector<std::pair<Texmap*, Val>>& texs,
@@ -1893,19 +1913,36 @@ void Loader::checkCycles(const std::vector<std::pair<Texmap*, Val>>& texs,
             out.push_back(d->GetObjRef());
         return out;
     };
-    std::function<void(Animatable*)> visit = [&](Animatable* a) {
-        colour[a] = 1;
-        for (Animatable* next : edges(a)) {
+    // With a list of its own: chains of references may be long.
+    auto visit = [&](Animatable* start) {
+        struct Frame {
+            Animatable* a;
+            std::vector<Animatable*> next;
+            std::size_t at;
+        };
+        colour[start] = 1;
+        std::vector<Frame> frames;
+        frames.push_back(Frame{start, edges(start), 0});
+        while (!frames.empty()) {
+            Frame& frame = frames.back();
+            if (frame.at == frame.next.size()) {
+                colour[frame.a] = 2;
+                frames.pop_back();
+                continue;
+            }
+            Animatable* a = frame.a;
+            Animatable* next = frame.next[frame.at++];
             if (!next)
                 continue;
             if (colour[next] == 1) {
                 const Val* v = where.count(next) ? where[next] : where[a];
                 v->fail("\"" + scene_.idOf(next) + "\" holds itself through its references (the host allows no cycles)");
             }
-            if (colour[next] == 0)
-                visit(next);
+            if (colour[next] == 0) {
+                colour[next] = 1;
+                frames.push_back(Frame{next, edges(next), 0});
+            }
         }
-        colour[a] = 2;
     };
     for (auto& [t, v] : texs)
         if (colour[t] == 0)
@@ -2049,6 +2086,8 @@ private:
     void collectMaterial(Mtl* m);
     void collectObject(Object* o);
     void collectNode(INode* n);
+    // A texture or a material and all that it holds.
+    void collectMaps(Texmap* texture, Mtl* material);
     json value(const CtrlValue& v, Kind k);
     json controller(Control* c);
     json param(ParamSlot& s, Kind k);
@@ -2060,67 +2099,107 @@ private:
     json polyJson(MNMesh& m);
     json modifier(Modifier* m);
     json node(INode* n);
+    // A node's members, its children left empty.
+    json nodeMembers(INode* n);
     json nodeName(INode* n) { return n ? json(utf16ToUtf8(n->GetName())) : json(); }
     json ref(Animatable* a) { return a ? json(ids_.at(a)) : json(); }
 };
 
 void Dumper::collectTexture(Texmap* t)
 {
-    if (!t || !seen_.insert(t).second)
-        return;
-    textures_.push_back(t);
-    for (Texmap* sub : t->maps)
-        collectTexture(sub);
+    collectMaps(t, nullptr);
 }
 
 void Dumper::collectMaterial(Mtl* m)
 {
-    if (!m || !seen_.insert(m).second)
-        return;
-    materials_.push_back(m);
-    for (Mtl* sub : m->subMtls)
-        collectMaterial(sub);
-    if (auto* x = dynamic_cast<XRefMaterial*>(m))
-        collectMaterial(x->source);
-    for (Texmap* t : m->maps)
-        collectTexture(t);
-    for (IParamBlock2* b : m->blocks)
-        for (int i = 0; i < b->NumParams(); ++i) {
-            ParamSlot& slot = *b->Slot(b->IndextoID(i));
-            for (Animatable* r : slot.refs) {
-                if (slot.type == TYPE_TEXMAP)
-                    collectTexture(dynamic_cast<Texmap*>(r));
-                else if (slot.type == TYPE_MTL)
-                    collectMaterial(dynamic_cast<Mtl*>(r));
-            }
+    collectMaps(nullptr, m);
+}
+
+void Dumper::collectMaps(Texmap* texture, Mtl* material)
+{
+    // Depth first, each before what it holds, in the order held; a list of its own
+    // instead of a call per level, as chains of maps and materials may be long.
+    std::vector<std::pair<Texmap*, Mtl*>> pending{{texture, material}};
+    std::vector<std::pair<Texmap*, Mtl*>> held;
+    while (!pending.empty()) {
+        auto [t, m] = pending.back();
+        pending.pop_back();
+        held.clear();
+        if (t != nullptr) {
+            if (!seen_.insert(t).second)
+                continue;
+            textures_.push_back(t);
+            for (Texmap* sub : t->maps)
+                held.emplace_back(sub, nullptr);
+        } else if (m != nullptr) {
+            if (!seen_.insert(m).second)
+                continue;
+            materials_.push_back(m);
+            for (Mtl* sub : m->subMtls)
+                held.emplace_back(nullptr, sub);
+            if (auto* x = dynamic_cast<XRefMaterial*>(m))
+                held.emplace_back(nullptr, x->source);
+            for (Texmap* sub : m->maps)
+                held.emplace_back(sub, nullptr);
+            for (IParamBlock2* b : m->blocks)
+                for (int i = 0; i < b->NumParams(); ++i) {
+                    ParamSlot& slot = *b->Slot(b->IndextoID(i));
+                    for (Animatable* r : slot.refs) {
+                        if (slot.type == TYPE_TEXMAP)
+                            held.emplace_back(dynamic_cast<Texmap*>(r), nullptr);
+                        else if (slot.type == TYPE_MTL)
+                            held.emplace_back(nullptr, dynamic_cast<Mtl*>(r));
+                    }
+                }
         }
-}
-
-void Dumper::collectObject(Object* o)
-{
-    if (!o || seen_.count(o))
-        return;
-    // What an object refers to comes first.
-    if (auto* d = dynamic_cast<IDerivedObject*>(o))
-        collectObject(d->GetObjRef());
-    if (auto* x = dynamic_cast<XRefObject*>(o))
-        collectObject(x->source);
-    if (auto* l = dynamic_cast<GenLight*>(o)) {
-        collectTexture(l->projMap);
-        collectTexture(l->shadowProjMap);
+        pending.insert(pending.end(), held.rbegin(), held.rend());
     }
-    if (auto* s = dynamic_cast<SkyLight*>(o); s && s->pblock2)
-        collectTexture(s->pblock2->GetTexmap(2));
-    seen_.insert(o);
-    objects_.push_back(o);
 }
 
-void Dumper::collectNode(INode* n)
+void Dumper::collectObject(Object* top)
 {
-    collectObject(n->GetObjectRef());
-    collectMaterial(n->GetMtl());
-    for (int i = 0; i < n->NumberOfChildren(); ++i)
-        collectNode(n->GetChildNode(i));
+    // What an object refers to comes first: after its references, with a list of its
+    // own, as a chain of derived objects may be long.
+    std::vector<std::pair<Object*, bool>> pending{{top, false}};
+    std::set<Object*> entered;
+    while (!pending.empty()) {
+        auto [o, referencesDone] = pending.back();
+        pending.pop_back();
+        if (!o || seen_.count(o))
+            continue;
+        if (!referencesDone) {
+            if (!entered.insert(o).second)
+                continue;
+            pending.emplace_back(o, true);
+            if (auto* x = dynamic_cast<XRefObject*>(o))
+                pending.emplace_back(x->source, false);
+            if (auto* d = dynamic_cast<IDerivedObject*>(o))
+                pending.emplace_back(d->GetObjRef(), false);
+            continue;
+        }
+        if (auto* l = dynamic_cast<GenLight*>(o)) {
+            collectTexture(l->projMap);
+            collectTexture(l->shadowProjMap);
+        }
+        if (auto* s = dynamic_cast<SkyLight*>(o); s && s->pblock2)
+            collectTexture(s->pblock2->GetTexmap(2));
+        seen_.insert(o);
+        objects_.push_back(o);
+    }
+}
+
+void Dumper::collectNode(INode* top)
+{
+    // Depth first in child order, with a list of its own: no call per level.
+    std::vector<INode*> pending{top};
+    while (!pending.empty()) {
+        INode* n = pending.back();
+        pending.pop_back();
+        collectObject(n->GetObjectRef());
+        collectMaterial(n->GetMtl());
+        for (int i = n->NumberOfChildren(); i-- > 0;)
+            pending.push_back(n->GetChildNode(i));
+    }
 }
 
 json Dumper::value(const CtrlValue& v, Kind k)
@@ -2733,7 +2812,7 @@ json Dumper::object(Object* o)
     return j;
 }
 
-json Dumper::node(INode* n)
+json Dumper::nodeMembers(INode* n)
 {
     json j;
     j["name"] = utf16ToUtf8(n->GetName());
@@ -2756,11 +2835,35 @@ json Dumper::node(INode* n)
     j["pivot"] = {{"position", point(n->GetObjOffsetPos())},
                   {"rotation", quat(n->GetObjOffsetRot())},
                   {"scale", scaleValue(n->GetObjOffsetScale())}};
-    json children = json::array();
-    for (int i = 0; i < n->NumberOfChildren(); ++i)
-        children.push_back(node(n->GetChildNode(i)));
-    j["children"] = children;
+    j["children"] = json::array();
     return j;
+}
+
+json Dumper::node(INode* top)
+{
+    // Children are dumped from a list of their own, so a deep chain of nodes
+    // takes no call per level.
+    struct Frame {
+        INode* n;
+        json j;
+        int next;
+    };
+    std::vector<Frame> frames;
+    frames.push_back(Frame{top, nodeMembers(top), 0});
+    while (true) {
+        Frame& frame = frames.back();
+        if (frame.next < frame.n->NumberOfChildren()) {
+            INode* child = frame.n->GetChildNode(frame.next++);
+            json members = nodeMembers(child);
+            frames.push_back(Frame{child, std::move(members), 0});
+            continue;
+        }
+        json done = std::move(frame.j);
+        frames.pop_back();
+        if (frames.empty())
+            return done;
+        frames.back().j["children"].push_back(std::move(done));
+    }
 }
 
 json Dumper::dump()
@@ -2839,7 +2942,8 @@ json Dumper::dump()
     list = json::array();
     for (int i = 0; i < root->NumberOfChildren(); ++i)
         list.push_back(node(root->GetChildNode(i)));
-    doc["nodes"] = list;
+    // Moved, not copied: a copy of a deep tree takes a call per level.
+    doc["nodes"] = std::move(list);
     list = json::array();
     for (auto& x : root->XRefScenes()) {
         json xj;
@@ -2850,10 +2954,10 @@ json Dumper::dump()
         if (x.tree)
             for (int i = 0; i < x.tree->NumberOfChildren(); ++i)
                 nodes.push_back(node(x.tree->GetChildNode(i)));
-        xj["nodes"] = nodes;
-        list.push_back(xj);
+        xj["nodes"] = std::move(nodes);
+        list.push_back(std::move(xj));
     }
-    doc["xrefScenes"] = list;
+    doc["xrefScenes"] = std::move(list);
     return doc;
 }
 
@@ -2892,9 +2996,13 @@ void loadSceneFile(const std::string& fileName, Scene& scene)
 
 namespace {
 
+// Past this depth a value is written on one line: indentation would make a
+// deep chain of nodes grow with the square of its depth.
+constexpr int kIndentedDepth = 200;
+
 // Two-space indentation with members in sorted order; arrays of plain
 // values (points, indices) stay on one line so dumps read and diff well.
-void print(const json& j, int depth, std::string& out)
+void print(const json& top, int topDepth, std::string& out)
 {
     auto plain = [](const json& a) {
         for (const json& e : a)
@@ -2902,41 +3010,63 @@ void print(const json& j, int depth, std::string& out)
                 return false;
         return true;
     };
-    std::string pad(std::size_t(depth + 1) * 2, ' ');
-    std::string close(std::size_t(depth) * 2, ' ');
-    if (j.is_object()) {
-        if (j.empty()) {
-            out += "{}";
-            return;
+    // What is left to write, last first: a value at a depth, or text. A list of its
+    // own, so a deeply nested dump takes no call per level.
+    struct Piece {
+        const json* value;
+        int depth;
+        std::string text;
+    };
+    std::vector<Piece> pending;
+    pending.push_back(Piece{&top, topDepth, std::string()});
+    std::vector<Piece> parts;
+    while (!pending.empty()) {
+        Piece piece = std::move(pending.back());
+        pending.pop_back();
+        if (piece.value == nullptr) {
+            out += piece.text;
+            continue;
         }
-        out += "{\n";
-        bool first = true;
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            if (!first)
-                out += ",\n";
-            first = false;
-            out += pad + json(it.key()).dump() + ": ";
-            print(*it, depth + 1, out);
+        const json& j = *piece.value;
+        const int depth = piece.depth;
+        const bool oneLine = depth >= kIndentedDepth;
+        const std::string newLine = oneLine ? "" : "\n";
+        const std::string pad = oneLine ? "" : std::string(std::size_t(depth + 1) * 2, ' ');
+        const std::string close = oneLine ? "" : std::string(std::size_t(depth) * 2, ' ');
+        parts.clear();
+        if (j.is_object()) {
+            if (j.empty()) {
+                out += "{}";
+                continue;
+            }
+            out += "{" + newLine;
+            bool first = true;
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                parts.push_back(Piece{nullptr, 0, (first ? std::string() : "," + newLine) + pad + json(it.key()).dump() + ": "});
+                first = false;
+                parts.push_back(Piece{&*it, depth + 1, std::string()});
+            }
+            parts.push_back(Piece{nullptr, 0, newLine + close + "}"});
+        } else if (j.is_array()) {
+            if (j.empty() || plain(j)) {
+                out += "[";
+                for (std::size_t i = 0; i < j.size(); ++i)
+                    out += (i ? ", " : "") + j[i].dump(-1, ' ', false, json::error_handler_t::replace);
+                out += "]";
+                continue;
+            }
+            out += "[" + newLine;
+            for (std::size_t i = 0; i < j.size(); ++i) {
+                parts.push_back(Piece{nullptr, 0, (i ? "," + newLine : std::string()) + pad});
+                parts.push_back(Piece{&j[i], depth + 1, std::string()});
+            }
+            parts.push_back(Piece{nullptr, 0, newLine + close + "]"});
+        } else {
+            out += j.dump(-1, ' ', false, json::error_handler_t::replace);
+            continue;
         }
-        out += "\n" + close + "}";
-    } else if (j.is_array()) {
-        if (j.empty() || plain(j)) {
-            out += "[";
-            for (std::size_t i = 0; i < j.size(); ++i)
-                out += (i ? ", " : "") + j[i].dump(-1, ' ', false, json::error_handler_t::replace);
-            out += "]";
-            return;
-        }
-        out += "[\n";
-        for (std::size_t i = 0; i < j.size(); ++i) {
-            if (i)
-                out += ",\n";
-            out += pad;
-            print(j[i], depth + 1, out);
-        }
-        out += "\n" + close + "]";
-    } else {
-        out += j.dump(-1, ' ', false, json::error_handler_t::replace);
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            pending.push_back(std::move(*it));
     }
 }
 

@@ -30,7 +30,7 @@ class SkinMorphTest : public ImportTestBase {
 protected:
     // A document in centimetres: mesh "Body", joints J1..J3 (J3 only when
     // asked), `skinned` nodes instancing the skin, and the skin data.
-    bool importSkin(const SkinData& data, int skinned = 1, bool withJ3 = true)
+    bool importSkin(const SkinData& data, int skinned = 1, bool withJ3 = true, bool twice = false)
     {
         return importDocument([=](Daskel::IWriter& w, const Load& load) {
             w.writeGlobalAsset(asset(0.01).get());
@@ -53,6 +53,14 @@ protected:
             }
             writeMesh(w, 1, "Body", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0});
             w.writeController(&skin);
+            if (twice) {
+                // A second controller of the same id (a document with one id twice), over other joints.
+                Daskel::SkinController other(SKIN);
+                other.source = BODY;
+                other.skinControllerData = DATA;
+                fill(other.joints, std::vector<UniqueId>{joint(3), joint(2), joint(1)});
+                w.writeController(&other);
+            }
             std::vector<std::unique_ptr<Daskel::Node>> roots;
             for (uint64_t j = 1; j <= (withJ3 ? 3u : 2u); ++j) {
                 auto n = std::make_unique<Daskel::Node>(joint(j));
@@ -107,6 +115,18 @@ TEST_F(SkinMorphTest, SkinGetsBonesBindTransformsAndWeights)
     EXPECT_EQ(findNode(u"Skinned1")->GetObjectRef(), findNode(u"Skinned2")->GetObjectRef());
     for (auto name : {u"Skinned1", u"Skinned2"})
         EXPECT_EQ(findNode(name)->GetNodeTM(0).GetTrans(), Point3(0, 0, 5));
+}
+
+TEST_F(SkinMorphTest, SecondSkinControllerOfAnIdIsDroppedWhole)
+{
+    // The table by skin data once named the refused copy, freed as it was refused.
+    ASSERT_TRUE(importSkin(SkinData{}, 1, true, true));
+    SkinModifier* skin = skinOf(u"Skinned1");
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->bones.size(), 3u);
+    for (int j = 0; j < 3; ++j)
+        EXPECT_EQ(skin->bones[j].node, findNode(u"J" + std::u16string(1, char16_t(u'1' + j))));
+    EXPECT_EQ(last->skinControllersByData.count(DATA), 1u);
 }
 
 TEST_F(SkinMorphTest, SkinsThatCannotBeBuiltLeaveTheirNodesInPlace)

@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
         }
     }
     if (inputs.empty()) {
-        std::fprintf(stderr, "usage: loader_fuzz_replay [--mutate SECONDS] <file or folder>...\n");
+        // Shared by the replays of both fuzz targets.
+        std::fprintf(stderr, "usage: %s [--mutate SECONDS] <file or folder>...\n", argv[0]);
         return 2;
     }
     for (const std::string& input : inputs) {

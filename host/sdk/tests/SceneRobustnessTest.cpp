@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "host/sdk/tests/SceneMutations.h"
+#include "host/sdk/Node.h"
+#include "base/testing/SmallStack.h"
 
 namespace {
 
@@ -209,4 +211,60 @@ TEST(SceneRobustness, HugePrimitiveCountsBuildBoundedMeshes)
         if (tri != obj)
             tri->DeleteThis();
     }
+}
+
+// Walks whose depth a scene decides, each of which once took a call per level: run on
+// a thread with a 1 MiB stack, so a large main stack hides no regression.
+TEST(SceneRobustness, DeepScenesLoadTransformAndDumpOnASmallStack)
+{
+    static constexpr int COUNT = 20000;
+    // The deepest tree a scene file may hold, loaded.
+    const std::string nested = scene({{"nodes", json::array({chain(1000)})}});
+    // A chain of maps, each holding the next, on one node's material.
+    json textures = json::array();
+    for (int i = 0; i < COUNT; ++i) {
+        json texture = {{"id", "t" + std::to_string(i)}, {"type", "mix"}};
+        if (i + 1 < COUNT)
+            texture["maps"] = json::array({"t" + std::to_string(i + 1)});
+        textures.push_back(texture);
+    }
+    const std::string maps =
+        scene({{"textures", textures},
+               {"materials", json::array({{{"id", "m"}, {"type", "standard"}, {"maps", {{"diffuse", {{"map", "t0"}}}}}}})},
+               {"nodes", json::array({{{"name", "n"}, {"material", "m"}}})}});
+    VellanorTesting::runOnSmallStack([&] {
+        Scene fromFile;
+        ScopedCurrentScene current(fromFile);
+        ASSERT_NO_THROW(loadSceneText(nested, "nested", fromFile));
+        INode* deepest = fromFile.root();
+        while (deepest->NumberOfChildren() > 0)
+            deepest = deepest->GetChildNode(0);
+        EXPECT_EQ(std::u16string(deepest->GetName()), u"n999");
+        EXPECT_FALSE(dumpScene(fromFile).empty());
+
+        Scene mapped;
+        ScopedCurrentScene currentMapped(mapped);
+        ASSERT_NO_THROW(loadSceneText(maps, "maps", mapped));
+        const std::string mapDump = dumpScene(mapped);
+        EXPECT_NE(mapDump.find("\"t19999\""), std::string::npos);
+
+        // A chain of nodes deeper than a file may hold, as an import makes it: its world
+        // transform and its dump; the dump is refused as a scene file, cleanly.
+        Scene built;
+        ScopedCurrentScene currentBuilt(built);
+        INode* parent = built.root();
+        for (int i = 0; i < COUNT; ++i) {
+            parent = built.createNode(u"c", parent);
+        }
+        EXPECT_TRUE(parent->GetNodeTM(0).IsIdentity());
+        const std::string dump = dumpScene(built);
+        EXPECT_LT(dump.size(), std::size_t{100} << 20);
+        Scene again;
+        try {
+            loadSceneText(dump, "built", again);
+            ADD_FAILURE() << "a 20,000 levels deep tree loaded";
+        } catch (const SceneFileError& e) {
+            EXPECT_EQ(e.message(), "nodes are nested more than 1000 levels deep");
+        }
+    });
 }

@@ -1,0 +1,64 @@
+// libFuzzer target: one buffer down the whole import road. The bytes are written as a
+// document file, imported by the module's importer (both loads) into a fresh stand-in
+// scene, and the scene is dumped as the host program's --dump does.
+#include "importer/ColladaImporter.h"
+
+#include "host/sdk/ImportInterface.h"
+#include "host/sdk/Interface.h"
+#include "host/sdk/Scene.h"
+#include "host/sdk/SceneFile.h"
+#include "host/win/DialogScript.h"
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// One file per process, in a folder of its own, rewritten for every input.
+const std::string& documentPath() {
+    static const std::string path = [] {
+        char folder[] = "/tmp/vellanor-import-fuzz-XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        return std::string(folder) + "/input.dae";
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::string& path = documentPath();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::abort();
+    }
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) {
+        std::abort();
+    }
+    std::fclose(file);
+
+    WinStandIn::setPrintMessageBoxes(false);
+    CurrentScene().clear();
+    {
+        StandIn::SceneImpInterface importInterface;
+        Tavrin::ColladaImporter importer;
+        const std::u16string name(path.begin(), path.end());
+        importer.DoImport(name.c_str(), &importInterface, GetCOREInterface(), 1);
+    }
+    // Build the whole dump: its text is part of what is tested.
+    const std::string dump = dumpScene(CurrentScene());
+    if (dump.empty()) {
+        std::abort();
+    }
+    CurrentScene().clear();
+    WinStandIn::clearMessageBoxes();
+    return 0;
+}

@@ -1,0 +1,107 @@
+// Documents of long reference chains down the whole import road: a chain of 20,000
+// instance nodes and one of 20,000 formula calls, imported and dumped on a thread with
+// a small stack, and through the host program with a small stack.
+#include "importer/tests/HostProgramFixture.h"
+
+#include "importer/ColladaImporter.h"
+#include "loader/tests/DeepDocuments.h"
+
+#include "base/testing/SmallStack.h"
+#include "host/sdk/ImportInterface.h"
+#include "host/sdk/Interface.h"
+#include "host/sdk/Node.h"
+#include "host/sdk/Scene.h"
+#include "host/sdk/SceneFile.h"
+#include "host/win/DialogScript.h"
+
+#include <sys/wait.h>
+
+namespace ImportTest {
+namespace {
+
+constexpr int COUNT = 20000;
+
+std::string documentOf(const std::string& kind)
+{
+    return kind == "formulas" ? DeepDocuments::chainedFormulas(COUNT) : DeepDocuments::chainedInstanceNodes(COUNT);
+}
+
+void importFile(const fs::path& path)
+{
+    StandIn::SceneImpInterface importInterface;
+    Tavrin::ColladaImporter importer;
+    const std::string name = path.string();
+    const std::u16string wide(name.begin(), name.end());
+    EXPECT_EQ(importer.DoImport(wide.c_str(), &importInterface, GetCOREInterface(), 1), 1);
+}
+
+TEST(DeepImportTest, ChainOfInstanceNodesBecomesAChainOfHostNodesAndDumps)
+{
+    const fs::path folder = fs::path(VELLANOR_BINARY_DIR) / "importer-deep";
+    fs::create_directories(folder);
+    const fs::path path = folder / "instance-nodes.dae";
+    // "again" instantiates the chain a second time: a copy of the nodes made for "top".
+    std::ofstream(path, std::ios::binary) << DeepDocuments::chainedInstanceNodes(COUNT, true);
+    CurrentScene().clear();
+    WinStandIn::clearMessageBoxes();
+    VellanorTesting::runOnSmallStack([&] {
+        importFile(path);
+        INode* upAxis = CurrentScene().root()->GetChildNode(0);
+        ASSERT_EQ(upAxis->NumberOfChildren(), 2);
+        const std::string lastName = "n" + std::to_string(COUNT - 1);
+        const std::u16string last(lastName.begin(), lastName.end());
+        for (int i = 0; i < 2; ++i) {
+            // top (or again), then n0 ... n19999, each under the one before.
+            INode* node = upAxis->GetChildNode(i);
+            EXPECT_EQ(std::u16string(node->GetName()), i == 0 ? u"top" : u"again");
+            int depth = 0;
+            while (node->NumberOfChildren() == 1) {
+                node = node->GetChildNode(0);
+                ++depth;
+            }
+            EXPECT_EQ(depth, COUNT);
+            EXPECT_EQ(node->NumberOfChildren(), 0);
+            EXPECT_EQ(std::u16string(node->GetName()), last);
+        }
+        const std::string dump = dumpScene(CurrentScene());
+        EXPECT_NE(dump.find("\"name\": \"n19999\""), std::string::npos);
+        CurrentScene().clear();
+    });
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+}
+
+TEST(DeepImportTest, ChainOfFormulaCallsImports)
+{
+    const fs::path folder = fs::path(VELLANOR_BINARY_DIR) / "importer-deep";
+    fs::create_directories(folder);
+    const fs::path path = folder / "formulas.dae";
+    std::ofstream(path, std::ios::binary) << DeepDocuments::chainedFormulas(COUNT);
+    CurrentScene().clear();
+    WinStandIn::clearMessageBoxes();
+    VellanorTesting::runOnSmallStack([&] {
+        importFile(path);
+        EXPECT_FALSE(dumpScene(CurrentScene()).empty());
+        CurrentScene().clear();
+    });
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+}
+
+// The host program on the same documents with a 1 MiB stack: it ends with a status, not a signal.
+class DeepHostProgramTest : public HostProgramTest {};
+
+TEST_P(DeepHostProgramTest, ImportAndDumpEndWithAStatus)
+{
+    std::ofstream(folder / "deep.dae", std::ios::binary) << documentOf(GetParam());
+    const std::string command = "cd '" + folder.string() + "' && ulimit -s 1024 && '" VELLANOR_HOST_PROGRAM
+                                "' --module '" + std::string(VELLANOR_PLUGIN_MODULE) +
+                                "' import deep.dae --dump deep.json >> host.log 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << readFile(folder / "host.log");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(folder / "host.log");
+    EXPECT_TRUE(fs::exists(folder / "deep.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, DeepHostProgramTest, ::testing::Values("formulas", "nodes"));
+
+}  // namespace
+}  // namespace ImportTest
