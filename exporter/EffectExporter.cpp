@@ -100,8 +100,8 @@ IParamBlock2* shaderBlock(Shader* shader, BlockID id)
 
 }  // namespace
 
-EffectExporter::EffectExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree, ExportSession& session)
-    : Wendric::LibraryEffects(streamWriter), Extra(session), mNodeTree(nodeTree), mSession(session),
+EffectExporter::EffectExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& /*nodeTree*/, ExportSession& session)
+    : Wendric::LibraryEffects(streamWriter), Extra(session), mSession(session),
       mImageIds(&Orvane::StringUtils::checkID), mTextureExporter(session, mImageIds, mCopyCounter),
       mEffectIds(&Orvane::StringUtils::checkID)
 {

@@ -118,7 +118,6 @@ private:
     void setChannel(Wendric::EffectProfile& profile, int channel, const Wendric::ColorOrTexture& value);
     void blendChannel(Wendric::EffectProfile& profile, int channel, const Color& color, double factor);
 
-    ExportNodeTree& mNodeTree;
     std::vector<COLORREF> mWireColors;
     ExportSession& mSession;
     Orvane::IDList mImageIds;

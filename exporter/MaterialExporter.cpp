@@ -14,8 +14,8 @@ void writeMaterial(MaterialExporter& library, const std::string& effectId, const
 
 }  // namespace
 
-MaterialExporter::MaterialExporter(Wendric::StreamWriter& streamWriter, ExportSession& session)
-    : Wendric::LibraryMaterials(streamWriter), mSession(session)
+MaterialExporter::MaterialExporter(Wendric::StreamWriter& streamWriter, ExportSession& /*session*/)
+    : Wendric::LibraryMaterials(streamWriter)
 {
 }
 

@@ -27,7 +27,6 @@ public:
     static Mtl* getSubMaterialById(Mtl* material, int materialId);
 
 private:
-    ExportSession& mSession;
     std::vector<MaterialRecord> mMaterials;
 };
 

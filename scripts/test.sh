@@ -49,7 +49,7 @@ if [ "$which" = all ] && [ -n "$fuzz_cxx" ]; then
   echo "== fuzz build ($fuzz_cxx)"
   # The exporter, built here for the import road, keeps references it does not read yet,
   # which only clang reports.
-  flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -Wno-error=unused-private-field"
+  flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
   cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_CXX_COMPILER="$fuzz_cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELLANOR_FUZZ=ON -DVELLANOR_TESTS=OFF -DVELLANOR_BENCHMARKS=OFF \
     "-DVELLANOR_DIRS=host/win;base;framework;mathml;writer;host/sdk;plugin;exporter;parser/runtime;parser/collada14;parser/collada15;loader;importer" \
