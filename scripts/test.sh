@@ -47,8 +47,6 @@ done
 rm -rf "$probe_dir"
 if [ "$which" = all ] && [ -n "$fuzz_cxx" ]; then
   echo "== fuzz build ($fuzz_cxx)"
-  # The exporter, built here for the import road, keeps references it does not read yet,
-  # which only clang reports.
   flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
   cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_CXX_COMPILER="$fuzz_cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELLANOR_FUZZ=ON -DVELLANOR_TESTS=OFF -DVELLANOR_BENCHMARKS=OFF \
