@@ -29,11 +29,22 @@ std::string slurp(const std::filesystem::path& p)
     return s.str();
 }
 
-std::filesystem::path workDir()
+// One folder per test process, removed when the process ends.
+struct WorkDir {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("standin-host-test-" + std::to_string(::getpid()));
+    WorkDir() { std::filesystem::create_directories(path); }
+    ~WorkDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::filesystem::path& workDir()
 {
-    auto d = std::filesystem::temp_directory_path() / ("standin-host-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
+    static const WorkDir dir;
+    return dir.path;
 }
 
 // Runs the host program with the arguments (already quoted).
@@ -222,5 +233,4 @@ TEST(HostShell, ImportsAndDumpsTheScene)
     Scene morph;
     loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/morph.json", morph);
     EXPECT_EQ(d.out, dumpScene(morph));
-    std::filesystem::remove_all(workDir());
 }
