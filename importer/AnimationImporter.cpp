@@ -155,20 +155,18 @@ Control* AnimationCreator::cloneWithConversion(Control* controller, const Conver
     Control* copy = controller->Clone(remap);
     if (copy == nullptr || controller->SuperClassID() != CTRL_FLOAT_CLASS_ID || functor == nullptr)
         return copy;
-    static const Class_ID linearFloat(0x2001, 0);
-    static const Class_ID bezierFloat(0x2007, 0);
     const Class_ID classId = copy->ClassID();
     IKeyControl* keys = GetKeyControlInterface(copy);
     if (keys == nullptr)
         return copy;
-    if (classId == linearFloat) {
+    if (classId == LININTERP_FLOAT_CLASS_ID) {
         for (int i = 0; i < keys->GetNumKeys(); ++i) {
             ILinFloatKey key;
             keys->GetKey(i, &key);
             key.val = (*functor)(key.val);
             keys->SetKey(i, &key);
         }
-    } else if (classId == bezierFloat) {
+    } else if (classId == HYBRIDINTERP_FLOAT_CLASS_ID) {
         for (int i = 0; i < keys->GetNumKeys(); ++i) {
             IBezFloatKey key;
             keys->GetKey(i, &key);
@@ -223,7 +221,7 @@ Control* AnimationImporter::createFloatController(const Daskel::AnimationCurve& 
 {
     const bool linear = curve.interpolationType == Daskel::AnimationCurve::INTERPOLATION_LINEAR;
     auto* controller = static_cast<Control*>(documentImporter->createHostObject(
-        CTRL_FLOAT_CLASS_ID, linear ? Class_ID(0x2001, 0) : Class_ID(0x2007, 0)));
+        CTRL_FLOAT_CLASS_ID, linear ? LININTERP_FLOAT_CLASS_ID : HYBRIDINTERP_FLOAT_CLASS_ID));
     if (controller != nullptr)
         if (IKeyControl* keys = GetKeyControlInterface(controller))
             fillFloatKeys(keys, curve, dimension, linear);

@@ -103,7 +103,7 @@ bool MorphControllerCreator::fillChannel(morphChannel* channel, Object* target)
         return false;
     const Class_ID classId = target->ClassID();
     std::vector<Point3> points;
-    if (classId == Class_ID(0x1BF8338D, 0x192F6098) || classId.PartA() == 0x5D21369A) {
+    if (classId == EPOLYOBJ_CLASS_ID || classId.PartA() == POLYOBJ_CLASS_ID.PartA()) {
         auto* poly = dynamic_cast<PolyObject*>(target);
         if (poly == nullptr)
             return true;
