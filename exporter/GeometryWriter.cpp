@@ -18,7 +18,6 @@
 namespace Tavrin {
 namespace {
 
-constexpr ULONG EDITABLE_MESH_PART_A = 0xe44f10b3;
 constexpr int LAST_MESH_CHANNEL = 99;
 const char* const COLOR_MATERIAL = "ColorMaterial";
 
@@ -31,18 +30,6 @@ Object* evaluateDerived(Object* object)
     if (derived->NumModifiers() > 0)
         return derived->Eval(0).obj;
     return derived->GetObjRef();
-}
-
-bool isPolygonClass(Object* object)
-{
-    Class_ID id = object->ClassID();
-    return id == EPOLYOBJ_CLASS_ID || id.PartA() == POLYOBJ_CLASS_ID.PartA();
-}
-
-bool isTriangleClass(Object* object)
-{
-    ULONG a = object->ClassID().PartA();
-    return a == EDITABLE_MESH_PART_A || a == TRIOBJ_CLASS_ID.PartA();
 }
 
 bool isFinite(const Point3& p)
@@ -273,9 +260,9 @@ void GeometryWriter::selectMeshObject(Object* object)
     bool toTriangles = mSession.getOptions().triangulate() || mExportTangents;
     bool geometric = object->SuperClassID() == GEOMOBJECT_CLASS_ID;
 
-    if (!toTriangles && geometric && isPolygonClass(object)) {
+    if (!toTriangles && geometric && isPolygonMeshClass(object->ClassID())) {
         mPolyObject = static_cast<PolyObject*>(object);
-    } else if (geometric && isTriangleClass(object)) {
+    } else if (geometric && isTriangleMeshClass(object->ClassID())) {
         mTriObject = static_cast<TriObject*>(object);
     } else if (!toTriangles && object->CanConvertToType(POLYOBJ_CLASS_ID)) {
         mPolyObject = static_cast<PolyObject*>(object->ConvertToType(t0, POLYOBJ_CLASS_ID));
@@ -286,7 +273,7 @@ void GeometryWriter::selectMeshObject(Object* object)
         mConverted = converted && converted != object;
         // The triangle object takes over the polygon object's references from 2 on.
         int references = object->NumRefs();
-        if (mConverted && isPolygonClass(object) && references > 2) {
+        if (mConverted && isPolygonMeshClass(object->ClassID()) && references > 2) {
             mTriObject->ReplaceReference(1, nullptr, TRUE);
             for (int i = 2; i < references; ++i)
                 mTriObject->ReplaceReference(i - 1, object->GetReference(i), FALSE);

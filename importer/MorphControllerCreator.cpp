@@ -1,5 +1,6 @@
 #include "importer/MorphControllerCreator.h"
 
+#include "exporter/ExportHelpers.h"
 #include "importer/DocumentImporter.h"
 #include "importer/FloatOrDoubleValues.h"
 #include "plugin/Plugin.h"
@@ -103,13 +104,13 @@ bool MorphControllerCreator::fillChannel(morphChannel* channel, Object* target)
         return false;
     const Class_ID classId = target->ClassID();
     std::vector<Point3> points;
-    if (classId == EPOLYOBJ_CLASS_ID || classId.PartA() == POLYOBJ_CLASS_ID.PartA()) {
+    if (isPolygonMeshClass(classId)) {
         auto* poly = dynamic_cast<PolyObject*>(target);
         if (poly == nullptr)
             return true;
         for (const MNVert& v : poly->GetMesh().v)
             points.push_back(v.p);
-    } else if (classId.PartA() == 9 || classId.PartA() == 0xE44F10B3) {
+    } else if (isTriangleMeshClass(classId)) {
         auto* tri = dynamic_cast<TriObject*>(target);
         if (tri == nullptr)
             return true;
