@@ -129,6 +129,14 @@ std::string StringUtils::replaceDotsWithUnderscores(const std::string& text)
     return result;
 }
 
+void StringUtils::replaceAll(std::string& text, const std::string& find, const std::string& replacement)
+{
+    if (find.empty())
+        return;
+    for (std::size_t at = text.find(find); at != std::string::npos; at = text.find(find, at + replacement.size()))
+        text.replace(at, find.size(), replacement);
+}
+
 bool StringUtils::isLegalUtf8(const unsigned char* source, int length)
 {
     if (length < 1 || length > 4)

@@ -38,6 +38,9 @@ public:
     static std::string checkID(const std::string& id);
     // Replaces every "." by "_".
     static std::string replaceDotsWithUnderscores(const std::string& text);
+    // Replaces every occurrence, left to right; a replacement is not rescanned, and an
+    // empty `find` changes nothing.
+    static void replaceAll(std::string& text, const std::string& find, const std::string& replacement);
 
     // Strict UTF-8 to UTF-16 over the whole length (embedded NULs included).
     // Throws Orvane::Exception type 3 on invalid UTF-8.

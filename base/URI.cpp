@@ -66,16 +66,6 @@ int hexValue(char c)
     return -1;
 }
 
-// Replaces every occurrence of `from` by `to`, left to right, continuing after each replacement.
-void replaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    std::size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-}
-
 // Percent-encoding of a native path: besides what percentEncode covers, "%",
 // "#" and "?" are encoded, or a file named "a#1.png" would turn into a path and
 // a fragment and a literal "%41" would decode to "A".
@@ -469,7 +459,7 @@ std::string URI::nativePathToUri(const std::string& nativePath, SystemType type)
     if (type == WINDOWS) {
         if (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':')
             path.insert(path.begin(), '/');
-        replaceAll(path, "\\", "/");
+        StringUtils::replaceAll(path, "\\", "/");
     }
     return encodeNativePath(path);
 }
@@ -488,7 +478,7 @@ std::string URI::toNativePath(SystemType type) const
         path.erase(0, 1);
     if (path.size() >= 3 && path[0] == '/' && path[2] == ':')
         path.erase(0, 1);
-    replaceAll(path, "/", "\\");
+    StringUtils::replaceAll(path, "/", "\\");
     return percentDecode(prefix + path);
 }
 

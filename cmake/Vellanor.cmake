@@ -84,3 +84,14 @@ function(vellanor_benchmark target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   vellanor_executable(${target} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} benchmark::benchmark)
 endfunction()
+
+# vellanor_schema_valid_test(<name> <schema.xsd>)
+# The folder's test documents (tests/data/*.dae) stay valid against the published schema;
+# left out when xmllint or the schema is missing.
+function(vellanor_schema_valid_test name xsd)
+  find_program(XMLLINT_EXECUTABLE xmllint)
+  if(VELLANOR_TESTS AND XMLLINT_EXECUTABLE AND EXISTS ${xsd})
+    file(GLOB documents CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/*.dae)
+    add_test(NAME ${name} COMMAND ${XMLLINT_EXECUTABLE} --noout --nonet --schema ${xsd} ${documents})
+  endif()
+endfunction()

@@ -1,4 +1,5 @@
-// Conversions applied to animated and extra values before they are written.
+// Float-to-float conversions: the export applies them to animated and extra values
+// before it writes them, the import to the numbers it reads.
 #pragma once
 
 namespace Tavrin {
@@ -18,7 +19,7 @@ public:
     explicit ScaleConversionFunctor(float factor) : mFactor(factor) {}
     ConversionFunctor* clone() const override;
     float operator()(float value) const override { return value * mFactor; }
-    float getFactor() const { return mFactor; }
+    float factor() const { return mFactor; }
 
 private:
     float mFactor;

@@ -14,10 +14,6 @@
 namespace Tavrin {
 namespace {
 
-const Class_ID LAYERED_MATERIAL(0x61dc0cd7, 0x13640af6);
-const Class_ID BITMAP_TEXTURE(0x240, 0);
-const Class_ID MIX_MAP(0x230, 0);
-constexpr ULONG STANDARD_UV_GENERATOR = 0x100;
 constexpr int MAP_STATE_ON = 2;
 
 const char* const COMMON_TECHNIQUE_SID = "common";
@@ -211,7 +207,7 @@ void EffectExporter::addMaterialToProfile(Wendric::EffectProfile& profile, Expor
                                           const std::string& effectId, float weight, bool merged)
 {
     int count = material->NumSubMtls();
-    IParamBlock2* layers = material->ClassID() == LAYERED_MATERIAL ? material->GetParamBlock(0) : nullptr;
+    IParamBlock2* layers = material->ClassID() == LAYERED_MTL_CLASS_ID ? material->GetParamBlock(0) : nullptr;
     for (int i = 0; i < count; ++i) {
         Mtl* sub = material->GetSubMtl(i);
         float w = weight;
@@ -532,7 +528,7 @@ void EffectExporter::addTextureChannel(Mtl* material, int channel, Texmap* map, 
                                  imageId + Wendric::Sampler::SUFFIX_SURFACE);
         sampler.setImageId(imageId);
         UVGen* generator = map->GetTheUVGen();
-        if (generator && generator->ClassID().PartA() == STANDARD_UV_GENERATOR) {
+        if (generator && generator->ClassID().PartA() == STDUV_CLASS_ID.PartA()) {
             int tiling = static_cast<StdUVGen*>(generator)->GetTextureTiling();
             sampler.setWrapS(wrapMode(tiling, U_MIRROR, U_WRAP));
             sampler.setWrapT(wrapMode(tiling, V_MIRROR, V_WRAP));
@@ -542,7 +538,7 @@ void EffectExporter::addTextureChannel(Mtl* material, int channel, Texmap* map, 
     }
 
     int subMaps = map->NumSubTexmaps();
-    bool mix = map->ClassID() == MIX_MAP;
+    bool mix = map->ClassID() == MIX_CLASS_ID;
     IParamBlock2* mixBlock = mix ? map->GetParamBlockByID(0) : nullptr;
     for (int j = 0; j < subMaps; ++j) {
         Texmap* sub = map->GetSubTexmap(j);
@@ -571,7 +567,7 @@ void EffectExporter::addTextureChannel(Mtl* material, int channel, Texmap* map, 
 
 std::string EffectExporter::getTextureImageId(Texmap* map, std::string& fileName)
 {
-    if (!map || map->ClassID() != BITMAP_TEXTURE)
+    if (!map || map->ClassID() != BMTEX_CLASS_ID)
         return std::string();
     auto* bitmap = dynamic_cast<BitmapTex*>(map);
     if (!bitmap)

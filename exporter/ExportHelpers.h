@@ -1,5 +1,6 @@
 // Small helpers every library exporter shares: host text, native paths as
-// "file" URIs, fragment references and the writing of a whole array source.
+// "file" URIs, fragment references, the mesh classes of host objects and the
+// writing of a whole array source.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "base/URI.h"
+#include "host/sdk/ClassIds.h"
 #include "writer/Geometries.h"
 #include "writer/LibraryBase.h"
 #include "writer/StreamWriter.h"
@@ -30,6 +32,11 @@ Orvane::URI fileUriOfAnsiPath(const std::string& ansiPath);
 
 // The same-document reference "#id".
 Orvane::URI fragment(const std::string& id);
+
+// Host objects that hold a polygon mesh (the editable poly and the polygon object) and
+// those that hold a triangle mesh (the triangle object and the editable mesh).
+bool isPolygonMeshClass(const Class_ID& id);
+bool isTriangleMeshClass(const Class_ID& id);
 
 // A source of `count` items of `stride` values with one param per name: its
 // array "<id>-array" gets the values that `appendValues` writes, then the

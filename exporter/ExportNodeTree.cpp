@@ -13,18 +13,6 @@
 namespace Tavrin {
 namespace {
 
-constexpr SClass_ID DERIVED_OBJECT_SUPER_CLASS = 2;
-constexpr SClass_ID GEOMETRIC_SUPER_CLASS = 0x10;
-constexpr SClass_ID CAMERA_SUPER_CLASS = 0x20;
-constexpr SClass_ID LIGHT_SUPER_CLASS = 0x30;
-constexpr SClass_ID SHAPE_SUPER_CLASS = 0x40;
-constexpr SClass_ID HELPER_SUPER_CLASS = 0x50;
-constexpr SClass_ID MATERIAL_SUPER_CLASS = 0xC00;
-
-const Class_ID BONE_OBJECT_CLASS(0x28bf6e8d, 0x2ecca840);
-const Interface_ID XREF_OBJECT_INTERFACE(0x5fa551f4, 0x442f057c);
-const Interface_ID XREF_MATERIAL_INTERFACE(0x2edc624a, 0x3de347b);
-
 // An XRef disabled in the scene's XRef list.
 constexpr DWORD XREF_DISABLED = 0x8;
 
@@ -41,7 +29,7 @@ bool isBipedController(Control* controller)
 
 bool isXRefObject(Object* object)
 {
-    return object && object->GetInterface(XREF_OBJECT_INTERFACE) != nullptr;
+    return object && object->GetInterface(IID_XREF_OBJECT) != nullptr;
 }
 
 std::string nodeName(INode* node)
@@ -55,12 +43,12 @@ Object* resolveXRefObject(Object* object)
 {
     if (!object)
         return nullptr;
-    auto* xref = dynamic_cast<IXRefObject*>(object->GetInterface(XREF_OBJECT_INTERFACE));
+    auto* xref = dynamic_cast<IXRefObject*>(object->GetInterface(IID_XREF_OBJECT));
     if (!xref)
         return object;
     Object* source = xref->GetSourceObject(false);
     // The host answers the world-space node query once more; the answer is not needed.
-    auto* again = dynamic_cast<IXRefObject*>(object->GetInterface(XREF_OBJECT_INTERFACE));
+    auto* again = dynamic_cast<IXRefObject*>(object->GetInterface(IID_XREF_OBJECT));
     if (!again)
         return nullptr;
     INode* worldSpaceNode = nullptr;
@@ -72,9 +60,9 @@ Mtl* resolveXRefMaterial(Mtl* material)
 {
     if (!material)
         return nullptr;
-    if (material->SuperClassID() != MATERIAL_SUPER_CLASS || material->ClassID() != XREFMATERIAL_CLASS_ID)
+    if (material->SuperClassID() != MATERIAL_CLASS_ID || material->ClassID() != XREFMATERIAL_CLASS_ID)
         return material;
-    auto* xref = dynamic_cast<IXRefMaterial*>(material->GetInterface(XREF_MATERIAL_INTERFACE));
+    auto* xref = dynamic_cast<IXRefMaterial*>(material->GetInterface(IID_XREF_MATERIAL));
     if (!xref)
         return nullptr;
     return xref->GetSourceMaterial(true);
@@ -170,29 +158,29 @@ int ExportNode::classifyObject()
         object = resolveXRefObject(object);
         if (!object)
             return KIND_NONE;
-    } else if (object->SuperClassID() == MATERIAL_SUPER_CLASS && object->ClassID() == XREFMATERIAL_CLASS_ID) {
+    } else if (object->SuperClassID() == MATERIAL_CLASS_ID && object->ClassID() == XREFMATERIAL_CLASS_ID) {
         setFlag(FLAG_XREF_MATERIAL);
         Mtl* source = resolveXRefMaterial(dynamic_cast<Mtl*>(static_cast<Animatable*>(object)));
         if (!source)
             return KIND_NONE;
-        return source->SuperClassID() == MATERIAL_SUPER_CLASS ? KIND_MATERIAL : KIND_NONE;
+        return source->SuperClassID() == MATERIAL_CLASS_ID ? KIND_MATERIAL : KIND_NONE;
     }
-    while (object && object->SuperClassID() == DERIVED_OBJECT_SUPER_CLASS)
+    while (object && object->SuperClassID() == GEN_DERIVOB_CLASS_ID)
         object = static_cast<IDerivedObject*>(object)->GetObjRef();
     if (!object)
         return KIND_NONE;
 
     Class_ID classId = object->ClassID();
     switch (object->SuperClassID()) {
-    case GEOMETRIC_SUPER_CLASS:
-        if (classId == BONE_OBJECT_CLASS || isBipedController(mINode->GetTMController()))
+    case GEOMOBJECT_CLASS_ID:
+        if (classId == BONE_OBJ_CLASSID || isBipedController(mINode->GetTMController()))
             return KIND_BONE;
         return KIND_GEOMETRY;
-    case CAMERA_SUPER_CLASS:
+    case CAMERA_CLASS_ID:
         return KIND_CAMERA;
-    case LIGHT_SUPER_CLASS:
+    case LIGHT_CLASS_ID:
         return KIND_LIGHT;
-    case SHAPE_SUPER_CLASS: {
+    case SHAPE_CLASS_ID: {
         if (object != mINode->GetObjectRef())
             return KIND_GEOMETRY;
         ULONG b = classId.PartB();
@@ -200,9 +188,9 @@ int ExportNode::classifyObject()
             return KIND_GEOMETRY;
         return KIND_SPLINE;
     }
-    case HELPER_SUPER_CLASS:
+    case HELPER_CLASS_ID:
         return classId.PartA() == 0x8a63c0 ? KIND_BONE : KIND_HELPER;
-    case MATERIAL_SUPER_CLASS:
+    case MATERIAL_CLASS_ID:
         return KIND_MATERIAL;
     default:
         return KIND_NONE;

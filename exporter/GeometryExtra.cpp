@@ -5,7 +5,7 @@
 namespace Tavrin {
 namespace {
 
-// Rows: the Parts' value type (0 float, 1 int, 4 bool; the block's own type
+// Rows: the value type (0 float, 1 int, 4 bool; the block's own type
 // decides), the parameter's index or ParamID, and its element name.
 const ExtraParameter BOX_ROWS[] = {{0, 0, "length"},        {0, 1, "width"},          {0, 2, "height"},
                                    {1, 3, "widthsegments"}, {1, 4, "lengthsegments"}, {1, 5, "heightsegments"},

@@ -18,12 +18,6 @@
 namespace Tavrin {
 namespace {
 
-const Class_ID POLY_CLASS(0x5d21369a, 0);
-const Class_ID TRI_CLASS(9, 0);
-const Class_ID EDITABLE_POLY_CLASS(0x1bf8338d, 0x192f6098);
-const Class_ID MULTI_MATERIAL_CLASS(0x200, 0);
-const Class_ID SHELL_MATERIAL_CLASS(0x255, 0);
-constexpr ULONG EDITABLE_MESH_PART_A = 0xe44f10b3;
 constexpr int LAST_MESH_CHANNEL = 99;
 const char* const COLOR_MATERIAL = "ColorMaterial";
 
@@ -36,18 +30,6 @@ Object* evaluateDerived(Object* object)
     if (derived->NumModifiers() > 0)
         return derived->Eval(0).obj;
     return derived->GetObjRef();
-}
-
-bool isPolygonClass(Object* object)
-{
-    Class_ID id = object->ClassID();
-    return id == EDITABLE_POLY_CLASS || id.PartA() == POLY_CLASS.PartA();
-}
-
-bool isTriangleClass(Object* object)
-{
-    ULONG a = object->ClassID().PartA();
-    return a == EDITABLE_MESH_PART_A || a == TRI_CLASS.PartA();
 }
 
 bool isFinite(const Point3& p)
@@ -278,28 +260,28 @@ void GeometryWriter::selectMeshObject(Object* object)
     bool toTriangles = mSession.getOptions().triangulate() || mExportTangents;
     bool geometric = object->SuperClassID() == GEOMOBJECT_CLASS_ID;
 
-    if (!toTriangles && geometric && isPolygonClass(object)) {
+    if (!toTriangles && geometric && isPolygonMeshClass(object->ClassID())) {
         mPolyObject = static_cast<PolyObject*>(object);
-    } else if (geometric && isTriangleClass(object)) {
+    } else if (geometric && isTriangleMeshClass(object->ClassID())) {
         mTriObject = static_cast<TriObject*>(object);
-    } else if (!toTriangles && object->CanConvertToType(POLY_CLASS)) {
-        mPolyObject = static_cast<PolyObject*>(object->ConvertToType(t0, POLY_CLASS));
+    } else if (!toTriangles && object->CanConvertToType(POLYOBJ_CLASS_ID)) {
+        mPolyObject = static_cast<PolyObject*>(object->ConvertToType(t0, POLYOBJ_CLASS_ID));
         mConverted = mPolyObject && mPolyObject != object;
-    } else if (object->CanConvertToType(TRI_CLASS)) {
-        Object* converted = object->ConvertToType(t0, TRI_CLASS);
+    } else if (object->CanConvertToType(TRIOBJ_CLASS_ID)) {
+        Object* converted = object->ConvertToType(t0, TRIOBJ_CLASS_ID);
         mTriObject = static_cast<TriObject*>(converted);
         mConverted = converted && converted != object;
         // The triangle object takes over the polygon object's references from 2 on.
         int references = object->NumRefs();
-        if (mConverted && isPolygonClass(object) && references > 2) {
+        if (mConverted && isPolygonMeshClass(object->ClassID()) && references > 2) {
             mTriObject->ReplaceReference(1, nullptr, TRUE);
             for (int i = 2; i < references; ++i)
                 mTriObject->ReplaceReference(i - 1, object->GetReference(i), FALSE);
         }
-    } else if (toTriangles && object->CanConvertToType(POLY_CLASS)) {
-        Object* poly = object->ConvertToType(t0, POLY_CLASS);
+    } else if (toTriangles && object->CanConvertToType(POLYOBJ_CLASS_ID)) {
+        Object* poly = object->ConvertToType(t0, POLYOBJ_CLASS_ID);
         if (poly) {
-            Object* tri = poly->ConvertToType(t0, TRI_CLASS);
+            Object* tri = poly->ConvertToType(t0, TRIOBJ_CLASS_ID);
             if (poly != object && poly != tri)
                 poly->DeleteMe();
             mTriObject = static_cast<TriObject*>(tri);
@@ -328,7 +310,7 @@ void GeometryWriter::flattenMaterials(Mtl* material, std::vector<Mtl*>& list, in
             continue;
         }
         Class_ID id = material->ClassID();
-        if (id == MULTI_MATERIAL_CLASS) {
+        if (id == MULTI_CLASS_ID) {
             if (index < 0) {
                 for (int i = 0; i < material->NumSubMtls(); ++i)
                     flattenMaterials(material->GetSubMtl(i), list, i);
@@ -342,7 +324,7 @@ void GeometryWriter::flattenMaterials(Mtl* material, std::vector<Mtl*>& list, in
             index = -1;
             continue;
         }
-        if (id == SHELL_MATERIAL_CLASS) {
+        if (id == BAKE_SHELL_CLASS_ID) {
             material = material->GetSubMtl(1);
             index = -1;
             continue;

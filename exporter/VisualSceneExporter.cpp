@@ -23,7 +23,6 @@ constexpr double ANGLE_FACTOR = 57.29577951471995;
 constexpr float VALUE_TOLERANCE = 1e-4f;
 constexpr float AXIS_TOLERANCE = 1e-6f;
 
-const Class_ID PRS_CONTROLLER_CLASS(0x2005, 0);
 
 const char* const SID_TRANSLATION = "translation";
 const char* const SID_SCALE = "scale";
@@ -275,7 +274,7 @@ void VisualSceneExporter::writeTransform(const ExportNode& exportNode, Wendric::
     Control* controller = host->GetTMController();
     AnimationExporter* animations = mSession.getAnimationExporter();
     std::string elementId = nodeElementId(exportNode);
-    bool matrixForm = options.bakeMatrices() || (controller && controller->ClassID() != PRS_CONTROLLER_CLASS) ||
+    bool matrixForm = options.bakeMatrices() || (controller && controller->ClassID() != PRS_CONTROL_CLASS_ID) ||
                       AnimationExporter::containsSpecialController(controller);
     if (matrixForm) {
         Wendric::Matrix4 matrix;

@@ -130,7 +130,7 @@ bool AnimationAssigner::assignNodeAnimation(const Daskel::Node& node, INode* hos
                     scale->AssignController(
                         cloneWithConversion(slots[8 + i], documentImporter->conversions.inverseUnitConversion.get()), i);
                 } else if (auto* one = static_cast<Control*>(
-                               documentImporter->createHostObject(CTRL_FLOAT_CLASS_ID, Class_ID(0x2001, 0)))) {
+                               documentImporter->createHostObject(CTRL_FLOAT_CLASS_ID, LININTERP_FLOAT_CLASS_ID))) {
                     float value = 1.0f;
                     one->SetValue(0, &value, 1, CTRL_ABSOLUTE);
                     scale->AssignController(one, i);

@@ -1,6 +1,7 @@
 #include "importer/AnimationImporter.h"
 
 #include "importer/DocumentImporter.h"
+#include "importer/FloatOrDoubleValues.h"
 
 #include "host/sdk/ImportObjects.h"
 
@@ -13,37 +14,6 @@ namespace {
 
 constexpr float MIN_LENGTH = 0.0001f;
 constexpr float DEFAULT_LENGTH = 0.333f;
-
-// Values of one array in their own element type; reads past the end give 0.
-template <typename T>
-struct Values {
-    const T* data = nullptr;
-    uint64_t count = 0;
-    float at(uint64_t i) const { return i < count ? static_cast<float>(data[i]) : 0.0f; }
-};
-
-// Calls f with the array's values; false when it holds neither floats nor doubles.
-template <typename F>
-bool withValues(const Daskel::FloatOrDoubleArray& array, F&& f)
-{
-    if (const auto* v = array.getFloatValues()) {
-        f(Values<float>{v->getData(), v->getCount()});
-        return true;
-    }
-    if (const auto* v = array.getDoubleValues()) {
-        f(Values<double>{v->getData(), v->getCount()});
-        return true;
-    }
-    return false;
-}
-
-// Like withValues, an array that holds nothing reading as empty.
-template <typename F>
-void withOptionalValues(const Daskel::FloatOrDoubleArray& array, F&& f)
-{
-    if (!withValues(array, f))
-        f(Values<float>{});
-}
 
 float convert(const ConversionFunctor* functor, float value)
 {
@@ -95,9 +65,9 @@ struct CurveView {
     }
 };
 
-template <typename In, typename Out, typename InTangent, typename OutTangent>
-bool setBezierFloatKeys(IKeyControl* keys, const CurveView& c, const Values<In>& input, const Values<Out>& output,
-                        const Values<InTangent>& inTangents, const Values<OutTangent>& outTangents)
+bool setBezierFloatKeys(IKeyControl* keys, const CurveView& c, const FloatOrDoubleValues& input,
+                        const FloatOrDoubleValues& output, const FloatOrDoubleValues& inTangents,
+                        const FloatOrDoubleValues& outTangents)
 {
     using Curve = Daskel::AnimationCurve;
     for (uint64_t k = 0; k < c.keys; ++k) {
@@ -137,9 +107,9 @@ bool setBezierFloatKeys(IKeyControl* keys, const CurveView& c, const Values<In>&
     return true;
 }
 
-template <typename In, typename Out>
-bool setTransformKeys(Control* transform, uint64_t keys, const Values<In>& input, const Values<Out>& output,
-                      const ConversionFunctor* timeFunctor, const ConversionFunctor* const (&valueFunctors)[16])
+bool setTransformKeys(Control* transform, uint64_t keys, const FloatOrDoubleValues& input,
+                      const FloatOrDoubleValues& output, const ConversionFunctor* timeFunctor,
+                      const ConversionFunctor* const (&valueFunctors)[16])
 {
     SuspendAnimate();
     AnimateOn();
@@ -185,20 +155,18 @@ Control* AnimationCreator::cloneWithConversion(Control* controller, const Conver
     Control* copy = controller->Clone(remap);
     if (copy == nullptr || controller->SuperClassID() != CTRL_FLOAT_CLASS_ID || functor == nullptr)
         return copy;
-    static const Class_ID linearFloat(0x2001, 0);
-    static const Class_ID bezierFloat(0x2007, 0);
     const Class_ID classId = copy->ClassID();
     IKeyControl* keys = GetKeyControlInterface(copy);
     if (keys == nullptr)
         return copy;
-    if (classId == linearFloat) {
+    if (classId == LININTERP_FLOAT_CLASS_ID) {
         for (int i = 0; i < keys->GetNumKeys(); ++i) {
             ILinFloatKey key;
             keys->GetKey(i, &key);
             key.val = (*functor)(key.val);
             keys->SetKey(i, &key);
         }
-    } else if (classId == bezierFloat) {
+    } else if (classId == HYBRIDINTERP_FLOAT_CLASS_ID) {
         for (int i = 0; i < keys->GetNumKeys(); ++i) {
             IBezFloatKey key;
             keys->GetKey(i, &key);
@@ -253,7 +221,7 @@ Control* AnimationImporter::createFloatController(const Daskel::AnimationCurve& 
 {
     const bool linear = curve.interpolationType == Daskel::AnimationCurve::INTERPOLATION_LINEAR;
     auto* controller = static_cast<Control*>(documentImporter->createHostObject(
-        CTRL_FLOAT_CLASS_ID, linear ? Class_ID(0x2001, 0) : Class_ID(0x2007, 0)));
+        CTRL_FLOAT_CLASS_ID, linear ? LININTERP_FLOAT_CLASS_ID : HYBRIDINTERP_FLOAT_CLASS_ID));
     if (controller != nullptr)
         if (IKeyControl* keys = GetKeyControlInterface(controller))
             fillFloatKeys(keys, curve, dimension, linear);
@@ -270,30 +238,24 @@ bool AnimationImporter::fillFloatKeys(IKeyControl* keys, const Daskel::Animation
                                                 ? functorOf(curve.outPhysicalDimensions[dimension])
                                                 : nullptr;
     const uint64_t dimensions = curve.outDimension;
-    if (linear) {
-        withValues(curve.inputValues, [&](const auto& input) {
-            withValues(curve.outputValues, [&](const auto& output) {
-                for (uint64_t k = 0; k < n; ++k) {
-                    ILinFloatKey key;
-                    key.time = toTicks(convert(timeFunctor, input.at(k)));
-                    key.flags = 0;
-                    key.val = convert(valueFunctor, output.at(k * dimensions + dimension));
-                    keys->SetKey(int(k), &key);
-                }
-            });
-        });
-    } else {
-        const CurveView view{n, dimensions, dimension, curve.interpolationType, curve.interpolationTypes,
-                             timeFunctor, valueFunctor};
-        withValues(curve.inputValues, [&](const auto& input) {
-            withValues(curve.outputValues, [&](const auto& output) {
-                withOptionalValues(curve.inTangentValues, [&](const auto& inTangents) {
-                    withOptionalValues(curve.outTangentValues, [&](const auto& outTangents) {
-                        setBezierFloatKeys(keys, view, input, output, inTangents, outTangents);
-                    });
-                });
-            });
-        });
+    const FloatOrDoubleValues input(curve.inputValues);
+    const FloatOrDoubleValues output(curve.outputValues);
+    // Keys need times and values; missing tangents read as 0.
+    if (input.known() && output.known()) {
+        if (linear) {
+            for (uint64_t k = 0; k < n; ++k) {
+                ILinFloatKey key;
+                key.time = toTicks(convert(timeFunctor, input.at(k)));
+                key.flags = 0;
+                key.val = convert(valueFunctor, output.at(k * dimensions + dimension));
+                keys->SetKey(int(k), &key);
+            }
+        } else {
+            const CurveView view{n, dimensions, dimension, curve.interpolationType, curve.interpolationTypes,
+                                 timeFunctor, valueFunctor};
+            setBezierFloatKeys(keys, view, input, output, FloatOrDoubleValues(curve.inTangentValues),
+                               FloatOrDoubleValues(curve.outTangentValues));
+        }
     }
     keys->SortKeys();
     return true;
@@ -305,12 +267,10 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
     const ConversionFunctor* valueFunctors[16] = {};
     for (uint64_t i = 0; i < 16 && i < curve.outPhysicalDimensions.getCount(); ++i)
         valueFunctors[i] = functorOf(curve.outPhysicalDimensions[i]);
-    const uint64_t n = curve.getKeyCount();
-    withValues(curve.inputValues, [&](const auto& input) {
-        withValues(curve.outputValues, [&](const auto& output) {
-            setTransformKeys(transform, n, input, output, timeFunctor, valueFunctors);
-        });
-    });
+    const FloatOrDoubleValues input(curve.inputValues);
+    const FloatOrDoubleValues output(curve.outputValues);
+    if (input.known() && output.known())
+        setTransformKeys(transform, curve.getKeyCount(), input, output, timeFunctor, valueFunctors);
     return true;
 }
 

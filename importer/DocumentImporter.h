@@ -102,7 +102,7 @@ public:
     // An object of a host plug-in class, loading a deferred plug-in first; null when none.
     void* createHostObject(SClass_ID superClassId, Class_ID classId);
 
-    // The tables, in this order; the Parts of the import fill and read them.
+    // The tables, in this order; the steps of the import fill and read them.
     Interface* maxInterface;
     ImpInterface* importInterface;
     std::string fileName;

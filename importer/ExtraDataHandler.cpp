@@ -10,20 +10,15 @@ namespace Tavrin {
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // The collected text holds the indentation before an element's own text; a boolean
 // is read without it, or no indented document would keep its booleans.
 std::string trimmed(const std::string& text)
 {
     std::size_t first = 0;
     std::size_t last = text.size();
-    while (first < last && isBlank(text[first]))
+    while (first < last && isParserWhitespace(text[first]))
         ++first;
-    while (last > first && isBlank(text[last - 1]))
+    while (last > first && isParserWhitespace(text[last - 1]))
         --last;
     return text.substr(first, last - first);
 }
@@ -49,7 +44,7 @@ void readFloat(const std::string& text, float& field)
 std::optional<int32_t> parseRaysPerSample(const std::string& text)
 {
     std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i]))
+    while (i < text.size() && isParserWhitespace(text[i]))
         ++i;
     if (i == text.size())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "importer/GeometryImporter.h"
 
 #include "importer/DocumentImporter.h"
+#include "importer/FloatOrDoubleValues.h"
 
 #include "base/StringUtils.h"
 
@@ -35,21 +36,6 @@ const Daskel::ArrayPrimitiveType<int32_t>& faceCounts(const Primitive& p)
     static const Daskel::ArrayPrimitiveType<int32_t> none;
     return hasCounts(p) ? static_cast<const Daskel::MeshPrimitiveWithFaceVertexCount&>(p).faceVertexCounts : none;
 }
-
-// The values of a vertex block, whichever precision it holds.
-class Values {
-public:
-    explicit Values(const Daskel::FloatOrDoubleArray& block)
-        : f(block.getFloatValues()), d(block.getDoubleValues()),
-          count(f ? f->getCount() : d ? d->getCount() : 0) {}
-    double operator[](uint64_t i) const { return f ? (*f)[i] : (*d)[i]; }
-    uint64_t size() const { return count; }
-
-private:
-    const Daskel::ArrayPrimitiveType<float>* f;
-    const Daskel::ArrayPrimitiveType<double>* d;
-    uint64_t count;
-};
 
 // Calls face(corners...) for each triangle of a primitive, in the host's order, with
 // positions into its index lists.
@@ -190,12 +176,12 @@ bool GeometryImporter::isUsable(const Primitive* p) const
 bool GeometryImporter::faceInRange(const Primitive& p, const std::vector<uint64_t>& at) const
 {
     const uint64_t n = p.positionIndices.getCount();
-    const uint64_t positions = Values(mesh.positions).size() / 3;
+    const uint64_t positions = FloatOrDoubleValues(mesh.positions).size() / 3;
     for (uint64_t k : at)
         if (p.positionIndices[k] >= positions)
             return false;
     if (p.normalIndices.getCount() == n) {
-        const uint64_t normals = Values(mesh.normals).size() / 3;
+        const uint64_t normals = FloatOrDoubleValues(mesh.normals).size() / 3;
         for (uint64_t k : at)
             if (p.normalIndices[k] >= normals)
                 return false;
@@ -344,7 +330,7 @@ void GeometryImporter::assignMapChannels()
 void GeometryImporter::fillMapVertices(std::vector<Point3>& vertices, const Daskel::MeshVertexData& block,
                                        uint64_t position) const
 {
-    const Values values(block);
+    const FloatOrDoubleValues values(block);
     uint64_t first = 0;
     for (uint64_t i = 0; i < position; ++i)
         first += block.inputInfos[i] != nullptr ? block.inputInfos[i]->length : 0;
@@ -364,11 +350,11 @@ void GeometryImporter::fillMapVertices(std::vector<Point3>& vertices, const Dask
     for (uint64_t e = 0; e < count; ++e) {
         const uint64_t at = first + e * stride;
         Point3& v = vertices[e];
-        v.x = static_cast<float>(values[at]);
+        v.x = values.at(at);
         if (stride >= 2)
-            v.y = static_cast<float>(values[at + 1]);
+            v.y = values.at(at + 1);
         if (stride >= 3)
-            v.z = static_cast<float>(values[at + 2]);
+            v.z = values.at(at + 2);
     }
 }
 
@@ -450,24 +436,21 @@ void GeometryImporter::fillChannels(Vertices vertices) const
 
 bool GeometryImporter::countsFit(uint64_t faces) const
 {
-    return Values(mesh.positions).size() / 3 <= uint64_t(INT_MAX) && faces <= uint64_t(INT_MAX) &&
-           Values(mesh.normals).size() / 3 <= uint64_t(INT_MAX);
+    return FloatOrDoubleValues(mesh.positions).size() / 3 <= uint64_t(INT_MAX) && faces <= uint64_t(INT_MAX) &&
+           FloatOrDoubleValues(mesh.normals).size() / 3 <= uint64_t(INT_MAX);
 }
 
 Point3 GeometryImporter::position(uint64_t i) const
 {
-    const Values values(mesh.positions);
+    const FloatOrDoubleValues values(mesh.positions);
     const float scale = documentImporter->unitScale;
-    return Point3(static_cast<float>(values[3 * i]) * scale, static_cast<float>(values[3 * i + 1]) * scale,
-                  static_cast<float>(values[3 * i + 2]) * scale);
+    return Point3(values.at(3 * i) * scale, values.at(3 * i + 1) * scale, values.at(3 * i + 2) * scale);
 }
 
 Point3 GeometryImporter::normal(uint64_t j) const
 {
-    const Values values(mesh.normals);
-    return Point3(static_cast<float>(values[3 * j]), static_cast<float>(values[3 * j + 1]),
-                  static_cast<float>(values[3 * j + 2]))
-        .Normalize();
+    const FloatOrDoubleValues values(mesh.normals);
+    return Point3(values.at(3 * j), values.at(3 * j + 1), values.at(3 * j + 2)).Normalize();
 }
 
 bool GeometryImporter::importTriangleMesh()
@@ -477,7 +460,7 @@ bool GeometryImporter::importTriangleMesh()
         return false;
     TriObject* object = CreateNewTriObject();
     Mesh& m = object->GetMesh();
-    const int vertexCount = int(Values(mesh.positions).size() / 3);
+    const int vertexCount = int(FloatOrDoubleValues(mesh.positions).size() / 3);
     m.setNumVerts(vertexCount, FALSE, TRUE);
     for (int i = 0; i < vertexCount; ++i)
         m.verts[std::size_t(i)] = position(uint64_t(i));
@@ -493,7 +476,7 @@ bool GeometryImporter::importTriangleMesh()
         });
     });
 
-    const int normalCount = int(Values(mesh.normals).size() / 3);
+    const int normalCount = int(FloatOrDoubleValues(mesh.normals).size() / 3);
     if (normalCount > 0) {
         m.SpecifyNormals();
         MeshNormalSpec* spec = m.GetSpecifiedNormals();
@@ -546,7 +529,7 @@ bool GeometryImporter::importPolygonMesh()
         return false;
     PolyObject* object = CreateEditablePolyObject();
     MNMesh& m = object->GetMesh();
-    const int vertexCount = int(Values(mesh.positions).size() / 3);
+    const int vertexCount = int(FloatOrDoubleValues(mesh.positions).size() / 3);
     m.setNumVerts(vertexCount);
     for (int i = 0; i < vertexCount; ++i)
         m.P(i) = position(uint64_t(i));
@@ -569,7 +552,7 @@ bool GeometryImporter::importPolygonMesh()
         });
     });
 
-    const int normalCount = int(Values(mesh.normals).size() / 3);
+    const int normalCount = int(FloatOrDoubleValues(mesh.normals).size() / 3);
     if (normalCount > 0) {
         m.SpecifyNormals();
         MNNormalSpec* spec = m.GetSpecifiedNormals();

@@ -250,8 +250,8 @@ StdMat2* MaterialCreator::createStandardMaterial(const Daskel::EffectCommon& com
     if (kind == Daskel::EffectCommon::SHADER_BLINN || kind == Daskel::EffectCommon::SHADER_PHONG) {
         if (validColor(common.specular))
             material->SetSpecular(hostColor(common.specular.color), 0);
-        material->SetShininess(ScaleConversionFunctor::hundredth()(shininess), 0);
-        material->SetShinStr(ScaleConversionFunctor::hundredth()(shininess), 0);
+        material->SetShininess(hundredthFunctor()(shininess), 0);
+        material->SetShinStr(hundredthFunctor()(shininess), 0);
     }
     const bool standardClass = material->ClassID().PartA() == 2 || material->ClassID().PartA() == 3;
     for (const ChannelSlot& c : COMMON_CHANNELS) {

@@ -1,6 +1,8 @@
 #include "importer/MorphControllerCreator.h"
 
+#include "exporter/ExportHelpers.h"
 #include "importer/DocumentImporter.h"
+#include "importer/FloatOrDoubleValues.h"
 #include "plugin/Plugin.h"
 
 #include "host/sdk/ImportObjects.h"
@@ -14,16 +16,6 @@ namespace {
 
 constexpr PartID PART_ALL_MORPH = 0x800037FF;
 constexpr int32_t ARRAY_ELEMENT_1D = 15;
-
-// The weight of a target in percent; 0 when the weights have no known type or too few values.
-float percentWeight(const Daskel::FloatOrDoubleArray& weights, uint64_t i)
-{
-    if (const auto* f = weights.getFloatValues(); f && i < f->getCount())
-        return 100.0f * (*f)[i];
-    if (const auto* d = weights.getDoubleValues(); d && i < d->getCount())
-        return 100.0f * static_cast<float>((*d)[i]);
-    return 0.0f;
-}
 
 }  // namespace
 
@@ -63,6 +55,8 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
     auto animation = documentImporter->animationLists.find(controller.morphWeights.animationList);
     const Daskel::AnimationList* weightAnimation =
         animation == documentImporter->animationLists.end() ? nullptr : animation->second.get();
+    // In percent; a weight the list does not hold reads as 0.
+    const FloatOrDoubleValues weights(controller.morphWeights);
     for (uint64_t i = 0; i < channels; ++i) {
         const Daskel::UniqueId& targetId = controller.morphTargets[i];
         auto target = documentImporter->maxObjects.find(targetId);
@@ -78,7 +72,7 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
         // Every channel keeps its written weight; an animated one gets its curve below. (Setting
         // weights only when none is animated lost the static weights beside an animated one.)
         if (channel.cblock != nullptr)
-            channel.cblock->SetValue(0, 0, percentWeight(controller.morphWeights, i));
+            channel.cblock->SetValue(0, 0, 100.0f * weights.at(i));
     }
     if (weightAnimation != nullptr) {
         static const ScaleConversionFunctor percent(100.0f);
@@ -110,13 +104,13 @@ bool MorphControllerCreator::fillChannel(morphChannel* channel, Object* target)
         return false;
     const Class_ID classId = target->ClassID();
     std::vector<Point3> points;
-    if (classId == Class_ID(0x1BF8338D, 0x192F6098) || classId.PartA() == 0x5D21369A) {
+    if (isPolygonMeshClass(classId)) {
         auto* poly = dynamic_cast<PolyObject*>(target);
         if (poly == nullptr)
             return true;
         for (const MNVert& v : poly->GetMesh().v)
             points.push_back(v.p);
-    } else if (classId.PartA() == 9 || classId.PartA() == 0xE44F10B3) {
+    } else if (isTriangleMeshClass(classId)) {
         auto* tri = dynamic_cast<TriObject*>(target);
         if (tri == nullptr)
             return true;

@@ -1,6 +1,7 @@
 #include "importer/SkinImporter.h"
 
 #include "importer/DocumentImporter.h"
+#include "importer/FloatOrDoubleValues.h"
 
 #include "host/sdk/ImportObjects.h"
 #include "host/sdk/Node.h"
@@ -9,24 +10,6 @@
 #include <vector>
 
 namespace Tavrin {
-
-namespace {
-
-// A weight by index; false when the index lies past the weights or their type is unknown.
-bool weightAt(const Daskel::FloatOrDoubleArray& weights, uint64_t index, float& weight)
-{
-    if (const auto* f = weights.getFloatValues(); f && index < f->getCount()) {
-        weight = (*f)[index];
-        return true;
-    }
-    if (const auto* d = weights.getDoubleValues(); d && index < d->getCount()) {
-        weight = static_cast<float>((*d)[index]);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 SkinControllerDataImporter::SkinControllerDataImporter(DocumentImporter* documentImporter,
                                                        const Daskel::SkinControllerData& skinControllerData)
@@ -123,6 +106,7 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
     // pair whose joint or weight index lies outside its list is left out.
     const uint64_t pairCount = std::min(data.jointIndices.getCount(), data.weightIndices.getCount());
     uint64_t pair = 0;
+    const FloatOrDoubleValues weightValues(data.weights);
     const uint64_t vertexCount = data.jointsPerVertex.getCount();
     for (uint64_t v = 0; v < vertexCount && v <= uint64_t(INT32_MAX); ++v) {
         const uint64_t n = std::min<uint64_t>(data.jointsPerVertex[v], pairCount - pair);
@@ -132,10 +116,11 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
         Tab<float> weights;
         for (uint64_t k = 0; k < n; ++k, ++pair) {
             const int32_t joint = data.jointIndices[pair];
-            float weight = 0.0f;
+            const uint64_t weightIndex = data.weightIndices[pair];
             if (joint < 0 || uint64_t(joint) >= jointCount || jointNodes[uint64_t(joint)] == nullptr ||
-                !weightAt(data.weights, data.weightIndices[pair], weight))
+                weightIndex >= weightValues.size())
                 continue;
+            float weight = weightValues.at(weightIndex);
             INode* bone = jointNodes[uint64_t(joint)];
             weights.Append(1, &weight);
             bones.Append(1, &bone);

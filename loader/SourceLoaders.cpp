@@ -3,6 +3,7 @@
 #include "loader/DocumentProcessor.h"
 
 #include "parser/runtime/ElementHash.h"
+#include "parser/runtime/TextConverters.h"
 
 #include <algorithm>
 #include <array>
@@ -152,16 +153,15 @@ std::string DataSourceLoader::sourceIdFromUri(const char* text) {
     if (text == nullptr) {
         return std::string();
     }
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     const char* p = text;
-    while (*p != '\0' && blank(*p)) {
+    while (*p != '\0' && isParserWhitespace(*p)) {
         ++p;
     }
     if (*p == '#') {
         ++p;
     }
     const char* end = p;
-    while (*end != '\0' && !blank(*end)) {
+    while (*end != '\0' && !isParserWhitespace(*end)) {
         ++end;
     }
     return std::string(p, end);

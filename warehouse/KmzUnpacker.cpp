@@ -1,5 +1,6 @@
 #include "warehouse/KmzUnpacker.h"
 
+#include "base/StringUtils.h"
 #include "host/win/FileSystemMap.h"
 #include "host/win/WinUser.h"
 
@@ -27,14 +28,6 @@ bool isImageEntry(const std::string& name)
 
 }  // namespace
 
-void replaceAll(std::string& text, const std::string& find, const std::string& replacement)
-{
-    if (find.empty())
-        return;
-    for (std::size_t at = text.find(find); at != std::string::npos; at = text.find(find, at + replacement.size()))
-        text.replace(at, find.size(), replacement);
-}
-
 bool isSafeEntryName(const std::string& name)
 {
     if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find(':') != std::string::npos)
@@ -61,7 +54,7 @@ std::string extractZipEntry(zzip_dir* archive, const zzip_dirent& entry, const s
         return {};
     }
     std::string relative = name;
-    replaceAll(relative, "/", "\\");
+    Orvane::StringUtils::replaceAll(relative, "/", "\\");
     const std::string path = folder + relative;
     const std::string local = WinStandIn::toLocalPath(path);
     std::FILE* out = std::fopen(local.c_str(), "wb");

@@ -29,9 +29,6 @@ private:
 std::string extractZipEntry(zzip_dir* archive, const zzip_dirent& entry, const std::string& folder,
                             std::string& error);
 
-// Replaces every occurrence, left to right; a replacement is not rescanned.
-void replaceAll(std::string& text, const std::string& find, const std::string& replacement);
-
 // An archive entry that stays inside the folder it is written to: no "..",
 // no drive, no leading separator, no backslash.
 bool isSafeEntryName(const std::string& name);

@@ -151,52 +151,36 @@ void StreamWriter::appendTextElement(const std::string& name, const std::string&
     closeElement();
 }
 
+// The lists are their values one call each: from the second on, beginValues puts the
+// blank between neighbours, as the element has text by then.
 void StreamWriter::appendValues(double first, double second) {
-    beginValues();
-    appendDoubleValue(first);
-    mBuffer->copyToBuffer(' ');
-    appendDoubleValue(second);
+    appendValues(first);
+    appendValues(second);
 }
 
 void StreamWriter::appendValues(double first, double second, double third) {
-    beginValues();
-    appendDoubleValue(first);
-    mBuffer->copyToBuffer(' ');
-    appendDoubleValue(second);
-    mBuffer->copyToBuffer(' ');
-    appendDoubleValue(third);
+    appendValues(first, second);
+    appendValues(third);
 }
 
 void StreamWriter::appendValues(double first, double second, double third, double fourth) {
-    beginValues();
-    appendDoubleValue(first);
-    mBuffer->copyToBuffer(' ');
-    appendDoubleValue(second);
-    mBuffer->copyToBuffer(' ');
-    appendDoubleValue(third);
-    mBuffer->copyToBuffer(' ');
-    appendDoubleValue(fourth);
+    appendValues(first, second, third);
+    appendValues(fourth);
 }
 
 void StreamWriter::appendValues(const Matrix4& matrix) {
-    beginValues();
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
-            if (row != 0 || column != 0) mBuffer->copyToBuffer(' ');
-            appendDoubleValue(matrix[row][column]);
+            appendValues(matrix[row][column]);
         }
     }
 }
 
 void StreamWriter::appendValues(float first, float second, float third, float fourth) {
-    beginValues();
-    appendFloatValue(first);
-    mBuffer->copyToBuffer(' ');
-    appendFloatValue(second);
-    mBuffer->copyToBuffer(' ');
-    appendFloatValue(third);
-    mBuffer->copyToBuffer(' ');
-    appendFloatValue(fourth);
+    appendValues(first);
+    appendValues(second);
+    appendValues(third);
+    appendValues(fourth);
 }
 
 void StreamWriter::appendValues(std::span<const uint32_t> values) {

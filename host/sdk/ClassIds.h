@@ -103,7 +103,7 @@ inline const Class_ID HYBRIDINTERP_SCALE_CLASS_ID(0x2010, 0);
 inline const Class_ID HYBRIDINTERP_COLOR_CLASS_ID(0x2011, 0);
 inline const Class_ID HYBRIDINTERP_POINT4_CLASS_ID(0x2012, 0);
 inline const Class_ID HYBRIDINTERP_FRGBA_CLASS_ID(0x2013, 0);
-// The stand-in's own compound controllers (the Parts give no id for them).
+// The stand-in's own compound controllers.
 inline const Class_ID EULER_CONTROL_CLASS_ID(0x2016, 0);
 inline const Class_ID IPOS_CONTROL_CLASS_ID(0x118f7e02, 0xffee238a);
 inline const Class_ID POINT3_XYZ_CLASS_ID(0x118f7c01, 0xfeee238a);

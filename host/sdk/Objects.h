@@ -560,7 +560,7 @@ protected:
 // The host's standard lights (omni, spot, directional). Index-based block
 // 0: 0 colour, 1 intensity, 2 contrast, 3 diffuse soften, 4 hotspot, 5
 // falloff, 6 aspect, 7 attenuation start, 8 spot decay, ... 11 omni decay,
-// 14 shadow-projection switch (the Parts name 0, 8, 11 and 14).
+// 14 shadow-projection switch (the module reads 0, 8, 11 and 14).
 class GenLight : public LightObject {
 public:
     explicit GenLight(Class_ID cid = OMNI_LIGHT_CLASS_ID) : cid_(cid) {}

@@ -13,10 +13,6 @@ namespace {
 constexpr uint32_t kXmlnsHash = elementHash("xmlns");
 constexpr uint32_t kSchemaInstanceHash = elementHash("http://www.w3.org/2001/XMLSchema-instance");
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // Decimal digits after blanks (and a sign for signed types), no overflow check; the
 // first non-digit ends the number. Fails on an empty or blank value and on a
 // non-digit before any digit; a lone sign gives 0.
@@ -24,7 +20,7 @@ template <typename T>
 T parseInteger(const char* text, bool isSigned, bool& failed) {
     failed = false;
     const char* p = text;
-    while (*p != '\0' && isBlank(*p)) {
+    while (*p != '\0' && isParserWhitespace(*p)) {
         ++p;
     }
     if (*p == '\0') {
@@ -56,7 +52,7 @@ T parseInteger(const char* text, bool isSigned, bool& failed) {
 
 bool isBlankText(const char* text) {
     for (; *text != '\0'; ++text) {
-        if (!isBlank(*text)) {
+        if (!isParserWhitespace(*text)) {
             return false;
         }
     }
@@ -330,7 +326,7 @@ bool reserveUnknown(SchemaParserDispatcher& parser, const char** attributes, con
 }
 
 const char* afterBlanks(const char* text) {
-    while (*text != '\0' && isBlank(*text)) {
+    while (*text != '\0' && isParserWhitespace(*text)) {
         ++text;
     }
     return text;

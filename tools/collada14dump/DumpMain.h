@@ -9,6 +9,7 @@
 #include "parser/runtime/LibxmlSaxAdapter.h"
 #include "parser/runtime/ParseError.h"
 #include "parser/runtime/SchemaParserDispatcher.h"
+#include "tools/OneLine.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,17 +22,7 @@ namespace colladadump {
 class PrintingErrors : public ParserErrorHandler {
 public:
     bool handleError(const ParseErrorRecord& record) override {
-        // One line per error: libxml2's own texts end with a line feed.
-        std::string message = record.getFullErrorMessage();
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-            message.pop_back();
-        }
-        for (char& c : message) {
-            if (c == '\n' || c == '\r') {
-                c = ' ';
-            }
-        }
-        std::printf("%s\n", message.c_str());
+        colladatools::printOneLine(record.getFullErrorMessage());
         ++count;
         return false;
     }

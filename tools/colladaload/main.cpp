@@ -3,6 +3,7 @@
 // "objects N errors M". Exit status 0 when the load finished, 1 when it failed or
 // was cancelled, 2 on wrong usage; --help prints the usage.
 #include "loader/DocumentLoader.h"
+#include "tools/OneLine.h"
 
 #include <array>
 #include <cstdint>
@@ -71,17 +72,7 @@ private:
 class PrintingErrors : public Morrask::IErrorHandler {
 public:
     bool handleError(const Morrask::IError* error) override {
-        // One line per error: libxml2's own texts end with a line feed.
-        std::string message = error->getFullErrorMessage();
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-            message.pop_back();
-        }
-        for (char& c : message) {
-            if (c == '\n' || c == '\r') {
-                c = ' ';
-            }
-        }
-        std::printf("%s\n", message.c_str());
+        colladatools::printOneLine(error->getFullErrorMessage());
         ++count;
         return false;
     }

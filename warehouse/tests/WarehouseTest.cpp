@@ -5,6 +5,7 @@
 #include "warehouse/tests/TestServer.h"
 #include "warehouse/tests/ZipWriter.h"
 
+#include "base/StringUtils.h"
 #include "host/sdk/Scene.h"
 #include "host/win/DialogScript.h"
 #include "host/win/Ole.h"
@@ -190,7 +191,7 @@ TEST(WarehouseArchive, ReplaceAllAndEntryNames)
         std::string text, find, by, result;
     } rows[] = {{"a/b/c", "/", "\\", "a\\b\\c"}, {"aa", "a", "aa", "aaaa"}, {"", "/", "\\", ""}, {"abc", "", "x", "abc"}};
     for (Row r : rows) {
-        replaceAll(r.text, r.find, r.by);
+        Orvane::StringUtils::replaceAll(r.text, r.find, r.by);
         EXPECT_EQ(r.text, r.result);
     }
     for (const char* ok : {"images/a.jpg", "images/sub/b.png", "images/..x.png"})

@@ -1,0 +1,36 @@
+// Reads the numbers of a float-or-double array in whichever precision the
+// document gave them; the host takes floats.
+#pragma once
+
+#include "framework/Animatable.h"
+
+#include <cstdint>
+
+namespace Tavrin {
+
+class FloatOrDoubleValues {
+public:
+    FloatOrDoubleValues() = default;
+    explicit FloatOrDoubleValues(const Daskel::FloatOrDoubleArray& array)
+        : f(array.getFloatValues()), d(array.getDoubleValues()), count(f ? f->getCount() : d ? d->getCount() : 0)
+    {
+    }
+
+    // False when the array holds neither floats nor doubles.
+    bool known() const { return f != nullptr || d != nullptr; }
+    uint64_t size() const { return count; }
+    // The value at i; 0 past the end.
+    float at(uint64_t i) const
+    {
+        if (i >= count)
+            return 0.0f;
+        return f ? (*f)[i] : static_cast<float>((*d)[i]);
+    }
+
+private:
+    const Daskel::ArrayPrimitiveType<float>* f = nullptr;
+    const Daskel::ArrayPrimitiveType<double>* d = nullptr;
+    uint64_t count = 0;
+};
+
+}  // namespace Tavrin
