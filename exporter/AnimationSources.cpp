@@ -211,11 +211,11 @@ bool readKeyTable(const Animation& animation, IKeyControl* keys, const KeyClass&
             for (std::size_t k = 0; k < records.size(); ++k) {
                 float angles[3];
                 records[k].val.GetEuler(&angles[0], &angles[1], &angles[2]);
-                if (keyClass.bezier) {
-                    if (k > 0)
-                        AnimationExporter::makeEulerContinuous(previousAngles, angles);
-                    std::copy(angles, angles + 3, previousAngles);
-                }
+                // The host turns the short way between keys, linear or not;
+                // wrapped angles would make a reader turn the long way.
+                if (k > 0)
+                    AnimationExporter::makeEulerContinuous(previousAngles, angles);
+                std::copy(angles, angles + 3, previousAngles);
                 mapComponents(map, angles, table.keys[k].value, 1.0f);
             }
         };
@@ -341,6 +341,10 @@ Handle bezierHandle(const std::vector<KeyData>& keys, std::size_t k, int c, bool
         length = in ? key.inLength[std::size_t(c)] : key.outLength[std::size_t(c)];
         if ((key.flags & BEZKEY_SCALEDLENGTHS) && span != 0.0)
             length = length * static_cast<float>(GetTicksPerFrame() / span);
+        // A handle past its neighbouring key, or behind its own, cannot be
+        // evaluated by a reader that runs forward along the segment; the host
+        // keeps lengths inside the segment too. The slope stays.
+        length = std::clamp(length, 0.0f, 1.0f);
     }
     double r = span * length;
     double tangent = in ? key.inTangent[std::size_t(c)] : key.outTangent[std::size_t(c)];

@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -72,6 +73,71 @@ struct Document {
         return result;
     }
     xmlDoc* doc;
+};
+
+// A one-value curve of a document evaluated by the COLLADA rules: key i's
+// interpolation shapes the segment to key i + 1; BEZIER runs through key i,
+// its out-tangent point, key i + 1's in-tangent point and key i + 1, with the
+// curve's time solved for; before the first key and after the last the end
+// value holds.
+struct DocumentCurve {
+    DocumentCurve(const Document& doc, const std::string& baseId)
+        : times(doc.numbers(baseId + "-input-array")),
+          values(doc.numbers(baseId + "-output-array")),
+          in(doc.numbers(baseId + "-intangent-array")),
+          out(doc.numbers(baseId + "-outtangent-array")),
+          interpolations(doc.words(baseId + "-interpolation-array"))
+    {
+    }
+    bool complete() const
+    {
+        std::size_t n = times.size();
+        bool tangents = in.size() == 2 * n && out.size() == 2 * n;
+        bool bezier = std::find(interpolations.begin(), interpolations.end(), "BEZIER") != interpolations.end();
+        return n >= 2 && values.size() == n && interpolations.size() == n && (tangents || !bezier);
+    }
+    double at(double seconds) const
+    {
+        if (seconds <= times.front())
+            return values.front();
+        if (seconds >= times.back())
+            return values.back();
+        std::size_t i = std::size_t(std::upper_bound(times.begin(), times.end(), seconds) - times.begin()) - 1;
+        const std::string& kind = interpolations[i];
+        if (kind == "STEP")
+            return values[i];
+        if (kind == "LINEAR")
+            return values[i] + (values[i + 1] - values[i]) * (seconds - times[i]) / (times[i + 1] - times[i]);
+        auto bez = [](double p0, double p1, double p2, double p3, double s) {
+            double r = 1 - s;
+            return r * r * r * p0 + 3 * r * r * s * p1 + 3 * r * s * s * p2 + s * s * s * p3;
+        };
+        double x1 = out[2 * i], y1 = out[2 * i + 1], x2 = in[2 * i + 2], y2 = in[2 * i + 3];
+        double low = 0, high = 1;
+        for (int iter = 0; iter < 60; ++iter) {
+            double mid = 0.5 * (low + high);
+            (bez(times[i], x1, x2, times[i + 1], mid) < seconds ? low : high) = mid;
+        }
+        return bez(values[i], y1, y2, values[i + 1], 0.5 * (low + high));
+    }
+    // The ticks to compare at: every key, every midpoint, every third of a segment.
+    std::vector<TimeValue> probeTicks() const
+    {
+        std::vector<TimeValue> ticks;
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            double t = times[i] * 4800.0;
+            ticks.push_back(TimeValue(std::lround(t)));
+            if (i + 1 == times.size())
+                break;
+            double span = times[i + 1] * 4800.0 - t;
+            for (double f : {1.0 / 3.0, 0.5, 2.0 / 3.0})
+                ticks.push_back(TimeValue(std::lround(t + span * f)));
+        }
+        return ticks;
+    }
+
+    std::vector<double> times, values, in, out;
+    std::vector<std::string> interpolations;
 };
 
 class Animations : public ExportTest::ExportFixture {
@@ -262,6 +328,83 @@ TEST_F(Animations, RotationKeysStayContinuousWithFlatHandlesInDegrees)
     EXPECT_NEAR(in[5], 260.0, 1e-3);
     EXPECT_EQ(doc.words("node-N_rotationZ.ANGLE-interpolation-array"),
               (std::vector<std::string>{"BEZIER", "STEP", "BEZIER"}));
+}
+
+TEST_F(Animations, LinearRotationKeysTurnTheShortWay)
+{
+    // The host turns 20 degrees from 170 to -170, and 70 more to -100.
+    loadText(nodeScene(R"({"type": "prs", "rotation": {"type": "linearRotation", "keys": [
+        {"frame": 0, "value": {"euler": [0, 0, 170]}},
+        {"frame": 10, "value": {"euler": [0, 0, -170]}},
+        {"frame": 20, "value": {"euler": [0, 0, -100]}}]}})"));
+    Document doc(exportScene());
+    DocumentCurve curve(doc, "node-N_rotationZ.ANGLE");
+    ASSERT_TRUE(curve.complete());
+    EXPECT_EQ(curve.interpolations, std::vector<std::string>(3, "LINEAR"));
+    Control* rotation = core()->GetINodeByName(u"N")->GetTMController()->GetRotationController();
+    for (TimeValue t : curve.probeTicks()) {
+        Quat q;
+        Interval valid;
+        rotation->GetValue(t, &q, valid);
+        float angles[3];
+        QuatToEuler(q, angles);
+        double host = double(angles[2]) * 180.0 / M_PI;
+        EXPECT_NEAR(std::remainder(curve.at(t / 4800.0) - host, 360.0), 0.0, 1e-3) << "tick " << t;
+    }
+}
+
+TEST_F(Animations, CustomHandlesStayInsideTheirSegmentWithTheirSlope)
+{
+    struct Case {
+        const char* what;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"lengths above 1",
+         R"({"time": 0, "value": 0, "inType": "custom", "outType": "custom", "outTangent": 0.01, "outLength": 1.5},
+            {"time": 480, "value": 2, "inType": "custom", "outType": "custom", "inTangent": -0.005, "inLength": 2,
+             "outTangent": 0.002, "outLength": 0.25},
+            {"time": 1600, "value": 1, "inType": "custom", "inTangent": 0.001, "inLength": 0.5})"},
+        {"negative lengths",
+         R"({"time": 0, "value": 0, "inType": "custom", "outType": "custom", "outTangent": 0.01, "outLength": -0.5},
+            {"time": 800, "value": 3, "inType": "custom", "outType": "linear", "inTangent": -0.01, "inLength": -1},
+            {"time": 1600, "value": 1, "inType": "linear"})"},
+        // Scaled by ticks per frame over the segment: 0.5 on 16 ticks would reach 80 ticks on.
+        {"scaled lengths on short segments",
+         R"({"time": 0, "value": 0, "inType": "custom", "outType": "custom", "outTangent": 0.05, "outLength": 0.5,
+             "scaledLengths": true},
+            {"time": 16, "value": 1, "inType": "custom", "outType": "custom", "inTangent": -0.05, "inLength": 0.5,
+             "outTangent": 0.001, "outLength": 0.5, "scaledLengths": true},
+            {"time": 1616, "value": 2, "inType": "custom", "inTangent": 0.001, "inLength": 3, "scaledLengths": true})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadText(nodeScene(R"({"type": "prs", "position": {"type": "positionXYZ", "x": {"type": "bezierFloat",
+                              "keys": [)" + std::string(c.keys) + "]}, \"y\": 0, \"z\": 0}}"));
+        Document doc(exportScene());
+        DocumentCurve curve(doc, "node-N_translation.X");
+        ASSERT_TRUE(curve.complete());
+        std::size_t n = curve.times.size();
+        const double slack = 1e-6;
+        for (std::size_t k = 0; k < n; ++k) {
+            double in = curve.in[2 * k], out = curve.out[2 * k];
+            EXPECT_LE(in, curve.times[k] + slack) << "in-tangent of key " << k;
+            EXPECT_GE(out, curve.times[k] - slack) << "out-tangent of key " << k;
+            if (k > 0) {
+                EXPECT_GE(in, curve.times[k - 1] - slack) << "in-tangent of key " << k;
+            }
+            if (k + 1 < n) {
+                EXPECT_LE(out, curve.times[k + 1] + slack) << "out-tangent of key " << k;
+            }
+        }
+        Control* x = core()->GetINodeByName(u"N")->GetTMController()->GetPositionController()->GetXController();
+        for (TimeValue t : curve.probeTicks()) {
+            float host = 0;
+            Interval valid;
+            x->GetValue(t, &host, valid);
+            EXPECT_NEAR(curve.at(t / 4800.0), host, 1e-3) << "tick " << t;
+        }
+    }
 }
 
 TEST_F(Animations, ColourKeysWriteFourValuesPerKey)

@@ -225,12 +225,18 @@ double slope(const std::vector<Key>& keys, std::size_t i, int c, bool out)
     }
 }
 
+// A handle's length as a fraction of its segment (`span` ticks): custom
+// lengths with the scaling flag count in frames, so they are scaled by ticks
+// per frame over the segment; the result is kept inside the segment.
 template <typename V>
-float lengthOf(const V& lengths, int c, int type)
+float lengthOf(const V& lengths, int c, int type, DWORD flags, double span)
 {
     if (type != BEZKEY_USER)
         return 1.0f / 3.0f;
-    return std::clamp(Comp<V>::get(lengths, c), 0.0f, 1.0f);
+    float length = Comp<V>::get(lengths, c);
+    if ((flags & BEZKEY_SCALEDLENGTHS) && span != 0.0)
+        length = length * static_cast<float>(GetTicksPerFrame() / span);
+    return std::clamp(length, 0.0f, 1.0f);
 }
 
 // Cubic Bezier of one component between keys i and i + 1 at tick t: the
@@ -245,8 +251,8 @@ float bezierComponent(const std::vector<Key>& keys, std::size_t i, int c, TimeVa
     double v0 = Comp<V>::get(a.val, c), v3 = Comp<V>::get(b.val, c);
     if (GetOutTanType(a.flags) == BEZKEY_STEP || GetInTanType(b.flags) == BEZKEY_STEP)
         return float(v0);
-    double lo = lengthOf(a.outLength, c, GetOutTanType(a.flags));
-    double li = lengthOf(b.inLength, c, GetInTanType(b.flags));
+    double lo = lengthOf(a.outLength, c, GetOutTanType(a.flags), a.flags, dt);
+    double li = lengthOf(b.inLength, c, GetInTanType(b.flags), b.flags, dt);
     double so = slope<Key, V>(keys, i, c, true);
     double si = slope<Key, V>(keys, i + 1, c, false);
     double x0 = a.time, x1 = a.time + lo * dt, x2 = b.time - li * dt, x3 = b.time;

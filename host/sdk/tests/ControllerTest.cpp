@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -120,6 +121,49 @@ TEST(Controllers, CustomTangentsShapeTheCurveAndEvaluateTheSameEveryTime)
         float first = valueAt(c, t), second = valueAt(c, t);
         EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0) << "tick " << t;
     }
+}
+
+TEST(Controllers, ScaledCustomLengthsCountInFramesAndStayInTheSegment)
+{
+    // Ticks per frame of the current scene: 160.
+    ASSERT_EQ(GetTicksPerFrame(), 160);
+    auto curve = [](float outLength, float inLength, bool scaled, TimeValue span) {
+        auto c = std::make_unique<BezierFloatControl>(HYBRIDINTERP_FLOAT_CLASS_ID, CTRL_FLOAT_CLASS_ID);
+        IBezFloatKey a = key<IBezFloatKey>(0, 0.0f, BEZKEY_USER, BEZKEY_USER);
+        IBezFloatKey b = key<IBezFloatKey>(span, 1.0f, BEZKEY_USER, BEZKEY_USER);
+        a.outtan = 0.5f / float(span);
+        a.outLength = outLength;
+        b.intan = 4.0f / float(span);
+        b.inLength = inLength;
+        if (scaled) {
+            a.flags |= BEZKEY_SCALEDLENGTHS;
+            b.flags |= BEZKEY_SCALEDLENGTHS;
+        }
+        c->Keys() = {a, b};
+        return c;
+    };
+    struct Case {
+        const char* what;
+        float outLength, inLength;
+        TimeValue span;
+        // The same curve with plain lengths.
+        float plainOut, plainIn;
+    };
+    const Case cases[] = {
+        {"five frames: a tenth of the segment for 0.5", 0.5f, 0.25f, 800, 0.1f, 0.05f},
+        {"a tenth of a frame: beyond the segment, held at its end", 0.5f, 0.01f, 16, 1.0f, 0.1f},
+        {"negative lengths stay at the key", -0.5f, 2.0f, 1600, 0.0f, 0.2f},
+    };
+    for (const Case& c : cases) {
+        auto scaled = curve(c.outLength, c.inLength, true, c.span);
+        auto plain = curve(c.plainOut, c.plainIn, false, c.span);
+        for (int i = 1; i < 6; ++i) {
+            TimeValue t = c.span * i / 6;
+            EXPECT_NEAR(valueAt(*scaled, t), valueAt(*plain, t), 1e-5f) << c.what << ", tick " << t;
+        }
+    }
+    // Without the flag the lengths are fractions of the segment, kept inside it too.
+    EXPECT_NEAR(valueAt(*curve(1.5f, 0.25f, false, 800), 300), valueAt(*curve(1.0f, 0.25f, false, 800), 300), 1e-6f);
 }
 
 TEST(Controllers, RotationKeysInterpolateSpherically)
