@@ -175,6 +175,13 @@ TEST_F(HostRoad, AFileNameInAnyScriptOpensThatFile)
     nodeNames(nlohmann::json::parse(readFile(folder / "imported.json"))["nodes"], nodes);
     EXPECT_EQ(nodes.count("Box001"), 1u);
 
+    // A relative name inside a working folder named in CJK characters.
+    ASSERT_EQ(host("import box.dae --scene ../empty.json --dump ../inner.json", "cd 写真 && "), 0)
+        << readFile(folder / "写真/host.log");
+    std::set<std::string> inner;
+    nodeNames(nlohmann::json::parse(readFile(folder / "inner.json"))["nodes"], inner);
+    EXPECT_EQ(inner.count("Box001"), 1u);
+
     // A name that is not there is not taken for one that is.
     fs::copy_file(folder / "Ящик.dae", folder / "????.dae");
     EXPECT_NE(host("import Нет.dae --scene empty.json --dump missing.json"), 0);
