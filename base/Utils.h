@@ -18,8 +18,8 @@ public:
     // The backslash "\".
     static constexpr std::string_view BACKSLASH = "\\";
 
-    // Copies the file `source` to `destination` byte for byte (native paths in the
-    // system code page). False when the two names together exceed 4086 bytes or
+    // Copies the file `source` to `destination` byte for byte (native paths in
+    // UTF-8). False when the two names together exceed 4086 bytes or
     // the copy fails; an existing destination is not replaced. Never throws.
     static bool copyFile(const std::string& source, const std::string& destination);
 

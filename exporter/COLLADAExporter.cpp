@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/StringUtils.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/ExportOptionsDialog.h"
 #include "exporter/ExportSession.h"
 #include "plugin/Plugin.h"
@@ -82,12 +83,11 @@ int COLLADAExporter::DoExport(const MCHAR* name, ExpInterface*, Interface* maxIn
                               DWORD options)
 {
     maxInterface->ProgressStart(u"COLLADA export...", TRUE, progressFunction, nullptr);
-    std::string path = Orvane::StringUtils::wideToAnsi(name ? Orvane::WideString(name) : Orvane::WideString());
     bool selectedOnly = (options & EXPORT_SELECTED) != 0;
 
     std::u16string message;
     try {
-        ExportSession session(maxInterface, path, &mXRefIds, selectedOnly);
+        ExportSession session(maxInterface, hostPath(name), &mXRefIds, selectedOnly);
         ExportOptions& exportOptions = session.getOptions();
         exportOptions.loadIni();
         bool proceed = true;
@@ -107,10 +107,9 @@ int COLLADAExporter::DoExport(const MCHAR* name, ExpInterface*, Interface* maxIn
         // A cancelled or empty export leaves the target as it was.
         if (proceed && session.getNodeTree().build(selectedOnly))
             session.writeDocument();
-    } catch (const Wendric::StreamWriterException& e) {
-        message = toWideString(e.getMessage());
-    } catch (const ExportWriteException& e) {
-        message = toWideString(e.getMessage());
+    } catch (const Orvane::Exception& e) {
+        // The writer's, the session's and a refused file name's messages.
+        message = utf8ToWideString(e.getMessage());
     } catch (...) {
         message = u"Fatal Error: exception caught.";
     }

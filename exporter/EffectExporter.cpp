@@ -182,8 +182,7 @@ void EffectExporter::writeEffect(ExportNode& node, Mtl* material)
 
     openEffectElement(effectId);
     auto* dx = dynamic_cast<IDxMaterial*>(material->GetInterface(IDXMATERIAL_INTERFACE));
-    std::string effectFile = dx ? Orvane::StringUtils::wideToUtf8(Orvane::WideString(dx->GetEffectFileName().data()))
-                                : std::string();
+    std::string effectFile = dx ? hostPath(dx->GetEffectFileName().data()) : std::string();
     Wendric::EffectProfile profile(*mSW);
     if (!effectFile.empty()) {
         Orvane::URI include(Orvane::URI::nativePathToUri(effectFile));
@@ -578,14 +577,22 @@ std::string EffectExporter::getTextureImageId(Texmap* map, std::string& fileName
 
 std::string EffectExporter::writeBitmapTexture(BitmapInfo& bitmap, std::string& fileName)
 {
-    std::string name = hostPath(bitmap.Name());
-    if (name.empty() || name == "none")
+    std::string name;
+    std::string file;
+    try {
+        name = hostPath(bitmap.Name());
+        if (name.empty() || name == "none")
+            return std::string();
+        BMMGetFullFilename(&bitmap);
+        file = hostPath(bitmap.Name());
+    } catch (const ExportWriteException& e) {
+        // Refused rather than taken for another file; the rest of the scene goes on.
+        mTextureExporter.logError(EffectTextureExporter::TITLE_IMAGE_PROBLEM, e.getMessage() + "\n");
         return std::string();
-    BMMGetFullFilename(&bitmap);
-    std::string file = hostPath(bitmap.Name());
+    }
     fileName = file;
 
-    Orvane::URI source = fileUriOfAnsiPath(file);
+    Orvane::URI source = fileUriOfNativePath(file);
     if (auto found = mImages.find(source.getURIString()); found != mImages.end())
         return found->second.imageId;
 
@@ -593,7 +600,7 @@ std::string EffectExporter::writeBitmapTexture(BitmapInfo& bitmap, std::string& 
     std::string base = separator == std::string::npos ? file : file.substr(separator + 1);
     std::string imageId =
         mImageIds.addId(Orvane::StringUtils::replaceDotsWithUnderscores(
-            Orvane::StringUtils::checkID(Orvane::StringUtils::ansiToUtf8(base))));
+            Orvane::StringUtils::checkID(base)));
 
     const ExportOptions& options = mSession.getOptions();
     // Without a copy that holds the picture the source itself is referred to.

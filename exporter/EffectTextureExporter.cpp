@@ -13,7 +13,6 @@ namespace Tavrin {
 namespace {
 
 const char* const TITLE_ERROR = "Error";
-const char* const TITLE_IMAGE_PROBLEM = "Image export problem";
 
 std::size_t lastSeparator(const std::string& path)
 {
@@ -47,16 +46,23 @@ bool copyImageFile(const std::string& source, const std::string& target)
 {
     if (Orvane::Utils::fileExists(target))
         return true;
-    std::string folder = nativeFolder(target);
-    char remembered[4096] = {};
-    DWORD length = GetCurrentDirectoryA(sizeof remembered, remembered);
-    bool entered = SetCurrentDirectoryA(folder.c_str()) != 0;
-    if (!entered) {
-        CreateDirectoryA(folder.c_str(), nullptr);
-        entered = SetCurrentDirectoryA(folder.c_str()) != 0;
+    // The folder is named in wide text: the narrow functions take the code page.
+    Orvane::WideString folder;
+    try {
+        folder = Orvane::StringUtils::utf8ToWide(nativeFolder(target));
+    } catch (const Orvane::Exception&) {
+        return false;
     }
-    if (length > 0 && length < sizeof remembered)
-        SetCurrentDirectoryA(remembered);
+    char16_t remembered[4096] = {};
+    const DWORD size = sizeof remembered / sizeof remembered[0];
+    DWORD length = GetCurrentDirectoryW(size, remembered);
+    bool entered = SetCurrentDirectoryW(folder.c_str()) != 0;
+    if (!entered) {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        entered = SetCurrentDirectoryW(folder.c_str()) != 0;
+    }
+    if (length > 0 && length < size)
+        SetCurrentDirectoryW(remembered);
     return entered && Orvane::Utils::copyFile(source, target);
 }
 
@@ -130,11 +136,11 @@ std::string EffectTextureExporter::addImageId(const Orvane::URI& sourceUri, cons
 
 bool EffectTextureExporter::copyImage(const std::string& source, Orvane::URI& copyUri)
 {
-    const std::string shown = Orvane::StringUtils::ansiToUtf8(source);
+    const std::string& shown = source;
     std::string target;
     switch (placeImageCopy(mSession, mCopyCounter, source, source.substr(lastSeparator(source) + 1), target)) {
     case ImageCopyResult::PLACED:
-        copyUri = fileUriOfAnsiPath(target);
+        copyUri = fileUriOfNativePath(target);
         return true;
     case ImageCopyResult::MISSING_SOURCE:
         logError(TITLE_IMAGE_PROBLEM, "The source texture file doesn't exist! Filename = " + shown + "\n");
@@ -167,7 +173,7 @@ const Wendric::Image& EffectTextureExporter::copyTextureImage(const std::string&
     // Without a copy that holds the picture the source itself is referred to.
     Orvane::URI subject = sourceUri;
     if (mSession.getOptions().copyImages())
-        copyImage(Orvane::StringUtils::utf8ToAnsi(key.c_str(), true), subject);
+        copyImage(key, subject);
     Orvane::URI imageUri;
     getImageURI(subject, imageUri);
     mSubjects[key] = subject;

@@ -27,7 +27,7 @@ bool copyImageFile(const std::string& source, const std::string& target);
 // How placing a document's copy of an image went.
 enum class ImageCopyResult { PLACED, MISSING_SOURCE, NOT_PLACEABLE, COPY_FAILED };
 
-// Places the copy of `source` (native path in the code page, file name
+// Places the copy of `source` (native path in UTF-8, file name
 // `fileName`) in the session's image folder under the next numbered name that
 // is free or already holds the same bytes, so a copy never holds another
 // file's picture; `target` is its path when the result is PLACED.
@@ -56,7 +56,7 @@ public:
     // A new image id for a source file with the base name `baseName`.
     std::string addImageId(const Orvane::URI& sourceUri, const std::string& baseName);
 
-    // Places the document's copy of `source` (native path in the code page)
+    // Places the document's copy of `source` (native path in UTF-8)
     // and sets `copyUri` to it; a missing source or a failed copy is logged
     // and gives false, `copyUri` left as it was. Both texture roads copy here.
     bool copyImage(const std::string& source, Orvane::URI& copyUri);
@@ -64,9 +64,13 @@ public:
     // The records by the native path of their source file.
     const std::map<std::string, std::unique_ptr<Wendric::Image>>& getImages() const { return mImages; }
 
-private:
+    // An error entry in the host's log, shown in a box.
     void logError(const std::string& title, const std::string& text) const;
 
+    // The title of the entries about texture files.
+    static constexpr const char* TITLE_IMAGE_PROBLEM = "Image export problem";
+
+private:
     Orvane::IDList& mImageIds;
     ExportSession& mSession;
     int& mCopyCounter;

@@ -1,6 +1,8 @@
 #include "exporter/ExportHelpers.h"
 
 #include "base/StringUtils.h"
+#include "exporter/ExportSession.h"
+#include "plugin/Plugin.h"
 
 namespace Tavrin {
 
@@ -27,7 +29,11 @@ std::string hostName(const std::u16string& text)
 
 std::string hostPath(const char16_t* text)
 {
-    return Orvane::StringUtils::wideToAnsi(text ? Orvane::WideString(text) : Orvane::WideString());
+    try {
+        return nativeFileName(text);
+    } catch (const Orvane::Exception& e) {
+        throw ExportWriteException(e.getType(), e.getMessage());
+    }
 }
 
 Orvane::URI fileUriOfNativePath(const std::string& utf8Path)
@@ -36,11 +42,6 @@ Orvane::URI fileUriOfNativePath(const std::string& utf8Path)
     if (uri.getScheme().empty())
         uri.set(Orvane::URI::SCHEME_FILE, uri.getAuthority(), uri.getPath(), uri.getQuery(), uri.getFragment());
     return uri;
-}
-
-Orvane::URI fileUriOfAnsiPath(const std::string& ansiPath)
-{
-    return fileUriOfNativePath(Orvane::StringUtils::ansiToUtf8(ansiPath));
 }
 
 Orvane::URI fragment(const std::string& id)

@@ -20,15 +20,13 @@ namespace Tavrin {
 std::string hostName(const char16_t* text);
 std::string hostName(const std::u16string& text);
 
-// A host path (wide text) in the code page, as the file functions take it.
-// Null gives "".
+// A host path (wide text) as the native path (UTF-8) the file functions
+// take. Null gives "". A name that has no lossless form (a lone surrogate)
+// is refused: throws ExportWriteException with a message naming it.
 std::string hostPath(const char16_t* text);
 
 // The "file" URI of a native path given in UTF-8 (Windows rules).
 Orvane::URI fileUriOfNativePath(const std::string& utf8Path);
-
-// The same for a native path in the code page.
-Orvane::URI fileUriOfAnsiPath(const std::string& ansiPath);
 
 // The same-document reference "#id".
 Orvane::URI fragment(const std::string& id);

@@ -239,11 +239,12 @@ bool ExportNodeTree::build(bool selectedOnly)
         if (isOnXRefPath(mRootINode->GetXRefTree(i)))
             continue;
         // A file name that is no text cannot be referred to: the export stops.
-        std::string fileName = Orvane::StringUtils::wideToUtf8(mRootINode->GetXRefFile(i).GetFileName().str());
+        std::string fileName = hostPath(mRootINode->GetXRefFile(i).GetFileName().str().c_str());
         Orvane::URI fileUri(Orvane::URI::nativePathToUri(fileName));
         // The id names a file of its own: repaired like every id, and unique
         // so that two XRef scenes never share a document.
-        std::string base = fileUri.getPathFileBase();
+        // Named by the file's own characters, not by their percent-encoding.
+        std::string base = Orvane::URI::percentDecode(fileUri.getPathFileBase());
         std::string id = mXRefIds ? mXRefIds->addId(base, true) : Orvane::StringUtils::checkID(base);
         // Nor does an XRef document take the place of the document being exported.
         while (mXRefIds && mOwner && mOwner->isOutputPath(mOwner->xrefDocumentPath(XRefEntry{id, nullptr})))

@@ -90,9 +90,7 @@ std::string ExportOptions::formerIniPath() const
 {
     if (!mMaxInterface)
         return {};
-    const Orvane::WideChar* dir = mMaxInterface->GetDir(APP_PLUGCFG_DIR);
-    std::string ansi = Orvane::StringUtils::wideToAnsi(dir ? Orvane::WideString(dir) : Orvane::WideString());
-    Orvane::URI folder(Orvane::URI::nativePathToUri(Orvane::StringUtils::ansiToUtf8(ansi)));
+    Orvane::URI folder(Orvane::URI::nativePathToUri(nativeFileName(mMaxInterface->GetDir(APP_PLUGCFG_DIR))));
     // Resolved as it stood: without a trailing separator the name replaced
     // the folder's last segment.
     Orvane::URI file(folder, INI_FILE_NAME);

@@ -39,15 +39,22 @@ std::string environmentValue(const char* name)
 // XRef documents) needs that absolute place.
 std::string fullPath(const std::string& path)
 {
-    DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    // Asked in wide text: the narrow functions would take the path in the code page.
+    Orvane::WideString wide;
+    try {
+        wide = Orvane::StringUtils::utf8ToWide(path);
+    } catch (const Orvane::Exception&) {
+        return path;
+    }
+    DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (size == 0)
         return path;
-    std::string full(size, '\0');
-    DWORD length = GetFullPathNameA(path.c_str(), size, full.data(), nullptr);
+    Orvane::WideString full(size, u'\0');
+    DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
     if (length == 0 || length >= size)
         return path;
     full.resize(length);
-    return full;
+    return Orvane::StringUtils::wideToUtf8(full);
 }
 
 // A file in a folder given as a native path.
@@ -100,7 +107,7 @@ ExportSession::ExportSession(Interface* maxInterface, const std::string& outputP
 {
     openWriter();
     setOutputUri();
-    Orvane::URI sceneUri = fileUriOfAnsiPath(hostPath(maxInterface->GetCurFilePath()));
+    Orvane::URI sceneUri = fileUriOfNativePath(hostPath(maxInterface->GetCurFilePath()));
     mOwnedTree = std::make_unique<ExportNodeTree>(maxInterface->GetRootNode(), sceneUri, this, xrefIds);
     mNodeTree = mOwnedTree.get();
 }
@@ -176,7 +183,8 @@ void ExportSession::recordExportedObject(const void* object, int index, ExportNo
 
 std::string ExportSession::xrefDocumentPath(const XRefEntry& entry) const
 {
-    std::string reference = entry.id + XREF_DOCUMENT_EXTENSION;
+    // Ids hold letters of any script: as a reference they are percent-encoded.
+    std::string reference = Orvane::URI::percentEncode(entry.id) + XREF_DOCUMENT_EXTENSION;
     if (!mOptions.xrefFolder().empty())
         return inNativeFolder(mOptions.xrefFolder(), reference).toNativePath();
     return Orvane::URI(mOutputUri, reference).toNativePath();
@@ -184,7 +192,7 @@ std::string ExportSession::xrefDocumentPath(const XRefEntry& entry) const
 
 Orvane::URI ExportSession::xrefInstanceUri(const std::string& xrefId) const
 {
-    std::string reference = xrefId + XREF_DOCUMENT_EXTENSION;
+    std::string reference = Orvane::URI::percentEncode(xrefId) + XREF_DOCUMENT_EXTENSION;
     if (mOptions.xrefFolder().empty())
         return Orvane::URI(reference);
     // The folder's URI has no scheme, unlike the output URI: the reference

@@ -33,7 +33,7 @@ public:
 // the target's folder and replaces the target only once it is complete.
 class ExportSession {
 public:
-    // The main document at `outputPath` (code page); `xrefIds` is the
+    // The main document at `outputPath` (UTF-8); `xrefIds` is the
     // exporter's id list for XRef scenes. Throws Wendric::StreamWriterException
     // when the output cannot be created.
     ExportSession(Interface* maxInterface, const std::string& outputPath, Orvane::IDList* xrefIds,

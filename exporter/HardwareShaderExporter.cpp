@@ -171,7 +171,14 @@ void HwShaderExporter::writeSamplerParameter(const std::string& name, PBBitmap* 
 
 void HwShaderExporter::addSamplerImage(PBBitmap* bitmap, Wendric::Sampler& sampler)
 {
-    std::string file = hostName(bitmap->name.data());
+    std::string file;
+    try {
+        file = hostPath(bitmap->name.data());
+    } catch (const ExportWriteException& e) {
+        // Refused rather than taken for another file.
+        mEffects.getTextureExporter().logError(EffectTextureExporter::TITLE_IMAGE_PROBLEM, e.getMessage() + "\n");
+        return;
+    }
     if (file.empty())
         return;
     // A file name relative to the effect file is found next to it.
@@ -181,10 +188,12 @@ void HwShaderExporter::addSamplerImage(PBBitmap* bitmap, Wendric::Sampler& sampl
     if (uri.getScheme().empty())
         uri.set(Orvane::URI::SCHEME_FILE, uri.getAuthority(), uri.getPath(), uri.getQuery(), uri.getFragment());
     EffectTextureExporter& textures = mEffects.getTextureExporter();
+    // Named by the file's own characters, not by their percent-encoding.
+    const std::string base = Orvane::URI::percentDecode(uri.getPathFileBase());
     std::string id = textures.findImageId(uri);
     if (id.empty())
-        id = textures.addImageId(uri, uri.getPathFileBase());
-    sampler.setImageId(textures.copyTextureImage(uri.getPathFileBase(), id, uri).getImageId());
+        id = textures.addImageId(uri, base);
+    sampler.setImageId(textures.copyTextureImage(base, id, uri).getImageId());
 }
 
 }  // namespace Tavrin

@@ -2,7 +2,9 @@
 
 #include "exporter/COLLADAExporter.h"
 #include "importer/DocumentImporter.h"
+#include "plugin/Plugin.h"
 
+#include "base/Exception.h"
 #include "base/StringUtils.h"
 
 #include "host/win/WinApi.h"
@@ -18,18 +20,6 @@ namespace {
 DWORD progressFunction(LPVOID)
 {
     return 0;
-}
-
-// The file name in the ANSI code page, as the loader opens it.
-std::string ansiFileName(const MCHAR* name)
-{
-    const int size = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return std::string();
-    std::string text(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, name, -1, text.data(), size, nullptr, nullptr);
-    text.resize(static_cast<std::size_t>(size - 1));
-    return text;
 }
 
 // A loader message as wide text: UTF-8, or else code-page text (a file name the loader quotes).
@@ -100,11 +90,15 @@ int ColladaImporter::DoImport(const MCHAR* name, ImpInterface* ii, Interface* i,
     std::string failure;
     bool failed = false;
     try {
-        DocumentImporter importer(i, ii, ansiFileName(name));
+        DocumentImporter importer(i, ii, nativeFileName(name));
         if (!importer.import() && importer.nothingImported()) {
             failed = true;
             failure = importer.loadFailure();
         }
+    } catch (const Orvane::Exception& e) {
+        // A name with no lossless form: refused, never taken for another file.
+        failed = true;
+        failure = e.getMessage();
     } catch (...) {
         MessageBoxW(nullptr, u"Fatal Error: exception caught.", COLLADAExporter::MESSAGE_CAPTION, MB_OK);
     }

@@ -1,5 +1,6 @@
 #include "importer/MaterialCreator.h"
 
+#include "base/Exception.h"
 #include "base/StringUtils.h"
 #include "base/URI.h"
 #include "importer/DocumentImporter.h"
@@ -300,11 +301,19 @@ BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& comm
     auto image = documentImporter->images.find(sampler.sourceImage);
     if (image == documentImporter->images.end())
         return nullptr;
-    BitmapTex* texture = NewDefaultBitmapTex();
     const Orvane::URI resolved(documentImporter->documentUri, image->second.imageURI.getURIString());
-    const std::string path = Orvane::StringUtils::utf8ToAnsi(
-        resolved.toNativePath(Orvane::URI::WINDOWS).c_str(), true);
-    texture->SetMapName(toWideString(path).c_str());
+    std::u16string path;
+    try {
+        path = hostFileName(resolved.toNativePath(Orvane::URI::WINDOWS));
+    } catch (const Orvane::Exception& e) {
+        // Refused rather than widened into another file's name.
+        Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
+        core->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, u"COLLADA import", u"%s",
+                              utf8ToWideString(e.getMessage()).c_str());
+        return nullptr;
+    }
+    BitmapTex* texture = NewDefaultBitmapTex();
+    texture->SetMapName(path.c_str());
     texture->LoadMapFiles(0);
     if (auto* uv = dynamic_cast<StdUVGen*>(texture->GetTheUVGen()))
         uv->SetTextureTiling(tilingOf(sampler.wrapS, sampler.wrapT));

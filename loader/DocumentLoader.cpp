@@ -2,6 +2,8 @@
 
 #include "loader/DocumentProcessor.h"
 
+#include "base/Exception.h"
+#include "base/StringUtils.h"
 #include "host/win/WinUser.h"
 
 #include <cctype>
@@ -67,12 +69,19 @@ std::string lowerCase(std::string text) {
 }
 
 Orvane::URI workingFolderUri() {
-    const DWORD size = GetCurrentDirectoryA(0, nullptr);
-    std::string folder(size, '\0');
-    if (size == 0 || GetCurrentDirectoryA(size, folder.data()) == 0) {
+    // Asked in wide text: the narrow call would give the folder in the code page.
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    std::u16string wide(size, u'\0');
+    if (size == 0 || GetCurrentDirectoryW(size, wide.data()) == 0) {
         return Orvane::URI("file:///");
     }
-    folder.resize(std::char_traits<char>::length(folder.c_str()));
+    wide.resize(std::char_traits<char16_t>::length(wide.c_str()));
+    std::string folder;
+    try {
+        folder = Orvane::StringUtils::wideToUtf8(wide);
+    } catch (const Orvane::Exception&) {
+        return Orvane::URI("file:///");
+    }
     std::string path = Orvane::URI::addTrailingSlash(Orvane::URI::nativePathToUri(folder));
     if (path.empty() || path[0] != '/') {
         path.insert(path.begin(), '/');

@@ -42,14 +42,46 @@ std::u16string utf8ToWideString(const std::string& text)
     }
 }
 
+std::string nativeFileName(const char16_t* name)
+{
+    const Orvane::WideString wide(name ? name : u"");
+    try {
+        return Orvane::StringUtils::wideToUtf8(wide);
+    } catch (const Orvane::Exception& e) {
+        // Shown with U+FFFD where the stray unit stands.
+        Orvane::WideString shown = wide;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const bool high = shown[i] >= 0xD800 && shown[i] <= 0xDBFF;
+            const bool low = shown[i] >= 0xDC00 && shown[i] <= 0xDFFF;
+            if (high && i + 1 < shown.size() && shown[i + 1] >= 0xDC00 && shown[i + 1] <= 0xDFFF)
+                ++i;
+            else if (high || low)
+                shown[i] = u'\uFFFD';
+        }
+        throw Orvane::Exception(e.getType(), "The file name \"" + Orvane::StringUtils::wideToUtf8(shown) +
+                                                 "\" cannot be converted without loss: it holds a lone surrogate.");
+    }
+}
+
+std::u16string hostFileName(const std::string& nativePath)
+{
+    const std::string untilNul(nativePath.c_str());
+    try {
+        return Orvane::StringUtils::utf8ToWide(untilNul);
+    } catch (const Orvane::Exception& e) {
+        throw Orvane::Exception(e.getType(), "The file name \"" + untilNul +
+                                                 "\" cannot be converted without loss: it is not UTF-8 text.");
+    }
+}
+
 std::string pluginConfigFilePath(const char16_t* folder, const std::string& fileName)
 {
-    std::string native = Orvane::StringUtils::wideToAnsi(folder ? Orvane::WideString(folder) : Orvane::WideString());
+    std::string native = nativeFileName(folder);
     // Hosts give the folder without its trailing separator; resolved as it
     // stands, the file name would replace the folder's last segment.
     if (!native.empty() && native.back() != '\\' && native.back() != '/')
         native += '\\';
-    Orvane::URI folderUri(Orvane::URI::nativePathToUri(Orvane::StringUtils::ansiToUtf8(native)));
+    Orvane::URI folderUri(Orvane::URI::nativePathToUri(native));
     return Orvane::URI(folderUri, fileName).toNativePath();
 }
 

@@ -31,9 +31,22 @@ std::u16string toWideString(const std::string& text);
 // that is not well-formed UTF-8 is widened byte by byte as toWideString does.
 std::u16string utf8ToWideString(const std::string& text);
 
+// A host file name (wide text) as the module's native path: UTF-8, which keeps
+// every character, so the file functions open the very file the host named.
+// Null gives "". Throws Orvane::Exception type 4, naming the file, when the
+// name holds a unit that is no character (a lone surrogate): no narrow name
+// stands for it, and no other file may be opened in its place.
+std::string nativeFileName(const char16_t* name);
+
+// A native path (UTF-8, up to its first NUL) as the host's wide text. Throws
+// Orvane::Exception type 3, naming the file, when it is not UTF-8: widened
+// byte by byte it would name another file.
+std::u16string hostFileName(const std::string& nativePath);
+
 // The native path of the file `fileName` inside the plug-in configuration
 // folder `folder` (the host's wide text), whether or not the folder ends with
-// a separator; an empty or null folder gives the bare file name.
+// a separator; an empty or null folder gives the bare file name. Throws as
+// nativeFileName does.
 std::string pluginConfigFilePath(const char16_t* folder, const std::string& fileName);
 
 // "Vellanor Version: 1.4.1", with " " and the revision text after it when

@@ -1,5 +1,6 @@
 #include "warehouse/GoogleWarehouse.h"
 
+#include "base/Exception.h"
 #include "base/StringUtils.h"
 #include "plugin/Plugin.h"
 #include "warehouse/KmzUnpacker.h"
@@ -132,8 +133,14 @@ BOOL GoogleWarehouseActionItem::ExecuteAction()
     DWORD n = GetTempPathW(DWORD(buffer.size()), buffer.data());
     if (n == 0 || n >= buffer.size())
         return TRUE;
-    const std::string ansiFolder = Orvane::StringUtils::wideToAnsi(std::u16string(buffer.data(), n));
-    const std::u16string folder = Orvane::StringUtils::ansiToWide(ansiFolder);
+    const std::u16string folder(buffer.data(), n);
+    std::string nativeFolder;
+    try {
+        nativeFolder = nativeFileName(folder.c_str());
+    } catch (const Orvane::Exception& e) {
+        tellUser(utf8ToWideString(e.getMessage()));
+        return TRUE;
+    }
 
     // Make sure the folder exists, leaving the current directory as it was.
     std::vector<char16_t> here(kPathChars);
@@ -153,9 +160,16 @@ BOOL GoogleWarehouseActionItem::ExecuteAction()
         return TRUE;
     }
     KmzUnpacker unpacker;
-    if (!unpacker.unpackKmz(Orvane::StringUtils::wideToAnsi(archive), ansiFolder)) {
+    std::string nativeArchive;
+    try {
+        nativeArchive = nativeFileName(archive.c_str());
+    } catch (const Orvane::Exception& e) {
+        tellUser(utf8ToWideString(e.getMessage()));
+        return TRUE;
+    }
+    if (!unpacker.unpackKmz(nativeArchive, nativeFolder)) {
         tellUser(u"The downloaded file " + archive + u" is not a model archive: " +
-                 Orvane::StringUtils::ansiToWide(unpacker.getLastError()));
+                 utf8ToWideString(unpacker.getLastError()));
         return TRUE;
     }
     const std::string document = unpacker.getModelPath();
@@ -163,13 +177,20 @@ BOOL GoogleWarehouseActionItem::ExecuteAction()
     if (document.empty()) {
         std::u16string text = u"The model archive " + archive + u" holds no COLLADA document.";
         if (!unpacker.getLastError().empty())
-            text += u" " + Orvane::StringUtils::ansiToWide(unpacker.getLastError());
+            text += u" " + utf8ToWideString(unpacker.getLastError());
         tellUser(text);
         return TRUE;
     }
     // The module's own scene importer imports the unpacked model.
     Class_ID importer(IMPORTER_CLASS_ID.a, IMPORTER_CLASS_ID.b);
-    GetCOREInterface()->ImportFromFile(toWideString(document).c_str(), TRUE, &importer);
+    std::u16string wideDocument;
+    try {
+        wideDocument = hostFileName(document);
+    } catch (const Orvane::Exception& e) {
+        tellUser(utf8ToWideString(e.getMessage()));
+        return TRUE;
+    }
+    GetCOREInterface()->ImportFromFile(wideDocument.c_str(), TRUE, &importer);
     return TRUE;
 }
 

@@ -12,7 +12,7 @@ class KmzUnpacker {
 public:
     virtual ~KmzUnpacker() = default;
 
-    // Archive and folder in the system code page; the folder ends with a
+    // Archive and folder as native paths (UTF-8); the folder ends with a
     // path separator. False only when the archive cannot be opened.
     bool unpackKmz(const std::string& archive, const std::string& folder);
     // The written document; empty when none was written whole.

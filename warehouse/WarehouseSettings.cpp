@@ -1,5 +1,6 @@
 #include "warehouse/WarehouseSettings.h"
 
+#include "base/Exception.h"
 #include "host/sdk/Interface.h"
 #include "host/win/FileSystemMap.h"
 #include "plugin/Plugin.h"
@@ -15,7 +16,14 @@ std::u16string warehouseServiceHost()
     std::u16string host = kDefaultWarehouseHost;
     if (!dir || !*dir)
         return host;
-    std::ifstream in(WinStandIn::toLocalPath(pluginConfigFilePath(dir, "VellanorWarehouse.ini")));
+    std::string settings;
+    try {
+        settings = pluginConfigFilePath(dir, "VellanorWarehouse.ini");
+    } catch (const Orvane::Exception&) {
+        // A folder with no lossless name holds no settings file of ours.
+        return host;
+    }
+    std::ifstream in(WinStandIn::toLocalPath(settings));
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {

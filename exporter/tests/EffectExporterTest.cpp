@@ -312,6 +312,65 @@ TEST_F(Effects, PictureThatCannotBeCopiedIsReportedAndItsSourceReferredTo)
     }
 }
 
+// Texture files under folders named in any script: found, copied with their
+// own pictures, and referred to by UTF-8 percent-encoded URIs; a name with no
+// lossless form is refused by name and its texture left out.
+TEST_F(Effects, TextureNamesInAnyScript)
+{
+    struct Texture {
+        std::u16string name;
+        const char* local;
+        const char* picture;
+    };
+    const Texture textures[] = {
+        {u"C:\\textures\\Текстуры\\wood.png", "textures/Текстуры/wood.png", "cyrillic"},
+        {u"C:\\maps\\写真\\wood.png", "maps/写真/wood.png", "cjk"},
+        {u"C:\\maps\\caf\u00E9.png", "maps/café.png", "accented"},
+        {std::u16string(u"C:\\maps\\x") + char16_t(0xD800) + u".png", nullptr, nullptr},
+    };
+    // What the lossy name would have become, lying in wait.
+    std::filesystem::create_directories(mSandbox / "maps");
+    writeFile(mSandbox / "maps/x\uFFFD.png", "another picture");
+    writeFile(mSandbox / "maps/x?.png", "another picture");
+    int n = 0;
+    for (const Texture& t : textures) {
+        if (t.local) {
+            std::filesystem::create_directories((mSandbox / t.local).parent_path());
+            writeFile(mSandbox / t.local, t.picture);
+        }
+        auto* bitmap = scene().create<BitmapTex>();
+        bitmap->SetMapName(t.name.c_str());
+        auto* material = scene().create<StdMat2>();
+        material->SetName(u"M" + Orvane::StringUtils::utf8ToWide(std::to_string(n)));
+        material->SetSubTexmap(ID_DI, bitmap);
+        INode* node = scene().createNode(u"N" + Orvane::StringUtils::utf8ToWide(std::to_string(n++)));
+        node->SetObjectRef(CreateNewTriObject());
+        node->SetMtl(material);
+    }
+    const std::string lossyLog = "Image export problem: The file name \"C:\\maps\\x\uFFFD.png\" cannot be converted "
+                                 "without loss: it holds a lone surrogate.\n";
+
+    std::string document = exportScene("copyImages=0\r\n");
+    EXPECT_EQ(texts(document, "image"),
+              (std::vector<std::string>{"file:///C:/maps/%E5%86%99%E7%9C%9F/wood.png", "file:///C:/maps/caf%C3%A9.png",
+                                        "file:///C:/textures/%D0%A2%D0%B5%D0%BA%D1%81%D1%82%D1%83%D1%80%D1%8B/wood.png"}));
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].title) + ": " +
+                  Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].text),
+              lossyLog);
+
+    std::filesystem::create_directories(mSandbox / "out/Сцена");
+    document = exportScene("copyImages=1\r\nrelativePaths=1\r\n", u"C:\\out\\Сцена\\scene.dae");
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    std::vector<std::string> copied;
+    for (const std::string& reference : texts(document, "image")) {
+        EXPECT_EQ(reference.rfind("./images/", 0), 0u) << reference;
+        Orvane::URI resolved(Orvane::URI(Orvane::URI::nativePathToUri("C:\\out\\Сцена\\scene.dae")), reference);
+        copied.push_back(readFile(WinStandIn::toLocalPath(resolved.toNativePath())));
+    }
+    EXPECT_EQ(copied, (std::vector<std::string>{"cjk", "accented", "cyrillic"}));
+}
+
 // ------------------------------------------------------------ ids, names and URIs
 
 TEST_F(Effects, ColorEffectIdsAndTexcoordSets)

@@ -276,7 +276,7 @@ TEST_F(ExportRoad, WriteFailureIsReportedAndTheTargetKept)
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"full.dae"});
 }
 
-TEST_F(ExportRoad, OtherFailuresShowTheFatalMessageAndKeepTheTarget)
+TEST_F(ExportRoad, AnXRefFileNameWithNoLosslessFormIsRefusedByNameAndTheTargetKept)
 {
     writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);
     INode* root = scene().create<INode>();
@@ -284,9 +284,53 @@ TEST_F(ExportRoad, OtherFailuresShowTheFatalMessageAndKeepTheTarget)
     scene().root()->XRefScenes().push_back({std::u16string(u"C:\\x") + char16_t(0xDC00) + u".max", 0, root, nullptr});
     EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", true), 1);
     ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].text, u"Fatal Error: exception caught.");
+    EXPECT_EQ(WinStandIn::messageBoxes()[0].text,
+              u"The file name \"C:\\x\uFFFD.max\" cannot be converted without loss: it holds a lone surrogate.");
     EXPECT_EQ(readFile(mSandbox / "out/scene.dae"), OLD_DOCUMENT);
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
+}
+
+// A document name in any script is the file written; a name with no lossless
+// form is refused by name, and no other file is written in its place.
+TEST_F(ExportRoad, OutputAndXRefNamesInAnyScript)
+{
+    INode* root = scene().create<INode>();
+    root->SetRoot(true);
+    INode* child = scene().create<INode>();
+    child->SetName(u"wall");
+    root->AttachChild(child, 0);
+    scene().root()->XRefScenes().push_back({u"C:\\scenes\\Сарай.max", 0, root, nullptr});
+    scene().createNode(u"garden");
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
+    std::filesystem::create_directories(mSandbox / "Temp/xref");
+    std::filesystem::create_directories(mSandbox / "out/写真");
+    EXPECT_EQ(exportTo(u"C:\\out\\写真\\Дом.dae", true), 1);
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    const std::string main = readFile(mSandbox / "out/写真/Дом.dae");
+    EXPECT_NE(main.find("<instance_node url=\"/C:/Temp/xref/%D0%A1%D0%B0%D1%80%D0%B0%D0%B9.dae#node-_\"/>"),
+              std::string::npos)
+        << main;
+    EXPECT_NE(readFile(mSandbox / "Temp/xref/Сарай.dae").find("<node id=\"node-wall\""), std::string::npos);
+    EXPECT_EQ(filesIn(mSandbox / "out/写真"), std::vector<std::filesystem::path>{"Дом.dae"});
+
+    for (char16_t unit : {char16_t(0xD800), char16_t(0xDC00)}) {
+        WinStandIn::clearMessageBoxes();
+        const std::u16string lossy = std::u16string(u"C:\\out\\x") + unit + u".dae";
+        EXPECT_EQ(exportTo(lossy, true), 1);
+        ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
+        EXPECT_EQ(WinStandIn::messageBoxes()[0].text,
+                  u"The file name \"C:\\out\\x\uFFFD.dae\" cannot be converted without loss: it holds a lone surrogate.");
+        EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"写真"});
+    }
+
+    // So is an options folder with no lossless name.
+    WinStandIn::clearMessageBoxes();
+    scene().pluginConfigDir = std::u16string(u"C:\\cfg") + char16_t(0xDBFF);
+    EXPECT_EQ(exportTo(u"C:\\out\\options.dae", true), 1);
+    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
+    EXPECT_EQ(WinStandIn::messageBoxes()[0].text,
+              u"The file name \"C:\\cfg\uFFFD\" cannot be converted without loss: it holds a lone surrogate.");
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"写真"});
 }
 
 TEST_F(ExportRoad, XRefScenesBecomeDocumentsOfTheirOwn)

@@ -256,7 +256,7 @@ TEST_F(NodeTreeXRefs, EnabledScenesGetRepairedUniqueIds)
     std::vector<Tavrin::XRefEntry> entries = t->collectXRefFiles();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].id, "house");
-    EXPECT_EQ(entries[1].id, "_252E_252E_255C_252E_252E_255Cevil");
+    EXPECT_EQ(entries[1].id, "_2E_2E_5C_2E_2E_5Cevil");
     EXPECT_EQ(entries[2].id, "house_1");
     EXPECT_EQ(t->xrefsAttachedTo(anchor).size(), 1u);
     EXPECT_EQ(t->xrefsAttachedTo(scene().root()).size(), 2u);

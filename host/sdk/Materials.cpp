@@ -440,9 +440,9 @@ bool BMMGetFullFilename(BitmapInfo* bi)
         return false;
     // The name as given, when it exists; else the first bitmap folder that
     // holds its file name.
-    std::string local = utf16ToUtf8(name);
+    std::string local;
     std::error_code ec;
-    if (std::filesystem::exists(WinStandIn::toLocalPath(local), ec))
+    if (WinStandIn::toLocalPath(name, local) && std::filesystem::exists(local, ec))
         return true;
     std::size_t cut = name.find_last_of(u"/\\");
     std::u16string file = cut == std::u16string::npos ? name : name.substr(cut + 1);
@@ -451,7 +451,7 @@ bool BMMGetFullFilename(BitmapInfo* bi)
         if (!candidate.empty() && candidate.back() != u'\\' && candidate.back() != u'/')
             candidate += u'\\';
         candidate += file;
-        if (std::filesystem::exists(WinStandIn::toLocalPath(utf16ToUtf8(candidate)), ec)) {
+        if (WinStandIn::toLocalPath(candidate, local) && std::filesystem::exists(local, ec)) {
             bi->SetName(candidate.c_str());
             return true;
         }

@@ -149,6 +149,16 @@ std::string printable(const std::u16string& s)
     return WinStandIn::narrow(s);
 }
 
+// A file name from the command line as the host's wide text. Names here are
+// UTF-8; one that is not would be widened into another file's name.
+std::u16string fileNameArgument(const std::string& name)
+{
+    std::u16string wide = WinStandIn::widen(name);
+    if (WinStandIn::narrow(wide) != name)
+        usageError("the file name \"" + name + "\" is not UTF-8 text");
+    return wide;
+}
+
 // Prints the host's displays while a plug-in runs, and counts failures.
 struct Displays {
     int errors = 0;
@@ -276,7 +286,7 @@ int exportScene(const StandIn::PluginModule& m, const Args& a)
     }
     WinStandIn::setDialogScript(a.dialog);
     Displays displays;
-    std::u16string out = WinStandIn::widen(a.positional[1]);
+    std::u16string out = fileNameArgument(a.positional[1]);
     int ok = exporter->DoExport(out.c_str(), nullptr, GetCOREInterface(), a.silent ? 1 : 0,
                                 a.selected ? SCENE_EXPORT_SELECTED : 0);
     delete exporter;
@@ -310,7 +320,7 @@ int importScene(const StandIn::PluginModule& m, const Args& a)
         return 1;
     }
     Displays displays;
-    std::u16string in = WinStandIn::widen(a.positional[0]);
+    std::u16string in = fileNameArgument(a.positional[0]);
     StandIn::SceneImpInterface importInterface;
     int ok = importer->DoImport(in.c_str(), &importInterface, GetCOREInterface(), 1);
     delete importer;

@@ -1,5 +1,7 @@
 #include "host/win/FileSystemMap.h"
 
+#include "host/win/DialogScript.h"
+
 #include <cstdlib>
 
 namespace WinStandIn {
@@ -50,6 +52,18 @@ std::string toLocalPath(std::string_view nativePath)
     for (char c : rest)
         local += (c == '\\') ? '/' : c;
     return local;
+}
+
+bool toLocalPath(std::u16string_view nativePath, std::string& local)
+{
+    local.clear();
+    const std::u16string wide(nativePath);
+    const std::string utf8 = narrow(wide);
+    // narrow() stands U+FFFD in for a lone surrogate: the round trip shows it.
+    if (widen(utf8) != wide)
+        return false;
+    local = toLocalPath(utf8);
+    return true;
 }
 
 }  // namespace WinStandIn

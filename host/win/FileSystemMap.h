@@ -9,8 +9,17 @@ namespace WinStandIn {
 // Maps a native Windows path to a path of this machine: backslashes become
 // slashes and a drive letter "X:" becomes the drive root (by default "/", or
 // the environment variable VELLANOR_DRIVE_ROOT). A path that has no drive
-// letter keeps its form, so a Linux path comes back unchanged.
+// letter keeps its form, so a Linux path comes back unchanged. The module's
+// narrow paths are UTF-8 (a wide name's lossless form), which is also how
+// this machine names its files, so the bytes pass through as they are.
 std::string toLocalPath(std::string_view nativePath);
+
+// The same for a wide path, the host's and Windows' own form of a file name:
+// its characters become this machine's names (UTF-8) without loss. False,
+// with `local` cleared, when the text holds a unit that is no character (a
+// lone surrogate): no name here stands for it, and no other file may be
+// opened in its place.
+bool toLocalPath(std::u16string_view nativePath, std::string& local);
 
 // The folder that stands for every drive letter.
 void setDriveRoot(std::string root);

@@ -22,9 +22,14 @@ DWORD copyOut(const std::basic_string<Char>& s, DWORD size, Char* buffer)
     return DWORD(s.size());
 }
 
-std::string localOf(LPCWSTR path)
+// False for a name that has no lossless form here: no folder is made or
+// entered in the place of the one the name means.
+bool localOf(LPCWSTR path, std::string& local)
 {
-    return WinStandIn::toLocalPath(WinStandIn::narrow(path ? std::u16string(path) : std::u16string()));
+    if (WinStandIn::toLocalPath(path ? std::u16string_view(path) : std::u16string_view(), local))
+        return true;
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
 }
 
 BOOL makeFolder(const std::string& local)
@@ -69,7 +74,8 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer)
 
 BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
 {
-    return makeFolder(localOf(path));
+    std::string local;
+    return localOf(path, local) ? makeFolder(local) : FALSE;
 }
 
 BOOL CreateDirectoryA(const char* path, void* /*security*/)
@@ -79,7 +85,8 @@ BOOL CreateDirectoryA(const char* path, void* /*security*/)
 
 BOOL SetCurrentDirectoryW(LPCWSTR path)
 {
-    return changeFolder(localOf(path));
+    std::string local;
+    return localOf(path, local) ? changeFolder(local) : FALSE;
 }
 
 BOOL SetCurrentDirectoryA(const char* path)
@@ -111,6 +118,25 @@ DWORD GetFullPathNameA(const char* fileName, DWORD size, char* buffer, char** fi
     DWORD result = copyOut(full, size, buffer);
     if (filePart && buffer && result < size) {
         std::size_t at = full.find_last_of("\\/");
+        *filePart = at + 1 < full.size() ? buffer + at + 1 : nullptr;
+    }
+    return result;
+}
+
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* filePart)
+{
+    std::u16string name = fileName ? fileName : u"";
+    if (name.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    const bool drive = name.size() >= 2 && name[1] == u':' &&
+                       ((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z'));
+    const bool rooted = name[0] == u'\\' || name[0] == u'/';
+    std::u16string full = drive || rooted ? name : WinStandIn::widen(currentFolder()) + u"\\" + name;
+    DWORD result = copyOut(full, size, buffer);
+    if (filePart && buffer && result < size) {
+        std::size_t at = full.find_last_of(u"\\/");
         *filePart = at + 1 < full.size() ? buffer + at + 1 : nullptr;
     }
     return result;

@@ -84,14 +84,13 @@ HRESULT VariantClear(VARIANT* v)
 
 namespace {
 
-// A wide Windows path as this machine names the file.
+// A wide Windows path as this machine names the file; "" when the name has
+// no lossless form here.
 std::string localFile(LPCWSTR file)
 {
-    int n = WideCharToMultiByte(CP_ACP, 0, file, -1, nullptr, 0, nullptr, nullptr);
-    std::string ansi(std::size_t(n > 0 ? n : 1), '\0');
-    WideCharToMultiByte(CP_ACP, 0, file, -1, ansi.data(), n, nullptr, nullptr);
-    ansi.resize(std::strlen(ansi.c_str()));
-    return WinStandIn::toLocalPath(ansi);
+    std::string local;
+    WinStandIn::toLocalPath(std::u16string_view(file), local);
+    return local;
 }
 
 }  // namespace
@@ -102,6 +101,8 @@ HRESULT URLDownloadToFileW(IUnknown* /*caller*/, LPCWSTR url, LPCWSTR file, DWOR
     if (!url || !file)
         return E_POINTER;
     const std::string target = localFile(file);
+    if (target.empty())
+        return E_FAIL;
     const std::string part = target + ".download";
     std::FILE* out = std::fopen(part.c_str(), "wb");
     if (!out)

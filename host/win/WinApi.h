@@ -23,6 +23,7 @@ constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_INVALID_NAME = 123;
 constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 
 // Converts `length` bytes (-1: up to and including the terminating zero) to

@@ -80,7 +80,8 @@ int GetWindowTextW(HWND window, LPWSTR text, int size);
 // TMPDIR, else "/tmp/"); 0 when it does not fit (then the needed size).
 DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 // Creates one folder level; fails (ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND)
-// as Windows does. Windows paths are mapped with WinStandIn::toLocalPath.
+// as Windows does. Windows paths are mapped with WinStandIn::toLocalPath; a
+// wide name that has no lossless form there fails with ERROR_INVALID_NAME.
 BOOL CreateDirectoryW(LPCWSTR path, void* security);
 BOOL CreateDirectoryA(const char* path, void* security);
 BOOL SetCurrentDirectoryW(LPCWSTR path);
@@ -94,3 +95,4 @@ DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
 // size needed (terminator included) when the buffer is too small; filePart,
 // when given, points at the file name in the buffer.
 DWORD GetFullPathNameA(const char* fileName, DWORD size, char* buffer, char** filePart);
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* filePart);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include "importer/tests/HostProgramFixture.h"
 
 namespace {
@@ -145,6 +147,156 @@ TEST_F(HostRoad, DocumentsInOneFolderReferToCopiesOfTheirOwnPictures)
         std::sort(own.begin(), own.end());
         EXPECT_TRUE(copied == own) << "the copies hold other pictures than the scene's own";
     }
+}
+
+TEST_F(HostRoad, AFileNameInAnyScriptOpensThatFile)
+{
+    const fs::path examples = fs::path(VELLANOR_SOURCE_DIR) / "examples";
+    ASSERT_EQ(host("export '" + (examples / "box.json").string() + "' Ящик.dae --silent"), 0)
+        << readFile(folder / "host.log");
+    const std::string box = readFile(folder / "Ящик.dae");
+    EXPECT_NE(box.find("name=\"Box001\""), std::string::npos) << box;
+    // A second name of the same length is another file.
+    ASSERT_EQ(host("export '" + (examples / "hierarchy.json").string() + "' Рука.dae --silent"), 0)
+        << readFile(folder / "host.log");
+    EXPECT_EQ(readFile(folder / "Ящик.dae"), box);
+    EXPECT_TRUE(fs::exists(folder / "Рука.dae"));
+    // Into a folder named in CJK characters.
+    fs::create_directories(folder / "写真");
+    ASSERT_EQ(host("export '" + (examples / "box.json").string() + "' 写真/box.dae --silent"), 0)
+        << readFile(folder / "host.log");
+    EXPECT_TRUE(fs::exists(folder / "写真/box.dae"));
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find('?'), std::string::npos) << entry.path();
+
+    std::ofstream(folder / "empty.json") << R"({"format": "vellanor-host-scene", "version": 1})";
+    ASSERT_EQ(host("import Ящик.dae --scene empty.json --dump imported.json"), 0) << readFile(folder / "host.log");
+    std::set<std::string> nodes;
+    nodeNames(nlohmann::json::parse(readFile(folder / "imported.json"))["nodes"], nodes);
+    EXPECT_EQ(nodes.count("Box001"), 1u);
+
+    // A relative name inside a working folder named in CJK characters.
+    ASSERT_EQ(host("import box.dae --scene ../empty.json --dump ../inner.json", "cd 写真 && "), 0)
+        << readFile(folder / "写真/host.log");
+    std::set<std::string> inner;
+    nodeNames(nlohmann::json::parse(readFile(folder / "inner.json"))["nodes"], inner);
+    EXPECT_EQ(inner.count("Box001"), 1u);
+
+    // A name that is not there is not taken for one that is.
+    fs::copy_file(folder / "Ящик.dae", folder / "????.dae");
+    EXPECT_NE(host("import Нет.dae --scene empty.json --dump missing.json"), 0);
+    EXPECT_NE(readFile(folder / "host.log").find("Could not import Нет.dae: "), std::string::npos)
+        << readFile(folder / "host.log");
+    std::set<std::string> none;
+    nodeNames(nlohmann::json::parse(readFile(folder / "missing.json"))["nodes"], none);
+    EXPECT_TRUE(none.empty());
+
+    // A name on disk in UTF-8 is found (in the code page it read as other bytes).
+    fs::copy_file(folder / "Ящик.dae", folder / "café.dae");
+    ASSERT_EQ(host("import café.dae --scene empty.json --dump café.json"), 0) << readFile(folder / "host.log");
+    std::set<std::string> found;
+    nodeNames(nlohmann::json::parse(readFile(folder / "café.json"))["nodes"], found);
+    EXPECT_EQ(found.count("Box001"), 1u);
+
+    // A command-line name that is no UTF-8 would be widened into another name: refused.
+    EXPECT_EQ(WEXITSTATUS(host("export '" + (examples / "box.json").string() + "' 'caf\xE9.dae' --silent")), 2);
+    EXPECT_FALSE(fs::exists(folder / "caf\xE9.dae"));
+    EXPECT_FALSE(fs::exists(folder / "caf\uFFFD.dae"));
+}
+
+TEST_F(HostRoad, TexturesUnderFoldersOfAnyScriptAreCopiedWithTheirOwnPicturesAndComeBack)
+{
+    // One file name in folders named in Cyrillic and in CJK characters, and a
+    // UTF-8 name with an accent; each holds a picture of its own.
+    const std::map<std::string, std::string> pictures = {
+        {"textures/Текстуры/wood.png", "cyrillic picture"},
+        {"maps/写真/wood.png", "cjk picture"},
+        {"maps/café.png", "accented picture"},
+    };
+    for (const auto& [file, picture] : pictures) {
+        fs::create_directories((folder / "drive" / file).parent_path());
+        std::ofstream(folder / "drive" / file, std::ios::binary) << picture;
+    }
+    const std::string scene = R"({"format": "vellanor-host-scene", "version": 1,
+      "textures": [
+        {"id": "cyrillic", "type": "bitmap", "file": "C:\\textures\\Текстуры\\wood.png"},
+        {"id": "cjk", "type": "bitmap", "file": "C:\\maps\\写真\\wood.png"},
+        {"id": "accented", "type": "bitmap", "file": "C:\\maps\\café.png"}],
+      "materials": [
+        {"id": "a", "type": "standard", "name": "A", "maps": {"diffuse": {"map": "cyrillic"}}},
+        {"id": "b", "type": "standard", "name": "B", "maps": {"diffuse": {"map": "cjk"}}},
+        {"id": "c", "type": "standard", "name": "C", "maps": {"diffuse": {"map": "accented"}}}],
+      "objects": [{"id": "ball", "type": "primitive", "class": "sphere", "parameters": {"radius": 4, "segments": 8}}],
+      "nodes": [
+        {"name": "A", "object": "ball", "material": "a"},
+        {"name": "B", "object": "ball", "material": "b", "transform": {"type": "prs", "position": [10, 0, 0]}},
+        {"name": "C", "object": "ball", "material": "c", "transform": {"type": "prs", "position": [20, 0, 0]}}]
+    })";
+    std::ofstream(folder / "textures.json") << scene;
+    // The document itself lies in a folder named in Cyrillic, its copies beside it.
+    fs::create_directories(folder / "Сцена");
+    const std::string drive = "VELLANOR_DRIVE_ROOT='" + (folder / "drive").string() + "' ";
+    ASSERT_EQ(host("export textures.json Сцена/scene.dae --silent", drive), 0) << readFile(folder / "host.log");
+    EXPECT_EQ(readFile(folder / "host.log").find("doesn't exist"), std::string::npos) << readFile(folder / "host.log");
+    EXPECT_TRUE(schemaValid(folder / "Сцена/scene.dae"));
+
+    // The copies are referred to by UTF-8 percent-encoded URIs.
+    const std::string text = readFile(folder / "Сцена/scene.dae");
+    const std::regex image("<init_from>file://([^<]+)</init_from>");
+    std::vector<std::string> copied;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), image); it != std::sregex_iterator(); ++it) {
+        const std::string uri = (*it)[1].str();
+        EXPECT_NE(uri.find("/%D0%A1%D1%86%D0%B5%D0%BD%D0%B0/images/"), std::string::npos) << uri;
+        EXPECT_EQ(uri.find_first_of("?\x80\xFF"), std::string::npos) << uri;
+        std::string path;
+        for (std::size_t i = 0; i < uri.size(); ++i) {
+            if (uri[i] == '%' && i + 2 < uri.size()) {
+                path += char(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                path += uri[i];
+            }
+        }
+        EXPECT_EQ(fs::path(path).parent_path(), folder / "Сцена/images");
+        copied.push_back(readFile(path));
+    }
+    std::vector<std::string> own;
+    for (const auto& entry : pictures)
+        own.push_back(entry.second);
+    std::sort(copied.begin(), copied.end());
+    std::sort(own.begin(), own.end());
+    EXPECT_TRUE(copied == own) << "the copies hold other pictures than the scene's own";
+
+    // Imported back, each texture names a file that holds its picture.
+    std::ofstream(folder / "empty.json") << R"({"format": "vellanor-host-scene", "version": 1})";
+    ASSERT_EQ(host("import Сцена/scene.dae --scene empty.json --dump imported.json"), 0)
+        << readFile(folder / "host.log");
+    const nlohmann::json imported = nlohmann::json::parse(readFile(folder / "imported.json"));
+    std::vector<std::string> back;
+    for (const auto& texture : imported["textures"]) {
+        std::string file = texture.value("file", std::string());
+        std::replace(file.begin(), file.end(), '\\', '/');
+        back.push_back(readFile(file));
+    }
+    std::sort(back.begin(), back.end());
+    EXPECT_TRUE(back == own) << imported.dump(1);
+}
+
+TEST_F(HostRoad, OptionsFileInAFolderNamedInCyrillic)
+{
+    const fs::path plugcfg = folder / "Настройки";
+    fs::create_directories(plugcfg);
+    const fs::path example = fs::path(VELLANOR_SOURCE_DIR) / "examples/box.json";
+    ASSERT_EQ(host("export '" + example.string() + "' box.dae --plugcfg '" + plugcfg.string() +
+                   "' --dialog check:1003"),
+              0)
+        << readFile(folder / "host.log");
+    EXPECT_NE(readFile(plugcfg / "Vellanor.ini").find("bakeMatrices=1\r\n"), std::string::npos);
+    // And read again from there.
+    std::ofstream(plugcfg / "Vellanor.ini", std::ios::binary) << "[Vellanor]\r\nnormals=0\r\n";
+    ASSERT_EQ(host("export '" + example.string() + "' again.dae --silent --plugcfg '" + plugcfg.string() + "'"), 0)
+        << readFile(folder / "host.log");
+    EXPECT_EQ(readFile(folder / "again.dae").find("<source id=\"geom-Box001-normals\""), std::string::npos);
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ TEST_F(PluginModule, ImportReportsAFileItCannotLoadInsideTheProgressDisplay)
         const std::size_t events = core->ProgressEvents().size();
         const std::size_t boxes = WinStandIn::messageBoxes().size();
         core->Log()->Clear();
-        // A file that does not exist, with a name outside the code page.
+        // A file that does not exist, with a name outside the code page: it
+        // reaches the loader as the same characters.
         EXPECT_EQ(importer->DoImport(u"/nowhere/中.dae", &imp, core, c.suppressPrompts), c.result);
         ASSERT_EQ(core->ProgressEvents().size(), events + 2);
         EXPECT_EQ(core->ProgressEvents()[events].kind, Interface::ProgressEvent::Start);
@@ -128,7 +129,7 @@ TEST_F(PluginModule, ImportReportsAFileItCannotLoadInsideTheProgressDisplay)
         if (c.throws) {
             EXPECT_EQ(WinStandIn::messageBoxes().back().text, u"Fatal Error: exception caught.");
             EXPECT_EQ(WinStandIn::messageBoxes().back().caption, u"Vellanor");
-            EXPECT_EQ(ThrowingLoader::seen, "/nowhere/?.dae");
+            EXPECT_EQ(ThrowingLoader::seen, "/nowhere/\xE4\xB8\xAD.dae");
             continue;
         }
         // One message naming the file as the user gave it, with the loader's reason.
@@ -145,6 +146,30 @@ TEST_F(PluginModule, ImportReportsAFileItCannotLoadInsideTheProgressDisplay)
     Tavrin::setImportLoaderFactory(nullptr);
 }
 
+
+TEST_F(PluginModule, ImportRefusesANameWithNoLosslessFormByName)
+{
+    std::unique_ptr<SceneImport> importer(static_cast<SceneImport*>(LibClassDesc(1)->Create(FALSE)));
+    StandIn::SceneImpInterface imp;
+    Interface* core = GetCOREInterface();
+    Tavrin::setImportLoaderFactory([](Morrask::IErrorHandler*) { return std::make_unique<ThrowingLoader>(); });
+    ThrowingLoader::seen = "never asked";
+    for (BOOL suppressPrompts : {FALSE, TRUE}) {
+        const std::size_t boxes = WinStandIn::messageBoxes().size();
+        core->Log()->Clear();
+        const std::u16string name = std::u16string(u"/nowhere/x") + char16_t(0xDC00) + u".dae";
+        EXPECT_EQ(importer->DoImport(name.c_str(), &imp, core, suppressPrompts), 0);
+        const std::u16string text =
+            suppressPrompts ? core->Log()->Entries().at(0).text : WinStandIn::messageBoxes().at(boxes).text;
+        EXPECT_EQ(text, u"Could not import " + name +
+                            u": The file name \"/nowhere/x\uFFFD.dae\" cannot be converted without loss: it holds a "
+                            u"lone surrogate.");
+        EXPECT_EQ(WinStandIn::messageBoxes().size(), boxes + (suppressPrompts ? 0 : 1));
+    }
+    // No loader was ever given another name.
+    EXPECT_EQ(ThrowingLoader::seen, "never asked");
+    Tavrin::setImportLoaderFactory(nullptr);
+}
 TEST_F(PluginModule, ExporterDescriptor)
 {
     ClassDesc* desc = LibClassDesc(0);

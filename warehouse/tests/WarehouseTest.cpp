@@ -524,4 +524,33 @@ TEST_F(Warehouse, HostProgramRunsTheMenuAction)
     EXPECT_NE(dump.find("\"name\": \"Box001\""), std::string::npos) << dump;
 }
 
+// The temporary and plug-in configuration folders named in Cyrillic: the
+// settings are read, and the model is downloaded, unpacked and imported there.
+TEST_F(Warehouse, FoldersNamedInAnyScript)
+{
+    TestServer server;
+    temp_ = root_ / "Временные";
+    setenv("TMPDIR", temp_.c_str(), 1);
+    const fs::path plugcfg = root_ / "Настройки";
+    fs::create_directories(plugcfg);
+    CurrentScene().pluginConfigDir = w(plugcfg.string());
+    std::ofstream(plugcfg / "VellanorWarehouse.ini") << "[VellanorWarehouse]\r\nhost=" << server.authority() << "\r\n";
+    const std::string archive = (root_ / "served.zip").string();
+    writeZip(archive, {{"models/model.dae", "<COLLADA/>"}, {"images/tex0.jpg", "jpeg"}});
+    const std::string link = "skp:getKmz@" + server.url("/dl?mid=9&rtyp=k2&fn=Red+Chair&ctyp=k2");
+    server.serve(startPath(), {200, "text/html", "<a href='" + link + "'>Download</a>"});
+    server.serve("/dl?mid=9&rtyp=zs&fn=Red+Chair&ctyp=k2", {200, "application/zip", slurp(archive)});
+
+    runAction({"link:Download"});
+
+    EXPECT_EQ(slurp(temp_ / "models" / "model.dae"), "<COLLADA/>");
+    EXPECT_EQ(slurp(temp_ / "images" / "tex0.jpg"), "jpeg");
+    const auto& imports = GetCOREInterface()->ImportRequests();
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].name, w(temp_.string() + "/models\\model.dae"));
+    for (const auto& entry : fs::directory_iterator(root_))
+        EXPECT_EQ(entry.path().filename().string().find('?'), std::string::npos) << entry.path();
+}
+
 }  // namespace
+
