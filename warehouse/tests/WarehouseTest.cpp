@@ -594,6 +594,23 @@ TEST_F(Warehouse, HostProgramRunsTheMenuAction)
     // The model is in the scene.
     const std::string dump = slurp(root_ / "scene.json");
     EXPECT_NE(dump.find("\"name\": \"Box001\""), std::string::npos) << dump;
+
+    // A textured model as a common modelling tool writes it, its texture
+    // under images/: imported with its texture, and nothing left behind.
+    const std::string textured = slurp(std::string(VELLANOR_SOURCE_DIR) + "/warehouse/tests/data/textured-model.dae");
+    server.serve("/dl?rtyp=zs&fn=Red+Chair&ctyp=k2",
+                 zipAnswer(zipBytes({{"models/", ""},
+                                     {"models/model.dae", textured, 0, true},
+                                     {"images/", ""},
+                                     {"images/Maple.jpg", "JFIF maple", 0, true},
+                                     {"doc.kml", "<kml/>"}})));
+    EXPECT_EQ(run("pick 'File/Vedizo Vuzodeduz' --browse link:1 --dump '" + (root_ / "scene.json").string() + "'"), 0)
+        << slurp(root_ / "err");
+    EXPECT_EQ(slurp(root_ / "err").find("[message box]"), std::string::npos) << slurp(root_ / "err");
+    const std::string texturedDump = slurp(root_ / "scene.json");
+    EXPECT_NE(texturedDump.find("\"name\": \"Model\""), std::string::npos) << texturedDump;
+    EXPECT_NE(texturedDump.find("images\\\\Maple.jpg\""), std::string::npos) << texturedDump;
+    EXPECT_TRUE(leftovers().empty());
 }
 
 }  // namespace
