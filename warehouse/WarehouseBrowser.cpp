@@ -523,7 +523,7 @@ HRESULT DownloadCallback::OnProgress(ULONG progress, ULONG progressMax, ULONG st
         lastData_ = now;
     } else if (stallSeconds_ && now - lastData_ >= std::chrono::seconds(stallSeconds_)) {
         stopReason = u"the server sent nothing for " + Orvane::StringUtils::ansiToWide(std::to_string(stallSeconds_)) +
-                     u" seconds (stallSeconds)";
+                     (stallSeconds_ == 1 ? u" second" : u" seconds") + u" (stallSeconds)";
         return E_ABORT;
     }
     if (frame_) {

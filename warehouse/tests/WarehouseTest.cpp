@@ -751,7 +751,7 @@ TEST_F(Warehouse, StalledDownloadsEnd)
         WinStandIn::clearMessageBoxes();
         runAction({"link:1"});
         EXPECT_EQ(messages(), std::vector<std::string>{"The model could not be downloaded to DL\\Red_Chair.zip: the "
-                                                       "server sent nothing for 1 seconds (stallSeconds)."});
+                                                       "server sent nothing for 1 second (stallSeconds)."});
         EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
         EXPECT_TRUE(leftovers().empty());
         EXPECT_TRUE(server.servedTo("/dl?").clientLeft);
