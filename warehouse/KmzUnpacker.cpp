@@ -293,6 +293,11 @@ bool KmzUnpacker::readDirectory(std::vector<Entry>& entries)
         }
         entries.push_back(std::move(x));
     }
+    // A directory that cannot be read to its end would hide entries.
+    if (entries.size() != le16(record + 10)) {
+        lastError = "its directory is damaged";
+        return false;
+    }
     return true;
 }
 

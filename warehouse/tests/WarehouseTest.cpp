@@ -1008,3 +1008,57 @@ TEST_F(Warehouse, LimitsAreSettings)
 }
 
 }  // namespace
+
+namespace {
+
+// Archives cut or altered at their structures: refused or reported, never
+// read out of bounds.
+TEST_F(Warehouse, DamagedArchivesAreRefusedOrReported)
+{
+    const std::string good = zipBytes({{"models/model.dae", "<COLLADA/>", 0, true}, {"images/a.jpg", "aaaa"}});
+    const std::size_t end = good.size() - 22;           // the end record
+    const std::size_t central = good.find("PK\1\2");   // the first directory entry
+    auto patched = [&](std::size_t at, std::uint32_t value, int bytes) {
+        std::string s = good;
+        for (int i = 0; i < bytes; ++i)
+            s[at + std::size_t(i)] = char((value >> (8 * i)) & 0xff);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool unpacked;
+        std::string error;
+    };
+    const std::string damagedDirectory = "its directory is damaged";
+    const std::string damagedDocument = "models/model.dae: its data in the archive is damaged";
+    const Case cases[] = {
+        // zziplib finds the directory where it lies.
+        {"directory beyond the end", patched(end + 16, 0x7FFFFFF0u, 4), true, ""},
+        {"directory size beyond the end", patched(end + 12, 0x7FFFFFF0u, 4), false, damagedDirectory},
+        {"name longer than the archive", patched(central + 28, 0xFFF0u, 2), false, damagedDirectory},
+        {"entry data beyond the end", patched(central + 42, 0x7FFFFFF0u, 4), true, damagedDocument},
+        {"compressed size beyond the end", patched(central + 20, 0x7FFFFFF0u, 4), true, damagedDocument},
+        {"unknown method", patched(central + 10, 99, 2), true,
+         "models/model.dae: it is compressed by method 99, which is not supported"},
+        {"cut in the middle", good.substr(0, good.size() / 2) + good.substr(end), false, damagedDirectory},
+        {"cut at the end", good.substr(0, good.size() - 10), false, "it is not a zip archive"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = temp_ / std::to_string(n++);
+        fs::create_directories(folder);
+        std::ofstream((root_ / "damaged.zip"), std::ios::binary) << c.bytes;
+        KmzUnpacker u;
+        EXPECT_EQ(u.unpackKmz((root_ / "damaged.zip").string(), folder.string() + "/"), c.unpacked);
+        EXPECT_EQ(u.getLastError(), c.error);
+        // The document is never offered damaged.
+        if (!u.getModelPath().empty()) {
+            EXPECT_EQ(slurp(folder / "models" / "model.dae"), "<COLLADA/>");
+        }
+        EXPECT_EQ(u.getModelPath().empty(), !c.error.empty());
+    }
+}
+
+}  // namespace
