@@ -5,9 +5,14 @@
 #include "plugin/Plugin.h"
 #include "warehouse/KmzUnpacker.h"
 #include "warehouse/WarehouseBrowser.h"
+#include "warehouse/WarehouseSettings.h"
 
+#include "host/win/FileSystemMap.h"
 #include "host/win/WinUser.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <random>
 #include <vector>
 
 namespace Tavrin {
@@ -18,7 +23,7 @@ constexpr int kMenuPosition = 29;
 // A Windows path and its terminating zero.
 constexpr std::size_t kPathChars = 261;
 
-// One message box for a model that cannot be imported.
+// One message box for a model that cannot be imported, or came incomplete.
 void tellUser(const std::u16string& text)
 {
     MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text.c_str(), kTitle, MB_OK);
@@ -126,6 +131,26 @@ void GoogleWarehouseActionItem::GetCategoryText(MSTR& text)
     text = kTitle;
 }
 
+// A new folder of its own below `temp` for one download: made here, so no
+// one else made it first (and no link stands in its place). Empty when none
+// can be made.
+namespace {
+std::u16string makeDownloadFolder(const std::u16string& temp)
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "vellanor-%08x", unsigned(random()));
+        const std::u16string folder = temp + Orvane::StringUtils::ansiToWide(name);
+        if (CreateDirectoryW(folder.c_str(), nullptr))
+            return folder + u"\\";
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            return {};
+    }
+    return {};
+}
+}  // namespace
+
 BOOL GoogleWarehouseActionItem::ExecuteAction()
 {
     WarehouseBrowser browser;
@@ -133,7 +158,25 @@ BOOL GoogleWarehouseActionItem::ExecuteAction()
     DWORD n = GetTempPathW(DWORD(buffer.size()), buffer.data());
     if (n == 0 || n >= buffer.size())
         return TRUE;
-    const std::u16string folder(buffer.data(), n);
+    const std::u16string temp(buffer.data(), n);
+
+    // Make sure the folder exists, leaving the current directory as it was.
+    std::vector<char16_t> here(kPathChars);
+    DWORD hereLength = GetCurrentDirectoryW(DWORD(here.size()), here.data());
+    bool entered = SetCurrentDirectoryW(temp.c_str()) ||
+                   (CreateDirectoryW(temp.c_str(), nullptr) && SetCurrentDirectoryW(temp.c_str()));
+    if (hereLength > 0 && hereLength < here.size())
+        SetCurrentDirectoryW(here.data());
+    if (!entered)
+        return TRUE;
+
+    // Each download comes into a folder of its own, which goes with all it
+    // holds (the archive too) once the model is imported or has failed.
+    const std::u16string folder = makeDownloadFolder(temp);
+    if (folder.empty()) {
+        tellUser(u"No folder for the download could be made in " + temp + u".");
+        return TRUE;
+    }
     std::string nativeFolder;
     try {
         nativeFolder = nativeFileName(folder.c_str());
@@ -141,25 +184,28 @@ BOOL GoogleWarehouseActionItem::ExecuteAction()
         tellUser(utf8ToWideString(e.getMessage()));
         return TRUE;
     }
-
-    // Make sure the folder exists, leaving the current directory as it was.
-    std::vector<char16_t> here(kPathChars);
-    DWORD hereLength = GetCurrentDirectoryW(DWORD(here.size()), here.data());
-    bool entered = SetCurrentDirectoryW(folder.c_str()) ||
-                   (CreateDirectoryW(folder.c_str(), nullptr) && SetCurrentDirectoryW(folder.c_str()));
-    if (hereLength > 0 && hereLength < here.size())
-        SetCurrentDirectoryW(here.data());
-    if (!entered)
-        return TRUE;
+    struct Cleanup {
+        std::string local;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(local, ignored);
+        }
+    } cleanup{WinStandIn::toLocalPath(nativeFolder)};
 
     const std::u16string archive = runBrowserWindow(folder, GetCOREInterface()->GetMAXHWnd());
     if (archive.empty()) {
         // A model was picked but its archive did not arrive whole.
-        if (browser.downloadPath != folder && !browser.downloaded)
-            tellUser(u"The model could not be downloaded to " + browser.downloadPath + u".");
+        if (browser.downloadPath != folder && !browser.downloaded && !browser.downloadCancelled) {
+            std::u16string text = u"The model could not be downloaded to " + browser.downloadPath;
+            if (!browser.downloadError.empty())
+                text += u": " + browser.downloadError;
+            tellUser(text + u".");
+        }
         return TRUE;
     }
-    KmzUnpacker unpacker;
+    const WarehouseLimits limits = warehouseLimits();
+    KmzUnpacker unpacker(UnpackLimits{limits.unpackBytes, limits.entryBytes, limits.entryCount});
     std::string nativeArchive;
     try {
         nativeArchive = nativeFileName(archive.c_str());
@@ -167,18 +213,25 @@ BOOL GoogleWarehouseActionItem::ExecuteAction()
         tellUser(utf8ToWideString(e.getMessage()));
         return TRUE;
     }
-    if (!unpacker.unpackKmz(nativeArchive, nativeFolder)) {
-        tellUser(u"The downloaded file " + archive + u" is not a model archive: " +
-                 utf8ToWideString(unpacker.getLastError()));
+    const bool unpacked = unpacker.unpackKmz(nativeArchive, nativeFolder);
+    const std::u16string error = utf8ToWideString(unpacker.getLastError());
+    if (!unpacked) {
+        if (!unpacker.wasOpened())
+            tellUser(u"The downloaded file " + archive + u" is not a model archive: " + error + u".");
+        else
+            tellUser(u"The model archive " + archive + u" could not be unpacked: " + error + u".");
         return TRUE;
     }
+    std::u16string skipped;
+    for (const std::string& report : unpacker.getEntryReports())
+        skipped += u"\n" + utf8ToWideString(report);
     const std::string document = unpacker.getModelPath();
     // Nothing written whole in this run: nothing to import.
     if (document.empty()) {
         std::u16string text = u"The model archive " + archive + u" holds no COLLADA document.";
-        if (!unpacker.getLastError().empty())
-            text += u" " + utf8ToWideString(unpacker.getLastError());
-        tellUser(text);
+        if (!error.empty())
+            text += u" " + error;
+        tellUser(text + skipped);
         return TRUE;
     }
     // The module's own scene importer imports the unpacked model.
@@ -191,6 +244,8 @@ BOOL GoogleWarehouseActionItem::ExecuteAction()
         return TRUE;
     }
     GetCOREInterface()->ImportFromFile(wideDocument.c_str(), TRUE, &importer);
+    if (!skipped.empty())
+        tellUser(u"Some files of the model archive " + archive + u" were not unpacked:" + skipped);
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include "warehouse/WarehouseBrowser.h"
 
+#include "base/StringUtils.h"
 #include "plugin/Plugin.h"
 #include "warehouse/WarehouseSettings.h"
 
@@ -466,16 +467,26 @@ HRESULT translateWarehouseUrl(DWORD /*flags*/, OLECHAR* url, OLECHAR** out)
         return notSupported(out);
     }
     WarehouseBrowser* b = current;
+    // One model at a time: a link clicked while an archive comes is dropped.
+    if (b && b->downloading)
+        return blankAddress(out);
     ModelLink link = rewriteModelLink(u);
     // Only the library itself may hand out models.
     if (!b || !link.ok || !sameAuthority(link.authority, b->serviceHost))
         return notSupported(out);
     const std::u16string folder = b->downloadPath;
     b->downloadPath = folder + link.fileName;
+    b->downloadError.clear();
+    b->downloadCancelled = false;
     if (SUCCEEDED(CoInitialize(nullptr))) {
-        DownloadCallback progress(b->progressBar);
+        const Tavrin::WarehouseLimits limits = Tavrin::warehouseLimits();
+        DownloadCallback progress(b->progressBar, limits.downloadBytes, limits.stallSeconds, b->frameWindow);
+        b->downloading = true;
         b->downloaded = SUCCEEDED(URLDownloadToFileW(nullptr, link.downloadUrl.c_str(), b->downloadPath.c_str(), 0,
                                                      &progress));
+        b->downloading = false;
+        b->downloadCancelled = progress.cancelled;
+        b->downloadError = progress.stopReason;
         CoUninitialize();
     }
     DestroyWindow(b->frameWindow);
@@ -489,6 +500,51 @@ HRESULT DownloadCallback::QueryInterface(REFIID, void** object)
     if (object)
         *object = nullptr;
     return E_NOTIMPL;
+}
+
+HRESULT DownloadCallback::OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText)
+{
+    showDownloadProgress(progress, progressMax, statusCode, statusText);
+    if (statusCode == BINDSTATUS_ENDDOWNLOADDATA)
+        return S_OK;
+    auto megabytes = [](std::uint64_t bytes) { return Orvane::StringUtils::ansiToWide(std::to_string(bytes >> 20)) + u" MB"; };
+    if (maxBytes_ && statusCode == BINDSTATUS_BEGINDOWNLOADDATA && progressMax > maxBytes_) {
+        stopReason = u"the server announced more than the download limit of " + megabytes(maxBytes_) +
+                     u" (downloadLimitMB)";
+        return E_ABORT;
+    }
+    if (maxBytes_ && progress > maxBytes_) {
+        stopReason = u"it passed the download limit of " + megabytes(maxBytes_) + u" (downloadLimitMB)";
+        return E_ABORT;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (progress != lastProgress_) {
+        lastProgress_ = progress;
+        lastData_ = now;
+    } else if (stallSeconds_ && now - lastData_ >= std::chrono::seconds(stallSeconds_)) {
+        stopReason = u"the server sent nothing for " + Orvane::StringUtils::ansiToWide(std::to_string(stallSeconds_)) +
+                     (stallSeconds_ == 1 ? u" second" : u" seconds") + u" (stallSeconds)";
+        return E_ABORT;
+    }
+    if (frame_) {
+        // The window stays alive while the archive comes: the user may
+        // close it, which cancels the download.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(int(message.wParam));
+                cancelled = true;
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (cancelled || !IsWindow(frame_)) {
+            cancelled = true;
+            return E_ABORT;
+        }
+    }
+    return S_OK;
 }
 
 HRESULT DownloadCallback::showDownloadProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR)

@@ -5,6 +5,8 @@
 
 #include "host/win/Ole.h"
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 class InPlaceFrame;
@@ -34,6 +36,12 @@ public:
     std::u16string serviceHost;
     // Whether this run's download wrote the archive whole.
     bool downloaded = false;
+    // A download is running (its progress lets the window's messages in).
+    bool downloading = false;
+    // The user closed the window while the archive came.
+    bool downloadCancelled = false;
+    // Why the download was stopped (a limit or a stall); empty otherwise.
+    std::u16string downloadError;
 };
 
 // Runs the window on folder `folder` (ending with a separator); the path of
@@ -56,11 +64,22 @@ struct ModelLink {
 };
 ModelLink rewriteModelLink(const std::u16string& link);
 
-// The download's progress callback: drives the progress bar from 0 to 1000.
+// The download's progress callback: drives the progress bar from 0 to 1000,
+// and stops the download (E_ABORT) when it passes `maxBytes` (0: no limit),
+// when no byte came for `stallSeconds` (0: no limit), or when the user
+// closed `frame`, whose messages it lets in while the download runs.
 class DownloadCallback final : public IBindStatusCallback {
 public:
     explicit DownloadCallback(HWND progressBar) : progressBar_(progressBar) {}
+    DownloadCallback(HWND progressBar, std::uint64_t maxBytes, std::uint32_t stallSeconds, HWND frame)
+        : progressBar_(progressBar), maxBytes_(maxBytes), stallSeconds_(stallSeconds), frame_(frame)
+    {
+    }
     HRESULT showDownloadProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText);
+    // Why the download was stopped; empty when it was not, or when the
+    // user cancelled it (`cancelled`).
+    std::u16string stopReason;
+    bool cancelled = false;
 
     HRESULT QueryInterface(REFIID, void** object) override;
     ULONG AddRef() override { return 0; }
@@ -68,10 +87,7 @@ public:
     HRESULT OnStartBinding(DWORD, IBinding*) override { return E_NOTIMPL; }
     HRESULT GetPriority(LONG_T*) override { return E_NOTIMPL; }
     HRESULT OnLowResource(DWORD) override { return E_NOTIMPL; }
-    HRESULT OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText) override
-    {
-        return showDownloadProgress(progress, progressMax, statusCode, statusText);
-    }
+    HRESULT OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText) override;
     HRESULT OnStopBinding(HRESULT, LPCWSTR) override { return E_NOTIMPL; }
     HRESULT GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
     HRESULT OnDataAvailable(DWORD, DWORD, void*, void*) override { return E_NOTIMPL; }
@@ -80,4 +96,9 @@ public:
 private:
     HWND progressBar_;
     double scale = 0;
+    std::uint64_t maxBytes_ = 0;
+    std::uint32_t stallSeconds_ = 0;
+    HWND frame_ = nullptr;
+    ULONG lastProgress_ = 0;
+    std::chrono::steady_clock::time_point lastData_ = std::chrono::steady_clock::now();
 };

@@ -9,8 +9,15 @@ struct Transfer {
     CURL* curl = nullptr;
     const std::function<void(std::size_t)>* begin = nullptr;
     const std::function<bool(const char*, std::size_t)>* sink = nullptr;
+    const std::function<bool()>* tick = nullptr;
     bool begun = false;
 };
+
+int onTick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* t = static_cast<Transfer*>(user);
+    return (*t->tick)() ? 0 : 1;
+}
 
 std::size_t onData(char* data, std::size_t size, std::size_t count, void* user)
 {
@@ -33,7 +40,7 @@ void initOnce()
 }  // namespace
 
 FetchResult fetchUrl(const std::string& url, const std::function<void(std::size_t)>& begin,
-                     const std::function<bool(const char*, std::size_t)>& sink)
+                     const std::function<bool(const char*, std::size_t)>& sink, const std::function<bool()>& tick)
 {
     initOnce();
     FetchResult r;
@@ -42,7 +49,7 @@ FetchResult fetchUrl(const std::string& url, const std::function<void(std::size_
         r.error = "cannot start a transfer";
         return r;
     }
-    Transfer t{curl, &begin, &sink};
+    Transfer t{curl, &begin, &sink, &tick};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -53,6 +60,11 @@ FetchResult fetchUrl(const std::string& url, const std::function<void(std::size_
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    if (tick) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onTick);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     if (!t.begun && code == CURLE_OK)

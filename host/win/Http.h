@@ -16,7 +16,10 @@ struct FetchResult {
 
 // Streams the body to `sink` (false stops the transfer). `announced` gets
 // the size the server announces before the body starts (0 when none).
+// `tick`, when given, is called often while the transfer waits or runs
+// (about once a second at least); false stops the transfer.
 FetchResult fetchUrl(const std::string& url, const std::function<void(std::size_t announced)>& begin,
-                     const std::function<bool(const char* data, std::size_t size)>& sink);
+                     const std::function<bool(const char* data, std::size_t size)>& sink,
+                     const std::function<bool()>& tick = {});
 
 }  // namespace WinStandIn

@@ -109,30 +109,41 @@ HRESULT URLDownloadToFileW(IUnknown* /*caller*/, LPCWSTR url, LPCWSTR file, DWOR
         return E_FAIL;
     ULONG max = 0;
     ULONG received = 0;
+    bool begun = false;
     bool writeFailed = false;
+    bool aborted = false;
+    auto report = [&](ULONG status) {
+        if (callback && !aborted && callback->OnProgress(received, max, status, url) == E_ABORT)
+            aborted = true;
+        return !aborted;
+    };
     WinStandIn::FetchResult r = WinStandIn::fetchUrl(
         WinStandIn::narrow(url),
         [&](std::size_t announced) {
+            begun = true;
             max = announced > 0xFFFFFFFFu ? 0xFFFFFFFFu : ULONG(announced);
-            if (callback)
-                callback->OnProgress(0, max, BINDSTATUS_BEGINDOWNLOADDATA, url);
+            report(BINDSTATUS_BEGINDOWNLOADDATA);
         },
         [&](const char* data, std::size_t size) {
+            if (aborted)
+                return false;
             if (std::fwrite(data, 1, size, out) != size) {
                 writeFailed = true;
                 return false;
             }
-            received += ULONG(size);
-            if (callback)
-                callback->OnProgress(received, max, BINDSTATUS_DOWNLOADINGDATA, url);
-            return true;
-        });
+            // The count saturates as the call's 32-bit progress does.
+            received = size > 0xFFFFFFFFu - received ? 0xFFFFFFFFu : ULONG(received + size);
+            return report(BINDSTATUS_DOWNLOADINGDATA);
+        },
+        [&] { return report(begun ? BINDSTATUS_DOWNLOADINGDATA : BINDSTATUS_SENDINGREQUEST); });
     if (callback)
         callback->OnProgress(received, max, BINDSTATUS_ENDDOWNLOADDATA, url);
     bool closed = std::fclose(out) == 0;
     std::error_code error;
-    if (!r.ok || writeFailed || !closed) {
+    if (aborted || !r.ok || writeFailed || !closed) {
         std::filesystem::remove(part, error);
+        if (aborted)
+            return E_ABORT;
         if (!r.ok)
             std::fprintf(stderr, "[download] %s: %s\n", WinStandIn::narrow(url).c_str(), r.error.c_str());
         return writeFailed || !closed ? E_FAIL : INET_E_DOWNLOAD_FAILURE;

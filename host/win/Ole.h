@@ -30,6 +30,7 @@ constexpr HRESULT E_POINTER = HRESULT(0x80004003u);
 constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
 constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000Eu);
 constexpr HRESULT REGDB_E_CLASSNOTREG = HRESULT(0x80040154u);
+constexpr HRESULT E_ABORT = HRESULT(0x80004004u);
 constexpr HRESULT INET_E_DOWNLOAD_FAILURE = HRESULT(0x800C0008u);
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
@@ -76,6 +77,7 @@ struct VARIANT {
 };
 
 // Status codes of a download's progress.
+constexpr ULONG BINDSTATUS_SENDINGREQUEST = 3;
 constexpr ULONG BINDSTATUS_BEGINDOWNLOADDATA = 4;
 constexpr ULONG BINDSTATUS_DOWNLOADINGDATA = 5;
 constexpr ULONG BINDSTATUS_ENDDOWNLOADDATA = 6;
@@ -263,7 +265,10 @@ HRESULT VariantClear(VARIANT* v);
 
 // Downloads `url` (http, https or file) into `file`, reporting progress
 // with the status codes 4, 5 and 6 and the size the server announces (0
-// when it announces none). The file is replaced only by a whole download.
+// when it announces none). While the transfer waits or runs, progress comes
+// again at least about once a second, data or not (status 3 before the body
+// starts, 5 after). E_ABORT from OnProgress cancels the download, which then
+// answers E_ABORT. The file is replaced only by a whole download.
 HRESULT URLDownloadToFileW(IUnknown* caller, LPCWSTR url, LPCWSTR file, DWORD reserved,
                            IBindStatusCallback* callback);
 

@@ -412,6 +412,19 @@ BOOL GetMessageW(MSG* message, HWND /*window*/, UINT /*filterMin*/, UINT /*filte
     }
 }
 
+BOOL PeekMessageW(MSG* message, HWND /*window*/, UINT /*filterMin*/, UINT /*filterMax*/, UINT remove)
+{
+    State& s = state();
+    if (s.queue.empty())
+        playNext();
+    if (s.queue.empty())
+        return FALSE;
+    *message = s.queue.front();
+    if (remove & PM_REMOVE)
+        s.queue.pop_front();
+    return TRUE;
+}
+
 BOOL TranslateMessage(const MSG* /*message*/)
 {
     return FALSE;

@@ -112,6 +112,12 @@ void PostQuitMessage(int exitCode);
 // 1 for a message, 0 for WM_QUIT. When the queue is empty the script's next
 // user action runs; when the script is done the user closes the window.
 BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax);
+constexpr UINT PM_NOREMOVE = 0;
+constexpr UINT PM_REMOVE = 1;
+// TRUE with the next queued message, FALSE at once when there is none. While
+// the program polls, the script's next user action runs (it may queue a
+// message); a finished script does not close the window here.
+BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);
 // Registers the progress bar class "msctls_progress32".

@@ -1,5 +1,7 @@
 // A small HTTP/1.0 server on 127.0.0.1 and a free port, serving fixed
-// answers by path (query included), for the browser and download tests.
+// answers by path (query included), for the browser and download tests. It
+// can play a hostile or broken server too: a false length, zeros without
+// end, silence after part of the body. Every wait is bounded in time.
 #pragma once
 
 #include <arpa/inet.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +25,18 @@ public:
         std::string type = "text/html";
         std::string body;
         bool announceLength = true;
+        // Announced instead of the body's size when not empty.
+        std::string announce = {};
+        // Zero bytes sent after the body (until the client goes away).
+        std::size_t zeros = 0;
+        // Then silence, the connection open, for at most this long.
+        int stallMs = 0;
+    };
+    // What one request got.
+    struct Served {
+        std::string path;
+        std::size_t sent = 0;
+        bool clientLeft = false;  // the client closed before the answer ended
     };
 
     TestServer()
@@ -59,6 +74,24 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
+    }
+    std::vector<Served> served()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return served_;
+    }
+    // The answer to the first request whose path starts with `prefix`, once
+    // it has ended (waiting up to 10 s); an empty path when there is none.
+    Served servedTo(const std::string& prefix)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            for (const Served& s : served())
+                if (s.path.rfind(prefix, 0) == 0)
+                    return s;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < end);
+        return {};
     }
 
 private:
@@ -103,17 +136,52 @@ private:
                 answer = it->second;
         }
         std::string head = "HTTP/1.0 " + std::to_string(answer.status) + " X\r\nContent-Type: " + answer.type + "\r\n";
-        if (answer.announceLength)
+        if (!answer.announce.empty())
+            head += "Content-Length: " + answer.announce + "\r\n";
+        else if (answer.announceLength)
             head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
-        std::string all = head + answer.body;
-        std::size_t sent = 0;
-        while (sent < all.size()) {
-            ssize_t n = ::send(c, all.data() + sent, all.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                return;
-            sent += std::size_t(n);
+        Served record;
+        record.path = path;
+        auto sendAll = [&](const char* data, std::size_t size) {
+            std::size_t done = 0;
+            while (done < size && !stop_) {
+                pollfd p{c, POLLOUT, 0};
+                if (::poll(&p, 1, 2000) <= 0)
+                    return false;
+                ssize_t n = ::send(c, data + done, size - done, MSG_NOSIGNAL);
+                if (n <= 0) {
+                    record.clientLeft = true;
+                    return false;
+                }
+                done += std::size_t(n);
+                record.sent += std::size_t(n);
+            }
+            return done == size;
+        };
+        bool going = sendAll(head.data(), head.size()) && sendAll(answer.body.data(), answer.body.size());
+        const std::string zeros(64 * 1024, '\0');
+        for (std::size_t left = answer.zeros; going && left > 0;) {
+            std::size_t n = left < zeros.size() ? left : zeros.size();
+            going = sendAll(zeros.data(), n);
+            left -= n;
         }
+        if (going && answer.stallMs > 0) {
+            // Silent, until the client gives up or the time is over.
+            auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.stallMs);
+            while (!stop_ && std::chrono::steady_clock::now() < end) {
+                pollfd p{c, POLLIN, 0};
+                if (::poll(&p, 1, 50) > 0) {
+                    ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+                    if (n <= 0) {
+                        record.clientLeft = true;
+                        break;
+                    }
+                }
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        served_.push_back(record);
     }
 
     int fd_ = -1;
@@ -123,4 +191,5 @@ private:
     std::mutex mutex_;
     std::map<std::string, Answer> answers_;
     std::vector<std::string> requests_;
+    std::vector<Served> served_;
 };

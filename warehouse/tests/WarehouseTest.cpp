@@ -8,6 +8,7 @@
 #include "base/StringUtils.h"
 #include "host/sdk/Scene.h"
 #include "host/win/DialogScript.h"
+#include "host/win/FileSystemMap.h"
 #include "host/win/Ole.h"
 #include "host/win/Windows.h"
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -52,7 +54,22 @@ protected:
         WinStandIn::clearMessageBoxes();
         WinStandIn::setPrintMessageBoxes(false);
         GetCOREInterface()->ClearImportRequests();
-        GetCOREInterface()->importService = nullptr;
+        seen_.clear();
+        // What the download folder holds when the import starts (it is gone
+        // once the action ends).
+        GetCOREInterface()->importService = [this](const Interface::ImportRequest& r) {
+            ImportSeen s;
+            s.document = WinStandIn::toLocalPath(WinStandIn::narrow(r.name));
+            const fs::path folder = fs::path(s.document).parent_path().parent_path();
+            s.folder = folder.string();
+            std::error_code e;
+            for (auto it = fs::recursive_directory_iterator(folder, e); !e && it != fs::recursive_directory_iterator();
+                 it.increment(e))
+                if (it->is_regular_file())
+                    s.files[fs::relative(it->path(), folder).generic_string()] = slurp(it->path());
+            seen_.push_back(std::move(s));
+            return TRUE;
+        };
     }
     void TearDown() override
     {
@@ -62,11 +79,56 @@ protected:
         fs::remove_all(root_, e);
     }
 
-    void useService(const std::string& authority)
+    // The settings file: the service's host and further "key=value" lines.
+    void useService(const std::string& authority, const std::vector<std::string>& settings = {})
     {
-        std::ofstream(root_ / "plugcfg" / "VellanorWarehouse.ini") << "[VellanorWarehouse]\r\nhost=" << authority
-                                                                    << "\r\n";
+        std::ofstream out(root_ / "plugcfg" / "VellanorWarehouse.ini");
+        out << "[VellanorWarehouse]\r\nhost=" << authority << "\r\n";
+        for (const std::string& line : settings)
+            out << line << "\r\n";
     }
+
+    // A start page whose first link is the model link for `fn`, and the
+    // archive's answer at the address the link is rewritten to.
+    static void serveModel(TestServer& server, TestServer::Answer archive, const std::string& fn = "Red+Chair")
+    {
+        const std::string link = "skp:getKmz@" + server.url("/dl?mid=1&rtyp=k2&fn=" + fn + "&ctyp=k2");
+        server.serve(startPath(), {200, "text/html", "<a href='" + link + "'>Download</a>"});
+        server.serve("/dl?mid=1&rtyp=zs&fn=" + fn + "&ctyp=k2", std::move(archive));
+    }
+    static TestServer::Answer zipAnswer(const std::string& bytes) { return {200, "application/zip", bytes}; }
+
+    // What is left in the temporary folder.
+    std::vector<std::string> leftovers() const
+    {
+        std::vector<std::string> names;
+        std::error_code e;
+        for (auto it = fs::directory_iterator(temp_, e); !e && it != fs::directory_iterator(); it.increment(e))
+            names.push_back(it->path().filename().string());
+        return names;
+    }
+
+    // The messages shown so far, as UTF-8, with the download folder's
+    // random name as "DL".
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> texts;
+        const std::string prefix = temp_.string() + "/vellanor-";
+        for (const auto& m : WinStandIn::messageBoxes()) {
+            std::string t = WinStandIn::narrow(m.text);
+            for (std::size_t at = t.find(prefix); at != std::string::npos; at = t.find(prefix, at))
+                t.replace(at, prefix.size() + 8, "DL");
+            texts.push_back(t);
+        }
+        return texts;
+    }
+
+    struct ImportSeen {
+        std::string document;                      // as this machine names it
+        std::string folder;                        // the download's folder
+        std::map<std::string, std::string> files;  // below it, by relative path
+    };
+    std::vector<ImportSeen> seen_;
 
     // Runs the menu action as the user would, with these actions in the
     // browser window.
@@ -224,7 +286,9 @@ TEST_F(Warehouse, UnpacksTheDocumentAndImagesOnly)
     EXPECT_FALSE(fs::exists(temp_ / "imagesX"));
     EXPECT_FALSE(fs::exists(temp_ / "Images"));
     EXPECT_FALSE(fs::exists(root_ / "escaped.jpg"));
-    EXPECT_FALSE(fs::exists(temp_ / "images" / "sub"));
+    // Texture subfolders are made, so the document's references resolve.
+    EXPECT_EQ(slurp(temp_ / "images" / "sub" / "deep.jpg"), "x");
+    EXPECT_EQ(u.getEntryReports(), std::vector<std::string>{"images/../../escaped.jpg: refused, it is no safe file name"});
     // Nothing above the folder.
     for (const auto& e : fs::directory_iterator(root_))
         EXPECT_TRUE(e.path() == temp_ || e.path().filename() == "plugcfg") << e.path();
@@ -232,30 +296,36 @@ TEST_F(Warehouse, UnpacksTheDocumentAndImagesOnly)
 
 TEST_F(Warehouse, ArchivesWithoutAWholeDocumentGiveNone)
 {
-    fs::create_directories(temp_);
-    const std::string folder = temp_.string() + "/";
+    // Each unpacking writes into a new folder of its own.
+    auto folderFor = [&](const char* name) {
+        fs::create_directories(temp_ / name);
+        return (temp_ / name).string() + "/";
+    };
     KmzUnpacker none;
-    writeZip((temp_ / "a.zip").string(), {{"images/a.jpg", "x"}});
-    EXPECT_TRUE(none.unpackKmz((temp_ / "a.zip").string(), folder));
+    writeZip((root_ / "a.zip").string(), {{"images/a.jpg", "x"}});
+    EXPECT_TRUE(none.unpackKmz((root_ / "a.zip").string(), folderFor("a")));
     EXPECT_EQ(none.getModelPath(), "");
 
-    // A declared size far beyond the stored data: the entry cannot be read
+    // A declared size beyond the stored data: the entry cannot be read
     // whole, and no cut-short document is offered.
     KmzUnpacker cut;
-    writeZip((temp_ / "b.zip").string(), {{"models/model.dae", "<COLLADA/>", 1u << 30}});
-    EXPECT_TRUE(cut.unpackKmz((temp_ / "b.zip").string(), folder));
+    writeZip((root_ / "b.zip").string(), {{"models/model.dae", "<COLLADA/>", 1u << 20}});
+    EXPECT_TRUE(cut.unpackKmz((root_ / "b.zip").string(), folderFor("b")));
     EXPECT_EQ(cut.getModelPath(), "");
-    EXPECT_FALSE(fs::exists(temp_ / "models" / "model.dae"));
+    EXPECT_EQ(cut.getLastError(), "models/model.dae: its data in the archive is damaged");
+    EXPECT_FALSE(fs::exists(temp_ / "b" / "models" / "model.dae"));
 
     KmzUnpacker missing;
-    EXPECT_FALSE(missing.unpackKmz((temp_ / "nothing.zip").string(), folder));
+    EXPECT_FALSE(missing.unpackKmz((root_ / "nothing.zip").string(), folderFor("n")));
     EXPECT_FALSE(missing.getLastError().empty());
+    EXPECT_FALSE(missing.wasOpened());
 
     // The later of two documents wins.
     KmzUnpacker both;
-    writeZip((temp_ / "c.zip").string(), {{"models/model.dae", "1"}, {"models/warehouse_model.dae", "2"}});
-    EXPECT_TRUE(both.unpackKmz((temp_ / "c.zip").string(), folder));
-    EXPECT_EQ(both.getModelPath(), folder + "models\\warehouse_model.dae");
+    writeZip((root_ / "c.zip").string(), {{"models/model.dae", "1"}, {"models/warehouse_model.dae", "2"}});
+    const std::string c = folderFor("c");
+    EXPECT_TRUE(both.unpackKmz((root_ / "c.zip").string(), c));
+    EXPECT_EQ(both.getModelPath(), c + "models\\warehouse_model.dae");
 }
 
 TEST_F(Warehouse, StartPutsOneMenuItem)
@@ -350,13 +420,18 @@ TEST_F(Warehouse, PickedModelIsDownloadedUnpackedAndImported)
 
     runAction({"link:Download"});
 
-    EXPECT_EQ(slurp(temp_ / "Red_Chair.zip"), slurp(archive));
-    EXPECT_EQ(slurp(temp_ / "models" / "model.dae"), "<COLLADA/>");
-    EXPECT_EQ(slurp(temp_ / "images" / "tex0.jpg"), "jpeg");
-    EXPECT_FALSE(fs::exists(temp_ / "doc.kml"));
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].files, (std::map<std::string, std::string>{{"Red_Chair.zip", slurp(archive)},
+                                                                  {"models/model.dae", "<COLLADA/>"},
+                                                                  {"images/tex0.jpg", "jpeg"}}));
+    // Its own folder in the temporary folder, gone with the archive after
+    // the import.
+    EXPECT_EQ(fs::path(seen_[0].folder).parent_path(), temp_);
+    EXPECT_TRUE(leftovers().empty());
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
     const auto& imports = GetCOREInterface()->ImportRequests();
     ASSERT_EQ(imports.size(), 1u);
-    EXPECT_EQ(imports[0].name, w(temp_.string() + "/models\\model.dae"));
+    EXPECT_EQ(imports[0].name, w(seen_[0].folder + "\\models\\model.dae"));
     EXPECT_TRUE(imports[0].suppressPrompts);
     ASSERT_TRUE(imports[0].hasClassId);
     EXPECT_TRUE(imports[0].classId == Class_ID(0x06CC0E3B, 0x28C77F86));
@@ -420,8 +495,7 @@ TEST_F(Warehouse, HostilePagesAndFailedDownloadsImportNothing)
     ASSERT_EQ(WinStandIn::messageBoxes().size(), 2u);
     EXPECT_EQ(WinStandIn::messageBoxes()[0].text, u"This operation is not supported!");
     // The failed download is the user's to know.
-    EXPECT_EQ(WinStandIn::messageBoxes()[1].text,
-              u"The model could not be downloaded to " + w(temp_.string() + "/Red_Chair.zip") + u".");
+    EXPECT_EQ(messages()[1], "The model could not be downloaded to DL\\Red_Chair.zip.");
     // The stale archive is neither replaced by a failed download nor unpacked.
     EXPECT_FALSE(fs::exists(temp_ / "models"));
 
@@ -429,8 +503,9 @@ TEST_F(Warehouse, HostilePagesAndFailedDownloadsImportNothing)
     writeZip((root_ / "evil.zip").string(), {{"models/model.dae", "<evil/>"}});
     server.serve("/dl?rtyp=zs&fn=..%2F..%2Fx/../../../evil&ctyp=k", {200, "application/zip", slurp(root_ / "evil.zip")});
     runAction({"link:Evil"});
-    // The archive lands in the temporary folder under a plain name.
-    EXPECT_TRUE(fs::exists(temp_ / "evil.zip"));
+    // The archive lands in the download's folder under a plain name.
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].files.count("evil.zip"), 1u);
     for (const auto& e : fs::directory_iterator(root_))
         EXPECT_TRUE(e.path() == temp_ || e.path().filename() == "plugcfg" || e.path().filename() == "evil.zip")
             << e.path();
@@ -444,13 +519,13 @@ TEST_F(Warehouse, ArchivesThatHoldNoModelAreReported)
     struct Case {
         const char* what;
         std::string archive;
-        std::u16string message;
+        std::string message;
     };
     writeZip((root_ / "images.zip").string(), {{"images/a.jpg", "x"}, {"doc.kml", "<kml/>"}});
-    const std::u16string archive = w(temp_.string() + "/Red_Chair.zip");
     const Case cases[] = {
-        {"not a zip", "<html><body>Sorry</body></html>", u"The downloaded file " + archive + u" is not a model archive: "},
-        {"no document", slurp(root_ / "images.zip"), u"The model archive " + archive + u" holds no COLLADA document."},
+        {"not a zip", "<html><body>Sorry</body></html>",
+         "The downloaded file DL\\Red_Chair.zip is not a model archive: it is not a zip archive."},
+        {"no document", slurp(root_ / "images.zip"), "The model archive DL\\Red_Chair.zip holds no COLLADA document."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -463,9 +538,8 @@ TEST_F(Warehouse, ArchivesThatHoldNoModelAreReported)
         GetCOREInterface()->ClearImportRequests();
         runAction({"link:Download"});
         EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
-        ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
-        EXPECT_TRUE(WinStandIn::messageBoxes()[0].text.starts_with(c.message))
-            << WinStandIn::narrow(WinStandIn::messageBoxes()[0].text);
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(leftovers().empty());
     }
 }
 
@@ -512,16 +586,479 @@ TEST_F(Warehouse, HostProgramRunsTheMenuAction)
         << slurp(root_ / "out");
     EXPECT_EQ(run("pick 'File/Vedizo Vuzodeduz' --browse link:1 --dump '" + (root_ / "scene.json").string() + "'"), 0)
         << slurp(root_ / "err");
-    EXPECT_TRUE(fs::exists(temp_ / "Red_Chair.zip"));
-    EXPECT_EQ(slurp(temp_ / "models" / "model.dae"), slurp(root_ / "model.dae"));
-    EXPECT_EQ(slurp(temp_ / "images" / "tex0.jpg"), "jpeg");
-    EXPECT_FALSE(fs::exists(temp_ / "doc.kml"));
-    EXPECT_NE(slurp(root_ / "err").find("[host] importing " + temp_.string() + "/models\\model.dae"),
-              std::string::npos)
+    EXPECT_NE(slurp(root_ / "err").find("[host] importing " + temp_.string() + "/vellanor-"), std::string::npos)
         << slurp(root_ / "err");
+    EXPECT_NE(slurp(root_ / "err").find("\\models\\model.dae"), std::string::npos) << slurp(root_ / "err");
+    // Nothing of the download is left behind.
+    EXPECT_TRUE(leftovers().empty());
     // The model is in the scene.
     const std::string dump = slurp(root_ / "scene.json");
     EXPECT_NE(dump.find("\"name\": \"Box001\""), std::string::npos) << dump;
+
+    // A textured model as a common modelling tool writes it, its texture
+    // under images/: imported with its texture, and nothing left behind.
+    const std::string textured = slurp(std::string(VELLANOR_SOURCE_DIR) + "/warehouse/tests/data/textured-model.dae");
+    server.serve("/dl?rtyp=zs&fn=Red+Chair&ctyp=k2",
+                 zipAnswer(zipBytes({{"models/", ""},
+                                     {"models/model.dae", textured, 0, true},
+                                     {"images/", ""},
+                                     {"images/Maple.jpg", "JFIF maple", 0, true},
+                                     {"doc.kml", "<kml/>"}})));
+    EXPECT_EQ(run("pick 'File/Vedizo Vuzodeduz' --browse link:1 --dump '" + (root_ / "scene.json").string() + "'"), 0)
+        << slurp(root_ / "err");
+    EXPECT_EQ(slurp(root_ / "err").find("[message box]"), std::string::npos) << slurp(root_ / "err");
+    const std::string texturedDump = slurp(root_ / "scene.json");
+    EXPECT_NE(texturedDump.find("\"name\": \"Model\""), std::string::npos) << texturedDump;
+    EXPECT_NE(texturedDump.find("images\\\\Maple.jpg\""), std::string::npos) << texturedDump;
+    EXPECT_TRUE(leftovers().empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string zeros(std::size_t megabytes)
+{
+    return std::string(megabytes << 20, '\0');
+}
+
+// A model archive holding a document and one texture.
+std::string goodArchive(const std::string& document = "<COLLADA/>")
+{
+    return zipBytes({{"models/model.dae", document, 0, true}, {"images/Maple.jpg", "maple", 0, true}});
+}
+
+// Bombs: archives a few KB long whose files would fill the disk. Their
+// declared sizes are refused before anything is written; a file that holds
+// more than its declared size is stopped while it is written.
+TEST_F(Warehouse, UnpackingIsBounded)
+{
+    const UnpackLimits limits{6u << 20, 5u << 20, 100};
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> entries;
+        bool unpacked;
+        std::string error;
+        std::vector<std::string> reports;
+    };
+    std::vector<ZipEntry> bomb{{"models/model.dae", "<COLLADA/>"}};
+    for (const char* name : {"images/a.jpg", "images/b.jpg", "images/c.jpg", "images/d.jpg"})
+        bomb.push_back({name, zeros(4), 0, true});
+    const Case cases[] = {
+        {"four files of 4 MB", bomb, false,
+         "its files would take more than the limit of 6 MB for one archive (unpackLimitMB)", {}},
+        {"one file of 8 MB", {{"models/model.dae", "<COLLADA/>"}, {"images/big.jpg", zeros(8), 0, true}}, false,
+         "its file images/big.jpg would take 8388608 bytes, more than the limit of 5 MB for one file (entryLimitMB)",
+         {}},
+        {"a texture larger than it says",
+         {{"images/liar.jpg", zeros(4), 1024, true}, {"models/model.dae", "<COLLADA/>"}},
+         true,
+         "",
+         {"images/liar.jpg: it holds more than the 1024 bytes the archive says"}},
+        {"a document larger than it says", {{"models/model.dae", zeros(4), 1024, true}}, true,
+         "models/model.dae: it holds more than the 1024 bytes the archive says",
+         {"models/model.dae: it holds more than the 1024 bytes the archive says"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = temp_ / std::to_string(n++);
+        fs::create_directories(folder);
+        writeZip((root_ / "bomb.zip").string(), c.entries);
+        EXPECT_LT(fs::file_size(root_ / "bomb.zip"), 100000u);
+        KmzUnpacker u(limits);
+        EXPECT_EQ(u.unpackKmz((root_ / "bomb.zip").string(), folder.string() + "/"), c.unpacked);
+        EXPECT_EQ(u.getLastError(), c.error);
+        EXPECT_EQ(u.getEntryReports(), c.reports);
+        // Nothing of a refused or cut file stays.
+        std::uintmax_t written = 0;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            if (e.is_regular_file())
+                written += e.file_size();
+        EXPECT_LE(written, 100u);
+    }
+}
+
+// The same bomb from the library: refused with a message, nothing imported,
+// nothing left.
+TEST_F(Warehouse, ArchiveBombsFromTheLibraryAreRefused)
+{
+    TestServer server;
+    useService(server.authority(), {"unpackLimitMB=6", "entryLimitMB=5"});
+    std::vector<ZipEntry> bomb{{"models/model.dae", "<COLLADA/>"}};
+    for (const char* name : {"images/a.jpg", "images/b.jpg", "images/c.jpg", "images/d.jpg"})
+        bomb.push_back({name, zeros(4), 0, true});
+    serveModel(server, zipAnswer(zipBytes(bomb)));
+    runAction({"link:1"});
+    EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+    EXPECT_EQ(messages(), std::vector<std::string>{"The model archive DL\\Red_Chair.zip could not be unpacked: its "
+                                                   "files would take more than the limit of 6 MB for one archive "
+                                                   "(unpackLimitMB)."});
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// A server that announces a huge size, or sends zeros without end: the
+// download stops at the limit, its part file goes, the user is told.
+TEST_F(Warehouse, DownloadsAreBounded)
+{
+    struct Case {
+        const char* what;
+        TestServer::Answer answer;
+        std::string message;
+    };
+    TestServer::Answer announced{200, "application/zip", "PK"};
+    announced.announce = "1000000000000";
+    announced.zeros = std::size_t(64) << 20;
+    TestServer::Answer endless{200, "application/zip", "PK"};
+    endless.announceLength = false;
+    endless.zeros = std::size_t(64) << 20;
+    const Case cases[] = {
+        {"announced", announced,
+         "The model could not be downloaded to DL\\Red_Chair.zip: the server announced more than the download limit "
+         "of 1 MB (downloadLimitMB)."},
+        {"endless", endless,
+         "The model could not be downloaded to DL\\Red_Chair.zip: it passed the download limit of 1 MB "
+         "(downloadLimitMB)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestServer server;
+        useService(server.authority(), {"downloadLimitMB=1"});
+        serveModel(server, c.answer);
+        WinStandIn::clearMessageBoxes();
+        runAction({"link:1"});
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+        EXPECT_TRUE(leftovers().empty());
+        // The client went away long before the server was done.
+        const TestServer::Served served = server.servedTo("/dl?");
+        EXPECT_TRUE(served.clientLeft);
+        EXPECT_LT(served.sent, std::size_t(32) << 20);
+    }
+}
+
+// A server that goes silent after its headers, or after half the body.
+TEST_F(Warehouse, StalledDownloadsEnd)
+{
+    for (const char* body : {"", "PK\3\4 half of an archive"}) {
+        SCOPED_TRACE(*body ? "half a body" : "headers only");
+        TestServer server;
+        useService(server.authority(), {"stallSeconds=1"});
+        TestServer::Answer stalled{200, "application/zip", body};
+        stalled.announce = "100000";
+        stalled.stallMs = 8000;
+        serveModel(server, stalled);
+        WinStandIn::clearMessageBoxes();
+        runAction({"link:1"});
+        EXPECT_EQ(messages(), std::vector<std::string>{"The model could not be downloaded to DL\\Red_Chair.zip: the "
+                                                       "server sent nothing for 1 second (stallSeconds)."});
+        EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+        EXPECT_TRUE(leftovers().empty());
+        EXPECT_TRUE(server.servedTo("/dl?").clientLeft);
+    }
+}
+
+// The user closes the window while the archive comes: the download stops,
+// quietly.
+TEST_F(Warehouse, ClosingTheWindowCancelsTheDownload)
+{
+    TestServer server;
+    useService(server.authority());
+    TestServer::Answer stalled{200, "application/zip", "PK\3\4 half"};
+    stalled.announce = "100000";
+    stalled.stallMs = 8000;
+    serveModel(server, stalled);
+    runAction({"link:1", "close"});
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+    EXPECT_TRUE(leftovers().empty());
+    // The archive's answer, had it begun, was left unfinished.
+    for (const TestServer::Served& served : server.served()) {
+        if (served.path.rfind("/dl?", 0) == 0) {
+            EXPECT_TRUE(served.clientLeft);
+        }
+    }
+    EXPECT_TRUE(WinStandIn::windowProblems().empty());
+    EXPECT_EQ(WinStandIn::liveBrowserControls(), 0);
+}
+
+// Two models in a row: the second lacks the first one's texture, and must
+// not find it.
+TEST_F(Warehouse, EachDownloadHasItsOwnFolder)
+{
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(goodArchive("<first/>")), "First");
+    runAction({"link:1"});
+    serveModel(server, zipAnswer(zipBytes({{"models/model.dae", "<second/>"}})), "Second");
+    runAction({"link:1"});
+    ASSERT_EQ(seen_.size(), 2u);
+    EXPECT_EQ(seen_[0].files.at("images/Maple.jpg"), "maple");
+    EXPECT_EQ(seen_[1].files, (std::map<std::string, std::string>{
+                                  {"Second.zip", zipBytes({{"models/model.dae", "<second/>"}})},
+                                  {"models/model.dae", "<second/>"}}));
+    EXPECT_NE(seen_[0].folder, seen_[1].folder);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// Links planted where earlier versions unpacked: none is followed.
+TEST_F(Warehouse, PlantedLinksAreNotFollowed)
+{
+    fs::create_directories(temp_ / "models");
+    fs::create_directories(root_ / "elsewhere");
+    std::ofstream(root_ / "victim.txt") << "precious";
+    fs::create_directory_symlink(root_ / "elsewhere", temp_ / "images");
+    fs::create_symlink(root_ / "victim.txt", temp_ / "models" / "model.dae");
+
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(goodArchive()));
+    runAction({"link:1"});
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].files.at("models/model.dae"), "<COLLADA/>");
+    EXPECT_EQ(seen_[0].files.at("images/Maple.jpg"), "maple");
+    EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+    EXPECT_EQ(slurp(root_ / "victim.txt"), "precious");
+    EXPECT_EQ(leftovers().size(), 2u);  // the planted ones, not ours to remove
+
+    // The unpacker itself writes no file that is there, and into no folder
+    // it did not make.
+    fs::create_directories(temp_ / "out");
+    fs::create_directory_symlink(root_ / "elsewhere", temp_ / "out" / "images");
+    fs::create_directories(temp_ / "out" / "models");
+    fs::create_symlink(root_ / "victim.txt", temp_ / "out" / "models" / "model.dae");
+    writeZip((root_ / "m.zip").string(), {{"models/model.dae", "<evil/>"}, {"images/a.jpg", "x"}});
+    KmzUnpacker u;
+    EXPECT_TRUE(u.unpackKmz((root_ / "m.zip").string(), (temp_ / "out").string() + "/"));
+    EXPECT_EQ(u.getModelPath(), "");
+    ASSERT_EQ(u.getEntryReports().size(), 2u);
+    EXPECT_EQ(u.getEntryReports()[0], "models/model.dae: its folder models could not be made");
+    EXPECT_EQ(u.getEntryReports()[1], "images/a.jpg: its folder images could not be made");
+    EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
+    EXPECT_EQ(slurp(root_ / "victim.txt"), "precious");
+}
+
+// Entries are read by their place in the directory: an archive whose names
+// repeat is refused, as its entries would be mistaken for one another.
+TEST_F(Warehouse, ArchivesWithRepeatedNamesAreRefused)
+{
+    struct Case {
+        std::vector<ZipEntry> entries;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{{"models/model.dae", "<first/>"}, {"models/model.dae", "<second and longer/>"}},
+         "it holds the entry models/model.dae more than once"},
+        {{{"models/model.dae", "<COLLADA/>"}, {"images/a.jpg", "one"}, {"images/a.jpg", "two", 0, true}},
+         "it holds the entry images/a.jpg more than once"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = temp_ / std::to_string(n++);
+        fs::create_directories(folder);
+        writeZip((root_ / "twice.zip").string(), c.entries);
+        KmzUnpacker u;
+        EXPECT_FALSE(u.unpackKmz((root_ / "twice.zip").string(), folder.string() + "/"));
+        EXPECT_TRUE(u.wasOpened());
+        EXPECT_EQ(u.getLastError(), c.error);
+        EXPECT_EQ(u.getModelPath(), "");
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+    // Entries of different names are each read as listed, stored or
+    // deflated alike.
+    writeZip((root_ / "mixed.zip").string(), {{"images/b.jpg", "bbbb", 0, true},
+                                              {"images/a.jpg", "a"},
+                                              {"models/model.dae", "<COLLADA version='1.4.1'/>", 0, true}});
+    fs::create_directories(temp_ / "mixed");
+    KmzUnpacker u;
+    EXPECT_TRUE(u.unpackKmz((root_ / "mixed.zip").string(), (temp_ / "mixed").string() + "/"));
+    EXPECT_EQ(slurp(temp_ / "mixed" / "images" / "b.jpg"), "bbbb");
+    EXPECT_EQ(slurp(temp_ / "mixed" / "images" / "a.jpg"), "a");
+    EXPECT_EQ(slurp(temp_ / "mixed" / "models" / "model.dae"), "<COLLADA version='1.4.1'/>");
+    EXPECT_TRUE(u.getEntryReports().empty());
+}
+
+// Bytes altered with the CRC-32 left as it was.
+TEST_F(Warehouse, ChecksumsAreVerified)
+{
+    const auto crcOf = [](const std::string& s) {
+        return std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(s.data()), uInt(s.size())));
+    };
+    TestServer server;
+    useService(server.authority());
+    // A damaged texture: the model imports, the user hears of the texture.
+    serveModel(server, zipAnswer(zipBytes({{"models/model.dae", "<COLLADA/>", 0, true},
+                                           {"images/Maple.jpg", "mapXe", 0, true, crcOf("maple")}})));
+    runAction({"link:1"});
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].files.count("images/Maple.jpg"), 0u);
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "Some files of the model archive DL\\Red_Chair.zip were not unpacked:\n"
+                              "images/Maple.jpg: its checksum does not match the archive's (the data is damaged)"});
+    // A damaged document is not imported.
+    WinStandIn::clearMessageBoxes();
+    serveModel(server, zipAnswer(zipBytes({{"models/model.dae", "<COLLADX/>", 0, false, crcOf("<COLLADA/>")}})));
+    runAction({"link:1"});
+    EXPECT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{
+                  "The model archive DL\\Red_Chair.zip holds no COLLADA document. models/model.dae: its checksum "
+                  "does not match the archive's (the data is damaged)\n"
+                  "models/model.dae: its checksum does not match the archive's (the data is damaged)"});
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// Archives in the zip64 format (as written for more than 65,535 entries)
+// are refused, and so is one of more entries than the limit.
+TEST_F(Warehouse, LargeArchivesAreRefused)
+{
+    const std::vector<ZipEntry> five{{"models/model.dae", "<COLLADA/>"},
+                                     {"images/1.jpg", "1"},
+                                     {"images/2.jpg", "2"},
+                                     {"images/3.jpg", "3"},
+                                     {"images/4.jpg", "4"}};
+    struct Case {
+        const char* what;
+        bool zip64;
+        std::uint32_t count;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"zip64", true, 100, "it is in the zip64 format (for very large archives), which is not supported"},
+        {"too many entries", false, 4, "it holds more than 4 entries (entryCountLimit)"},
+        {"as many as allowed", false, 5, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = temp_ / std::to_string(n++);
+        fs::create_directories(folder);
+        writeZip((root_ / "big.zip").string(), five, c.zip64);
+        KmzUnpacker u(UnpackLimits{1u << 20, 1u << 20, c.count});
+        EXPECT_EQ(u.unpackKmz((root_ / "big.zip").string(), folder.string() + "/"), c.error.empty());
+        EXPECT_EQ(u.getLastError(), c.error);
+        EXPECT_EQ(fs::is_empty(folder), !c.error.empty());
+    }
+    // From the library, with the limit from the settings file.
+    TestServer server;
+    useService(server.authority(), {"entryCountLimit=4"});
+    serveModel(server, zipAnswer(zipBytes(five)));
+    runAction({"link:1"});
+    EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+    EXPECT_EQ(messages(), std::vector<std::string>{"The model archive DL\\Red_Chair.zip could not be unpacked: it "
+                                                   "holds more than 4 entries (entryCountLimit)."});
+}
+
+// Names Windows would not take or a terminal would obey are refused and
+// reported readably; folder entries are no failure; the report names each
+// real cause, and comes even when the model imports.
+TEST_F(Warehouse, EntryNamesAreCheckedAndReported)
+{
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(zipBytes({{"images/", ""},
+                                           {"images/sub/", ""},
+                                           {"images/a\x1b[31m.jpg", "x"},
+                                           {"images/b?.jpg", "x"},
+                                           {"images/c<d>|\".jpg", "x"},
+                                           {"images/sub/Maple.jpg", "maple"},
+                                           {"images/file", "x"},
+                                           {"images/file/inside.jpg", "x"},
+                                           {"models/model.dae", "<COLLADA/>"}})));
+    runAction({"link:1"});
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].files.at("images/sub/Maple.jpg"), "maple");
+    EXPECT_EQ(seen_[0].files.size(), 4u);  // the archive, the document, Maple.jpg and file
+    EXPECT_EQ(messages(), std::vector<std::string>{"Some files of the model archive DL\\Red_Chair.zip were not "
+                                                   "unpacked:\n"
+                                                   "images/a\\x1B[31m.jpg: refused, it is no safe file name\n"
+                                                   "images/b?.jpg: refused, it is no safe file name\n"
+                                                   "images/c<d>|\".jpg: refused, it is no safe file name\n"
+                                                   "images/file/inside.jpg: its folder images\\file could not be "
+                                                   "made"});
+    for (const char* bad : {"images/a\x1b.jpg", "images/\x7f", "images/a\tb", "images/a<b", "images/a>b",
+                            "images/a\"b", "images/a|b", "images/a?b", "images/a*b"})
+        EXPECT_FALSE(isSafeEntryName(bad)) << printableEntryName(bad);
+    EXPECT_EQ(printableEntryName("a\x1b[2J\nb"), "a\\x1B[2J\\x0Ab");
+}
+
+TEST_F(Warehouse, LimitsAreSettings)
+{
+    const Tavrin::WarehouseLimits defaults;
+    Tavrin::WarehouseLimits l = Tavrin::warehouseLimits();
+    EXPECT_EQ(l.downloadBytes, defaults.downloadBytes);
+    EXPECT_EQ(l.stallSeconds, 60u);
+    useService("h", {"downloadLimitMB=2000", "unpackLimitMB=3000", "entryLimitMB=700", "entryCountLimit=20000",
+                     "stallSeconds=5"});
+    l = Tavrin::warehouseLimits();
+    EXPECT_EQ(l.downloadBytes, std::uint64_t(2000) << 20);
+    EXPECT_EQ(l.unpackBytes, std::uint64_t(3000) << 20);
+    EXPECT_EQ(l.entryBytes, std::uint64_t(700) << 20);
+    EXPECT_EQ(l.entryCount, 20000u);
+    EXPECT_EQ(l.stallSeconds, 5u);
+    // Bad values keep the defaults; the download's progress counts in 32 bits.
+    useService("h", {"downloadLimitMB=5000", "unpackLimitMB=0", "entryLimitMB=-1", "entryCountLimit=lots",
+                     "stallSeconds="});
+    l = Tavrin::warehouseLimits();
+    EXPECT_EQ(l.downloadBytes, defaults.downloadBytes);
+    EXPECT_EQ(l.unpackBytes, defaults.unpackBytes);
+    EXPECT_EQ(l.entryBytes, defaults.entryBytes);
+    EXPECT_EQ(l.entryCount, defaults.entryCount);
+    EXPECT_EQ(l.stallSeconds, defaults.stallSeconds);
+}
+
+}  // namespace
+
+namespace {
+
+// Archives cut or altered at their structures: refused or reported, never
+// read out of bounds.
+TEST_F(Warehouse, DamagedArchivesAreRefusedOrReported)
+{
+    const std::string good = zipBytes({{"models/model.dae", "<COLLADA/>", 0, true}, {"images/a.jpg", "aaaa"}});
+    const std::size_t end = good.size() - 22;           // the end record
+    const std::size_t central = good.find("PK\1\2");   // the first directory entry
+    auto patched = [&](std::size_t at, std::uint32_t value, int bytes) {
+        std::string s = good;
+        for (int i = 0; i < bytes; ++i)
+            s[at + std::size_t(i)] = char((value >> (8 * i)) & 0xff);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool unpacked;
+        std::string error;
+    };
+    const std::string damagedDirectory = "its directory is damaged";
+    const std::string damagedDocument = "models/model.dae: its data in the archive is damaged";
+    const Case cases[] = {
+        // zziplib finds the directory where it lies.
+        {"directory beyond the end", patched(end + 16, 0x7FFFFFF0u, 4), true, ""},
+        {"directory size beyond the end", patched(end + 12, 0x7FFFFFF0u, 4), false, damagedDirectory},
+        {"name longer than the archive", patched(central + 28, 0xFFF0u, 2), false, damagedDirectory},
+        {"entry data beyond the end", patched(central + 42, 0x7FFFFFF0u, 4), true, damagedDocument},
+        {"compressed size beyond the end", patched(central + 20, 0x7FFFFFF0u, 4), true, damagedDocument},
+        {"unknown method", patched(central + 10, 99, 2), true,
+         "models/model.dae: it is compressed by method 99, which is not supported"},
+        {"cut in the middle", good.substr(0, good.size() / 2) + good.substr(end), false, damagedDirectory},
+        {"cut at the end", good.substr(0, good.size() - 10), false, "it is not a zip archive"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = temp_ / std::to_string(n++);
+        fs::create_directories(folder);
+        std::ofstream((root_ / "damaged.zip"), std::ios::binary) << c.bytes;
+        KmzUnpacker u;
+        EXPECT_EQ(u.unpackKmz((root_ / "damaged.zip").string(), folder.string() + "/"), c.unpacked);
+        EXPECT_EQ(u.getLastError(), c.error);
+        // The document is never offered damaged.
+        if (!u.getModelPath().empty()) {
+            EXPECT_EQ(slurp(folder / "models" / "model.dae"), "<COLLADA/>");
+        }
+        EXPECT_EQ(u.getModelPath().empty(), !c.error.empty());
+    }
 }
 
 // The temporary and plug-in configuration folders named in Cyrillic: the
@@ -543,11 +1080,14 @@ TEST_F(Warehouse, FoldersNamedInAnyScript)
 
     runAction({"link:Download"});
 
-    EXPECT_EQ(slurp(temp_ / "models" / "model.dae"), "<COLLADA/>");
-    EXPECT_EQ(slurp(temp_ / "images" / "tex0.jpg"), "jpeg");
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].files.at("models/model.dae"), "<COLLADA/>");
+    EXPECT_EQ(seen_[0].files.at("images/tex0.jpg"), "jpeg");
+    EXPECT_EQ(fs::path(seen_[0].folder).parent_path(), temp_);
+    EXPECT_TRUE(leftovers().empty());
     const auto& imports = GetCOREInterface()->ImportRequests();
     ASSERT_EQ(imports.size(), 1u);
-    EXPECT_EQ(imports[0].name, w(temp_.string() + "/models\\model.dae"));
+    EXPECT_EQ(imports[0].name, w(seen_[0].folder + "\\models\\model.dae"));
     for (const auto& entry : fs::directory_iterator(root_))
         EXPECT_EQ(entry.path().filename().string().find('?'), std::string::npos) << entry.path();
 }
