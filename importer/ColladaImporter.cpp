@@ -3,12 +3,15 @@
 #include "exporter/COLLADAExporter.h"
 #include "importer/DocumentImporter.h"
 
+#include "base/Exception.h"
 #include "base/StringUtils.h"
 
 #include "host/win/WinApi.h"
 #include "host/win/WinUser.h"
 
 #include <cctype>
+#include <exception>
+#include <new>
 #include <string>
 
 namespace Tavrin {
@@ -105,17 +108,25 @@ int ColladaImporter::DoImport(const MCHAR* name, ImpInterface* ii, Interface* i,
             failed = true;
             failure = importer.loadFailure();
         }
+    } catch (const std::bad_alloc&) {
+        failed = true;
+        failure = "out of memory";
+    } catch (const Orvane::Exception& e) {
+        failed = true;
+        failure = e.getMessage();
+    } catch (const std::exception& e) {
+        failed = true;
+        failure = e.what();
     } catch (...) {
-        MessageBoxW(nullptr, u"Fatal Error: exception caught.", COLLADAExporter::MESSAGE_CAPTION, MB_OK);
+        failed = true;
+        failure = "unknown exception";
     }
     i->ProgressEnd();
     if (!failed)
         return 1;
+    // What was created before the failure stays in the scene, as after a load failure.
     const std::u16string text = u"Could not import " + std::u16string(name ? name : u"") + u": " + readable(failure);
-    if (suppressPrompts)
-        i->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, COLLADAExporter::MESSAGE_CAPTION, u"%s", text.c_str());
-    else
-        MessageBoxW(nullptr, text.c_str(), COLLADAExporter::MESSAGE_CAPTION, MB_OK);
+    COLLADAExporter::tellUser(i, suppressPrompts, SYSLOG_ERROR, text);
     return 0;
 }
 

@@ -241,7 +241,7 @@ TEST_F(ExportRoadRange, SilentExportTakesTheSceneRangeUnlessSampling)
     EXPECT_EQ(translation(readFile(mSandbox / "out/range.dae")), "1 0 0");
 }
 
-TEST_F(ExportRoad, SelectionWithNothingSelectedLeavesTheTarget)
+TEST_F(ExportRoad, SelectionWithNothingSelectedLeavesTheTargetAndSaysSo)
 {
     scene().createNode(u"notSelected");
     writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);
@@ -249,17 +249,37 @@ TEST_F(ExportRoad, SelectionWithNothingSelectedLeavesTheTarget)
     EXPECT_EQ(readFile(mSandbox / "out/scene.dae"), OLD_DOCUMENT);
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_WARN);
+    EXPECT_EQ(core()->Log()->Entries()[0].text, u"Nothing was exported: no node is selected.");
 }
 
-TEST_F(ExportRoad, MissingFolderShowsTheWriterMessage)
+// A failed export answers 0 and tells the user once: in a message box, or in
+// the host's log when prompts are suppressed.
+TEST_F(ExportRoad, MissingFolderIsAFailureToldInABoxOrTheLog)
 {
-    EXPECT_EQ(exportTo(u"C:\\missing\\scene.dae", true), 1);
-    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].text,
-              u"Could not open file \"C:\\missing\\scene.dae\" for writing. errno_t = 2");
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].caption, u"Vellanor");
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].type, MB_OK);
-    EXPECT_FALSE(std::filesystem::exists(mSandbox / "missing"));
+    for (bool silent : {true, false}) {
+        WinStandIn::clearMessageBoxes();
+        core()->Log()->Clear();
+        if (!silent)
+            WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)});
+        EXPECT_EQ(exportTo(u"C:\\missing\\scene.dae", silent), 0) << silent;
+        const std::u16string expected = u"Could not open file \"C:\\missing\\scene.dae\" for writing. errno_t = 2";
+        if (silent) {
+            EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+            ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+            EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_ERROR);
+            EXPECT_EQ(core()->Log()->Entries()[0].title, u"Vellanor");
+            EXPECT_EQ(core()->Log()->Entries()[0].text, expected);
+        } else {
+            EXPECT_TRUE(core()->Log()->Entries().empty());
+            ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
+            EXPECT_EQ(WinStandIn::messageBoxes()[0].text, expected);
+            EXPECT_EQ(WinStandIn::messageBoxes()[0].caption, u"Vellanor");
+            EXPECT_EQ(WinStandIn::messageBoxes()[0].type, MB_OK);
+        }
+        EXPECT_FALSE(std::filesystem::exists(mSandbox / "missing"));
+    }
 }
 
 TEST_F(ExportRoad, WriteFailureIsReportedAndTheTargetKept)
@@ -268,10 +288,10 @@ TEST_F(ExportRoad, WriteFailureIsReportedAndTheTargetKept)
     // The document's temporary file sits on a device that is always full.
     std::filesystem::create_symlink("/dev/full",
                                     local(Tavrin::ExportSession::temporaryPath("C:\\out\\full.dae")));
-    EXPECT_EQ(exportTo(u"C:\\out\\full.dae", true), 1);
-    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].text, u"Could not write file \"C:\\out\\full.dae\". errno_t = 28");
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].caption, u"Vellanor");
+    EXPECT_EQ(exportTo(u"C:\\out\\full.dae", true), 0);
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text, u"Could not write file \"C:\\out\\full.dae\". errno_t = 28");
     EXPECT_EQ(readFile(mSandbox / "out/full.dae"), OLD_DOCUMENT);
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"full.dae"});
 }
@@ -282,9 +302,10 @@ TEST_F(ExportRoad, OtherFailuresShowTheFatalMessageAndKeepTheTarget)
     INode* root = scene().create<INode>();
     root->SetRoot(true);
     scene().root()->XRefScenes().push_back({std::u16string(u"C:\\x") + char16_t(0xDC00) + u".max", 0, root, nullptr});
-    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", true), 1);
-    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].text, u"Fatal Error: exception caught.");
+    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", true), 0);
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text, u"Fatal Error: exception caught.");
     EXPECT_EQ(readFile(mSandbox / "out/scene.dae"), OLD_DOCUMENT);
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
 }
@@ -351,9 +372,9 @@ TEST_F(ExportRoad, MissingXRefFolderLeavesTheMainDocumentComplete)
     root->SetRoot(true);
     scene().root()->XRefScenes().push_back({u"C:\\scenes\\house.max", 0, root, nullptr});
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
-    exportTo(u"C:\\out\\main.dae", true);
-    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].text,
+    EXPECT_EQ(exportTo(u"C:\\out\\main.dae", true), 0);
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
               u"Could not open file \"C:\\Temp\\xref\\house.dae\" for writing. errno_t = 2");
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"main.dae"});
     std::string output;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <vector>
 #include <sys/wait.h>
@@ -110,7 +111,8 @@ TEST_F(PluginModule, ImportReportsAFileItCannotLoadInsideTheProgressDisplay)
         std::size_t messages;
         std::size_t logEntries;
     };
-    for (Case c : {Case{false, FALSE, 0, 1, 0}, Case{false, TRUE, 0, 0, 1}, Case{true, FALSE, 1, 1, 0}}) {
+    for (Case c : {Case{false, FALSE, 0, 1, 0}, Case{false, TRUE, 0, 0, 1}, Case{true, FALSE, 0, 1, 0},
+                   Case{true, TRUE, 0, 0, 1}}) {
         if (c.throws)
             Tavrin::setImportLoaderFactory(
                 [](Morrask::IErrorHandler*) { return std::make_unique<ThrowingLoader>(); });
@@ -126,22 +128,47 @@ TEST_F(PluginModule, ImportReportsAFileItCannotLoadInsideTheProgressDisplay)
         ASSERT_EQ(WinStandIn::messageBoxes().size(), boxes + c.messages);
         ASSERT_EQ(core->Log()->Entries().size(), c.logEntries);
         if (c.throws) {
-            EXPECT_EQ(WinStandIn::messageBoxes().back().text, u"Fatal Error: exception caught.");
-            EXPECT_EQ(WinStandIn::messageBoxes().back().caption, u"Vellanor");
             EXPECT_EQ(ThrowingLoader::seen, "/nowhere/?.dae");
-            continue;
         }
-        // One message naming the file as the user gave it, with the loader's reason.
+        // One message naming the file as the user gave it, with the loader's reason
+        // or what was thrown.
         const std::u16string text =
             c.suppressPrompts ? core->Log()->Entries()[0].text : WinStandIn::messageBoxes().back().text;
-        EXPECT_TRUE(text.starts_with(u"Could not import /nowhere/中.dae: ")) << WinStandIn::narrow(text);
-        EXPECT_NE(text.find(u"ERROR_COULD_NOT_OPEN_FILE"), std::u16string::npos) << WinStandIn::narrow(text);
+        if (c.throws) {
+            EXPECT_EQ(text, u"Could not import /nowhere/中.dae: broken");
+        } else {
+            EXPECT_TRUE(text.starts_with(u"Could not import /nowhere/中.dae: ")) << WinStandIn::narrow(text);
+            EXPECT_NE(text.find(u"ERROR_COULD_NOT_OPEN_FILE"), std::u16string::npos) << WinStandIn::narrow(text);
+        }
         if (c.suppressPrompts) {
             EXPECT_EQ(core->Log()->Entries()[0].type, SYSLOG_ERROR);
         } else {
             EXPECT_EQ(WinStandIn::messageBoxes().back().caption, u"Vellanor");
         }
     }
+    Tavrin::setImportLoaderFactory(nullptr);
+}
+
+// Running out of memory inside the import is a failure told like the others.
+class ExhaustedLoader : public Tavrin::ImportLoader {
+public:
+    void registerExtraDataCallbackHandler(Morrask::IExtraDataCallbackHandler*) override {}
+    bool loadDocument(const std::string&, Daskel::IWriter*) override { throw std::bad_alloc(); }
+};
+
+TEST_F(PluginModule, ImportThatRunsOutOfMemoryFailsWithOneMessage)
+{
+    std::unique_ptr<SceneImport> importer(static_cast<SceneImport*>(LibClassDesc(1)->Create(FALSE)));
+    StandIn::SceneImpInterface imp;
+    Interface* core = GetCOREInterface();
+    Tavrin::setImportLoaderFactory([](Morrask::IErrorHandler*) { return std::make_unique<ExhaustedLoader>(); });
+    const std::size_t boxes = WinStandIn::messageBoxes().size();
+    core->Log()->Clear();
+    EXPECT_EQ(importer->DoImport(u"big.dae", &imp, core, TRUE), 0);
+    EXPECT_EQ(WinStandIn::messageBoxes().size(), boxes);
+    ASSERT_EQ(core->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core->Log()->Entries()[0].type, SYSLOG_ERROR);
+    EXPECT_EQ(core->Log()->Entries()[0].text, u"Could not import big.dae: out of memory");
     Tavrin::setImportLoaderFactory(nullptr);
 }
 
