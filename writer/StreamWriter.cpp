@@ -139,7 +139,7 @@ void StreamWriter::appendURIAttribute(const std::string& name, const Orvane::URI
 
 void StreamWriter::appendText(const std::string& text) {
     prepareToAddContents();
-    appendRaw(text);
+    appendEscaped(text);
     mStack.back().hasText = true;
 }
 
@@ -193,7 +193,7 @@ void StreamWriter::appendValues(std::span<const uint32_t> values) {
 
 void StreamWriter::appendValues(const std::string& text) {
     beginValues();
-    appendRaw(text);
+    appendEscaped(text);
 }
 
 void StreamWriter::appendIndent(uint64_t count) {

@@ -308,8 +308,9 @@ TEST_F(HostProgram, ExportsAShippedSceneAsAValidDocument)
     EXPECT_EQ(std::system(command.c_str()), 0) << read("xmllint.log");
 }
 
-// Every shipped scene, under the default options and under the options that
-// change the visual scene's form, gives a document the 1.4.1 schema accepts.
+// Every shipped scene and the test scenes beside them, under the default
+// options and under the options that change the visual scene's form, give a
+// document the 1.4.1 schema accepts.
 TEST_F(HostProgram, EveryExampleExportsAsAValidDocument)
 {
     const std::filesystem::path schema = std::filesystem::path(VELLANOR_SCHEMA_DIR) / "collada-1.4.1.xsd";
@@ -329,6 +330,8 @@ TEST_F(HostProgram, EveryExampleExportsAsAValidDocument)
             scenes.push_back(entry.path());
     std::sort(scenes.begin(), scenes.end());
     ASSERT_GE(scenes.size(), 6u);
+    // Scenes shaped as users make them: morph channel names with blanks and markup.
+    scenes.push_back(std::filesystem::path(VELLANOR_SOURCE_DIR) / "plugin/tests/data/morph-channel-names.json");
 
     // The files the scenes name on drive C.
     std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mFolder,
