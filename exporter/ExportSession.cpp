@@ -26,6 +26,8 @@ namespace {
 const char* const VISUAL_SCENE_ID = "MaxScene";
 const char* const XREF_DOCUMENT_EXTENSION = ".dae";
 const char* const TEMPORARY_SUFFIX = ".vellanor-part";
+// Temporary names tried beside one target before the export gives up.
+constexpr int TEMPORARY_ATTEMPTS = 1000;
 
 // An environment variable, "" when unset.
 std::string environmentValue(const char* name)
@@ -88,9 +90,30 @@ void initializeExporterConstants()
     initializeSecondsPerTick();
 }
 
-std::string ExportSession::temporaryPath(const std::string& outputPath)
+std::string ExportSession::temporaryPath(const std::string& outputPath, int attempt)
 {
-    return outputPath + TEMPORARY_SUFFIX;
+    if (attempt == 0)
+        return outputPath + TEMPORARY_SUFFIX;
+    return outputPath + "." + std::to_string(attempt) + TEMPORARY_SUFFIX;
+}
+
+std::string ExportSession::reserveTemporaryPath(const std::string& outputPath)
+{
+    // Several exports may write to one target at once: each takes the first
+    // name it can create as a new file, which no other export then gets.
+    for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+        std::string candidate = temporaryPath(outputPath, attempt);
+        errno = 0;
+        if (std::FILE* file = std::fopen(WinStandIn::toLocalPath(candidate).c_str(), "wbx")) {
+            std::fclose(file);
+            return candidate;
+        }
+        // Any other failure (a missing folder) is the writer's to report.
+        if (errno != EEXIST)
+            return candidate;
+    }
+    throw Wendric::StreamWriterException(
+        1, "Could not open file \"" + outputPath + "\" for writing. errno_t = " + std::to_string(EEXIST));
 }
 
 ExportSession::ExportSession(Interface* maxInterface, const std::string& outputPath, Orvane::IDList* xrefIds,
@@ -132,10 +155,11 @@ ExportSession::TemporaryFile::~TemporaryFile()
 
 void ExportSession::openWriter()
 {
-    std::string temporaryFile = temporaryPath(mOutputPath);
+    std::string temporaryFile = reserveTemporaryPath(mOutputPath);
+    // From here on the temporary file is ours, and goes when the document does not replace the target.
+    mTemporary.path = temporaryFile;
     try {
         mWriter = std::make_unique<Wendric::StreamWriter>(temporaryFile);
-        mTemporary.path = temporaryFile;
     } catch (const Wendric::StreamWriterException& e) {
         // Name the file the user asked for, not the temporary one.
         std::string message = e.getMessage();

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 #include "exporter/tests/ExportFixture.h"
 
@@ -285,15 +288,38 @@ TEST_F(ExportRoad, MissingFolderIsAFailureToldInABoxOrTheLog)
 TEST_F(ExportRoad, WriteFailureIsReportedAndTheTargetKept)
 {
     writeFile(mSandbox / "out/full.dae", OLD_DOCUMENT);
-    // The document's temporary file sits on a device that is always full.
-    std::filesystem::create_symlink("/dev/full",
-                                    local(Tavrin::ExportSession::temporaryPath("C:\\out\\full.dae")));
-    EXPECT_EQ(exportTo(u"C:\\out\\full.dae", true), 0);
+    // No file of this process may grow past a few bytes: the document cannot be written.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 256;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = exportTo(u"C:\\out\\full.dae", true);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, 0);
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
-    EXPECT_EQ(core()->Log()->Entries()[0].text, u"Could not write file \"C:\\out\\full.dae\". errno_t = 28");
+    EXPECT_EQ(core()->Log()->Entries()[0].text, u"Could not write file \"C:\\out\\full.dae\". errno_t = 27");
     EXPECT_EQ(readFile(mSandbox / "out/full.dae"), OLD_DOCUMENT);
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"full.dae"});
+}
+
+// A temporary name another export holds is left to it: this export takes the
+// next free one, and only its own temporary file goes.
+TEST_F(ExportRoad, TemporaryNameHeldByAnotherExportIsLeftAlone)
+{
+    scene().createNode(u"kept");
+    const char* const held = "<another export's document, still being written";
+    writeFile(local(Tavrin::ExportSession::temporaryPath("C:\\out\\scene.dae")), held);
+    writeFile(local(Tavrin::ExportSession::temporaryPath("C:\\out\\scene.dae", 1)), held);
+    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", true), 1);
+    EXPECT_TRUE(core()->Log()->Entries().empty());
+    EXPECT_EQ(readFile(local(Tavrin::ExportSession::temporaryPath("C:\\out\\scene.dae"))), held);
+    EXPECT_EQ(readFile(local(Tavrin::ExportSession::temporaryPath("C:\\out\\scene.dae", 1))), held);
+    EXPECT_NE(readFile(mSandbox / "out/scene.dae").find("name=\"kept\""), std::string::npos);
+    EXPECT_EQ(filesIn(mSandbox / "out").size(), 3u);
 }
 
 TEST_F(ExportRoad, OtherFailuresShowTheFatalMessageAndKeepTheTarget)

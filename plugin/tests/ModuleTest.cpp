@@ -365,6 +365,27 @@ TEST_F(HostProgram, EveryExampleExportsAsAValidDocument)
     }
 }
 
+// Several host programs export to one target at once: each export succeeds
+// on a temporary file of its own, and the target is one whole document.
+TEST_F(HostProgram, ExportsToOneTargetAtOnceDoNotBreakEachOther)
+{
+    const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/skinned-cylinder.json";
+    constexpr int EXPORTS = 8;
+    std::string command = "cd '" + mFolder.string() + "' && for i in $(seq " + std::to_string(EXPORTS) +
+                          "); do ( '" VELLANOR_HOST_PROGRAM "' --module '" + std::string(VELLANOR_PLUGIN_MODULE) +
+                          "' export '" + scene + "' same.dae --silent > host$i.log 2>&1; echo $? > status$i ) & done; wait";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (int i = 1; i <= EXPORTS; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(read("status" + n), "0\n") << read("host" + n + ".log");
+    }
+    std::string checked = "xmllint --noout --schema '" + std::string(VELLANOR_SCHEMA_DIR) + "/collada-1.4.1.xsd' '" +
+                          (mFolder / "same.dae").string() + "' > '" + (mFolder / "xmllint.log").string() + "' 2>&1";
+    EXPECT_EQ(std::system(checked.c_str()), 0) << read("xmllint.log");
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder))
+        EXPECT_EQ(entry.path().string().find(".vellanor-part"), std::string::npos) << entry.path();
+}
+
 TEST_F(HostProgram, CancelledDialogKeepsTheTarget)
 {
     {
