@@ -113,13 +113,13 @@ std::string ExportSession::reserveTemporaryPath(const std::string& outputPath)
             return candidate;
     }
     throw Wendric::StreamWriterException(
-        1, "Could not open file \"" + outputPath + "\" for writing. errno_t = " + std::to_string(EEXIST));
+        1, "Could not open file \"" + outputPath + "\" for writing. " + Wendric::errorNumberText(EEXIST));
 }
 
 ExportSession::ExportSession(Interface* maxInterface, const std::string& outputPath, Orvane::IDList* xrefIds,
                              bool selectedOnly)
     : mOptions(maxInterface), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface),
-      mOutputPath(fullPath(outputPath))
+      mOutputPath(fullPath(outputPath)), mGivenPath(outputPath)
 {
     openWriter();
     setOutputUri();
@@ -130,7 +130,8 @@ ExportSession::ExportSession(Interface* maxInterface, const std::string& outputP
 
 ExportSession::ExportSession(Interface* maxInterface, ExportNodeTree* tree, const std::string& outputPath,
                              const ExportOptions& options, bool selectedOnly)
-    : mOptions(options), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface), mOutputPath(fullPath(outputPath))
+    : mOptions(options), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface), mOutputPath(fullPath(outputPath)),
+      mGivenPath(outputPath)
 {
     openWriter();
     setOutputUri();
@@ -155,18 +156,23 @@ ExportSession::TemporaryFile::~TemporaryFile()
 
 void ExportSession::openWriter()
 {
-    std::string temporaryFile = reserveTemporaryPath(mOutputPath);
-    // From here on the temporary file is ours, and goes when the document does not replace the target.
-    mTemporary.path = temporaryFile;
+    std::string temporaryFile;
     try {
+        temporaryFile = reserveTemporaryPath(mOutputPath);
+        // From here on the temporary file is ours, and goes when the document does not replace the target.
+        mTemporary.path = temporaryFile;
         mWriter = std::make_unique<Wendric::StreamWriter>(temporaryFile);
     } catch (const Wendric::StreamWriterException& e) {
-        // Name the file the user asked for, not the temporary one.
+        // Name the file as the user gave it, not the temporary one.
         std::string message = e.getMessage();
-        std::string temporary = "\"" + temporaryFile + "\"";
-        std::size_t at = message.find(temporary);
-        if (at != std::string::npos)
-            message.replace(at, temporary.size(), "\"" + mOutputPath + "\"");
+        for (const std::string& named : {temporaryFile, mOutputPath}) {
+            std::string quoted = "\"" + named + "\"";
+            std::size_t at = named.empty() ? std::string::npos : message.find(quoted);
+            if (at != std::string::npos) {
+                message.replace(at, quoted.size(), "\"" + mGivenPath + "\"");
+                break;
+            }
+        }
         throw Wendric::StreamWriterException(e.getType(), message);
     }
 }
@@ -362,7 +368,7 @@ void ExportSession::commit()
     }
     removeFile(mTemporary.path);
     mTemporary.path.clear();
-    throw ExportWriteException(1, "Could not write file \"" + mOutputPath + "\". errno_t = " + std::to_string(error));
+    throw ExportWriteException(1, "Could not write file \"" + mGivenPath + "\". " + Wendric::errorNumberText(error));
 }
 
 void ExportSession::writeXRefDocuments()

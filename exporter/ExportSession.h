@@ -119,6 +119,8 @@ private:
     bool mSelectedOnly;
     Interface* mMaxInterface;
     std::string mOutputPath;
+    // The path as the session was given it, for messages.
+    std::string mGivenPath;
     TemporaryFile mTemporary;
     std::unique_ptr<Wendric::StreamWriter> mWriter;
     Orvane::URI mOutputUri;

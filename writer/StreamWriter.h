@@ -27,6 +27,9 @@ public:
     ~StreamWriterException() override;
 };
 
+// "errno_t = N (the system's text for N)", as the writer's messages give an error number.
+std::string errorNumberText(int errorNumber);
+
 // One open element. The name is not copied: it must stay unchanged until the element is closed.
 struct OpenElementRecord {
     const std::string* name;

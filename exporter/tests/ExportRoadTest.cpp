@@ -267,7 +267,8 @@ TEST_F(ExportRoad, MissingFolderIsAFailureToldInABoxOrTheLog)
         if (!silent)
             WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)});
         EXPECT_EQ(exportTo(u"C:\\missing\\scene.dae", silent), 0) << silent;
-        const std::u16string expected = u"Could not open file \"C:\\missing\\scene.dae\" for writing. errno_t = 2";
+        const std::u16string expected =
+            u"Could not open file \"C:\\missing\\scene.dae\" for writing. errno_t = 2 (No such file or directory)";
         if (silent) {
             EXPECT_TRUE(WinStandIn::messageBoxes().empty());
             ASSERT_EQ(core()->Log()->Entries().size(), 1u);
@@ -283,6 +284,15 @@ TEST_F(ExportRoad, MissingFolderIsAFailureToldInABoxOrTheLog)
         }
         EXPECT_FALSE(std::filesystem::exists(mSandbox / "missing"));
     }
+}
+
+// A message names the file as the user gave it, relative names included.
+TEST_F(ExportRoad, FailureNamesTheFileAsGiven)
+{
+    EXPECT_EQ(exportTo(u"no-such-folder\\scene.dae", true), 0);
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"Could not open file \"no-such-folder\\scene.dae\" for writing. errno_t = 2 (No such file or directory)");
 }
 
 TEST_F(ExportRoad, WriteFailureIsReportedAndTheTargetKept)
@@ -301,7 +311,8 @@ TEST_F(ExportRoad, WriteFailureIsReportedAndTheTargetKept)
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
-    EXPECT_EQ(core()->Log()->Entries()[0].text, u"Could not write file \"C:\\out\\full.dae\". errno_t = 27");
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"Could not write file \"C:\\out\\full.dae\". errno_t = 27 (File too large)");
     EXPECT_EQ(readFile(mSandbox / "out/full.dae"), OLD_DOCUMENT);
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"full.dae"});
 }
@@ -401,7 +412,8 @@ TEST_F(ExportRoad, MissingXRefFolderLeavesTheMainDocumentComplete)
     EXPECT_EQ(exportTo(u"C:\\out\\main.dae", true), 0);
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
     EXPECT_EQ(core()->Log()->Entries()[0].text,
-              u"Could not open file \"C:\\Temp\\xref\\house.dae\" for writing. errno_t = 2");
+              u"Could not open file \"C:\\Temp\\xref\\house.dae\" for writing. "
+              u"errno_t = 2 (No such file or directory)");
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"main.dae"});
     std::string output;
     EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out/main.dae", output)) << output;

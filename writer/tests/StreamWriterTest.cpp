@@ -200,7 +200,7 @@ TEST_F(StreamWriterTest, UnopenableFileRaisesTheWriterException) {
     } catch (const Wendric::StreamWriterException& e) {
         EXPECT_EQ(e.getType(), 1);
         EXPECT_EQ(e.getMessage(), "Could not open file \"" + path + "\" for writing. errno_t = " +
-                                      std::to_string(ENOENT));
+                                      std::to_string(ENOENT) + " (No such file or directory)");
     }
 }
 
