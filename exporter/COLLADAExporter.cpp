@@ -79,6 +79,14 @@ BOOL COLLADAExporter::SupportsOptions(int, DWORD)
     return TRUE;
 }
 
+void COLLADAExporter::tellUser(Interface* i, BOOL suppressPrompts, DWORD logType, const std::u16string& text)
+{
+    if (suppressPrompts)
+        i->Log()->LogEntry(logType, NO_DIALOG, MESSAGE_CAPTION, u"%s", text.c_str());
+    else
+        MessageBoxW(nullptr, text.c_str(), MESSAGE_CAPTION, MB_OK);
+}
+
 int COLLADAExporter::DoExport(const MCHAR* name, ExpInterface*, Interface* maxInterface, BOOL suppressPrompts,
                               DWORD options)
 {
@@ -86,6 +94,7 @@ int COLLADAExporter::DoExport(const MCHAR* name, ExpInterface*, Interface* maxIn
     bool selectedOnly = (options & EXPORT_SELECTED) != 0;
 
     std::u16string message;
+    std::u16string warning;
     try {
         ExportSession session(maxInterface, hostPath(name), &mXRefIds, selectedOnly);
         ExportOptions& exportOptions = session.getOptions();
@@ -105,18 +114,25 @@ int COLLADAExporter::DoExport(const MCHAR* name, ExpInterface*, Interface* maxIn
             exportOptions.setAnimationEnd(range.End());
         }
         // A cancelled or empty export leaves the target as it was.
-        if (proceed && session.getNodeTree().build(selectedOnly))
-            session.writeDocument();
+        if (proceed) {
+            if (session.getNodeTree().build(selectedOnly))
+                session.writeDocument();
+            else if (selectedOnly)
+                warning = u"Nothing was exported: no node is selected.";
+        }
     } catch (const Orvane::Exception& e) {
         // The writer's, the session's and a refused file name's messages.
         message = utf8ToWideString(e.getMessage());
     } catch (...) {
         message = u"Fatal Error: exception caught.";
     }
-    if (!message.empty())
-        MessageBoxW(nullptr, message.c_str(), MESSAGE_CAPTION, MB_OK);
     maxInterface->ProgressEnd();
-    return 1;
+    if (!warning.empty())
+        tellUser(maxInterface, suppressPrompts, SYSLOG_WARN, warning);
+    if (message.empty())
+        return 1;
+    tellUser(maxInterface, suppressPrompts, SYSLOG_ERROR, message);
+    return 0;
 }
 
 }  // namespace Tavrin

@@ -1,6 +1,8 @@
 // The scene-export plug-in object: its texts and the export operation.
 #pragma once
 
+#include <string>
+
 #include "base/IDList.h"
 #include "host/sdk/Interface.h"
 
@@ -25,10 +27,15 @@ public:
     const MCHAR* OtherMessage2() override;
     unsigned int Version() override;
     void ShowAbout(HWND hWnd) override;
-    // Runs the export; reports problems in message boxes and always returns 1.
+    // Runs the export; 0 when it failed. Problems go to a message box, or to
+    // the host's log when prompts are suppressed.
     int DoExport(const MCHAR* name, ExpInterface* ei, Interface* i, BOOL suppressPrompts = FALSE,
                  DWORD options = 0) override;
     BOOL SupportsOptions(int ext, DWORD options) override;
+
+    // Tells the user: a message box, or with prompts suppressed an entry of
+    // `logType` (SYSLOG_ERROR, SYSLOG_WARN) in the host's log.
+    static void tellUser(Interface* i, BOOL suppressPrompts, DWORD logType, const std::u16string& text);
 
 private:
     // Ids given to XRef scenes; kept across the exports of this object.

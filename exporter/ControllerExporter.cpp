@@ -301,7 +301,7 @@ bool ControllerExporter::writeMorphController(ExportNode& node, Controller& cont
             // The geometry written from the channel's own points.
             if (!mSession.findExportedObjectNode(&channel, 0))
                 continue;
-            MorphTargetRecord record{&node, &controller, id, int(i)};
+            MorphTargetRecord record{&node, &controller, id, int(i), {}};
             target = mNodeTree.helperGeometryId(record);
         }
         float weight = channel.cblock ? channel.cblock->GetFloat(0, start) : 0.0f;

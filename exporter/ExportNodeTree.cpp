@@ -7,6 +7,7 @@
 #include "exporter/ControllerExporter.h"
 #include "exporter/ExportHelpers.h"
 #include "exporter/ExportSession.h"
+#include "exporter/GeometriesExporter.h"
 #include "host/sdk/ClassIds.h"
 #include "host/sdk/Materials.h"
 
@@ -230,6 +231,7 @@ bool ExportNodeTree::build(bool selectedOnly)
     bool exported = false;
     mRoot = buildSubtree(mRootINode, nullptr, exported);
     markMorphTargets(*mRoot);
+    assignHelperGeometryIds();
     bool result = mRoot->isExported();
 
     for (int i = 0; i < mRootINode->XRefFileCount(); ++i) {
@@ -322,7 +324,7 @@ void ExportNodeTree::markMorphTargets(ExportNode& node)
                 mMorphTargetRecords.push_back(MorphTargetRecord{
                     &node, &controller,
                     ControllerExporter::getControllerId(node, count - position, controller.getKind()),
-                    static_cast<int>(channel)});
+                    static_cast<int>(channel), {}});
             }
         }
     }
@@ -330,12 +332,44 @@ void ExportNodeTree::markMorphTargets(ExportNode& node)
         markMorphTargets(*child);
 }
 
+void ExportNodeTree::collectGeometryIds(const ExportNode& node, Orvane::IDList& ids)
+{
+    ids.addId(GeometriesExporter::getGeometryId(node), true);
+    if (const ControllerList* controllers = node.getControllerList()) {
+        for (std::size_t position = 0; position < controllers->size(); ++position)
+            ids.addId(ControllerExporter::getControllerId(node, controllers->size() - position,
+                                                          controllers->at(position).getKind()),
+                      true);
+    }
+    for (const auto& child : node.getChildren())
+        collectGeometryIds(*child, ids);
+}
+
+void ExportNodeTree::assignHelperGeometryIds()
+{
+    if (mMorphTargetRecords.empty())
+        return;
+    // A channel name may hold anything; its id must neither break the id
+    // rule nor meet a geometry or controller id of the document.
+    Orvane::IDList ids(&Orvane::StringUtils::checkID);
+    collectGeometryIds(*mRoot, ids);
+    for (MorphTargetRecord& record : mMorphTargetRecords) {
+        const MorphR3* morpher = static_cast<const MorphR3*>(record.controller->getModifier());
+        Orvane::WideString name = morpher ? morpher->chanBank.at(std::size_t(record.channel)).mName.str()
+                                          : Orvane::WideString();
+        record.helperGeometryId = ids.addId(
+            record.controllerId + "-helper_geometry" + std::to_string(record.channel) + "-" + hostName(name), true);
+    }
+}
+
 std::string ExportNodeTree::helperGeometryId(const MorphTargetRecord& record) const
 {
-    const MorphR3* morpher = static_cast<const MorphR3*>(record.controller->getModifier());
-    Orvane::WideString name = morpher ? morpher->chanBank.at(std::size_t(record.channel)).mName.str()
-                                      : Orvane::WideString();
-    return record.controllerId + "-helper_geometry" + std::to_string(record.channel) + "-" + hostName(name);
+    if (!record.helperGeometryId.empty())
+        return record.helperGeometryId;
+    for (const MorphTargetRecord& known : mMorphTargetRecords)
+        if (known.controller == record.controller && known.channel == record.channel)
+            return known.helperGeometryId;
+    return {};
 }
 
 std::vector<XRefEntry> ExportNodeTree::xrefsAttachedTo(INode* node) const

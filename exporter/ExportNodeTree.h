@@ -143,6 +143,8 @@ struct MorphTargetRecord {
     Controller* controller = nullptr;
     std::string controllerId;
     int channel = 0;
+    // The id of the channel's helper geometry, unique in the document.
+    std::string helperGeometryId;
 };
 
 // The export nodes of one scene (or XRef scene), with their lookups.
@@ -168,7 +170,8 @@ public:
     // Marks the targets of the morph channels below `node`, and records the
     // channels without target node.
     void markMorphTargets(ExportNode& node);
-    // The id of the geometry written from a morph channel's own points.
+    // The id of the geometry written from a morph channel's own points (the
+    // record's, or that of the record for the same controller and channel).
     std::string helperGeometryId(const MorphTargetRecord& record) const;
     const std::vector<MorphTargetRecord>& getMorphTargetRecords() const { return mMorphTargetRecords; }
     // Every XRef entry of this tree (not of its sub-trees), in tree order of
@@ -190,6 +193,9 @@ private:
     std::unique_ptr<ExportNode> buildSubtree(INode* node, ExportNode* parent, bool& exported);
     // True when `root` is the root of this tree or of a tree that holds it.
     bool isOnXRefPath(INode* root) const;
+    // Gives each morph target record its helper geometry id.
+    void assignHelperGeometryIds();
+    static void collectGeometryIds(const ExportNode& node, Orvane::IDList& ids);
 
     bool mSelectedOnly = false;
     std::unique_ptr<ExportNode> mRoot;

@@ -26,6 +26,8 @@ namespace {
 const char* const VISUAL_SCENE_ID = "MaxScene";
 const char* const XREF_DOCUMENT_EXTENSION = ".dae";
 const char* const TEMPORARY_SUFFIX = ".vellanor-part";
+// Temporary names tried beside one target before the export gives up.
+constexpr int TEMPORARY_ATTEMPTS = 1000;
 
 // An environment variable, "" when unset.
 std::string environmentValue(const char* name)
@@ -95,15 +97,36 @@ void initializeExporterConstants()
     initializeSecondsPerTick();
 }
 
-std::string ExportSession::temporaryPath(const std::string& outputPath)
+std::string ExportSession::temporaryPath(const std::string& outputPath, int attempt)
 {
-    return outputPath + TEMPORARY_SUFFIX;
+    if (attempt == 0)
+        return outputPath + TEMPORARY_SUFFIX;
+    return outputPath + "." + std::to_string(attempt) + TEMPORARY_SUFFIX;
+}
+
+std::string ExportSession::reserveTemporaryPath(const std::string& outputPath)
+{
+    // Several exports may write to one target at once: each takes the first
+    // name it can create as a new file, which no other export then gets.
+    for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+        std::string candidate = temporaryPath(outputPath, attempt);
+        errno = 0;
+        if (std::FILE* file = std::fopen(WinStandIn::toLocalPath(candidate).c_str(), "wbx")) {
+            std::fclose(file);
+            return candidate;
+        }
+        // Any other failure (a missing folder) is the writer's to report.
+        if (errno != EEXIST)
+            return candidate;
+    }
+    throw Wendric::StreamWriterException(
+        1, "Could not open file \"" + outputPath + "\" for writing. " + Wendric::errorNumberText(EEXIST));
 }
 
 ExportSession::ExportSession(Interface* maxInterface, const std::string& outputPath, Orvane::IDList* xrefIds,
                              bool selectedOnly)
     : mOptions(maxInterface), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface),
-      mOutputPath(fullPath(outputPath))
+      mOutputPath(fullPath(outputPath)), mGivenPath(outputPath)
 {
     openWriter();
     setOutputUri();
@@ -114,7 +137,8 @@ ExportSession::ExportSession(Interface* maxInterface, const std::string& outputP
 
 ExportSession::ExportSession(Interface* maxInterface, ExportNodeTree* tree, const std::string& outputPath,
                              const ExportOptions& options, bool selectedOnly)
-    : mOptions(options), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface), mOutputPath(fullPath(outputPath))
+    : mOptions(options), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface), mOutputPath(fullPath(outputPath)),
+      mGivenPath(outputPath)
 {
     openWriter();
     setOutputUri();
@@ -139,17 +163,23 @@ ExportSession::TemporaryFile::~TemporaryFile()
 
 void ExportSession::openWriter()
 {
-    std::string temporaryFile = temporaryPath(mOutputPath);
+    std::string temporaryFile;
     try {
-        mWriter = std::make_unique<Wendric::StreamWriter>(temporaryFile);
+        temporaryFile = reserveTemporaryPath(mOutputPath);
+        // From here on the temporary file is ours, and goes when the document does not replace the target.
         mTemporary.path = temporaryFile;
+        mWriter = std::make_unique<Wendric::StreamWriter>(temporaryFile);
     } catch (const Wendric::StreamWriterException& e) {
-        // Name the file the user asked for, not the temporary one.
+        // Name the file as the user gave it, not the temporary one.
         std::string message = e.getMessage();
-        std::string temporary = "\"" + temporaryFile + "\"";
-        std::size_t at = message.find(temporary);
-        if (at != std::string::npos)
-            message.replace(at, temporary.size(), "\"" + mOutputPath + "\"");
+        for (const std::string& named : {temporaryFile, mOutputPath}) {
+            std::string quoted = "\"" + named + "\"";
+            std::size_t at = named.empty() ? std::string::npos : message.find(quoted);
+            if (at != std::string::npos) {
+                message.replace(at, quoted.size(), "\"" + mGivenPath + "\"");
+                break;
+            }
+        }
         throw Wendric::StreamWriterException(e.getType(), message);
     }
 }
@@ -346,7 +376,7 @@ void ExportSession::commit()
     }
     removeFile(mTemporary.path);
     mTemporary.path.clear();
-    throw ExportWriteException(1, "Could not write file \"" + mOutputPath + "\". errno_t = " + std::to_string(error));
+    throw ExportWriteException(1, "Could not write file \"" + mGivenPath + "\". " + Wendric::errorNumberText(error));
 }
 
 void ExportSession::writeXRefDocuments()

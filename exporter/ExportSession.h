@@ -79,8 +79,13 @@ public:
     // True once the document is complete and in place.
     bool isCommitted() const { return mCommitted; }
 
-    // The temporary file beside `outputPath` that a document is written to first.
-    static std::string temporaryPath(const std::string& outputPath);
+    // The temporary file beside `outputPath` that a document is written to
+    // first: `attempt` 0 is the first name tried, then 1 and up.
+    static std::string temporaryPath(const std::string& outputPath, int attempt = 0);
+    // The first temporary name beside `outputPath` that could be created as a
+    // new file (it now exists, empty); throws StreamWriterException when every
+    // name is taken.
+    static std::string reserveTemporaryPath(const std::string& outputPath);
 
 private:
     void openWriter();
@@ -114,6 +119,8 @@ private:
     bool mSelectedOnly;
     Interface* mMaxInterface;
     std::string mOutputPath;
+    // The path as the session was given it, for messages.
+    std::string mGivenPath;
     TemporaryFile mTemporary;
     std::unique_ptr<Wendric::StreamWriter> mWriter;
     Orvane::URI mOutputUri;

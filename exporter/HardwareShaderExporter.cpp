@@ -152,7 +152,7 @@ void HwShaderExporter::writeStringParameter(const std::string& name, const std::
 {
     Wendric::NewParam param(mSession.getWriter(), Wendric::ValueType::VALUE_TYPE_UNSPECIFIED);
     param.openParam(name);
-    param.appendParamValues(Orvane::StringUtils::translateToXML(text));
+    param.appendParamValues(text);
     param.closeParam();
 }
 

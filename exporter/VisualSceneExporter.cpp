@@ -369,8 +369,7 @@ void VisualSceneExporter::writeNodeExtras(const ExportNode& exportNode, Wendric:
         host->GetUserPropBuffer(buffer);
         if (!buffer.isNull()) {
             std::string text = hostName(buffer.data());
-            node.addExtraTechniqueParameter(NODE_EXTRA_PROFILE, "user_properties",
-                                            Orvane::StringUtils::escapeXml(text));
+            node.addExtraTechniqueParameter(NODE_EXTRA_PROFILE, "user_properties", text);
         }
     }
 }

@@ -11,6 +11,8 @@
 #include "host/win/WinUser.h"
 
 #include <cctype>
+#include <exception>
+#include <new>
 #include <string>
 
 namespace Tavrin {
@@ -95,21 +97,26 @@ int ColladaImporter::DoImport(const MCHAR* name, ImpInterface* ii, Interface* i,
             failed = true;
             failure = importer.loadFailure();
         }
+    } catch (const std::bad_alloc&) {
+        failed = true;
+        failure = "out of memory";
     } catch (const Orvane::Exception& e) {
-        // A name with no lossless form: refused, never taken for another file.
+        // Also a name with no lossless form: refused, never taken for another file.
         failed = true;
         failure = e.getMessage();
+    } catch (const std::exception& e) {
+        failed = true;
+        failure = e.what();
     } catch (...) {
-        MessageBoxW(nullptr, u"Fatal Error: exception caught.", COLLADAExporter::MESSAGE_CAPTION, MB_OK);
+        failed = true;
+        failure = "unknown exception";
     }
     i->ProgressEnd();
     if (!failed)
         return 1;
+    // What was created before the failure stays in the scene, as after a load failure.
     const std::u16string text = u"Could not import " + std::u16string(name ? name : u"") + u": " + readable(failure);
-    if (suppressPrompts)
-        i->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, COLLADAExporter::MESSAGE_CAPTION, u"%s", text.c_str());
-    else
-        MessageBoxW(nullptr, text.c_str(), COLLADAExporter::MESSAGE_CAPTION, MB_OK);
+    COLLADAExporter::tellUser(i, suppressPrompts, SYSLOG_ERROR, text);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "importer/SceneGraphCreator.h"
 
+#include "exporter/LightExporter.h"
 #include "importer/DocumentImporter.h"
 #include "plugin/Plugin.h"
 
@@ -68,8 +69,27 @@ bool SceneGraphCreator::create()
 void SceneGraphCreator::createNodes(const Daskel::PointerArray<Daskel::Node>& nodes, INode* parent)
 {
     for (const Daskel::Node* node : nodes)
-        if (node != nullptr)
+        if (node != nullptr && !isEnvironmentAmbientNode(*node))
             createNode(*node, parent);
+}
+
+bool SceneGraphCreator::isEnvironmentAmbientNode(const Daskel::Node& node) const
+{
+    // The form the exporter writes: a top node of that name without id,
+    // transform or children, holding one instance of its ambient light.
+    const std::string& name = LightExporter::ENVIRONMENT_AMBIENT_LIGHT;
+    if (node.name != name || !node.originalId.empty() || node.transformations.getCount() != 0 ||
+        node.childNodes.getCount() != 0 || node.instanceNodes.getCount() != 0 ||
+        node.instanceGeometries.getCount() != 0 || node.instanceControllers.getCount() != 0 ||
+        node.instanceCameras.getCount() != 0 || node.instanceLights.getCount() != 1 || node.instanceLights[0] == nullptr)
+        return false;
+    const Daskel::UniqueId& target = node.instanceLights[0]->targetId;
+    if (documentImporter->skyLightParameters.contains(target))
+        return false;
+    for (const Daskel::Light& light : documentImporter->lights)
+        if (light.getUniqueId() == target)
+            return light.lightType == Daskel::Light::AMBIENT_LIGHT && light.originalId == name;
+    return false;
 }
 
 void SceneGraphCreator::setNameAndTransform(const Daskel::Node& node, ImpNode* impNode)

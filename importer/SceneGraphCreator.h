@@ -48,6 +48,9 @@ public:
 
 private:
     void createNodes(const Daskel::PointerArray<Daskel::Node>& nodes, INode* parent);
+    // True for the node that our export writes only to carry the scene's
+    // ambient light: its colour is the ambient colour, and it makes no host node.
+    bool isEnvironmentAmbientNode(const Daskel::Node& node) const;
     // The node, its children and the nodes it instantiates, attached to the parent.
     ImpNode* createNode(const Daskel::Node& top, INode* topParent);
     // The host node of one framework node with its instances, not yet attached.

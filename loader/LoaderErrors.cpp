@@ -32,14 +32,24 @@ const char* loaderErrorTypeName(LoaderErrorType type) {
 }  // namespace
 
 std::string LoaderError::getFullErrorMessage() const {
+    // As parser errors read: the kind, the place, then the text, each part
+    // closed by ": " and the place's parts parted by ", ".
     std::string text = severity == 1 ? "Critical error: " : "Error: ";
-    text += loaderErrorTypeName(type);
-    text += ": ";
+    const std::string name = loaderErrorTypeName(type);
+    if (!name.empty()) {
+        text += name;
+        text += ": ";
+    }
+    std::string place;
     if (line != 0) {
-        text += " Line: " + std::to_string(line);
+        place = "Line: " + std::to_string(line);
     }
     if (column != 0) {
-        text += " Column: " + std::to_string(column);
+        place += (place.empty() ? "" : ", ") + std::string("Column: ") + std::to_string(column);
+    }
+    if (!place.empty()) {
+        text += place;
+        text += ": ";
     }
     text += message;
     return text;

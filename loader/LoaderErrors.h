@@ -68,7 +68,8 @@ public:
         : type(type), severity(severity), message(std::move(message)), line(line), column(column) {}
     int32_t getErrorClass() const override { return 1; }
     int32_t getSeverity() const override { return severity; }
-    // "Error: " or "Critical error: ", the type's name, ": ", the position when known, the message.
+    // "Error: " or "Critical error: ", the type's name and ": " (when it has
+    // one), "Line: L, Column: C: " (the parts known), the message.
     std::string getFullErrorMessage() const override;
 
     LoaderErrorType type;

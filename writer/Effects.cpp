@@ -106,7 +106,7 @@ void EffectProfile::writeCodeAndInclude() {
     if (!mCode.empty()) {
         mSW->openElement(Pelto::PEL_ELEMENT_CODE);
         mSW->appendAttribute(Pelto::PEL_ATTRIBUTE_SID, mCodeSid);
-        mSW->appendText(Orvane::StringUtils::translateToXML(mCode));
+        mSW->appendText(mCode);
         mSW->closeElement();
     }
     if (!mIncludeSid.empty()) {

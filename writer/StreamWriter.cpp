@@ -1,5 +1,7 @@
 #include "writer/StreamWriter.h"
 
+#include <cstring>
+
 #include "base/StringUtils.h"
 #include "base/URI.h"
 #include "writer/Pelto.h"
@@ -22,14 +24,18 @@ bool needsEscaping(const std::string& text) {
 
 StreamWriterException::~StreamWriterException() = default;
 
+std::string errorNumberText(int errorNumber) {
+    return "errno_t = " + std::to_string(errorNumber) + " (" + std::strerror(errorNumber) + ")";
+}
+
 StreamWriter::StreamWriter(const std::string& fileName) {
     // The module builds the constants at load; this only guards a writer made before that.
     initWriterConstants();
     auto sink = std::make_unique<FileOutputSink>(fileName.c_str());
     const int32_t error = sink->getError();
     if (error != 0) {
-        throw StreamWriterException(1, "Could not open file \"" + fileName + "\" for writing. errno_t = " +
-                                           std::to_string(error));
+        throw StreamWriterException(1, "Could not open file \"" + fileName + "\" for writing. " +
+                                           errorNumberText(error));
     }
     mBuffer = std::make_unique<OutputBuffer>(*sink);
     mSink = std::move(sink);
@@ -139,7 +145,7 @@ void StreamWriter::appendURIAttribute(const std::string& name, const Orvane::URI
 
 void StreamWriter::appendText(const std::string& text) {
     prepareToAddContents();
-    appendRaw(text);
+    appendEscaped(text);
     mStack.back().hasText = true;
 }
 
@@ -193,7 +199,7 @@ void StreamWriter::appendValues(std::span<const uint32_t> values) {
 
 void StreamWriter::appendValues(const std::string& text) {
     beginValues();
-    appendRaw(text);
+    appendEscaped(text);
 }
 
 void StreamWriter::appendIndent(uint64_t count) {

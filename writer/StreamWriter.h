@@ -27,6 +27,9 @@ public:
     ~StreamWriterException() override;
 };
 
+// "errno_t = N (the system's text for N)", as the writer's messages give an error number.
+std::string errorNumberText(int errorNumber);
+
 // One open element. The name is not copied: it must stay unchanged until the element is closed.
 struct OpenElementRecord {
     const std::string* name;
@@ -97,7 +100,7 @@ public:
     // name="uri" with the URI's text XML-escaped; always written.
     void appendURIAttribute(const std::string& name, const Orvane::URI& uri);
 
-    // Text as it is, without separator and without escaping.
+    // The text XML-escaped, without separator.
     void appendText(const std::string& text);
     // A whole element on one line holding the XML-escaped text.
     void appendTextElement(const std::string& name, const std::string& text);
@@ -137,7 +140,7 @@ public:
         beginValues();
         mBuffer->appendBool(value);
     }
-    // The text as it is (not escaped).
+    // The text XML-escaped, after the separator.
     void appendValues(const std::string& text);
     // Keeps a literal from being taken for a boolean.
     void appendValues(const char* text) { appendValues(std::string(text != nullptr ? text : "")); }

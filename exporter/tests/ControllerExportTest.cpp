@@ -2,7 +2,9 @@
 // Biped preparation of bones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <sstream>
 
 #include "exporter/ControllerList.h"
 #include "exporter/SkinInterface.h"
@@ -202,6 +204,39 @@ TEST_F(ControllerRoad, XRefObjectMorphChannelsHaveTheirGeometries)
               (std::vector<std::string>{"geom-A", "geom-A-morph1-helper_geometry0-up"}));
     EXPECT_EQ(all(document, "<IDREF_array[^>]*>([^<]*)<"), std::vector<std::string>{"geom-A-morph1-helper_geometry0-up"});
     EXPECT_EQ(all(document, "<instance_controller url=\"([^\"]+)\""), std::vector<std::string>{"#geom-A-morph1"});
+}
+
+// Channel names as users type them: blanks and markup characters; and a node
+// named like a helper geometry. Every id is an xs:ID, unique, and the targets
+// name the geometries.
+TEST_F(ControllerRoad, MorphChannelNamesGiveValidUniqueIds)
+{
+    std::string document = exportScene(std::string(R"("objects": [)") + TRIANGLE + R"(,
+        {"id": "morphed", "type": "derived", "object": "tri", "modifiers": [{"type": "morpher", "channels": [
+          {"name": "big smile", "target": null, "points": [[0, 0, 1], [1, 0, 1], [0, 1, 1]], "weight": 50},
+          {"name": "<&>\"", "target": null, "points": [[0, 0, 2], [1, 0, 2], [0, 1, 2]], "weight": 20}]}]},
+        {"id": "other", "type": "mesh", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}}],
+      "nodes": [{"name": "Face", "object": "morphed"},
+                {"name": "Face-morph1-helper_geometry0-big_smile", "object": "other"}])");
+    const std::vector<std::string> geometries = all(document, "<geometry id=\"([^\"]+)\"");
+    ASSERT_EQ(geometries.size(), 4u) << document;
+    const std::regex ncName("[A-Za-z_][A-Za-z0-9_.-]*");
+    std::vector<std::string> ids = all(document, " id=\"([^\"]+)\"");
+    for (const std::string& id : ids)
+        EXPECT_TRUE(std::regex_match(id, ncName)) << id;
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << document;
+    const std::vector<std::string> targets = all(document, "<IDREF_array[^>]*count=\"2\">([^<]*)<");
+    ASSERT_EQ(targets.size(), 1u) << document;
+    std::istringstream words(targets[0]);
+    std::string target;
+    int count = 0;
+    while (words >> target) {
+        ++count;
+        EXPECT_NE(std::find(geometries.begin(), geometries.end(), target), geometries.end()) << target;
+        EXPECT_NE(target, "geom-Face-morph1-helper_geometry0-big_smile") << "the node's own geometry";
+    }
+    EXPECT_EQ(count, 2);
 }
 
 // A Biped controller that records the export calls it receives.

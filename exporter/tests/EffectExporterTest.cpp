@@ -94,7 +94,7 @@ protected:
     {
         writeFile(mSandbox / "plugcfg/Vellanor.ini", ini);
         core()->Log()->Clear();
-        mExporter.DoExport(path, nullptr, core(), TRUE, 0);
+        EXPECT_EQ(mExporter.DoExport(path, nullptr, core(), TRUE, 0), 1);
         EXPECT_TRUE(WinStandIn::messageBoxes().empty());
         return readFile(WinStandIn::toLocalPath(WinStandIn::narrow(path)));
     }

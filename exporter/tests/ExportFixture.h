@@ -76,6 +76,7 @@ protected:
         WinStandIn::setDriveRoot(mSandbox.string());
         WinStandIn::clearMessageBoxes();
         WinStandIn::setPrintMessageBoxes(false);
+        GetCOREInterface()->Log()->Clear();
 
         mScene = std::make_unique<Scene>();
         mScene->pluginConfigDir = u"C:\\plugcfg\\";

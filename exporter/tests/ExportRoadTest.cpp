@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 #include "exporter/tests/ExportFixture.h"
 
@@ -241,7 +244,7 @@ TEST_F(ExportRoadRange, SilentExportTakesTheSceneRangeUnlessSampling)
     EXPECT_EQ(translation(readFile(mSandbox / "out/range.dae")), "1 0 0");
 }
 
-TEST_F(ExportRoad, SelectionWithNothingSelectedLeavesTheTarget)
+TEST_F(ExportRoad, SelectionWithNothingSelectedLeavesTheTargetAndSaysSo)
 {
     scene().createNode(u"notSelected");
     writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);
@@ -249,31 +252,85 @@ TEST_F(ExportRoad, SelectionWithNothingSelectedLeavesTheTarget)
     EXPECT_EQ(readFile(mSandbox / "out/scene.dae"), OLD_DOCUMENT);
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_WARN);
+    EXPECT_EQ(core()->Log()->Entries()[0].text, u"Nothing was exported: no node is selected.");
 }
 
-TEST_F(ExportRoad, MissingFolderShowsTheWriterMessage)
+// A failed export answers 0 and tells the user once: in a message box, or in
+// the host's log when prompts are suppressed.
+TEST_F(ExportRoad, MissingFolderIsAFailureToldInABoxOrTheLog)
 {
-    EXPECT_EQ(exportTo(u"C:\\missing\\scene.dae", true), 1);
-    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].text,
-              u"Could not open file \"C:\\missing\\scene.dae\" for writing. errno_t = 2");
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].caption, u"Vellanor");
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].type, MB_OK);
-    EXPECT_FALSE(std::filesystem::exists(mSandbox / "missing"));
+    for (bool silent : {true, false}) {
+        WinStandIn::clearMessageBoxes();
+        core()->Log()->Clear();
+        if (!silent)
+            WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)});
+        EXPECT_EQ(exportTo(u"C:\\missing\\scene.dae", silent), 0) << silent;
+        const std::u16string expected =
+            u"Could not open file \"C:\\missing\\scene.dae\" for writing. errno_t = 2 (No such file or directory)";
+        if (silent) {
+            EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+            ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+            EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_ERROR);
+            EXPECT_EQ(core()->Log()->Entries()[0].title, u"Vellanor");
+            EXPECT_EQ(core()->Log()->Entries()[0].text, expected);
+        } else {
+            EXPECT_TRUE(core()->Log()->Entries().empty());
+            ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
+            EXPECT_EQ(WinStandIn::messageBoxes()[0].text, expected);
+            EXPECT_EQ(WinStandIn::messageBoxes()[0].caption, u"Vellanor");
+            EXPECT_EQ(WinStandIn::messageBoxes()[0].type, MB_OK);
+        }
+        EXPECT_FALSE(std::filesystem::exists(mSandbox / "missing"));
+    }
+}
+
+// A message names the file as the user gave it, relative names included.
+TEST_F(ExportRoad, FailureNamesTheFileAsGiven)
+{
+    EXPECT_EQ(exportTo(u"no-such-folder\\scene.dae", true), 0);
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"Could not open file \"no-such-folder\\scene.dae\" for writing. errno_t = 2 (No such file or directory)");
 }
 
 TEST_F(ExportRoad, WriteFailureIsReportedAndTheTargetKept)
 {
     writeFile(mSandbox / "out/full.dae", OLD_DOCUMENT);
-    // The document's temporary file sits on a device that is always full.
-    std::filesystem::create_symlink("/dev/full",
-                                    local(Tavrin::ExportSession::temporaryPath("C:\\out\\full.dae")));
-    EXPECT_EQ(exportTo(u"C:\\out\\full.dae", true), 1);
-    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].text, u"Could not write file \"C:\\out\\full.dae\". errno_t = 28");
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].caption, u"Vellanor");
+    // No file of this process may grow past a few bytes: the document cannot be written.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 256;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = exportTo(u"C:\\out\\full.dae", true);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"Could not write file \"C:\\out\\full.dae\". errno_t = 27 (File too large)");
     EXPECT_EQ(readFile(mSandbox / "out/full.dae"), OLD_DOCUMENT);
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"full.dae"});
+}
+
+// A temporary name another export holds is left to it: this export takes the
+// next free one, and only its own temporary file goes.
+TEST_F(ExportRoad, TemporaryNameHeldByAnotherExportIsLeftAlone)
+{
+    scene().createNode(u"kept");
+    const char* const held = "<another export's document, still being written";
+    writeFile(local(Tavrin::ExportSession::temporaryPath("C:\\out\\scene.dae")), held);
+    writeFile(local(Tavrin::ExportSession::temporaryPath("C:\\out\\scene.dae", 1)), held);
+    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", true), 1);
+    EXPECT_TRUE(core()->Log()->Entries().empty());
+    EXPECT_EQ(readFile(local(Tavrin::ExportSession::temporaryPath("C:\\out\\scene.dae"))), held);
+    EXPECT_EQ(readFile(local(Tavrin::ExportSession::temporaryPath("C:\\out\\scene.dae", 1))), held);
+    EXPECT_NE(readFile(mSandbox / "out/scene.dae").find("name=\"kept\""), std::string::npos);
+    EXPECT_EQ(filesIn(mSandbox / "out").size(), 3u);
 }
 
 TEST_F(ExportRoad, AnXRefFileNameWithNoLosslessFormIsRefusedByNameAndTheTargetKept)
@@ -282,9 +339,10 @@ TEST_F(ExportRoad, AnXRefFileNameWithNoLosslessFormIsRefusedByNameAndTheTargetKe
     INode* root = scene().create<INode>();
     root->SetRoot(true);
     scene().root()->XRefScenes().push_back({std::u16string(u"C:\\x") + char16_t(0xDC00) + u".max", 0, root, nullptr});
-    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", true), 1);
-    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].text,
+    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", true), 0);
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
               u"The file name \"C:\\x\uFFFD.max\" cannot be converted without loss: it holds a lone surrogate.");
     EXPECT_EQ(readFile(mSandbox / "out/scene.dae"), OLD_DOCUMENT);
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
@@ -314,21 +372,23 @@ TEST_F(ExportRoad, OutputAndXRefNamesInAnyScript)
     EXPECT_EQ(filesIn(mSandbox / "out/写真"), std::vector<std::filesystem::path>{"Дом.dae"});
 
     for (char16_t unit : {char16_t(0xD800), char16_t(0xDC00)}) {
-        WinStandIn::clearMessageBoxes();
+        core()->Log()->Clear();
         const std::u16string lossy = std::u16string(u"C:\\out\\x") + unit + u".dae";
-        EXPECT_EQ(exportTo(lossy, true), 1);
-        ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
-        EXPECT_EQ(WinStandIn::messageBoxes()[0].text,
+        EXPECT_EQ(exportTo(lossy, true), 0);
+        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+        EXPECT_EQ(core()->Log()->Entries()[0].text,
                   u"The file name \"C:\\out\\x\uFFFD.dae\" cannot be converted without loss: it holds a lone surrogate.");
         EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"写真"});
     }
 
     // So is an options folder with no lossless name.
-    WinStandIn::clearMessageBoxes();
+    core()->Log()->Clear();
     scene().pluginConfigDir = std::u16string(u"C:\\cfg") + char16_t(0xDBFF);
-    EXPECT_EQ(exportTo(u"C:\\out\\options.dae", true), 1);
-    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].text,
+    EXPECT_EQ(exportTo(u"C:\\out\\options.dae", true), 0);
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
               u"The file name \"C:\\cfg\uFFFD\" cannot be converted without loss: it holds a lone surrogate.");
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"写真"});
 }
@@ -395,10 +455,11 @@ TEST_F(ExportRoad, MissingXRefFolderLeavesTheMainDocumentComplete)
     root->SetRoot(true);
     scene().root()->XRefScenes().push_back({u"C:\\scenes\\house.max", 0, root, nullptr});
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
-    exportTo(u"C:\\out\\main.dae", true);
-    ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
-    EXPECT_EQ(WinStandIn::messageBoxes()[0].text,
-              u"Could not open file \"C:\\Temp\\xref\\house.dae\" for writing. errno_t = 2");
+    EXPECT_EQ(exportTo(u"C:\\out\\main.dae", true), 0);
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"Could not open file \"C:\\Temp\\xref\\house.dae\" for writing. "
+              u"errno_t = 2 (No such file or directory)");
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"main.dae"});
     std::string output;
     EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out/main.dae", output)) << output;

@@ -52,17 +52,25 @@ protected:
         std::filesystem::create_directories(mSandbox / "out");
         std::filesystem::create_directories(mSandbox / "Temp/xref");
         WinStandIn::clearMessageBoxes();
+        core()->Log()->Clear();
 
-        EXPECT_EQ(mExporter.DoExport(u"C:\\out\\scene.dae", nullptr, core(), TRUE, 0), 1) << label;
+        const int result = mExporter.DoExport(u"C:\\out\\scene.dae", nullptr, core(), TRUE, 0);
         std::vector<std::filesystem::path> documents;
         for (const char* folder : {"out", "Temp/xref"}) {
             for (const auto& entry : std::filesystem::directory_iterator(mSandbox / folder))
                 if (entry.is_regular_file())
                     documents.push_back(entry.path());
         }
-        // Without a message box the export claims success, so its document is there.
-        if (WinStandIn::messageBoxes().empty()) {
+        // A silent export tells a failure in the log, never in a box; when it
+        // claims success its document is there.
+        EXPECT_TRUE(WinStandIn::messageBoxes().empty()) << label;
+        if (result == 1) {
             EXPECT_TRUE(std::filesystem::exists(mSandbox / "out/scene.dae")) << label;
+        } else {
+            bool told = false;
+            for (const LogSys::Entry& entry : core()->Log()->Entries())
+                told = told || entry.type == SYSLOG_ERROR;
+            EXPECT_TRUE(told) << label;
         }
         for (const auto& document : documents) {
             std::string text = readFile(document);

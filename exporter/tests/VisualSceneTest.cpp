@@ -128,7 +128,7 @@ protected:
     std::string exportScene(const std::string& ini, const char16_t* path = u"C:\\out\\scene.dae")
     {
         writeFile(mSandbox / "plugcfg/Vellanor.ini", ini);
-        mExporter.DoExport(path, nullptr, core(), TRUE, 0);
+        EXPECT_EQ(mExporter.DoExport(path, nullptr, core(), TRUE, 0), 1);
         EXPECT_TRUE(WinStandIn::messageBoxes().empty());
         return readFile(WinStandIn::toLocalPath(WinStandIn::narrow(path)));
     }

@@ -373,7 +373,8 @@ TEST_P(RoundTrip, ExportingTheImportAgainKeepsNamesObjectsAndAnimatedTargets)
     const DocumentContents first = contentsOf(readFile(folder / "scene.dae"));
     const DocumentContents second = contentsOf(readFile(folder / "again.dae"));
 
-    // The environment's ambient light comes back as a node of its own too.
+    // The same names (an object offset comes back as a child of the same name);
+    // the environment's ambient light is the second export's own.
     std::set<std::string> names(second.nodeNames.begin(), second.nodeNames.end());
     EXPECT_EQ(std::set<std::string>(first.nodeNames.begin(), first.nodeNames.end()), names);
     EXPECT_EQ(first.elements, second.elements);
@@ -408,6 +409,46 @@ TEST_P(RoundTrip, ExportingTheImportAgainKeepsNamesObjectsAndAnimatedTargets)
         if (!matrixNodes.contains(element(target))) {
             EXPECT_TRUE(first.targets.contains(target)) << target;
         }
+    }
+}
+
+// Exported and imported three times over, the box scene (its ambient light
+// set) keeps one node per node: the node that carries the environment's
+// ambient light sets the ambient colour and makes no host node.
+class RepeatedRoundTrip : public HostProgramTest {};
+
+TEST_F(RepeatedRoundTrip, BoxKeepsOneNodePerNodeAndItsAmbientColour)
+{
+    nlohmann::json box = nlohmann::json::parse(readFile(fs::path(VELLANOR_SOURCE_DIR) / "examples/box.json"));
+    box["scene"]["ambient"] = {0.25, 0.5, 0.75};
+    std::ofstream(folder / "round0.json") << box.dump();
+    nlohmann::json empty = {{"format", box["format"]}, {"version", box["version"]}, {"scene", box["scene"]}};
+    empty["scene"].erase("ambient");
+    std::ofstream(folder / "empty.json") << empty.dump();
+
+    auto nodeNames = [](const fs::path& file) {
+        Scene scene;
+        ScopedCurrentScene current(scene);
+        loadSceneFile(file.string(), scene);
+        std::vector<std::u16string> names;
+        for (INode* n : scene.allNodes())
+            if (n != scene.root())
+                names.push_back(n->GetName());
+        std::sort(names.begin(), names.end());
+        return std::make_pair(names, scene.ambient);
+    };
+    const auto [original, ambient] = nodeNames(folder / "round0.json");
+    ASSERT_EQ(original, std::vector<std::u16string>{u"Box001"});
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string from = "round" + std::to_string(round - 1) + ".json";
+        const std::string document = "round" + std::to_string(round) + ".dae";
+        const std::string to = "round" + std::to_string(round) + ".json";
+        ASSERT_EQ(host("export " + from + " " + document + " --silent"), 0) << readFile(folder / "host.log");
+        ASSERT_EQ(host("import " + document + " --scene empty.json --dump " + to), 0) << readFile(folder / "host.log");
+        const auto [names, back] = nodeNames(folder / to);
+        EXPECT_EQ(names, original);
+        EXPECT_TRUE(near(back, ambient)) << back.x << " " << back.y << " " << back.z;
     }
 }
 

@@ -2,6 +2,8 @@
 // cycles, missing objects and the unit scale of translations.
 #include "importer/tests/ImportFixture.h"
 
+#include "base/StringUtils.h"
+
 namespace ImportTest {
 namespace {
 
@@ -113,6 +115,58 @@ TEST_F(SceneGraphTest, NodeForms)
     EXPECT_EQ(d.instantiatedObjectIds.at(missing), id(Daskel::ClassIds::GEOMETRY, 99));
     EXPECT_EQ(d.instancingNodes.count(MESH), 2u);
     EXPECT_EQ(d.maxNodes.size(), 6u);
+}
+
+// The node our export writes for the environment's ambient light only sets the
+// ambient colour; any other node holding an ambient light is a node as before.
+TEST_F(SceneGraphTest, OnlyTheEnvironmentAmbientNodeMakesNoHostNode)
+{
+    struct Case {
+        const char* label;
+        const char* nodeName;
+        const char* nodeId;
+        const char* lightId;
+        bool moved;
+        bool makesNode;
+    };
+    const Case cases[] = {
+        {"as exported", "EnvironmentAmbientLight", "", "EnvironmentAmbientLight", false, false},
+        {"node with an id", "EnvironmentAmbientLight", "ambient-node", "EnvironmentAmbientLight", false, true},
+        {"other light id", "EnvironmentAmbientLight", "", "sky", false, true},
+        {"other node name", "Ambient", "", "EnvironmentAmbientLight", false, true},
+        {"placed node", "EnvironmentAmbientLight", "", "EnvironmentAmbientLight", true, true},
+    };
+    const UniqueId ambientId = id(Daskel::ClassIds::LIGHT, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        scene().clear();
+        scene().ambient = Point3(0, 0, 0);
+        ASSERT_TRUE(importDocument([&](Daskel::IWriter& w, const Load& load) {
+            w.writeGlobalAsset(asset(1.0).get());
+            if (load.number != 0)
+                return true;
+            Daskel::Light light(ambientId);
+            light.originalId = c.lightId;
+            light.name = c.lightId;
+            light.lightType = Daskel::Light::AMBIENT_LIGHT;
+            light.color = Daskel::Color(0.25, 0.5, 0.75, 1);
+            w.writeLight(&light);
+            std::vector<std::unique_ptr<Daskel::Node>> roots;
+            auto holder = node(1, c.nodeName);
+            holder->originalId = c.nodeId;
+            if (c.moved)
+                translate(*holder, 1, 0, 0);
+            instanceLight(*holder, ambientId);
+            roots.push_back(std::move(holder));
+            roots.push_back(node(2, "Other"));
+            w.writeVisualScene(visualScene(1, std::move(roots)).get());
+            return true;
+        }));
+        EXPECT_EQ(findNode(Orvane::StringUtils::utf8ToWide(c.nodeName)) != nullptr, c.makesNode);
+        EXPECT_NE(findNode(u"Other"), nullptr);
+        EXPECT_EQ(scene().root()->NumberOfChildren(), c.makesNode ? 2 : 1);
+        EXPECT_EQ(scene().ambient, Point3(0.25f, 0.5f, 0.75f));
+    }
 }
 
 TEST_F(SceneGraphTest, TranslationsTakeTheUnitScale)

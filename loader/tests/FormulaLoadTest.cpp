@@ -345,9 +345,9 @@ TEST(FormulaLoad, EmptyExpressionsAreReportedAndDroppedAndTheRestLoads) {
         }
     }
     EXPECT_EQ(loaderErrors, (std::vector<std::string>{
-                                "Error: ERROR_DATA_NOT_VALID:  Line: 4 Column: 142Formula \"m\": math without operands dropped.",
-                                "Error: ERROR_DATA_NOT_VALID:  Line: 4 Column: 324Formula \"a\": apply without operands dropped.",
-                                "Error: ERROR_DATA_NOT_VALID:  Line: 4 Column: 526Formula \"l\": logbase without operands dropped.",
+                                "Error: ERROR_DATA_NOT_VALID: Line: 4, Column: 142: Formula \"m\": math without operands dropped.",
+                                "Error: ERROR_DATA_NOT_VALID: Line: 4, Column: 324: Formula \"a\": apply without operands dropped.",
+                                "Error: ERROR_DATA_NOT_VALID: Line: 4, Column: 526: Formula \"l\": logbase without operands dropped.",
                             }));
     EXPECT_EQ(loaded.events, (std::vector<std::string>{"asset", "material", "formulas", "kinematics_scene", "finish"}));
 }

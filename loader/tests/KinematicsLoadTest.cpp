@@ -198,7 +198,7 @@ TEST_F(KinematicsLoad, SceneOfTheSeedDocument) {
     EXPECT_EQ(messages(errors),
               (std::vector<std::string>{
                   // This error type has no name.
-                  "Error: : Element with sid address \"j1/j1\" referenced in kinematics model "
+                  "Error: Element with sid address \"j1/j1\" referenced in kinematics model "
                   "\"file:///virtual/kin.dae#model1\" is not a joint primitive.",
                   "Error: ERROR_UNRESOLVED_REFERENCE: Node with id \"ghost\" referenced in <bind_joint_axis> in "
                   "<bind_kinematics_model> could not be found.",

@@ -306,6 +306,18 @@ TEST(LoadRoad, DocumentsThatLoadNothingSaySo) {
     }
 }
 
+// A loader message reads as a sentence: the kind, the place, then the text.
+TEST(LoadRoad, ARefusedRootIsToldWithItsPlace) {
+    RecordingErrors errors;
+    Morrask::DocumentLoader loader(&errors);
+    RecordingWriter writer;
+    EXPECT_TRUE(loadText(loader, writer, "<?xml version=\"1.0\"?>\n<foo/>\n"));
+    ASSERT_EQ(errors.errors.size(), 1u);
+    EXPECT_EQ(errors.errors[0].message,
+              "Error: ERROR_DATA_NOT_VALID: Line: 2, Column: 5: The document's root element is foo, not COLLADA: "
+              "nothing is loaded.");
+}
+
 TEST(LoadRoad, APrefixedRootStartsTheParser) {
     Morrask::DocumentLoader loader(nullptr);
     RecordingWriter writer;

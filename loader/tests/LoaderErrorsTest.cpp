@@ -16,11 +16,12 @@ TEST(LoaderErrors, FullMessages) {
     };
     const Case cases[] = {
         {Morrask::ERROR_UNRESOLVED_REFERENCE, 0, 0, 0, "Error: ERROR_UNRESOLVED_REFERENCE: m"},
-        {Morrask::ERROR_KINEMATICS_SCENE, 0, 0, 0, "Error: : m"},
-        {Morrask::ERROR_CONTROLLER_SOURCE, 0, 0, 0, "Error: : m"},
-        {Morrask::ERROR_DATA_NOT_VALID, 1, 7, 9, "Critical error: ERROR_DATA_NOT_VALID:  Line: 7 Column: 9m"},
+        {Morrask::ERROR_KINEMATICS_SCENE, 0, 0, 0, "Error: m"},
+        {Morrask::ERROR_CONTROLLER_SOURCE, 0, 4, 2, "Error: Line: 4, Column: 2: m"},
+        {Morrask::ERROR_DATA_NOT_VALID, 1, 7, 9, "Critical error: ERROR_DATA_NOT_VALID: Line: 7, Column: 9: m"},
         {Morrask::ERROR_PARAMETER_COUNT_DOESNOT_MATCH, 0, 3, 0,
-         "Error: ERROR_PARAMETER_COUNT_DOESNOT_MATCH:  Line: 3m"},
+         "Error: ERROR_PARAMETER_COUNT_DOESNOT_MATCH: Line: 3: m"},
+        {Morrask::ERROR_DATA_NOT_VALID, 0, 0, 5, "Error: ERROR_DATA_NOT_VALID: Column: 5: m"},
     };
     for (const Case& c : cases) {
         const Morrask::LoaderError error(c.type, c.severity, "m", c.line, c.column);

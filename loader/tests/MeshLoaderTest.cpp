@@ -264,7 +264,7 @@ TEST(MeshLoader, MissingPositionsAreReported) {
                      "<p>0 1 2</p></triangles>"),
         &errors);
     ASSERT_EQ(errors.errors.size(), 1u);
-    EXPECT_EQ(errors.errors[0].message, "Critical error: ERROR_DATA_NOT_VALID:  Line: 14 Column: 77"
+    EXPECT_EQ(errors.errors[0].message, "Critical error: ERROR_DATA_NOT_VALID: Line: 14, Column: 77: "
                                         "No positions, can't import!");
     ASSERT_EQ(mesh.primitives.size(), 1u);
     EXPECT_TRUE(mesh.primitives[0].positions.empty());

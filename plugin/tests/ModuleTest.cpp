@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <vector>
 #include <sys/wait.h>
@@ -110,7 +111,8 @@ TEST_F(PluginModule, ImportReportsAFileItCannotLoadInsideTheProgressDisplay)
         std::size_t messages;
         std::size_t logEntries;
     };
-    for (Case c : {Case{false, FALSE, 0, 1, 0}, Case{false, TRUE, 0, 0, 1}, Case{true, FALSE, 1, 1, 0}}) {
+    for (Case c : {Case{false, FALSE, 0, 1, 0}, Case{false, TRUE, 0, 0, 1}, Case{true, FALSE, 0, 1, 0},
+                   Case{true, TRUE, 0, 0, 1}}) {
         if (c.throws)
             Tavrin::setImportLoaderFactory(
                 [](Morrask::IErrorHandler*) { return std::make_unique<ThrowingLoader>(); });
@@ -127,16 +129,18 @@ TEST_F(PluginModule, ImportReportsAFileItCannotLoadInsideTheProgressDisplay)
         ASSERT_EQ(WinStandIn::messageBoxes().size(), boxes + c.messages);
         ASSERT_EQ(core->Log()->Entries().size(), c.logEntries);
         if (c.throws) {
-            EXPECT_EQ(WinStandIn::messageBoxes().back().text, u"Fatal Error: exception caught.");
-            EXPECT_EQ(WinStandIn::messageBoxes().back().caption, u"Vellanor");
             EXPECT_EQ(ThrowingLoader::seen, "/nowhere/\xE4\xB8\xAD.dae");
-            continue;
         }
-        // One message naming the file as the user gave it, with the loader's reason.
+        // One message naming the file as the user gave it, with the loader's reason
+        // or what was thrown.
         const std::u16string text =
             c.suppressPrompts ? core->Log()->Entries()[0].text : WinStandIn::messageBoxes().back().text;
-        EXPECT_TRUE(text.starts_with(u"Could not import /nowhere/中.dae: ")) << WinStandIn::narrow(text);
-        EXPECT_NE(text.find(u"ERROR_COULD_NOT_OPEN_FILE"), std::u16string::npos) << WinStandIn::narrow(text);
+        if (c.throws) {
+            EXPECT_EQ(text, u"Could not import /nowhere/中.dae: broken");
+        } else {
+            EXPECT_TRUE(text.starts_with(u"Could not import /nowhere/中.dae: ")) << WinStandIn::narrow(text);
+            EXPECT_NE(text.find(u"ERROR_COULD_NOT_OPEN_FILE"), std::u16string::npos) << WinStandIn::narrow(text);
+        }
         if (c.suppressPrompts) {
             EXPECT_EQ(core->Log()->Entries()[0].type, SYSLOG_ERROR);
         } else {
@@ -145,7 +149,6 @@ TEST_F(PluginModule, ImportReportsAFileItCannotLoadInsideTheProgressDisplay)
     }
     Tavrin::setImportLoaderFactory(nullptr);
 }
-
 
 TEST_F(PluginModule, ImportRefusesANameWithNoLosslessFormByName)
 {
@@ -170,6 +173,30 @@ TEST_F(PluginModule, ImportRefusesANameWithNoLosslessFormByName)
     EXPECT_EQ(ThrowingLoader::seen, "never asked");
     Tavrin::setImportLoaderFactory(nullptr);
 }
+
+// Running out of memory inside the import is a failure told like the others.
+class ExhaustedLoader : public Tavrin::ImportLoader {
+public:
+    void registerExtraDataCallbackHandler(Morrask::IExtraDataCallbackHandler*) override {}
+    bool loadDocument(const std::string&, Daskel::IWriter*) override { throw std::bad_alloc(); }
+};
+
+TEST_F(PluginModule, ImportThatRunsOutOfMemoryFailsWithOneMessage)
+{
+    std::unique_ptr<SceneImport> importer(static_cast<SceneImport*>(LibClassDesc(1)->Create(FALSE)));
+    StandIn::SceneImpInterface imp;
+    Interface* core = GetCOREInterface();
+    Tavrin::setImportLoaderFactory([](Morrask::IErrorHandler*) { return std::make_unique<ExhaustedLoader>(); });
+    const std::size_t boxes = WinStandIn::messageBoxes().size();
+    core->Log()->Clear();
+    EXPECT_EQ(importer->DoImport(u"big.dae", &imp, core, TRUE), 0);
+    EXPECT_EQ(WinStandIn::messageBoxes().size(), boxes);
+    ASSERT_EQ(core->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core->Log()->Entries()[0].type, SYSLOG_ERROR);
+    EXPECT_EQ(core->Log()->Entries()[0].text, u"Could not import big.dae: out of memory");
+    Tavrin::setImportLoaderFactory(nullptr);
+}
+
 TEST_F(PluginModule, ExporterDescriptor)
 {
     ClassDesc* desc = LibClassDesc(0);
@@ -306,8 +333,9 @@ TEST_F(HostProgram, ExportsAShippedSceneAsAValidDocument)
     EXPECT_EQ(std::system(command.c_str()), 0) << read("xmllint.log");
 }
 
-// Every shipped scene, under the default options and under the options that
-// change the visual scene's form, gives a document the 1.4.1 schema accepts.
+// Every shipped scene and the test scenes beside them, under the default
+// options and under the options that change the visual scene's form, give a
+// document the 1.4.1 schema accepts.
 TEST_F(HostProgram, EveryExampleExportsAsAValidDocument)
 {
     const std::filesystem::path schema = std::filesystem::path(VELLANOR_SCHEMA_DIR) / "collada-1.4.1.xsd";
@@ -327,6 +355,8 @@ TEST_F(HostProgram, EveryExampleExportsAsAValidDocument)
             scenes.push_back(entry.path());
     std::sort(scenes.begin(), scenes.end());
     ASSERT_GE(scenes.size(), 6u);
+    // Scenes shaped as users make them: morph channel names with blanks and markup.
+    scenes.push_back(std::filesystem::path(VELLANOR_SOURCE_DIR) / "plugin/tests/data/morph-channel-names.json");
 
     // The files the scenes name on drive C.
     std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mFolder,
@@ -358,6 +388,27 @@ TEST_F(HostProgram, EveryExampleExportsAsAValidDocument)
             EXPECT_EQ(read(std::string(row.name) + "/Vellanor.ini"), row.ini);
         }
     }
+}
+
+// Several host programs export to one target at once: each export succeeds
+// on a temporary file of its own, and the target is one whole document.
+TEST_F(HostProgram, ExportsToOneTargetAtOnceDoNotBreakEachOther)
+{
+    const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/skinned-cylinder.json";
+    constexpr int EXPORTS = 8;
+    std::string command = "cd '" + mFolder.string() + "' && for i in $(seq " + std::to_string(EXPORTS) +
+                          "); do ( '" VELLANOR_HOST_PROGRAM "' --module '" + std::string(VELLANOR_PLUGIN_MODULE) +
+                          "' export '" + scene + "' same.dae --silent > host$i.log 2>&1; echo $? > status$i ) & done; wait";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (int i = 1; i <= EXPORTS; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(read("status" + n), "0\n") << read("host" + n + ".log");
+    }
+    std::string checked = "xmllint --noout --schema '" + std::string(VELLANOR_SCHEMA_DIR) + "/collada-1.4.1.xsd' '" +
+                          (mFolder / "same.dae").string() + "' > '" + (mFolder / "xmllint.log").string() + "' 2>&1";
+    EXPECT_EQ(std::system(checked.c_str()), 0) << read("xmllint.log");
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder))
+        EXPECT_EQ(entry.path().string().find(".vellanor-part"), std::string::npos) << entry.path();
 }
 
 TEST_F(HostProgram, CancelledDialogKeepsTheTarget)

@@ -1,7 +1,7 @@
 // colladaload: loads a document through the document loader into a counting writer;
 // prints every error as one line, one line per object kind with its count, and
-// "objects N errors M". Exit status 0 when the load finished, 1 when it failed or
-// was cancelled, 2 on wrong usage; --help prints the usage.
+// "objects N errors M". Exit status 0 when the load finished, 1 when it failed, was
+// cancelled or a critical error was reported, 2 on wrong usage; --help prints the usage.
 #include "loader/DocumentLoader.h"
 #include "tools/OneLine.h"
 
@@ -74,9 +74,11 @@ public:
     bool handleError(const Morrask::IError* error) override {
         colladatools::printOneLine(error->getFullErrorMessage());
         ++count;
+        if (error->getSeverity() == 1) critical = true;
         return false;
     }
     uint64_t count = 0;
+    bool critical = false;
 };
 
 void printUsage(std::FILE* out) {
@@ -86,6 +88,7 @@ void printUsage(std::FILE* out) {
                  "loader; prints every error as one line, one line per object kind with its count,\n"
                  "and \"objects N errors M\".\n"
                  "  --help  print this text\n"
+                 "A critical error reported fails the load.\n"
                  "Exit status: 0 the load finished, 1 it failed or was cancelled, 2 wrong usage.\n");
 }
 
@@ -114,5 +117,5 @@ int main(int argc, char** argv) {
     }
     std::printf("objects %llu errors %llu\n", static_cast<unsigned long long>(objects),
                 static_cast<unsigned long long>(errors.count));
-    return loaded && !writer.cancelled ? 0 : 1;
+    return loaded && !writer.cancelled && !errors.critical ? 0 : 1;
 }

@@ -186,7 +186,7 @@ TEST_F(ElementWriters, ExtraStoreInByteOrderFirstValueWins) {
     <cast_shadows sid="cs">0</cast_shadows>
     <empty/>
     <primary_visibility>1</primary_visibility>
-    <user_properties>a&b</user_properties>
+    <user_properties>a&amp;b</user_properties>
   </technique>
   <technique profile="Vellanor3dsMax">
     <Zeta>-3</Zeta>

@@ -79,7 +79,7 @@ TEST_F(StreamWriterTest, EscapingRules) {
     });
     EXPECT_EQ(text,
               "\n<e>R&amp;D &lt;x&gt;</e>\n<e url=\"a&amp;b.png\" sid=\"a&quot;b&amp;c&lt;d&gt;e&apos;f\" "
-              "id=\"geom-Box_01\">x&y m&n</e>");
+              "id=\"geom-Box_01\">x&amp;y m&amp;n</e>");
 }
 
 TEST_F(StreamWriterTest, URIAttributeIsAlwaysWritten) {
@@ -200,7 +200,7 @@ TEST_F(StreamWriterTest, UnopenableFileRaisesTheWriterException) {
     } catch (const Wendric::StreamWriterException& e) {
         EXPECT_EQ(e.getType(), 1);
         EXPECT_EQ(e.getMessage(), "Could not open file \"" + path + "\" for writing. errno_t = " +
-                                      std::to_string(ENOENT));
+                                      std::to_string(ENOENT) + " (No such file or directory)");
     }
 }
 
