@@ -56,7 +56,7 @@ bool isNameTail(std::uint32_t c)
 
 // The code point of the well-formed UTF-8 sequence at `at`, and its length;
 // length 0 when the bytes there are no such sequence.
-std::uint32_t codePointAt(const std::string& text, std::size_t at, int& length)
+std::uint32_t codePointAt(std::string_view text, std::size_t at, int& length)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
     const int wanted = trailingBytesFor(bytes[0]) + 1;
@@ -70,7 +70,97 @@ std::uint32_t codePointAt(const std::string& text, std::size_t at, int& length)
     return c - kOffsetsFromUtf8[wanted - 1];
 }
 
+// The ASCII part of the same classes, tested without decoding: most names are ASCII only.
+bool isAsciiNameStart(unsigned char c)
+{
+    const unsigned char lower = c | 0x20;
+    return (lower >= 'a' && lower <= 'z') || c == '_';
+}
+
+bool isAsciiNameTail(unsigned char c)
+{
+    return isAsciiNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// The end of the run of name characters that starts at `at`: the first a name
+// start unless `anyFirst`, colons taken when `colons`. `at` when there is none.
+std::size_t nameRunEnd(std::string_view text, std::size_t at, bool colons, bool anyFirst)
+{
+    std::size_t i = at;
+    while (i < text.size()) {
+        const bool first = i == at && !anyFirst;
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (!((first ? isAsciiNameStart(byte) : isAsciiNameTail(byte)) || (colons && byte == ':')))
+                break;
+            ++i;
+            continue;
+        }
+        int length = 0;
+        const std::uint32_t c = codePointAt(text, i, length);
+        if (length == 0 || !(first ? isNameStart(c) : isNameTail(c)))
+            break;
+        i += std::size_t(length);
+    }
+    return i;
+}
+
+// From `at` to the end: one or more "/" and NCName, then at most two "(" digits ")".
+// A "." and an NCName after the last step are name characters of that step.
+bool isSidPath(std::string_view text, std::size_t at)
+{
+    bool steps = false;
+    while (at < text.size() && text[at] == '/') {
+        const std::size_t end = nameRunEnd(text, at + 1, false, false);
+        if (end == at + 1)
+            return false;
+        at = end;
+        steps = true;
+    }
+    if (!steps)
+        return false;
+    for (int groups = 0; at < text.size(); ++groups) {
+        if (groups == 2 || text[at] != '(')
+            return false;
+        std::size_t digit = at + 1;
+        while (digit < text.size() && text[digit] >= '0' && text[digit] <= '9')
+            ++digit;
+        if (digit == at + 1 || digit == text.size() || text[digit] != ')')
+            return false;
+        at = digit + 1;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool StringUtils::isNCName(std::string_view text)
+{
+    return !text.empty() && nameRunEnd(text, 0, false, false) == text.size();
+}
+
+bool StringUtils::isXmlName(std::string_view text)
+{
+    return !text.empty() && nameRunEnd(text, 0, true, false) == text.size();
+}
+
+bool StringUtils::isNmToken(std::string_view text)
+{
+    return !text.empty() && nameRunEnd(text, 0, true, true) == text.size();
+}
+
+bool StringUtils::isSidRef(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    const std::size_t name = nameRunEnd(text, 0, false, false);
+    if (name > 0 && isSidPath(text, name))
+        return true;
+    // Else the first step is any one character but a line break.
+    int length = 0;
+    codePointAt(text, 0, length);
+    return length > 0 && text[0] != '\n' && text[0] != '\r' && isSidPath(text, std::size_t(length));
+}
 
 std::string StringUtils::translateToXML(const std::string& text)
 {

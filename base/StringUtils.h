@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace Orvane {
 
@@ -34,6 +35,20 @@ public:
     // other character, and each byte that is no UTF-8 character, becomes one
     // "_"; a first character that is no letter and no "_" too; "" gives "_".
     static std::string checkNCName(const std::string& ncName);
+    // The XML name tests over UTF-8 text, with the character classes checkNCName
+    // keeps: letters of every script and "_" may start a name; digits, ".", "-",
+    // combining marks and extenders may follow. A byte that is no UTF-8
+    // character fails every test.
+    // An NCName: a name without colons.
+    static bool isNCName(std::string_view text);
+    // An XML Name: a name that may also hold colons, the first character too.
+    static bool isXmlName(std::string_view text);
+    // An NMTOKEN: one or more name characters, colons included, any of them first.
+    static bool isNmToken(std::string_view text);
+    // A scoped id reference: an NCName or any one character, then one or more
+    // "/" and NCName, optionally ending in "." and an NCName or in one or two
+    // "(" digits ")".
+    static bool isSidRef(std::string_view text);
     // Same result as checkNCName; the conversion function of every IDList.
     static std::string checkID(const std::string& id);
     // Replaces every "." by "_".

@@ -82,6 +82,11 @@ bool DocumentImporter::import()
     if (!loader)
         return failBeforeScene(errorHandler);
     loader->registerExtraDataCallbackHandler(extraDataHandler.get());
+    activeLoader = loader.get();
+    struct LoaderReset {
+        const ImportLoader*& loader;
+        ~LoaderReset() { loader = nullptr; }
+    } loaderReset{activeLoader};
 
     if (!loader->loadDocument(fileName, this))
         return failBeforeScene(errorHandler);
@@ -185,6 +190,8 @@ bool DocumentImporter::writeLibraryNodes(const Daskel::LibraryNodes* libraryNode
 
 bool DocumentImporter::writeGeometry(const Daskel::Geometry* geometry)
 {
+    if (pass == 0 && geometry != nullptr)
+        heldGeometries.insert(geometry->getUniqueId());
     if (pass != 0 || geometry == nullptr || geometry->getType() != Daskel::Geometry::GEO_TYPE_MESH)
         return true;
     GeometryImporter(this, *static_cast<const Daskel::Mesh*>(geometry)).import();

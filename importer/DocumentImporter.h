@@ -21,6 +21,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +143,12 @@ public:
     std::map<Daskel::UniqueId, SkyLightParameters> skyLightParameters;
     Daskel::UniqueId visualSceneId;
     std::map<Daskel::UniqueId, BumpParameters> bumpParameters;
+    // Every geometry the document holds, meshes or not: a reference to another is broken.
+    std::set<Daskel::UniqueId> heldGeometries;
+    // The loader of the running import, to name broken references; null outside import().
+    const ImportLoader* activeLoader = nullptr;
+    // The warnings given so far: each broken reference is reported once, whatever the passes.
+    std::set<std::u16string> referenceWarnings;
 
 private:
     // The host object made for a framework object, with the object's name when it has one.

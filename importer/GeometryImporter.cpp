@@ -236,10 +236,13 @@ bool GeometryImporter::import()
 {
     uint64_t polygons = 0;
     uint64_t polylists = 0;
+    uint64_t lineElements = 0;
     for (const Primitive* p : mesh.primitives) {
         if (p == nullptr)
             continue;
         switch (p->getPrimitiveType()) {
+        case Primitive::LINES:
+        case Primitive::LINE_STRIPS: ++lineElements; break;
         case Primitive::POLYGONS: polygons += p->faceCount; break;
         case Primitive::POLYLIST: polylists += p->faceCount; break;
         case Primitive::TRIANGLES:
@@ -257,6 +260,11 @@ bool GeometryImporter::import()
         created = importTriangleMesh();
     if (droppedFaces > 0)
         reportDroppedFaces();
+    // The host meshes have no lines: say so rather than leave an empty node unexplained.
+    if (lineElements > 0)
+        logWarning(u"Mesh \"" + wideName(mesh.name.empty() ? mesh.originalId : mesh.name) + u"\": " +
+                   Orvane::StringUtils::utf8ToWide(std::to_string(lineElements)) +
+                   u" lines or linestrips element(s) not imported: the host's meshes hold no lines.");
     if (created && hasVertexColors)
         documentImporter->vertexColorGeometries.push_back(mesh.getUniqueId());
     return true;
@@ -595,12 +603,7 @@ bool GeometryImporter::importPolygonMesh()
 void GeometryImporter::reportDroppedFaces() const
 {
     Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
-    std::u16string name;
-    try {
-        name = Orvane::StringUtils::utf8ToWide(mesh.name);
-    } catch (...) {
-        name = Orvane::StringUtils::ansiToWide(mesh.name);
-    }
+    const std::u16string name = wideName(mesh.name);
     core->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, u"COLLADA import",
                           u"Mesh \"%s\": %u face(s) dropped: a position, normal or texture coordinate index "
                           u"out of range.",

@@ -2,6 +2,9 @@
 
 #include "importer/DocumentImporter.h"
 
+#include "base/StringUtils.h"
+
+#include "host/sdk/Interface.h"
 #include "host/sdk/Objects.h"
 
 namespace Tavrin {
@@ -79,6 +82,34 @@ bool ImporterBase::isDerivedObject(Object* object)
 {
     // The host reports one class id for both kinds of derived object.
     return object != nullptr && object->ClassID() == DERIVOB_CLASS_ID_VALUE;
+}
+
+void ImporterBase::logWarning(const std::u16string& text) const
+{
+    Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
+    core->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, u"COLLADA import", u"%s", text.c_str());
+}
+
+void ImporterBase::warnBrokenReference(const std::u16string& referrer, const std::u16string& kind,
+                                       const Daskel::UniqueId& missing) const
+{
+    const std::string uri = documentImporter->activeLoader ? documentImporter->activeLoader->referenceOf(missing)
+                                                           : std::string();
+    std::u16string text = referrer + u" refers to the " + kind;
+    if (!uri.empty())
+        text += u" \"" + wideName(uri) + u"\"";
+    text += u", which the document does not hold.";
+    if (documentImporter->referenceWarnings.insert(text).second)
+        logWarning(text);
+}
+
+std::u16string ImporterBase::wideName(const std::string& name)
+{
+    try {
+        return Orvane::StringUtils::utf8ToWide(name);
+    } catch (...) {
+        return Orvane::StringUtils::ansiToWide(name);
+    }
 }
 
 void ImporterBase::convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& matrix) const

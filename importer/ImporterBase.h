@@ -50,6 +50,14 @@ protected:
     void setSkyLightParameters(const Daskel::UniqueId& lightId, const SkyLightParameters& parameters);
     // True for the host's derived objects (of object-space and world-space modifiers alike).
     static bool isDerivedObject(Object* object);
+    // One warning in the host's log, under the import's title: what the import could not take.
+    void logWarning(const std::u16string& text) const;
+    // Warns once of a reference to an object the document does not hold: `referrer` (such
+    // as u"Node \"Box\"") refers to the `kind` (such as u"geometry") of the missing id.
+    void warnBrokenReference(const std::u16string& referrer, const std::u16string& kind,
+                             const Daskel::UniqueId& missing) const;
+    // A UTF-8 name as wide text; a name that is no UTF-8 is read in the code page.
+    static std::u16string wideName(const std::string& name);
     // The transpose of the matrix's upper 3x4 block, the translation scaled by the unit scale.
     void convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& matrix) const;
 

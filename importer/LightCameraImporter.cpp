@@ -84,13 +84,15 @@ Object* CameraImporter::import()
     const float x = static_cast<float>(camera.x.value);
     const float y = static_cast<float>(camera.y.value);
     auto aspect = [this] { return documentImporter->maxInterface->GetRendImageAspect(); };
+    // Clip distances and magnifications are lengths: scaled by the document's unit, as positions are.
+    const double scale = static_cast<double>(documentImporter->unitScale);
     switch (camera.descriptionType) {
     case Daskel::Camera::SINGLE_X:
     case Daskel::Camera::X_AND_Y:
     case Daskel::Camera::ASPECTRATIO_AND_X:
         object->SetFOVType(FOV_W);
         object->SetFOV(0, perspective ? x * DEGREES_TO_RADIANS
-                                      : static_cast<float>(2.0 * std::atan(camera.x.value / 100.0)));
+                                      : static_cast<float>(2.0 * std::atan(camera.x.value * scale / 100.0)));
         break;
     case Daskel::Camera::SINGLE_Y:
     case Daskel::Camera::ASPECTRATIO_AND_Y: {
@@ -99,7 +101,7 @@ Object* CameraImporter::import()
         if (perspective) {
             object->SetFOV(0, 2.0f * std::atan(std::tan(y * DEGREES_TO_RADIANS * 0.5f) * a));
         } else {
-            const float inner = static_cast<float>(std::atan(camera.y.value / 100.0));
+            const float inner = static_cast<float>(std::atan(camera.y.value * scale / 100.0));
             object->SetFOV(0, 2.0f * std::atan(std::tan(inner * 2.0f * 0.5f) * a));
         }
         break;
@@ -107,8 +109,8 @@ Object* CameraImporter::import()
     default:
         break;
     }
-    object->SetClipDist(0, CAM_HITHER_CLIP, static_cast<float>(camera.nearClippingPlane.value));
-    object->SetClipDist(0, CAM_YON_CLIP, static_cast<float>(camera.farClippingPlane.value));
+    object->SetClipDist(0, CAM_HITHER_CLIP, static_cast<float>(camera.nearClippingPlane.value * scale));
+    object->SetClipDist(0, CAM_YON_CLIP, static_cast<float>(camera.farClippingPlane.value * scale));
     object->SetManualClip(1);
     object->Enable(1);
     return object;

@@ -18,6 +18,7 @@ public:
     {
         return mLoader.loadDocument(fileName, writer);
     }
+    std::string referenceOf(const Daskel::UniqueId& id) const override { return mLoader.uriOf(id); }
 
 private:
     Morrask::DocumentLoader mLoader;

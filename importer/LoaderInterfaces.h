@@ -22,6 +22,8 @@ public:
     virtual void registerExtraDataCallbackHandler(Morrask::IExtraDataCallbackHandler* handler) = 0;
     // Loads the file and delivers its objects to the writer; true when nothing failed.
     virtual bool loadDocument(const std::string& fileName, Daskel::IWriter* writer) = 0;
+    // The URI a reference id was read from, to name it in reports; empty when unknown.
+    virtual std::string referenceOf(const Daskel::UniqueId&) const { return std::string(); }
 };
 
 using ImportLoaderFactory = std::function<std::unique_ptr<ImportLoader>(Morrask::IErrorHandler* errorHandler)>;

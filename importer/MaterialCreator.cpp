@@ -95,7 +95,7 @@ bool MaterialCreator::createNodeMaterials(const NodeMaterialBindings& entry)
     INode* node = entry.node;
     const Daskel::UniqueId objectId = getInstantiatedObjectId(node);
     if (bindings.size() == 1) {
-        if (const Daskel::Effect* effect = getBindingEffect(bindings.front()))
+        if (const Daskel::Effect* effect = getBindingEffect(bindings.front(), node))
             node->SetMtl(getMaterial(*effect, bindings.front(), objectId));
         return true;
     }
@@ -107,7 +107,7 @@ bool MaterialCreator::createNodeMaterials(const NodeMaterialBindings& entry)
     multi->SetNumSubMtls(static_cast<int>(std::min<uint32_t>(count, 0xFFFF + 1)));
     multi->SetName(MSTR(std::u16string(node->GetName()) + u"-MultiMaterial"));
     for (const Daskel::MaterialBinding& b : bindings) {
-        const Daskel::Effect* effect = getBindingEffect(b);
+        const Daskel::Effect* effect = getBindingEffect(b, node);
         if (effect == nullptr || b.materialId > 0xFFFF)
             continue;
         multi->SetSubMtl(static_cast<int>(b.materialId), getMaterial(*effect, b, objectId));
@@ -116,14 +116,24 @@ bool MaterialCreator::createNodeMaterials(const NodeMaterialBindings& entry)
     return true;
 }
 
-const Daskel::Effect* MaterialCreator::getBindingEffect(const Daskel::MaterialBinding& binding) const
+const Daskel::Effect* MaterialCreator::getBindingEffect(const Daskel::MaterialBinding& binding, INode* node) const
 {
     if (binding.material.classId == 0)
         return nullptr;
     auto material = documentImporter->materials.find(binding.material);
-    if (material == documentImporter->materials.end() || material->second.instantiatedEffect.classId == 0)
+    if (material == documentImporter->materials.end()) {
+        warnBrokenReference(u"Node \"" + std::u16string(node && node->GetName() ? node->GetName() : u"") +
+                                u"\" (material symbol \"" + wideName(binding.name) + u"\")",
+                            u"material", binding.material);
         return nullptr;
-    return findEffect(material->second.instantiatedEffect);
+    }
+    if (material->second.instantiatedEffect.classId == 0)
+        return nullptr;
+    const Daskel::Effect* effect = findEffect(material->second.instantiatedEffect);
+    if (effect == nullptr)
+        warnBrokenReference(u"Material \"" + wideName(material->second.name) + u"\"", u"effect",
+                            material->second.instantiatedEffect);
+    return effect;
 }
 
 Mtl* MaterialCreator::getMaterial(const Daskel::Effect& effect, const Daskel::MaterialBinding& binding,
@@ -259,7 +269,7 @@ StdMat2* MaterialCreator::createStandardMaterial(const Daskel::EffectCommon& com
         const Daskel::ColorOrTexture& value = common.*c.value;
         if (value.type != Daskel::ColorOrTexture::TEXTURE)
             continue;
-        BitmapTex* texture = createBitmapTexture(common, value.texture.samplerId);
+        BitmapTex* texture = createBitmapTexture(common, value.texture.samplerId, name);
         if (texture == nullptr)
             continue;
         texture->SetMapChannel(identity.channel(c.bit));
@@ -272,7 +282,7 @@ StdMat2* MaterialCreator::createStandardMaterial(const Daskel::EffectCommon& com
         }
     }
     if (bump != nullptr && bump->samplerId != -1) {
-        if (BitmapTex* texture = createBitmapTexture(common, uint64_t(bump->samplerId))) {
+        if (BitmapTex* texture = createBitmapTexture(common, uint64_t(bump->samplerId), name)) {
             texture->SetMapChannel(identity.bumpChannel);
             setTextureMap(material, ID_BU, texture);
         }
@@ -293,14 +303,27 @@ void MaterialCreator::setTextureMap(StdMat2* material, int slot, BitmapTex* text
         material->SetTexmapAmt(slot, 1.0f, 0);
 }
 
-BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& common, uint64_t samplerIndex)
+BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& common, uint64_t samplerIndex,
+                                                const std::string& effectName)
 {
     if (samplerIndex >= common.samplers.getCount() || common.samplers[samplerIndex] == nullptr)
         return nullptr;
     const Daskel::Sampler& sampler = *common.samplers[samplerIndex];
     auto image = documentImporter->images.find(sampler.sourceImage);
-    if (image == documentImporter->images.end())
+    if (image == documentImporter->images.end()) {
+        if (sampler.sourceImage.isValid())
+            warnBrokenReference(u"Effect \"" + wideName(effectName) + u"\"", u"image", sampler.sourceImage);
         return nullptr;
+    }
+    // An empty file name would resolve to the document itself.
+    if (image->second.imageURI.getURIString().empty()) {
+        const std::u16string text = u"Image \"" + wideName(image->second.name.empty() ? image->second.originalId
+                                                                                       : image->second.name) +
+                                    u"\" names no file: no bitmap is made for it.";
+        if (documentImporter->referenceWarnings.insert(text).second)
+            logWarning(text);
+        return nullptr;
+    }
     const Orvane::URI resolved(documentImporter->documentUri, image->second.imageURI.getURIString());
     std::u16string path;
     try {

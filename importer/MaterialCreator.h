@@ -58,7 +58,8 @@ public:
 
 private:
     bool createNodeMaterials(const NodeMaterialBindings& entry);
-    const Daskel::Effect* getBindingEffect(const Daskel::MaterialBinding& binding) const;
+    // The effect of the binding's material; a material or effect the document does not hold is warned of.
+    const Daskel::Effect* getBindingEffect(const Daskel::MaterialBinding& binding, INode* node) const;
     Mtl* getMaterial(const Daskel::Effect& effect, const Daskel::MaterialBinding& binding,
                      const Daskel::UniqueId& objectId);
     MaterialIdentity makeMaterialIdentity(const Daskel::Effect& effect, const Daskel::MaterialBinding& binding,
@@ -67,7 +68,10 @@ private:
     Mtl* createMaterial(const Daskel::Effect& effect, const MaterialIdentity& identity);
     StdMat2* createStandardMaterial(const Daskel::EffectCommon& common, const std::string& name,
                                     const MaterialIdentity& identity, const Daskel::TextureAttributes* bump);
-    BitmapTex* createBitmapTexture(const Daskel::EffectCommon& common, uint64_t samplerIndex);
+    // The bitmap of a sampler's image; none (with a warning) for an image without a file or
+    // one the document does not hold.
+    BitmapTex* createBitmapTexture(const Daskel::EffectCommon& common, uint64_t samplerIndex,
+                                   const std::string& effectName);
     void setTextureMap(StdMat2* material, int slot, BitmapTex* texture);
     void showVertexColors();
     // The bump texture record of an effect, when its bump parameters name one.

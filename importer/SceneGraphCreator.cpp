@@ -104,6 +104,11 @@ void SceneGraphCreator::setNameAndTransform(const Daskel::Node& node, ImpNode* i
     impNode->SetTransform(0, tm);
 }
 
+std::u16string SceneGraphCreator::nodeReferrer(const Daskel::Node& node)
+{
+    return u"Node \"" + wideName(node.name.empty() ? node.originalId : node.name) + u"\"";
+}
+
 Object* SceneGraphCreator::instantiatedObject(const Daskel::UniqueId& id) const
 {
     auto it = documentImporter->maxObjects.find(id);
@@ -153,6 +158,8 @@ ImpNode* SceneGraphCreator::beginNode(const Daskel::Node& node)
     };
     auto eachInstance = [&](ImpNode* on, bool single) {
         for (const Daskel::InstanceGeometry* g : node.instanceGeometries) {
+            if (!documentImporter->heldGeometries.contains(g->targetId))
+                warnBrokenReference(nodeReferrer(node), u"geometry", g->targetId);
             ImpNode* target = single ? on : imp->CreateNode();
             instance(g->targetId, target, single);
             recordMaterialBindings(g->materialBindings, target->GetINode());
@@ -236,8 +243,11 @@ ImpNode* SceneGraphCreator::createNode(const Daskel::Node& top, INode* topParent
                 continue;
             }
             auto described = documentImporter->frameworkNodes.find(id);
-            if (described != documentImporter->frameworkNodes.end() && described->second != nullptr &&
-                !nodesBeingCreated.contains(id)) {
+            if (described == documentImporter->frameworkNodes.end() || described->second == nullptr) {
+                warnBrokenReference(nodeReferrer(node), u"node", id);
+                continue;
+            }
+            if (!nodesBeingCreated.contains(id)) {
                 const Daskel::Node* instantiated = described->second;
                 ImpNode* instantiatedImpNode = beginNode(*instantiated);
                 frames.push_back(Frame{instantiated, impNode->GetINode(), instantiatedImpNode});

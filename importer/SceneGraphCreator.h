@@ -61,6 +61,8 @@ private:
     void setNameAndTransform(const Daskel::Node& node, ImpNode* impNode);
     // The object of an instance, or the dummy object.
     Object* instantiatedObject(const Daskel::UniqueId& id) const;
+    // "Node \"name\"" (the id for a node without name), naming a node in warnings.
+    static std::u16string nodeReferrer(const Daskel::Node& node);
     void recordMaterialBindings(const Daskel::MaterialBindingArray& bindings, INode* node);
     void recordControllerBindings(const Daskel::InstanceController& instance, INode* node);
 

@@ -8,6 +8,9 @@
 
 #include <cctype>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace Morrask {
 
@@ -89,6 +92,52 @@ Orvane::URI workingFolderUri() {
     return Orvane::URI("file://" + path);
 }
 
+// An error of an external document as the client sees it: never critical, since the
+// referring document goes on without what the external one held, and naming both.
+class ExternalDocumentError : public IError {
+public:
+    ExternalDocumentError(const IError& error, const std::string& document, const std::string& referrer)
+        : mError(error), mDocument(document), mReferrer(referrer) {}
+    int32_t getErrorClass() const override { return mError.getErrorClass(); }
+    int32_t getSeverity() const override { return 0; }
+    std::string getFullErrorMessage() const override {
+        std::string original = mError.getFullErrorMessage();
+        static constexpr std::string_view CRITICAL = "Critical error: ";
+        if (std::string_view(original).starts_with(CRITICAL)) {
+            original.erase(0, CRITICAL.size());
+        }
+        return "Error: external document \"" + mDocument + "\", referred to by \"" + mReferrer +
+               "\", could not be read: " + original;
+    }
+
+private:
+    const IError& mError;
+    const std::string& mDocument;
+    const std::string& mReferrer;
+};
+
+// The client's handler for the errors of one external document.
+class ExternalDocumentErrors : public IErrorHandler {
+public:
+    ExternalDocumentErrors(IErrorHandler* client, std::string document, std::string referrer)
+        : mClient(client), mDocument(std::move(document)), mReferrer(std::move(referrer)) {}
+    bool handleError(const IError* error) override {
+        if (mClient == nullptr) {
+            return false;
+        }
+        if (error == nullptr || error->getSeverity() != 1) {
+            return mClient->handleError(error);
+        }
+        const ExternalDocumentError external(*error, mDocument, mReferrer);
+        return mClient->handleError(&external);
+    }
+
+private:
+    IErrorHandler* mClient;
+    std::string mDocument;
+    std::string mReferrer;
+};
+
 }  // namespace
 
 std::string DocumentLoader::tableKey(const Orvane::URI& uri) const {
@@ -136,19 +185,29 @@ bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_
     mLastResolvedPath.clear();
     // Documents queued by an earlier load that failed are not read any more.
     mCurrentFileId = mNextFileId;
+    const uint32_t firstFileId = mCurrentFileId;
     registerDocument(uri);
 
     bool failed = false;
     bool first = true;
     while (mCurrentFileId < mNextFileId) {
         const Orvane::URI documentUri = mFileUris[mCurrentFileId];
+        const bool external = mCurrentFileId != firstFileId;
+        const auto referrer = mReferringFiles.find(mCurrentFileId);
+        ExternalDocumentErrors externalErrors(
+            mErrorHandler, documentUri.getURIString(),
+            referrer != mReferringFiles.end() ? mFileUris[referrer->second].getURIString() : std::string());
+        SaxParserErrorHandler externalAdapter(&externalErrors);
         bool loaded;
         {
-            FileLoader fileLoader(*this, documentUri, errorAdapter, mObjectKinds, mLoadedKinds);
+            FileLoader fileLoader(*this, documentUri, external ? externalAdapter : errorAdapter, mObjectKinds,
+                                  mLoadedKinds);
             loaded = first && fromBuffer ? fileLoader.loadFromBuffer(buffer, length) : fileLoader.load();
         }
         first = false;
-        if (!loaded) {
+        // An external document that cannot be opened or read loses only what it held: its
+        // references resolve to nothing, and the referring document goes on.
+        if (!loaded && !external) {
             failed = true;
             break;
         }
@@ -186,6 +245,16 @@ Daskel::UniqueId DocumentLoader::findUniqueId(const Orvane::URI& uri) const {
     return it != mUriIds.end() ? it->second : Daskel::UniqueId::INVALID;
 }
 
+std::string DocumentLoader::uriOf(const Daskel::UniqueId& uniqueId) const {
+    // Only asked when a reference is reported: a walk is enough.
+    for (const auto& [key, id] : mUriIds) {
+        if (id == uniqueId) {
+            return key;
+        }
+    }
+    return std::string();
+}
+
 Daskel::UniqueId DocumentLoader::createUniqueId(Daskel::ClassId classId) {
     return Daskel::UniqueId(classId, mObjectIds.nextObjectId(classId), mCurrentFileId);
 }
@@ -204,6 +273,7 @@ uint32_t DocumentLoader::getFileId(const Orvane::URI& uri) {
     }
     const uint32_t fileId = mNextFileId;
     registerDocument(document);
+    mReferringFiles[fileId] = mCurrentFileId;
     return fileId;
 }
 

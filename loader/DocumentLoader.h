@@ -109,6 +109,8 @@ public:
     Daskel::UniqueId getUniqueId(const Orvane::URI& uri, Daskel::ClassId classId);
     // The unique id recorded for the URI's text; invalid when none.
     Daskel::UniqueId findUniqueId(const Orvane::URI& uri) const;
+    // The URI text an id was made for (absolute, as the loader keys it); empty when unknown.
+    std::string uriOf(const Daskel::UniqueId& uniqueId) const;
     Daskel::UniqueId createUniqueId(Daskel::ClassId classId);
     // The file id of the document the URI points into; registers (queues) a new document.
     uint32_t getFileId(const Orvane::URI& uri);
@@ -171,6 +173,8 @@ private:
     std::unordered_map<std::string, Daskel::UniqueId> mUriIds;
     std::unordered_map<std::string, uint32_t> mFileIds;
     std::map<uint32_t, Orvane::URI> mFileUris;
+    // The document whose reference first named each external document, by file id.
+    std::map<uint32_t, uint32_t> mReferringFiles;
     uint32_t mNextFileId = 0;
     uint32_t mCurrentFileId = 0;
     // The working folder of the load in progress, as a "file" URI ending in "/".

@@ -683,6 +683,25 @@ const LibraryEffectsLoader::SamplerRecord* LibraryEffectsLoader::findSampler(con
     return nullptr;
 }
 
+const LibraryEffectsLoader::SamplerRecord* LibraryEffectsLoader::samplerOrImage(const std::string& sid) {
+    if (const SamplerRecord* record = findSampler(sid)) {
+        return record;
+    }
+    if (sid.empty()) {
+        return nullptr;
+    }
+    auto [it, inserted] = mImageSamplers.try_emplace(sid);
+    if (inserted) {
+        auto sampler = std::make_unique<Daskel::Sampler>(createUniqueIdOfClass(Daskel::ClassIds::SAMPLER));
+        sampler->samplerType = Daskel::Sampler::SAMPLER_TYPE_2D;
+        sampler->wrapS = sampler->wrapT = Daskel::Sampler::WRAP_MODE_WRAP;
+        sampler->sourceImage =
+            getDocumentLoader()->getUniqueId(Orvane::URI(getFileUri(), "#" + sid), Daskel::ClassIds::IMAGE);
+        it->second.sampler = std::move(sampler);
+    }
+    return &it->second;
+}
+
 const LibraryEffectsLoader::SurfaceRecord* LibraryEffectsLoader::findSurface(const std::string& sid) const {
     if (auto it = mProfileSurfaces.find(sid); it != mProfileSurfaces.end()) {
         return &it->second;
@@ -716,7 +735,7 @@ bool LibraryEffectsLoader::begin_texture(const EffectTextureAttributes& attribut
         return true;
     }
     const std::string sid = textOf(attributes.texture);
-    if (findSampler(sid) == nullptr) {
+    if (samplerOrImage(sid) == nullptr) {
         return !reportUnresolvedTexture(sid);
     }
     target->type = Daskel::ColorOrTexture::TEXTURE;
@@ -793,7 +812,7 @@ bool LibraryEffectsLoader::end_profile_COMMON() {
     bool stop = false;
     for (uint64_t i = 0; i < mEffect->extraTextureAttributes.getCount(); ++i) {
         Daskel::TextureAttributes* record = mEffect->extraTextureAttributes[i];
-        if (findSampler(record->textureSampler) == nullptr) {
+        if (samplerOrImage(record->textureSampler) == nullptr) {
             stop = reportUnresolvedTexture(record->textureSampler) || stop;
             continue;
         }
@@ -809,7 +828,7 @@ bool LibraryEffectsLoader::end_profile_COMMON() {
         mCommon->samplers.append(nullptr);
     }
     for (const auto& [sid, index] : mTextureTable) {
-        const SamplerRecord* record = findSampler(sid);
+        const SamplerRecord* record = samplerOrImage(sid);
         if (record == nullptr) {
             if (handleLoaderError(ERROR_UNRESOLVED_REFERENCE, "No sampler for texture \"" + sid + "\" defined!", 0)) {
                 result = false;
@@ -829,6 +848,7 @@ bool LibraryEffectsLoader::end_profile_COMMON() {
     }
 
     mProfileSamplers.clear();
+    mImageSamplers.clear();
     mProfileSurfaces.clear();
     mTextureTable.clear();
     mTextureCounter = 0;

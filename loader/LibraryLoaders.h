@@ -183,6 +183,9 @@ private:
 
     Daskel::ColorOrTexture* currentColorOrTexture() const;
     const SamplerRecord* findSampler(const std::string& sid) const;
+    // The sampler of that sid; else, as other tools write a texture naming an image
+    // directly, a default sampler of the image of that id. Null for an empty sid.
+    const SamplerRecord* samplerOrImage(const std::string& sid);
     const SurfaceRecord* findSurface(const std::string& sid) const;
     uint64_t samplerIndex(const std::string& sid);
     // Reports a texture sid that names no sampler; true when the handler asks to stop.
@@ -208,6 +211,7 @@ private:
     std::map<std::string, SurfaceRecord> mProfileSurfaces;
     std::map<std::string, SamplerRecord> mEffectSamplers;
     std::map<std::string, SamplerRecord> mProfileSamplers;
+    std::map<std::string, SamplerRecord> mImageSamplers;
     std::map<std::string, uint64_t> mTextureTable;
     uint64_t mTextureCounter = 0;
     // What transparent and transparency gave; the profile's transparent is computed from them at its end.

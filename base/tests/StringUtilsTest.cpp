@@ -91,6 +91,9 @@ TEST(BaseStringUtils, RepairsIdsIntoNCNames)
     for (const auto& c : cases) {
         EXPECT_EQ(StringUtils::checkNCName(c.input), c.expected) << c.input;
         EXPECT_EQ(StringUtils::checkID(c.input), c.expected) << c.input;
+        // The repaired id passes the name test the validating parsers use.
+        EXPECT_TRUE(StringUtils::isNCName(c.expected)) << c.input;
+        EXPECT_EQ(StringUtils::isNCName(c.input), c.input == c.expected) << c.input;
     }
 }
 

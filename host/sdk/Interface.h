@@ -208,6 +208,8 @@ public:
         int percent = 0;
     };
     const std::vector<ProgressEvent>& ProgressEvents() const { return progress_; }
+    // Forgets the events so far (a program that runs many operations in one process).
+    void ClearProgressEvents() { progress_.clear(); }
     std::function<void(const ProgressEvent&)> onProgress;
 
     Interval GetAnimRange();

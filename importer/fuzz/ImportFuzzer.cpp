@@ -19,23 +19,40 @@
 
 namespace {
 
-// One file per process, in a folder of its own, rewritten for every input.
-const std::string& documentPath() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/vellanor-import-fuzz-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
+// The folder of this process; plain storage, so that it outlives every static object
+// and the exit handler can still remove it.
+char folder[4096];
+char document[sizeof(folder) + sizeof("/input.dae")];
+
+void removeFolder() {
+    std::remove(document);
+    rmdir(folder);
+}
+
+// One file per process, in a folder of its own, rewritten for every input; both go at exit.
+const char* documentPath() {
+    static const bool made = [] {
+        const char* temporary = std::getenv("TMPDIR");
+        if (temporary == nullptr || *temporary == '\0') {
+            temporary = "/tmp";
+        }
+        const int length = std::snprintf(folder, sizeof(folder), "%s/vellanor-import-fuzz-XXXXXX", temporary);
+        if (length < 0 || static_cast<std::size_t>(length) >= sizeof(folder) || mkdtemp(folder) == nullptr) {
             std::perror("mkdtemp");
             std::abort();
         }
-        return std::string(folder) + "/input.dae";
+        std::snprintf(document, sizeof(document), "%s/input.dae", folder);
+        std::atexit(removeFolder);
+        return true;
     }();
-    return path;
+    (void)made;
+    return document;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const std::string& path = documentPath();
+    const std::string path = documentPath();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         std::abort();
@@ -58,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (dump.empty()) {
         std::abort();
     }
+    // Nothing of one input may stay for the next: the leak check runs after each.
     CurrentScene().clear();
     WinStandIn::clearMessageBoxes();
+    GetCOREInterface()->ClearProgressEvents();
+    GetCOREInterface()->Log()->Clear();
     return 0;
 }

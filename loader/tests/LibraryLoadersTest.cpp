@@ -223,8 +223,15 @@ TEST(EffectsLoader, ColoursFloatsTexturesAndSamplers) {
     EXPECT_EQ(common.diffuse.texture.texcoord, "UV0");
     EXPECT_EQ(common.diffuse.texture.textureMapId, loaded.loader.getTextureMapId("UV0"));
     EXPECT_NE(common.diffuse.texture.uniqueId, common.ambient.texture.uniqueId);
-    EXPECT_EQ(common.reflective.type, Daskel::ColorOrTexture::UNSPECIFIED);
-    ASSERT_EQ(common.samplers.getCount(), 2u);
+    // A texture that names no sampler names its image, as other tools write it (here an
+    // image the document lacks, which the importer reports): a sampler of its own, no error.
+    ASSERT_TRUE(common.reflective.isTexture());
+    EXPECT_EQ(common.reflective.texture.samplerId, 2u);
+    ASSERT_EQ(common.samplers.getCount(), 3u);
+    ASSERT_NE(common.samplers[2], nullptr);
+    EXPECT_EQ(common.samplers[2]->samplerType, Daskel::Sampler::SAMPLER_TYPE_2D);
+    EXPECT_TRUE(common.samplers[2]->sourceImage.isValid());
+    EXPECT_NE(common.samplers[2]->sourceImage, common.samplers[0]->sourceImage);
     const Daskel::Sampler& samp2 = *common.samplers[0];
     const Daskel::Sampler& samp = *common.samplers[1];
     EXPECT_EQ(samp.wrapS, Daskel::Sampler::WRAP_MODE_CLAMP);
@@ -236,11 +243,7 @@ TEST(EffectsLoader, ColoursFloatsTexturesAndSamplers) {
     EXPECT_EQ(samp.samplerType, Daskel::Sampler::SAMPLER_TYPE_2D);
     ASSERT_EQ(loaded.writer.images.size(), 1u);
     EXPECT_EQ(samp.sourceImage, loaded.writer.images[0]->uniqueId);
-    ASSERT_EQ(loaded.errors.errors.size(), 1u);
-    EXPECT_NE(loaded.errors.errors[0].message.find(
-                  "Texture with sid \"missing\" not found in effect with id \"e\"."),
-              std::string::npos)
-        << loaded.errors.errors[0].message;
+    EXPECT_TRUE(loaded.errors.errors.empty()) << loaded.errors.errors[0].message;
 }
 
 TEST(EffectsLoader, ProfileSamplersWinAndEffectSamplersResolveLater) {
@@ -342,10 +345,10 @@ TEST(EffectsLoader, AnEffectLeftOpenByAStoppedParseLeavesNoTargets) {
     errors.stop = true;
     Morrask::DocumentLoader loader(&errors);
     LoaderTest::RecordingWriter writer;
-    // The unresolved texture stops the parse inside the effect, after its colour was registered.
+    // The texture without a name stops the parse inside the effect, after its colour was registered.
     LoaderTest::loadText(loader, writer,
                          LoaderTest::document14(effectBody(phong("<emission><color sid=\"em\">0 0 0 1</color></emission>"
-                                                                 "<diffuse><texture texture=\"nothing\" texcoord=\"t\"/>"
+                                                                 "<diffuse><texture texture=\"\" texcoord=\"t\"/>"
                                                                  "</diffuse>"))));
     EXPECT_TRUE(loader.pendingEffects().empty());
     Morrask::SaxParserErrorHandler errorAdapter(nullptr);

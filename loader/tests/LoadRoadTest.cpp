@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace LoaderTest;
 
 namespace {
@@ -247,20 +249,52 @@ TEST(LoadRoad, AReferencedDocumentIsLoadedOnceUnderTheNextFileId) {
     EXPECT_EQ(node.uniqueId.fileId, 0u);
 }
 
-TEST(LoadRoad, AReferenceThatCannotBeOpenedCancelsTheLoad) {
+// A moved or unreadable external document loses only what it held: the referring
+// document is delivered whole, and the report names both documents.
+TEST(LoadRoad, AReferenceThatCannotBeOpenedLosesOnlyItsDocument) {
     const std::string folder = scratchFolder("missing");
     writeTextFile(folder + "/main.dae",
-                  document14("<library_visual_scenes><visual_scene id=\"w\"><node>"
-                             "<instance_geometry url=\"missing.dae#g\"/>"
+                  document14("<library_geometries><geometry id=\"own\"><mesh>"
+                             "<source id=\"p\"><float_array id=\"pa\" count=\"3\">0 0 0</float_array></source>"
+                             "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+                             "</mesh></geometry></library_geometries>"
+                             "<library_visual_scenes><visual_scene id=\"w\"><node>"
+                             "<instance_geometry url=\"missing.dae#g\"/><instance_geometry url=\"#own\"/>"
                              "</node></visual_scene></library_visual_scenes>"));
+    // An external document that is no XML at all is read no further, as a missing one.
+    writeTextFile(folder + "/broken.dae", "not a document");
+    writeTextFile(folder + "/other.dae",
+                  document14("<library_visual_scenes><visual_scene id=\"w\"><node>"
+                             "<instance_node url=\"broken.dae#n\"/>"
+                             "</node></visual_scene></library_visual_scenes>"));
+    for (const char* main : {"main.dae", "other.dae"}) {
+        RecordingErrors errors;
+        Morrask::DocumentLoader loader(&errors);
+        RecordingWriter writer;
+        EXPECT_TRUE(loader.loadDocument(folder + "/" + main, &writer)) << main;
+        EXPECT_EQ(writer.events.back(), "finish") << main;
+        EXPECT_EQ(std::count(writer.events.begin(), writer.events.end(), "cancel:Generic error"), 0) << main;
+        ASSERT_EQ(writer.visualScenes.size(), 1u) << main;
+        ASSERT_FALSE(errors.errors.empty()) << main;
+        for (const auto& error : errors.errors) {
+            EXPECT_EQ(error.severity, 0) << error.message;
+        }
+        EXPECT_NE(errors.errors[0].message.find("external document"), std::string::npos) << errors.errors[0].message;
+        EXPECT_NE(errors.errors[0].message.find(std::string(main) + "\""), std::string::npos)
+            << errors.errors[0].message;
+        if (std::string(main) == "main.dae") {
+            EXPECT_EQ(writer.geometries.size(), 1u);
+            EXPECT_NE(errors.errors[0].message.find("ERROR_COULD_NOT_OPEN_FILE"), std::string::npos);
+            EXPECT_NE(errors.errors[0].message.find("missing.dae"), std::string::npos);
+        }
+    }
+    // The document asked for still fails when it cannot be opened itself.
     RecordingErrors errors;
     Morrask::DocumentLoader loader(&errors);
     RecordingWriter writer;
-    EXPECT_FALSE(loader.loadDocument(folder + "/main.dae", &writer));
-    EXPECT_EQ(writer.events, (std::vector<std::string>{"start", "asset", "cancel:Generic error", "finish"}));
+    EXPECT_FALSE(loader.loadDocument(folder + "/missing.dae", &writer));
     ASSERT_EQ(errors.errors.size(), 1u);
     EXPECT_EQ(errors.errors[0].severity, 1);
-    EXPECT_NE(errors.errors[0].message.find("ERROR_COULD_NOT_OPEN_FILE"), std::string::npos);
 }
 
 TEST(LoadRoad, OnlyLocalFilesAreOpened) {
@@ -271,13 +305,16 @@ TEST(LoadRoad, OnlyLocalFilesAreOpened) {
         RecordingErrors errors;
         Morrask::DocumentLoader loader(&errors);
         RecordingWriter writer;
-        EXPECT_FALSE(loadText(loader, writer,
-                              document14(std::string("<library_visual_scenes><visual_scene><node>"
-                                                     "<instance_geometry url=\"") +
-                                         reference + "\"/></node></visual_scene></library_visual_scenes>")))
+        // Reported like a missing file; the referring document is still delivered.
+        EXPECT_TRUE(loadText(loader, writer,
+                             document14(std::string("<library_visual_scenes><visual_scene><node>"
+                                                    "<instance_geometry url=\"") +
+                                        reference + "\"/></node></visual_scene></library_visual_scenes>")))
             << reference;
         EXPECT_EQ(writer.events.back(), "finish");
+        EXPECT_EQ(writer.visualScenes.size(), 1u) << reference;
         ASSERT_EQ(errors.errors.size(), 1u) << reference;
+        EXPECT_EQ(errors.errors[0].severity, 0) << reference;
         EXPECT_NE(errors.errors[0].message.find("ERROR_COULD_NOT_OPEN_FILE"), std::string::npos);
     }
 }

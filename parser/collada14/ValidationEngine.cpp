@@ -1,11 +1,14 @@
 #include "parser/collada14/ValidationEngine.h"
 
+#include "base/StringUtils.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -165,6 +168,24 @@ bool endCountedList(SchemaParserRuntime& parser, bool flushed, ListChunkValidato
         return false;
     }
     return result == SIMPLE_TYPE_VALIDATION_OK || !parser.reportError(result, nameHash, nullptr, nullptr);
+}
+
+ParseErrorType matchNamePattern(NamePattern form, const char* text, uint64_t length) {
+    if (text == nullptr) {
+        return ERROR_VALIDATION_PATTERN;
+    }
+    std::string_view value(text, static_cast<std::size_t>(length));
+    if (!value.empty() && value.back() == '\n') {
+        value.remove_suffix(1);
+    }
+    bool valid = false;
+    switch (form) {
+    case NamePattern::NCName: valid = Orvane::StringUtils::isNCName(value); break;
+    case NamePattern::Name: valid = Orvane::StringUtils::isXmlName(value); break;
+    case NamePattern::NMTOKEN: valid = Orvane::StringUtils::isNmToken(value); break;
+    case NamePattern::SIDREF: valid = Orvane::StringUtils::isSidRef(value); break;
+    }
+    return valid ? SIMPLE_TYPE_VALIDATION_OK : ERROR_VALIDATION_PATTERN;
 }
 
 PatternCheck::PatternCheck(const char* pattern) : mHolder(pattern) {

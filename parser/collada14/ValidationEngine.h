@@ -114,6 +114,19 @@ constexpr ParseErrorType acceptAnyCount(const void*, uint64_t) {
     return SIMPLE_TYPE_VALIDATION_OK;
 }
 
+// The pattern facets written with the XML name classes, matched as characters of
+// those classes over UTF-8 text.
+enum class NamePattern {
+    NCName,   // xs:NCName and the types restricting it
+    Name,     // xs:Name
+    NMTOKEN,  // xs:NMTOKEN
+    SIDREF,   // scoped id references
+};
+
+// 23 when the text is of the form, else ERROR_VALIDATION_PATTERN. One final line
+// feed is allowed, as the anchored patterns allowed it; an empty or null text fails.
+ParseErrorType matchNamePattern(NamePattern form, const char* text, uint64_t length);
+
 // One pattern check: the pattern compiled once and a match block of its own, so a
 // match allocates nothing. Meant for a function-local static; not for concurrent use.
 class PatternCheck {

@@ -33,7 +33,24 @@ TEST(Collada15ValueChecks, Patterns) {
         {&P::checkSimpleType_NMTOKEN, "NMTOKEN", ":x", true},
         {&P::checkSimpleType_NMTOKEN, "NMTOKEN", "a b", false},
         {&P::checkSimpleType_NMTOKEN, "NMTOKEN", "", false},
-        {&P::checkSimpleType_NMTOKEN, "NMTOKEN", "caf\xc3\xa9", false},
+        // Name characters of every script, as the schema's name classes take them.
+        {&P::checkSimpleType_NMTOKEN, "NMTOKEN", "caf\xc3\xa9", true},
+        {&P::checkSimpleType_NMTOKEN, "NMTOKEN", "\xd9\xa3:a", true},                 // an Arabic-Indic digit first
+        {&P::checkSimpleType_NMTOKEN, "NMTOKEN", "a\xc3\x97", false},                 // a multiplication sign
+        {&P::checkSimpleType_NCName, "NCName", "W\xc3\xbcrfel", true},                // Würfel
+        {&P::checkSimpleType_NCName, "NCName", "\xe3\x82\xab\xe3\x82\xbf\xe3\x82\xab\xe3\x83\x8a", true},
+        {&P::checkSimpleType_NCName, "NCName", "\xcc\x81" "a", false},                   // a combining mark first
+        {&P::checkSimpleType_NCName, "NCName", "caf\xe9", false},                      // no UTF-8
+        {&P::checkSimpleType_sid, "sid", "\xd0\x81\xd0\xbb\xd0\xba\xd0\xb0", true},  // Ёлка
+        {&P::checkSimpleType_Name, "Name", "\xc3\xa9:\xe7\x8c\xab", true},
+        {&P::checkSimpleType_SIDREF, "SIDREF", "W\xc3\xbcrfel/\xc3\xa9t\xc3\xa9.X(1)", true},
+        {&P::checkSimpleType_SIDREF, "SIDREF", "\xc3\x97/t", true},                   // any one character first
+        {&P::checkSimpleType_SIDREF, "SIDREF", "\xc3/t", false},
+        {&P::checkSimpleType_SIDREF, "SIDREF", "a/\xd9\xa3", false},
+        {&P::checkSimpleType_SIDREF, "SIDREF", "a/b()", false},
+        {&P::checkSimpleType_SIDREF, "SIDREF", "a/b(1", false},
+        {&P::checkSimpleType_SIDREF, "SIDREF", "a//b", false},
+        {&P::checkSimpleType_SIDREF, "SIDREF", "//b", true},
         {&P::checkSimpleType_Name, "Name", ":a", true},
         {&P::checkSimpleType_Name, "Name", "a:b-1.c", true},
         {&P::checkSimpleType_Name, "Name", "1a", false},

@@ -483,9 +483,15 @@ def _value_check_members(ctx: Context) -> List[str]:
 
 
 def _pattern_checks(ctx: Context) -> List[str]:
-    """Each pattern check compiles its own pattern on first use and keeps it."""
+    """Each pattern check compiles its own pattern on first use and keeps it; the name class
+    forms call the engine's name matcher."""
     out = []
+    forms = ctx.schema.checks.name_forms if ctx.schema.checks else {}
     for name, (pattern, _) in sorted((ctx.schema.checks.patterns if ctx.schema.checks else {}).items()):
+        if name in forms:
+            out += [f"ParseErrorType {ctx.parser}::checkSimpleType_{name}(const char* text, uint64_t length) {{",
+                    f"    return matchNamePattern(NamePattern::{forms[name]}, text, length);", "}", ""]
+            continue
         text = pattern.replace("\\", "\\\\").replace('"', '\\"')
         out += [f"ParseErrorType {ctx.parser}::checkSimpleType_{name}(const char* text, uint64_t length) {{",
                 f'    static PatternCheck check("{text}");', "    return check.match(text, length);", "}", ""]

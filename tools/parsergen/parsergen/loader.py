@@ -40,6 +40,8 @@ comment, words are separated by blanks.
                                         (list-count record of a list type)
   length-family <N>...                  (checkListLength_<N> and checkListLengthStream_<N>)
   pattern <name> [item] <PCRE pattern>  (checkSimpleType_<name>; item: also checkListItem_<name>)
+  name-pattern <name> [item] <form>    (checkSimpleType_<name> of an XML name class form: NCName, Name, NMTOKEN
+                                        or SIDREF, matched over UTF-8; item: also checkListItem_<name>)
   value-check <name> <argument type> <engine function>
   item-check <list type> <check>       (each item: checkListItem_<check> of a pattern, or a rule)
   value-item <type> <value-check name>  (the check of the one number of a float or int value type)
@@ -60,6 +62,10 @@ from .model import (ATTRIBUTE_KINDS, CONTENT_KINDS, STRING_KINDS, Attribute, Con
 
 # A '#' inside a word (a pattern such as ^(#(.*))$) is no comment.
 _COMMENT = re.compile(r"(?:^|(?<=\s))#")
+
+
+# The forms of name-pattern, as NamePattern of the validation engine names them.
+NAME_FORMS = ("NCName", "Name", "NMTOKEN", "SIDREF")
 
 
 class DefError(Exception):
@@ -442,6 +448,14 @@ class _Reader:
             raise DefError(f"{where}: pattern takes a name, [item] and one pattern without blanks")
         self._check_name(w[0], where)
         self.schema.checks.patterns[w[0]] = (w[-1], item)
+
+    def kw_name_pattern(self, w, where, base, line):
+        item = len(w) >= 2 and w[1] == "item"
+        if len(w) != 2 + item or w[-1] not in NAME_FORMS:
+            raise DefError(f"{where}: name-pattern takes a name, [item] and one of {', '.join(NAME_FORMS)}")
+        self._check_name(w[0], where)
+        self.schema.checks.patterns[w[0]] = ("", item)
+        self.schema.checks.name_forms[w[0]] = w[-1]
 
     def kw_value_check(self, w, where, base, line):
         if len(w) != 3 or not w[2].isidentifier():

@@ -80,6 +80,8 @@ class ValueChecks:
     lengths: Dict[str, ListLength] = field(default_factory=dict)        # by type ident
     family: Tuple[int, ...] = ()                                        # N of checkListLength_<N>
     patterns: Dict[str, Tuple[str, bool]] = field(default_factory=dict)  # name -> (pattern, list item check)
+    # Patterns of the XML name classes, matched by hand: name -> NamePattern form.
+    name_forms: Dict[str, str] = field(default_factory=dict)
     # Hand-written rules: name -> (argument type, engine function).
     rules: Dict[str, Tuple[str, str]] = field(default_factory=dict)
     # Item checks of list types: type ident -> check name (a pattern with item, or a rule).

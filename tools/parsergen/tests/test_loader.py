@@ -427,6 +427,20 @@ class ValueCheckEmitTest(DefFixture):
         self.assertIn("const OpenBranch kBranches_member[] = {\n    {1, &kModel_top, 2, nullptr, 0, false},", tables)
         self.assertIn('{0u, "any", 0, OCCURS_UNBOUNDED},', tables)
 
+    def test_name_patterns(self):
+        from parsergen import emit_cpp
+        text = GOOD.replace("model top counter : child+\n", "") + self.CHECKS.replace(
+            "item-check ids Word", "name-pattern Id NCName\nname-pattern Names item Name\nitem-check ids Names")
+        files = emit_cpp.emit_all(loader.load(self.write(text)), "0" * 64, 1, "mini")
+        header, tables = files["MiniSchemaParser.h"], files["MiniValidationTables.cpp"]
+        # Matched as characters of the name classes, with no compiled pattern.
+        self.assertIn("return matchNamePattern(NamePattern::NCName, text, length);", tables)
+        self.assertIn("return matchNamePattern(NamePattern::Name, text, length);", tables)
+        self.assertNotIn('PatternCheck check("")', tables)
+        self.assertIn("return checkSimpleType_Names(item->text, item->length);", header)
+        with self.assertRaisesRegex(loader.DefError, "name-pattern takes a name"):
+            loader.load(self.write(GOOD + "name-pattern Id QName\n"))
+
     def test_errors(self):
         base = GOOD.replace("model top counter : child+\n", "") + self.CHECKS
         cases = [

@@ -1,0 +1,263 @@
+// Documents as modelling and scanning tools write them, imported by the stand-in host:
+// textures that name their image, images without a file, cameras in metres, references
+// to what the document does not hold (in it or in another file) and meshes of lines.
+// What the import cannot take is said in the host's log; everything else arrives.
+#include "importer/tests/HostProgramFixture.h"
+
+#include <cmath>
+#include <vector>
+
+namespace ImportTest {
+
+namespace {
+
+const char* const ROOT = R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<asset><contributor><authoring_tool>VCGLib | MeshLab</authoring_tool></contributor>
+<created>2020-01-01T00:00:00Z</created><modified>2020-01-01T00:00:00Z</modified>
+<unit meter="1" name="meter"/><up_axis>Z_UP</up_axis></asset>
+)";
+
+// A triangle of material symbol "m" with texture coordinates.
+const char* const TRIANGLE = R"(<geometry id="tri" name="tri"><mesh>
+  <source id="tri-p"><float_array id="tri-pa" count="9">0 0 0 1 0 0 0 1 0</float_array>
+    <technique_common><accessor source="#tri-pa" count="3" stride="3">
+      <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+  <source id="tri-t"><float_array id="tri-ta" count="6">0 0 1 0 0 1</float_array>
+    <technique_common><accessor source="#tri-ta" count="3" stride="2">
+      <param name="S" type="float"/><param name="T" type="float"/></accessor></technique_common></source>
+  <vertices id="tri-v"><input semantic="POSITION" source="#tri-p"/></vertices>
+  <triangles count="1" material="m"><input semantic="VERTEX" source="#tri-v" offset="0"/>
+    <input semantic="TEXCOORD" source="#tri-t" offset="1" set="0"/><p>0 0 1 1 2 2</p></triangles>
+</mesh></geometry>
+)";
+
+std::string sceneOf(const std::string& nodes)
+{
+    return "<library_visual_scenes><visual_scene id=\"scene\">" + nodes +
+           "</visual_scene></library_visual_scenes>\n<scene><instance_visual_scene url=\"#scene\"/></scene>\n"
+           "</COLLADA>\n";
+}
+
+const char* const BIND_M = R"(<bind_material><technique_common>
+  <instance_material symbol="m" target="#mat"><bind_vertex_input semantic="UV0" input_semantic="TEXCOORD" input_set="0"/></instance_material>
+</technique_common></bind_material>)";
+
+// The scanned-mesh shape: the texture names the image, no sampler in between, unless
+// `newparams` declares one.
+std::string texturedDocument(const std::string& images, const std::string& newparams, const std::string& texture)
+{
+    return std::string(ROOT) + "<library_images>" + images + "</library_images>\n" +
+           R"(<library_materials><material id="mat" name="mat"><instance_effect url="#fx"/></material></library_materials>
+<library_effects><effect id="fx"><profile_COMMON>)" +
+           newparams + R"(<technique sid="common"><phong><diffuse><texture texture=")" + texture +
+           R"(" texcoord="UV0"/></diffuse></phong></technique></profile_COMMON></effect></library_effects>
+<library_geometries>)" +
+           TRIANGLE + "</library_geometries>\n" +
+           sceneOf(std::string("<node id=\"Scan\" name=\"Scan\"><instance_geometry url=\"#tri\">") + BIND_M +
+                   "</instance_geometry></node>");
+}
+
+class ToolDocuments : public HostProgramTest {
+protected:
+    // Imports into an empty scene of the unit given and dumps it; the host must succeed.
+    nlohmann::json import(const std::string& document, const std::string& unit = "meters")
+    {
+        std::ofstream(folder / "scene.dae") << document;
+        std::ofstream(folder / "empty.json")
+            << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": ")" + unit +
+                   R"(", "scale": 1}}})";
+        EXPECT_EQ(host("import scene.dae --scene empty.json --dump imported.json"), 0) << log();
+        const std::string text = readFile(folder / "imported.json");
+        nlohmann::json scene = text.empty() ? nlohmann::json::object() : nlohmann::json::parse(text);
+        for (const char* key : {"nodes", "objects", "materials", "textures"})
+            if (!scene.contains(key))
+                scene[key] = nlohmann::json::array();
+        return scene;
+    }
+    std::string log() const { return readFile(folder / "host.log"); }
+    // The import's warnings, one line each.
+    std::vector<std::string> warnings() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(log());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("[log warning] COLLADA import: ", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+    static const nlohmann::json* node(const nlohmann::json& nodes, const std::string& name)
+    {
+        for (const nlohmann::json& n : nodes) {
+            if (n.value("name", std::string()) == name)
+                return &n;
+            if (n.contains("children"))
+                if (const nlohmann::json* found = node(n["children"], name))
+                    return found;
+        }
+        return nullptr;
+    }
+    static const nlohmann::json* byId(const nlohmann::json& list, const nlohmann::json& id)
+    {
+        for (const nlohmann::json& item : list)
+            if (item["id"] == id)
+                return &item;
+        return nullptr;
+    }
+    // The file of the diffuse bitmap of a node's material; "" when it has none.
+    static std::string diffuseFile(const nlohmann::json& scene, const std::string& nodeName)
+    {
+        const nlohmann::json* n = node(scene["nodes"], nodeName);
+        if (n == nullptr || !n->contains("material"))
+            return "";
+        const nlohmann::json* material = byId(scene["materials"], (*n)["material"]);
+        if (material == nullptr || !material->contains("maps") || !(*material)["maps"].contains("diffuse"))
+            return "";
+        const nlohmann::json* texture = byId(scene["textures"], (*material)["maps"]["diffuse"]["map"]);
+        return texture == nullptr ? "" : texture->value("file", std::string());
+    }
+    static bool mentions(const std::vector<std::string>& lines, const std::vector<std::string>& words)
+    {
+        for (const std::string& line : lines) {
+            bool all = true;
+            for (const std::string& word : words)
+                all = all && line.find(word) != std::string::npos;
+            if (all)
+                return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(ToolDocuments, TextureNamingAnImageKeepsTheImage)
+{
+    const nlohmann::json scene =
+        import(texturedDocument(R"(<image id="texture0" name="texture0"><init_from>scan_0.png</init_from></image>)",
+                                "", "texture0"));
+    EXPECT_NE(diffuseFile(scene, "Scan").find("scan_0.png"), std::string::npos) << scene.dump() << log();
+    EXPECT_EQ(log().find("[log "), std::string::npos) << log();
+}
+
+TEST_F(ToolDocuments, ASamplerOfThatSidStillWins)
+{
+    const nlohmann::json scene = import(texturedDocument(
+        R"(<image id="texture0"><init_from>by_id.png</init_from></image><image id="other"><init_from>by_sampler.png</init_from></image>)",
+        R"(<newparam sid="surf"><surface type="2D"><init_from>other</init_from></surface></newparam>
+<newparam sid="texture0"><sampler2D><source>surf</source></sampler2D></newparam>)",
+        "texture0"));
+    EXPECT_NE(diffuseFile(scene, "Scan").find("by_sampler.png"), std::string::npos) << scene.dump();
+}
+
+TEST_F(ToolDocuments, AnImageWithoutAFileGivesNoBitmapAndIsNamed)
+{
+    const nlohmann::json scene =
+        import(texturedDocument(R"(<image id="blank" name="blank"><init_from></init_from></image>)", "", "blank"));
+    for (const nlohmann::json& texture : scene["textures"])
+        EXPECT_EQ(texture.value("file", std::string()).find("scene.dae"), std::string::npos) << texture.dump();
+    EXPECT_EQ(diffuseFile(scene, "Scan"), "");
+    const std::vector<std::string> lines = warnings();
+    EXPECT_EQ(lines.size(), 1u) << log();
+    EXPECT_TRUE(mentions(lines, {"\"blank\"", "no file"})) << log();
+}
+
+// Near and far, the orthographic magnification and the position all take the unit:
+// one metre is 39.37 inches.
+TEST_F(ToolDocuments, CameraLengthsTakeTheDocumentUnit)
+{
+    const std::string document = std::string(ROOT) + R"(<library_cameras>
+<camera id="persp"><optics><technique_common><perspective><yfov>45</yfov><aspect_ratio>1.5</aspect_ratio>
+  <znear>1</znear><zfar>10</zfar></perspective></technique_common></optics></camera>
+<camera id="ortho"><optics><technique_common><orthographic><xmag>1</xmag><aspect_ratio>1</aspect_ratio>
+  <znear>0.5</znear><zfar>20</zfar></orthographic></technique_common></optics></camera>
+</library_cameras>
+)" + sceneOf(R"(<node id="Persp" name="Persp"><translate>1 0 0</translate><instance_camera url="#persp"/></node>
+<node id="Ortho" name="Ortho"><instance_camera url="#ortho"/></node>)");
+    const nlohmann::json scene = import(document, "inches");
+    const double inches = 1.0 / 0.0254;
+    struct Expected {
+        const char* node;
+        double nearClip;
+        double farClip;
+    };
+    for (const Expected& e : {Expected{"Persp", 1, 10}, Expected{"Ortho", 0.5, 20}}) {
+        const nlohmann::json* n = node(scene["nodes"], e.node);
+        ASSERT_NE(n, nullptr) << scene.dump();
+        const nlohmann::json* camera = byId(scene["objects"], (*n)["object"]);
+        ASSERT_NE(camera, nullptr) << scene.dump();
+        EXPECT_NEAR((*camera)["near"].get<double>(), e.nearClip * inches, 1e-3) << camera->dump();
+        EXPECT_NEAR((*camera)["far"].get<double>(), e.farClip * inches, 1e-2) << camera->dump();
+        if (std::string(e.node) == "Ortho") {
+            EXPECT_NEAR((*camera)["fov"].get<double>(), 2 * std::atan(inches / 100.0), 1e-4) << camera->dump();
+        }
+    }
+}
+
+TEST_F(ToolDocuments, BrokenReferencesAreWarnedOfOnceEach)
+{
+    const std::string document = std::string(ROOT) + R"(<library_materials>
+<material id="mat" name="Orphan"><instance_effect url="#no-effect"/></material>
+<material id="mat2" name="Painted"><instance_effect url="#fx"/></material></library_materials>
+<library_effects><effect id="fx" name="Painted-fx"><profile_COMMON><technique sid="common"><phong><diffuse>
+  <texture texture="no-image" texcoord="UV0"/></diffuse></phong></technique></profile_COMMON></effect></library_effects>
+<library_geometries>)" + TRIANGLE +
+                                 "</library_geometries>\n" + sceneOf(std::string(R"(
+<node id="Lost" name="Lost"><instance_geometry url="#no-geometry"/></node>
+<node id="Bound" name="Bound"><instance_geometry url="#tri">)") + BIND_M + R"(</instance_geometry></node>
+<node id="Unbound" name="Unbound"><instance_geometry url="#tri"><bind_material><technique_common>
+  <instance_material symbol="m" target="#no-material"/></technique_common></bind_material></instance_geometry></node>
+<node id="Textured" name="Textured"><instance_geometry url="#tri"><bind_material><technique_common>
+  <instance_material symbol="m" target="#mat2"/></technique_common></bind_material></instance_geometry></node>)");
+    const nlohmann::json scene = import(document);
+    // The import goes on: every node is there, the triangle wherever it is found.
+    for (const char* name : {"Lost", "Bound", "Unbound", "Textured"})
+        EXPECT_NE(node(scene["nodes"], name), nullptr) << name;
+    const std::vector<std::string> lines = warnings();
+    EXPECT_EQ(lines.size(), 4u) << log();
+    EXPECT_TRUE(mentions(lines, {"Node \"Lost\"", "geometry", "#no-geometry"})) << log();
+    EXPECT_TRUE(mentions(lines, {"Node \"Unbound\"", "material", "#no-material"})) << log();
+    EXPECT_TRUE(mentions(lines, {"Material \"Orphan\"", "effect", "#no-effect"})) << log();
+    EXPECT_TRUE(mentions(lines, {"Effect \"Painted-fx\"", "image", "#no-image"})) << log();
+}
+
+TEST_F(ToolDocuments, AMissingExternalDocumentLosesOnlyWhatItHeld)
+{
+    for (const char* reference : {"missing.dae#n", "http://127.0.0.1/library.dae#n"}) {
+        SCOPED_TRACE(reference);
+        const std::string document = std::string(ROOT) + "<library_geometries>" + TRIANGLE +
+                                     "</library_geometries>\n" +
+                                     sceneOf(std::string(R"(<node id="Own" name="Own"><instance_geometry url="#tri"/></node>
+<node id="Holder" name="Holder"><instance_node url=")") +
+                                             reference + "\"/></node>");
+        fs::remove(folder / "host.log");
+        const nlohmann::json scene = import(document);
+        const nlohmann::json* own = node(scene["nodes"], "Own");
+        ASSERT_NE(own, nullptr) << log();
+        const nlohmann::json* mesh = byId(scene["objects"], (*own)["object"]);
+        ASSERT_NE(mesh, nullptr) << scene.dump();
+        EXPECT_EQ((*mesh)["mesh"]["faces"].size(), 1u);
+        EXPECT_NE(node(scene["nodes"], "Holder"), nullptr);
+        EXPECT_TRUE(mentions(warnings(), {"Node \"Holder\"", "node", reference})) << log();
+    }
+}
+
+TEST_F(ToolDocuments, LinesAreSaidNotToBeImported)
+{
+    const std::string document = std::string(ROOT) + R"(<library_geometries><geometry id="wire" name="wire"><mesh>
+  <source id="w-p"><float_array id="w-pa" count="9">0 0 0 1 0 0 1 1 0</float_array>
+    <technique_common><accessor source="#w-pa" count="3" stride="3">
+      <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>
+  <vertices id="w-v"><input semantic="POSITION" source="#w-p"/></vertices>
+  <lines count="1"><input semantic="VERTEX" source="#w-v" offset="0"/><p>0 1</p></lines>
+  <linestrips count="1"><input semantic="VERTEX" source="#w-v" offset="0"/><p>0 1 2</p></linestrips>
+</mesh></geometry></library_geometries>
+)" + sceneOf(R"(<node id="Wire" name="Wire"><instance_geometry url="#wire"/></node>)");
+    const nlohmann::json scene = import(document);
+    EXPECT_NE(node(scene["nodes"], "Wire"), nullptr);
+    const std::vector<std::string> lines = warnings();
+    ASSERT_EQ(lines.size(), 1u) << log();
+    EXPECT_TRUE(mentions(lines, {"Mesh \"wire\"", "2 lines or linestrips"})) << log();
+}
+
+}  // namespace ImportTest
