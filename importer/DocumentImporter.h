@@ -60,6 +60,12 @@ struct NodeMaterialBindings {
     std::vector<Daskel::MaterialBinding> bindings;
 };
 
+// A mesh that made no host object (it has no faces): its positions in host units, for morph targets.
+struct PointGeometry {
+    std::string name;
+    std::vector<Point3> points;
+};
+
 // The import of one document into the host scene.
 class DocumentImporter : public Daskel::IWriter {
 public:
@@ -142,6 +148,7 @@ public:
     std::map<Daskel::UniqueId, SkyLightParameters> skyLightParameters;
     Daskel::UniqueId visualSceneId;
     std::map<Daskel::UniqueId, BumpParameters> bumpParameters;
+    std::map<Daskel::UniqueId, PointGeometry> pointGeometries;
 
 private:
     // The host object made for a framework object, with the object's name when it has one.

@@ -2,6 +2,9 @@
 
 #include "importer/DocumentImporter.h"
 
+#include "plugin/Plugin.h"
+
+#include "host/sdk/Interface.h"
 #include "host/sdk/Objects.h"
 
 namespace Tavrin {
@@ -87,6 +90,12 @@ void ImporterBase::convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& m
     for (int i = 0; i < 3; ++i)
         result.SetColumn(i, Point4(static_cast<float>(matrix.get(i, 0)), static_cast<float>(matrix.get(i, 1)),
                                    static_cast<float>(matrix.get(i, 2)), static_cast<float>(matrix.get(i, 3)) * scale));
+}
+
+void ImporterBase::logImportWarning(const std::string& message) const
+{
+    Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
+    core->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, u"COLLADA import", u"%s", utf8ToWideString(message).c_str());
 }
 
 }  // namespace Tavrin

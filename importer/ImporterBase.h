@@ -52,6 +52,8 @@ protected:
     static bool isDerivedObject(Object* object);
     // The transpose of the matrix's upper 3x4 block, the translation scaled by the unit scale.
     void convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& matrix) const;
+    // A warning in the host's log: part of the document did not come in as it stands.
+    void logImportWarning(const std::string& message) const;
 
     DocumentImporter* documentImporter;
 };

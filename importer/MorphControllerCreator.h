@@ -6,6 +6,8 @@
 #include "importer/AnimationImporter.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 class IDerivedObject;
 class MorphR3;
@@ -22,8 +24,12 @@ public:
 
 private:
     bool createMorph(const Daskel::MorphController& controller);
-    // False when the channel or object is null or the vertex counts differ.
-    bool fillChannel(morphChannel* channel, Object* target);
+    // The target's shape: the points of its mesh object, or the positions of a mesh without
+    // faces; false when it has neither.
+    bool targetPoints(const Daskel::UniqueId& targetId, std::vector<Point3>& points, std::string& name) const;
+    // The channel takes the target's shape, as absolute points (a RELATIVE target's added to
+    // the base); false when the channel is null or the vertex counts differ.
+    bool fillChannel(morphChannel* channel, const std::vector<Point3>& points, const std::string& name, bool relative);
 
     IDerivedObject* derivedObject = nullptr;
     MorphR3* morpher = nullptr;

@@ -260,9 +260,12 @@ TEST_F(MorphTest, ChannelsTakeTargetsAndWeights)
     EXPECT_EQ(b.mPoints[1], Point3(1, 0, 10));
     EXPECT_EQ(b.mDeltas[1], Point3(0, 0, 0.1f));
     EXPECT_EQ(b.mWeights, std::vector<double>(3, 1.0));
-    // A target that a node instances is that node.
+    // A target that a node instances keeps that node and takes its shape as any other.
     EXPECT_EQ(m.chanBank[1].mConnection, findNode(u"CNode"));
-    EXPECT_TRUE(m.chanBank[1].mPoints.empty());
+    EXPECT_TRUE(m.chanBank[1].mActive);
+    EXPECT_EQ(std::u16string(m.chanBank[1].mName.data()), u"C");
+    ASSERT_EQ(m.chanBank[1].mNumPoints, 3);
+    EXPECT_EQ(m.chanBank[1].mPoints[2], Point3(0, 1, 1));
     // Another vertex count: an empty channel.
     EXPECT_FALSE(m.chanBank[2].mActive);
     EXPECT_TRUE(m.chanBank[2].mPoints.empty());

@@ -1,0 +1,181 @@
+// Skinned and morphed meshes of documents written as other tools and the
+// conformance documents write them, imported by the stand-in host and compared
+// with what the document says: bones, weights and bind matrices; morph
+// channels, their shapes and weights.
+#include "importer/tests/HostProgramFixture.h"
+
+#include "host/sdk/Scene.h"
+#include "host/sdk/SceneFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace ImportTest {
+namespace {
+
+std::string header()
+{
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<asset><created>2020-01-01T00:00:00Z</created><modified>2020-01-01T00:00:00Z</modified>
+<unit meter="1" name="meter"/><up_axis>Z_UP</up_axis></asset>
+)";
+}
+
+// A mesh of three vertices; with `faces` one triangle over them.
+std::string mesh(const std::string& id, const std::string& positions, bool faces = true)
+{
+    std::string text = "<geometry id=\"" + id + "\" name=\"" + id + "\"><mesh>\n<source id=\"" + id +
+                       "-p\"><float_array id=\"" + id + "-pa\" count=\"9\">" + positions +
+                       "</float_array>\n<technique_common><accessor source=\"#" + id +
+                       "-pa\" count=\"3\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
+                       "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>\n"
+                       "<vertices id=\"" + id + "-v\"><input semantic=\"POSITION\" source=\"#" + id + "-p\"/></vertices>\n";
+    if (faces)
+        text += "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#" + id +
+                "-v\" offset=\"0\"/><p>0 1 2</p></triangles>\n";
+    return text + "</mesh></geometry>\n";
+}
+
+// A morph of "base" over the targets, with one weight each.
+std::string morph(const std::string& id, const std::string& source, const std::string& method,
+                  const std::vector<std::string>& targets, const std::string& weights)
+{
+    std::string names;
+    for (const std::string& t : targets)
+        names += (names.empty() ? "" : " ") + t;
+    const std::string n = std::to_string(targets.size());
+    return "<controller id=\"" + id + "\" name=\"" + id + "\"><morph source=\"#" + source + "\"" +
+           (method.empty() ? "" : " method=\"" + method + "\"") + ">\n<source id=\"" + id +
+           "-targets\"><IDREF_array id=\"" + id + "-targets-array\" count=\"" + n + "\">" + names +
+           "</IDREF_array>\n<technique_common><accessor source=\"#" + id + "-targets-array\" count=\"" + n +
+           "\" stride=\"1\"><param name=\"IDREF\" type=\"IDREF\"/></accessor></technique_common></source>\n"
+           "<source id=\"" + id + "-weights\"><float_array id=\"" + id + "-weights-array\" count=\"" + n + "\">" +
+           weights + "</float_array>\n<technique_common><accessor source=\"#" + id + "-weights-array\" count=\"" + n +
+           "\" stride=\"1\"><param name=\"MORPH_WEIGHT\" type=\"float\"/></accessor></technique_common></source>\n"
+           "<targets><input semantic=\"MORPH_TARGET\" source=\"#" + id +
+           "-targets\"/><input semantic=\"MORPH_WEIGHT\" source=\"#" + id + "-weights\"/></targets>\n"
+           "</morph></controller>\n";
+}
+
+std::string scene(const std::string& nodes)
+{
+    return "<library_visual_scenes><visual_scene id=\"scene\" name=\"scene\">\n" + nodes +
+           "</visual_scene></library_visual_scenes>\n<scene><instance_visual_scene url=\"#scene\"/></scene>\n"
+           "</COLLADA>\n";
+}
+
+template <typename M>
+M* modifierOf(INode* node, int skip = 0)
+{
+    auto* derived = node ? dynamic_cast<IDerivedObject*>(node->GetObjectRef()) : nullptr;
+    for (int i = 0; derived && i < derived->NumModifiers(); ++i)
+        if (auto* m = dynamic_cast<M*>(derived->GetModifier(i)))
+            if (skip-- == 0)
+                return m;
+    return nullptr;
+}
+
+class ControllerDocument : public HostProgramTest {
+protected:
+    // Imports the document into an empty scene; the imported scene is `imported`.
+    void import(const std::string& document)
+    {
+        std::ofstream(folder / "doc.dae") << document;
+        std::ofstream(folder / "empty.json")
+            << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
+        ASSERT_EQ(host("import doc.dae --scene empty.json --dump imported.json"), 0) << readFile(folder / "host.log");
+        ScopedCurrentScene current(imported);
+        loadSceneFile((folder / "imported.json").string(), imported);
+    }
+    std::string log() { return readFile(folder / "host.log"); }
+    Scene imported;
+};
+
+void expectPoints(const std::vector<Point3>& points, const std::vector<Point3>& expected)
+{
+    ASSERT_EQ(points.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(points[k][c], expected[k][c], 1e-5f) << k << "," << c;
+}
+
+const char* const BASE = "0 0 0 1 0 0 0 1 0";
+
+// A RELATIVE target holds offsets from the base; a NORMALIZED one (the default) the shape.
+TEST_F(ControllerDocument, MorphMethodDecidesWhatATargetHolds)
+{
+    struct Case {
+        const char* method;
+        std::vector<Point3> shape;
+    };
+    const Case cases[] = {
+        {"RELATIVE", {Point3(0, 0, 1), Point3(1, 0, 1), Point3(0, 1, 1)}},
+        {"NORMALIZED", {Point3(0, 0, 1), Point3(0, 0, 1), Point3(0, 0, 1)}},
+        {"", {Point3(0, 0, 1), Point3(0, 0, 1), Point3(0, 0, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        imported.clear();
+        import(header() + "<library_geometries>" + mesh("base", BASE) + mesh("lift", "0 0 1 0 0 1 0 0 1") +
+               "</library_geometries>\n<library_controllers>" + morph("face", "base", c.method, {"lift"}, "0.5") +
+               "</library_controllers>\n" +
+               scene("<node id=\"Face\" name=\"Face\"><instance_controller url=\"#face\"/></node>\n"));
+        auto* morpher = modifierOf<MorphR3>(imported.findNode(u"Face"));
+        ASSERT_NE(morpher, nullptr);
+        morphChannel& channel = morpher->chanBank.at(0);
+        EXPECT_TRUE(channel.mActive);
+        EXPECT_EQ(std::u16string(channel.mName.data()), u"lift");
+        expectPoints(channel.mPoints, c.shape);
+        EXPECT_NEAR(channel.cblock->GetFloat(0), 50.0f, 1e-4f);
+    }
+}
+
+// A target that a node also shows, and a target without faces, are whole targets.
+TEST_F(ControllerDocument, MorphTargetsInTheSceneAndWithoutFacesFillTheirChannels)
+{
+    import(header() + "<library_geometries>" + mesh("base", BASE) + mesh("smile", "0 0 2 1 0 2 0 1 2") +
+           mesh("frown", "0 0 -1 1 0 -1 0 1 -1", false) + "</library_geometries>\n<library_controllers>" +
+           morph("face", "base", "NORMALIZED", {"smile", "frown"}, "0.25 0.75") + "</library_controllers>\n" +
+           scene("<node id=\"Face\" name=\"Face\"><instance_controller url=\"#face\"/></node>\n"
+                 "<node id=\"Smile\" name=\"Smile\"><translate>5 0 0</translate><instance_geometry url=\"#smile\"/></node>\n"));
+    INode* face = imported.findNode(u"Face");
+    auto* morpher = modifierOf<MorphR3>(face);
+    ASSERT_NE(morpher, nullptr);
+    // The base mesh stays under the Morpher.
+    auto* derived = dynamic_cast<IDerivedObject*>(face->GetObjectRef());
+    ASSERT_NE(derived, nullptr);
+    EXPECT_NE(dynamic_cast<TriObject*>(derived->GetObjRef()), nullptr);
+    morphChannel& smile = morpher->chanBank.at(0);
+    EXPECT_TRUE(smile.mActive);
+    EXPECT_EQ(std::u16string(smile.mName.data()), u"smile");
+    EXPECT_EQ(smile.mConnection, imported.findNode(u"Smile"));
+    expectPoints(smile.mPoints, {Point3(0, 0, 2), Point3(1, 0, 2), Point3(0, 1, 2)});
+    morphChannel& frown = morpher->chanBank.at(1);
+    EXPECT_TRUE(frown.mActive);
+    EXPECT_EQ(std::u16string(frown.mName.data()), u"frown");
+    expectPoints(frown.mPoints, {Point3(0, 0, -1), Point3(1, 0, -1), Point3(0, 1, -1)});
+    EXPECT_NEAR(frown.cblock->GetFloat(0), 75.0f, 1e-4f);
+}
+
+// A target that cannot be used leaves its channel empty and says so; the others and the base stay.
+TEST_F(ControllerDocument, UnusableMorphTargetSkipsOnlyItsChannel)
+{
+    import(header() + "<library_geometries>" + mesh("base", BASE) + mesh("smile", "0 0 2 1 0 2 0 1 2") +
+           "</library_geometries>\n<library_controllers>" +
+           morph("face", "base", "", {"missing", "smile"}, "1 0.5") + "</library_controllers>\n" +
+           scene("<node id=\"Face\" name=\"Face\"><instance_controller url=\"#face\"/></node>\n"));
+    auto* morpher = modifierOf<MorphR3>(imported.findNode(u"Face"));
+    ASSERT_NE(morpher, nullptr);
+    EXPECT_FALSE(morpher->chanBank.at(0).mActive);
+    EXPECT_TRUE(morpher->chanBank.at(0).mPoints.empty());
+    morphChannel& smile = morpher->chanBank.at(1);
+    EXPECT_TRUE(smile.mActive);
+    expectPoints(smile.mPoints, {Point3(0, 0, 2), Point3(1, 0, 2), Point3(0, 1, 2)});
+    EXPECT_NE(log().find("Morph \"face\": target 1 has no mesh positions"), std::string::npos) << log();
+}
+
+}  // namespace
+}  // namespace ImportTest
