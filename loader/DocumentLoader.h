@@ -73,6 +73,9 @@ struct SkinJointNames {
 struct InstanceControllerRecord {
     std::vector<Orvane::URI> skeletonRoots;
     Daskel::InstanceController* instanceController = nullptr;
+    // The visual scene (or library of nodes) of the instance: where joint sids are looked for
+    // when no skeleton is given.
+    const SidTreeNode* sceneSidNode = nullptr;
 };
 
 // An animation channel waiting for its target.

@@ -94,6 +94,101 @@ protected:
     Scene imported;
 };
 
+std::string nameOf(INode* n)
+{
+    if (n == nullptr)
+        return {};
+    const std::u16string wide(n->GetName());
+    return std::string(wide.begin(), wide.end());
+}
+
+// Per vertex, (bone node name, weight) in the Skin's order.
+using Influences = std::vector<std::vector<std::pair<std::string, float>>>;
+
+Influences influences(const SkinModifier& skin)
+{
+    Influences out;
+    for (const auto& vertex : skin.weights) {
+        out.emplace_back();
+        for (const auto& i : vertex)
+            out.back().emplace_back(nameOf(skin.bones.at(std::size_t(i.bone)).node), i.weight);
+    }
+    return out;
+}
+
+void expectInfluences(const Influences& actual, const Influences& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t v = 0; v < expected.size(); ++v) {
+        SCOPED_TRACE(v);
+        ASSERT_EQ(actual[v].size(), expected[v].size());
+        for (std::size_t k = 0; k < expected[v].size(); ++k) {
+            EXPECT_EQ(actual[v][k].first, expected[v][k].first);
+            EXPECT_NEAR(actual[v][k].second, expected[v][k].second, 1e-5f);
+        }
+    }
+}
+
+// The bind pose of a bone: the inverse of its inverse bind matrix.
+Point3 bindPosition(const SkinModifier& skin, const std::string& bone)
+{
+    for (const auto& b : skin.bones)
+        if (nameOf(b.node) == bone)
+            return b.initTM.GetTrans();
+    ADD_FAILURE() << "no bone " << bone;
+    return Point3();
+}
+
+// Translations by (x, y, 0), row by row.
+std::string inverseTranslations(const std::vector<std::pair<int, int>>& at)
+{
+    std::string text;
+    for (auto [x, y] : at)
+        text += "1 0 0 " + std::to_string(-x) + " 0 1 0 " + std::to_string(-y) + " 0 0 1 0 0 0 0 1 ";
+    return text;
+}
+
+// A skin of "body" over the joints, as the document's JOINT source names them (`array` is
+// Name_array or IDREF_array), with the inverse bind matrices and vertex weights given.
+std::string skin(const std::string& array, const std::vector<std::string>& joints, const std::string& matrices,
+                 const std::string& weights, const std::string& vcount, const std::string& v)
+{
+    std::string names;
+    for (const std::string& j : joints)
+        names += (names.empty() ? "" : " ") + j;
+    const std::string n = std::to_string(joints.size());
+    const std::string type = array == "IDREF_array" ? "IDREF" : "name";
+    const std::string weightCount = std::to_string(std::count(weights.begin(), weights.end(), ' ') + 1);
+    return "<library_controllers><controller id=\"skin\" name=\"skin\"><skin source=\"#body\">\n"
+           "<bind_shape_matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</bind_shape_matrix>\n"
+           "<source id=\"skin-joints\"><" + array + " id=\"skin-joints-array\" count=\"" + n + "\">" + names + "</" +
+           array + ">\n<technique_common><accessor source=\"#skin-joints-array\" count=\"" + n +
+           "\" stride=\"1\"><param name=\"JOINT\" type=\"" + type + "\"/></accessor></technique_common></source>\n"
+           "<source id=\"skin-binds\"><float_array id=\"skin-binds-array\" count=\"" + std::to_string(16 * joints.size()) +
+           "\">" + matrices + "</float_array>\n<technique_common><accessor source=\"#skin-binds-array\" count=\"" + n +
+           "\" stride=\"16\"><param name=\"TRANSFORM\" type=\"float4x4\"/></accessor></technique_common></source>\n"
+           "<source id=\"skin-weights\"><float_array id=\"skin-weights-array\" count=\"" + weightCount + "\">" + weights +
+           "</float_array>\n<technique_common><accessor source=\"#skin-weights-array\" count=\"" + weightCount +
+           "\" stride=\"1\"><param name=\"WEIGHT\" type=\"float\"/></accessor></technique_common></source>\n"
+           "<joints><input semantic=\"JOINT\" source=\"#skin-joints\"/>"
+           "<input semantic=\"INV_BIND_MATRIX\" source=\"#skin-binds\"/></joints>\n"
+           "<vertex_weights count=\"3\"><input semantic=\"JOINT\" source=\"#skin-joints\" offset=\"0\"/>"
+           "<input semantic=\"WEIGHT\" source=\"#skin-weights\" offset=\"1\"/>\n<vcount>" + vcount + "</vcount><v>" + v +
+           "</v></vertex_weights>\n</skin></controller></library_controllers>\n";
+}
+
+// Bone1 at (1, 0, 0) and below it Bone2 at (1, 1, 0), under "Armature".
+const char* const ARMATURE = R"(<node id="Armature" name="Armature">
+  <node id="Bone1" name="Bone1" sid="b1" type="JOINT"><translate>1 0 0</translate>
+    <node id="Bone2" name="Bone2" sid="b2" type="JOINT"><translate>0 1 0</translate></node></node></node>
+)";
+
+std::string skinnedBody(const std::string& skeleton)
+{
+    return "<node id=\"Body\" name=\"Body\"><instance_controller url=\"#skin\">" +
+           (skeleton.empty() ? std::string() : "<skeleton>" + skeleton + "</skeleton>") + "</instance_controller></node>\n";
+}
+
 void expectPoints(const std::vector<Point3>& points, const std::vector<Point3>& expected)
 {
     ASSERT_EQ(points.size(), expected.size());
@@ -175,6 +270,71 @@ TEST_F(ControllerDocument, UnusableMorphTargetSkipsOnlyItsChannel)
     EXPECT_TRUE(smile.mActive);
     expectPoints(smile.mPoints, {Point3(0, 0, 2), Point3(1, 0, 2), Point3(0, 1, 2)});
     EXPECT_NE(log().find("Morph \"face\": target 1 has no mesh positions"), std::string::npos) << log();
+}
+
+// Name_array joints are sids (below the skeleton, or else in the visual scene), then ids;
+// IDREF_array joints are ids. Each way binds both bones with their weights and bind poses.
+TEST_F(ControllerDocument, SkinJointsAreFoundBySidThenById)
+{
+    struct Case {
+        const char* what;
+        const char* array;
+        std::vector<std::string> joints;
+        const char* skeleton;
+    };
+    const Case cases[] = {
+        {"sids without a skeleton", "Name_array", {"b1", "b2"}, ""},
+        {"ids under a skeleton", "Name_array", {"Bone1", "Bone2"}, "#Armature"},
+        {"sids under a skeleton", "Name_array", {"b1", "b2"}, "#Armature"},
+        {"ids without a skeleton", "Name_array", {"Bone1", "Bone2"}, ""},
+        {"IDREF_array", "IDREF_array", {"Bone1", "Bone2"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        imported.clear();
+        import(header() + "<library_geometries>" + mesh("body", BASE) + "</library_geometries>\n" +
+               skin(c.array, c.joints, inverseTranslations({{1, 0}, {1, 1}}), "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0") +
+               scene(ARMATURE + skinnedBody(c.skeleton)));
+        auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->bones.size(), 2u);
+        expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}, {"Bone2", 0.5f}}, {{"Bone2", 1}}});
+        EXPECT_EQ(bindPosition(*s, "Bone1"), Point3(1, 0, 0));
+        EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
+    }
+}
+
+// A joint that names nothing keeps its place: the joints after it keep their vertices and
+// inverse bind matrices, and the import says which joint was lost.
+TEST_F(ControllerDocument, UnresolvedJointShiftsNoOtherJoint)
+{
+    import(header() + "<library_geometries>" + mesh("body", BASE) + "</library_geometries>\n" +
+           skin("Name_array", {"b1", "gone", "b2"}, inverseTranslations({{1, 0}, {7, 7}, {1, 1}}), "1 0.5",
+                "1 2 1", "0 0 0 1 1 1 2 0") +
+           scene(ARMATURE + skinnedBody("#Armature")));
+    auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->bones.size(), 2u);
+    expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}}, {{"Bone2", 1}}});
+    EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
+    EXPECT_NE(log().find("Skin \"skin\": joint(s) 2 name no node of the scene and bind no bone; 1 vertices lose"),
+              std::string::npos)
+        << log();
+}
+
+// Joint -1 is the bind shape: the Skin holds no such share, so the vertex's other weights take
+// it, and the import says how many vertices changed.
+TEST_F(ControllerDocument, BindShapeShareGoesToTheOtherWeights)
+{
+    import(header() + "<library_geometries>" + mesh("body", BASE) + "</library_geometries>\n" +
+           skin("Name_array", {"b1", "b2"}, inverseTranslations({{1, 0}, {1, 1}}), "1 0.25 0.75", "1 2 1",
+                "0 0 -1 1 1 2 1 0") +
+           scene(ARMATURE + skinnedBody("#Armature")));
+    auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
+    ASSERT_NE(s, nullptr);
+    expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone2", 1}}, {{"Bone2", 1}}});
+    EXPECT_NE(log().find("Skin \"skin\": 1 vertices give part of their weight to the bind shape"), std::string::npos)
+        << log();
 }
 
 }  // namespace

@@ -137,12 +137,14 @@ TEST_F(SkinMorphTest, SkinsThatCannotBeBuiltLeaveTheirNodesInPlace)
         EXPECT_EQ(dynamic_cast<IDerivedObject*>(findNode(name)->GetObjectRef()), nullptr);
     TearDown();
     SetUp();
-    // The third joint has no host node: two bones, no weights.
+    // The third joint has no host node: two bones, and the weights on them; the vertex
+    // on the third joint alone gets none.
     ASSERT_TRUE(importSkin(SkinData{}, 1, false));
     SkinModifier* skin = skinOf(u"Skinned1");
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->bones.size(), 2u);
-    EXPECT_TRUE(skin->weights.empty());
+    using W = std::vector<std::vector<std::pair<int, float>>>;
+    EXPECT_EQ(weightsOf(*skin), (W{{{0, 0.25f}, {1, 0.5f}}, {}, {{1, 0.75f}}}));
     EXPECT_EQ(findNode(u"Skinned1")->GetNodeTM(0).GetTrans(), Point3(0, 0, 5));
     TearDown();
     SetUp();
@@ -153,7 +155,6 @@ TEST_F(SkinMorphTest, SkinsThatCannotBeBuiltLeaveTheirNodesInPlace)
     skin = skinOf(u"Skinned1");
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->bones.size(), 2u);
-    using W = std::vector<std::vector<std::pair<int, float>>>;
     EXPECT_EQ(weightsOf(*skin), (W{{{0, 0.25f}}, {}, {}, {{1, 0.5f}}}));
 }
 
