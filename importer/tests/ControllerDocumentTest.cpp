@@ -337,5 +337,22 @@ TEST_F(ControllerDocument, BindShapeShareGoesToTheOtherWeights)
         << log();
 }
 
+// A skeleton that only library_nodes holds gets its host nodes, and the Skin binds them.
+TEST_F(ControllerDocument, SkeletonInLibraryNodesGivesBones)
+{
+    import(header() + "<library_geometries>" + mesh("body", BASE) + "</library_geometries>\n" +
+           skin("Name_array", {"b1", "b2"}, inverseTranslations({{1, 0}, {1, 1}}), "1 0.5", "1 2 1",
+                "0 0 0 1 1 1 1 0") +
+           "<library_nodes>" + ARMATURE + "</library_nodes>\n" + scene(skinnedBody("#Armature")));
+    auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->bones.size(), 2u);
+    expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}, {"Bone2", 0.5f}}, {{"Bone2", 1}}});
+    EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
+    INode* bone2 = imported.findNode(u"Bone2");
+    ASSERT_NE(bone2, nullptr);
+    EXPECT_EQ(bone2->GetNodeTM(0).GetTrans(), Point3(1, 1, 0));
+}
+
 }  // namespace
 }  // namespace ImportTest
