@@ -23,13 +23,6 @@ constexpr int32_t ARRAY_ELEMENT_1D = 15;
 
 bool MorphControllerCreator::create()
 {
-    // A controller that several nodes instance, or that a skin also uses, is built once.
-    auto build = [this](const Daskel::UniqueId& id) {
-        auto morph = documentImporter->morphControllers.find(id);
-        if (morph == documentImporter->morphControllers.end() || morph->second == nullptr || !built.insert(id).second)
-            return true;
-        return createMorph(*morph->second);
-    };
     for (const auto& [id, node] : documentImporter->instancingNodes)
         if (!build(id))
             return false;
@@ -39,12 +32,53 @@ bool MorphControllerCreator::create()
     return true;
 }
 
-bool MorphControllerCreator::createMorph(const Daskel::MorphController& controller)
+bool MorphControllerCreator::build(const Daskel::UniqueId& id)
+{
+    // A morph over a morph needs the inner one built first, whether or not a node shows it:
+    // the chain is followed down to its base and built from there up. Each controller is
+    // built once, which also ends a chain that leads back to itself.
+    std::vector<const Daskel::MorphController*> chain;
+    for (Daskel::UniqueId next = id;;) {
+        auto morph = documentImporter->morphControllers.find(next);
+        if (morph == documentImporter->morphControllers.end() || morph->second == nullptr || !built.insert(next).second)
+            break;
+        chain.push_back(morph->second.get());
+        next = morph->second->source;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (!createMorph(**it))
+            return false;
+    return true;
+}
+
+Object* MorphControllerCreator::sourceObject(const Daskel::MorphController& controller)
 {
     auto source = documentImporter->maxObjects.find(controller.source);
-    if (source == documentImporter->maxObjects.end() || source->second == nullptr)
+    if (source != documentImporter->maxObjects.end() && source->second != nullptr)
+        return source->second;
+    // A morph over a skin: the skin comes in the second load, after the morphs. The morph goes
+    // on the skin's own source mesh, which is kept, and the skin below it is left out.
+    for (const auto& [id, skin] : documentImporter->skinControllers) {
+        if (skin == nullptr || skin->skinControllerData != controller.source)
+            continue;
+        auto base = documentImporter->maxObjects.find(skin->source);
+        if (base == documentImporter->maxObjects.end() || base->second == nullptr)
+            break;
+        logImportWarning("Morph \"" + controller.name +
+                         "\": its source is a skin, which a morph cannot stand on here; the morph goes on the "
+                         "skin's source mesh without the skin.");
+        return base->second;
+    }
+    logImportWarning("Morph \"" + controller.name +
+                     "\": its source is no mesh or morph of the document that could be imported; the morph is left out.");
+    return nullptr;
+}
+
+bool MorphControllerCreator::createMorph(const Daskel::MorphController& controller)
+{
+    Object* object = sourceObject(controller);
+    if (object == nullptr)
         return true;
-    Object* object = source->second;
     std::vector<INode*> nodes;
     getInstancingNodes(controller.getUniqueId(), nodes);
     morpher = static_cast<MorphR3*>(documentImporter->createHostObject(OSM_CLASS_ID, MORPHER_CLASS_ID));
@@ -55,7 +89,8 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
             node->SetObjectRef(object);
         return true;
     }
-    derivedObject = isDerivedObject(object) ? static_cast<IDerivedObject*>(object) : CreateDerivedObject(object);
+    // A stack of its own: a morph over a morph copies the inner stack, whose nodes keep theirs.
+    derivedObject = derivedObjectCopy(object);
     derivedObject->AddModifier(morpher, nullptr, 0);
     morpher->MC_Local.MakeCache(object);
 

@@ -19,11 +19,15 @@ class MorphControllerCreator : public AnimationCreator {
 public:
     using AnimationCreator::AnimationCreator;
 
-    // Every morph that a node instances or a skin uses, each built once; true.
+    // Every morph that a node instances or a skin or morph uses, each built once; true.
     bool create();
 
 private:
+    // The controller and the morphs below it that are not built yet, innermost first.
+    bool build(const Daskel::UniqueId& id);
     bool createMorph(const Daskel::MorphController& controller);
+    // What the Morpher goes on; null (reported) when there is none.
+    Object* sourceObject(const Daskel::MorphController& controller);
     // The target's shape: the points of its mesh object, or the positions of a mesh without
     // faces; false when it has neither.
     bool targetPoints(const Daskel::UniqueId& targetId, std::vector<Point3>& points, std::string& name) const;

@@ -30,17 +30,7 @@ bool SkinControllerDataImporter::import()
 
 IDerivedObject* SkinControllerDataImporter::makeDerivedObject(Object* object)
 {
-    if (!isDerivedObject(object))
-        return CreateDerivedObject(object);
-    Object* base = object;
-    while (base != nullptr && base->SuperClassID() == GEN_DERIVOB_CLASS_ID)
-        base = static_cast<IDerivedObject*>(base)->GetObjRef();
-    IDerivedObject* result = CreateDerivedObject(base);
-    auto* derived = static_cast<IDerivedObject*>(object);
-    // Appended below the ones before, so the stack keeps its order.
-    for (int i = 0; i < derived->NumModifiers(); ++i)
-        result->AddModifier(derived->GetModifier(i), nullptr, result->NumModifiers());
-    return result;
+    return derivedObjectCopy(object);
 }
 
 bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& controller,

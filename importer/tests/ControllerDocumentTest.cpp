@@ -354,5 +354,63 @@ TEST_F(ControllerDocument, SkeletonInLibraryNodesGivesBones)
     EXPECT_EQ(bone2->GetNodeTM(0).GetTrans(), Point3(1, 1, 0));
 }
 
+// A morph over a morph stacks two Morphers over the base mesh, whether or not a node shows the
+// inner morph; a node that does shows the inner one only.
+TEST_F(ControllerDocument, MorphOverAMorphImportsAsAStack)
+{
+    for (bool innerShown : {false, true}) {
+        SCOPED_TRACE(innerShown);
+        imported.clear();
+        import(header() + "<library_geometries>" + mesh("base", BASE) + mesh("smile", "0 0 2 1 0 2 0 1 2") +
+               mesh("wide", "0 0 0 2 0 0 0 2 0") + "</library_geometries>\n<library_controllers>" +
+               morph("outer", "inner", "", {"wide"}, "0.5") + morph("inner", "base", "", {"smile"}, "1") +
+               "</library_controllers>\n" +
+               scene("<node id=\"Face\" name=\"Face\"><instance_controller url=\"#outer\"/></node>\n" +
+                     std::string(innerShown ? "<node id=\"Plain\" name=\"Plain\"><instance_controller "
+                                              "url=\"#inner\"/></node>\n"
+                                            : "")));
+        INode* face = imported.findNode(u"Face");
+        auto* outer = modifierOf<MorphR3>(face, 0);
+        auto* inner = modifierOf<MorphR3>(face, 1);
+        ASSERT_NE(outer, nullptr);
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(std::u16string(outer->chanBank.at(0).mName.data()), u"wide");
+        EXPECT_EQ(std::u16string(inner->chanBank.at(0).mName.data()), u"smile");
+        auto* derived = dynamic_cast<IDerivedObject*>(face->GetObjectRef());
+        ASSERT_NE(derived, nullptr);
+        EXPECT_NE(dynamic_cast<TriObject*>(derived->GetObjRef()), nullptr);
+        if (innerShown) {
+            INode* plain = imported.findNode(u"Plain");
+            ASSERT_NE(modifierOf<MorphR3>(plain, 0), nullptr);
+            EXPECT_EQ(modifierOf<MorphR3>(plain, 1), nullptr);
+            EXPECT_EQ(std::u16string(modifierOf<MorphR3>(plain, 0)->chanBank.at(0).mName.data()), u"smile");
+        }
+    }
+}
+
+// A morph over a skin cannot stand on the skin of the second load: it keeps the skin's source
+// mesh under it, and the import says so.
+TEST_F(ControllerDocument, MorphOverASkinKeepsTheBaseMesh)
+{
+    std::string controllers =
+        skin("Name_array", {"b1", "b2"}, inverseTranslations({{1, 0}, {1, 1}}), "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0");
+    const std::string close = "</library_controllers>\n";
+    controllers.insert(controllers.rfind(close), morph("face", "skin", "", {"smile"}, "1"));
+    import(header() + "<library_geometries>" + mesh("body", BASE) + mesh("smile", "0 0 2 1 0 2 0 1 2") +
+           "</library_geometries>\n" + controllers +
+           scene(ARMATURE + skinnedBody("#Armature") +
+                 "<node id=\"Face\" name=\"Face\"><instance_controller url=\"#face\"/></node>\n"));
+    INode* face = imported.findNode(u"Face");
+    auto* morpher = modifierOf<MorphR3>(face);
+    ASSERT_NE(morpher, nullptr);
+    auto* derived = dynamic_cast<IDerivedObject*>(face->GetObjectRef());
+    ASSERT_NE(derived, nullptr);
+    EXPECT_NE(dynamic_cast<TriObject*>(derived->GetObjRef()), nullptr);
+    expectPoints(morpher->chanBank.at(0).mPoints, {Point3(0, 0, 2), Point3(1, 0, 2), Point3(0, 1, 2)});
+    EXPECT_NE(log().find("Morph \"face\": its source is a skin"), std::string::npos) << log();
+    // The skin itself still binds its own node.
+    EXPECT_NE(modifierOf<SkinModifier>(imported.findNode(u"Body")), nullptr);
+}
+
 }  // namespace
 }  // namespace ImportTest

@@ -319,7 +319,7 @@ TEST_F(MorphTest, MorphThatASkinUsesIsBuiltOnceForIt)
 namespace ImportTest {
 namespace {
 
-TEST_F(MorphTest, MorphOverAMorphedObjectSharesItsDerivedObject)
+TEST_F(MorphTest, MorphOverAMorphGetsAStackOfItsOwn)
 {
     const UniqueId second = id(Daskel::ClassIds::CONTROLLER, 3);
     ASSERT_TRUE(importDocument([&](Daskel::IWriter& w, const Load& load) {
@@ -343,10 +343,16 @@ TEST_F(MorphTest, MorphOverAMorphedObjectSharesItsDerivedObject)
         w.writeVisualScene(visualScene(1, std::move(roots)).get());
         return true;
     }));
-    auto* derived = dynamic_cast<IDerivedObject*>(findNode(u"Second")->GetObjectRef());
-    ASSERT_NE(derived, nullptr);
-    EXPECT_EQ(derived, findNode(u"First")->GetObjectRef());
-    EXPECT_EQ(derived->NumModifiers(), 2);
+    // The outer Morpher stands over a copy of the inner stack; the inner morph's node shows the inner one only.
+    auto* outer = dynamic_cast<IDerivedObject*>(findNode(u"Second")->GetObjectRef());
+    auto* inner = dynamic_cast<IDerivedObject*>(findNode(u"First")->GetObjectRef());
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(outer, inner);
+    ASSERT_EQ(outer->NumModifiers(), 2);
+    ASSERT_EQ(inner->NumModifiers(), 1);
+    EXPECT_EQ(outer->GetModifier(1), inner->GetModifier(0));
+    EXPECT_EQ(outer->GetObjRef(), inner->GetObjRef());
 }
 
 }  // namespace
