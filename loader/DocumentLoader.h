@@ -174,6 +174,9 @@ private:
     std::unordered_map<std::string, Daskel::UniqueId> mUriIds;
     std::unordered_map<std::string, uint32_t> mFileIds;
     std::map<uint32_t, Orvane::URI> mFileUris;
+    // By the key of a document loaded whole: the other documents that load read for it.
+    // Their references are known by a later load of it, which then reads them again itself.
+    std::map<std::string, std::vector<Orvane::URI>> mReferencedDocuments;
     uint32_t mNextFileId = 0;
     uint32_t mCurrentFileId = 0;
     // The working folder of the load in progress, as a "file" URI ending in "/".

@@ -412,5 +412,23 @@ TEST_F(ControllerDocument, MorphOverASkinKeepsTheBaseMesh)
     EXPECT_NE(modifierOf<SkinModifier>(imported.findNode(u"Body")), nullptr);
 }
 
+// A node of one document that instances a skin of another gets that skin whole.
+TEST_F(ControllerDocument, SkinInAnotherDocumentIsImported)
+{
+    std::ofstream(folder / "other.dae") << header() + "<library_geometries>" + mesh("body", BASE) +
+                                               "</library_geometries>\n" +
+                                               skin("Name_array", {"b1", "b2"}, inverseTranslations({{1, 0}, {1, 1}}),
+                                                    "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0") +
+                                               "</COLLADA>\n";
+    import(header() +
+           scene(std::string(ARMATURE) + "<node id=\"Body\" name=\"Body\"><instance_controller url=\"other.dae#skin\">"
+                                         "<skeleton>#Armature</skeleton></instance_controller></node>\n"));
+    auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
+    ASSERT_NE(s, nullptr) << log();
+    ASSERT_EQ(s->bones.size(), 2u);
+    expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}, {"Bone2", 0.5f}}, {{"Bone2", 1}}});
+    EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
+}
+
 }  // namespace
 }  // namespace ImportTest
