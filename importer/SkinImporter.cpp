@@ -76,11 +76,14 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
     const uint64_t jointCount = std::min<uint64_t>(data.jointsCount, controller.joints.getCount());
     std::vector<INode*> jointNodes(jointCount, nullptr);
     std::string unbound;
+    uint64_t unboundCount = 0;
     for (uint64_t i = 0; i < jointCount; ++i) {
         const Daskel::UniqueId& jointId = controller.joints[i];
         auto host = jointId.classId == 0 ? documentImporter->maxNodes.end() : documentImporter->maxNodes.find(jointId);
         if (host == documentImporter->maxNodes.end() || host->second == nullptr) {
-            unbound += (unbound.empty() ? "" : ", ") + std::to_string(i + 1);
+            // Named up to ten; a longer list is only counted.
+            if (++unboundCount <= 10)
+                unbound += (unbound.empty() ? "" : ", ") + std::to_string(i + 1);
             continue;
         }
         jointNodes[i] = host->second;
@@ -108,7 +111,7 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
             continue;
         Tab<INode*> bones;
         Tab<float> weights;
-        // Joint -1 is the bind shape: its share stays where the bind shape puts the vertex.
+        // Joint -1 is the bind shape: the share of the vertex that stays where the bind shape puts it.
         float bindShape = 0.0f;
         float others = 0.0f;
         bool lost = false;
@@ -150,7 +153,9 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
     }
     const std::string skinName = "Skin \"" + data.name + "\": ";
     if (!unbound.empty())
-        logImportWarning(skinName + "joint(s) " + unbound + " name no node of the scene and bind no bone; " +
+        logImportWarning(skinName + "joint(s) " + unbound +
+                         (unboundCount > 10 ? " and " + std::to_string(unboundCount - 10) + " more" : std::string()) +
+                         " name no node of the scene and bind no bone; " +
                          std::to_string(lostToUnbound) + " vertices lose their weights on them.");
     if (bindShapeShares > 0)
         logImportWarning(skinName + std::to_string(bindShapeShares) +
