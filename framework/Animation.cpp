@@ -27,7 +27,8 @@ SkinController::SkinController(const SkinController& other)
 }
 
 MorphController::MorphController(const MorphController& other)
-    : Controller(other), morphWeights(other.morphWeights), originalId(other.originalId), name(other.name) {
+    : Controller(other), morphWeights(other.morphWeights), originalId(other.originalId), name(other.name),
+      morphMethod(other.morphMethod) {
     other.morphTargets.cloneArray(morphTargets);
 }
 

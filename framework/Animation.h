@@ -160,6 +160,12 @@ public:
 // A morph: weights and target geometries.
 class MorphController : public Controller {
 public:
+    // How the targets combine with the source: base * (1 - sum w) + sum w * target, or base + sum w * target.
+    enum MorphMethod : int32_t {
+        NORMALIZED = 0,
+        RELATIVE = 1,
+    };
+
     explicit MorphController(const UniqueId& uniqueId) : Controller(uniqueId, MORPH_CONTROLLER) {}
     // Copies the ids, weights, texts and targets.
     MorphController(const MorphController& other);
@@ -173,6 +179,8 @@ public:
     std::string name;
     // Target geometry ids.
     UniqueIdArray morphTargets;
+    // The morph element's method; NORMALIZED when it gives none.
+    MorphMethod morphMethod = NORMALIZED;
 };
 
 // Inverse bind matrices of a skin.

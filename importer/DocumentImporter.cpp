@@ -4,6 +4,7 @@
 #include "framework/Geometry.h"
 #include "importer/AnimationAssigner.h"
 #include "importer/AnimationImporter.h"
+#include "importer/FloatOrDoubleValues.h"
 #include "importer/GeometryImporter.h"
 #include "importer/LightCameraImporter.h"
 #include "importer/MaterialCreator.h"
@@ -194,7 +195,18 @@ bool DocumentImporter::writeGeometry(const Daskel::Geometry* geometry)
         heldGeometries.insert(geometry->getUniqueId());
     if (pass != 0 || geometry == nullptr || geometry->getType() != Daskel::Geometry::GEO_TYPE_MESH)
         return true;
-    GeometryImporter(this, *static_cast<const Daskel::Mesh*>(geometry)).import();
+    const auto& mesh = *static_cast<const Daskel::Mesh*>(geometry);
+    GeometryImporter(this, mesh).import();
+    // A mesh without faces makes no host object, yet it is a whole morph target.
+    if (!maxObjects.contains(mesh.getUniqueId())) {
+        const FloatOrDoubleValues values(mesh.positions);
+        PointGeometry kept{mesh.name, {}};
+        kept.points.reserve(std::size_t(values.size() / 3));
+        for (uint64_t i = 0; i + 2 < values.size(); i += 3)
+            kept.points.emplace_back(values.at(i) * unitScale, values.at(i + 1) * unitScale, values.at(i + 2) * unitScale);
+        if (!kept.points.empty())
+            pointGeometries[mesh.getUniqueId()] = std::move(kept);
+    }
     return true;
 }
 

@@ -61,6 +61,12 @@ struct NodeMaterialBindings {
     std::vector<Daskel::MaterialBinding> bindings;
 };
 
+// A mesh that made no host object (it has no faces): its positions in host units, for morph targets.
+struct PointGeometry {
+    std::string name;
+    std::vector<Point3> points;
+};
+
 // The import of one document into the host scene.
 class DocumentImporter : public Daskel::IWriter {
 public:
@@ -149,6 +155,7 @@ public:
     const ImportLoader* activeLoader = nullptr;
     // The warnings given so far: each broken reference is reported once, whatever the passes.
     std::set<std::u16string> referenceWarnings;
+    std::map<Daskel::UniqueId, PointGeometry> pointGeometries;
 
 private:
     // The host object made for a framework object, with the object's name when it has one.

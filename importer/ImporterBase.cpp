@@ -3,6 +3,7 @@
 #include "importer/DocumentImporter.h"
 
 #include "base/StringUtils.h"
+#include "plugin/Plugin.h"
 
 #include "host/sdk/Interface.h"
 #include "host/sdk/Objects.h"
@@ -118,6 +119,26 @@ void ImporterBase::convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& m
     for (int i = 0; i < 3; ++i)
         result.SetColumn(i, Point4(static_cast<float>(matrix.get(i, 0)), static_cast<float>(matrix.get(i, 1)),
                                    static_cast<float>(matrix.get(i, 2)), static_cast<float>(matrix.get(i, 3)) * scale));
+}
+
+IDerivedObject* ImporterBase::derivedObjectCopy(Object* object)
+{
+    if (!isDerivedObject(object))
+        return CreateDerivedObject(object);
+    Object* base = object;
+    while (base != nullptr && base->SuperClassID() == GEN_DERIVOB_CLASS_ID)
+        base = static_cast<IDerivedObject*>(base)->GetObjRef();
+    IDerivedObject* result = CreateDerivedObject(base);
+    auto* derived = static_cast<IDerivedObject*>(object);
+    for (int i = 0; i < derived->NumModifiers(); ++i)
+        result->AddModifier(derived->GetModifier(i), nullptr, result->NumModifiers());
+    return result;
+}
+
+void ImporterBase::logImportWarning(const std::string& message) const
+{
+    Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
+    core->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, u"COLLADA import", u"%s", utf8ToWideString(message).c_str());
 }
 
 }  // namespace Tavrin

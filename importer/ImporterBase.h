@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class IDerivedObject;
 class INode;
 class Object;
 class Control;
@@ -60,6 +61,11 @@ protected:
     static std::u16string wideName(const std::string& name);
     // The transpose of the matrix's upper 3x4 block, the translation scaled by the unit scale.
     void convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& matrix) const;
+    // A new derived object over the object's base object, with the modifiers of the object when it
+    // is a derived object itself (appended in order, so the stack keeps its order).
+    static IDerivedObject* derivedObjectCopy(Object* object);
+    // A warning in the host's log: part of the document did not come in as it stands.
+    void logImportWarning(const std::string& message) const;
 
     DocumentImporter* documentImporter;
 };

@@ -8,6 +8,8 @@
 #include "host/sdk/ImportObjects.h"
 #include "host/sdk/Node.h"
 
+#include <climits>
+#include <string>
 #include <vector>
 
 namespace Tavrin {
@@ -21,13 +23,6 @@ constexpr int32_t ARRAY_ELEMENT_1D = 15;
 
 bool MorphControllerCreator::create()
 {
-    // A controller that several nodes instance, or that a skin also uses, is built once.
-    auto build = [this](const Daskel::UniqueId& id) {
-        auto morph = documentImporter->morphControllers.find(id);
-        if (morph == documentImporter->morphControllers.end() || morph->second == nullptr || !built.insert(id).second)
-            return true;
-        return createMorph(*morph->second);
-    };
     for (const auto& [id, node] : documentImporter->instancingNodes)
         if (!build(id))
             return false;
@@ -37,21 +32,74 @@ bool MorphControllerCreator::create()
     return true;
 }
 
-bool MorphControllerCreator::createMorph(const Daskel::MorphController& controller)
+bool MorphControllerCreator::build(const Daskel::UniqueId& id)
+{
+    // A morph over a morph needs the inner one built first, whether or not a node shows it:
+    // the chain is followed down to its base and built from there up. Each controller is
+    // built once, which also ends a chain that leads back to itself.
+    std::vector<const Daskel::MorphController*> chain;
+    for (Daskel::UniqueId next = id;;) {
+        auto morph = documentImporter->morphControllers.find(next);
+        if (morph == documentImporter->morphControllers.end() || morph->second == nullptr || !built.insert(next).second)
+            break;
+        chain.push_back(morph->second.get());
+        next = morph->second->source;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (!createMorph(**it))
+            return false;
+    return true;
+}
+
+Object* MorphControllerCreator::sourceObject(const Daskel::MorphController& controller)
 {
     auto source = documentImporter->maxObjects.find(controller.source);
-    if (source == documentImporter->maxObjects.end() || source->second == nullptr)
+    if (source != documentImporter->maxObjects.end() && source->second != nullptr)
+        return source->second;
+    // A morph over a skin: the skin comes in the second load, after the morphs. The morph goes
+    // on the skin's own source mesh, which is kept, and the skin below it is left out.
+    for (const auto& [id, skin] : documentImporter->skinControllers) {
+        if (skin == nullptr || skin->skinControllerData != controller.source)
+            continue;
+        auto base = documentImporter->maxObjects.find(skin->source);
+        if (base == documentImporter->maxObjects.end() || base->second == nullptr)
+            break;
+        logImportWarning("Morph \"" + controller.name +
+                         "\": its source is a skin, which a morph cannot stand on here; the morph goes on the "
+                         "skin's source mesh without the skin.");
+        return base->second;
+    }
+    logImportWarning("Morph \"" + controller.name +
+                     "\": its source is no mesh or morph of the document that could be imported; the morph is left out.");
+    return nullptr;
+}
+
+bool MorphControllerCreator::createMorph(const Daskel::MorphController& controller)
+{
+    Object* object = sourceObject(controller);
+    if (object == nullptr)
         return true;
+    std::vector<INode*> nodes;
+    getInstancingNodes(controller.getUniqueId(), nodes);
     morpher = static_cast<MorphR3*>(documentImporter->createHostObject(OSM_CLASS_ID, MORPHER_CLASS_ID));
-    if (morpher == nullptr)
+    if (morpher == nullptr) {
+        // Without a Morpher the nodes still show the base mesh.
+        logImportWarning("Morph \"" + controller.name + "\": no Morpher could be created; its nodes keep the base mesh.");
+        for (INode* node : nodes)
+            node->SetObjectRef(object);
         return true;
-    Object* object = source->second;
-    derivedObject = isDerivedObject(object) ? static_cast<IDerivedObject*>(object) : CreateDerivedObject(object);
+    }
+    // A stack of its own: a morph over a morph copies the inner stack, whose nodes keep theirs.
+    derivedObject = derivedObjectCopy(object);
     derivedObject->AddModifier(morpher, nullptr, 0);
     morpher->MC_Local.MakeCache(object);
 
     const uint64_t targets = controller.morphTargets.getCount();
     const uint64_t channels = std::min<uint64_t>(targets, morpher->chanBank.size());
+    if (channels < targets)
+        logImportWarning("Morph \"" + controller.name + "\": " + std::to_string(targets - channels) +
+                         " target(s) past the Morpher's " + std::to_string(channels) + " channels are left out.");
+    const bool relative = controller.morphMethod == Daskel::MorphController::RELATIVE;
     auto animation = documentImporter->animationLists.find(controller.morphWeights.animationList);
     const Daskel::AnimationList* weightAnimation =
         animation == documentImporter->animationLists.end() ? nullptr : animation->second.get();
@@ -59,16 +107,26 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
     const FloatOrDoubleValues weights(controller.morphWeights);
     for (uint64_t i = 0; i < channels; ++i) {
         const Daskel::UniqueId& targetId = controller.morphTargets[i];
-        auto target = documentImporter->maxObjects.find(targetId);
-        if (target == documentImporter->maxObjects.end() || target->second == nullptr)
-            return true;
         morphChannel& channel = morpher->chanBank[i];
-        std::vector<INode*> targetNodes;
-        getInstancingNodes(targetId, targetNodes);
-        if (!targetNodes.empty())
-            channel.mConnection = targetNodes.front();
-        else
-            fillChannel(&channel, target->second);
+        // A target that cannot be used leaves its channel empty; the channels keep their
+        // target's number, which the weights and their animation go by.
+        std::vector<Point3> points;
+        std::string name;
+        if (!targetPoints(targetId, points, name)) {
+            logImportWarning("Morph \"" + controller.name + "\": target " + std::to_string(i + 1) +
+                             " has no mesh positions; its channel is left empty.");
+        } else if (!fillChannel(&channel, points, name, relative)) {
+            logImportWarning("Morph \"" + controller.name + "\": target " + std::to_string(i + 1) + " (\"" + name +
+                             "\") has " + std::to_string(points.size()) + " vertices, the base mesh " +
+                             std::to_string(morpher->MC_Local.oPoints.size()) + "; its channel is left empty.");
+        } else if (!relative) {
+            // A node that shows the target stays linked to its channel. A RELATIVE target's
+            // mesh holds offsets, not the shape the channel takes, so it is not linked.
+            std::vector<INode*> targetNodes;
+            getInstancingNodes(targetId, targetNodes);
+            if (!targetNodes.empty())
+                channel.mConnection = targetNodes.front();
+        }
         // Every channel keeps its written weight; an animated one gets its curve below. (Setting
         // weights only when none is animated lost the static weights beside an animated one.)
         if (channel.cblock != nullptr)
@@ -90,39 +148,52 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
                 channel.cblock->AssignController(cloneWithConversion(controllers->second.front(), &percent), 0);
         }
     }
-    std::vector<INode*> nodes;
-    getInstancingNodes(controller.getUniqueId(), nodes);
     for (INode* node : nodes)
         node->SetObjectRef(derivedObject);
     documentImporter->maxObjects[controller.getUniqueId()] = derivedObject;
     return true;
 }
 
-bool MorphControllerCreator::fillChannel(morphChannel* channel, Object* target)
+bool MorphControllerCreator::targetPoints(const Daskel::UniqueId& targetId, std::vector<Point3>& points,
+                                          std::string& name) const
 {
-    if (channel == nullptr || target == nullptr)
-        return false;
-    const Class_ID classId = target->ClassID();
-    std::vector<Point3> points;
-    if (isPolygonMeshClass(classId)) {
-        auto* poly = dynamic_cast<PolyObject*>(target);
-        if (poly == nullptr)
-            return true;
-        for (const MNVert& v : poly->GetMesh().v)
-            points.push_back(v.p);
-    } else if (isTriangleMeshClass(classId)) {
-        auto* tri = dynamic_cast<TriObject*>(target);
-        if (tri == nullptr)
-            return true;
-        points = tri->GetMesh().verts;
-    } else {
-        return true;
+    auto target = documentImporter->maxObjects.find(targetId);
+    if (target != documentImporter->maxObjects.end() && target->second != nullptr) {
+        Object* object = target->second;
+        const Class_ID classId = object->ClassID();
+        if (isPolygonMeshClass(classId)) {
+            if (auto* poly = dynamic_cast<PolyObject*>(object)) {
+                for (const MNVert& v : poly->GetMesh().v)
+                    points.push_back(v.p);
+                name = getObjectName(object);
+                return true;
+            }
+        } else if (isTriangleMeshClass(classId)) {
+            if (auto* tri = dynamic_cast<TriObject*>(object)) {
+                points = tri->GetMesh().verts;
+                name = getObjectName(object);
+                return true;
+            }
+        }
     }
+    auto positions = documentImporter->pointGeometries.find(targetId);
+    if (positions == documentImporter->pointGeometries.end())
+        return false;
+    points = positions->second.points;
+    name = positions->second.name;
+    return true;
+}
+
+bool MorphControllerCreator::fillChannel(morphChannel* channel, const std::vector<Point3>& points,
+                                         const std::string& name, bool relative)
+{
+    if (channel == nullptr)
+        return false;
     const std::vector<Point3>& base = morpher->MC_Local.oPoints;
-    if (points.size() != base.size())
+    if (points.size() != base.size() || points.size() > std::size_t(INT_MAX))
         return false;
     const int count = int(points.size());
-    channel->mName = WStr(utf8ToWideString(getObjectName(target)).c_str());
+    channel->mName = WStr(utf8ToWideString(name).c_str());
     channel->mActive = true;
     channel->mActiveOverride = true;
     channel->mInvalid = false;
@@ -132,8 +203,9 @@ bool MorphControllerCreator::fillChannel(morphChannel* channel, Object* target)
     channel->mNumPoints = count;
     for (int k = 0; k < count; ++k) {
         const std::size_t i = std::size_t(k);
-        channel->mPoints[i] = points[i];
-        channel->mDeltas[i] = (points[i] - base[i]) / 100.0f;
+        // A RELATIVE target holds each vertex's offset from the base.
+        channel->mPoints[i] = relative ? base[i] + points[i] : points[i];
+        channel->mDeltas[i] = (channel->mPoints[i] - base[i]) / 100.0f;
         channel->mWeights[i] = 1.0;
     }
     const Interval always(TIME_NegInfinity, TIME_PosInfinity);

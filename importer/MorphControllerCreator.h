@@ -6,6 +6,8 @@
 #include "importer/AnimationImporter.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 class IDerivedObject;
 class MorphR3;
@@ -17,13 +19,21 @@ class MorphControllerCreator : public AnimationCreator {
 public:
     using AnimationCreator::AnimationCreator;
 
-    // Every morph that a node instances or a skin uses, each built once; true.
+    // Every morph that a node instances or a skin or morph uses, each built once; true.
     bool create();
 
 private:
+    // The controller and the morphs below it that are not built yet, innermost first.
+    bool build(const Daskel::UniqueId& id);
     bool createMorph(const Daskel::MorphController& controller);
-    // False when the channel or object is null or the vertex counts differ.
-    bool fillChannel(morphChannel* channel, Object* target);
+    // What the Morpher goes on; null (reported) when there is none.
+    Object* sourceObject(const Daskel::MorphController& controller);
+    // The target's shape: the points of its mesh object, or the positions of a mesh without
+    // faces; false when it has neither.
+    bool targetPoints(const Daskel::UniqueId& targetId, std::vector<Point3>& points, std::string& name) const;
+    // The channel takes the target's shape, as absolute points (a RELATIVE target's added to
+    // the base); false when the channel is null or the vertex counts differ.
+    bool fillChannel(morphChannel* channel, const std::vector<Point3>& points, const std::string& name, bool relative);
 
     IDerivedObject* derivedObject = nullptr;
     MorphR3* morpher = nullptr;

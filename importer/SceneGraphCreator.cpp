@@ -6,6 +6,7 @@
 
 #include "host/sdk/ImportInterface.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -63,7 +64,42 @@ bool SceneGraphCreator::create()
         top = upAxisNode->GetINode();
     }
     createNodes(visualScene->rootNodes, top);
+    createSkeletons(top);
     return true;
+}
+
+void SceneGraphCreator::createSkeletons(INode* parent)
+{
+    // A skin binds host nodes: a skeleton that stands only in a library of nodes (a skin's
+    // skeleton may point there) is created once, whole, from its library root.
+    std::map<Daskel::UniqueId, const Daskel::Node*> libraryRoots;
+    for (const auto& library : documentImporter->libraryNodes) {
+        for (const Daskel::Node* root : library->nodes) {
+            std::vector<const Daskel::Node*> pending{root};
+            while (!pending.empty()) {
+                const Daskel::Node* next = pending.back();
+                pending.pop_back();
+                if (next == nullptr)
+                    continue;
+                libraryRoots.try_emplace(next->getUniqueId(), root);
+                for (const Daskel::Node* child : next->childNodes)
+                    pending.push_back(child);
+            }
+        }
+    }
+    if (libraryRoots.empty())
+        return;
+    for (const auto& [id, controller] : documentImporter->skinControllers) {
+        if (controller == nullptr || !documentImporter->instancingNodes.contains(id))
+            continue;
+        for (const Daskel::UniqueId& joint : controller->joints) {
+            if (joint.classId == 0 || documentImporter->maxNodes.contains(joint))
+                continue;
+            auto root = libraryRoots.find(joint);
+            if (root != libraryRoots.end() && !documentImporter->maxNodes.contains(root->second->getUniqueId()))
+                createNode(*root->second, parent);
+        }
+    }
 }
 
 void SceneGraphCreator::createNodes(const Daskel::PointerArray<Daskel::Node>& nodes, INode* parent)

@@ -58,6 +58,8 @@ private:
     // Records the finished node and attaches it.
     void finishNode(const Daskel::Node& node, INode* parent, INode* inode);
     bool cloneNode(ImpNode* parent, INode* source);
+    // The host nodes of skin joints that only a library of nodes holds.
+    void createSkeletons(INode* parent);
     void setNameAndTransform(const Daskel::Node& node, ImpNode* impNode);
     // The object of an instance, or the dummy object.
     Object* instantiatedObject(const Daskel::UniqueId& id) const;

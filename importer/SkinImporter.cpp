@@ -7,6 +7,7 @@
 #include "host/sdk/Node.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace Tavrin {
@@ -29,17 +30,7 @@ bool SkinControllerDataImporter::import()
 
 IDerivedObject* SkinControllerDataImporter::makeDerivedObject(Object* object)
 {
-    if (!isDerivedObject(object))
-        return CreateDerivedObject(object);
-    Object* base = object;
-    while (base != nullptr && base->SuperClassID() == GEN_DERIVOB_CLASS_ID)
-        base = static_cast<IDerivedObject*>(base)->GetObjRef();
-    IDerivedObject* result = CreateDerivedObject(base);
-    auto* derived = static_cast<IDerivedObject*>(object);
-    // Appended below the ones before, so the stack keeps its order.
-    for (int i = 0; i < derived->NumModifiers(); ++i)
-        result->AddModifier(derived->GetModifier(i), nullptr, result->NumModifiers());
-    return result;
+    return derivedObjectCopy(object);
 }
 
 bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& controller,
@@ -80,17 +71,20 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
     first->EvalWorldState(0);
     import->SetSkinBaseTm(first, bindShape, bindShape);
 
-    // Only joints that have an id, an inverse bind matrix and a host node become bones.
+    // Only joints that have an id, an inverse bind matrix and a host node become bones. A joint
+    // without a node keeps its empty entry: the joint indices go by the document's joint list.
     const uint64_t jointCount = std::min<uint64_t>(data.jointsCount, controller.joints.getCount());
     std::vector<INode*> jointNodes(jointCount, nullptr);
+    std::string unbound;
+    uint64_t unboundCount = 0;
     for (uint64_t i = 0; i < jointCount; ++i) {
         const Daskel::UniqueId& jointId = controller.joints[i];
-        if (jointId.classId == 0)
-            continue;
-        auto host = documentImporter->maxNodes.find(jointId);
+        auto host = jointId.classId == 0 ? documentImporter->maxNodes.end() : documentImporter->maxNodes.find(jointId);
         if (host == documentImporter->maxNodes.end() || host->second == nullptr) {
-            restore();
-            return true;
+            // Named up to ten; a longer list is only counted.
+            if (++unboundCount <= 10)
+                unbound += (unbound.empty() ? "" : ", ") + std::to_string(i + 1);
+            continue;
         }
         jointNodes[i] = host->second;
         if (import->AddBoneEx(host->second, 1) && i < data.inverseBindMatrices.getCount()) {
@@ -108,26 +102,68 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
     uint64_t pair = 0;
     const FloatOrDoubleValues weightValues(data.weights);
     const uint64_t vertexCount = data.jointsPerVertex.getCount();
+    uint64_t lostToUnbound = 0;
+    uint64_t bindShapeShares = 0;
+    uint64_t onlyBindShape = 0;
     for (uint64_t v = 0; v < vertexCount && v <= uint64_t(INT32_MAX); ++v) {
         const uint64_t n = std::min<uint64_t>(data.jointsPerVertex[v], pairCount - pair);
         if (n == 0)
             continue;
         Tab<INode*> bones;
         Tab<float> weights;
+        // Joint -1 is the bind shape: the share of the vertex that stays where the bind shape puts it.
+        float bindShape = 0.0f;
+        float others = 0.0f;
+        bool lost = false;
         for (uint64_t k = 0; k < n; ++k, ++pair) {
             const int32_t joint = data.jointIndices[pair];
             const uint64_t weightIndex = data.weightIndices[pair];
-            if (joint < 0 || uint64_t(joint) >= jointCount || jointNodes[uint64_t(joint)] == nullptr ||
-                weightIndex >= weightValues.size())
+            if (weightIndex >= weightValues.size())
                 continue;
             float weight = weightValues.at(weightIndex);
+            if (joint == -1) {
+                bindShape += weight;
+                continue;
+            }
+            if (joint < 0 || uint64_t(joint) >= jointCount)
+                continue;
+            if (jointNodes[uint64_t(joint)] == nullptr) {
+                lost = lost || weight != 0.0f;
+                continue;
+            }
             INode* bone = jointNodes[uint64_t(joint)];
+            others += weight;
             weights.Append(1, &weight);
             bones.Append(1, &bone);
+        }
+        lostToUnbound += lost ? 1 : 0;
+        if (bindShape != 0.0f) {
+            // The host's Skin holds no share at the bind pose: the vertex's other weights take it.
+            if (others != 0.0f) {
+                const float scale = (others + bindShape) / others;
+                for (int k = 0; k < weights.Count(); ++k)
+                    weights[k] *= scale;
+                ++bindShapeShares;
+            } else {
+                ++onlyBindShape;
+            }
         }
         if (bones.Count() > 0)
             import->AddWeights(first, int(v), bones, weights);
     }
+    const std::string skinName = "Skin \"" + data.name + "\": ";
+    if (!unbound.empty())
+        logImportWarning(skinName + "joint(s) " + unbound +
+                         (unboundCount > 10 ? " and " + std::to_string(unboundCount - 10) + " more" : std::string()) +
+                         " name no node of the scene and bind no bone; " +
+                         std::to_string(lostToUnbound) + " vertices lose their weights on them.");
+    if (bindShapeShares > 0)
+        logImportWarning(skinName + std::to_string(bindShapeShares) +
+                         " vertices give part of their weight to the bind shape, which the Skin cannot hold; "
+                         "their other weights take that share.");
+    if (onlyBindShape > 0)
+        logImportWarning(skinName + std::to_string(onlyBindShape) +
+                         " vertices follow only the bind shape, which the Skin cannot hold; they get no weights.");
 
     if (IParamBlock2* advanced = skin->GetParamBlock(2)) {
         int limit = 20;

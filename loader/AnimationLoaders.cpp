@@ -350,6 +350,8 @@ bool LibraryControllersLoader::begin_morph(const MorphAttributes& attributes) {
     mMorph->source = mSourceGeometry;
     mMorph->originalId = mControllerOriginalId;
     mMorph->name = mControllerName;
+    mMorph->morphMethod = attributes.method == Daskel::MorphController::RELATIVE ? Daskel::MorphController::RELATIVE
+                                                                                : Daskel::MorphController::NORMALIZED;
     return true;
 }
 

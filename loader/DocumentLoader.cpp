@@ -187,6 +187,13 @@ bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_
     mCurrentFileId = mNextFileId;
     const uint32_t firstFileId = mCurrentFileId;
     registerDocument(uri);
+    const std::string documentKey = tableKey(uri);
+    if (const auto earlier = mReferencedDocuments.find(documentKey); earlier != mReferencedDocuments.end()) {
+        for (const Orvane::URI& referenced : earlier->second) {
+            mReferringFiles[mNextFileId] = firstFileId;
+            registerDocument(referenced);
+        }
+    }
 
     bool failed = false;
     bool first = true;
@@ -218,6 +225,11 @@ bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_
         writer->finish();
         mLoadedKinds |= mObjectKinds;
         return false;
+    }
+    std::vector<Orvane::URI>& referenced = mReferencedDocuments[documentKey];
+    referenced.clear();
+    for (auto it = mFileUris.upper_bound(firstFileId); it != mFileUris.end(); ++it) {
+        referenced.push_back(it->second);
     }
     {
         DocumentPostProcessor postProcessor(*this, errorAdapter, mObjectKinds, mLoadedKinds);

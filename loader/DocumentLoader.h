@@ -73,6 +73,9 @@ struct SkinJointNames {
 struct InstanceControllerRecord {
     std::vector<Orvane::URI> skeletonRoots;
     Daskel::InstanceController* instanceController = nullptr;
+    // The visual scene (or library of nodes) of the instance: where joint sids are looked for
+    // when no skeleton is given.
+    const SidTreeNode* sceneSidNode = nullptr;
 };
 
 // An animation channel waiting for its target.
@@ -175,6 +178,9 @@ private:
     std::map<uint32_t, Orvane::URI> mFileUris;
     // The document whose reference first named each external document, by file id.
     std::map<uint32_t, uint32_t> mReferringFiles;
+    // By the key of a document loaded whole: the other documents that load read for it.
+    // Their references are known by a later load of it, which then reads them again itself.
+    std::map<std::string, std::vector<Orvane::URI>> mReferencedDocuments;
     uint32_t mNextFileId = 0;
     uint32_t mCurrentFileId = 0;
     // The working folder of the load in progress, as a "file" URI ending in "/".

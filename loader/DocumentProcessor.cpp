@@ -241,29 +241,42 @@ bool DocumentProcessor::createSkinController(InstanceControllerRecord& record, c
         return node != nullptr && node->getTargetKind() == SID_TARGET_OBJECT &&
                static_cast<const Daskel::Object*>(node->getTarget())->getClassId() == Daskel::ClassIds::NODE;
     };
+    // Name_array joints are sids, looked for below the skeleton roots or else in the instance's
+    // visual scene, then ids; IDREF_array joints are ids.
+    auto bySid = [&](const std::string& name) -> const SidTreeNode* {
+        if (name.empty()) {
+            return nullptr;
+        }
+        if (record.skeletonRoots.empty()) {
+            const SidTreeNode* node = record.sceneSidNode != nullptr ? record.sceneSidNode->findChildBySid(name) : nullptr;
+            return qualifies(node) ? node : nullptr;
+        }
+        for (const Orvane::URI& root : record.skeletonRoots) {
+            const bool valid = !root.getFragment().empty();
+            const SidAddress address(root.getFragment(), {name}, SidAddress::MEMBER_SELECTION_NONE, "", 0, 0, valid);
+            const SidTreeNode* node = resolveSid(address);
+            if (qualifies(node)) {
+                return node;
+            }
+        }
+        return nullptr;
+    };
+    // An unresolved joint keeps its place (an invalid id), so the joint indices of the
+    // vertex weights keep naming the joints they name in the document.
     std::vector<const SidTreeNode*> joints;
     for (const std::string& name : jointNames) {
-        const SidTreeNode* found = nullptr;
-        if (namesAreIds) {
+        const SidTreeNode* found = namesAreIds ? nullptr : bySid(name);
+        if (found == nullptr) {
             found = findSidTreeNodeById(name);
-        } else if (!record.skeletonRoots.empty()) {
-            for (const Orvane::URI& root : record.skeletonRoots) {
-                const bool valid = !root.getFragment().empty() && !name.empty();
-                const SidAddress address(root.getFragment(), {name}, SidAddress::MEMBER_SELECTION_NONE, "", 0, 0,
-                                         valid);
-                const SidTreeNode* node = resolveSid(address);
-                if (qualifies(node)) {
-                    found = node;
-                    break;
-                }
-            }
-        } else {
+        }
+        if (!qualifies(found)) {
             found = resolveSid(SidAddress(name));
         }
         if (qualifies(found)) {
             joints.push_back(found);
             continue;
         }
+        joints.push_back(nullptr);
         const std::string message = std::string("Could not resolve ") + (namesAreIds ? "id" : "sid") + " \"" + name +
                                     "\" referenced in skin controller.";
         if (handleLoaderError(ERROR_UNRESOLVED_REFERENCE, message, 0)) {
@@ -276,7 +289,9 @@ bool DocumentProcessor::createSkinController(InstanceControllerRecord& record, c
     controller.joints.allocMemory(joints.size());
     controller.joints.setCount(joints.size());
     for (std::size_t i = 0; i < joints.size(); ++i) {
-        controller.joints[i] = static_cast<const Daskel::Object*>(joints[i]->getTarget())->getUniqueId();
+        controller.joints[i] = joints[i] != nullptr
+                                   ? static_cast<const Daskel::Object*>(joints[i]->getTarget())->getUniqueId()
+                                   : Daskel::UniqueId::INVALID;
     }
     bool result = true;
     auto& written = mDocumentLoader.writtenSkinControllers();

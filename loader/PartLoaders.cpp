@@ -388,7 +388,9 @@ bool NodeTreeLoader::begin_instance_controller(const InstanceAttributes& attribu
     mInstanceController = instance;
     node->instanceControllers.append(instance);
     auto& records = mOwner->getDocumentLoader()->instanceControllers()[target];
-    records.push_back(InstanceControllerRecord{{}, instance});
+    records.push_back(InstanceControllerRecord{{}, instance, mRootSidNodes.empty() || mRootSidNodes.back() == nullptr
+                                                                  ? nullptr
+                                                                  : mRootSidNodes.back()->getParent()});
     mInstanceControllers.push_back(instance);
     mSkeletons = &records.back().skeletonRoots;
     return true;

@@ -241,6 +241,20 @@ bool MeshGeometryLoader::end_source() {
 }
 
 bool MeshGeometryLoader::end_mesh() {
+    // A mesh without primitives still has its vertices: a morph target needs no faces.
+    if (mMesh && mMesh->primitives.getCount() == 0 && mMesh->positions.getValuesCount() == 0) {
+        for (const VertexInput& input : mVertices.inputs) {
+            if (input.semantic != SEMANTIC_POSITION) {
+                continue;
+            }
+            SourceBase* source = findSourceById(sourceIdFromUri(input.sourceText.c_str()));
+            if (source != nullptr && source->getDataType() == SourceBase::DATA_TYPE_FLOAT &&
+                !source->isLoadedFor(SEMANTIC_POSITION)) {
+                importPositions(*source);
+            }
+            break;
+        }
+    }
     returnParserToCaller();
     return true;
 }

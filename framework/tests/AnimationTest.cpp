@@ -203,6 +203,8 @@ TEST(ControllerTest, CopiesOfSkinAndMorphControllers) {
     Daskel::MorphController morph(UniqueId(399, 1, 0));
     EXPECT_EQ(morph.getControllerType(), Daskel::Controller::MORPH_CONTROLLER);
     EXPECT_EQ(morph.morphTargets.getFlags(), 0u);
+    EXPECT_EQ(morph.morphMethod, Daskel::MorphController::NORMALIZED);
+    morph.morphMethod = Daskel::MorphController::RELATIVE;
     morph.name = "morph";
     const float weights[] = {0.25f, 0.75f};
     morph.morphWeights.appendValues(weights, 2);
@@ -216,6 +218,7 @@ TEST(ControllerTest, CopiesOfSkinAndMorphControllers) {
     EXPECT_EQ(morphCopy.morphWeights.getValuesCount(), 2u);
     EXPECT_EQ(morphCopy.morphWeights.animationList, UniqueId(1000, 0, 0));
     EXPECT_EQ(morphCopy.morphTargets[0], UniqueId(359, 5, 0));
+    EXPECT_EQ(morphCopy.morphMethod, Daskel::MorphController::RELATIVE);
 }
 
 TEST(AnimationListTest, CopyClonesTheBindings) {

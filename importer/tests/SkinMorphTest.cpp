@@ -137,12 +137,14 @@ TEST_F(SkinMorphTest, SkinsThatCannotBeBuiltLeaveTheirNodesInPlace)
         EXPECT_EQ(dynamic_cast<IDerivedObject*>(findNode(name)->GetObjectRef()), nullptr);
     TearDown();
     SetUp();
-    // The third joint has no host node: two bones, no weights.
+    // The third joint has no host node: two bones, and the weights on them; the vertex
+    // on the third joint alone gets none.
     ASSERT_TRUE(importSkin(SkinData{}, 1, false));
     SkinModifier* skin = skinOf(u"Skinned1");
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->bones.size(), 2u);
-    EXPECT_TRUE(skin->weights.empty());
+    using W = std::vector<std::vector<std::pair<int, float>>>;
+    EXPECT_EQ(weightsOf(*skin), (W{{{0, 0.25f}, {1, 0.5f}}, {}, {{1, 0.75f}}}));
     EXPECT_EQ(findNode(u"Skinned1")->GetNodeTM(0).GetTrans(), Point3(0, 0, 5));
     TearDown();
     SetUp();
@@ -153,7 +155,6 @@ TEST_F(SkinMorphTest, SkinsThatCannotBeBuiltLeaveTheirNodesInPlace)
     skin = skinOf(u"Skinned1");
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->bones.size(), 2u);
-    using W = std::vector<std::vector<std::pair<int, float>>>;
     EXPECT_EQ(weightsOf(*skin), (W{{{0, 0.25f}}, {}, {}, {{1, 0.5f}}}));
 }
 
@@ -260,9 +261,12 @@ TEST_F(MorphTest, ChannelsTakeTargetsAndWeights)
     EXPECT_EQ(b.mPoints[1], Point3(1, 0, 10));
     EXPECT_EQ(b.mDeltas[1], Point3(0, 0, 0.1f));
     EXPECT_EQ(b.mWeights, std::vector<double>(3, 1.0));
-    // A target that a node instances is that node.
+    // A target that a node instances keeps that node and takes its shape as any other.
     EXPECT_EQ(m.chanBank[1].mConnection, findNode(u"CNode"));
-    EXPECT_TRUE(m.chanBank[1].mPoints.empty());
+    EXPECT_TRUE(m.chanBank[1].mActive);
+    EXPECT_EQ(std::u16string(m.chanBank[1].mName.data()), u"C");
+    ASSERT_EQ(m.chanBank[1].mNumPoints, 3);
+    EXPECT_EQ(m.chanBank[1].mPoints[2], Point3(0, 1, 1));
     // Another vertex count: an empty channel.
     EXPECT_FALSE(m.chanBank[2].mActive);
     EXPECT_TRUE(m.chanBank[2].mPoints.empty());
@@ -315,7 +319,7 @@ TEST_F(MorphTest, MorphThatASkinUsesIsBuiltOnceForIt)
 namespace ImportTest {
 namespace {
 
-TEST_F(MorphTest, MorphOverAMorphedObjectSharesItsDerivedObject)
+TEST_F(MorphTest, MorphOverAMorphGetsAStackOfItsOwn)
 {
     const UniqueId second = id(Daskel::ClassIds::CONTROLLER, 3);
     ASSERT_TRUE(importDocument([&](Daskel::IWriter& w, const Load& load) {
@@ -339,10 +343,16 @@ TEST_F(MorphTest, MorphOverAMorphedObjectSharesItsDerivedObject)
         w.writeVisualScene(visualScene(1, std::move(roots)).get());
         return true;
     }));
-    auto* derived = dynamic_cast<IDerivedObject*>(findNode(u"Second")->GetObjectRef());
-    ASSERT_NE(derived, nullptr);
-    EXPECT_EQ(derived, findNode(u"First")->GetObjectRef());
-    EXPECT_EQ(derived->NumModifiers(), 2);
+    // The outer Morpher stands over a copy of the inner stack; the inner morph's node shows the inner one only.
+    auto* outer = dynamic_cast<IDerivedObject*>(findNode(u"Second")->GetObjectRef());
+    auto* inner = dynamic_cast<IDerivedObject*>(findNode(u"First")->GetObjectRef());
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(outer, inner);
+    ASSERT_EQ(outer->NumModifiers(), 2);
+    ASSERT_EQ(inner->NumModifiers(), 1);
+    EXPECT_EQ(outer->GetModifier(1), inner->GetModifier(0));
+    EXPECT_EQ(outer->GetObjRef(), inner->GetObjRef());
 }
 
 }  // namespace

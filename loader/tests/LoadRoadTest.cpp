@@ -255,7 +255,10 @@ TEST(LoadRoad, AReferenceThatCannotBeOpenedLosesOnlyItsDocument) {
     const std::string folder = scratchFolder("missing");
     writeTextFile(folder + "/main.dae",
                   document14("<library_geometries><geometry id=\"own\"><mesh>"
-                             "<source id=\"p\"><float_array id=\"pa\" count=\"3\">0 0 0</float_array></source>"
+                             "<source id=\"p\"><float_array id=\"pa\" count=\"3\">0 0 0</float_array>"
+                             "<technique_common><accessor source=\"#pa\" count=\"1\" stride=\"3\">"
+                             "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"
+                             "<param name=\"Z\" type=\"float\"/></accessor></technique_common></source>"
                              "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
                              "</mesh></geometry></library_geometries>"
                              "<library_visual_scenes><visual_scene id=\"w\"><node>"

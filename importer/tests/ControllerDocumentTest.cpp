@@ -1,0 +1,434 @@
+// Skinned and morphed meshes of documents written as other tools and the
+// conformance documents write them, imported by the stand-in host and compared
+// with what the document says: bones, weights and bind matrices; morph
+// channels, their shapes and weights.
+#include "importer/tests/HostProgramFixture.h"
+
+#include "host/sdk/Scene.h"
+#include "host/sdk/SceneFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace ImportTest {
+namespace {
+
+std::string header()
+{
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<asset><created>2020-01-01T00:00:00Z</created><modified>2020-01-01T00:00:00Z</modified>
+<unit meter="1" name="meter"/><up_axis>Z_UP</up_axis></asset>
+)";
+}
+
+// A mesh of three vertices; with `faces` one triangle over them.
+std::string mesh(const std::string& id, const std::string& positions, bool faces = true)
+{
+    std::string text = "<geometry id=\"" + id + "\" name=\"" + id + "\"><mesh>\n<source id=\"" + id +
+                       "-p\"><float_array id=\"" + id + "-pa\" count=\"9\">" + positions +
+                       "</float_array>\n<technique_common><accessor source=\"#" + id +
+                       "-pa\" count=\"3\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
+                       "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>\n"
+                       "<vertices id=\"" + id + "-v\"><input semantic=\"POSITION\" source=\"#" + id + "-p\"/></vertices>\n";
+    if (faces)
+        text += "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#" + id +
+                "-v\" offset=\"0\"/><p>0 1 2</p></triangles>\n";
+    return text + "</mesh></geometry>\n";
+}
+
+// A morph of "base" over the targets, with one weight each.
+std::string morph(const std::string& id, const std::string& source, const std::string& method,
+                  const std::vector<std::string>& targets, const std::string& weights)
+{
+    std::string names;
+    for (const std::string& t : targets)
+        names += (names.empty() ? "" : " ") + t;
+    const std::string n = std::to_string(targets.size());
+    return "<controller id=\"" + id + "\" name=\"" + id + "\"><morph source=\"#" + source + "\"" +
+           (method.empty() ? "" : " method=\"" + method + "\"") + ">\n<source id=\"" + id +
+           "-targets\"><IDREF_array id=\"" + id + "-targets-array\" count=\"" + n + "\">" + names +
+           "</IDREF_array>\n<technique_common><accessor source=\"#" + id + "-targets-array\" count=\"" + n +
+           "\" stride=\"1\"><param name=\"IDREF\" type=\"IDREF\"/></accessor></technique_common></source>\n"
+           "<source id=\"" + id + "-weights\"><float_array id=\"" + id + "-weights-array\" count=\"" + n + "\">" +
+           weights + "</float_array>\n<technique_common><accessor source=\"#" + id + "-weights-array\" count=\"" + n +
+           "\" stride=\"1\"><param name=\"MORPH_WEIGHT\" type=\"float\"/></accessor></technique_common></source>\n"
+           "<targets><input semantic=\"MORPH_TARGET\" source=\"#" + id +
+           "-targets\"/><input semantic=\"MORPH_WEIGHT\" source=\"#" + id + "-weights\"/></targets>\n"
+           "</morph></controller>\n";
+}
+
+std::string scene(const std::string& nodes)
+{
+    return "<library_visual_scenes><visual_scene id=\"scene\" name=\"scene\">\n" + nodes +
+           "</visual_scene></library_visual_scenes>\n<scene><instance_visual_scene url=\"#scene\"/></scene>\n"
+           "</COLLADA>\n";
+}
+
+template <typename M>
+M* modifierOf(INode* node, int skip = 0)
+{
+    auto* derived = node ? dynamic_cast<IDerivedObject*>(node->GetObjectRef()) : nullptr;
+    for (int i = 0; derived && i < derived->NumModifiers(); ++i)
+        if (auto* m = dynamic_cast<M*>(derived->GetModifier(i)))
+            if (skip-- == 0)
+                return m;
+    return nullptr;
+}
+
+class ControllerDocument : public HostProgramTest {
+protected:
+    // Imports the document into an empty scene; the imported scene is `imported`.
+    void import(const std::string& document)
+    {
+        std::ofstream(folder / "doc.dae") << document;
+        std::ofstream(folder / "empty.json")
+            << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
+        ASSERT_EQ(host("import doc.dae --scene empty.json --dump imported.json"), 0) << readFile(folder / "host.log");
+        ScopedCurrentScene current(imported);
+        loadSceneFile((folder / "imported.json").string(), imported);
+    }
+    std::string log() { return readFile(folder / "host.log"); }
+    Scene imported;
+};
+
+std::string nameOf(INode* n)
+{
+    if (n == nullptr)
+        return {};
+    const std::u16string wide(n->GetName());
+    return std::string(wide.begin(), wide.end());
+}
+
+// Per vertex, (bone node name, weight) in the Skin's order.
+using Influences = std::vector<std::vector<std::pair<std::string, float>>>;
+
+Influences influences(const SkinModifier& skin)
+{
+    Influences out;
+    for (const auto& vertex : skin.weights) {
+        out.emplace_back();
+        for (const auto& i : vertex)
+            out.back().emplace_back(nameOf(skin.bones.at(std::size_t(i.bone)).node), i.weight);
+    }
+    return out;
+}
+
+void expectInfluences(const Influences& actual, const Influences& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t v = 0; v < expected.size(); ++v) {
+        SCOPED_TRACE(v);
+        ASSERT_EQ(actual[v].size(), expected[v].size());
+        for (std::size_t k = 0; k < expected[v].size(); ++k) {
+            EXPECT_EQ(actual[v][k].first, expected[v][k].first);
+            EXPECT_NEAR(actual[v][k].second, expected[v][k].second, 1e-5f);
+        }
+    }
+}
+
+// The bind pose of a bone: the inverse of its inverse bind matrix.
+Point3 bindPosition(const SkinModifier& skin, const std::string& bone)
+{
+    for (const auto& b : skin.bones)
+        if (nameOf(b.node) == bone)
+            return b.initTM.GetTrans();
+    ADD_FAILURE() << "no bone " << bone;
+    return Point3();
+}
+
+// Translations by (x, y, 0), row by row.
+std::string inverseTranslations(const std::vector<std::pair<int, int>>& at)
+{
+    std::string text;
+    for (auto [x, y] : at)
+        text += "1 0 0 " + std::to_string(-x) + " 0 1 0 " + std::to_string(-y) + " 0 0 1 0 0 0 0 1 ";
+    return text;
+}
+
+// A skin of "body" over the joints, as the document's JOINT source names them (`array` is
+// Name_array or IDREF_array), with the inverse bind matrices and vertex weights given.
+std::string skin(const std::string& array, const std::vector<std::string>& joints, const std::string& matrices,
+                 const std::string& weights, const std::string& vcount, const std::string& v)
+{
+    std::string names;
+    for (const std::string& j : joints)
+        names += (names.empty() ? "" : " ") + j;
+    const std::string n = std::to_string(joints.size());
+    const std::string type = array == "IDREF_array" ? "IDREF" : "name";
+    const std::string weightCount = std::to_string(std::count(weights.begin(), weights.end(), ' ') + 1);
+    return "<library_controllers><controller id=\"skin\" name=\"skin\"><skin source=\"#body\">\n"
+           "<bind_shape_matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</bind_shape_matrix>\n"
+           "<source id=\"skin-joints\"><" + array + " id=\"skin-joints-array\" count=\"" + n + "\">" + names + "</" +
+           array + ">\n<technique_common><accessor source=\"#skin-joints-array\" count=\"" + n +
+           "\" stride=\"1\"><param name=\"JOINT\" type=\"" + type + "\"/></accessor></technique_common></source>\n"
+           "<source id=\"skin-binds\"><float_array id=\"skin-binds-array\" count=\"" + std::to_string(16 * joints.size()) +
+           "\">" + matrices + "</float_array>\n<technique_common><accessor source=\"#skin-binds-array\" count=\"" + n +
+           "\" stride=\"16\"><param name=\"TRANSFORM\" type=\"float4x4\"/></accessor></technique_common></source>\n"
+           "<source id=\"skin-weights\"><float_array id=\"skin-weights-array\" count=\"" + weightCount + "\">" + weights +
+           "</float_array>\n<technique_common><accessor source=\"#skin-weights-array\" count=\"" + weightCount +
+           "\" stride=\"1\"><param name=\"WEIGHT\" type=\"float\"/></accessor></technique_common></source>\n"
+           "<joints><input semantic=\"JOINT\" source=\"#skin-joints\"/>"
+           "<input semantic=\"INV_BIND_MATRIX\" source=\"#skin-binds\"/></joints>\n"
+           "<vertex_weights count=\"3\"><input semantic=\"JOINT\" source=\"#skin-joints\" offset=\"0\"/>"
+           "<input semantic=\"WEIGHT\" source=\"#skin-weights\" offset=\"1\"/>\n<vcount>" + vcount + "</vcount><v>" + v +
+           "</v></vertex_weights>\n</skin></controller></library_controllers>\n";
+}
+
+// Bone1 at (1, 0, 0) and below it Bone2 at (1, 1, 0), under "Armature".
+const char* const ARMATURE = R"(<node id="Armature" name="Armature">
+  <node id="Bone1" name="Bone1" sid="b1" type="JOINT"><translate>1 0 0</translate>
+    <node id="Bone2" name="Bone2" sid="b2" type="JOINT"><translate>0 1 0</translate></node></node></node>
+)";
+
+std::string skinnedBody(const std::string& skeleton)
+{
+    return "<node id=\"Body\" name=\"Body\"><instance_controller url=\"#skin\">" +
+           (skeleton.empty() ? std::string() : "<skeleton>" + skeleton + "</skeleton>") + "</instance_controller></node>\n";
+}
+
+void expectPoints(const std::vector<Point3>& points, const std::vector<Point3>& expected)
+{
+    ASSERT_EQ(points.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(points[k][c], expected[k][c], 1e-5f) << k << "," << c;
+}
+
+const char* const BASE = "0 0 0 1 0 0 0 1 0";
+
+// A RELATIVE target holds offsets from the base; a NORMALIZED one (the default) the shape.
+TEST_F(ControllerDocument, MorphMethodDecidesWhatATargetHolds)
+{
+    struct Case {
+        const char* method;
+        std::vector<Point3> shape;
+    };
+    const Case cases[] = {
+        {"RELATIVE", {Point3(0, 0, 1), Point3(1, 0, 1), Point3(0, 1, 1)}},
+        {"NORMALIZED", {Point3(0, 0, 1), Point3(0, 0, 1), Point3(0, 0, 1)}},
+        {"", {Point3(0, 0, 1), Point3(0, 0, 1), Point3(0, 0, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        imported.clear();
+        import(header() + "<library_geometries>" + mesh("base", BASE) + mesh("lift", "0 0 1 0 0 1 0 0 1") +
+               "</library_geometries>\n<library_controllers>" + morph("face", "base", c.method, {"lift"}, "0.5") +
+               "</library_controllers>\n" +
+               scene("<node id=\"Face\" name=\"Face\"><instance_controller url=\"#face\"/></node>\n"));
+        auto* morpher = modifierOf<MorphR3>(imported.findNode(u"Face"));
+        ASSERT_NE(morpher, nullptr);
+        morphChannel& channel = morpher->chanBank.at(0);
+        EXPECT_TRUE(channel.mActive);
+        EXPECT_EQ(std::u16string(channel.mName.data()), u"lift");
+        expectPoints(channel.mPoints, c.shape);
+        EXPECT_NEAR(channel.cblock->GetFloat(0), 50.0f, 1e-4f);
+    }
+}
+
+// A target that a node also shows, and a target without faces, are whole targets.
+TEST_F(ControllerDocument, MorphTargetsInTheSceneAndWithoutFacesFillTheirChannels)
+{
+    import(header() + "<library_geometries>" + mesh("base", BASE) + mesh("smile", "0 0 2 1 0 2 0 1 2") +
+           mesh("frown", "0 0 -1 1 0 -1 0 1 -1", false) + "</library_geometries>\n<library_controllers>" +
+           morph("face", "base", "NORMALIZED", {"smile", "frown"}, "0.25 0.75") + "</library_controllers>\n" +
+           scene("<node id=\"Face\" name=\"Face\"><instance_controller url=\"#face\"/></node>\n"
+                 "<node id=\"Smile\" name=\"Smile\"><translate>5 0 0</translate><instance_geometry url=\"#smile\"/></node>\n"));
+    INode* face = imported.findNode(u"Face");
+    auto* morpher = modifierOf<MorphR3>(face);
+    ASSERT_NE(morpher, nullptr);
+    // The base mesh stays under the Morpher.
+    auto* derived = dynamic_cast<IDerivedObject*>(face->GetObjectRef());
+    ASSERT_NE(derived, nullptr);
+    EXPECT_NE(dynamic_cast<TriObject*>(derived->GetObjRef()), nullptr);
+    morphChannel& smile = morpher->chanBank.at(0);
+    EXPECT_TRUE(smile.mActive);
+    EXPECT_EQ(std::u16string(smile.mName.data()), u"smile");
+    EXPECT_EQ(smile.mConnection, imported.findNode(u"Smile"));
+    expectPoints(smile.mPoints, {Point3(0, 0, 2), Point3(1, 0, 2), Point3(0, 1, 2)});
+    morphChannel& frown = morpher->chanBank.at(1);
+    EXPECT_TRUE(frown.mActive);
+    EXPECT_EQ(std::u16string(frown.mName.data()), u"frown");
+    expectPoints(frown.mPoints, {Point3(0, 0, -1), Point3(1, 0, -1), Point3(0, 1, -1)});
+    EXPECT_NEAR(frown.cblock->GetFloat(0), 75.0f, 1e-4f);
+}
+
+// A target that cannot be used leaves its channel empty and says so; the others and the base stay.
+TEST_F(ControllerDocument, UnusableMorphTargetSkipsOnlyItsChannel)
+{
+    import(header() + "<library_geometries>" + mesh("base", BASE) + mesh("smile", "0 0 2 1 0 2 0 1 2") +
+           "</library_geometries>\n<library_controllers>" +
+           morph("face", "base", "", {"missing", "smile"}, "1 0.5") + "</library_controllers>\n" +
+           scene("<node id=\"Face\" name=\"Face\"><instance_controller url=\"#face\"/></node>\n"));
+    auto* morpher = modifierOf<MorphR3>(imported.findNode(u"Face"));
+    ASSERT_NE(morpher, nullptr);
+    EXPECT_FALSE(morpher->chanBank.at(0).mActive);
+    EXPECT_TRUE(morpher->chanBank.at(0).mPoints.empty());
+    morphChannel& smile = morpher->chanBank.at(1);
+    EXPECT_TRUE(smile.mActive);
+    expectPoints(smile.mPoints, {Point3(0, 0, 2), Point3(1, 0, 2), Point3(0, 1, 2)});
+    EXPECT_NE(log().find("Morph \"face\": target 1 has no mesh positions"), std::string::npos) << log();
+}
+
+// Name_array joints are sids (below the skeleton, or else in the visual scene), then ids;
+// IDREF_array joints are ids. Each way binds both bones with their weights and bind poses.
+TEST_F(ControllerDocument, SkinJointsAreFoundBySidThenById)
+{
+    struct Case {
+        const char* what;
+        const char* array;
+        std::vector<std::string> joints;
+        const char* skeleton;
+    };
+    const Case cases[] = {
+        {"sids without a skeleton", "Name_array", {"b1", "b2"}, ""},
+        {"ids under a skeleton", "Name_array", {"Bone1", "Bone2"}, "#Armature"},
+        {"sids under a skeleton", "Name_array", {"b1", "b2"}, "#Armature"},
+        {"ids without a skeleton", "Name_array", {"Bone1", "Bone2"}, ""},
+        {"IDREF_array", "IDREF_array", {"Bone1", "Bone2"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        imported.clear();
+        import(header() + "<library_geometries>" + mesh("body", BASE) + "</library_geometries>\n" +
+               skin(c.array, c.joints, inverseTranslations({{1, 0}, {1, 1}}), "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0") +
+               scene(ARMATURE + skinnedBody(c.skeleton)));
+        auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->bones.size(), 2u);
+        expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}, {"Bone2", 0.5f}}, {{"Bone2", 1}}});
+        EXPECT_EQ(bindPosition(*s, "Bone1"), Point3(1, 0, 0));
+        EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
+    }
+}
+
+// A joint that names nothing keeps its place: the joints after it keep their vertices and
+// inverse bind matrices, and the import says which joint was lost.
+TEST_F(ControllerDocument, UnresolvedJointShiftsNoOtherJoint)
+{
+    import(header() + "<library_geometries>" + mesh("body", BASE) + "</library_geometries>\n" +
+           skin("Name_array", {"b1", "gone", "b2"}, inverseTranslations({{1, 0}, {7, 7}, {1, 1}}), "1 0.5",
+                "1 2 1", "0 0 0 1 1 1 2 0") +
+           scene(ARMATURE + skinnedBody("#Armature")));
+    auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->bones.size(), 2u);
+    expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}}, {{"Bone2", 1}}});
+    EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
+    EXPECT_NE(log().find("Skin \"skin\": joint(s) 2 name no node of the scene and bind no bone; 1 vertices lose"),
+              std::string::npos)
+        << log();
+}
+
+// Joint -1 is the bind shape: the Skin holds no such share, so the vertex's other weights take
+// it, and the import says how many vertices changed.
+TEST_F(ControllerDocument, BindShapeShareGoesToTheOtherWeights)
+{
+    import(header() + "<library_geometries>" + mesh("body", BASE) + "</library_geometries>\n" +
+           skin("Name_array", {"b1", "b2"}, inverseTranslations({{1, 0}, {1, 1}}), "1 0.25 0.75", "1 2 1",
+                "0 0 -1 1 1 2 1 0") +
+           scene(ARMATURE + skinnedBody("#Armature")));
+    auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
+    ASSERT_NE(s, nullptr);
+    expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone2", 1}}, {{"Bone2", 1}}});
+    EXPECT_NE(log().find("Skin \"skin\": 1 vertices give part of their weight to the bind shape"), std::string::npos)
+        << log();
+}
+
+// A skeleton that only library_nodes holds gets its host nodes, and the Skin binds them.
+TEST_F(ControllerDocument, SkeletonInLibraryNodesGivesBones)
+{
+    import(header() + "<library_geometries>" + mesh("body", BASE) + "</library_geometries>\n" +
+           skin("Name_array", {"b1", "b2"}, inverseTranslations({{1, 0}, {1, 1}}), "1 0.5", "1 2 1",
+                "0 0 0 1 1 1 1 0") +
+           "<library_nodes>" + ARMATURE + "</library_nodes>\n" + scene(skinnedBody("#Armature")));
+    auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->bones.size(), 2u);
+    expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}, {"Bone2", 0.5f}}, {{"Bone2", 1}}});
+    EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
+    INode* bone2 = imported.findNode(u"Bone2");
+    ASSERT_NE(bone2, nullptr);
+    EXPECT_EQ(bone2->GetNodeTM(0).GetTrans(), Point3(1, 1, 0));
+}
+
+// A morph over a morph stacks two Morphers over the base mesh, whether or not a node shows the
+// inner morph; a node that does shows the inner one only.
+TEST_F(ControllerDocument, MorphOverAMorphImportsAsAStack)
+{
+    for (bool innerShown : {false, true}) {
+        SCOPED_TRACE(innerShown);
+        imported.clear();
+        import(header() + "<library_geometries>" + mesh("base", BASE) + mesh("smile", "0 0 2 1 0 2 0 1 2") +
+               mesh("wide", "0 0 0 2 0 0 0 2 0") + "</library_geometries>\n<library_controllers>" +
+               morph("outer", "inner", "", {"wide"}, "0.5") + morph("inner", "base", "", {"smile"}, "1") +
+               "</library_controllers>\n" +
+               scene("<node id=\"Face\" name=\"Face\"><instance_controller url=\"#outer\"/></node>\n" +
+                     std::string(innerShown ? "<node id=\"Plain\" name=\"Plain\"><instance_controller "
+                                              "url=\"#inner\"/></node>\n"
+                                            : "")));
+        INode* face = imported.findNode(u"Face");
+        auto* outer = modifierOf<MorphR3>(face, 0);
+        auto* inner = modifierOf<MorphR3>(face, 1);
+        ASSERT_NE(outer, nullptr);
+        ASSERT_NE(inner, nullptr);
+        EXPECT_EQ(std::u16string(outer->chanBank.at(0).mName.data()), u"wide");
+        EXPECT_EQ(std::u16string(inner->chanBank.at(0).mName.data()), u"smile");
+        auto* derived = dynamic_cast<IDerivedObject*>(face->GetObjectRef());
+        ASSERT_NE(derived, nullptr);
+        EXPECT_NE(dynamic_cast<TriObject*>(derived->GetObjRef()), nullptr);
+        if (innerShown) {
+            INode* plain = imported.findNode(u"Plain");
+            ASSERT_NE(modifierOf<MorphR3>(plain, 0), nullptr);
+            EXPECT_EQ(modifierOf<MorphR3>(plain, 1), nullptr);
+            EXPECT_EQ(std::u16string(modifierOf<MorphR3>(plain, 0)->chanBank.at(0).mName.data()), u"smile");
+        }
+    }
+}
+
+// A morph over a skin cannot stand on the skin of the second load: it keeps the skin's source
+// mesh under it, and the import says so.
+TEST_F(ControllerDocument, MorphOverASkinKeepsTheBaseMesh)
+{
+    std::string controllers =
+        skin("Name_array", {"b1", "b2"}, inverseTranslations({{1, 0}, {1, 1}}), "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0");
+    const std::string close = "</library_controllers>\n";
+    controllers.insert(controllers.rfind(close), morph("face", "skin", "", {"smile"}, "1"));
+    import(header() + "<library_geometries>" + mesh("body", BASE) + mesh("smile", "0 0 2 1 0 2 0 1 2") +
+           "</library_geometries>\n" + controllers +
+           scene(ARMATURE + skinnedBody("#Armature") +
+                 "<node id=\"Face\" name=\"Face\"><instance_controller url=\"#face\"/></node>\n"));
+    INode* face = imported.findNode(u"Face");
+    auto* morpher = modifierOf<MorphR3>(face);
+    ASSERT_NE(morpher, nullptr);
+    auto* derived = dynamic_cast<IDerivedObject*>(face->GetObjectRef());
+    ASSERT_NE(derived, nullptr);
+    EXPECT_NE(dynamic_cast<TriObject*>(derived->GetObjRef()), nullptr);
+    expectPoints(morpher->chanBank.at(0).mPoints, {Point3(0, 0, 2), Point3(1, 0, 2), Point3(0, 1, 2)});
+    EXPECT_NE(log().find("Morph \"face\": its source is a skin"), std::string::npos) << log();
+    // The skin itself still binds its own node.
+    EXPECT_NE(modifierOf<SkinModifier>(imported.findNode(u"Body")), nullptr);
+}
+
+// A node of one document that instances a skin of another gets that skin whole.
+TEST_F(ControllerDocument, SkinInAnotherDocumentIsImported)
+{
+    std::ofstream(folder / "other.dae") << header() + "<library_geometries>" + mesh("body", BASE) +
+                                               "</library_geometries>\n" +
+                                               skin("Name_array", {"b1", "b2"}, inverseTranslations({{1, 0}, {1, 1}}),
+                                                    "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0") +
+                                               "</COLLADA>\n";
+    import(header() +
+           scene(std::string(ARMATURE) + "<node id=\"Body\" name=\"Body\"><instance_controller url=\"other.dae#skin\">"
+                                         "<skeleton>#Armature</skeleton></instance_controller></node>\n"));
+    auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
+    ASSERT_NE(s, nullptr) << log();
+    ASSERT_EQ(s->bones.size(), 2u);
+    expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}, {"Bone2", 0.5f}}, {{"Bone2", 1}}});
+    EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
+}
+
+}  // namespace
+}  // namespace ImportTest
