@@ -91,9 +91,21 @@ void SourceBase::markLoadedFor(SemanticKind semantic) {
     }
 }
 
+uint64_t DataSourceLoader::documentReservation(uint64_t values, uint64_t stride) const {
+    const FileLoader* fileLoader = getFileLoader();
+    const SaxParser* saxParser = fileLoader != nullptr ? fileLoader->getSaxParser() : nullptr;
+    const uint64_t bytes = saxParser != nullptr ? saxParser->getBytesToCome() : UINT64_MAX;
+    if (bytes == UINT64_MAX) {
+        return cappedReservation(values);
+    }
+    // The last value needs no blank after it.
+    const uint64_t room = (bytes / 2 + 1) / std::max<uint64_t>(stride, 1);
+    return std::min(values, room);
+}
+
 FloatSource* DataSourceLoader::createFloatSource(uint64_t count, const char* arrayId) {
     auto source = std::make_unique<FloatSource>(mCurrentSourceId);
-    source->values.allocMemory(cappedReservation(count), Daskel::ArrayFlags::OWNS_MEMORY);
+    source->values.allocMemory(documentReservation(count), Daskel::ArrayFlags::OWNS_MEMORY);
     FloatSource* created = source.get();
     mCurrentSource = std::move(source);
     if (arrayId != nullptr) {
@@ -340,9 +352,40 @@ Daskel::MeshPrimitiveWithFaceVertexCount* MeshGeometryLoader::withCounts() const
     }
 }
 
-void MeshGeometryLoader::reserveIndices(uint64_t count) {
-    if (mPrimitive && count != 0) {
-        mPrimitive->positionIndices.reserve(cappedReservation(count));
+// Each array a tuple position feeds takes one index of every tuple of the p to come.
+void MeshGeometryLoader::reserveIndices() {
+    mIndexReservation = 0;
+    if (!mPrimitive) {
+        return;
+    }
+    uint64_t vertices = mReserveCount;
+    switch (mKind) {
+    case KIND_TRIANGLES:
+        vertices = mReserveCount > UINT64_MAX / 3 ? UINT64_MAX : mReserveCount * 3;
+        break;
+    case KIND_LINES:
+        vertices = mReserveCount > UINT64_MAX / 2 ? UINT64_MAX : mReserveCount * 2;
+        break;
+    case KIND_POLYLIST:
+        // The vcount came first and tells the vertices.
+        vertices = std::max(mVcountSum, mReserveCount);
+        break;
+    default:
+        // A face or strip has a vertex at least.
+        break;
+    }
+    mIndexReservation = documentReservation(vertices, mLargestOffset + 1);
+    if (mIndexReservation == 0) {
+        return;
+    }
+    Daskel::MeshPrimitive& primitive = *mPrimitive;
+    const Entry* fixed[4] = {&mPositions, &mNormals, &mTangents, &mBinormals};
+    Daskel::ArrayPrimitiveType<uint32_t>* arrays[4] = {&primitive.positionIndices, &primitive.normalIndices,
+                                                        &primitive.tangentIndices, &primitive.binormalIndices};
+    for (int k = 0; k < 4; ++k) {
+        if (fixed[k]->present) {
+            arrays[k]->reserve(mIndexReservation);
+        }
     }
 }
 
@@ -352,12 +395,13 @@ bool MeshGeometryLoader::begin_primitive(int32_t kind, const PrimitiveAttributes
     if (kind == KIND_LINES) {
         mLinesHasMaterial = attributes.material != nullptr;
         mLinesMaterial = mLinesHasMaterial ? attributes.material : "";
-        mLinesCount = mReserveCount;
         return true;
     }
     createPrimitive(kind, attributes.material);
-    const uint64_t verticesPerFace = kind == KIND_TRIANGLES ? 3 : 1;
-    reserveIndices(mReserveCount > MAX_RESERVATION ? MAX_RESERVATION : mReserveCount * verticesPerFace);
+    if (kind == KIND_POLYLIST) {
+        // One vertex count a face, in the vcount to come.
+        withCounts()->faceVertexCounts.reserve(documentReservation(mReserveCount));
+    }
     return true;
 }
 
@@ -567,12 +611,12 @@ bool MeshGeometryLoader::begin_p() {
     }
     if (mKind == KIND_LINES) {
         createPrimitive(KIND_LINES, mLinesHasMaterial ? mLinesMaterial.c_str() : nullptr);
-        reserveIndices(mLinesCount > MAX_RESERVATION ? MAX_RESERVATION : mLinesCount * 2);
     }
     if (mKind == KIND_TRIANGLES || mKind == KIND_LINES || mPCount == 0) {
         importSources();
         setUpDistribution();
         buildDestinations();
+        reserveIndices();
     }
     return true;
 }
@@ -658,6 +702,7 @@ void MeshGeometryLoader::createIndexLists(const std::vector<ListEntry>& entries,
         list->stride = source.stride;
         list->setIndex = source.set;
         list->initialIndex = source.firstIndex;
+        list->indices.reserve(mIndexReservation);
         lists.append(list);
     }
 }
@@ -867,6 +912,7 @@ void MeshGeometryLoader::resetPrimitive(bool keepInputs) {
     mVcountSum = 0;
     mFaceCount = 0;
     mPCount = 0;
+    mIndexReservation = 0;
     mTuplePosition = 0;
     mNextRow = 0;
     mPrimitive.reset();

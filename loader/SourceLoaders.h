@@ -14,7 +14,8 @@
 
 namespace Morrask {
 
-// Counts from the document only reserve room; arrays grow past this as values arrive.
+// Counts from the document only reserve room. Lists whose room the rest of the document
+// does not bound reserve at most this; arrays grow past it as values arrive.
 inline constexpr uint64_t MAX_RESERVATION = uint64_t{1} << 20;
 
 constexpr uint64_t cappedReservation(uint64_t count) {
@@ -90,6 +91,11 @@ public:
     bool begin_param(const ParamAttributes& attributes);
 
     FloatSource* createFloatSource(uint64_t count, const char* arrayId);
+    // Room for `values` values that a count of the document announces, bounded by what the
+    // rest of the document can hold: a value takes two bytes at least, a digit and a blank,
+    // and a list that takes one value of every `stride` gets that share of them. A truthful
+    // count is reserved whole; a hostile one cannot reserve more than the document can fill.
+    uint64_t documentReservation(uint64_t values, uint64_t stride = 1) const;
     void closeCurrentSource();
     SourceBase* findSourceById(const std::string& id) const;
     static std::string sourceIdFromUri(const char* text);
@@ -226,7 +232,7 @@ private:
     void dropLastIndices(uint64_t vertices);
     void resetPrimitive(bool keepInputs);
     Daskel::MeshPrimitiveWithFaceVertexCount* withCounts() const;
-    void reserveIndices(uint64_t count);
+    void reserveIndices();
 
     std::unique_ptr<Daskel::Mesh> mMesh;
     MaterialSymbolTable& mMaterialSymbols;
@@ -261,8 +267,9 @@ private:
     bool mUvListsPending = false;
     std::string mLinesMaterial;
     bool mLinesHasMaterial = false;
-    uint64_t mLinesCount = 0;
     uint64_t mReserveCount = 0;
+    // Room reserved for each index array of the primitive that its p fills.
+    uint64_t mIndexReservation = 0;
     bool mSkipped = false;
 };
 

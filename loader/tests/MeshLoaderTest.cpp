@@ -315,6 +315,116 @@ TEST(MeshLoader, HugeCountsOnlyReserve) {
     EXPECT_EQ(mesh.primitives[0].positions, (std::vector<uint32_t>{0, 1, 2}));
 }
 
+// Keeps the counts and capacities of the arrays a mesh is handed over with.
+class CapacityWriter : public RecordingWriter {
+public:
+    struct Sizes {
+        uint64_t count = 0;
+        uint64_t capacity = 0;
+    };
+    bool writeGeometry(const Daskel::Geometry* geometry) override {
+        const auto& mesh = static_cast<const Daskel::Mesh&>(*geometry);
+        const auto* values = const_cast<Daskel::Mesh&>(mesh).positions.getFloatValues();
+        arrays.push_back({values->getCount(), values->getCapacity()});
+        for (const Daskel::MeshPrimitive* primitive : mesh.primitives) {
+            arrays.push_back({primitive->positionIndices.getCount(), primitive->positionIndices.getCapacity()});
+            for (const Daskel::IndexList* list : primitive->uvCoordIndices) {
+                arrays.push_back({list->indices.getCount(), list->indices.getCapacity()});
+            }
+            const auto* counts = dynamic_cast<const Daskel::MeshPrimitiveWithFaceVertexCount*>(primitive);
+            if (counts != nullptr && primitive->getPrimitiveType() == Daskel::MeshPrimitive::POLYLIST) {
+                arrays.push_back({counts->faceVertexCounts.getCount(), counts->faceVertexCounts.getCapacity()});
+            }
+        }
+        return RecordingWriter::writeGeometry(geometry);
+    }
+    std::vector<Sizes> arrays;
+};
+
+// A mesh of `vertices` positions (all zero) and `corners` corners of the primitive, whose p
+// feeds POSITION and TEXCOORD at offsets 0 and 1; `counts` are the counts it announces.
+std::string announcedMesh(const char* primitive, uint64_t vertices, uint64_t corners, uint64_t arrayCount,
+                          uint64_t primitiveCount, uint64_t cornersPerFace) {
+    std::string zeros;
+    zeros.reserve(vertices * 6);
+    for (uint64_t i = 0; i < vertices * 3; ++i) {
+        zeros += i % 3 == 2 ? "0\n" : "0 ";
+    }
+    std::string indices;
+    indices.reserve(corners * 4);
+    std::string vcount;
+    for (uint64_t i = 0; i < corners; ++i) {
+        indices += i % 3 == 2 ? "0 0\n" : "0 0 ";
+    }
+    if (std::string(primitive) == "polylist") {
+        vcount = "<vcount>";
+        for (uint64_t f = 0; f < corners / cornersPerFace; ++f) {
+            vcount += std::to_string(cornersPerFace) + " ";
+        }
+        vcount += "</vcount>";
+    }
+    return document14(R"(<library_geometries><geometry id="g"><mesh>
+  <source id="pos"><float_array id="pos-a" count=")" + std::to_string(arrayCount) + R"(">)" + zeros +
+                      R"(</float_array>
+    <technique_common><accessor source="#pos-a" count=")" + std::to_string(vertices) + R"(" stride="3"/></technique_common></source>
+  <source id="uv"><float_array id="uv-a" count="2">0 0</float_array>
+    <technique_common><accessor source="#uv-a" count="1" stride="2"/></technique_common></source>
+  <vertices id="v"><input semantic="POSITION" source="#pos"/></vertices>
+  <)" + primitive + R"( count=")" + std::to_string(primitiveCount) + R"("><input semantic="VERTEX" source="#v" offset="0"/>
+    <input semantic="TEXCOORD" source="#uv" offset="1" set="0"/>)" + vcount + "<p>" + indices + "</p></" +
+                      primitive + R"(>
+</mesh></geometry></library_geometries>)");
+}
+
+// Arrays whose counts are told reserve them once, also far past a million values, from a
+// file and from memory: what arrives fills the room exactly, nothing is grown by copying.
+TEST(MeshLoader, TruthfulCountsAreReservedWhole) {
+    struct Case {
+        const char* primitive;
+        uint64_t cornersPerFace;
+    };
+    const uint64_t vertices = 400000;
+    const uint64_t corners = 1200000;
+    const std::string folder = scratchFolder("announced-counts");
+    for (const Case& c : {Case{"triangles", 3}, Case{"polylist", 4}}) {
+        const uint64_t faces = corners / c.cornersPerFace;
+        const std::string text = announcedMesh(c.primitive, vertices, corners, vertices * 3, faces, c.cornersPerFace);
+        const std::string path = folder + "/" + c.primitive + ".dae";
+        writeTextFile(path, text);
+        for (const bool fromFile : {true, false}) {
+            Morrask::DocumentLoader loader(nullptr);
+            CapacityWriter writer;
+            if (fromFile) {
+                ASSERT_TRUE(loader.loadDocument(path, &writer));
+            } else {
+                ASSERT_TRUE(loadText(loader, writer, text));
+            }
+            const std::vector<uint64_t> expected = c.cornersPerFace == 3
+                                                       ? std::vector<uint64_t>{vertices * 3, corners, corners}
+                                                       : std::vector<uint64_t>{vertices * 3, corners, corners, faces};
+            ASSERT_EQ(writer.arrays.size(), expected.size()) << c.primitive;
+            for (std::size_t a = 0; a < expected.size(); ++a) {
+                EXPECT_EQ(writer.arrays[a].count, expected[a]) << c.primitive << " array " << a;
+                EXPECT_EQ(writer.arrays[a].capacity, expected[a]) << c.primitive << " array " << a << (fromFile ? " from the file" : " from memory");
+            }
+        }
+    }
+}
+
+// A count the document cannot fill reserves no more than its remaining bytes could hold.
+TEST(MeshLoader, HostileCountsReserveNoMoreThanTheDocumentHolds) {
+    const std::string text = announcedMesh("triangles", 4, 12, 4000000000, 4000000000, 3);
+    Morrask::DocumentLoader loader(nullptr);
+    CapacityWriter writer;
+    ASSERT_TRUE(loadText(loader, writer, text));
+    ASSERT_EQ(writer.arrays.size(), 3u);
+    EXPECT_EQ(writer.arrays[0].count, 12u);
+    EXPECT_EQ(writer.arrays[1].count, 12u);
+    for (const CapacityWriter::Sizes& sizes : writer.arrays) {
+        EXPECT_LE(sizes.capacity, text.size() / 2);
+    }
+}
+
 TEST(MeshLoader, LinesWithoutMaterialGetNoneAndMaterialIdsFollowTheSymbolTable) {
     const GeometryCopy mesh = loadMesh(meshDocument(std::string("<lines count=\"1\" material=\"red\">") +
                                                     VERTEX_ONLY + "<p>0 1</p></lines><lines count=\"1\">" +

@@ -53,10 +53,14 @@ struct PowerTable {
     }
 };
 
-inline float powerOfTen(int32_t e) {
+inline const PowerTable& powerTable() {
     static const PowerTable table;
+    return table;
+}
+
+inline float powerOfTen(int32_t e) {
     if (e >= PowerTable::LOW && e <= PowerTable::HIGH) {
-        return table.values[e - PowerTable::LOW];
+        return powerTable().values[e - PowerTable::LOW];
     }
     return std::pow(10.0f, static_cast<float>(e));
 }
@@ -254,6 +258,16 @@ inline double doubleFromParts(const NumberParts& parts) {
     return std::pow(10.0, static_cast<double>(parts.exponent)) * parts.mantissa * sign;
 }
 
+// The float rule for a plain number, `mantissa` (below 10^15) over 10^`fractionDigits`
+// (0 to 15), the same value as floatValue gives: the integer converts to float with the
+// one rounding its exact double would get, and the power is at most 1, so a zero
+// mantissa gives a zero of the number's sign without floatValue's test.
+inline float plainFloatValue(uint64_t mantissa, int fractionDigits, bool negative) {
+    static constexpr float SIGNS[2] = {1.0f, -1.0f};
+    return powerTable().values[-fractionDigits - PowerTable::LOW] * static_cast<float>(static_cast<int64_t>(mantissa)) *
+           SIGNS[negative ? 1 : 0];
+}
+
 // Characters the plain form may look at: a sign, 16 digits, a point and the character
 // after the number.
 inline constexpr std::ptrdiff_t PLAIN_FLOAT_SPAN = 19;
@@ -288,8 +302,7 @@ inline bool readPlainFloat(const char*& p, float& value) {
     if (digits == 0 || digits > MAX_DIGITS || *q == 'e' || *q == 'E') {
         return false;
     }
-    // Below 10^15: exact as a signed value, which converts in one instruction.
-    value = floatValue(static_cast<double>(static_cast<int64_t>(mantissa)), static_cast<int32_t>(-fraction), negative);
+    value = plainFloatValue(mantissa, static_cast<int>(fraction), negative);
     p = q;
     return true;
 }

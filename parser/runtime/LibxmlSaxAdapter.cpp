@@ -12,6 +12,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -72,12 +74,16 @@ bool LibxmlSaxAdapter::parseFile(const char* fileName) {
     if (isReadableLocalFile(fileName)) {
         newContext = xmlCreateURLParserCtxt(fileName, XML_PARSE_NONET);
     }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(name, error);
+    documentSize = error ? 0 : static_cast<uint64_t>(size);
     return run(newContext, name);
 }
 
 bool LibxmlSaxAdapter::parseBuffer(const char* uriText, const char* buffer, int32_t length) {
     const char* name = uriText != nullptr ? uriText : "";
     xmlParserCtxtPtr newContext = nullptr;
+    documentSize = length > 0 ? static_cast<uint64_t>(length) : 0;
     if (buffer != nullptr && length >= 0) {
         newContext = xmlCreateMemoryParserCtxt(buffer, length);
         if (newContext != nullptr) {
@@ -127,6 +133,20 @@ int64_t LibxmlSaxAdapter::getColumn() const {
         return 0;
     }
     return context->input->col;
+}
+
+uint64_t LibxmlSaxAdapter::getBytesToCome() const {
+    if (context == nullptr) {
+        return 0;
+    }
+    // Bytes read so far. Of a compressed file these are unpacked bytes, so its rest may
+    // read as none: its arrays then grow as their values come.
+    const long consumed = xmlByteConsumed(context);
+    if (consumed < 0) {
+        return documentSize;
+    }
+    const auto read = static_cast<uint64_t>(consumed);
+    return read < documentSize ? documentSize - read : 0;
 }
 
 void LibxmlSaxAdapter::stopParser() {

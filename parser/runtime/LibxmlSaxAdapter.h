@@ -32,6 +32,7 @@ public:
     bool parseBuffer(const char* uriText, const char* buffer, int32_t length) override;
     int64_t getLine() const override;
     int64_t getColumn() const override;
+    uint64_t getBytesToCome() const override;
 
     // libxml2 callbacks; the user data is the adapter.
     static void startElementCallback(void* userData, const unsigned char* name, const unsigned char** attributes);
@@ -41,6 +42,8 @@ public:
 
     // The context of the running parse; null outside parseFile and parseBuffer.
     _xmlParserCtxt* context = nullptr;
+    // Bytes of the document being parsed: the file's size or the buffer's length.
+    uint64_t documentSize = 0;
 
 private:
     bool run(_xmlParserCtxt* newContext, const char* nameForFailure);

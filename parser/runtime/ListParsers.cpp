@@ -301,7 +301,7 @@ bool emitHexBytes(SchemaParserDispatcher& parser, Held& held, uint8_t* block, ui
 }
 
 #if defined(__SSE2__)
-// Bytes the window reader looks at: the window and the eight bytes of its last run.
+// Bytes the window readers look at: the window and the eight bytes of its last run.
 constexpr std::ptrdiff_t WINDOW = 32;
 constexpr std::ptrdiff_t WINDOW_SPAN = WINDOW + 8;
 
@@ -316,6 +316,28 @@ inline void classify16(const char* p, uint32_t& digits, uint32_t& blanks) {
                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
     digits = static_cast<uint32_t>(_mm_movemask_epi8(digit));
     blanks = static_cast<uint32_t>(_mm_movemask_epi8(blank));
+}
+
+// Masks of 16 bytes at p for the float window: bytes that are no digit, blank, point or
+// sign, blanks, points, signs and minus signs.
+inline void classifyFloat16(const char* p, uint32_t& others, uint32_t& blanks, uint32_t& points, uint32_t& signs,
+                            uint32_t& minus) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+    const __m128i point = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'));
+    const __m128i minusSign = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
+    const __m128i sign = _mm_or_si128(minusSign, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')));
+    const __m128i known = _mm_or_si128(_mm_or_si128(digit, blank), _mm_or_si128(point, sign));
+    others = static_cast<uint32_t>(_mm_movemask_epi8(known)) ^ 0xFFFF;
+    blanks = static_cast<uint32_t>(_mm_movemask_epi8(blank));
+    points = static_cast<uint32_t>(_mm_movemask_epi8(point));
+    signs = static_cast<uint32_t>(_mm_movemask_epi8(sign));
+    minus = static_cast<uint32_t>(_mm_movemask_epi8(minusSign));
 }
 #endif
 
@@ -361,6 +383,94 @@ inline void readPlainUnsignedRuns(const char*& cursor, const char* end, uint64_t
     (void)block;
     (void)n;
 #endif
+}
+
+// Float lists are mostly plain numbers between blanks: a window of nothing but digits,
+// points, signs and blanks is read at once, its numbers found from bit masks, until the
+// block is full. Stops, with the cursor after the last number read, at a window holding
+// anything else, a number of another form (a sign inside, two points, more than eight
+// digits on a side or fifteen in all) or one that may go on past the window; the token
+// loop reads on from there, to the same values.
+inline void readPlainFloatRuns(const char*& cursorAtStart, const char* end, float* block, uint64_t& count) {
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+        static constexpr uint64_t SCALES[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        // Local copies, so that they stay in registers through the loop.
+        const char* cursor = cursorAtStart;
+        uint64_t n = count;
+        while (n < LIST_BLOCK_ITEMS && end - cursor >= WINDOW_SPAN) {
+            const char* const base = cursor;
+            uint32_t lowOthers, lowBlanks, lowPoints, lowSigns, lowMinus;
+            uint32_t highOthers, highBlanks, highPoints, highSigns, highMinus;
+            classifyFloat16(base, lowOthers, lowBlanks, lowPoints, lowSigns, lowMinus);
+            classifyFloat16(base + 16, highOthers, highBlanks, highPoints, highSigns, highMinus);
+            if ((lowOthers | highOthers) != 0) {
+                break;
+            }
+            const uint32_t blanks = lowBlanks | (highBlanks << 16);
+            const uint32_t points = lowPoints | (highPoints << 16);
+            const uint32_t minus = lowMinus | (highMinus << 16);
+            const uint32_t signs = lowSigns | (highSigns << 16);
+            // The cursor is never inside a number, so a character other than a blank at it
+            // starts one. A number reaching the window's last byte has no end here.
+            const uint32_t token = ~blanks;
+            uint32_t starts = token & ~(token << 1);
+            uint32_t ends = token & ~(token >> 1) & 0x7FFFFFFF;
+            bool refused = false;
+            while (starts != 0 && ends != 0 && n < LIST_BLOCK_ITEMS) {
+                const int first = std::countr_zero(starts);
+                const int last = std::countr_zero(ends);
+                const uint64_t span = ((uint64_t{2} << last) - 1) & ~((uint64_t{1} << first) - 1);
+                const uint32_t sign = (signs >> first) & 1;
+                const uint64_t point = points & span;
+                if ((signs & span) != (sign << first) || (point & (point - 1)) != 0) {
+                    refused = true;
+                    break;
+                }
+                const int integerBegin = first + static_cast<int>(sign);
+                const int pointAt = point != 0 ? std::countr_zero(point) : last + 1;
+                const int integerDigits = pointAt - integerBegin;
+                const int fractionDigits = point != 0 ? last - pointAt : 0;
+                // A lone sign or point has no digit: 0 - 1 wraps past 15 too.
+                if (integerDigits > 8 || fractionDigits > 8 ||
+                    static_cast<unsigned>(integerDigits + fractionDigits - 1) >= 15u) {
+                    refused = true;
+                    break;
+                }
+                uint64_t mantissa = integerDigits != 0 ? digitRunValue(base + integerBegin, integerDigits) : 0;
+                if (fractionDigits != 0) {
+                    mantissa = mantissa * SCALES[fractionDigits] + digitRunValue(base + pointAt + 1, fractionDigits);
+                }
+                block[n++] = plainFloatValue(mantissa, fractionDigits, ((minus >> first) & 1) != 0);
+                cursor = base + last + 1;
+                starts &= starts - 1;
+                ends &= ends - 1;
+            }
+            if (refused || cursor == base) {
+                break;
+            }
+        }
+        cursorAtStart = cursor;
+        count = n;
+    }
+#else
+    (void)cursorAtStart;
+    (void)end;
+    (void)block;
+    (void)count;
+#endif
+}
+
+// Whether a list's items go unchecked, so that the inline readers may fill whole blocks.
+constexpr bool noItemCheck(const NoCheck&) {
+    return true;
+}
+template <typename V>
+bool noItemCheck(const ValueCheck<V>& check) {
+    return check.check == nullptr;
+}
+constexpr bool noItemCheck(const StringCheck&) {
+    return false;
 }
 
 template <typename T, TokenClass Class, typename Convert, typename Check>
@@ -420,6 +530,7 @@ bool listData(SchemaParserDispatcher& parser, const char* text, uint64_t length,
         block[n++] = joined;
     }
     const char* remembered = cursor;
+    [[maybe_unused]] const bool plainFloats = noItemCheck(itemCheck);
     for (;;) {
         if constexpr (Class == TokenClass::UNSIGNED && std::is_same_v<T, uint64_t> && std::is_same_v<Check, NoCheck>) {
             readPlainUnsignedRuns(cursor, end, block, n);
@@ -429,6 +540,18 @@ bool listData(SchemaParserDispatcher& parser, const char* text, uint64_t length,
                 }
                 n = 0;
                 continue;
+            }
+        }
+        if constexpr (Class == TokenClass::FLOAT && std::is_same_v<T, float>) {
+            if (plainFloats) {
+                readPlainFloatRuns(cursor, end, block, n);
+                if (n == LIST_BLOCK_ITEMS) {
+                    if (!countAndDeliver<T>(parser, held, block, n, deliver, countCheck, count, text, end)) {
+                        return false;
+                    }
+                    n = 0;
+                    continue;
+                }
             }
         }
         remembered = cursor;

@@ -40,6 +40,9 @@ public:
     virtual int64_t getLine() const = 0;
     // Current column of the running parse, 0 when none runs.
     virtual int64_t getColumn() const = 0;
+    // Bytes of the document the running parse has not read yet: what the rest of the
+    // document can still hold. UINT64_MAX when the driver cannot tell.
+    virtual uint64_t getBytesToCome() const { return UINT64_MAX; }
 
     // Receiver of the events; read anew at every event, so it may be replaced while a parse runs.
     SaxEventHandler* handler = nullptr;

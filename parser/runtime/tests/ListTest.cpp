@@ -690,6 +690,183 @@ TEST(ListParsers, FloatFormsNearThePlainOneAgree) {
     }
 }
 
+std::vector<std::string> randomPieces(const std::string& text, std::mt19937& random, std::size_t largest) {
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t size = std::min<std::size_t>(1 + random() % largest, text.size() - at);
+        pieces.push_back(text.substr(at, size));
+        at += size;
+    }
+    return pieces;
+}
+
+// Text of float lists: the plain numbers of real documents, often with runs of eight and
+// more digits, leading and trailing points, signs, exponents (with a blank after the
+// marker too), the named values, and, when `failures` is true, every way a number fails
+// or stops early; between blanks of every kind, now and then with no blank at all.
+std::string floatListText(std::mt19937& random, std::size_t tokens, bool failures) {
+    const char* named[] = {"INF", "-INF", "+INF", "NaN"};
+    const char* stoppers[] = {"-NaN", "+NaN", "Inf", "inf", "INFINITY", "NaNx", "INFx", "x", "--1", "+-2", ".",
+                              "-", "-.", "e5", "E", "\f", "\x80", "\xff", "\xc3\xa9", "\x01", "1,5", "1.5abc",
+                              "0x10", "1e", "1e+", "1e-x", "1.5e", "7e 8", "7e\t-8", "2E +x", "12.5.6"};
+    const char* joiners[] = {"-", "+", ".", "e", "E"};
+    const char* blanks[] = {" ", " ", " ", "\n", "\t", "\r\n", "   ", " \n\t"};
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    auto digits = [&](std::size_t count) {
+        std::string text;
+        for (std::size_t k = 0; k < count; ++k) {
+            text += static_cast<char>('0' + pick(10));
+        }
+        return text;
+    };
+    std::string text;
+    for (std::size_t t = 0; t < tokens; ++t) {
+        const std::size_t shape = pick(50);
+        if (shape == 0) {
+            text += named[pick(std::size(named))];
+        } else if (shape == 1 && failures) {
+            text += stoppers[pick(std::size(stoppers))];
+        } else {
+            text += pick(3) == 0 ? "-" : (pick(10) == 0 ? "+" : "");
+            if (pick(12) == 0) {
+                text += std::string(1 + pick(3), '0');
+            }
+            // Mostly one to four digits, then a point and up to seven; runs of eight and
+            // more, past the plain form, now and then.
+            const std::size_t integerDigits = pick(6) == 0 ? pick(18) : pick(5);
+            const std::size_t fractionDigits = pick(6) == 0 ? pick(18) : pick(8);
+            text += digits(integerDigits);
+            if (fractionDigits > 0 || pick(8) == 0) {
+                text += ".";
+                text += digits(fractionDigits);
+            }
+            if (integerDigits + fractionDigits == 0) {
+                text += digits(1);
+            }
+            if (pick(10) == 0) {
+                text += pick(2) == 0 ? "e" : "E";
+                text += pick(3) == 0 ? "-" : (pick(3) == 0 ? "+" : "");
+                text += digits(1 + pick(3));
+            }
+        }
+        if (failures && pick(80) == 0) {
+            // No blank: the next number starts where this one stops.
+            text += joiners[pick(std::size(joiners))];
+            continue;
+        }
+        text += blanks[pick(std::size(blanks))];
+    }
+    return text;
+}
+
+// The inline float reader against the single converter at every place of every piece, the
+// piece's end as the range's end: value bits, failure and cursor.
+TEST(ListParsers, FloatReaderAgreesWithTheSingleConverterEverywhere) {
+    std::mt19937 random(5151);
+    const std::string text = floatListText(random, 5000, true);
+    uint64_t plainReads = 0;
+    for (const std::size_t largest : {std::size_t{24}, std::size_t{60}, std::size_t{4000}}) {
+        std::size_t begin = 0;
+        for (const std::string& piece : randomPieces(text, random, largest)) {
+            const char* base = text.data() + begin;
+            const char* end = base + piece.size();
+            for (const char* start = base; start <= end; ++start) {
+                const char* inlineAt = start;
+                const char* singleAt = start;
+                bool inlineFailed = false;
+                bool singleFailed = false;
+                const float inlineValue = ParserConvert::floatInRange(inlineAt, end, inlineFailed);
+                const float singleValue = toFloatFromRange(&singleAt, end, singleFailed);
+                const std::string where(start, static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - start, 24)));
+                ASSERT_EQ(inlineFailed, singleFailed) << where;
+                ASSERT_EQ(inlineAt, singleAt) << where;
+                if (!singleFailed) {
+                    ASSERT_EQ(std::bit_cast<uint32_t>(inlineValue), std::bit_cast<uint32_t>(singleValue)) << where;
+                }
+                plainReads += (!singleFailed && end - start >= ParserConvert::PLAIN_FLOAT_SPAN) ? 1 : 0;
+            }
+            begin += piece.size();
+        }
+    }
+    EXPECT_GT(plainReads, 30000u);
+}
+
+ParseErrorType acceptEveryFloat(float) {
+    return SIMPLE_TYPE_VALIDATION_OK;
+}
+
+std::vector<uint64_t> gFloatBlockSizes;
+
+bool collectFloatBlocks(SchemaParserDispatcher& parser, const float* items, uint64_t count) {
+    gFloatBlockSizes.push_back(count);
+    return collectBits(parser, items, count);
+}
+
+// Whole float lists in random pieces. Without failures the items are, bit for bit, what the
+// single converter reads walking the whole text. With failures the unchecked list (whose
+// plain numbers go straight into its blocks) gives the values, blocks, reports and answers
+// of the list read item by item, as a list with an item check is.
+TEST(ListParsers, FloatListsMatchTheUnchangedReaderInRandomPieces) {
+    const Family unchecked{"float15",
+                           [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t* c) {
+                               return textToFloatList15(p, t, l, &collectFloatBlocks, &runningMany, c);
+                           },
+                           [](SchemaParserDispatcher& p, uint64_t* c) {
+                               return finishFloatList15(p, &collectFloatBlocks, &finalOdd, c);
+                           }};
+    const Family itemByItem{"float",
+                            [](SchemaParserDispatcher& p, const char* t, uint64_t l, uint64_t* c) {
+                                return textToFloatList(p, t, l, &collectFloatBlocks, &runningMany, c, &acceptEveryFloat);
+                            },
+                            [](SchemaParserDispatcher& p, uint64_t* c) {
+                                return finishFloatList(p, &collectFloatBlocks, &finalOdd, c, &acceptEveryFloat);
+                            }};
+    std::mt19937 random(8080);
+    for (int round = 0; round < 10; ++round) {
+        const bool failures = round % 2 == 1;
+        const std::string text = floatListText(random, 3000, failures);
+        std::vector<uint32_t> walked;
+        if (!failures) {
+            const char* at = text.data();
+            const char* const end = text.data() + text.size();
+            for (;;) {
+                bool failed = false;
+                const float value = toFloatFromRange(&at, end, failed);
+                if (failed) {
+                    break;
+                }
+                walked.push_back(std::bit_cast<uint32_t>(value));
+            }
+            ASSERT_EQ(ParserConvert::skipWhitespace(at, ParserConvert::RangeEnd{end}), end) << "round " << round;
+        }
+        for (const std::size_t largest : {std::size_t{19}, std::size_t{50}, std::size_t{700}, std::size_t{5000}}) {
+            const std::vector<std::string> pieces = randomPieces(text, random, largest);
+            gBits.clear();
+            gFloatBlockSizes.clear();
+            const Outcome got = run(unchecked, pieces, false, true);
+            const std::vector<uint32_t> gotBits = gBits;
+            const std::vector<uint64_t> gotBlocks = gFloatBlockSizes;
+            gBits.clear();
+            gFloatBlockSizes.clear();
+            const Outcome want = run(itemByItem, pieces, false, true);
+            ASSERT_EQ(gotBits, gBits) << "round " << round << ", pieces of up to " << largest;
+            ASSERT_EQ(gotBlocks, gFloatBlockSizes);
+            ASSERT_EQ(got.reportTypes, want.reportTypes);
+            ASSERT_EQ(got.reportTexts, want.reportTexts);
+            ASSERT_EQ(got.answers, want.answers);
+            ASSERT_EQ(got.count, want.count);
+            EXPECT_TRUE(got.stackBalanced);
+            if (!failures) {
+                ASSERT_EQ(gotBits, walked) << "round " << round << ", pieces of up to " << largest;
+                // finalOdd reports an odd count.
+                ASSERT_LE(got.reportTypes.size(), 1u);
+            } else {
+                ASSERT_FALSE(got.reportTypes.empty());
+            }
+        }
+    }
+}
+
 // Text of unsigned lists: digit runs of every length the reader meets (up to 25 digits,
 // past the 2^64 wrap), leading zeros, and now and then signs and bytes that are no
 // digits, between blanks of every kind; no signs when `signs` is false.
@@ -724,15 +901,6 @@ std::string unsignedListText(std::mt19937& random, std::size_t tokens, bool sign
     return text;
 }
 
-std::vector<std::string> randomPieces(const std::string& text, std::mt19937& random, std::size_t largest) {
-    std::vector<std::string> pieces;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t size = std::min<std::size_t>(1 + random() % largest, text.size() - at);
-        pieces.push_back(text.substr(at, size));
-        at += size;
-    }
-    return pieces;
-}
 
 // The inline reader against the single converter at every place of every piece, the piece's
 // end as the range's end: value, failure and cursor, signs and foreign bytes included.
