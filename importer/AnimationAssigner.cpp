@@ -33,7 +33,17 @@ enum BindingClass : int32_t {
     A = 11,
     ANGLE = 13,
     MATRIX4X4 = 14,
+    ARRAY_ELEMENT = 15,
 };
+
+// The index a binding selects: the member's component, or the one index of a selection by index.
+int componentOf(const Daskel::AnimationBinding& binding, int32_t first, int count)
+{
+    if (binding.animationClass == ARRAY_ELEMENT)
+        return binding.firstIndex < uint64_t(count) ? int(binding.firstIndex) : -1;
+    const int component = binding.animationClass - first;
+    return component >= 0 && component < count ? component : -1;
+}
 
 bool isAxis(const Daskel::Rotate& r, double x, double y, double z)
 {
@@ -111,35 +121,52 @@ bool AnimationAssigner::assignNodeAnimation(const Daskel::Node& node, INode* hos
                 position = xyz;
             }
         }
+        // Curves keep the document's units until here: a translation is a length.
         if (position != nullptr)
             for (int i = 0; i < 3; ++i)
                 if (slots[i])
-                    position->AssignController(slots[i], i);
+                    position->AssignController(
+                        cloneWithConversion(slots[i], documentImporter->conversions.unitConversion.get()), i);
     }
     if (Control* rotation = transform->GetRotationController(); rotation && (slots[3] || slots[4] || slots[5])) {
         // Slots hold Z, Y, X; sub-animations are X, Y, Z.
         for (int i = 0; i < 3; ++i)
             if (slots[5 - i])
-                rotation->AssignController(slots[5 - i], i);
+                rotation->AssignController(
+                    cloneWithConversion(slots[5 - i], documentImporter->conversions.angleConversion.get()), i);
     }
     if (slots[8] || slots[9] || slots[10]) {
         auto* scale = static_cast<Control*>(documentImporter->createHostObject(CTRL_SCALE_CLASS_ID, SCALE_XYZ_CLASS_ID));
         if (scale != nullptr) {
+            // Axes without a curve keep the document's static scale.
+            const Daskel::Scale* staticScale = animatedScale(transformations);
+            const double factors[3] = {staticScale ? staticScale->x : 1.0, staticScale ? staticScale->y : 1.0,
+                                       staticScale ? staticScale->z : 1.0};
             for (int i = 0; i < 3; ++i) {
                 if (slots[8 + i]) {
-                    scale->AssignController(
-                        cloneWithConversion(slots[8 + i], documentImporter->conversions.inverseUnitConversion.get()), i);
-                } else if (auto* one = static_cast<Control*>(
+                    scale->AssignController(cloneWithConversion(slots[8 + i], nullptr), i);
+                } else if (auto* fixed = static_cast<Control*>(
                                documentImporter->createHostObject(CTRL_FLOAT_CLASS_ID, LININTERP_FLOAT_CLASS_ID))) {
-                    float value = 1.0f;
-                    one->SetValue(0, &value, 1, CTRL_ABSOLUTE);
-                    scale->AssignController(one, i);
+                    float value = static_cast<float>(factors[i]);
+                    fixed->SetValue(0, &value, 1, CTRL_ABSOLUTE);
+                    scale->AssignController(fixed, i);
                 }
             }
             transform->SetScaleController(scale);
         }
     }
     return true;
+}
+
+const Daskel::Scale* AnimationAssigner::animatedScale(
+    const Daskel::PointerArray<Daskel::Transformation>& transformations) const
+{
+    for (uint64_t i = 0; i < transformations.getCount(); ++i) {
+        const Daskel::Transformation* t = transformations[i];
+        if (t != nullptr && t->getTransformationType() == Daskel::Transformation::SCALE && listOf(t->animationList))
+            return static_cast<const Daskel::Scale*>(t);
+    }
+    return nullptr;
 }
 
 bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<Daskel::Transformation>& transformations,
@@ -180,7 +207,11 @@ bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<D
             else if (state < 3 && isAxis(r, 0, 0, 1))
                 slot = 3;
             const uint64_t bindings = list->bindings.getCount();
-            if (slot < 0 || bindings > 1 || (bindings == 1 && list->bindings[0].animationClass != ANGLE)) {
+            // The angle: its member, or index 3 after the axis.
+            const bool angle = bindings == 1 && (list->bindings[0].animationClass == ANGLE ||
+                                                 (list->bindings[0].animationClass == ARRAY_ELEMENT &&
+                                                  list->bindings[0].firstIndex == 3));
+            if (slot < 0 || bindings > 1 || (bindings == 1 && !angle)) {
                 fits = false;
                 break;
             }
@@ -206,6 +237,7 @@ bool AnimationAssigner::collectVectorControllers(const Daskel::AnimationList& li
         const std::size_t count = controllers ? controllers->size() : 0;
         switch (binding.animationClass) {
         case XYZ:
+        case RGB:
             if (count >= 3 && !slots[a] && !slots[b] && !slots[c]) {
                 slots[a] = (*controllers)[0];
                 slots[b] = (*controllers)[1];
@@ -214,8 +246,12 @@ bool AnimationAssigner::collectVectorControllers(const Daskel::AnimationList& li
             break;
         case X:
         case Y:
-        case Z: {
-            const int slot = binding.animationClass == X ? a : binding.animationClass == Y ? b : c;
+        case Z:
+        case ARRAY_ELEMENT: {
+            const int component = componentOf(binding, X, 3);
+            if (component < 0)
+                return false;
+            const int slot = component == 0 ? a : component == 1 ? b : c;
             if (count > 0 && !slots[slot])
                 slots[slot] = controllers->front();
             break;
@@ -338,6 +374,7 @@ bool AnimationAssigner::collectColorControllers(const Daskel::AnimationList& lis
         const std::size_t count = controllers ? controllers->size() : 0;
         switch (binding.animationClass) {
         case RGB:
+        case XYZ:
             if (count >= 3 && !slots[0] && !slots[1] && !slots[2])
                 for (int k = 0; k < 3; ++k)
                     slots[k] = (*controllers)[std::size_t(k)];
@@ -357,10 +394,11 @@ bool AnimationAssigner::collectColorControllers(const Daskel::AnimationList& lis
         case R:
         case G:
         case B:
-        case A: {
-            if (binding.animationClass == A && !withAlpha)
+        case A:
+        case ARRAY_ELEMENT: {
+            const int slot = componentOf(binding, R, 4);
+            if (slot < 0 || (slot == 3 && !withAlpha))
                 return false;
-            const int slot = binding.animationClass - R;
             if (count > 0 && !slots[slot])
                 slots[slot] = controllers->front();
             break;

@@ -39,6 +39,8 @@ private:
     // Fills the slots of the animated transformations that fit the position-rotation-scale pattern; false when
     // any does not.
     bool collectTransformControllers(const Daskel::PointerArray<Daskel::Transformation>& transformations, Slots& slots);
+    // The scale whose curves fill the scale slots (the first animated one); null when none.
+    const Daskel::Scale* animatedScale(const Daskel::PointerArray<Daskel::Transformation>& transformations) const;
     bool collectVectorControllers(const Daskel::AnimationList& list, int a, int b, int c, Slots& slots);
     bool assignMatrixAnimation(const Daskel::Node& node, INode* hostNode);
     bool assignEffectColorAnimations(const MaterialIdentity& identity, Mtl* material);

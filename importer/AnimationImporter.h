@@ -39,12 +39,14 @@ private:
     bool fillTransformKeys(Control* transform, const Daskel::AnimationCurve& curve);
     // The functor of a physical dimension code; null for none.
     const ConversionFunctor* functorOf(int32_t physicalDimension) const;
+    // Widens the scene's animation range to the curve's keys (never narrows it).
+    void widenAnimationRange(const Daskel::AnimationCurve& curve) const;
 
     const Daskel::Animation& animation;
     const ConversionFunctors& conversions;
 };
 
-// Key times in ticks: truncated toward zero, clamped to the tick range (NaN: 0).
+// Key times in ticks: the nearest tick, clamped to the tick range (NaN: 0).
 int32_t toTicks(float time);
 
 }  // namespace Tavrin

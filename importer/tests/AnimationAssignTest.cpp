@@ -98,14 +98,24 @@ TEST_F(AnimationAssignTest, PositionRotationScalePatternTakesTheCurves)
     ASSERT_NE(tm, nullptr);
     Control* position = tm->GetPositionController();
     ASSERT_EQ(position->NumSubs(), 3);
-    EXPECT_EQ(position->SubAnim(0), recorded(1));
+    // A copy of the curve in the document's centimetres, converted as a length.
+    auto* x = dynamic_cast<Control*>(position->SubAnim(0));
+    ASSERT_NE(x, nullptr);
+    EXPECT_NE(x, recorded(1));
+    ASSERT_EQ(keysOf<ILinFloatKey>(x).size(), 2u);
+    EXPECT_FLOAT_EQ(keysOf<ILinFloatKey>(recorded(1))[1].val, 100.0f);
+    EXPECT_FLOAT_EQ(keysOf<ILinFloatKey>(x)[1].val, 1.0f);
     // The other axes keep the node's place (translate (1, 2, 3) cm).
     Interval valid;
     Point3 at;
     position->GetValue(0, &at, valid);
     EXPECT_NEAR(at.y, 0.02f, 1e-6);
     EXPECT_NEAR(at.z, 0.03f, 1e-6);
-    EXPECT_EQ(tm->GetRotationController()->SubAnim(2), recorded(2));
+    // The angle about Z, in degrees until converted here.
+    auto* z = dynamic_cast<Control*>(tm->GetRotationController()->SubAnim(2));
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(keysOf<ILinFloatKey>(z).size(), 2u);
+    EXPECT_FLOAT_EQ(keysOf<ILinFloatKey>(z)[1].val, 90.0f * Tavrin::DEGREES_TO_RADIANS);
     Control* scale = tm->GetScaleController();
     EXPECT_EQ(scale->ClassID(), SCALE_XYZ_CLASS_ID);
     for (int i = 0; i < 3; ++i) {
@@ -114,7 +124,7 @@ TEST_F(AnimationAssignTest, PositionRotationScalePatternTakesTheCurves)
         EXPECT_NE(axis, recorded(3, std::size_t(i)));  // a copy
         auto keys = keysOf<ILinFloatKey>(axis);
         ASSERT_EQ(keys.size(), 2u);
-        // Scaled to centimetres by the curve import, back to factors here.
+        // Factors, as the document gives them.
         EXPECT_FLOAT_EQ(keys[1].val, 2.0f + float(i));
     }
 }
@@ -174,7 +184,7 @@ TEST_F(AnimationAssignTest, TransformsOutsideThePatternKeepTheChannelsThatFit)
         EXPECT_NE(tm->GetPositionController()->ClassID(), IPOS_CONTROL_CLASS_ID);
         EXPECT_EQ(tm->GetRotationController()->IsAnimated() != 0, c.kept == ROTATION_X);
         if (c.kept == ROTATION_X) {
-            EXPECT_EQ(tm->GetRotationController()->SubAnim(0), recorded(2));
+            EXPECT_EQ(keysOf<ILinFloatKey>(dynamic_cast<Control*>(tm->GetRotationController()->SubAnim(0))).size(), 2u);
         }
         Control* scale = tm->GetScaleController();
         EXPECT_EQ(scale->ClassID() == SCALE_XYZ_CLASS_ID, c.kept == SCALE_X);

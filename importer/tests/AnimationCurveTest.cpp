@@ -29,19 +29,20 @@ protected:
     }
 };
 
-TEST_F(AnimationCurveTest, LinearCurveGivesOneConvertedControllerPerValue)
+// Values stay in the document's units: what a curve drives decides their conversion when it is assigned.
+TEST_F(AnimationCurveTest, LinearCurveGivesOneControllerPerValueInTheDocumentsUnits)
 {
     auto c = curve(1, Curve::INTERPOLATION_LINEAR, {0.5f, 1.0001f}, {10, 2, 90, 20, 3, 180}, {LENGTH, NUMBER, ANGLE});
     std::vector<Control*> controllers = import(*c);
     ASSERT_EQ(controllers.size(), 3u);
-    const float expected[3][2] = {{0.1f, 0.2f}, {2, 3}, {1.5707964f, 3.1415927f}};
+    const float expected[3][2] = {{10, 20}, {2, 3}, {90, 180}};
     for (int d = 0; d < 3; ++d) {
         ASSERT_NE(controllers[d], nullptr);
         EXPECT_EQ(controllers[d]->ClassID(), Class_ID(0x2001, 0));
         auto keys = keysOf<ILinFloatKey>(controllers[d]);
         ASSERT_EQ(keys.size(), 2u);
         EXPECT_EQ(keys[0].time, 2400);
-        EXPECT_EQ(keys[1].time, 4800);  // 4800.48 truncated
+        EXPECT_EQ(keys[1].time, 4800);  // 4800.48 to the nearest tick
         for (int k = 0; k < 2; ++k) {
             EXPECT_FLOAT_EQ(keys[k].val, expected[d][k]) << d << " " << k;
             EXPECT_EQ(keys[k].flags, 0u);
@@ -49,14 +50,15 @@ TEST_F(AnimationCurveTest, LinearCurveGivesOneConvertedControllerPerValue)
     }
 }
 
-TEST_F(AnimationCurveTest, InputNotMarkedAsTimeIsTicks)
+// The sampler's input is time whatever its param is called.
+TEST_F(AnimationCurveTest, InputNotMarkedAsTimeIsSecondsToo)
 {
     auto c = curve(1, Curve::INTERPOLATION_LINEAR, {10.9f, -3.7f}, {1, 2}, {NUMBER}, Curve::PHYSICAL_DIMENSION_UNKNOWN);
     auto keys = keysOf<ILinFloatKey>(import(*c).at(0));
     ASSERT_EQ(keys.size(), 2u);
     // Sorted by time.
-    EXPECT_EQ(keys[0].time, -3);
-    EXPECT_EQ(keys[1].time, 10);
+    EXPECT_EQ(keys[0].time, -17760);
+    EXPECT_EQ(keys[1].time, 52320);
 }
 
 TEST_F(AnimationCurveTest, MixedCurveTakesTangentTypesFromTheKeysAround)
@@ -90,27 +92,33 @@ TEST_F(AnimationCurveTest, MixedCurveTakesTangentTypesFromTheKeysAround)
     }
 }
 
-TEST_F(AnimationCurveTest, CurvesWithoutBezierSegmentsGetFlatTangents)
+TEST_F(AnimationCurveTest, StepCurveGetsStepTangents)
 {
-    struct Case {
-        Curve::InterpolationType interpolation;
-        int type;
-    };
-    const Case cases[] = {{Curve::INTERPOLATION_STEP, BEZKEY_STEP},
-                          {Curve::INTERPOLATION_HERMITE, BEZKEY_USER},
-                          {Curve::INTERPOLATION_CARDINAL, BEZKEY_USER}};
-    uint64_t n = 0;
-    for (const Case& k : cases) {
-        auto c = curve(++n, k.interpolation, {0, 1}, {0, 5}, {NUMBER});
-        if (k.interpolation == Curve::INTERPOLATION_HERMITE)
-            tangents(*c, {0, 100, 1, 100}, {0, 100, 1, 100});
-        for (const IBezFloatKey& key : keysOf<IBezFloatKey>(import(*c).at(0))) {
-            EXPECT_EQ(key.flags, flags(k.type, k.type)) << n;
-            EXPECT_EQ(key.intan, 0.0f);
-            EXPECT_EQ(key.outtan, 0.0f);
-            EXPECT_FLOAT_EQ(key.inLength, 0.333f);
-            EXPECT_FLOAT_EQ(key.outLength, 0.333f);
-        }
+    auto c = curve(1, Curve::INTERPOLATION_STEP, {0, 1}, {0, 5}, {NUMBER});
+    for (const IBezFloatKey& key : keysOf<IBezFloatKey>(import(*c).at(0))) {
+        EXPECT_EQ(key.flags, flags(BEZKEY_STEP, BEZKEY_STEP));
+        EXPECT_EQ(key.intan, 0.0f);
+        EXPECT_EQ(key.outtan, 0.0f);
+        EXPECT_FLOAT_EQ(key.inLength, 0.333f);
+        EXPECT_FLOAT_EQ(key.outLength, 0.333f);
+    }
+}
+
+// Tangents of one value per key and dimension are Hermite tangents: handles at a third of the
+// segment, P0 + T0 / 3 and P1 - T1 / 3.
+TEST_F(AnimationCurveTest, OneTangentValuePerKeyGivesHandlesAtAThird)
+{
+    for (auto kind : {Curve::INTERPOLATION_BEZIER, Curve::INTERPOLATION_HERMITE}) {
+        auto c = curve(1 + uint64_t(kind), kind, {0, 2}, {0, 6}, {NUMBER});
+        tangents(*c, {0, 3}, {12, 0});
+        auto keys = keysOf<IBezFloatKey>(import(*c).at(0));
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_EQ(keys[0].flags, flags(BEZKEY_USER, BEZKEY_USER));
+        // Out handle of key 0 at (2/3 s, 4): 4 over 3200 ticks; in handle of key 1 at (4/3 s, 5).
+        EXPECT_NEAR(keys[0].outtan, 4.0f / 3200, 1e-7);
+        EXPECT_NEAR(keys[0].outLength, 1.0f / 3, 1e-6);
+        EXPECT_NEAR(keys[1].intan, -1.0f / 3200, 1e-7);
+        EXPECT_NEAR(keys[1].inLength, 1.0f / 3, 1e-6);
     }
 }
 
@@ -119,11 +127,19 @@ TEST_F(AnimationCurveTest, BezierLengthsAreKeptFromZeroAndDegenerateSlopesAreFla
     // One key: both spans are the shortest; its in tangent lies at its own time.
     auto one = curve(1, Curve::INTERPOLATION_BEZIER, {1}, {4}, {NUMBER});
     tangents(*one, {1, 9}, {1.5f, 6});
+    // End handles, which no segment evaluates, keep the default length (not one over a
+    // tiny span that grows at every round trip); their slopes still come from the tangents.
     auto key = keysOf<IBezFloatKey>(import(*one).at(0)).at(0);
-    EXPECT_FLOAT_EQ(key.inLength, 0.0001f);
+    EXPECT_FLOAT_EQ(key.inLength, 0.333f);
     EXPECT_EQ(key.intan, 0.0f);
-    EXPECT_FLOAT_EQ(key.outLength, 5000.0f);
+    EXPECT_FLOAT_EQ(key.outLength, 0.333f);
     EXPECT_FLOAT_EQ(key.outtan, 2.0f / 2400);
+    auto ends = curve(4, Curve::INTERPOLATION_BEZIER, {0, 1}, {0, 1}, {NUMBER});
+    tangents(*ends, {-0.0001f, 0, 0.5f, 1}, {0.5f, 0, 1.0001f, 1});
+    auto endKeys = keysOf<IBezFloatKey>(import(*ends).at(0));
+    EXPECT_FLOAT_EQ(endKeys.at(0).inLength, 0.333f);
+    EXPECT_FLOAT_EQ(endKeys.at(1).outLength, 0.333f);
+    EXPECT_FLOAT_EQ(endKeys.at(1).inLength, 0.5f);
 
     // An in tangent 0.00005 s before its key, a second before the previous one.
     auto near = curve(2, Curve::INTERPOLATION_BEZIER, {0, 1}, {0, 1}, {NUMBER});
@@ -143,7 +159,7 @@ TEST_F(AnimationCurveTest, KeyTimesOutsideTheTickRangeAreClamped)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::pair<float, int32_t> cases[] = {
-        {1e12f, INT32_MAX}, {-1e12f, INT32_MIN}, {2147483648.0f, INT32_MAX}, {nan, 0}, {-0.9f, 0}, {1.9f, 1}};
+        {1e12f, INT32_MAX}, {-1e12f, INT32_MIN}, {2147483648.0f, INT32_MAX}, {nan, 0}, {-0.9f, -1}, {1.9f, 2}, {159.99984f, 160}};
     for (auto [time, ticks] : cases)
         EXPECT_EQ(Tavrin::toTicks(time), ticks) << time;
     auto far = curve(1, Curve::INTERPOLATION_LINEAR, {1e9f}, {1}, {NUMBER});
