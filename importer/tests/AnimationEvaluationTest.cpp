@@ -521,3 +521,39 @@ TEST_F(AnimationEvaluation, TheAnimationRangeCoversTheKeys)
 
 }  // namespace
 }  // namespace ImportTest
+
+#include "importer/tests/HostProgramFixture.h"
+
+#include <regex>
+
+namespace ImportTest {
+namespace {
+
+// An example scene exported and imported again through the host program: every key lands on
+// its frame, and every handle length stays within its segment (none grows with the trip).
+class AnimationExampleTrip : public HostProgramTest {};
+
+TEST_P(AnimationExampleTrip, KeysKeepTheirFramesAndHandlesTheirLengths)
+{
+    ASSERT_TRUE(exportAndImport(GetParam()));
+    const std::string dump = readFile(folder / "imported.json");
+    const std::regex time("\"time\": (-?[0-9.e+-]+)");
+    int keys = 0;
+    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), time); it != std::sregex_iterator(); ++it, ++keys) {
+        const double ticks = std::stod((*it)[1]);
+        EXPECT_EQ(std::fmod(ticks, 160.0), 0.0) << ticks;
+    }
+    EXPECT_GT(keys, 0);
+    const std::regex length("\"(?:in|out)Length\": \\[?(-?[0-9.e+-]+)(?:, (-?[0-9.e+-]+), (-?[0-9.e+-]+))?");
+    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), length); it != std::sregex_iterator(); ++it)
+        for (std::size_t i = 1; i < it->size(); ++i)
+            if ((*it)[i].matched) {
+                const double value = std::stod((*it)[i]);
+                EXPECT_TRUE(value >= 0.0 && value <= 1.0) << value;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, AnimationExampleTrip, ::testing::Values("animation", "morph"));
+
+}  // namespace
+}  // namespace ImportTest
