@@ -258,6 +258,13 @@ bool LibraryAnimationsLoader::begin_channel(const ChannelAttributes& attributes)
     SidAddress target(attributes.target != nullptr ? attributes.target : "");
     const uint32_t animationClass =
         channelAnimationClass(target, entry->second.animationClass, entry->second.dimension);
+    if (target.memberSelection == SidAddress::MEMBER_SELECTION_NAME && animationClass == 0) {
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          "Animation channel target \"" + std::string(attributes.target) +
+                              "\" selects no value a curve can drive; the channel is not bound.",
+                          0);
+        return true;
+    }
     getDocumentLoader()->pendingAnimationBindings().push_back(
         PendingAnimationBinding{entry->second.curve, animationClass, std::move(target)});
     return true;

@@ -172,6 +172,12 @@ TEST(AnimationsLoader, TheTargetsMemberGivesTheChannelsClass) {
             "<translate sid=\"tr\">0 0 0</translate><rotate sid=\"rz\">0 0 1 0</rotate>"
             "<matrix sid=\"m\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node></visual_scene></library_visual_scenes>";
         Loaded loaded(body);
+        if (c.animationClass == 0) {
+            // Reported with its target, and not bound.
+            EXPECT_TRUE(loaded.hasError(std::string("Animation channel target \"") + c.target + "\" selects no value"));
+            EXPECT_TRUE(loaded.writer.animationLists.empty());
+            continue;
+        }
         ASSERT_EQ(loaded.writer.animationLists.size(), 1u);
         EXPECT_EQ(loaded.writer.animationLists[0]->bindings[0].animationClass, c.animationClass);
     }
