@@ -6,6 +6,7 @@
 #include "framework/Transformation.h"
 
 #include "host/sdk/ImportObjects.h"
+#include "host/sdk/Interface.h"
 #include "host/sdk/Materials.h"
 #include "host/sdk/Node.h"
 
@@ -99,7 +100,11 @@ bool AnimationAssigner::assignNodeAnimation(const Daskel::Node& node, INode* hos
     if (!animated)
         return true;
     Slots slots = {};
-    if (!collectTransformControllers(transformations, slots) && assignMatrixAnimation(node, hostNode))
+    extraChannels = false;
+    const bool fits = collectTransformControllers(transformations, slots);
+    if (extraChannels)
+        reportExtraChannels(node);
+    if (!fits && assignMatrixAnimation(node, hostNode))
         return true;
     Control* transform = hostNode->GetTMController();
     if (transform == nullptr)
@@ -206,12 +211,15 @@ bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<D
                 slot = 4;
             else if (state < 3 && isAxis(r, 0, 0, 1))
                 slot = 3;
-            const uint64_t bindings = list->bindings.getCount();
+            // Of two animations on one rotation the first is kept.
+            const uint64_t bindings = list->bindings.getCount() > 1 ? 1 : list->bindings.getCount();
+            if (list->bindings.getCount() > 1)
+                extraChannels = true;
             // The angle: its member, or index 3 after the axis.
             const bool angle = bindings == 1 && (list->bindings[0].animationClass == ANGLE ||
                                                  (list->bindings[0].animationClass == ARRAY_ELEMENT &&
                                                   list->bindings[0].firstIndex == 3));
-            if (slot < 0 || bindings > 1 || (bindings == 1 && !angle)) {
+            if (slot < 0 || (bindings == 1 && !angle)) {
                 fits = false;
                 break;
             }
@@ -268,17 +276,40 @@ bool AnimationAssigner::assignMatrixAnimation(const Daskel::Node& node, INode* h
         node.transformations[0]->getTransformationType() != Daskel::Transformation::MATRIX)
         return false;
     const Daskel::AnimationList* list = findAnimationList(node.transformations[0]);
-    if (list == nullptr || list->bindings.getCount() != 1 || list->bindings[0].animationClass != MATRIX4X4)
+    // Of two channels on the matrix the first is kept.
+    if (list == nullptr || list->bindings.getCount() == 0 || list->bindings[0].animationClass != MATRIX4X4)
         return false;
+    if (list->bindings.getCount() > 1)
+        reportExtraChannels(node);
     const auto* controllers = controllersOf(list->bindings[0].animation);
     if (controllers == nullptr || controllers->size() != 1 || controllers->front() == nullptr)
         return false;
     SuspendAnimate();
     AnimateOn();
+    // Instances of the node share its transform controller: each takes the animated one.
+    Control* replaced = hostNode->GetTMController();
     hostNode->SetTMController(controllers->front());
+    if (replaced != nullptr)
+        for (const auto& [clone, source] : documentImporter->clonedNodes)
+            if (clone != nullptr && clone->GetTMController() == replaced)
+                clone->SetTMController(controllers->front());
     // The stand-in host node reads its transform from the controller: nothing to invalidate.
     ResumeAnimate();
     return true;
+}
+
+void AnimationAssigner::reportExtraChannels(const Daskel::Node& node) const
+{
+    Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
+    std::u16string name;
+    try {
+        name = Orvane::StringUtils::utf8ToWide(node.name);
+    } catch (...) {
+        name = Orvane::StringUtils::ansiToWide(node.name);
+    }
+    core->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, u"COLLADA import",
+                          u"Node \"%s\": a transformation is animated by more than one channel; the first is kept.",
+                          name.c_str());
 }
 
 bool AnimationAssigner::assignMaterialAnimations()

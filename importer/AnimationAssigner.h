@@ -43,6 +43,8 @@ private:
     const Daskel::Scale* animatedScale(const Daskel::PointerArray<Daskel::Transformation>& transformations) const;
     bool collectVectorControllers(const Daskel::AnimationList& list, int a, int b, int c, Slots& slots);
     bool assignMatrixAnimation(const Daskel::Node& node, INode* hostNode);
+    // Logs that a transformation of the node is animated by more than one channel.
+    void reportExtraChannels(const Daskel::Node& node) const;
     bool assignEffectColorAnimations(const MaterialIdentity& identity, Mtl* material);
     bool assignShaderColorAnimation(IParamBlock2* block, ParamID parameter, const Daskel::ColorOrTexture& value);
     bool assignColorController(Animatable* target, int subAnim, const Daskel::AnimationList& list);
@@ -57,6 +59,8 @@ private:
     const Daskel::AnimationList* listOf(const Daskel::UniqueId& listId) const;
 
     const MaterialCreator& materialCreator;
+    // Set while collecting a node's controllers when a transformation has more than one channel.
+    bool extraChannels = false;
 };
 
 }  // namespace Tavrin

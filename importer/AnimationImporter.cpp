@@ -7,8 +7,10 @@
 #include "host/sdk/Interface.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace Tavrin {
 
@@ -143,6 +145,39 @@ public:
         }
     }
 
+    // The curve's value at document time t; it holds its end values outside its keys.
+    double at(double t) const
+    {
+        using Curve = Daskel::AnimationCurve;
+        if (c.keys == 0)
+            return 0.0;
+        if (t <= time(0))
+            return value(0);
+        if (t >= time(c.keys - 1))
+            return value(c.keys - 1);
+        uint64_t k = 0;
+        while (k + 2 < c.keys && t >= time(k + 1))
+            ++k;
+        const int32_t code = c.segmentInterpolation(k);
+        const double t0 = time(k), t1 = time(k + 1), v0 = value(k), v1 = value(k + 1);
+        if (code == Curve::INTERPOLATION_STEP)
+            return v0;
+        if (tangentType(code) != BEZKEY_USER || t1 <= t0)
+            return v0 + (v1 - v0) * (t - t0) / (t1 - t0);
+        const Handle out = handle(k, true, code);
+        const Handle in = handle(k + 1, false, code);
+        auto cubic = [](double p0, double p1, double p2, double p3, double u) {
+            const double r = 1 - u;
+            return r * r * r * p0 + 3 * r * r * u * p1 + 3 * r * u * u * p2 + u * u * u * p3;
+        };
+        double low = 0, high = 1;
+        for (int i = 0; i < 60; ++i) {
+            const double mid = 0.5 * (low + high);
+            (cubic(t0, out.time, in.time, t1, mid) < t ? low : high) = mid;
+        }
+        return cubic(v0, out.value, in.value, v1, 0.5 * (low + high));
+    }
+
 private:
     const CurveView& c;
     const FloatOrDoubleValues& input;
@@ -183,32 +218,6 @@ bool setBezierFloatKeys(IKeyControl* keys, const CurveView& c, const FloatOrDoub
         side(true, outCode, key.outtan, key.outLength);
         keys->SetKey(int(k), &key);
     }
-    return true;
-}
-
-bool setTransformKeys(Control* transform, uint64_t keys, const FloatOrDoubleValues& input,
-                      const FloatOrDoubleValues& output, const ConversionFunctor* timeFunctor,
-                      const ConversionFunctor* const (&valueFunctors)[16])
-{
-    SuspendAnimate();
-    AnimateOn();
-    for (uint64_t k = 0; k < keys; ++k) {
-        const TimeValue time = toTicks(convert(timeFunctor, input.at(k)));
-        Matrix3 m;
-        for (int r = 0; r < 3; ++r) {
-            float row[4];
-            for (int c = 0; c < 4; ++c) {
-                const int i = 4 * r + c;
-                row[c] = convert(valueFunctors[i], output.at(16 * k + uint64_t(i)));
-            }
-            m.SetColumn(r, Point4(row[0], row[1], row[2], row[3]));
-        }
-        Matrix3 parent;
-        parent.IdentityMatrix();
-        SetXFormPacket packet(m, parent);
-        transform->SetValue(time, &packet, 1, CTRL_ABSOLUTE);
-    }
-    ResumeAnimate();
     return true;
 }
 
@@ -281,10 +290,7 @@ bool AnimationImporter::import()
         return true;
     const auto& curve = static_cast<const Daskel::AnimationCurve&>(animation);
     widenAnimationRange(curve);
-    const bool linear = curve.interpolationType == Daskel::AnimationCurve::INTERPOLATION_LINEAR;
     if (curve.outDimension == 16) {
-        if (!linear)
-            return true;
         auto* transform =
             static_cast<Control*>(documentImporter->createHostObject(CTRL_MATRIX3_CLASS_ID, PRS_CONTROL_CLASS_ID));
         if (transform != nullptr) {
@@ -362,14 +368,97 @@ bool AnimationImporter::fillFloatKeys(IKeyControl* keys, const Daskel::Animation
 
 bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::AnimationCurve& curve)
 {
-    const ConversionFunctor* timeFunctor = conversions.timeConversion.get();
-    // The translation column is a length whatever the params are called.
-    const ConversionFunctor* valueFunctors[16] = {};
-    valueFunctors[3] = valueFunctors[7] = valueFunctors[11] = functorOf(Daskel::AnimationCurve::PHYSICAL_DIMENSION_LENGTH);
+    using Curve = Daskel::AnimationCurve;
     const FloatOrDoubleValues input(curve.inputValues);
     const FloatOrDoubleValues output(curve.outputValues);
-    if (input.known() && output.known())
-        setTransformKeys(transform, curve.getKeyCount(), input, output, timeFunctor, valueFunctors);
+    const FloatOrDoubleValues inTangents(curve.inTangentValues);
+    const FloatOrDoubleValues outTangents(curve.outTangentValues);
+    const uint64_t n = curve.getKeyCount();
+    if (!input.known() || !output.known() || n == 0)
+        return true;
+    const ConversionFunctor* timeFunctor = conversions.timeConversion.get();
+    const ConversionFunctor* unit = functorOf(Curve::PHYSICAL_DIMENSION_LENGTH);
+    std::vector<CurveView> views;
+    for (uint64_t d = 0; d < 16; ++d)
+        views.push_back({n, 16, d, curve.interpolationType, curve.interpolationTypes, nullptr, nullptr});
+    std::vector<BezierForm> forms;
+    for (const CurveView& view : views)
+        forms.emplace_back(view, input, output, inTangents, outTangents);
+
+    // The keys, and in every curved segment one sample a frame (at most a thousand a segment): linear and
+    // step segments stay linear and step, curved ones become linear between their samples.
+    struct Sample {
+        double time;
+        int in;
+        int out;
+    };
+    std::vector<Sample> samples;
+    const double secondsPerFrame = 1.0 / GetFrameRate();
+    for (uint64_t k = 0; k < n; ++k) {
+        const int32_t outCode = views[0].segmentInterpolation(k);
+        const int32_t inCode = views[0].segmentInterpolation(k == 0 ? 0 : k - 1);
+        const auto type = [](int32_t code) { return code == Curve::INTERPOLATION_STEP ? BEZKEY_STEP : BEZKEY_LINEAR; };
+        samples.push_back({input.at(k), type(inCode), type(outCode)});
+        if (k + 1 == n || tangentType(outCode) != BEZKEY_USER)
+            continue;
+        const double t0 = input.at(k), t1 = input.at(k + 1);
+        const double frames = std::floor((t1 - t0) / secondsPerFrame);
+        const int steps = frames > 1000.0 ? 1000 : frames > 1.0 ? int(frames) : 1;
+        for (int i = 1; i < steps; ++i)
+            samples.push_back({t0 + (t1 - t0) * i / steps, BEZKEY_LINEAR, BEZKEY_LINEAR});
+    }
+
+    // Position, Euler angles (each turned the short way from the previous sample) and scale of each sample.
+    std::vector<std::array<float, 9>> parts;
+    for (const Sample& sample : samples) {
+        Matrix3 m;
+        for (int r = 0; r < 3; ++r) {
+            float row[4];
+            for (int c = 0; c < 4; ++c)
+                row[c] = float(forms[std::size_t(4 * r + c)].at(sample.time));
+            row[3] = convert(unit, row[3]);
+            m.SetColumn(r, Point4(row[0], row[1], row[2], row[3]));
+        }
+        AffineParts affine;
+        decomp_affine(m, &affine);
+        float angles[3];
+        QuatToEuler(affine.q, angles);
+        std::array<float, 9> p = {affine.t.x, affine.t.y, affine.t.z, angles[0], angles[1], angles[2],
+                                  affine.k.x * affine.f, affine.k.y * affine.f, affine.k.z * affine.f};
+        if (!parts.empty())
+            for (int i = 3; i < 6; ++i) {
+                const float turn = 6.2831853f;
+                p[std::size_t(i)] += turn * std::round((parts.back()[std::size_t(i)] - p[std::size_t(i)]) / turn);
+            }
+        parts.push_back(p);
+    }
+
+    Control* position = static_cast<Control*>(documentImporter->createHostObject(CTRL_POSITION_CLASS_ID, IPOS_CONTROL_CLASS_ID));
+    Control* rotation = transform->GetRotationController();
+    Control* scale = static_cast<Control*>(documentImporter->createHostObject(CTRL_SCALE_CLASS_ID, SCALE_XYZ_CLASS_ID));
+    Control* owners[3] = {position, rotation, scale};
+    for (int i = 0; i < 9; ++i) {
+        Control* owner = owners[i / 3];
+        auto* component =
+            static_cast<Control*>(documentImporter->createHostObject(CTRL_FLOAT_CLASS_ID, HYBRIDINTERP_FLOAT_CLASS_ID));
+        IKeyControl* keys = component ? GetKeyControlInterface(component) : nullptr;
+        if (owner == nullptr || keys == nullptr)
+            continue;
+        keys->SetNumKeys(int(samples.size()));
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            IBezFloatKey key;
+            key.time = toTicks(convert(timeFunctor, float(samples[k].time)));
+            key.val = parts[k][std::size_t(i)];
+            key.flags = DWORD(samples[k].in) << BEZKEY_INTYPESHIFT | DWORD(samples[k].out) << BEZKEY_OUTTYPESHIFT;
+            keys->SetKey(int(k), &key);
+        }
+        keys->SortKeys();
+        owner->AssignController(component, i % 3);
+    }
+    if (position != nullptr)
+        transform->SetPositionController(position);
+    if (scale != nullptr)
+        transform->SetScaleController(scale);
     return true;
 }
 

@@ -153,7 +153,7 @@ TEST_F(AnimationAssignTest, OneAnimatedScaleAxisGetsConstantOnes)
 // transformations that fit still give their channels.
 TEST_F(AnimationAssignTest, TransformsOutsideThePatternKeepTheChannelsThatFit)
 {
-    enum Kept { NOTHING, ROTATION_X, SCALE_X };
+    enum Kept { NOTHING, ROTATION_X, ROTATION_Y, SCALE_X };
     struct Case {
         const char* what;
         std::vector<Step> steps;
@@ -164,7 +164,8 @@ TEST_F(AnimationAssignTest, TransformsOutsideThePatternKeepTheChannelsThatFit)
         {"X then Z", {animated(ROTATE_X, 2), animated(ROTATE_Z, 2)}, {{2, 13}}, ROTATION_X},
         {"nearly Y", {TRANSLATE, animated(Step{T::ROTATE, {0, 0.99999, 0}, 0}, 2)}, {{2, 13}}, NOTHING},
         {"axis and angle", {TRANSLATE, animated(ROTATE_Y, 2)}, {{2, 12}}, NOTHING},
-        {"two bindings", {TRANSLATE, animated(ROTATE_Y, 2)}, {{2, 13}, {2, 13}}, NOTHING},
+        // Of two animations on one rotation the first is kept (and reported).
+        {"two bindings", {TRANSLATE, animated(ROTATE_Y, 2)}, {{2, 13}, {2, 13}}, ROTATION_Y},
         {"translate after scale", {animated(SCALE, 2), animated(TRANSLATE, 2)}, {{1, 3}}, SCALE_X},
         {"matrix with others", {animated(Step{T::MATRIX, {}, 0}, 2), TRANSLATE}, {{4, 14}}, NOTHING},
         // The stack of an exported node with an animated scale: its scale axis turns about its own axis.
@@ -182,7 +183,10 @@ TEST_F(AnimationAssignTest, TransformsOutsideThePatternKeepTheChannelsThatFit)
         EXPECT_EQ(tm->ClassID(), PRS_CONTROL_CLASS_ID);
         EXPECT_EQ(tm->IsAnimated() != 0, c.kept != NOTHING);
         EXPECT_NE(tm->GetPositionController()->ClassID(), IPOS_CONTROL_CLASS_ID);
-        EXPECT_EQ(tm->GetRotationController()->IsAnimated() != 0, c.kept == ROTATION_X);
+        EXPECT_EQ(tm->GetRotationController()->IsAnimated() != 0, c.kept == ROTATION_X || c.kept == ROTATION_Y);
+        if (c.kept == ROTATION_Y) {
+            EXPECT_EQ(keysOf<ILinFloatKey>(dynamic_cast<Control*>(tm->GetRotationController()->SubAnim(1))).size(), 2u);
+        }
         if (c.kept == ROTATION_X) {
             EXPECT_EQ(keysOf<ILinFloatKey>(dynamic_cast<Control*>(tm->GetRotationController()->SubAnim(0))).size(), 2u);
         }

@@ -166,34 +166,43 @@ TEST_F(AnimationCurveTest, KeyTimesOutsideTheTickRangeAreClamped)
     EXPECT_EQ(keysOf<ILinFloatKey>(import(*far).at(0)).at(0).time, INT32_MAX);
 }
 
-TEST_F(AnimationCurveTest, LinearMatrixCurveGivesTransformKeys)
+// A matrix curve becomes position, Euler rotation and scale keys: linear keys stay linear, step keys
+// step, and a turn from 170 to 190 degrees stays continuous.
+TEST_F(AnimationCurveTest, MatrixCurveGivesLinearOrStepTransformKeys)
 {
-    // Two keys: a translation by (100, 0, 0) cm, then also a scale by 2 in Y; junk in the bottom rows.
-    std::vector<float> values = {1, 0, 0, 100, 0, 1, 0, 0, 0, 0, 1, 0, 7, 7, 7, 7,
-                                 1, 0, 0, 100, 0, 2, 0, 50, 0, 0, 1, 0, 9, 9, 9, 9};
-    std::vector<int32_t> dimensions(16, NUMBER);
-    dimensions[3] = dimensions[7] = dimensions[11] = LENGTH;
-    auto c = curve(1, Curve::INTERPOLATION_LINEAR, {0, 1}, values, dimensions);
-    std::vector<Control*> controllers = import(*c);
-    ASSERT_EQ(controllers.size(), 1u);
-    Control* transform = controllers[0];
-    EXPECT_EQ(transform->SuperClassID(), CTRL_MATRIX3_CLASS_ID);
-    auto positions = keysOf<IBezPoint3Key>(transform->GetPositionController());
-    ASSERT_EQ(positions.size(), 2u);
-    EXPECT_EQ(positions[0].time, 0);
-    EXPECT_EQ(positions[1].time, 4800);
-    EXPECT_EQ(positions[0].val, Point3(1, 0, 0));
-    EXPECT_EQ(positions[1].val, Point3(1, 0.5f, 0));
-    auto scales = keysOf<IBezScaleKey>(transform->GetScaleController());
-    ASSERT_EQ(scales.size(), 2u);
-    EXPECT_NEAR(scales[1].val.s.y, 2.0f, 1e-5);
+    // Two keys: a translation by (100, 0, 0) cm turned by 170 degrees, then by (100, 50, 0) cm turned by 190
+    // degrees and scaled by 2 in Z; junk in the bottom rows.
+    auto turn = [](double degrees, double sz, double ty) {
+        const float c = float(std::cos(degrees * 3.14159265358979 / 180)), s = float(std::sin(degrees * 3.14159265358979 / 180));
+        return std::vector<float>{c, -s, 0, 100, s, c, 0, float(ty), 0, 0, float(sz), 0, 7, 7, 7, 7};
+    };
+    std::vector<float> values = turn(170, 1, 0);
+    for (float v : turn(190, 2, 50))
+        values.push_back(v);
+    const std::vector<int32_t> dimensions(16, NUMBER);
+    for (auto [kind, type] : {std::pair{Curve::INTERPOLATION_LINEAR, BEZKEY_LINEAR}, std::pair{Curve::INTERPOLATION_STEP, BEZKEY_STEP}}) {
+        SCOPED_TRACE(type);
+        auto c = curve(1 + uint64_t(kind), kind, {0, 1}, values, dimensions);
+        std::vector<Control*> controllers = import(*c);
+        ASSERT_EQ(controllers.size(), 1u);
+        Control* transform = controllers[0];
+        EXPECT_EQ(transform->SuperClassID(), CTRL_MATRIX3_CLASS_ID);
+        auto component = [&](Control* owner, int i) { return keysOf<IBezFloatKey>(dynamic_cast<Control*>(owner->SubAnim(i))); };
+        auto y = component(transform->GetPositionController(), 1);
+        ASSERT_EQ(y.size(), 2u);
+        EXPECT_EQ(y[0].time, 0);
+        EXPECT_EQ(y[1].time, 4800);
+        EXPECT_NEAR(y[1].val, 0.5f, 1e-6);
+        EXPECT_EQ(y[0].flags, flags(type, type));
+        auto z = component(transform->GetRotationController(), 2);
+        ASSERT_EQ(z.size(), 2u);
+        EXPECT_NEAR(z[1].val - z[0].val, 20.0f * Tavrin::DEGREES_TO_RADIANS, 1e-4);
+        auto sz = component(transform->GetScaleController(), 2);
+        ASSERT_EQ(sz.size(), 2u);
+        EXPECT_NEAR(sz[1].val, 2.0f, 1e-5);
+    }
     // Animate mode is as it was before.
     EXPECT_FALSE(Animating());
-
-    for (auto other : {Curve::INTERPOLATION_BEZIER, Curve::INTERPOLATION_STEP}) {
-        auto d = curve(2 + uint64_t(other), other, {0, 1}, values, dimensions);
-        EXPECT_TRUE(import(*d).empty());
-    }
 }
 
 TEST_F(AnimationCurveTest, CloneWithConversionConvertsFloatKeysOnly)

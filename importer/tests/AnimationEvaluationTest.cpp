@@ -73,6 +73,8 @@ struct Document {
     std::string up = "Z_UP";
     std::vector<Element> stack;
     std::vector<Channel> channels;
+    // The node stands in library_nodes, instantiated twice.
+    bool instanced = false;
 };
 
 using Matrix = std::array<double, 16>;
@@ -298,10 +300,21 @@ std::string documentText(const Document& doc)
          << doc.meter << "\" name=\"unit\"/><up_axis>" << doc.up << "</up_axis></asset>\n<library_animations>\n";
     for (std::size_t i = 0; i < doc.channels.size(); ++i)
         text << animation(doc.channels[i], i);
-    text << "</library_animations>\n<library_visual_scenes><visual_scene id=\"scene\"><node id=\"n\" name=\"n\">";
+    text << "</library_animations>\n";
+    std::ostringstream node;
+    node << "<node id=\"n\" name=\"n\">";
     for (const Element& e : doc.stack)
-        text << "<" << e.kind << " sid=\"" << e.sid << "\">" << numbers(e.values) << "</" << e.kind << ">";
-    text << "</node></visual_scene></library_visual_scenes>\n"
+        node << "<" << e.kind << " sid=\"" << e.sid << "\">" << numbers(e.values) << "</" << e.kind << ">";
+    node << "</node>";
+    if (doc.instanced)
+        text << "<library_nodes>" << node.str() << "</library_nodes>\n";
+    text << "<library_visual_scenes><visual_scene id=\"scene\">";
+    if (doc.instanced)
+        text << "<node id=\"i1\" name=\"i1\"><instance_node url=\"#n\"/></node>"
+                "<node id=\"i2\" name=\"i2\"><translate>5 0 0</translate><instance_node url=\"#n\"/></node>";
+    else
+        text << node.str();
+    text << "</visual_scene></library_visual_scenes>\n"
             "<scene><instance_visual_scene url=\"#scene\"/></scene>\n</COLLADA>\n";
     return text.str();
 }
@@ -357,19 +370,33 @@ protected:
         return ticks;
     }
 
-    void expectMatches(const Document& doc)
+    void expectMatches(const Document& doc) { expectMatchesAt(doc, ticksOf(doc)); }
+
+    // Every node named "n" (each instance) matches at the ticks.
+    void expectMatchesAt(const Document& doc, const std::vector<TimeValue>& ticks)
     {
         SCOPED_TRACE(doc.name);
-        INode* node = import(doc);
-        ASSERT_NE(node, nullptr);
-        for (TimeValue tick : ticksOf(doc)) {
-            const Matrix expected = localAt(doc, tick / TICKS_PER_SECOND);
-            const Matrix3 local = node->GetNodeTM(tick) * Inverse(node->GetParentTM(tick));
-            for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 4; ++c)
-                    EXPECT_NEAR(local.GetRow(c)[r], expected[std::size_t(4 * r + c)], 1e-3)
-                        << "row " << r << " column " << c << " at tick " << tick;
+        ASSERT_NE(import(doc), nullptr);
+        std::vector<INode*> nodes;
+        std::vector<INode*> pending{CurrentScene().root()};
+        while (!pending.empty()) {
+            INode* at = pending.back();
+            pending.pop_back();
+            if (at != CurrentScene().root() && std::u16string(at->GetName()) == u"n")
+                nodes.push_back(at);
+            for (int i = 0; i < at->NumberOfChildren(); ++i)
+                pending.push_back(at->GetChildNode(i));
         }
+        EXPECT_EQ(nodes.size(), doc.instanced ? 2u : 1u);
+        for (INode* node : nodes)
+            for (TimeValue tick : ticks) {
+                const Matrix expected = localAt(doc, tick / TICKS_PER_SECOND);
+                const Matrix3 local = node->GetNodeTM(tick) * Inverse(node->GetParentTM(tick));
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        EXPECT_NEAR(local.GetRow(c)[r], expected[std::size_t(4 * r + c)], 1e-3)
+                            << "row " << r << " column " << c << " at tick " << tick;
+            }
     }
 };
 
@@ -482,6 +509,59 @@ TEST_F(AnimationEvaluation, HermiteCardinalAndBSplineCurvesKeepTheirShape)
     };
     for (const Document& doc : documents)
         expectMatches(doc);
+}
+
+// A matrix turned from 170 to 190 degrees about Z, moved and scaled.
+std::vector<double> turned(double degrees, double x, double sz)
+{
+    const double c = std::cos(degrees * PI / 180), s = std::sin(degrees * PI / 180);
+    return {c, -s, 0, x, s, c, 0, 1, 0, 0, sz, 2, 0, 0, 0, 1};
+}
+
+// Between keys a matrix curve interpolates each element: only a curve that keeps its rotation gives a
+// rotation, scale and translation between the keys, which the host's keys can hold.
+Sampler matrixCurve(const std::string& interpolation, bool turning = true)
+{
+    std::vector<double> values = turned(170, 0, 1);
+    for (double v : turned(turning ? 190 : 170, 30, 2))
+        values.push_back(v);
+    for (double v : turned(turning ? 230 : 170, 10, 1))
+        values.push_back(v);
+    Sampler s = linear({0, 1, 2}, values, 16);
+    s.params.assign(16, "-");
+    s.interpolations = {interpolation};
+    if (interpolation == "BEZIER")
+        for (std::size_t k = 0; k < 3; ++k)
+            for (std::size_t i = 0; i < 16; ++i) {
+                const double t = double(k), v = values[16 * k + i];
+                const double rise = i % 4 == 3 ? 4.0 * double(i) : 0.0;
+                s.inTangents.insert(s.inTangents.end(), {t - 0.3, v - rise});
+                s.outTangents.insert(s.outTangents.end(), {t + 0.3, v + rise});
+            }
+    return s;
+}
+
+const Element MATRIX{"matrix", "transform", turned(0, 0, 1)};
+
+// Matrix curves follow the document: step keys step, linear keys stay linear and turn the short way,
+// Bezier curves are sampled at every frame; every instance of an animated library node moves.
+TEST_F(AnimationEvaluation, MatrixAnimationFollowsTheDocument)
+{
+    std::vector<TimeValue> everyTick;
+    for (TimeValue t = -480; t <= 10080; t += 80)
+        everyTick.push_back(t);
+    expectMatchesAt({"matrix-step", 0.01, "Y_UP", {MATRIX}, {{"transform", "", matrixCurve("STEP")}}}, everyTick);
+    std::vector<TimeValue> frames;
+    for (TimeValue t = 0; t <= 9600; t += 160)
+        frames.push_back(t);
+    expectMatchesAt({"matrix-bezier", 1.0, "Z_UP", {MATRIX}, {{"transform", "", matrixCurve("BEZIER", false)}}}, frames);
+    const Document linearDoc{"matrix-linear", 1.0, "Z_UP", {MATRIX}, {{"transform", "", matrixCurve("LINEAR")}}, true};
+    expectMatchesAt(linearDoc, {0, 4800, 9600});
+    // Between the keys a linear matrix is no rotation; the host's turns the short way, through 180 degrees.
+    INode* node = CurrentScene().findNode(u"n");
+    ASSERT_NE(node, nullptr);
+    const Matrix3 half = node->GetNodeTM(2400) * Inverse(node->GetParentTM(2400));
+    EXPECT_NEAR(std::abs(std::atan2(half.GetRow(0)[1], half.GetRow(0)[0])) * 180 / PI, 180.0, 0.5);
 }
 
 // Keys written in seconds of whole frames land on their frames.
