@@ -11,6 +11,8 @@
 #include "host/sdk/Node.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cctype>
 #include <iterator>
 #include <set>
@@ -32,9 +34,11 @@ enum BindingClass : int32_t {
     G = 9,
     B = 10,
     A = 11,
+    AXIS_ANGLE = 12,
     ANGLE = 13,
     MATRIX4X4 = 14,
     ARRAY_ELEMENT = 15,
+    MATRIX_ELEMENT = 16,
 };
 
 // The index a binding selects: the member's component, or the one index of a selection by index.
@@ -101,14 +105,19 @@ bool AnimationAssigner::assignNodeAnimation(const Daskel::Node& node, INode* hos
         return true;
     Slots slots = {};
     extraChannels = false;
-    const bool fits = collectTransformControllers(transformations, slots);
+    // The whole stack, static elements too, must fit for the channels to drive the parts of the host's
+    // transform; otherwise the node's transform is sampled.
+    const bool fits = stackFits(transformations) && collectTransformControllers(transformations, slots);
+    if (!fits && !assignMatrixAnimation(node, hostNode))
+        sampleNodeAnimation(node, hostNode);
     if (extraChannels)
         reportExtraChannels(node);
-    if (!fits && assignMatrixAnimation(node, hostNode))
+    if (!fits)
         return true;
     Control* transform = hostNode->GetTMController();
     if (transform == nullptr)
         return true;
+    setStaticRotations(transformations, transform->GetRotationController(), slots);
     if (slots[0] || slots[1] || slots[2]) {
         Control* position = transform->GetPositionController();
         // A position without X, Y and Z parts becomes a Position XYZ at the same place.
@@ -172,6 +181,282 @@ const Daskel::Scale* AnimationAssigner::animatedScale(
             return static_cast<const Daskel::Scale*>(t);
     }
     return nullptr;
+}
+
+namespace {
+
+using Matrix = std::array<double, 16>;
+
+Matrix identityMatrix()
+{
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+
+Matrix product(const Matrix& a, const Matrix& b)
+{
+    Matrix m{};
+    for (std::size_t r = 0; r < 4; ++r)
+        for (std::size_t c = 0; c < 4; ++c)
+            for (std::size_t k = 0; k < 4; ++k)
+                m[4 * r + c] += a[4 * r + k] * b[4 * k + c];
+    return m;
+}
+
+// The matrix of a translate, rotate (axis, angle in degrees), scale or matrix element's values.
+Matrix elementMatrix(Daskel::Transformation::TransformationType kind, const std::vector<double>& v)
+{
+    Matrix m = identityMatrix();
+    switch (kind) {
+    case Daskel::Transformation::TRANSLATE:
+        m[3] = v[0];
+        m[7] = v[1];
+        m[11] = v[2];
+        break;
+    case Daskel::Transformation::SCALE:
+        m[0] = v[0];
+        m[5] = v[1];
+        m[10] = v[2];
+        break;
+    case Daskel::Transformation::ROTATE: {
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (length == 0.0)
+            break;
+        const double a = v[0] / length, b = v[1] / length, c = v[2] / length;
+        const double angle = v[3] * 3.14159265358979323846 / 180.0;
+        const double cs = std::cos(angle), sn = std::sin(angle), r = 1 - cs;
+        m = {a * a * r + cs,     a * b * r - c * sn, a * c * r + b * sn, 0, a * b * r + c * sn, b * b * r + cs,
+             b * c * r - a * sn, 0,                  a * c * r - b * sn, b * c * r + a * sn, c * c * r + cs, 0,
+             0,                  0,                  0,                  1};
+        break;
+    }
+    default: std::copy(v.begin(), v.begin() + 16, m.begin()); break;
+    }
+    return m;
+}
+
+// The document's values of an element; empty for a lookat or skew.
+std::vector<double> elementValues(const Daskel::Transformation& t)
+{
+    switch (t.getTransformationType()) {
+    case Daskel::Transformation::TRANSLATE: {
+        const auto& e = static_cast<const Daskel::Translate&>(t);
+        return {e.x, e.y, e.z};
+    }
+    case Daskel::Transformation::SCALE: {
+        const auto& e = static_cast<const Daskel::Scale&>(t);
+        return {e.x, e.y, e.z};
+    }
+    case Daskel::Transformation::ROTATE: {
+        const auto& e = static_cast<const Daskel::Rotate&>(t);
+        return {e.axis[0], e.axis[1], e.axis[2], e.angle};
+    }
+    case Daskel::Transformation::MATRIX: {
+        const auto& e = static_cast<const Daskel::Matrix&>(t);
+        return std::vector<double>(std::begin(e.matrix.values), std::end(e.matrix.values));
+    }
+    default: return {};
+    }
+}
+
+// A static element that changes nothing (a zero translation or angle, a unit scale).
+bool isNeutral(const Daskel::Transformation& t)
+{
+    const std::vector<double> v = elementValues(t);
+    switch (t.getTransformationType()) {
+    case Daskel::Transformation::TRANSLATE: return v[0] == 0 && v[1] == 0 && v[2] == 0;
+    case Daskel::Transformation::SCALE: return v[0] == 1 && v[1] == 1 && v[2] == 1;
+    case Daskel::Transformation::ROTATE: return v[3] == 0;
+    case Daskel::Transformation::MATRIX: return elementMatrix(Daskel::Transformation::MATRIX, v) == identityMatrix();
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool AnimationAssigner::stackFits(const Daskel::PointerArray<Daskel::Transformation>& transformations) const
+{
+    int state = -1;
+    for (uint64_t i = 0; i < transformations.getCount(); ++i) {
+        const Daskel::Transformation* t = transformations[i];
+        if (t == nullptr || (listOf(t->animationList) == nullptr && isNeutral(*t)))
+            continue;
+        switch (t->getTransformationType()) {
+        case Daskel::Transformation::TRANSLATE:
+            if (state >= 2)
+                return false;
+            state = 2;
+            break;
+        case Daskel::Transformation::ROTATE: {
+            const auto& r = static_cast<const Daskel::Rotate&>(*t);
+            if (state < 5 && isAxis(r, 1, 0, 0))
+                state = 5;
+            else if (state < 4 && isAxis(r, 0, 1, 0))
+                state = 4;
+            else if (state < 3 && isAxis(r, 0, 0, 1))
+                state = 3;
+            else
+                return false;
+            break;
+        }
+        case Daskel::Transformation::SCALE:
+            if (state >= 10)
+                return false;
+            state = 10;
+            break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+void AnimationAssigner::setStaticRotations(const Daskel::PointerArray<Daskel::Transformation>& transformations,
+                                           Control* rotation, const Slots& slots) const
+{
+    // Each angle that no curve drives takes its own element's value (the decomposition of the whole
+    // static matrix may give other, equivalent angles, wrong beside an animated one).
+    if (rotation == nullptr || rotation->NumSubs() != 3)
+        return;
+    float angles[3] = {0.0f, 0.0f, 0.0f};
+    for (uint64_t i = 0; i < transformations.getCount(); ++i) {
+        const Daskel::Transformation* t = transformations[i];
+        if (t == nullptr || t->getTransformationType() != Daskel::Transformation::ROTATE)
+            continue;
+        const auto& r = static_cast<const Daskel::Rotate&>(*t);
+        const int axis = isAxis(r, 1, 0, 0) ? 0 : isAxis(r, 0, 1, 0) ? 1 : isAxis(r, 0, 0, 1) ? 2 : -1;
+        if (axis >= 0) {
+            const ConversionFunctor* degrees = documentImporter->conversions.angleConversion.get();
+            angles[axis] = degrees ? (*degrees)(float(r.angle)) : float(r.angle);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        if (slots[5 - i] == nullptr)
+            if (auto* sub = dynamic_cast<Control*>(rotation->SubAnim(i)); sub && !sub->IsAnimated())
+                sub->SetValue(0, &angles[i], 1, CTRL_ABSOLUTE);
+}
+
+bool AnimationAssigner::sampleNodeAnimation(const Daskel::Node& node, INode* hostNode)
+{
+    // The curves that drive each element's values, the first channel on a value winning.
+    struct Driven {
+        uint64_t element;
+        std::size_t component;
+        Control* controller;
+    };
+    std::vector<Driven> driven;
+    std::set<std::pair<uint64_t, std::size_t>> taken;
+    std::vector<std::vector<double>> values;
+    const auto& transformations = node.transformations;
+    for (uint64_t i = 0; i < transformations.getCount(); ++i) {
+        const Daskel::Transformation* t = transformations[i];
+        values.push_back(t ? elementValues(*t) : std::vector<double>{});
+        const Daskel::AnimationList* list = t ? listOf(t->animationList) : nullptr;
+        if (list == nullptr)
+            continue;
+        if (values.back().empty()) {
+            reportStatic(node);
+            return false;
+        }
+        for (uint64_t b = 0; b < list->bindings.getCount(); ++b) {
+            const Daskel::AnimationBinding& binding = list->bindings[b];
+            const auto* controllers = controllersOf(binding.animation);
+            const std::size_t count = controllers ? controllers->size() : 0;
+            auto drive = [&](std::size_t component, std::size_t index) {
+                if (component >= values.back().size() || index >= count || (*controllers)[index] == nullptr ||
+                    (*controllers)[index]->SuperClassID() != CTRL_FLOAT_CLASS_ID)
+                    return;
+                if (taken.insert({i, component}).second)
+                    driven.push_back({i, component, (*controllers)[index]});
+                else
+                    extraChannels = true;
+            };
+            switch (binding.animationClass) {
+            case XYZ:
+            case RGB:
+                for (std::size_t c = 0; c < 3 && count >= 3; ++c)
+                    drive(c, c);
+                break;
+            case X:
+            case Y:
+            case Z: drive(std::size_t(binding.animationClass - X), 0); break;
+            case ANGLE: drive(3, 0); break;
+            case RGBA:
+            case AXIS_ANGLE:
+                for (std::size_t c = 0; c < 4 && count >= 4; ++c)
+                    drive(c, c);
+                break;
+            case ARRAY_ELEMENT: drive(std::size_t(binding.firstIndex), 0); break;
+            case MATRIX_ELEMENT: drive(std::size_t(4 * binding.firstIndex + binding.secondIndex), 0); break;
+            default: break;
+            }
+        }
+    }
+    if (driven.empty()) {
+        reportStatic(node);
+        return false;
+    }
+    // Every key of the curves and every frame from the first key to the last (at most 10,000 samples).
+    std::set<TimeValue> ticks;
+    for (const Driven& d : driven)
+        if (IKeyControl* keys = GetKeyControlInterface(d.controller))
+            for (int k = 0; k < keys->GetNumKeys(); ++k) {
+                IBezFloatKey bezier;
+                ILinFloatKey linear;
+                if (d.controller->ClassID() == LININTERP_FLOAT_CLASS_ID) {
+                    keys->GetKey(k, &linear);
+                    ticks.insert(linear.time);
+                } else {
+                    keys->GetKey(k, &bezier);
+                    ticks.insert(bezier.time);
+                }
+            }
+    if (ticks.empty())
+        return false;
+    const int64_t first = *ticks.begin(), last = *ticks.rbegin();
+    const int64_t step = std::max<int64_t>(GetTicksPerFrame(), (last - first) / 10000 + 1);
+    for (int64_t t = first; t < last; t += step)
+        ticks.insert(TimeValue(t));
+    std::vector<TransformSample> samples;
+    for (TimeValue t : ticks) {
+        std::vector<std::vector<double>> at = values;
+        for (const Driven& d : driven) {
+            float value = 0.0f;
+            Interval valid;
+            d.controller->GetValue(t, &value, valid);
+            at[d.element][d.component] = value;
+        }
+        Matrix m = identityMatrix();
+        for (uint64_t i = 0; i < transformations.getCount(); ++i)
+            if (transformations[i] != nullptr)
+                m = product(m, elementMatrix(transformations[i]->getTransformationType(), at[i]));
+        Orvane::Math::Matrix4 matrix;
+        for (int k = 0; k < 16; ++k)
+            matrix.setValue(k, m[std::size_t(k)]);
+        Matrix3 tm;
+        convertMatrix(tm, matrix);
+        samples.push_back({t, tm, BEZKEY_LINEAR, BEZKEY_LINEAR});
+    }
+    auto* transform = static_cast<Control*>(documentImporter->createHostObject(CTRL_MATRIX3_CLASS_ID, PRS_CONTROL_CLASS_ID));
+    if (transform == nullptr)
+        return false;
+    setTransformSamples(transform, samples);
+    replaceTransformController(hostNode, transform);
+    return true;
+}
+
+void AnimationAssigner::replaceTransformController(INode* hostNode, Control* controller)
+{
+    // Instances of the node share its transform controller: each takes the new one.
+    Control* replaced = hostNode->GetTMController();
+    hostNode->SetTMController(controller);
+    if (replaced != nullptr)
+        for (const auto& [clone, source] : documentImporter->clonedNodes)
+            if (clone != nullptr && clone->GetTMController() == replaced)
+                clone->SetTMController(controller);
+}
+
+void AnimationAssigner::reportStatic(const Daskel::Node& node) const
+{
+    logNodeWarning(node, u"Node \"%s\": its animated transformations cannot be sampled; it keeps its static transform.");
 }
 
 bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<Daskel::Transformation>& transformations,
@@ -286,19 +571,18 @@ bool AnimationAssigner::assignMatrixAnimation(const Daskel::Node& node, INode* h
         return false;
     SuspendAnimate();
     AnimateOn();
-    // Instances of the node share its transform controller: each takes the animated one.
-    Control* replaced = hostNode->GetTMController();
-    hostNode->SetTMController(controllers->front());
-    if (replaced != nullptr)
-        for (const auto& [clone, source] : documentImporter->clonedNodes)
-            if (clone != nullptr && clone->GetTMController() == replaced)
-                clone->SetTMController(controllers->front());
+    replaceTransformController(hostNode, controllers->front());
     // The stand-in host node reads its transform from the controller: nothing to invalidate.
     ResumeAnimate();
     return true;
 }
 
 void AnimationAssigner::reportExtraChannels(const Daskel::Node& node) const
+{
+    logNodeWarning(node, u"Node \"%s\": a transformation is animated by more than one channel; the first is kept.");
+}
+
+void AnimationAssigner::logNodeWarning(const Daskel::Node& node, const char16_t* format) const
 {
     Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
     std::u16string name;
@@ -307,9 +591,7 @@ void AnimationAssigner::reportExtraChannels(const Daskel::Node& node) const
     } catch (...) {
         name = Orvane::StringUtils::ansiToWide(node.name);
     }
-    core->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, u"COLLADA import",
-                          u"Node \"%s\": a transformation is animated by more than one channel; the first is kept.",
-                          name.c_str());
+    core->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, u"COLLADA import", format, name.c_str());
 }
 
 bool AnimationAssigner::assignMaterialAnimations()

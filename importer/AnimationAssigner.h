@@ -45,6 +45,19 @@ private:
     bool assignMatrixAnimation(const Daskel::Node& node, INode* hostNode);
     // Logs that a transformation of the node is animated by more than one channel.
     void reportExtraChannels(const Daskel::Node& node) const;
+    // Logs that the node's animation could not be sampled.
+    void reportStatic(const Daskel::Node& node) const;
+    void logNodeWarning(const Daskel::Node& node, const char16_t* format) const;
+    // Whether the whole stack (static elements that change nothing aside) is a translate, rotations about
+    // Z, Y and X, and a scale, in this order.
+    bool stackFits(const Daskel::PointerArray<Daskel::Transformation>& transformations) const;
+    void setStaticRotations(const Daskel::PointerArray<Daskel::Transformation>& transformations, Control* rotation,
+                            const Slots& slots) const;
+    // The node's transform sampled from its stack with the animated values in place: every key and every
+    // frame a key. False when nothing could be sampled (the node keeps its static transform).
+    bool sampleNodeAnimation(const Daskel::Node& node, INode* hostNode);
+    // Replaces the node's transform controller, and that of every instance sharing it.
+    void replaceTransformController(INode* hostNode, Control* controller);
     bool assignEffectColorAnimations(const MaterialIdentity& identity, Mtl* material);
     bool assignShaderColorAnimation(IParamBlock2* block, ParamID parameter, const Daskel::ColorOrTexture& value);
     bool assignColorController(Animatable* target, int subAnim, const Daskel::AnimationList& list);

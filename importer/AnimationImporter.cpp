@@ -268,6 +268,75 @@ Control* AnimationCreator::cloneWithConversion(Control* controller, const Conver
     return copy;
 }
 
+void AnimationCreator::setTransformSamples(Control* transform, const std::vector<TransformSample>& samples)
+{
+    // Position, Euler angles (each turned the short way from the previous sample) and scale of each sample.
+    std::vector<std::array<float, 9>> parts;
+    std::vector<Quat> stretch;
+    bool alongAxes = true;
+    for (const TransformSample& sample : samples) {
+        AffineParts affine;
+        decomp_affine(sample.matrix, &affine);
+        stretch.push_back(affine.u);
+        alongAxes = alongAxes && std::abs(affine.u.w) > 0.99999f;
+        float angles[3];
+        QuatToEuler(affine.q, angles);
+        std::array<float, 9> p = {affine.t.x, affine.t.y, affine.t.z, angles[0], angles[1], angles[2],
+                                  affine.k.x * affine.f, affine.k.y * affine.f, affine.k.z * affine.f};
+        if (!parts.empty())
+            for (std::size_t i = 3; i < 6; ++i) {
+                const float turn = 6.2831853f;
+                p[i] += turn * std::round((parts.back()[i] - p[i]) / turn);
+            }
+        parts.push_back(p);
+    }
+    Control* position =
+        static_cast<Control*>(documentImporter->createHostObject(CTRL_POSITION_CLASS_ID, IPOS_CONTROL_CLASS_ID));
+    Control* rotation = transform->GetRotationController();
+    // A scale along other axes than the node's keeps its axes in scale keys of their own.
+    Control* scale = nullptr;
+    if (alongAxes) {
+        scale = static_cast<Control*>(documentImporter->createHostObject(CTRL_SCALE_CLASS_ID, SCALE_XYZ_CLASS_ID));
+    } else if (auto* keyed = static_cast<Control*>(
+                   documentImporter->createHostObject(CTRL_SCALE_CLASS_ID, HYBRIDINTERP_SCALE_CLASS_ID))) {
+        if (IKeyControl* keys = GetKeyControlInterface(keyed)) {
+            keys->SetNumKeys(int(samples.size()));
+            for (std::size_t k = 0; k < samples.size(); ++k) {
+                IBezScaleKey key;
+                key.time = samples[k].time;
+                key.val = ScaleValue(Point3(parts[k][6], parts[k][7], parts[k][8]), stretch[k]);
+                key.flags = DWORD(samples[k].in) << BEZKEY_INTYPESHIFT | DWORD(samples[k].out) << BEZKEY_OUTTYPESHIFT;
+                keys->SetKey(int(k), &key);
+            }
+            keys->SortKeys();
+            transform->SetScaleController(keyed);
+        }
+    }
+    Control* owners[3] = {position, rotation, scale};
+    for (std::size_t i = 0; i < 9; ++i) {
+        Control* owner = owners[i / 3];
+        auto* component =
+            static_cast<Control*>(documentImporter->createHostObject(CTRL_FLOAT_CLASS_ID, HYBRIDINTERP_FLOAT_CLASS_ID));
+        IKeyControl* keys = component ? GetKeyControlInterface(component) : nullptr;
+        if (owner == nullptr || keys == nullptr)
+            continue;
+        keys->SetNumKeys(int(samples.size()));
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            IBezFloatKey key;
+            key.time = samples[k].time;
+            key.val = parts[k][i];
+            key.flags = DWORD(samples[k].in) << BEZKEY_INTYPESHIFT | DWORD(samples[k].out) << BEZKEY_OUTTYPESHIFT;
+            keys->SetKey(int(k), &key);
+        }
+        keys->SortKeys();
+        owner->AssignController(component, int(i % 3));
+    }
+    if (position != nullptr)
+        transform->SetPositionController(position);
+    if (scale != nullptr)
+        transform->SetScaleController(scale);
+}
+
 AnimationImporter::AnimationImporter(DocumentImporter* documentImporter, const Daskel::Animation& animation,
                                      const ConversionFunctors& conversions)
     : AnimationCreator(documentImporter), animation(animation), conversions(conversions)
@@ -408,8 +477,7 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
             samples.push_back({t0 + (t1 - t0) * i / steps, BEZKEY_LINEAR, BEZKEY_LINEAR});
     }
 
-    // Position, Euler angles (each turned the short way from the previous sample) and scale of each sample.
-    std::vector<std::array<float, 9>> parts;
+    std::vector<TransformSample> transformSamples;
     for (const Sample& sample : samples) {
         Matrix3 m;
         for (int r = 0; r < 3; ++r) {
@@ -419,46 +487,9 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
             row[3] = convert(unit, row[3]);
             m.SetColumn(r, Point4(row[0], row[1], row[2], row[3]));
         }
-        AffineParts affine;
-        decomp_affine(m, &affine);
-        float angles[3];
-        QuatToEuler(affine.q, angles);
-        std::array<float, 9> p = {affine.t.x, affine.t.y, affine.t.z, angles[0], angles[1], angles[2],
-                                  affine.k.x * affine.f, affine.k.y * affine.f, affine.k.z * affine.f};
-        if (!parts.empty())
-            for (int i = 3; i < 6; ++i) {
-                const float turn = 6.2831853f;
-                p[std::size_t(i)] += turn * std::round((parts.back()[std::size_t(i)] - p[std::size_t(i)]) / turn);
-            }
-        parts.push_back(p);
+        transformSamples.push_back({toTicks(convert(timeFunctor, float(sample.time))), m, sample.in, sample.out});
     }
-
-    Control* position = static_cast<Control*>(documentImporter->createHostObject(CTRL_POSITION_CLASS_ID, IPOS_CONTROL_CLASS_ID));
-    Control* rotation = transform->GetRotationController();
-    Control* scale = static_cast<Control*>(documentImporter->createHostObject(CTRL_SCALE_CLASS_ID, SCALE_XYZ_CLASS_ID));
-    Control* owners[3] = {position, rotation, scale};
-    for (int i = 0; i < 9; ++i) {
-        Control* owner = owners[i / 3];
-        auto* component =
-            static_cast<Control*>(documentImporter->createHostObject(CTRL_FLOAT_CLASS_ID, HYBRIDINTERP_FLOAT_CLASS_ID));
-        IKeyControl* keys = component ? GetKeyControlInterface(component) : nullptr;
-        if (owner == nullptr || keys == nullptr)
-            continue;
-        keys->SetNumKeys(int(samples.size()));
-        for (std::size_t k = 0; k < samples.size(); ++k) {
-            IBezFloatKey key;
-            key.time = toTicks(convert(timeFunctor, float(samples[k].time)));
-            key.val = parts[k][std::size_t(i)];
-            key.flags = DWORD(samples[k].in) << BEZKEY_INTYPESHIFT | DWORD(samples[k].out) << BEZKEY_OUTTYPESHIFT;
-            keys->SetKey(int(k), &key);
-        }
-        keys->SortKeys();
-        owner->AssignController(component, i % 3);
-    }
-    if (position != nullptr)
-        transform->SetPositionController(position);
-    if (scale != nullptr)
-        transform->SetScaleController(scale);
+    setTransformSamples(transform, transformSamples);
     return true;
 }
 

@@ -183,8 +183,12 @@ std::vector<double> elementAt(const Document& doc, const Element& e, double t)
             continue;
         }
         std::size_t index = 0;
-        if (c.member[0] == '(')
+        if (c.member[0] == '(') {
             index = std::size_t(std::stoul(c.member.substr(1)));
+            // A matrix element: (row)(column).
+            if (const auto second = c.member.find(")("); second != std::string::npos)
+                index = 4 * index + std::size_t(std::stoul(c.member.substr(second + 2)));
+        }
         else
             index = c.member == ".Y" ? 1 : c.member == ".Z" ? 2 : c.member == ".ANGLE" ? 3 : 0;
         values[index] = evaluate(c.sampler, 0, t);
@@ -562,6 +566,39 @@ TEST_F(AnimationEvaluation, MatrixAnimationFollowsTheDocument)
     ASSERT_NE(node, nullptr);
     const Matrix3 half = node->GetNodeTM(2400) * Inverse(node->GetParentTM(2400));
     EXPECT_NEAR(std::abs(std::atan2(half.GetRow(0)[1], half.GetRow(0)[0])) * 180 / PI, 180.0, 0.5);
+}
+
+// Static elements keep their place: a stack that fits takes each element's own value; one that does not
+// is sampled whole at every frame (exact there) rather than mixed.
+TEST_F(AnimationEvaluation, StaticPartsOfTheStackKeepTheirPlace)
+{
+    const Sampler move = linear({0, 1, 2}, {0, 3, -1});
+    const Sampler spin = linear({0, 1, 2}, {0, 90, 200});
+    Sampler axisAngle = linear({0, 2}, {0, 0, 1, 0, 0, 1, 1, 120}, 4);
+    axisAngle.params = {"X", "Y", "Z", "ANGLE"};
+    const Element pivot{"translate", "pivot", {1, 0, 0}};
+    const Element tilt{"rotate", "tilt", {0, 0, 1, 30}};
+    const Element rotateY120{"rotate", "rotateY", {0, 1, 0, 120}};
+    const Element matrix{"matrix", "transform", turned(40, 2, 1)};
+    std::vector<TimeValue> frames;
+    for (TimeValue t = 0; t <= 9600; t += 160)
+        frames.push_back(t);
+    const std::vector<Document> sampled = {
+        {"rotate-before-translate", 0.01, "Y_UP", {tilt, TRANSLATE, SCALE}, {{"translate", ".X", move}}},
+        {"pivot-after-rotate", 1.0, "Z_UP", {TRANSLATE, ROTATE_Z, pivot}, {{"rotateZ", ".ANGLE", spin}}},
+        {"rotations-x-y-z", 1.0, "Z_UP", {ROTATE_X, ROTATE_Y, ROTATE_Z}, {{"rotateY", ".ANGLE", spin}}},
+        {"axis-and-angle", 1.0, "Z_UP", {TRANSLATE, ROTATE_Z}, {{"rotateZ", "", axisAngle}}},
+        {"matrix-element", 0.01, "Z_UP", {matrix}, {{"transform", "(0)(3)", move}}},
+        // A scale about axes of its own, as exports write it.
+        {"scale-axis", 1.0, "Z_UP",
+         {TRANSLATE, ROTATE_Z, {"rotate", "axis", {0.6, 0.8, 0, 30}}, SCALE, {"rotate", "back", {0.6, 0.8, 0, -30}}},
+         {{"scale", ".X", linear({0, 2}, {1, 3})}}},
+    };
+    for (const Document& doc : sampled)
+        expectMatchesAt(doc, frames);
+    // A static rotation about Y of 120 degrees beside an animated one about Z: the stack fits.
+    expectMatches({"rotate-y-120", 1.0, "Z_UP", {TRANSLATE, ROTATE_Z, rotateY120, ROTATE_X, SCALE},
+                   {{"rotateZ", ".ANGLE", spin}}});
 }
 
 // Keys written in seconds of whole frames land on their frames.
