@@ -349,13 +349,14 @@ bool AnimationAssigner::sampleNodeAnimation(const Daskel::Node& node, INode* hos
     for (uint64_t i = 0; i < transformations.getCount(); ++i) {
         const Daskel::Transformation* t = transformations[i];
         values.push_back(t ? elementValues(*t) : std::vector<double>{});
-        const Daskel::AnimationList* list = t ? listOf(t->animationList) : nullptr;
-        if (list == nullptr)
-            continue;
-        if (values.back().empty()) {
+        // A lookat or skew has no values to compose here.
+        if (t != nullptr && values.back().empty()) {
             reportStatic(node);
             return false;
         }
+        const Daskel::AnimationList* list = t ? listOf(t->animationList) : nullptr;
+        if (list == nullptr)
+            continue;
         for (uint64_t b = 0; b < list->bindings.getCount(); ++b) {
             const Daskel::AnimationBinding& binding = list->bindings[b];
             const auto* controllers = controllersOf(binding.animation);

@@ -601,6 +601,15 @@ TEST_F(AnimationEvaluation, StaticPartsOfTheStackKeepTheirPlace)
                    {{"rotateZ", ".ANGLE", spin}}});
 }
 
+// A stack with a lookat cannot be sampled: the node keeps its static transform.
+TEST_F(AnimationEvaluation, ALookatInAnAnimatedStackKeepsTheNodeStatic)
+{
+    const Element look{"lookat", "look", {0, 0, 5, 0, 0, 0, 0, 1, 0}};
+    INode* node = import({"lookat", 1.0, "Z_UP", {TRANSLATE, ROTATE_Z, look}, {{"rotateZ", ".ANGLE", linear({0, 1}, {0, 90})}}});
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(node->GetTMController()->IsAnimated());
+}
+
 // Keys written in seconds of whole frames land on their frames.
 TEST_F(AnimationEvaluation, KeyTimesKeepTheirFrame)
 {
