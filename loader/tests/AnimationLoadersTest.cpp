@@ -155,6 +155,7 @@ TEST(AnimationsLoader, TheTargetsMemberGivesTheChannelsClass) {
         {"n/tr.Y", "X", 1, 4},        {"n/tr.Z", "", 1, 5},        {"n/rz.ANGLE", "", 1, 13},
         {"n/rz.ANGLE", "X", 1, 13},   {"n/tr.X", "", 1, 3},        {"n/tr", "", 3, 2},
         {"n/m", "", 16, 14},          {"n/tr.W", "X", 1, 0},       {"n/rz(3)", "X", 1, 15},
+        {"n/tr.R", "X", 1, 8},        {"n/tr.B", "", 1, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
