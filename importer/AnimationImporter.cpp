@@ -155,9 +155,12 @@ public:
             return value(0);
         if (t >= time(c.keys - 1))
             return value(c.keys - 1);
-        uint64_t k = 0;
-        while (k + 2 < c.keys && t >= time(k + 1))
-            ++k;
+        // The segment by bisection: the last key at or before t.
+        uint64_t k = 0, after = c.keys - 1;
+        while (after - k > 1) {
+            const uint64_t mid = k + (after - k) / 2;
+            (time(mid) <= t ? k : after) = mid;
+        }
         const int32_t code = c.segmentInterpolation(k);
         const double t0 = time(k), t1 = time(k + 1), v0 = value(k), v1 = value(k + 1);
         if (code == Curve::INTERPOLATION_STEP)
@@ -454,8 +457,9 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
     for (const CurveView& view : views)
         forms.emplace_back(view, input, output, inTangents, outTangents);
 
-    // The keys, and in every curved segment one sample a frame (at most a thousand a segment): linear and
-    // step segments stay linear and step, curved ones become linear between their samples.
+    // The keys, and in every curved segment one sample a frame (at most 100,000 samples in all, spread
+    // over the segments by their length): linear and step segments stay linear and step, curved ones
+    // become linear between their samples.
     struct Sample {
         double time;
         int in;
@@ -463,6 +467,12 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
     };
     std::vector<Sample> samples;
     const double secondsPerFrame = 1.0 / GetFrameRate();
+    constexpr double MAX_SAMPLES = 100000.0;
+    double curvedFrames = 0.0;
+    for (uint64_t k = 0; k + 1 < n; ++k)
+        if (tangentType(views[0].segmentInterpolation(k)) == BEZKEY_USER && input.at(k + 1) > input.at(k))
+            curvedFrames += (double(input.at(k + 1)) - double(input.at(k))) / secondsPerFrame;
+    const double share = curvedFrames > MAX_SAMPLES ? MAX_SAMPLES / curvedFrames : 1.0;
     for (uint64_t k = 0; k < n; ++k) {
         const int32_t outCode = views[0].segmentInterpolation(k);
         const int32_t inCode = views[0].segmentInterpolation(k == 0 ? 0 : k - 1);
@@ -471,8 +481,8 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
         if (k + 1 == n || tangentType(outCode) != BEZKEY_USER)
             continue;
         const double t0 = input.at(k), t1 = input.at(k + 1);
-        const double frames = std::floor((t1 - t0) / secondsPerFrame);
-        const int steps = frames > 1000.0 ? 1000 : frames > 1.0 ? int(frames) : 1;
+        const double frames = std::floor((t1 - t0) / secondsPerFrame * share);
+        const int steps = frames > 1.0 ? int(frames) : 1;
         for (int i = 1; i < steps; ++i)
             samples.push_back({t0 + (t1 - t0) * i / steps, BEZKEY_LINEAR, BEZKEY_LINEAR});
     }
