@@ -84,9 +84,14 @@ int32_t validateAnimationCurve(const AnimationCurve* curve, bool print) {
         tangentsNeeded = needsTangents(curve->interpolationType);
     }
 
+    // Tangents come as points (two values per key and dimension) or, as older documents write
+    // them, as one value per key and dimension.
     const uint64_t expectedTangents = tangentsNeeded ? keys * dimension * 2 : 0;
+    const auto tangentCountFits = [&](uint64_t count) {
+        return count == expectedTangents || (tangentsNeeded && count == keys * dimension);
+    };
     const uint64_t inTangents = curve->inTangentValues.getValuesCount();
-    if (inTangents != expectedTangents) {
+    if (!tangentCountFits(inTangents)) {
         if (print) {
             std::printf("ERROR: [%s] Found %d IN tangent values for %d tangents\n", name, asInt(inTangents),
                         asInt(expectedTangents));
@@ -94,7 +99,7 @@ int32_t validateAnimationCurve(const AnimationCurve* curve, bool print) {
         ++problems;
     }
     const uint64_t outTangents = curve->outTangentValues.getValuesCount();
-    if (outTangents != expectedTangents) {
+    if (!tangentCountFits(outTangents)) {
         if (print) {
             std::printf("ERROR: [%s] Found %d OUT tangent values for %d tangents\n", name, asInt(outTangents),
                         asInt(expectedTangents));

@@ -81,7 +81,8 @@ public:
     FloatOrDoubleArray outputValues;
     // One InterpolationType per key, only for MIXED curves.
     ArrayPrimitiveType<int32_t> interpolationTypes;
-    // Key count × out dimension × 2 values when tangents are needed, else empty.
+    // Key count × out dimension × 2 values (tangent points) or × 1 (one tangent value each) when tangents
+    // are needed, else empty.
     FloatOrDoubleArray inTangentValues;
     FloatOrDoubleArray outTangentValues;
 };

@@ -6,10 +6,13 @@
 #include "framework/Transformation.h"
 
 #include "host/sdk/ImportObjects.h"
+#include "host/sdk/Interface.h"
 #include "host/sdk/Materials.h"
 #include "host/sdk/Node.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cctype>
 #include <iterator>
 #include <set>
@@ -31,9 +34,21 @@ enum BindingClass : int32_t {
     G = 9,
     B = 10,
     A = 11,
+    AXIS_ANGLE = 12,
     ANGLE = 13,
     MATRIX4X4 = 14,
+    ARRAY_ELEMENT = 15,
+    MATRIX_ELEMENT = 16,
 };
+
+// The index a binding selects: the member's component, or the one index of a selection by index.
+int componentOf(const Daskel::AnimationBinding& binding, int32_t first, int count)
+{
+    if (binding.animationClass == ARRAY_ELEMENT)
+        return binding.firstIndex < uint64_t(count) ? int(binding.firstIndex) : -1;
+    const int component = binding.animationClass - first;
+    return component >= 0 && component < count ? component : -1;
+}
 
 bool isAxis(const Daskel::Rotate& r, double x, double y, double z)
 {
@@ -89,11 +104,20 @@ bool AnimationAssigner::assignNodeAnimation(const Daskel::Node& node, INode* hos
     if (!animated)
         return true;
     Slots slots = {};
-    if (!collectTransformControllers(transformations, slots) && assignMatrixAnimation(node, hostNode))
+    extraChannels = false;
+    // The whole stack, static elements too, must fit for the channels to drive the parts of the host's
+    // transform; otherwise the node's transform is sampled.
+    const bool fits = stackFits(transformations) && collectTransformControllers(transformations, slots);
+    if (!fits && !assignMatrixAnimation(node, hostNode))
+        sampleNodeAnimation(node, hostNode);
+    if (extraChannels)
+        reportExtraChannels(node);
+    if (!fits)
         return true;
     Control* transform = hostNode->GetTMController();
     if (transform == nullptr)
         return true;
+    setStaticRotations(transformations, transform->GetRotationController(), slots);
     if (slots[0] || slots[1] || slots[2]) {
         Control* position = transform->GetPositionController();
         // A position without X, Y and Z parts becomes a Position XYZ at the same place.
@@ -111,35 +135,329 @@ bool AnimationAssigner::assignNodeAnimation(const Daskel::Node& node, INode* hos
                 position = xyz;
             }
         }
+        // Curves keep the document's units until here: a translation is a length.
         if (position != nullptr)
             for (int i = 0; i < 3; ++i)
                 if (slots[i])
-                    position->AssignController(slots[i], i);
+                    position->AssignController(
+                        cloneWithConversion(slots[i], documentImporter->conversions.unitConversion.get()), i);
     }
     if (Control* rotation = transform->GetRotationController(); rotation && (slots[3] || slots[4] || slots[5])) {
         // Slots hold Z, Y, X; sub-animations are X, Y, Z.
         for (int i = 0; i < 3; ++i)
             if (slots[5 - i])
-                rotation->AssignController(slots[5 - i], i);
+                rotation->AssignController(
+                    cloneWithConversion(slots[5 - i], documentImporter->conversions.angleConversion.get()), i);
     }
     if (slots[8] || slots[9] || slots[10]) {
         auto* scale = static_cast<Control*>(documentImporter->createHostObject(CTRL_SCALE_CLASS_ID, SCALE_XYZ_CLASS_ID));
         if (scale != nullptr) {
+            // Axes without a curve keep the document's static scale.
+            const Daskel::Scale* staticScale = animatedScale(transformations);
+            const double factors[3] = {staticScale ? staticScale->x : 1.0, staticScale ? staticScale->y : 1.0,
+                                       staticScale ? staticScale->z : 1.0};
             for (int i = 0; i < 3; ++i) {
                 if (slots[8 + i]) {
-                    scale->AssignController(
-                        cloneWithConversion(slots[8 + i], documentImporter->conversions.inverseUnitConversion.get()), i);
-                } else if (auto* one = static_cast<Control*>(
+                    scale->AssignController(cloneWithConversion(slots[8 + i], nullptr), i);
+                } else if (auto* fixed = static_cast<Control*>(
                                documentImporter->createHostObject(CTRL_FLOAT_CLASS_ID, LININTERP_FLOAT_CLASS_ID))) {
-                    float value = 1.0f;
-                    one->SetValue(0, &value, 1, CTRL_ABSOLUTE);
-                    scale->AssignController(one, i);
+                    float value = static_cast<float>(factors[i]);
+                    fixed->SetValue(0, &value, 1, CTRL_ABSOLUTE);
+                    scale->AssignController(fixed, i);
                 }
             }
             transform->SetScaleController(scale);
         }
     }
     return true;
+}
+
+const Daskel::Scale* AnimationAssigner::animatedScale(
+    const Daskel::PointerArray<Daskel::Transformation>& transformations) const
+{
+    for (uint64_t i = 0; i < transformations.getCount(); ++i) {
+        const Daskel::Transformation* t = transformations[i];
+        if (t != nullptr && t->getTransformationType() == Daskel::Transformation::SCALE && listOf(t->animationList))
+            return static_cast<const Daskel::Scale*>(t);
+    }
+    return nullptr;
+}
+
+namespace {
+
+using Matrix = std::array<double, 16>;
+
+Matrix identityMatrix()
+{
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+
+Matrix product(const Matrix& a, const Matrix& b)
+{
+    Matrix m{};
+    for (std::size_t r = 0; r < 4; ++r)
+        for (std::size_t c = 0; c < 4; ++c)
+            for (std::size_t k = 0; k < 4; ++k)
+                m[4 * r + c] += a[4 * r + k] * b[4 * k + c];
+    return m;
+}
+
+// The matrix of a translate, rotate (axis, angle in degrees), scale or matrix element's values.
+Matrix elementMatrix(Daskel::Transformation::TransformationType kind, const std::vector<double>& v)
+{
+    Matrix m = identityMatrix();
+    switch (kind) {
+    case Daskel::Transformation::TRANSLATE:
+        m[3] = v[0];
+        m[7] = v[1];
+        m[11] = v[2];
+        break;
+    case Daskel::Transformation::SCALE:
+        m[0] = v[0];
+        m[5] = v[1];
+        m[10] = v[2];
+        break;
+    case Daskel::Transformation::ROTATE: {
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (length == 0.0)
+            break;
+        const double a = v[0] / length, b = v[1] / length, c = v[2] / length;
+        const double angle = v[3] * 3.14159265358979323846 / 180.0;
+        const double cs = std::cos(angle), sn = std::sin(angle), r = 1 - cs;
+        m = {a * a * r + cs,     a * b * r - c * sn, a * c * r + b * sn, 0, a * b * r + c * sn, b * b * r + cs,
+             b * c * r - a * sn, 0,                  a * c * r - b * sn, b * c * r + a * sn, c * c * r + cs, 0,
+             0,                  0,                  0,                  1};
+        break;
+    }
+    default: std::copy(v.begin(), v.begin() + 16, m.begin()); break;
+    }
+    return m;
+}
+
+// The document's values of an element; empty for a lookat or skew.
+std::vector<double> elementValues(const Daskel::Transformation& t)
+{
+    switch (t.getTransformationType()) {
+    case Daskel::Transformation::TRANSLATE: {
+        const auto& e = static_cast<const Daskel::Translate&>(t);
+        return {e.x, e.y, e.z};
+    }
+    case Daskel::Transformation::SCALE: {
+        const auto& e = static_cast<const Daskel::Scale&>(t);
+        return {e.x, e.y, e.z};
+    }
+    case Daskel::Transformation::ROTATE: {
+        const auto& e = static_cast<const Daskel::Rotate&>(t);
+        return {e.axis[0], e.axis[1], e.axis[2], e.angle};
+    }
+    case Daskel::Transformation::MATRIX: {
+        const auto& e = static_cast<const Daskel::Matrix&>(t);
+        return std::vector<double>(std::begin(e.matrix.values), std::end(e.matrix.values));
+    }
+    default: return {};
+    }
+}
+
+// A static element that changes nothing (a zero translation or angle, a unit scale).
+bool isNeutral(const Daskel::Transformation& t)
+{
+    const std::vector<double> v = elementValues(t);
+    switch (t.getTransformationType()) {
+    case Daskel::Transformation::TRANSLATE: return v[0] == 0 && v[1] == 0 && v[2] == 0;
+    case Daskel::Transformation::SCALE: return v[0] == 1 && v[1] == 1 && v[2] == 1;
+    case Daskel::Transformation::ROTATE: return v[3] == 0;
+    case Daskel::Transformation::MATRIX: return elementMatrix(Daskel::Transformation::MATRIX, v) == identityMatrix();
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool AnimationAssigner::stackFits(const Daskel::PointerArray<Daskel::Transformation>& transformations) const
+{
+    int state = -1;
+    for (uint64_t i = 0; i < transformations.getCount(); ++i) {
+        const Daskel::Transformation* t = transformations[i];
+        if (t == nullptr || (listOf(t->animationList) == nullptr && isNeutral(*t)))
+            continue;
+        switch (t->getTransformationType()) {
+        case Daskel::Transformation::TRANSLATE:
+            if (state >= 2)
+                return false;
+            state = 2;
+            break;
+        case Daskel::Transformation::ROTATE: {
+            const auto& r = static_cast<const Daskel::Rotate&>(*t);
+            if (state < 5 && isAxis(r, 1, 0, 0))
+                state = 5;
+            else if (state < 4 && isAxis(r, 0, 1, 0))
+                state = 4;
+            else if (state < 3 && isAxis(r, 0, 0, 1))
+                state = 3;
+            else
+                return false;
+            break;
+        }
+        case Daskel::Transformation::SCALE:
+            if (state >= 10)
+                return false;
+            state = 10;
+            break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+void AnimationAssigner::setStaticRotations(const Daskel::PointerArray<Daskel::Transformation>& transformations,
+                                           Control* rotation, const Slots& slots) const
+{
+    // Each angle that no curve drives takes its own element's value (the decomposition of the whole
+    // static matrix may give other, equivalent angles, wrong beside an animated one).
+    if (rotation == nullptr || rotation->NumSubs() != 3)
+        return;
+    float angles[3] = {0.0f, 0.0f, 0.0f};
+    for (uint64_t i = 0; i < transformations.getCount(); ++i) {
+        const Daskel::Transformation* t = transformations[i];
+        if (t == nullptr || t->getTransformationType() != Daskel::Transformation::ROTATE)
+            continue;
+        const auto& r = static_cast<const Daskel::Rotate&>(*t);
+        const int axis = isAxis(r, 1, 0, 0) ? 0 : isAxis(r, 0, 1, 0) ? 1 : isAxis(r, 0, 0, 1) ? 2 : -1;
+        if (axis >= 0) {
+            const ConversionFunctor* degrees = documentImporter->conversions.angleConversion.get();
+            angles[axis] = degrees ? (*degrees)(float(r.angle)) : float(r.angle);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        if (slots[5 - i] == nullptr)
+            if (auto* sub = dynamic_cast<Control*>(rotation->SubAnim(i)); sub && !sub->IsAnimated())
+                sub->SetValue(0, &angles[i], 1, CTRL_ABSOLUTE);
+}
+
+bool AnimationAssigner::sampleNodeAnimation(const Daskel::Node& node, INode* hostNode)
+{
+    // The curves that drive each element's values, the first channel on a value winning.
+    struct Driven {
+        uint64_t element;
+        std::size_t component;
+        Control* controller;
+    };
+    std::vector<Driven> driven;
+    std::set<std::pair<uint64_t, std::size_t>> taken;
+    std::vector<std::vector<double>> values;
+    const auto& transformations = node.transformations;
+    for (uint64_t i = 0; i < transformations.getCount(); ++i) {
+        const Daskel::Transformation* t = transformations[i];
+        values.push_back(t ? elementValues(*t) : std::vector<double>{});
+        // A lookat or skew has no values to compose here.
+        if (t != nullptr && values.back().empty()) {
+            reportStatic(node);
+            return false;
+        }
+        const Daskel::AnimationList* list = t ? listOf(t->animationList) : nullptr;
+        if (list == nullptr)
+            continue;
+        for (uint64_t b = 0; b < list->bindings.getCount(); ++b) {
+            const Daskel::AnimationBinding& binding = list->bindings[b];
+            const auto* controllers = controllersOf(binding.animation);
+            const std::size_t count = controllers ? controllers->size() : 0;
+            auto drive = [&](std::size_t component, std::size_t index) {
+                if (component >= values.back().size() || index >= count || (*controllers)[index] == nullptr ||
+                    (*controllers)[index]->SuperClassID() != CTRL_FLOAT_CLASS_ID)
+                    return;
+                if (taken.insert({i, component}).second)
+                    driven.push_back({i, component, (*controllers)[index]});
+                else
+                    extraChannels = true;
+            };
+            switch (binding.animationClass) {
+            case XYZ:
+            case RGB:
+                for (std::size_t c = 0; c < 3 && count >= 3; ++c)
+                    drive(c, c);
+                break;
+            case X:
+            case Y:
+            case Z: drive(std::size_t(binding.animationClass - X), 0); break;
+            case ANGLE: drive(3, 0); break;
+            case RGBA:
+            case AXIS_ANGLE:
+                for (std::size_t c = 0; c < 4 && count >= 4; ++c)
+                    drive(c, c);
+                break;
+            case ARRAY_ELEMENT: drive(std::size_t(binding.firstIndex), 0); break;
+            case MATRIX_ELEMENT: drive(std::size_t(4 * binding.firstIndex + binding.secondIndex), 0); break;
+            default: break;
+            }
+        }
+    }
+    if (driven.empty()) {
+        reportStatic(node);
+        return false;
+    }
+    // Every key of the curves and every frame from the first key to the last (at most 10,000 samples).
+    std::set<TimeValue> ticks;
+    for (const Driven& d : driven)
+        if (IKeyControl* keys = GetKeyControlInterface(d.controller))
+            for (int k = 0; k < keys->GetNumKeys(); ++k) {
+                IBezFloatKey bezier;
+                ILinFloatKey linear;
+                if (d.controller->ClassID() == LININTERP_FLOAT_CLASS_ID) {
+                    keys->GetKey(k, &linear);
+                    ticks.insert(linear.time);
+                } else {
+                    keys->GetKey(k, &bezier);
+                    ticks.insert(bezier.time);
+                }
+            }
+    if (ticks.empty())
+        return false;
+    const int64_t first = *ticks.begin(), last = *ticks.rbegin();
+    const int64_t step = std::max<int64_t>(GetTicksPerFrame(), (last - first) / 10000 + 1);
+    for (int64_t t = first; t < last; t += step)
+        ticks.insert(TimeValue(t));
+    std::vector<TransformSample> samples;
+    for (TimeValue t : ticks) {
+        std::vector<std::vector<double>> at = values;
+        for (const Driven& d : driven) {
+            float value = 0.0f;
+            Interval valid;
+            d.controller->GetValue(t, &value, valid);
+            at[d.element][d.component] = value;
+        }
+        Matrix m = identityMatrix();
+        for (uint64_t i = 0; i < transformations.getCount(); ++i)
+            if (transformations[i] != nullptr)
+                m = product(m, elementMatrix(transformations[i]->getTransformationType(), at[i]));
+        Orvane::Math::Matrix4 matrix;
+        for (int k = 0; k < 16; ++k)
+            matrix.setValue(k, m[std::size_t(k)]);
+        Matrix3 tm;
+        convertMatrix(tm, matrix);
+        samples.push_back({t, tm, BEZKEY_LINEAR, BEZKEY_LINEAR});
+    }
+    auto* transform = static_cast<Control*>(documentImporter->createHostObject(CTRL_MATRIX3_CLASS_ID, PRS_CONTROL_CLASS_ID));
+    if (transform == nullptr)
+        return false;
+    setTransformSamples(transform, samples);
+    replaceTransformController(hostNode, transform);
+    return true;
+}
+
+void AnimationAssigner::replaceTransformController(INode* hostNode, Control* controller)
+{
+    // Instances of the node share its transform controller: each takes the new one.
+    Control* replaced = hostNode->GetTMController();
+    hostNode->SetTMController(controller);
+    if (replaced != nullptr)
+        for (const auto& [clone, source] : documentImporter->clonedNodes)
+            if (clone != nullptr && clone->GetTMController() == replaced)
+                clone->SetTMController(controller);
+}
+
+void AnimationAssigner::reportStatic(const Daskel::Node& node) const
+{
+    logNodeWarning(node, u"Node \"%s\": its animated transformations cannot be sampled; it keeps its static transform.");
 }
 
 bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<Daskel::Transformation>& transformations,
@@ -179,8 +497,15 @@ bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<D
                 slot = 4;
             else if (state < 3 && isAxis(r, 0, 0, 1))
                 slot = 3;
-            const uint64_t bindings = list->bindings.getCount();
-            if (slot < 0 || bindings > 1 || (bindings == 1 && list->bindings[0].animationClass != ANGLE)) {
+            // Of two animations on one rotation the first is kept.
+            const uint64_t bindings = list->bindings.getCount() > 1 ? 1 : list->bindings.getCount();
+            if (list->bindings.getCount() > 1)
+                extraChannels = true;
+            // The angle: its member, or index 3 after the axis.
+            const bool angle = bindings == 1 && (list->bindings[0].animationClass == ANGLE ||
+                                                 (list->bindings[0].animationClass == ARRAY_ELEMENT &&
+                                                  list->bindings[0].firstIndex == 3));
+            if (slot < 0 || (bindings == 1 && !angle)) {
                 fits = false;
                 break;
             }
@@ -206,6 +531,7 @@ bool AnimationAssigner::collectVectorControllers(const Daskel::AnimationList& li
         const std::size_t count = controllers ? controllers->size() : 0;
         switch (binding.animationClass) {
         case XYZ:
+        case RGB:
             if (count >= 3 && !slots[a] && !slots[b] && !slots[c]) {
                 slots[a] = (*controllers)[0];
                 slots[b] = (*controllers)[1];
@@ -214,8 +540,12 @@ bool AnimationAssigner::collectVectorControllers(const Daskel::AnimationList& li
             break;
         case X:
         case Y:
-        case Z: {
-            const int slot = binding.animationClass == X ? a : binding.animationClass == Y ? b : c;
+        case Z:
+        case ARRAY_ELEMENT: {
+            const int component = componentOf(binding, X, 3);
+            if (component < 0)
+                return false;
+            const int slot = component == 0 ? a : component == 1 ? b : c;
             if (count > 0 && !slots[slot])
                 slots[slot] = controllers->front();
             break;
@@ -232,17 +562,37 @@ bool AnimationAssigner::assignMatrixAnimation(const Daskel::Node& node, INode* h
         node.transformations[0]->getTransformationType() != Daskel::Transformation::MATRIX)
         return false;
     const Daskel::AnimationList* list = findAnimationList(node.transformations[0]);
-    if (list == nullptr || list->bindings.getCount() != 1 || list->bindings[0].animationClass != MATRIX4X4)
+    // Of two channels on the matrix the first is kept.
+    if (list == nullptr || list->bindings.getCount() == 0 || list->bindings[0].animationClass != MATRIX4X4)
         return false;
+    if (list->bindings.getCount() > 1)
+        reportExtraChannels(node);
     const auto* controllers = controllersOf(list->bindings[0].animation);
     if (controllers == nullptr || controllers->size() != 1 || controllers->front() == nullptr)
         return false;
     SuspendAnimate();
     AnimateOn();
-    hostNode->SetTMController(controllers->front());
+    replaceTransformController(hostNode, controllers->front());
     // The stand-in host node reads its transform from the controller: nothing to invalidate.
     ResumeAnimate();
     return true;
+}
+
+void AnimationAssigner::reportExtraChannels(const Daskel::Node& node) const
+{
+    logNodeWarning(node, u"Node \"%s\": a transformation is animated by more than one channel; the first is kept.");
+}
+
+void AnimationAssigner::logNodeWarning(const Daskel::Node& node, const char16_t* format) const
+{
+    Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
+    std::u16string name;
+    try {
+        name = Orvane::StringUtils::utf8ToWide(node.name);
+    } catch (...) {
+        name = Orvane::StringUtils::ansiToWide(node.name);
+    }
+    core->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, u"COLLADA import", format, name.c_str());
 }
 
 bool AnimationAssigner::assignMaterialAnimations()
@@ -338,6 +688,7 @@ bool AnimationAssigner::collectColorControllers(const Daskel::AnimationList& lis
         const std::size_t count = controllers ? controllers->size() : 0;
         switch (binding.animationClass) {
         case RGB:
+        case XYZ:
             if (count >= 3 && !slots[0] && !slots[1] && !slots[2])
                 for (int k = 0; k < 3; ++k)
                     slots[k] = (*controllers)[std::size_t(k)];
@@ -357,10 +708,11 @@ bool AnimationAssigner::collectColorControllers(const Daskel::AnimationList& lis
         case R:
         case G:
         case B:
-        case A: {
-            if (binding.animationClass == A && !withAlpha)
+        case A:
+        case ARRAY_ELEMENT: {
+            const int slot = componentOf(binding, R, 4);
+            if (slot < 0 || (slot == 3 && !withAlpha))
                 return false;
-            const int slot = binding.animationClass - R;
             if (count > 0 && !slots[slot])
                 slots[slot] = controllers->front();
             break;

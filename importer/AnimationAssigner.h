@@ -39,8 +39,25 @@ private:
     // Fills the slots of the animated transformations that fit the position-rotation-scale pattern; false when
     // any does not.
     bool collectTransformControllers(const Daskel::PointerArray<Daskel::Transformation>& transformations, Slots& slots);
+    // The scale whose curves fill the scale slots (the first animated one); null when none.
+    const Daskel::Scale* animatedScale(const Daskel::PointerArray<Daskel::Transformation>& transformations) const;
     bool collectVectorControllers(const Daskel::AnimationList& list, int a, int b, int c, Slots& slots);
     bool assignMatrixAnimation(const Daskel::Node& node, INode* hostNode);
+    // Logs that a transformation of the node is animated by more than one channel.
+    void reportExtraChannels(const Daskel::Node& node) const;
+    // Logs that the node's animation could not be sampled.
+    void reportStatic(const Daskel::Node& node) const;
+    void logNodeWarning(const Daskel::Node& node, const char16_t* format) const;
+    // Whether the whole stack (static elements that change nothing aside) is a translate, rotations about
+    // Z, Y and X, and a scale, in this order.
+    bool stackFits(const Daskel::PointerArray<Daskel::Transformation>& transformations) const;
+    void setStaticRotations(const Daskel::PointerArray<Daskel::Transformation>& transformations, Control* rotation,
+                            const Slots& slots) const;
+    // The node's transform sampled from its stack with the animated values in place: every key and every
+    // frame a key. False when nothing could be sampled (the node keeps its static transform).
+    bool sampleNodeAnimation(const Daskel::Node& node, INode* hostNode);
+    // Replaces the node's transform controller, and that of every instance sharing it.
+    void replaceTransformController(INode* hostNode, Control* controller);
     bool assignEffectColorAnimations(const MaterialIdentity& identity, Mtl* material);
     bool assignShaderColorAnimation(IParamBlock2* block, ParamID parameter, const Daskel::ColorOrTexture& value);
     bool assignColorController(Animatable* target, int subAnim, const Daskel::AnimationList& list);
@@ -55,6 +72,8 @@ private:
     const Daskel::AnimationList* listOf(const Daskel::UniqueId& listId) const;
 
     const MaterialCreator& materialCreator;
+    // Set while collecting a node's controllers when a transformation has more than one channel.
+    bool extraChannels = false;
 };
 
 }  // namespace Tavrin

@@ -4,9 +4,13 @@
 #include "importer/FloatOrDoubleValues.h"
 
 #include "host/sdk/ImportObjects.h"
+#include "host/sdk/Interface.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace Tavrin {
 
@@ -63,73 +67,160 @@ struct CurveView {
     {
         return k < keyInterpolations.getCount() ? keyInterpolations[k] : Daskel::AnimationCurve::INTERPOLATION_UNKNOWN;
     }
+    // The interpolation of the segment that starts at key k.
+    int32_t segmentInterpolation(uint64_t k) const
+    {
+        return interpolation == Daskel::AnimationCurve::INTERPOLATION_MIXED ? keyInterpolation(k) : interpolation;
+    }
+};
+
+// A handle point of one side of a key, in the document's time and value.
+struct Handle {
+    double time;
+    double value;
+};
+
+// The curve of one dimension with each segment's handles as a cubic Bezier: tangent points as
+// written, tangents of one value per key (and Hermite tangents) by P0 + T0 / 3 and P1 - T1 / 3 at
+// a third of the segment, cardinal segments with Catmull-Rom tangents, and uniform B-spline
+// segments by their Bezier control points.
+class BezierForm {
+public:
+    BezierForm(const CurveView& c, const FloatOrDoubleValues& input, const FloatOrDoubleValues& output,
+               const FloatOrDoubleValues& inTangents, const FloatOrDoubleValues& outTangents)
+        : c(c), input(input), output(output), inTangents(inTangents), outTangents(outTangents)
+    {
+    }
+
+    double time(uint64_t k) const { return input.at(k); }
+    double point(int64_t k) const
+    {
+        const int64_t last = int64_t(c.keys) - 1;
+        return output.at(uint64_t(std::clamp<int64_t>(k, 0, last)) * c.dimensions + c.dimension);
+    }
+    // The key's value on the curve: a B-spline passes near its control points, not through them.
+    double value(uint64_t k) const
+    {
+        if (c.interpolation != Daskel::AnimationCurve::INTERPOLATION_BSPLINE)
+            return point(int64_t(k));
+        const auto i = int64_t(k);
+        return (point(i - 1) + 4.0 * point(i) + point(i + 1)) / 6.0;
+    }
+    // The segment's length beside key k (the neighbouring one at the ends); 0 for one key.
+    double span(uint64_t k, bool out) const
+    {
+        if (c.keys < 2)
+            return 0.0;
+        const bool after = out ? k + 1 < c.keys : k == 0;
+        return after ? time(k + 1) - time(k) : time(k) - time(k - 1);
+    }
+    // The handle of key k on its out side (or its in side) for the segment's interpolation.
+    Handle handle(uint64_t k, bool out, int32_t code) const
+    {
+        using Curve = Daskel::AnimationCurve;
+        const double t = time(k);
+        const double v = value(k);
+        const double third = span(k, out) / 3.0;
+        const double sign = out ? 1.0 : -1.0;
+        const auto i = int64_t(k);
+        switch (code) {
+        case Curve::INTERPOLATION_BEZIER:
+        case Curve::INTERPOLATION_HERMITE: {
+            const FloatOrDoubleValues& tangents = out ? outTangents : inTangents;
+            const uint64_t index = k * c.dimensions + c.dimension;
+            if (tangents.size() == c.keys * c.dimensions)
+                return {t + sign * third, v + sign * tangents.at(index) / 3.0};
+            if (code == Curve::INTERPOLATION_BEZIER)
+                return {tangents.at(2 * index), tangents.at(2 * index + 1)};
+            // A Hermite tangent point is the tangent vector: a third of it from the key.
+            return {t + sign * tangents.at(2 * index) / 3.0, v + sign * tangents.at(2 * index + 1) / 3.0};
+        }
+        case Curve::INTERPOLATION_CARDINAL:
+            return {t + sign * third, v + sign * (point(i + 1) - point(i - 1)) / 6.0};
+        case Curve::INTERPOLATION_BSPLINE:
+            if (c.keys < 2 || (out && k + 1 == c.keys) || (!out && k == 0))
+                return {t + sign * third, v};
+            return {t + sign * third, out ? (2.0 * point(i) + point(i + 1)) / 3.0 : (point(i - 1) + 2.0 * point(i)) / 3.0};
+        default: return {t, v};
+        }
+    }
+
+    // The curve's value at document time t; it holds its end values outside its keys.
+    double at(double t) const
+    {
+        using Curve = Daskel::AnimationCurve;
+        if (c.keys == 0)
+            return 0.0;
+        if (t <= time(0))
+            return value(0);
+        if (t >= time(c.keys - 1))
+            return value(c.keys - 1);
+        // The segment by bisection: the last key at or before t.
+        uint64_t k = 0, after = c.keys - 1;
+        while (after - k > 1) {
+            const uint64_t mid = k + (after - k) / 2;
+            (time(mid) <= t ? k : after) = mid;
+        }
+        const int32_t code = c.segmentInterpolation(k);
+        const double t0 = time(k), t1 = time(k + 1), v0 = value(k), v1 = value(k + 1);
+        if (code == Curve::INTERPOLATION_STEP)
+            return v0;
+        if (tangentType(code) != BEZKEY_USER || t1 <= t0)
+            return v0 + (v1 - v0) * (t - t0) / (t1 - t0);
+        const Handle out = handle(k, true, code);
+        const Handle in = handle(k + 1, false, code);
+        auto cubic = [](double p0, double p1, double p2, double p3, double u) {
+            const double r = 1 - u;
+            return r * r * r * p0 + 3 * r * r * u * p1 + 3 * r * u * u * p2 + u * u * u * p3;
+        };
+        double low = 0, high = 1;
+        for (int i = 0; i < 60; ++i) {
+            const double mid = 0.5 * (low + high);
+            (cubic(t0, out.time, in.time, t1, mid) < t ? low : high) = mid;
+        }
+        return cubic(v0, out.value, in.value, v1, 0.5 * (low + high));
+    }
+
+private:
+    const CurveView& c;
+    const FloatOrDoubleValues& input;
+    const FloatOrDoubleValues& output;
+    const FloatOrDoubleValues& inTangents;
+    const FloatOrDoubleValues& outTangents;
 };
 
 bool setBezierFloatKeys(IKeyControl* keys, const CurveView& c, const FloatOrDoubleValues& input,
                         const FloatOrDoubleValues& output, const FloatOrDoubleValues& inTangents,
                         const FloatOrDoubleValues& outTangents)
 {
-    using Curve = Daskel::AnimationCurve;
+    const BezierForm form(c, input, output, inTangents, outTangents);
     for (uint64_t k = 0; k < c.keys; ++k) {
-        int32_t inCode = c.interpolation;
-        int32_t outCode = c.interpolation;
-        if (c.interpolation == Curve::INTERPOLATION_MIXED) {
-            inCode = c.keyInterpolation(k == 0 ? 0 : k - 1);
-            outCode = c.keyInterpolation(k);
-        }
+        const int32_t inCode = c.segmentInterpolation(k == 0 ? 0 : k - 1);
+        const int32_t outCode = c.segmentInterpolation(k);
         const float t = input.at(k);
-        const float v = convert(c.valueFunctor, output.at(k * c.dimensions + c.dimension));
+        const float v = convert(c.valueFunctor, float(form.value(k)));
         IBezFloatKey key;
         key.time = toTicks(convert(c.timeFunctor, t));
         key.val = v;
         key.flags = DWORD(tangentType(inCode)) << BEZKEY_INTYPESHIFT | DWORD(tangentType(outCode)) << BEZKEY_OUTTYPESHIFT;
-        const uint64_t tangent = 2 * (k * c.dimensions + c.dimension);
-        if (inCode == Curve::INTERPOLATION_BEZIER) {
-            const float span = k == 0 ? MIN_LENGTH : keySpan(t - input.at(k - 1));
-            const float x = t - inTangents.at(tangent);
-            key.inLength = tangentLength(x, span);
-            key.intan = slope(convert(c.valueFunctor, inTangents.at(tangent + 1)) - v, convert(c.timeFunctor, x));
-        } else {
-            key.intan = 0.0f;
-            key.inLength = DEFAULT_LENGTH;
-        }
-        if (outCode == Curve::INTERPOLATION_BEZIER) {
-            const float span = k + 1 == c.keys ? MIN_LENGTH : keySpan(input.at(k + 1) - t);
-            const float x = outTangents.at(tangent) - t;
-            key.outLength = tangentLength(x, span);
-            key.outtan = slope(convert(c.valueFunctor, outTangents.at(tangent + 1)) - v, convert(c.timeFunctor, x));
-        } else {
-            key.outtan = 0.0f;
-            key.outLength = DEFAULT_LENGTH;
-        }
+        // A side of a user tangent: its slope from the handle, its length a fraction of its segment; an
+        // end handle, which no segment evaluates, keeps the default third.
+        auto side = [&](bool out, int32_t code, float& tangent, float& length) {
+            tangent = 0.0f;
+            length = DEFAULT_LENGTH;
+            if (tangentType(code) != BEZKEY_USER)
+                return;
+            const Handle h = form.handle(k, out, code);
+            const float x = out ? float(h.time) - t : t - float(h.time);
+            tangent = slope(convert(c.valueFunctor, float(h.value)) - v, convert(c.timeFunctor, x));
+            const bool end = out ? k + 1 == c.keys : k == 0;
+            if (!end)
+                length = tangentLength(x, keySpan(float(form.span(k, out))));
+        };
+        side(false, inCode, key.intan, key.inLength);
+        side(true, outCode, key.outtan, key.outLength);
         keys->SetKey(int(k), &key);
     }
-    return true;
-}
-
-bool setTransformKeys(Control* transform, uint64_t keys, const FloatOrDoubleValues& input,
-                      const FloatOrDoubleValues& output, const ConversionFunctor* timeFunctor,
-                      const ConversionFunctor* const (&valueFunctors)[16])
-{
-    SuspendAnimate();
-    AnimateOn();
-    for (uint64_t k = 0; k < keys; ++k) {
-        const TimeValue time = toTicks(convert(timeFunctor, input.at(k)));
-        Matrix3 m;
-        for (int r = 0; r < 3; ++r) {
-            float row[4];
-            for (int c = 0; c < 4; ++c) {
-                const int i = 4 * r + c;
-                row[c] = convert(valueFunctors[i], output.at(16 * k + uint64_t(i)));
-            }
-            m.SetColumn(r, Point4(row[0], row[1], row[2], row[3]));
-        }
-        Matrix3 parent;
-        parent.IdentityMatrix();
-        SetXFormPacket packet(m, parent);
-        transform->SetValue(time, &packet, 1, CTRL_ABSOLUTE);
-    }
-    ResumeAnimate();
     return true;
 }
 
@@ -144,7 +235,8 @@ int32_t toTicks(float time)
     // 2^31 is the first float past the range.
     if (time >= 2147483648.0f)
         return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(time);
+    // The nearest tick: a key written in seconds keeps its frame.
+    return static_cast<int32_t>(std::lround(time));
 }
 
 Control* AnimationCreator::cloneWithConversion(Control* controller, const ConversionFunctor* functor)
@@ -179,6 +271,75 @@ Control* AnimationCreator::cloneWithConversion(Control* controller, const Conver
     return copy;
 }
 
+void AnimationCreator::setTransformSamples(Control* transform, const std::vector<TransformSample>& samples)
+{
+    // Position, Euler angles (each turned the short way from the previous sample) and scale of each sample.
+    std::vector<std::array<float, 9>> parts;
+    std::vector<Quat> stretch;
+    bool alongAxes = true;
+    for (const TransformSample& sample : samples) {
+        AffineParts affine;
+        decomp_affine(sample.matrix, &affine);
+        stretch.push_back(affine.u);
+        alongAxes = alongAxes && std::abs(affine.u.w) > 0.99999f;
+        float angles[3];
+        QuatToEuler(affine.q, angles);
+        std::array<float, 9> p = {affine.t.x, affine.t.y, affine.t.z, angles[0], angles[1], angles[2],
+                                  affine.k.x * affine.f, affine.k.y * affine.f, affine.k.z * affine.f};
+        if (!parts.empty())
+            for (std::size_t i = 3; i < 6; ++i) {
+                const float turn = 6.2831853f;
+                p[i] += turn * std::round((parts.back()[i] - p[i]) / turn);
+            }
+        parts.push_back(p);
+    }
+    Control* position =
+        static_cast<Control*>(documentImporter->createHostObject(CTRL_POSITION_CLASS_ID, IPOS_CONTROL_CLASS_ID));
+    Control* rotation = transform->GetRotationController();
+    // A scale along other axes than the node's keeps its axes in scale keys of their own.
+    Control* scale = nullptr;
+    if (alongAxes) {
+        scale = static_cast<Control*>(documentImporter->createHostObject(CTRL_SCALE_CLASS_ID, SCALE_XYZ_CLASS_ID));
+    } else if (auto* keyed = static_cast<Control*>(
+                   documentImporter->createHostObject(CTRL_SCALE_CLASS_ID, HYBRIDINTERP_SCALE_CLASS_ID))) {
+        if (IKeyControl* keys = GetKeyControlInterface(keyed)) {
+            keys->SetNumKeys(int(samples.size()));
+            for (std::size_t k = 0; k < samples.size(); ++k) {
+                IBezScaleKey key;
+                key.time = samples[k].time;
+                key.val = ScaleValue(Point3(parts[k][6], parts[k][7], parts[k][8]), stretch[k]);
+                key.flags = DWORD(samples[k].in) << BEZKEY_INTYPESHIFT | DWORD(samples[k].out) << BEZKEY_OUTTYPESHIFT;
+                keys->SetKey(int(k), &key);
+            }
+            keys->SortKeys();
+            transform->SetScaleController(keyed);
+        }
+    }
+    Control* owners[3] = {position, rotation, scale};
+    for (std::size_t i = 0; i < 9; ++i) {
+        Control* owner = owners[i / 3];
+        auto* component =
+            static_cast<Control*>(documentImporter->createHostObject(CTRL_FLOAT_CLASS_ID, HYBRIDINTERP_FLOAT_CLASS_ID));
+        IKeyControl* keys = component ? GetKeyControlInterface(component) : nullptr;
+        if (owner == nullptr || keys == nullptr)
+            continue;
+        keys->SetNumKeys(int(samples.size()));
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            IBezFloatKey key;
+            key.time = samples[k].time;
+            key.val = parts[k][i];
+            key.flags = DWORD(samples[k].in) << BEZKEY_INTYPESHIFT | DWORD(samples[k].out) << BEZKEY_OUTTYPESHIFT;
+            keys->SetKey(int(k), &key);
+        }
+        keys->SortKeys();
+        owner->AssignController(component, int(i % 3));
+    }
+    if (position != nullptr)
+        transform->SetPositionController(position);
+    if (scale != nullptr)
+        transform->SetScaleController(scale);
+}
+
 AnimationImporter::AnimationImporter(DocumentImporter* documentImporter, const Daskel::Animation& animation,
                                      const ConversionFunctors& conversions)
     : AnimationCreator(documentImporter), animation(animation), conversions(conversions)
@@ -200,10 +361,8 @@ bool AnimationImporter::import()
     if (animation.getAnimationType() != Daskel::Animation::ANIMATION_CURVE)
         return true;
     const auto& curve = static_cast<const Daskel::AnimationCurve&>(animation);
-    const bool linear = curve.interpolationType == Daskel::AnimationCurve::INTERPOLATION_LINEAR;
+    widenAnimationRange(curve);
     if (curve.outDimension == 16) {
-        if (!linear)
-            return true;
         auto* transform =
             static_cast<Control*>(documentImporter->createHostObject(CTRL_MATRIX3_CLASS_ID, PRS_CONTROL_CLASS_ID));
         if (transform != nullptr) {
@@ -215,6 +374,24 @@ bool AnimationImporter::import()
     for (uint64_t d = 0; d < curve.outDimension; ++d)
         addAnimationController(curve.getUniqueId(), createFloatController(curve, d));
     return true;
+}
+
+void AnimationImporter::widenAnimationRange(const Daskel::AnimationCurve& curve) const
+{
+    const FloatOrDoubleValues input(curve.inputValues);
+    if (input.size() == 0)
+        return;
+    Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
+    Interval range = core->GetAnimRange();
+    TimeValue start = range.Start();
+    TimeValue end = range.End();
+    for (uint64_t k = 0; k < input.size(); ++k) {
+        const TimeValue time = toTicks(convert(conversions.timeConversion.get(), input.at(k)));
+        start = std::min(start, time);
+        end = std::max(end, time);
+    }
+    if (start != range.Start() || end != range.End())
+        core->SetAnimRange(Interval(start, end));
 }
 
 Control* AnimationImporter::createFloatController(const Daskel::AnimationCurve& curve, uint64_t dimension)
@@ -233,10 +410,10 @@ bool AnimationImporter::fillFloatKeys(IKeyControl* keys, const Daskel::Animation
 {
     const uint64_t n = curve.getKeyCount();
     keys->SetNumKeys(int(n));
-    const ConversionFunctor* timeFunctor = functorOf(curve.inPhysicalDimension);
-    const ConversionFunctor* valueFunctor = dimension < curve.outPhysicalDimensions.getCount()
-                                                ? functorOf(curve.outPhysicalDimensions[dimension])
-                                                : nullptr;
+    // The input is time whatever its param is called. Values stay in the document's units: what
+    // they drive decides their conversion when they are assigned.
+    const ConversionFunctor* timeFunctor = conversions.timeConversion.get();
+    const ConversionFunctor* valueFunctor = nullptr;
     const uint64_t dimensions = curve.outDimension;
     const FloatOrDoubleValues input(curve.inputValues);
     const FloatOrDoubleValues output(curve.outputValues);
@@ -263,14 +440,66 @@ bool AnimationImporter::fillFloatKeys(IKeyControl* keys, const Daskel::Animation
 
 bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::AnimationCurve& curve)
 {
-    const ConversionFunctor* timeFunctor = functorOf(curve.inPhysicalDimension);
-    const ConversionFunctor* valueFunctors[16] = {};
-    for (uint64_t i = 0; i < 16 && i < curve.outPhysicalDimensions.getCount(); ++i)
-        valueFunctors[i] = functorOf(curve.outPhysicalDimensions[i]);
+    using Curve = Daskel::AnimationCurve;
     const FloatOrDoubleValues input(curve.inputValues);
     const FloatOrDoubleValues output(curve.outputValues);
-    if (input.known() && output.known())
-        setTransformKeys(transform, curve.getKeyCount(), input, output, timeFunctor, valueFunctors);
+    const FloatOrDoubleValues inTangents(curve.inTangentValues);
+    const FloatOrDoubleValues outTangents(curve.outTangentValues);
+    const uint64_t n = curve.getKeyCount();
+    if (!input.known() || !output.known() || n == 0)
+        return true;
+    const ConversionFunctor* timeFunctor = conversions.timeConversion.get();
+    const ConversionFunctor* unit = functorOf(Curve::PHYSICAL_DIMENSION_LENGTH);
+    std::vector<CurveView> views;
+    for (uint64_t d = 0; d < 16; ++d)
+        views.push_back({n, 16, d, curve.interpolationType, curve.interpolationTypes, nullptr, nullptr});
+    std::vector<BezierForm> forms;
+    for (const CurveView& view : views)
+        forms.emplace_back(view, input, output, inTangents, outTangents);
+
+    // The keys, and in every curved segment one sample a frame (at most 100,000 samples in all, spread
+    // over the segments by their length): linear and step segments stay linear and step, curved ones
+    // become linear between their samples.
+    struct Sample {
+        double time;
+        int in;
+        int out;
+    };
+    std::vector<Sample> samples;
+    const double secondsPerFrame = 1.0 / GetFrameRate();
+    constexpr double MAX_SAMPLES = 100000.0;
+    double curvedFrames = 0.0;
+    for (uint64_t k = 0; k + 1 < n; ++k)
+        if (tangentType(views[0].segmentInterpolation(k)) == BEZKEY_USER && input.at(k + 1) > input.at(k))
+            curvedFrames += (double(input.at(k + 1)) - double(input.at(k))) / secondsPerFrame;
+    const double share = curvedFrames > MAX_SAMPLES ? MAX_SAMPLES / curvedFrames : 1.0;
+    for (uint64_t k = 0; k < n; ++k) {
+        const int32_t outCode = views[0].segmentInterpolation(k);
+        const int32_t inCode = views[0].segmentInterpolation(k == 0 ? 0 : k - 1);
+        const auto type = [](int32_t code) { return code == Curve::INTERPOLATION_STEP ? BEZKEY_STEP : BEZKEY_LINEAR; };
+        samples.push_back({input.at(k), type(inCode), type(outCode)});
+        if (k + 1 == n || tangentType(outCode) != BEZKEY_USER)
+            continue;
+        const double t0 = input.at(k), t1 = input.at(k + 1);
+        const double frames = std::floor((t1 - t0) / secondsPerFrame * share);
+        const int steps = frames > 1.0 ? int(frames) : 1;
+        for (int i = 1; i < steps; ++i)
+            samples.push_back({t0 + (t1 - t0) * i / steps, BEZKEY_LINEAR, BEZKEY_LINEAR});
+    }
+
+    std::vector<TransformSample> transformSamples;
+    for (const Sample& sample : samples) {
+        Matrix3 m;
+        for (int r = 0; r < 3; ++r) {
+            float row[4];
+            for (int c = 0; c < 4; ++c)
+                row[c] = float(forms[std::size_t(4 * r + c)].at(sample.time));
+            row[3] = convert(unit, row[3]);
+            m.SetColumn(r, Point4(row[0], row[1], row[2], row[3]));
+        }
+        transformSamples.push_back({toTicks(convert(timeFunctor, float(sample.time))), m, sample.in, sample.out});
+    }
+    setTransformSamples(transform, transformSamples);
     return true;
 }
 

@@ -6,13 +6,25 @@
 #include "importer/ConversionFunctor.h"
 #include "importer/ImporterBase.h"
 
+#include "host/sdk/Containers.h"
+#include "host/sdk/Maths.h"
+
 #include <cstdint>
+#include <vector>
 
 class IKeyControl;
 
 namespace Tavrin {
 
 struct ConversionFunctors;
+
+// One sample of a transform: its tick, its matrix (host units) and the tangent types on either side.
+struct TransformSample {
+    TimeValue time;
+    Matrix3 matrix;
+    int in;
+    int out;
+};
 
 // The base of the classes that make or bind key controllers.
 class AnimationCreator : public ImporterBase {
@@ -22,6 +34,9 @@ public:
     // A host copy of the controller; a float key controller's values and
     // Bezier slopes go through the functor (when there is one).
     Control* cloneWithConversion(Control* controller, const ConversionFunctor* functor);
+    // Gives the transform controller position, Euler rotation and scale keys of the samples: each
+    // sample a key, its angles turned the short way from the previous sample's.
+    void setTransformSamples(Control* transform, const std::vector<TransformSample>& samples);
 };
 
 // One curve of the first load, recorded under its unique id.
@@ -39,12 +54,14 @@ private:
     bool fillTransformKeys(Control* transform, const Daskel::AnimationCurve& curve);
     // The functor of a physical dimension code; null for none.
     const ConversionFunctor* functorOf(int32_t physicalDimension) const;
+    // Widens the scene's animation range to the curve's keys (never narrows it).
+    void widenAnimationRange(const Daskel::AnimationCurve& curve) const;
 
     const Daskel::Animation& animation;
     const ConversionFunctors& conversions;
 };
 
-// Key times in ticks: truncated toward zero, clamped to the tick range (NaN: 0).
+// Key times in ticks: the nearest tick, clamped to the tick range (NaN: 0).
 int32_t toTicks(float time);
 
 }  // namespace Tavrin

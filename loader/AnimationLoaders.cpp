@@ -90,6 +90,33 @@ uint32_t animationClassOfParams(const std::vector<std::pair<std::string, std::st
     return pattern != nullptr ? pattern->animationClass : 0;
 }
 
+uint32_t channelAnimationClass(const SidAddress& target, uint32_t paramsClass, uint64_t dimension) {
+    if (target.memberSelection == SidAddress::MEMBER_SELECTION_NAME) {
+        static const std::array<std::pair<std::string_view, uint32_t>, 8> members = {{
+            {"X", 3}, {"Y", 4}, {"Z", 5}, {"R", 8}, {"G", 9}, {"B", 10}, {"A", 11}, {"ANGLE", 13},
+        }};
+        for (const auto& [name, animationClass] : members) {
+            if (target.memberName == name) {
+                return animationClass;
+            }
+        }
+        return 0;
+    }
+    if (target.memberSelection != SidAddress::MEMBER_SELECTION_NONE) {
+        return paramsClass;
+    }
+    switch (dimension) {
+    case 3:
+        return paramsClass == 2 || paramsClass == 6 ? paramsClass : 2;
+    case 4:
+        return paramsClass == 7 || paramsClass == 12 ? paramsClass : 0;
+    case 16:
+        return 14;
+    default:
+        return paramsClass;
+    }
+}
+
 void InterpolationSource::appendName(const ParserString& name) {
     const int32_t type = interpolationOfName(name);
     interpolationTypes.push_back(type);
@@ -165,6 +192,9 @@ bool LibraryAnimationsLoader::begin_sampler_input(const InputAttributes& attribu
                 }
             }
             copyFloatSourceIfEmpty(*source, mCurve->outputValues);
+            if (mCurrentSampler != nullptr && mCurrentSampler->dimension == 0) {
+                mCurrentSampler->dimension = source->stride;
+            }
             while (mCurve->outPhysicalDimensions.getCount() < source->stride) {
                 mCurve->outPhysicalDimensions.append(Curve::PHYSICAL_DIMENSION_UNKNOWN);
             }
@@ -225,9 +255,18 @@ bool LibraryAnimationsLoader::begin_channel(const ChannelAttributes& attributes)
     if (entry == mSamplers.end()) {
         return true;
     }
+    SidAddress target(attributes.target != nullptr ? attributes.target : "");
+    const uint32_t animationClass =
+        channelAnimationClass(target, entry->second.animationClass, entry->second.dimension);
+    if (target.memberSelection == SidAddress::MEMBER_SELECTION_NAME && animationClass == 0) {
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          "Animation channel target \"" + std::string(attributes.target) +
+                              "\" selects no value a curve can drive; the channel is not bound.",
+                          0);
+        return true;
+    }
     getDocumentLoader()->pendingAnimationBindings().push_back(
-        PendingAnimationBinding{entry->second.curve, entry->second.animationClass,
-                                SidAddress(attributes.target != nullptr ? attributes.target : "")});
+        PendingAnimationBinding{entry->second.curve, animationClass, std::move(target)});
     return true;
 }
 

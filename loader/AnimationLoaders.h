@@ -1,6 +1,7 @@
 // The part loaders of the animation and controller libraries.
 #pragma once
 
+#include "loader/SidTree.h"
 #include "loader/SourceLoaders.h"
 
 #include "framework/Animation.h"
@@ -28,6 +29,11 @@ public:
 // The animation class that a source's params give (0 when they match no pattern).
 uint32_t animationClassOfParams(const std::vector<std::pair<std::string, std::string>>& params);
 
+// The animation class of a channel: the target's member decides the component it drives;
+// a target of a whole value keeps a class of that many values (the params' one when it
+// fits, else one from the output's values per key).
+uint32_t channelAnimationClass(const SidAddress& target, uint32_t paramsClass, uint64_t dimension);
+
 class LibraryAnimationsLoader : public DataSourceLoader {
 public:
     using DataSourceLoader::DataSourceLoader;
@@ -47,6 +53,8 @@ private:
     struct SamplerEntry {
         Daskel::UniqueId curve;
         uint32_t animationClass = 0;
+        // Values per key of the sampler's output.
+        uint64_t dimension = 0;
     };
 
     std::string mAnimationId;

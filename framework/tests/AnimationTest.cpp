@@ -60,6 +60,14 @@ TEST(ValidateAnimationCurveTest, ProblemsAndLines) {
                      "ERROR: [anim] Found 0 IN tangent values for 8 tangents\n"
                      "ERROR: [anim] Found 0 OUT tangent values for 8 tangents\n"});
     cases.push_back({"valid bezier", makeCurve(4, 1, 4, C::INTERPOLATION_BEZIER, {}, 8, 8), 0, ""});
+    // One tangent value per key and dimension, as older documents and many exporters write them.
+    cases.push_back({"bezier with one tangent value per key", makeCurve(4, 2, 8, C::INTERPOLATION_BEZIER, {}, 8, 16),
+                     0, ""});
+    cases.push_back({"hermite with one tangent value per key", makeCurve(3, 1, 3, C::INTERPOLATION_HERMITE, {}, 3, 3),
+                     0, ""});
+    cases.push_back({"bezier with three tangent values per two keys",
+                     makeCurve(2, 1, 2, C::INTERPOLATION_BEZIER, {}, 3, 4), 1,
+                     "ERROR: [anim] Found 3 IN tangent values for 4 tangents\n"});
     cases.push_back({"hermite with wrong out tangents", makeCurve(2, 2, 4, C::INTERPOLATION_HERMITE, {}, 8, 7), 1,
                      "ERROR: [anim] Found 7 OUT tangent values for 8 tangents\n"});
     cases.push_back({"linear with tangents", makeCurve(2, 1, 2, C::INTERPOLATION_LINEAR, {}, 4, 0), 1,

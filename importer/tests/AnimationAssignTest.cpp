@@ -98,14 +98,24 @@ TEST_F(AnimationAssignTest, PositionRotationScalePatternTakesTheCurves)
     ASSERT_NE(tm, nullptr);
     Control* position = tm->GetPositionController();
     ASSERT_EQ(position->NumSubs(), 3);
-    EXPECT_EQ(position->SubAnim(0), recorded(1));
+    // A copy of the curve in the document's centimetres, converted as a length.
+    auto* x = dynamic_cast<Control*>(position->SubAnim(0));
+    ASSERT_NE(x, nullptr);
+    EXPECT_NE(x, recorded(1));
+    ASSERT_EQ(keysOf<ILinFloatKey>(x).size(), 2u);
+    EXPECT_FLOAT_EQ(keysOf<ILinFloatKey>(recorded(1))[1].val, 100.0f);
+    EXPECT_FLOAT_EQ(keysOf<ILinFloatKey>(x)[1].val, 1.0f);
     // The other axes keep the node's place (translate (1, 2, 3) cm).
     Interval valid;
     Point3 at;
     position->GetValue(0, &at, valid);
     EXPECT_NEAR(at.y, 0.02f, 1e-6);
     EXPECT_NEAR(at.z, 0.03f, 1e-6);
-    EXPECT_EQ(tm->GetRotationController()->SubAnim(2), recorded(2));
+    // The angle about Z, in degrees until converted here.
+    auto* z = dynamic_cast<Control*>(tm->GetRotationController()->SubAnim(2));
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(keysOf<ILinFloatKey>(z).size(), 2u);
+    EXPECT_FLOAT_EQ(keysOf<ILinFloatKey>(z)[1].val, 90.0f * Tavrin::DEGREES_TO_RADIANS);
     Control* scale = tm->GetScaleController();
     EXPECT_EQ(scale->ClassID(), SCALE_XYZ_CLASS_ID);
     for (int i = 0; i < 3; ++i) {
@@ -114,7 +124,7 @@ TEST_F(AnimationAssignTest, PositionRotationScalePatternTakesTheCurves)
         EXPECT_NE(axis, recorded(3, std::size_t(i)));  // a copy
         auto keys = keysOf<ILinFloatKey>(axis);
         ASSERT_EQ(keys.size(), 2u);
-        // Scaled to centimetres by the curve import, back to factors here.
+        // Factors, as the document gives them.
         EXPECT_FLOAT_EQ(keys[1].val, 2.0f + float(i));
     }
 }
@@ -139,11 +149,11 @@ TEST_F(AnimationAssignTest, OneAnimatedScaleAxisGetsConstantOnes)
     EXPECT_FLOAT_EQ(keysOf<ILinFloatKey>(dynamic_cast<Control*>(scale->SubAnim(1)))[1].val, 100.0f);
 }
 
-// A transformation out of the pattern keeps its static value; the animated
-// transformations that fit still give their channels.
-TEST_F(AnimationAssignTest, TransformsOutsideThePatternKeepTheChannelsThatFit)
+// A stack out of the pattern is sampled whole (every key and every frame a key) rather than mixed with the
+// channels that fit; one whose channels cannot be evaluated keeps its static transform.
+TEST_F(AnimationAssignTest, TransformsOutsideThePatternAreSampled)
 {
-    enum Kept { NOTHING, ROTATION_X, SCALE_X };
+    enum Kept { STATIC, SAMPLED, ROTATION_Y };
     struct Case {
         const char* what;
         std::vector<Step> steps;
@@ -151,17 +161,19 @@ TEST_F(AnimationAssignTest, TransformsOutsideThePatternKeepTheChannelsThatFit)
         Kept kept;
     };
     const Case cases[] = {
-        {"X then Z", {animated(ROTATE_X, 2), animated(ROTATE_Z, 2)}, {{2, 13}}, ROTATION_X},
-        {"nearly Y", {TRANSLATE, animated(Step{T::ROTATE, {0, 0.99999, 0}, 0}, 2)}, {{2, 13}}, NOTHING},
-        {"axis and angle", {TRANSLATE, animated(ROTATE_Y, 2)}, {{2, 12}}, NOTHING},
-        {"two bindings", {TRANSLATE, animated(ROTATE_Y, 2)}, {{2, 13}, {2, 13}}, NOTHING},
-        {"translate after scale", {animated(SCALE, 2), animated(TRANSLATE, 2)}, {{1, 3}}, SCALE_X},
-        {"matrix with others", {animated(Step{T::MATRIX, {}, 0}, 2), TRANSLATE}, {{4, 14}}, NOTHING},
+        {"X then Z", {animated(ROTATE_X, 2), animated(ROTATE_Z, 2)}, {{2, 13}}, SAMPLED},
+        {"nearly Y", {TRANSLATE, animated(Step{T::ROTATE, {0, 0.99999, 0}, 0}, 2)}, {{2, 13}}, SAMPLED},
+        // Axis and angle bound to a curve of one value: nothing to evaluate.
+        {"axis and angle", {TRANSLATE, animated(ROTATE_Y, 2)}, {{2, 12}}, STATIC},
+        // Of two animations on one rotation the first is kept (and reported).
+        {"two bindings", {TRANSLATE, animated(ROTATE_Y, 2)}, {{2, 13}, {2, 13}}, ROTATION_Y},
+        {"translate after scale", {animated(SCALE, 2), animated(TRANSLATE, 2)}, {{1, 3}}, SAMPLED},
+        {"matrix with others", {animated(Step{T::MATRIX, {}, 0}, 2), TRANSLATE}, {{4, 14}}, STATIC},
         // The stack of an exported node with an animated scale: its scale axis turns about its own axis.
         {"scale between its axis rotations",
          {animated(Step{T::ROTATE, {0.6, 0.8, 0}, 0}, 2), animated(SCALE, 2), animated(Step{T::ROTATE, {0.6, 0.8, 0}, 0}, 2)},
          {{1, 3}},
-         SCALE_X},
+         SAMPLED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,16 +182,19 @@ TEST_F(AnimationAssignTest, TransformsOutsideThePatternKeepTheChannelsThatFit)
         Control* tm = importNode(c.steps, std::move(lists));
         ASSERT_NE(tm, nullptr);
         EXPECT_EQ(tm->ClassID(), PRS_CONTROL_CLASS_ID);
-        EXPECT_EQ(tm->IsAnimated() != 0, c.kept != NOTHING);
-        EXPECT_NE(tm->GetPositionController()->ClassID(), IPOS_CONTROL_CLASS_ID);
-        EXPECT_EQ(tm->GetRotationController()->IsAnimated() != 0, c.kept == ROTATION_X);
-        if (c.kept == ROTATION_X) {
-            EXPECT_EQ(tm->GetRotationController()->SubAnim(0), recorded(2));
+        EXPECT_EQ(tm->IsAnimated() != 0, c.kept != STATIC);
+        if (c.kept == SAMPLED) {
+            // Keys at every frame of the curve's second, on every part of the transform.
+            for (Control* part : {tm->GetPositionController(), tm->GetRotationController()})
+                EXPECT_EQ(keysOf<IBezFloatKey>(dynamic_cast<Control*>(part->SubAnim(0))).size(), 31u);
+            // A scale about axes of its own keeps them in scale keys.
+            Control* scale = tm->GetScaleController();
+            EXPECT_EQ(scale->NumSubs() == 3 ? keysOf<IBezFloatKey>(dynamic_cast<Control*>(scale->SubAnim(0))).size()
+                                            : keysOf<IBezScaleKey>(scale).size(),
+                      31u);
         }
-        Control* scale = tm->GetScaleController();
-        EXPECT_EQ(scale->ClassID() == SCALE_XYZ_CLASS_ID, c.kept == SCALE_X);
-        if (c.kept == SCALE_X) {
-            EXPECT_EQ(keysOf<ILinFloatKey>(dynamic_cast<Control*>(scale->SubAnim(0))).size(), 2u);
+        if (c.kept == ROTATION_Y) {
+            EXPECT_EQ(keysOf<ILinFloatKey>(dynamic_cast<Control*>(tm->GetRotationController()->SubAnim(1))).size(), 2u);
         }
         TearDown();
         SetUp();

@@ -29,19 +29,20 @@ protected:
     }
 };
 
-TEST_F(AnimationCurveTest, LinearCurveGivesOneConvertedControllerPerValue)
+// Values stay in the document's units: what a curve drives decides their conversion when it is assigned.
+TEST_F(AnimationCurveTest, LinearCurveGivesOneControllerPerValueInTheDocumentsUnits)
 {
     auto c = curve(1, Curve::INTERPOLATION_LINEAR, {0.5f, 1.0001f}, {10, 2, 90, 20, 3, 180}, {LENGTH, NUMBER, ANGLE});
     std::vector<Control*> controllers = import(*c);
     ASSERT_EQ(controllers.size(), 3u);
-    const float expected[3][2] = {{0.1f, 0.2f}, {2, 3}, {1.5707964f, 3.1415927f}};
+    const float expected[3][2] = {{10, 20}, {2, 3}, {90, 180}};
     for (int d = 0; d < 3; ++d) {
         ASSERT_NE(controllers[d], nullptr);
         EXPECT_EQ(controllers[d]->ClassID(), Class_ID(0x2001, 0));
         auto keys = keysOf<ILinFloatKey>(controllers[d]);
         ASSERT_EQ(keys.size(), 2u);
         EXPECT_EQ(keys[0].time, 2400);
-        EXPECT_EQ(keys[1].time, 4800);  // 4800.48 truncated
+        EXPECT_EQ(keys[1].time, 4800);  // 4800.48 to the nearest tick
         for (int k = 0; k < 2; ++k) {
             EXPECT_FLOAT_EQ(keys[k].val, expected[d][k]) << d << " " << k;
             EXPECT_EQ(keys[k].flags, 0u);
@@ -49,14 +50,15 @@ TEST_F(AnimationCurveTest, LinearCurveGivesOneConvertedControllerPerValue)
     }
 }
 
-TEST_F(AnimationCurveTest, InputNotMarkedAsTimeIsTicks)
+// The sampler's input is time whatever its param is called.
+TEST_F(AnimationCurveTest, InputNotMarkedAsTimeIsSecondsToo)
 {
     auto c = curve(1, Curve::INTERPOLATION_LINEAR, {10.9f, -3.7f}, {1, 2}, {NUMBER}, Curve::PHYSICAL_DIMENSION_UNKNOWN);
     auto keys = keysOf<ILinFloatKey>(import(*c).at(0));
     ASSERT_EQ(keys.size(), 2u);
     // Sorted by time.
-    EXPECT_EQ(keys[0].time, -3);
-    EXPECT_EQ(keys[1].time, 10);
+    EXPECT_EQ(keys[0].time, -17760);
+    EXPECT_EQ(keys[1].time, 52320);
 }
 
 TEST_F(AnimationCurveTest, MixedCurveTakesTangentTypesFromTheKeysAround)
@@ -90,27 +92,33 @@ TEST_F(AnimationCurveTest, MixedCurveTakesTangentTypesFromTheKeysAround)
     }
 }
 
-TEST_F(AnimationCurveTest, CurvesWithoutBezierSegmentsGetFlatTangents)
+TEST_F(AnimationCurveTest, StepCurveGetsStepTangents)
 {
-    struct Case {
-        Curve::InterpolationType interpolation;
-        int type;
-    };
-    const Case cases[] = {{Curve::INTERPOLATION_STEP, BEZKEY_STEP},
-                          {Curve::INTERPOLATION_HERMITE, BEZKEY_USER},
-                          {Curve::INTERPOLATION_CARDINAL, BEZKEY_USER}};
-    uint64_t n = 0;
-    for (const Case& k : cases) {
-        auto c = curve(++n, k.interpolation, {0, 1}, {0, 5}, {NUMBER});
-        if (k.interpolation == Curve::INTERPOLATION_HERMITE)
-            tangents(*c, {0, 100, 1, 100}, {0, 100, 1, 100});
-        for (const IBezFloatKey& key : keysOf<IBezFloatKey>(import(*c).at(0))) {
-            EXPECT_EQ(key.flags, flags(k.type, k.type)) << n;
-            EXPECT_EQ(key.intan, 0.0f);
-            EXPECT_EQ(key.outtan, 0.0f);
-            EXPECT_FLOAT_EQ(key.inLength, 0.333f);
-            EXPECT_FLOAT_EQ(key.outLength, 0.333f);
-        }
+    auto c = curve(1, Curve::INTERPOLATION_STEP, {0, 1}, {0, 5}, {NUMBER});
+    for (const IBezFloatKey& key : keysOf<IBezFloatKey>(import(*c).at(0))) {
+        EXPECT_EQ(key.flags, flags(BEZKEY_STEP, BEZKEY_STEP));
+        EXPECT_EQ(key.intan, 0.0f);
+        EXPECT_EQ(key.outtan, 0.0f);
+        EXPECT_FLOAT_EQ(key.inLength, 0.333f);
+        EXPECT_FLOAT_EQ(key.outLength, 0.333f);
+    }
+}
+
+// Tangents of one value per key and dimension are Hermite tangents: handles at a third of the
+// segment, P0 + T0 / 3 and P1 - T1 / 3.
+TEST_F(AnimationCurveTest, OneTangentValuePerKeyGivesHandlesAtAThird)
+{
+    for (auto kind : {Curve::INTERPOLATION_BEZIER, Curve::INTERPOLATION_HERMITE}) {
+        auto c = curve(1 + uint64_t(kind), kind, {0, 2}, {0, 6}, {NUMBER});
+        tangents(*c, {0, 3}, {12, 0});
+        auto keys = keysOf<IBezFloatKey>(import(*c).at(0));
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_EQ(keys[0].flags, flags(BEZKEY_USER, BEZKEY_USER));
+        // Out handle of key 0 at (2/3 s, 4): 4 over 3200 ticks; in handle of key 1 at (4/3 s, 5).
+        EXPECT_NEAR(keys[0].outtan, 4.0f / 3200, 1e-7);
+        EXPECT_NEAR(keys[0].outLength, 1.0f / 3, 1e-6);
+        EXPECT_NEAR(keys[1].intan, -1.0f / 3200, 1e-7);
+        EXPECT_NEAR(keys[1].inLength, 1.0f / 3, 1e-6);
     }
 }
 
@@ -119,11 +127,19 @@ TEST_F(AnimationCurveTest, BezierLengthsAreKeptFromZeroAndDegenerateSlopesAreFla
     // One key: both spans are the shortest; its in tangent lies at its own time.
     auto one = curve(1, Curve::INTERPOLATION_BEZIER, {1}, {4}, {NUMBER});
     tangents(*one, {1, 9}, {1.5f, 6});
+    // End handles, which no segment evaluates, keep the default length (not one over a
+    // tiny span that grows at every round trip); their slopes still come from the tangents.
     auto key = keysOf<IBezFloatKey>(import(*one).at(0)).at(0);
-    EXPECT_FLOAT_EQ(key.inLength, 0.0001f);
+    EXPECT_FLOAT_EQ(key.inLength, 0.333f);
     EXPECT_EQ(key.intan, 0.0f);
-    EXPECT_FLOAT_EQ(key.outLength, 5000.0f);
+    EXPECT_FLOAT_EQ(key.outLength, 0.333f);
     EXPECT_FLOAT_EQ(key.outtan, 2.0f / 2400);
+    auto ends = curve(4, Curve::INTERPOLATION_BEZIER, {0, 1}, {0, 1}, {NUMBER});
+    tangents(*ends, {-0.0001f, 0, 0.5f, 1}, {0.5f, 0, 1.0001f, 1});
+    auto endKeys = keysOf<IBezFloatKey>(import(*ends).at(0));
+    EXPECT_FLOAT_EQ(endKeys.at(0).inLength, 0.333f);
+    EXPECT_FLOAT_EQ(endKeys.at(1).outLength, 0.333f);
+    EXPECT_FLOAT_EQ(endKeys.at(1).inLength, 0.5f);
 
     // An in tangent 0.00005 s before its key, a second before the previous one.
     auto near = curve(2, Curve::INTERPOLATION_BEZIER, {0, 1}, {0, 1}, {NUMBER});
@@ -143,41 +159,50 @@ TEST_F(AnimationCurveTest, KeyTimesOutsideTheTickRangeAreClamped)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::pair<float, int32_t> cases[] = {
-        {1e12f, INT32_MAX}, {-1e12f, INT32_MIN}, {2147483648.0f, INT32_MAX}, {nan, 0}, {-0.9f, 0}, {1.9f, 1}};
+        {1e12f, INT32_MAX}, {-1e12f, INT32_MIN}, {2147483648.0f, INT32_MAX}, {nan, 0}, {-0.9f, -1}, {1.9f, 2}, {159.99984f, 160}};
     for (auto [time, ticks] : cases)
         EXPECT_EQ(Tavrin::toTicks(time), ticks) << time;
     auto far = curve(1, Curve::INTERPOLATION_LINEAR, {1e9f}, {1}, {NUMBER});
     EXPECT_EQ(keysOf<ILinFloatKey>(import(*far).at(0)).at(0).time, INT32_MAX);
 }
 
-TEST_F(AnimationCurveTest, LinearMatrixCurveGivesTransformKeys)
+// A matrix curve becomes position, Euler rotation and scale keys: linear keys stay linear, step keys
+// step, and a turn from 170 to 190 degrees stays continuous.
+TEST_F(AnimationCurveTest, MatrixCurveGivesLinearOrStepTransformKeys)
 {
-    // Two keys: a translation by (100, 0, 0) cm, then also a scale by 2 in Y; junk in the bottom rows.
-    std::vector<float> values = {1, 0, 0, 100, 0, 1, 0, 0, 0, 0, 1, 0, 7, 7, 7, 7,
-                                 1, 0, 0, 100, 0, 2, 0, 50, 0, 0, 1, 0, 9, 9, 9, 9};
-    std::vector<int32_t> dimensions(16, NUMBER);
-    dimensions[3] = dimensions[7] = dimensions[11] = LENGTH;
-    auto c = curve(1, Curve::INTERPOLATION_LINEAR, {0, 1}, values, dimensions);
-    std::vector<Control*> controllers = import(*c);
-    ASSERT_EQ(controllers.size(), 1u);
-    Control* transform = controllers[0];
-    EXPECT_EQ(transform->SuperClassID(), CTRL_MATRIX3_CLASS_ID);
-    auto positions = keysOf<IBezPoint3Key>(transform->GetPositionController());
-    ASSERT_EQ(positions.size(), 2u);
-    EXPECT_EQ(positions[0].time, 0);
-    EXPECT_EQ(positions[1].time, 4800);
-    EXPECT_EQ(positions[0].val, Point3(1, 0, 0));
-    EXPECT_EQ(positions[1].val, Point3(1, 0.5f, 0));
-    auto scales = keysOf<IBezScaleKey>(transform->GetScaleController());
-    ASSERT_EQ(scales.size(), 2u);
-    EXPECT_NEAR(scales[1].val.s.y, 2.0f, 1e-5);
+    // Two keys: a translation by (100, 0, 0) cm turned by 170 degrees, then by (100, 50, 0) cm turned by 190
+    // degrees and scaled by 2 in Z; junk in the bottom rows.
+    auto turn = [](double degrees, double sz, double ty) {
+        const float c = float(std::cos(degrees * 3.14159265358979 / 180)), s = float(std::sin(degrees * 3.14159265358979 / 180));
+        return std::vector<float>{c, -s, 0, 100, s, c, 0, float(ty), 0, 0, float(sz), 0, 7, 7, 7, 7};
+    };
+    std::vector<float> values = turn(170, 1, 0);
+    for (float v : turn(190, 2, 50))
+        values.push_back(v);
+    const std::vector<int32_t> dimensions(16, NUMBER);
+    for (auto [kind, type] : {std::pair{Curve::INTERPOLATION_LINEAR, BEZKEY_LINEAR}, std::pair{Curve::INTERPOLATION_STEP, BEZKEY_STEP}}) {
+        SCOPED_TRACE(type);
+        auto c = curve(1 + uint64_t(kind), kind, {0, 1}, values, dimensions);
+        std::vector<Control*> controllers = import(*c);
+        ASSERT_EQ(controllers.size(), 1u);
+        Control* transform = controllers[0];
+        EXPECT_EQ(transform->SuperClassID(), CTRL_MATRIX3_CLASS_ID);
+        auto component = [&](Control* owner, int i) { return keysOf<IBezFloatKey>(dynamic_cast<Control*>(owner->SubAnim(i))); };
+        auto y = component(transform->GetPositionController(), 1);
+        ASSERT_EQ(y.size(), 2u);
+        EXPECT_EQ(y[0].time, 0);
+        EXPECT_EQ(y[1].time, 4800);
+        EXPECT_NEAR(y[1].val, 0.5f, 1e-6);
+        EXPECT_EQ(y[0].flags, flags(type, type));
+        auto z = component(transform->GetRotationController(), 2);
+        ASSERT_EQ(z.size(), 2u);
+        EXPECT_NEAR(z[1].val - z[0].val, 20.0f * Tavrin::DEGREES_TO_RADIANS, 1e-4);
+        auto sz = component(transform->GetScaleController(), 2);
+        ASSERT_EQ(sz.size(), 2u);
+        EXPECT_NEAR(sz[1].val, 2.0f, 1e-5);
+    }
     // Animate mode is as it was before.
     EXPECT_FALSE(Animating());
-
-    for (auto other : {Curve::INTERPOLATION_BEZIER, Curve::INTERPOLATION_STEP}) {
-        auto d = curve(2 + uint64_t(other), other, {0, 1}, values, dimensions);
-        EXPECT_TRUE(import(*d).empty());
-    }
 }
 
 TEST_F(AnimationCurveTest, CloneWithConversionConvertsFloatKeysOnly)

@@ -361,9 +361,9 @@ DocumentContents contentsOf(const std::string& document)
 
 // Exported, imported and exported again, a scene keeps its nodes' names, its
 // objects, faces and animated targets, but for what the import does not read:
-// camera animation, light animation other than the colour, CG-only effects
-// and an animated scale's axis. A node animated as a whole matrix comes back
-// animated by position, rotation and scale.
+// camera animation, light animation other than the colour and CG-only effects.
+// A node animated as a whole matrix, or with a scale about axes of its own,
+// comes back animated by position, rotation and scale.
 TEST_P(RoundTrip, ExportingTheImportAgainKeepsNamesObjectsAndAnimatedTargets)
 {
     ASSERT_TRUE(exportAndImport(GetParam()));
@@ -385,22 +385,23 @@ TEST_P(RoundTrip, ExportingTheImportAgainKeepsNamesObjectsAndAnimatedTargets)
     auto scaleAxis = [&](const std::string& target) {
         return sid(target) == "ScaleAxisRotation" || sid(target) == "InverseScaleAxisRotation";
     };
+    // Nodes animated as a whole matrix, or with a scale about its own axes (a stack the import samples).
     std::set<std::string> matrixNodes;
     for (const std::string& target : first.targets)
-        if (sid(target) == "matrix")
+        if (sid(target) == "matrix" || scaleAxis(target))
             matrixNodes.insert(element(target));
     for (const std::string& target : first.targets) {
         SCOPED_TRACE(target);
         const std::string id = element(target);
-        const bool notRead = first.cameraIds.contains(id) || (first.lightIds.contains(id) && sid(target) != "color") ||
-                             scaleAxis(target) || (first.effectIds.contains(id) && !first.commonEffectIds.contains(id));
-        if (notRead) {
-            EXPECT_FALSE(second.targets.contains(target));
-            continue;
-        }
         if (matrixNodes.contains(id)) {
             EXPECT_TRUE(std::any_of(second.targets.begin(), second.targets.end(),
                                     [&](const std::string& t) { return element(t) == id; }));
+            continue;
+        }
+        const bool notRead = first.cameraIds.contains(id) || (first.lightIds.contains(id) && sid(target) != "color") ||
+                             (first.effectIds.contains(id) && !first.commonEffectIds.contains(id));
+        if (notRead) {
+            EXPECT_FALSE(second.targets.contains(target));
             continue;
         }
         EXPECT_TRUE(second.targets.contains(target));

@@ -141,6 +141,49 @@ TEST(AnimationsLoader, ChannelsBecomeAnimationListsOfTheirTargets) {
     EXPECT_EQ(withoutCurves.loader.pendingAnimationBindings().size(), 4u);
 }
 
+// The target's member decides what a channel drives, whatever the output's params are called.
+TEST(AnimationsLoader, TheTargetsMemberGivesTheChannelsClass) {
+    struct Case {
+        const char* target;
+        const char* params;
+        int stride;
+        int32_t animationClass;
+    };
+    const std::string named = "<param name=\"X\" type=\"float\"/>";
+    const std::string unnamed = "<param type=\"float\"/>";
+    const Case cases[] = {
+        {"n/tr.Y", "X", 1, 4},        {"n/tr.Z", "", 1, 5},        {"n/rz.ANGLE", "", 1, 13},
+        {"n/rz.ANGLE", "X", 1, 13},   {"n/tr.X", "", 1, 3},        {"n/tr", "", 3, 2},
+        {"n/m", "", 16, 14},          {"n/tr.W", "X", 1, 0},       {"n/rz(3)", "X", 1, 15},
+        {"n/tr.R", "X", 1, 8},        {"n/tr.B", "", 1, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::string values;
+        for (int i = 0; i < 2 * c.stride; ++i)
+            values += (i ? " " : "") + std::to_string(i);
+        std::string params;
+        for (int i = 0; i < c.stride; ++i)
+            params += std::string(c.params).empty() ? unnamed : named;
+        const std::string body =
+            "<library_animations><animation id=\"a\">" + floats("in", "0 1", 2, 1, unnamed) +
+            floats("out", values, 2 * c.stride, c.stride, params) + "<sampler id=\"s\">" + input("INPUT", "in") +
+            input("OUTPUT", "out") + "</sampler><channel source=\"#s\" target=\"" + c.target +
+            "\"/></animation></library_animations><library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\">"
+            "<translate sid=\"tr\">0 0 0</translate><rotate sid=\"rz\">0 0 1 0</rotate>"
+            "<matrix sid=\"m\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node></visual_scene></library_visual_scenes>";
+        Loaded loaded(body);
+        if (c.animationClass == 0) {
+            // Reported with its target, and not bound.
+            EXPECT_TRUE(loaded.hasError(std::string("Animation channel target \"") + c.target + "\" selects no value"));
+            EXPECT_TRUE(loaded.writer.animationLists.empty());
+            continue;
+        }
+        ASSERT_EQ(loaded.writer.animationLists.size(), 1u);
+        EXPECT_EQ(loaded.writer.animationLists[0]->bindings[0].animationClass, c.animationClass);
+    }
+}
+
 namespace {
 
 const char* const WEIGHTS =

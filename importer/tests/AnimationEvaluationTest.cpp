@@ -1,0 +1,685 @@
+// Animated documents as other tools write them, imported whole: each node's local
+// transform, evaluated from the document by the COLLADA rules (sampler, interpolation,
+// the transform stack with the animated element replaced, the unit), matches the
+// imported host controllers at every key, every third and every midpoint.
+#include "importer/ColladaImporter.h"
+
+#include "host/sdk/Animatable.h"
+#include "host/sdk/ImportInterface.h"
+#include "host/sdk/Interface.h"
+#include "host/sdk/Node.h"
+#include "host/sdk/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ImportTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double TICKS_PER_SECOND = 4800.0;
+constexpr double PI = 3.14159265358979323846;
+
+// One sampler: key times (seconds), key-major values, one interpolation per key (or one for
+// all), tangents of one or two values per key and value (or none).
+struct Sampler {
+    std::vector<double> times;
+    std::vector<double> values;
+    int stride = 1;
+    std::vector<std::string> interpolations = {"LINEAR"};
+    std::vector<double> inTangents;
+    std::vector<double> outTangents;
+    // The output's param names; "-" writes a param without a name.
+    std::vector<std::string> params;
+    std::string inputParam = "TIME";
+
+    std::size_t keys() const { return times.size(); }
+    const std::string& interpolation(std::size_t k) const
+    {
+        return interpolations.size() == 1 ? interpolations[0] : interpolations[k];
+    }
+    int tangentWidth() const
+    {
+        return keys() == 0 || inTangents.empty() ? 0 : int(inTangents.size() / (keys() * std::size_t(stride)));
+    }
+};
+
+// A channel on the node "n": the element's sid and the member selection as written (".X", "(1)", "").
+struct Channel {
+    std::string sid;
+    std::string member;
+    Sampler sampler;
+};
+
+// A transformation of the node: translate, rotate (axis and angle), scale or matrix (row-major).
+struct Element {
+    std::string kind;
+    std::string sid;
+    std::vector<double> values;
+};
+
+struct Document {
+    std::string name;
+    double meter = 1.0;
+    std::string up = "Z_UP";
+    std::vector<Element> stack;
+    std::vector<Channel> channels;
+    // The node stands in library_nodes, instantiated twice.
+    bool instanced = false;
+};
+
+using Matrix = std::array<double, 16>;
+
+Matrix identity()
+{
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+
+Matrix multiply(const Matrix& a, const Matrix& b)
+{
+    Matrix m{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 4; ++k)
+                m[std::size_t(4 * r + c)] += a[std::size_t(4 * r + k)] * b[std::size_t(4 * k + c)];
+    return m;
+}
+
+// ---- The document's own evaluation
+
+double cubicBezier(double p0, double p1, double p2, double p3, double s)
+{
+    const double r = 1 - s;
+    return r * r * r * p0 + 3 * r * r * s * p1 + 3 * r * s * s * p2 + s * s * s * p3;
+}
+
+double hermite(double p0, double t0, double p1, double t1, double s)
+{
+    const double s2 = s * s, s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * p0 + (s3 - 2 * s2 + s) * t0 + (-2 * s3 + 3 * s2) * p1 + (s3 - s2) * t1;
+}
+
+// The curve parameter whose time is t, for a time that rises along the segment.
+template <typename TimeOf>
+double solve(TimeOf timeOf, double t)
+{
+    double low = 0, high = 1;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (low + high);
+        (timeOf(mid) < t ? low : high) = mid;
+    }
+    return 0.5 * (low + high);
+}
+
+double evaluate(const Sampler& s, std::size_t d, double t)
+{
+    const std::size_t n = s.keys();
+    auto p = [&](long k) { return s.values[std::size_t(std::clamp(k, 0L, long(n) - 1)) * std::size_t(s.stride) + d]; };
+    auto tangent = [&](const std::vector<double>& tangents, std::size_t k, int part) {
+        const int width = s.tangentWidth();
+        return tangents[(k * std::size_t(s.stride) + d) * std::size_t(width) + std::size_t(part)];
+    };
+    // Before the first key and after the last the curve holds its end value.
+    bool bspline = s.interpolation(0) == "BSPLINE";
+    auto bsplineAt = [&](long k, double u) {
+        const double u2 = u * u, u3 = u2 * u;
+        return ((1 - u) * (1 - u) * (1 - u) * p(k - 1) + (3 * u3 - 6 * u2 + 4) * p(k) +
+                (-3 * u3 + 3 * u2 + 3 * u + 1) * p(k + 1) + u3 * p(k + 2)) /
+               6;
+    };
+    if (t <= s.times.front())
+        return bspline ? bsplineAt(0, 0) : p(0);
+    if (t >= s.times.back())
+        return bspline ? bsplineAt(long(n) - 1, 0) : p(long(n) - 1);
+    std::size_t k = 0;
+    while (k + 2 < n && t >= s.times[k + 1])
+        ++k;
+    const double t0 = s.times[k], t1 = s.times[k + 1], span = t1 - t0;
+    const double v0 = p(long(k)), v1 = p(long(k) + 1);
+    const double u = (t - t0) / span;
+    const std::string& kind = s.interpolation(k);
+    if (kind == "STEP")
+        return v0;
+    if (kind == "BEZIER" && s.tangentWidth() == 2) {
+        const double x1 = tangent(s.outTangents, k, 0), y1 = tangent(s.outTangents, k, 1);
+        const double x2 = tangent(s.inTangents, k + 1, 0), y2 = tangent(s.inTangents, k + 1, 1);
+        const double at = solve([&](double x) { return cubicBezier(t0, x1, x2, t1, x); }, t);
+        return cubicBezier(v0, y1, y2, v1, at);
+    }
+    if (kind == "BEZIER" || (kind == "HERMITE" && s.tangentWidth() == 1))
+        return hermite(v0, tangent(s.outTangents, k, 0), v1, tangent(s.inTangents, k + 1, 0), u);
+    if (kind == "HERMITE") {
+        const double at = solve(
+            [&](double x) { return hermite(t0, tangent(s.outTangents, k, 0), t1, tangent(s.inTangents, k + 1, 0), x); },
+            t);
+        return hermite(v0, tangent(s.outTangents, k, 1), v1, tangent(s.inTangents, k + 1, 1), at);
+    }
+    if (kind == "CARDINAL")
+        return hermite(v0, (v1 - p(long(k) - 1)) / 2, v1, (p(long(k) + 2) - v0) / 2, u);
+    if (kind == "BSPLINE")
+        return bsplineAt(long(k), u);
+    return v0 + (v1 - v0) * u;
+}
+
+// The element's values at t: the document's, with the animated members replaced.
+std::vector<double> elementAt(const Document& doc, const Element& e, double t)
+{
+    std::vector<double> values = e.values;
+    for (const Channel& c : doc.channels) {
+        if (c.sid != e.sid)
+            continue;
+        if (c.member.empty()) {
+            for (std::size_t i = 0; i < values.size(); ++i)
+                values[i] = evaluate(c.sampler, i, t);
+            continue;
+        }
+        std::size_t index = 0;
+        if (c.member[0] == '(') {
+            index = std::size_t(std::stoul(c.member.substr(1)));
+            // A matrix element: (row)(column).
+            if (const auto second = c.member.find(")("); second != std::string::npos)
+                index = 4 * index + std::size_t(std::stoul(c.member.substr(second + 2)));
+        }
+        else
+            index = c.member == ".Y" ? 1 : c.member == ".Z" ? 2 : c.member == ".ANGLE" ? 3 : 0;
+        values[index] = evaluate(c.sampler, 0, t);
+    }
+    return values;
+}
+
+Matrix localAt(const Document& doc, double t)
+{
+    Matrix m = identity();
+    for (const Element& e : doc.stack) {
+        const std::vector<double> v = elementAt(doc, e, t);
+        Matrix x = identity();
+        if (e.kind == "translate") {
+            x[3] = v[0] * doc.meter;
+            x[7] = v[1] * doc.meter;
+            x[11] = v[2] * doc.meter;
+        } else if (e.kind == "scale") {
+            x[0] = v[0];
+            x[5] = v[1];
+            x[10] = v[2];
+        } else if (e.kind == "rotate") {
+            const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            const double a = v[0] / length, b = v[1] / length, c = v[2] / length;
+            const double angle = v[3] * PI / 180, cs = std::cos(angle), sn = std::sin(angle), r = 1 - cs;
+            x = {a * a * r + cs,     a * b * r - c * sn, a * c * r + b * sn, 0, a * b * r + c * sn, b * b * r + cs,
+                 b * c * r - a * sn, 0,                  a * c * r - b * sn, b * c * r + a * sn, c * c * r + cs, 0,
+                 0,                  0,                  0,                  1};
+        } else {
+            std::copy(v.begin(), v.end(), x.begin());
+            x[3] *= doc.meter;
+            x[7] *= doc.meter;
+            x[11] *= doc.meter;
+        }
+        m = multiply(m, x);
+    }
+    return m;
+}
+
+// ---- The document's text
+
+std::string numbers(const std::vector<double>& values)
+{
+    std::ostringstream text;
+    text.precision(9);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        text << (i ? " " : "") << values[i];
+    return text.str();
+}
+
+std::string floatSource(const std::string& id, const std::vector<double>& values, int stride,
+                        const std::vector<std::string>& params)
+{
+    std::ostringstream text;
+    text << "<source id=\"" << id << "\"><float_array id=\"" << id << "-a\" count=\"" << values.size() << "\">"
+         << numbers(values) << "</float_array><technique_common><accessor source=\"#" << id << "-a\" count=\""
+         << values.size() / std::size_t(stride) << "\" stride=\"" << stride << "\">";
+    for (const std::string& p : params)
+        text << (p == "-" ? std::string("<param type=\"float\"/>") : "<param name=\"" + p + "\" type=\"float\"/>");
+    text << "</accessor></technique_common></source>\n";
+    return text.str();
+}
+
+std::string animation(const Channel& c, std::size_t number)
+{
+    const Sampler& s = c.sampler;
+    const std::string id = "a" + std::to_string(number);
+    std::ostringstream text;
+    text << "<animation id=\"" << id << "\">\n";
+    text << floatSource(id + "-in", s.times, 1, {s.inputParam});
+    std::vector<std::string> params = s.params;
+    if (params.empty()) {
+        const std::string member = c.member.empty() ? "" : c.member.substr(1);
+        if (s.stride == 1)
+            params = {member == "ANGLE" ? "ANGLE" : member.empty() || member[0] < 'A' ? "X" : member};
+        else
+            params = {"X", "Y", "Z"};
+    }
+    text << floatSource(id + "-out", s.values, s.stride, params);
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < s.keys(); ++k)
+        names.push_back(s.interpolation(k));
+    text << "<source id=\"" << id << "-ip\"><Name_array id=\"" << id << "-ip-a\" count=\"" << names.size() << "\">";
+    for (std::size_t k = 0; k < names.size(); ++k)
+        text << (k ? " " : "") << names[k];
+    text << "</Name_array><technique_common><accessor source=\"#" << id << "-ip-a\" count=\"" << names.size()
+         << "\" stride=\"1\"><param name=\"INTERPOLATION\" type=\"Name\"/></accessor></technique_common></source>\n";
+    const int width = s.tangentWidth();
+    std::vector<std::string> tangentParams;
+    for (int i = 0; i < s.stride * width; ++i)
+        tangentParams.push_back(width == 2 ? (i % 2 ? "Y" : "X") : "X");
+    if (width > 0) {
+        text << floatSource(id + "-it", s.inTangents, s.stride * width, tangentParams);
+        text << floatSource(id + "-ot", s.outTangents, s.stride * width, tangentParams);
+    }
+    text << "<sampler id=\"" << id << "-s\"><input semantic=\"INPUT\" source=\"#" << id
+         << "-in\"/><input semantic=\"OUTPUT\" source=\"#" << id << "-out\"/><input semantic=\"INTERPOLATION\" source=\"#"
+         << id << "-ip\"/>";
+    if (width > 0)
+        text << "<input semantic=\"IN_TANGENT\" source=\"#" << id << "-it\"/><input semantic=\"OUT_TANGENT\" source=\"#"
+             << id << "-ot\"/>";
+    text << "</sampler>\n<channel source=\"#" << id << "-s\" target=\"n/" << c.sid << c.member << "\"/>\n</animation>\n";
+    return text.str();
+}
+
+std::string documentText(const Document& doc)
+{
+    std::ostringstream text;
+    text << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+            "<asset><created>2020-01-01T00:00:00Z</created><modified>2020-01-01T00:00:00Z</modified>"
+            "<unit meter=\""
+         << doc.meter << "\" name=\"unit\"/><up_axis>" << doc.up << "</up_axis></asset>\n<library_animations>\n";
+    for (std::size_t i = 0; i < doc.channels.size(); ++i)
+        text << animation(doc.channels[i], i);
+    text << "</library_animations>\n";
+    std::ostringstream node;
+    node << "<node id=\"n\" name=\"n\">";
+    for (const Element& e : doc.stack)
+        node << "<" << e.kind << " sid=\"" << e.sid << "\">" << numbers(e.values) << "</" << e.kind << ">";
+    node << "</node>";
+    if (doc.instanced)
+        text << "<library_nodes>" << node.str() << "</library_nodes>\n";
+    text << "<library_visual_scenes><visual_scene id=\"scene\">";
+    if (doc.instanced)
+        text << "<node id=\"i1\" name=\"i1\"><instance_node url=\"#n\"/></node>"
+                "<node id=\"i2\" name=\"i2\"><translate>5 0 0</translate><instance_node url=\"#n\"/></node>";
+    else
+        text << node.str();
+    text << "</visual_scene></library_visual_scenes>\n"
+            "<scene><instance_visual_scene url=\"#scene\"/></scene>\n</COLLADA>\n";
+    return text.str();
+}
+
+// ---- Import and comparison
+
+class AnimationEvaluation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CurrentScene().clear();
+        CurrentScene().unitType = UNITS_METERS;
+        CurrentScene().unitScale = 1.0f;
+    }
+    void TearDown() override { CurrentScene().clear(); }
+
+    // Imports the document into a fresh scene (keeping the scene's animation range); its node "n".
+    INode* import(const Document& doc)
+    {
+        const Interval range = GetCOREInterface()->GetAnimRange();
+        CurrentScene().clear();
+        CurrentScene().unitType = UNITS_METERS;
+        CurrentScene().unitScale = 1.0f;
+        GetCOREInterface()->SetAnimRange(range);
+        const fs::path folder = fs::path(VELLANOR_BINARY_DIR) / "importer-animation-evaluation";
+        fs::create_directories(folder);
+        const fs::path path = folder / (doc.name + ".dae");
+        std::ofstream(path, std::ios::binary) << documentText(doc);
+        StandIn::SceneImpInterface importInterface;
+        Tavrin::ColladaImporter importer;
+        const std::string name = path.string();
+        const std::u16string wide(name.begin(), name.end());
+        EXPECT_EQ(importer.DoImport(wide.c_str(), &importInterface, GetCOREInterface(), 1), 1);
+        return CurrentScene().findNode(u"n");
+    }
+
+    // Every key, every third and every midpoint of every channel's segments.
+    static std::vector<TimeValue> ticksOf(const Document& doc)
+    {
+        std::vector<TimeValue> ticks;
+        for (const Channel& c : doc.channels) {
+            const auto& times = c.sampler.times;
+            for (std::size_t k = 0; k < times.size(); ++k) {
+                const double t0 = std::round(times[k] * TICKS_PER_SECOND);
+                ticks.push_back(TimeValue(t0));
+                if (k + 1 == times.size())
+                    break;
+                const double t1 = std::round(times[k + 1] * TICKS_PER_SECOND);
+                for (double f : {1.0 / 3, 0.5, 2.0 / 3})
+                    ticks.push_back(TimeValue(std::round(t0 + (t1 - t0) * f)));
+            }
+        }
+        return ticks;
+    }
+
+    void expectMatches(const Document& doc) { expectMatchesAt(doc, ticksOf(doc)); }
+
+    // Every node named "n" (each instance) matches at the ticks.
+    void expectMatchesAt(const Document& doc, const std::vector<TimeValue>& ticks)
+    {
+        SCOPED_TRACE(doc.name);
+        ASSERT_NE(import(doc), nullptr);
+        std::vector<INode*> nodes;
+        std::vector<INode*> pending{CurrentScene().root()};
+        while (!pending.empty()) {
+            INode* at = pending.back();
+            pending.pop_back();
+            if (at != CurrentScene().root() && std::u16string(at->GetName()) == u"n")
+                nodes.push_back(at);
+            for (int i = 0; i < at->NumberOfChildren(); ++i)
+                pending.push_back(at->GetChildNode(i));
+        }
+        EXPECT_EQ(nodes.size(), doc.instanced ? 2u : 1u);
+        for (INode* node : nodes)
+            for (TimeValue tick : ticks) {
+                const Matrix expected = localAt(doc, tick / TICKS_PER_SECOND);
+                const Matrix3 local = node->GetNodeTM(tick) * Inverse(node->GetParentTM(tick));
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        EXPECT_NEAR(local.GetRow(c)[r], expected[std::size_t(4 * r + c)], 1e-3)
+                            << "row " << r << " column " << c << " at tick " << tick;
+            }
+    }
+};
+
+const Element TRANSLATE{"translate", "translate", {1, 2, 3}};
+const Element ROTATE_Z{"rotate", "rotateZ", {0, 0, 1, 10}};
+const Element ROTATE_Y{"rotate", "rotateY", {0, 1, 0, 0}};
+const Element ROTATE_X{"rotate", "rotateX", {1, 0, 0, 20}};
+const Element SCALE{"scale", "scale", {1, 2, 3}};
+const std::vector<Element> STACK = {TRANSLATE, ROTATE_Z, ROTATE_Y, ROTATE_X, SCALE};
+
+Sampler linear(std::vector<double> times, std::vector<double> values, int stride = 1)
+{
+    Sampler s;
+    s.times = std::move(times);
+    s.values = std::move(values);
+    s.stride = stride;
+    return s;
+}
+
+Sampler with(Sampler s, std::vector<std::string> interpolations, std::vector<double> in = {},
+             std::vector<double> out = {})
+{
+    s.interpolations = std::move(interpolations);
+    s.inTangents = std::move(in);
+    s.outTangents = std::move(out);
+    return s;
+}
+
+// What already matched: linear, step and two-value Bezier curves on translate, rotate and scale,
+// through a member or the whole vector, in every up axis and unit.
+TEST_F(AnimationEvaluation, LinearStepAndBezierCurvesMatchInEveryUpAxisAndUnit)
+{
+    const Sampler bezier = with(linear({0, 1}, {1, 1, 1, 2, 0.5, 3}, 3), {"BEZIER"},
+                                {-0.3, 1, -0.3, 1, -0.3, 1, 0.6, 2.2, 0.6, 0.4, 0.7, 3.5},
+                                {0.4, 1.3, 0.3, 0.8, 0.35, 1.5, 1.3, 2, 1.3, 0.5, 1.3, 3});
+    const std::vector<Document> documents = {
+        {"translate-x-linear", 1.0, "Z_UP", STACK, {{"translate", ".X", linear({0, 0.5, 2}, {0, 4, -2})}}},
+        {"rotate-z-step-cm", 0.01, "Y_UP", STACK, {{"rotateZ", ".ANGLE", with(linear({0, 1, 2}, {0, 45, 90}), {"STEP"})}}},
+        {"scale-bezier-inch", 0.0254, "X_UP", STACK, {{"scale", "", bezier}}},
+        {"translate-whole-linear", 0.01, "Y_UP", STACK,
+         {{"translate", "", linear({0, 1}, {0, 0, 0, 100, -50, 25}, 3)}}},
+    };
+    for (const Document& doc : documents)
+        expectMatches(doc);
+}
+
+// Tangents of one value per key and dimension, for Bezier and Hermite curves.
+TEST_F(AnimationEvaluation, OneTangentValuePerKeyIsReadAsTheHermiteTangent)
+{
+    const std::vector<Document> documents = {
+        {"bezier-one-value", 1.0, "Z_UP", STACK,
+         {{"translate", ".Y", with(linear({0, 1, 3}, {0, 5, 1}), {"BEZIER"}, {0, 6, -3}, {3, 2, 0})}}},
+        {"hermite-one-value", 1.0, "Y_UP", STACK,
+         {{"rotateX", ".ANGLE", with(linear({0, 1, 2}, {0, 90, 30}), {"HERMITE"}, {0, 200, -40}, {300, -100, 0})}}},
+    };
+    for (const Document& doc : documents)
+        expectMatches(doc);
+}
+
+// The target decides the component, the conversion and the time: params named otherwise or not at all.
+TEST_F(AnimationEvaluation, TheTargetDecidesWhatAChannelDrives)
+{
+    Sampler namedX = linear({0, 1}, {2, 6});
+    namedX.params = {"X"};
+    Sampler unnamed = linear({0, 1, 2}, {10, 80, -30});
+    unnamed.params = {"-"};
+    unnamed.inputParam = "-";
+    Sampler angleNamedX = linear({0, 1}, {0, 90});
+    angleNamedX.params = {"X"};
+    const std::vector<Document> documents = {
+        {"translate-y-param-x", 0.01, "Z_UP", STACK, {{"translate", ".Y", namedX}}},
+        {"rotate-unnamed-params", 1.0, "Y_UP", STACK, {{"rotateZ", ".ANGLE", unnamed}}},
+        {"rotate-angle-param-x", 1.0, "Z_UP", STACK, {{"rotateY", ".ANGLE", angleNamedX}}},
+    };
+    for (const Document& doc : documents)
+        expectMatches(doc);
+}
+
+TEST_F(AnimationEvaluation, IndexSelectionsDriveTheirComponent)
+{
+    const std::vector<Document> documents = {
+        {"translate-index", 1.0, "Z_UP", STACK, {{"translate", "(1)", linear({0, 1}, {2, -4})}}},
+        {"rotate-index", 1.0, "Z_UP", STACK, {{"rotateZ", "(3)", linear({0, 1}, {10, 100})}}},
+        {"scale-index", 1.0, "Y_UP", STACK, {{"scale", "(2)", linear({0, 1}, {3, 0.5})}}},
+    };
+    for (const Document& doc : documents)
+        expectMatches(doc);
+}
+
+TEST_F(AnimationEvaluation, UnanimatedScaleComponentsKeepTheirValue)
+{
+    expectMatches({"scale-x-only", 1.0, "Z_UP", STACK, {{"scale", ".X", linear({0, 1}, {1, 4})}}});
+}
+
+// Hermite (tangent points and one value), cardinal and B-spline curves keep their shape.
+TEST_F(AnimationEvaluation, HermiteCardinalAndBSplineCurvesKeepTheirShape)
+{
+    const Sampler points = linear({0, 1, 2.5, 3}, {0, 100, 20, 60});
+    const std::vector<Document> documents = {
+        {"hermite-points", 1.0, "Z_UP", STACK,
+         {{"translate", ".Z", with(points, {"HERMITE"}, {1, 0, 1, 300, 1.5, -60, 0.5, 40},
+                                   {1, 500, 1.5, -100, 0.5, 20, 1, 0})}}},
+        {"hermite-one", 1.0, "Z_UP", STACK,
+         {{"translate", ".Z", with(points, {"HERMITE"}, {0, 300, -60, 40}, {500, -100, 20, 0})}}},
+        {"cardinal", 0.01, "Y_UP", STACK, {{"translate", ".X", with(points, {"CARDINAL"})}}},
+        {"bspline", 1.0, "X_UP", STACK, {{"rotateZ", ".ANGLE", with(points, {"BSPLINE"})}}},
+        {"mixed", 1.0, "Z_UP", STACK,
+         {{"translate", ".Y",
+           with(points, {"LINEAR", "HERMITE", "STEP", "LINEAR"}, {0, 0, 40, 0}, {0, -90, 0, 0})}}},
+    };
+    for (const Document& doc : documents)
+        expectMatches(doc);
+}
+
+// A matrix turned from 170 to 190 degrees about Z, moved and scaled.
+std::vector<double> turned(double degrees, double x, double sz)
+{
+    const double c = std::cos(degrees * PI / 180), s = std::sin(degrees * PI / 180);
+    return {c, -s, 0, x, s, c, 0, 1, 0, 0, sz, 2, 0, 0, 0, 1};
+}
+
+// Between keys a matrix curve interpolates each element: only a curve that keeps its rotation gives a
+// rotation, scale and translation between the keys, which the host's keys can hold.
+Sampler matrixCurve(const std::string& interpolation, bool turning = true)
+{
+    std::vector<double> values = turned(170, 0, 1);
+    for (double v : turned(turning ? 190 : 170, 30, 2))
+        values.push_back(v);
+    for (double v : turned(turning ? 230 : 170, 10, 1))
+        values.push_back(v);
+    Sampler s = linear({0, 1, 2}, values, 16);
+    s.params.assign(16, "-");
+    s.interpolations = {interpolation};
+    if (interpolation == "BEZIER")
+        for (std::size_t k = 0; k < 3; ++k)
+            for (std::size_t i = 0; i < 16; ++i) {
+                const double t = double(k), v = values[16 * k + i];
+                const double rise = i % 4 == 3 ? 4.0 * double(i) : 0.0;
+                s.inTangents.insert(s.inTangents.end(), {t - 0.3, v - rise});
+                s.outTangents.insert(s.outTangents.end(), {t + 0.3, v + rise});
+            }
+    return s;
+}
+
+const Element MATRIX{"matrix", "transform", turned(0, 0, 1)};
+
+// Matrix curves follow the document: step keys step, linear keys stay linear and turn the short way,
+// Bezier curves are sampled at every frame; every instance of an animated library node moves.
+TEST_F(AnimationEvaluation, MatrixAnimationFollowsTheDocument)
+{
+    std::vector<TimeValue> everyTick;
+    for (TimeValue t = -480; t <= 10080; t += 80)
+        everyTick.push_back(t);
+    expectMatchesAt({"matrix-step", 0.01, "Y_UP", {MATRIX}, {{"transform", "", matrixCurve("STEP")}}}, everyTick);
+    std::vector<TimeValue> frames;
+    for (TimeValue t = 0; t <= 9600; t += 160)
+        frames.push_back(t);
+    expectMatchesAt({"matrix-bezier", 1.0, "Z_UP", {MATRIX}, {{"transform", "", matrixCurve("BEZIER", false)}}}, frames);
+    const Document linearDoc{"matrix-linear", 1.0, "Z_UP", {MATRIX}, {{"transform", "", matrixCurve("LINEAR")}}, true};
+    expectMatchesAt(linearDoc, {0, 4800, 9600});
+    // Between the keys a linear matrix is no rotation; the host's turns the short way, through 180 degrees.
+    INode* node = CurrentScene().findNode(u"n");
+    ASSERT_NE(node, nullptr);
+    const Matrix3 half = node->GetNodeTM(2400) * Inverse(node->GetParentTM(2400));
+    EXPECT_NEAR(std::abs(std::atan2(half.GetRow(0)[1], half.GetRow(0)[0])) * 180 / PI, 180.0, 0.5);
+}
+
+// Static elements keep their place: a stack that fits takes each element's own value; one that does not
+// is sampled whole at every frame (exact there) rather than mixed.
+TEST_F(AnimationEvaluation, StaticPartsOfTheStackKeepTheirPlace)
+{
+    const Sampler move = linear({0, 1, 2}, {0, 3, -1});
+    const Sampler spin = linear({0, 1, 2}, {0, 90, 200});
+    Sampler axisAngle = linear({0, 2}, {0, 0, 1, 0, 0, 1, 1, 120}, 4);
+    axisAngle.params = {"X", "Y", "Z", "ANGLE"};
+    const Element pivot{"translate", "pivot", {1, 0, 0}};
+    const Element tilt{"rotate", "tilt", {0, 0, 1, 30}};
+    const Element rotateY120{"rotate", "rotateY", {0, 1, 0, 120}};
+    const Element matrix{"matrix", "transform", turned(40, 2, 1)};
+    std::vector<TimeValue> frames;
+    for (TimeValue t = 0; t <= 9600; t += 160)
+        frames.push_back(t);
+    const std::vector<Document> sampled = {
+        {"rotate-before-translate", 0.01, "Y_UP", {tilt, TRANSLATE, SCALE}, {{"translate", ".X", move}}},
+        {"pivot-after-rotate", 1.0, "Z_UP", {TRANSLATE, ROTATE_Z, pivot}, {{"rotateZ", ".ANGLE", spin}}},
+        {"rotations-x-y-z", 1.0, "Z_UP", {ROTATE_X, ROTATE_Y, ROTATE_Z}, {{"rotateY", ".ANGLE", spin}}},
+        {"axis-and-angle", 1.0, "Z_UP", {TRANSLATE, ROTATE_Z}, {{"rotateZ", "", axisAngle}}},
+        {"matrix-element", 0.01, "Z_UP", {matrix}, {{"transform", "(0)(3)", move}}},
+        // A scale about axes of its own, as exports write it.
+        {"scale-axis", 1.0, "Z_UP",
+         {TRANSLATE, ROTATE_Z, {"rotate", "axis", {0.6, 0.8, 0, 30}}, SCALE, {"rotate", "back", {0.6, 0.8, 0, -30}}},
+         {{"scale", ".X", linear({0, 2}, {1, 3})}}},
+    };
+    for (const Document& doc : sampled)
+        expectMatchesAt(doc, frames);
+    // A static rotation about Y of 120 degrees beside an animated one about Z: the stack fits.
+    expectMatches({"rotate-y-120", 1.0, "Z_UP", {TRANSLATE, ROTATE_Z, rotateY120, ROTATE_X, SCALE},
+                   {{"rotateZ", ".ANGLE", spin}}});
+}
+
+// A stack with a lookat cannot be sampled: the node keeps its static transform.
+TEST_F(AnimationEvaluation, ALookatInAnAnimatedStackKeepsTheNodeStatic)
+{
+    const Element look{"lookat", "look", {0, 0, 5, 0, 0, 0, 0, 1, 0}};
+    INode* node = import({"lookat", 1.0, "Z_UP", {TRANSLATE, ROTATE_Z, look}, {{"rotateZ", ".ANGLE", linear({0, 1}, {0, 90})}}});
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(node->GetTMController()->IsAnimated());
+}
+
+// Keys written in seconds of whole frames land on their frames.
+TEST_F(AnimationEvaluation, KeyTimesKeepTheirFrame)
+{
+    const Document doc{"frames", 1.0, "Z_UP", STACK,
+                       {{"translate", ".X", linear({0.0333333, 0.1333333, 0.333333}, {0, 10, 20})}}};
+    INode* node = import(doc);
+    ASSERT_NE(node, nullptr);
+    Control* x = node->GetTMController()->GetPositionController()->GetXController();
+    ASSERT_NE(x, nullptr);
+    IKeyControl* keys = GetKeyControlInterface(x);
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(keys->GetNumKeys(), 3);
+    const TimeValue expected[] = {160, 640, 1600};
+    for (int k = 0; k < 3; ++k) {
+        ILinFloatKey key;
+        keys->GetKey(k, &key);
+        EXPECT_EQ(key.time, expected[k]);
+    }
+    expectMatches(doc);
+}
+
+// The timeline covers the keys: widened past its default end, and at its start.
+TEST_F(AnimationEvaluation, TheAnimationRangeCoversTheKeys)
+{
+    GetCOREInterface()->SetAnimRange(Interval(800, 1600));
+    import({"range", 1.0, "Z_UP", STACK, {{"translate", ".X", linear({0, 10}, {0, 1})}}});
+    EXPECT_EQ(GetCOREInterface()->GetAnimRange().Start(), 0);
+    EXPECT_EQ(GetCOREInterface()->GetAnimRange().End(), 48000);
+    // Never narrowed.
+    GetCOREInterface()->SetAnimRange(Interval(-4800, 96000));
+    import({"range-inside", 1.0, "Z_UP", STACK, {{"translate", ".X", linear({0, 10}, {0, 1})}}});
+    EXPECT_EQ(GetCOREInterface()->GetAnimRange().Start(), -4800);
+    EXPECT_EQ(GetCOREInterface()->GetAnimRange().End(), 96000);
+}
+
+}  // namespace
+}  // namespace ImportTest
+
+#include "importer/tests/HostProgramFixture.h"
+
+#include <regex>
+
+namespace ImportTest {
+namespace {
+
+// An example scene exported and imported again through the host program: every key lands on
+// its frame, and every handle length stays within its segment (none grows with the trip).
+class AnimationExampleTrip : public HostProgramTest {};
+
+TEST_P(AnimationExampleTrip, KeysKeepTheirFramesAndHandlesTheirLengths)
+{
+    ASSERT_TRUE(exportAndImport(GetParam()));
+    const std::string dump = readFile(folder / "imported.json");
+    const std::regex time("\"time\": (-?[0-9.e+-]+)");
+    int keys = 0;
+    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), time); it != std::sregex_iterator(); ++it, ++keys) {
+        const double ticks = std::stod((*it)[1]);
+        EXPECT_EQ(std::fmod(ticks, 160.0), 0.0) << ticks;
+    }
+    EXPECT_GT(keys, 0);
+    const std::regex length("\"(?:in|out)Length\": \\[?(-?[0-9.e+-]+)(?:, (-?[0-9.e+-]+), (-?[0-9.e+-]+))?");
+    for (auto it = std::sregex_iterator(dump.begin(), dump.end(), length); it != std::sregex_iterator(); ++it)
+        for (std::size_t i = 1; i < it->size(); ++i)
+            if ((*it)[i].matched) {
+                const double value = std::stod((*it)[i]);
+                EXPECT_TRUE(value >= 0.0 && value <= 1.0) << value;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, AnimationExampleTrip, ::testing::Values("animation", "morph"));
+
+}  // namespace
+}  // namespace ImportTest
