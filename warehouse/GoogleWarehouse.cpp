@@ -149,6 +149,61 @@ std::u16string makeDownloadFolder(const std::u16string& temp)
     }
     return {};
 }
+
+// Downloads the model the user picks into `folder`, unpacks and imports it; the folder
+// goes with all it holds at the end.
+void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
+{
+    const std::string nativeFolder = nativeFileName(folder.c_str());
+    struct Cleanup {
+        std::string local;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(local, ignored);
+        }
+    } cleanup{WinStandIn::toLocalPath(nativeFolder)};
+
+    const std::u16string archive = runBrowserWindow(folder, GetCOREInterface()->GetMAXHWnd());
+    if (archive.empty()) {
+        // A model was picked but its archive did not arrive whole.
+        if (browser.downloadPath != folder && !browser.downloaded && !browser.downloadCancelled) {
+            std::u16string text = u"The model could not be downloaded to " + browser.downloadPath;
+            if (!browser.downloadError.empty())
+                text += u": " + browser.downloadError;
+            tellUser(text + u".");
+        }
+        return;
+    }
+    const WarehouseLimits limits = warehouseLimits();
+    KmzUnpacker unpacker(UnpackLimits{limits.unpackBytes, limits.entryBytes, limits.entryCount});
+    const bool unpacked = unpacker.unpackKmz(nativeFileName(archive.c_str()), nativeFolder);
+    const std::u16string error = utf8ToWideString(unpacker.getLastError());
+    if (!unpacked) {
+        if (!unpacker.wasOpened())
+            tellUser(u"The downloaded file " + archive + u" is not a model archive: " + error + u".");
+        else
+            tellUser(u"The model archive " + archive + u" could not be unpacked: " + error + u".");
+        return;
+    }
+    std::u16string skipped;
+    for (const std::string& report : unpacker.getEntryReports())
+        skipped += u"\n" + utf8ToWideString(report);
+    const std::string document = unpacker.getModelPath();
+    // Nothing written whole in this run: nothing to import.
+    if (document.empty()) {
+        std::u16string text = u"The model archive " + archive + u" holds no COLLADA document.";
+        if (!error.empty())
+            text += u" " + error;
+        tellUser(text + skipped);
+        return;
+    }
+    // The module's own scene importer imports the unpacked model.
+    Class_ID importer(IMPORTER_CLASS_ID.a, IMPORTER_CLASS_ID.b);
+    GetCOREInterface()->ImportFromFile(hostFileName(document).c_str(), TRUE, &importer);
+    if (!skipped.empty())
+        tellUser(u"Some files of the model archive " + archive + u" were not unpacked:" + skipped);
+}
 }  // namespace
 
 BOOL GoogleWarehouseActionItem::ExecuteAction()
@@ -177,75 +232,12 @@ BOOL GoogleWarehouseActionItem::ExecuteAction()
         tellUser(u"No folder for the download could be made in " + temp + u".");
         return TRUE;
     }
-    std::string nativeFolder;
+    // A name with no lossless native form is told, never taken for another.
     try {
-        nativeFolder = nativeFileName(folder.c_str());
+        downloadAndImport(browser, folder);
     } catch (const Orvane::Exception& e) {
         tellUser(utf8ToWideString(e.getMessage()));
-        return TRUE;
     }
-    struct Cleanup {
-        std::string local;
-        ~Cleanup()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(local, ignored);
-        }
-    } cleanup{WinStandIn::toLocalPath(nativeFolder)};
-
-    const std::u16string archive = runBrowserWindow(folder, GetCOREInterface()->GetMAXHWnd());
-    if (archive.empty()) {
-        // A model was picked but its archive did not arrive whole.
-        if (browser.downloadPath != folder && !browser.downloaded && !browser.downloadCancelled) {
-            std::u16string text = u"The model could not be downloaded to " + browser.downloadPath;
-            if (!browser.downloadError.empty())
-                text += u": " + browser.downloadError;
-            tellUser(text + u".");
-        }
-        return TRUE;
-    }
-    const WarehouseLimits limits = warehouseLimits();
-    KmzUnpacker unpacker(UnpackLimits{limits.unpackBytes, limits.entryBytes, limits.entryCount});
-    std::string nativeArchive;
-    try {
-        nativeArchive = nativeFileName(archive.c_str());
-    } catch (const Orvane::Exception& e) {
-        tellUser(utf8ToWideString(e.getMessage()));
-        return TRUE;
-    }
-    const bool unpacked = unpacker.unpackKmz(nativeArchive, nativeFolder);
-    const std::u16string error = utf8ToWideString(unpacker.getLastError());
-    if (!unpacked) {
-        if (!unpacker.wasOpened())
-            tellUser(u"The downloaded file " + archive + u" is not a model archive: " + error + u".");
-        else
-            tellUser(u"The model archive " + archive + u" could not be unpacked: " + error + u".");
-        return TRUE;
-    }
-    std::u16string skipped;
-    for (const std::string& report : unpacker.getEntryReports())
-        skipped += u"\n" + utf8ToWideString(report);
-    const std::string document = unpacker.getModelPath();
-    // Nothing written whole in this run: nothing to import.
-    if (document.empty()) {
-        std::u16string text = u"The model archive " + archive + u" holds no COLLADA document.";
-        if (!error.empty())
-            text += u" " + error;
-        tellUser(text + skipped);
-        return TRUE;
-    }
-    // The module's own scene importer imports the unpacked model.
-    Class_ID importer(IMPORTER_CLASS_ID.a, IMPORTER_CLASS_ID.b);
-    std::u16string wideDocument;
-    try {
-        wideDocument = hostFileName(document);
-    } catch (const Orvane::Exception& e) {
-        tellUser(utf8ToWideString(e.getMessage()));
-        return TRUE;
-    }
-    GetCOREInterface()->ImportFromFile(wideDocument.c_str(), TRUE, &importer);
-    if (!skipped.empty())
-        tellUser(u"Some files of the model archive " + archive + u" were not unpacked:" + skipped);
     return TRUE;
 }
 

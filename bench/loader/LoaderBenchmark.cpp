@@ -6,16 +6,15 @@
 // the framework arrays the document fills. The peak is that of the process, so only the
 // first load of a run measures from a quiet start: run one document per process
 // (--benchmark_filter) for the memory figure of the others.
-#include "loader/DiscardingWriter.h"
+#include "bench/common/BareSax.h"
 #include "bench/common/DocumentText.h"
 #include "bench/common/GridDocument.h"
+#include "loader/DiscardingWriter.h"
 #include "loader/DocumentLoader.h"
 
 #include "framework/Geometry.h"
 
 #include <benchmark/benchmark.h>
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -142,37 +141,14 @@ void BM_LoadDocument(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSizes[index]));
 }
 
-void bareStart(void* user, const xmlChar*, const xmlChar**) {
-    ++*static_cast<uint64_t*>(user);
-}
-void bareEnd(void*, const xmlChar*) {}
-void bareCharacters(void* user, const xmlChar*, int length) {
-    *static_cast<uint64_t*>(user) += static_cast<uint64_t>(length);
-}
-
 void BM_BareSax(benchmark::State& state) {
     const int index = documentIndex(state.range(0));
     for (auto _ : state) {
-        xmlSAXHandler handler;
-        std::memset(&handler, 0, sizeof handler);
-        handler.startElement = &bareStart;
-        handler.endElement = &bareEnd;
-        handler.characters = &bareCharacters;
-        uint64_t counts = 0;
-        xmlParserCtxtPtr context = xmlCreateURLParserCtxt(gPaths[index].c_str(), XML_PARSE_NONET);
-        if (context == nullptr) {
+        baresax::Counts counts;
+        if (!baresax::parseFile(gPaths[index].c_str(), &counts)) {
             state.SkipWithError("parse failed");
             return;
         }
-        xmlFree(context->sax);
-        context->sax = &handler;
-        context->userData = &counts;
-        xmlParseDocument(context);
-        context->sax = nullptr;
-        if (context->myDoc != nullptr) {
-            xmlFreeDoc(context->myDoc);
-        }
-        xmlFreeParserCtxt(context);
         benchmark::DoNotOptimize(counts);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSizes[index]));

@@ -3,6 +3,7 @@
 // of the same mesh through the full 1.4 parser (handlers and validation), each next
 // to bare libxml2 SAX and bare SAX plus std::from_chars on the same file, in one run.
 #include "TestVersion.h"
+#include "bench/common/BareSax.h"
 #include "bench/common/DocumentText.h"
 
 #include "parser/collada14/Collada14SchemaParser.h"
@@ -92,20 +93,6 @@ void BM_Runtime(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSize));
 }
 
-// libxml2 in SAX1 mode with the same handler entries, doing nothing with the text.
-struct BareCounts {
-    uint64_t elements = 0;
-    uint64_t characters = 0;
-};
-
-void bareStart(void* user, const xmlChar*, const xmlChar**) {
-    ++static_cast<BareCounts*>(user)->elements;
-}
-void bareEnd(void*, const xmlChar*) {}
-void bareCharacters(void* user, const xmlChar*, int length) {
-    static_cast<BareCounts*>(user)->characters += static_cast<uint64_t>(length);
-}
-
 // Bare SAX plus conversion: numbers split at piece ends are joined in a small buffer.
 struct ConvertingCounts {
     // Text of other elements (the 1.4 asset) is not converted.
@@ -182,35 +169,10 @@ void convertingCharacters(void* user, const xmlChar* text, int length) {
     }
 }
 
-template <typename Counts>
-bool runBare(const std::string& path, Counts& counts, startElementSAXFunc start, endElementSAXFunc end,
-             charactersSAXFunc characters) {
-    xmlSAXHandler handler;
-    std::memset(&handler, 0, sizeof handler);
-    handler.startElement = start;
-    handler.endElement = end;
-    handler.characters = characters;
-    xmlParserCtxtPtr context = xmlCreateURLParserCtxt(path.c_str(), XML_PARSE_NONET);
-    if (context == nullptr) {
-        return false;
-    }
-    xmlFree(context->sax);
-    context->sax = &handler;
-    context->userData = &counts;
-    xmlParseDocument(context);
-    context->sax = nullptr;
-    const bool wellFormed = context->wellFormed != 0;
-    if (context->myDoc != nullptr) {
-        xmlFreeDoc(context->myDoc);
-    }
-    xmlFreeParserCtxt(context);
-    return wellFormed;
-}
-
 void BM_BareSax(benchmark::State& state, const std::string* path, const uint64_t* size) {
     for (auto _ : state) {
-        BareCounts counts;
-        if (!runBare(*path, counts, &bareStart, &bareEnd, &bareCharacters)) {
+        baresax::Counts counts;
+        if (!baresax::parseFile(path->c_str(), &counts)) {
             state.SkipWithError("parse failed");
             return;
         }
@@ -222,7 +184,7 @@ void BM_BareSax(benchmark::State& state, const std::string* path, const uint64_t
 void BM_BareSaxFromChars(benchmark::State& state, const std::string* path, const uint64_t* size) {
     for (auto _ : state) {
         ConvertingCounts counts;
-        if (!runBare(*path, counts, &convertingStart, &convertingEnd, &convertingCharacters) ||
+        if (!baresax::parseFile(path->c_str(), &counts, &convertingStart, &convertingEnd, &convertingCharacters) ||
             counts.values != gValueCount) {
             state.SkipWithError("parse failed");
             return;

@@ -305,17 +305,24 @@ bool emitHexBytes(SchemaParserDispatcher& parser, Held& held, uint8_t* block, ui
 constexpr std::ptrdiff_t WINDOW = 32;
 constexpr std::ptrdiff_t WINDOW_SPAN = WINDOW + 8;
 
+// Bytes that are digits, and bytes that are XML blanks, as byte masks.
+inline __m128i digitBytes(__m128i bytes) {
+    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    return _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+}
+inline __m128i blankBytes(__m128i bytes) {
+    const __m128i spaceOrLine =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    const __m128i tabOrReturn =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+    return _mm_or_si128(spaceOrLine, tabOrReturn);
+}
+
 // Masks of the digits and the blanks of 16 bytes at p.
 inline void classify16(const char* p, uint32_t& digits, uint32_t& blanks) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-    const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
-                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
-                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-    digits = static_cast<uint32_t>(_mm_movemask_epi8(digit));
-    blanks = static_cast<uint32_t>(_mm_movemask_epi8(blank));
+    digits = static_cast<uint32_t>(_mm_movemask_epi8(digitBytes(bytes)));
+    blanks = static_cast<uint32_t>(_mm_movemask_epi8(blankBytes(bytes)));
 }
 
 // Masks of 16 bytes at p for the float window: bytes that are no digit, blank, point or
@@ -323,16 +330,11 @@ inline void classify16(const char* p, uint32_t& digits, uint32_t& blanks) {
 inline void classifyFloat16(const char* p, uint32_t& others, uint32_t& blanks, uint32_t& points, uint32_t& signs,
                             uint32_t& minus) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
-    const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
-                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
-                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+    const __m128i blank = blankBytes(bytes);
     const __m128i point = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'));
     const __m128i minusSign = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
     const __m128i sign = _mm_or_si128(minusSign, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')));
-    const __m128i known = _mm_or_si128(_mm_or_si128(digit, blank), _mm_or_si128(point, sign));
+    const __m128i known = _mm_or_si128(_mm_or_si128(digitBytes(bytes), blank), _mm_or_si128(point, sign));
     others = static_cast<uint32_t>(_mm_movemask_epi8(known)) ^ 0xFFFF;
     blanks = static_cast<uint32_t>(_mm_movemask_epi8(blank));
     points = static_cast<uint32_t>(_mm_movemask_epi8(point));
