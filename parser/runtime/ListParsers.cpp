@@ -397,6 +397,18 @@ inline void readPlainFloatRuns(const char*& cursorAtStart, const char* end, floa
 #if defined(__SSE2__)
     if constexpr (std::endian::native == std::endian::little) {
         static constexpr uint64_t SCALES[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        // The bytes below the point, for k integer digits.
+        static constexpr uint64_t BELOW[9] = {0,
+                                              0xFF,
+                                              0xFFFF,
+                                              0xFFFFFF,
+                                              0xFFFFFFFF,
+                                              0xFFFFFFFFFF,
+                                              0xFFFFFFFFFFFF,
+                                              0xFFFFFFFFFFFFFF,
+                                              0xFFFFFFFFFFFFFFFF};
+        // Looked up once here: the table's guard stays out of the loop.
+        const float* const tenths = &powerTable().values[-PowerTable::LOW];
         // Local copies, so that they stay in registers through the loop.
         const char* cursor = cursorAtStart;
         uint64_t n = count;
@@ -425,25 +437,36 @@ inline void readPlainFloatRuns(const char*& cursorAtStart, const char* end, floa
                 const uint64_t span = ((uint64_t{2} << last) - 1) & ~((uint64_t{1} << first) - 1);
                 const uint32_t sign = (signs >> first) & 1;
                 const uint64_t point = points & span;
-                if ((signs & span) != (sign << first) || (point & (point - 1)) != 0) {
-                    refused = true;
-                    break;
-                }
                 const int integerBegin = first + static_cast<int>(sign);
                 const int pointAt = point != 0 ? std::countr_zero(point) : last + 1;
                 const int integerDigits = pointAt - integerBegin;
                 const int fractionDigits = point != 0 ? last - pointAt : 0;
-                // A lone sign or point has no digit: 0 - 1 wraps past 15 too.
-                if (integerDigits > 8 || fractionDigits > 8 ||
-                    static_cast<unsigned>(integerDigits + fractionDigits - 1) >= 15u) {
+                // One test for every refusal, so the common number takes one predicted branch:
+                // a sign inside, a second point, too many digits, or none (0 - 1 wraps past 15).
+                const bool odd = ((signs & span) != (sign << first)) | ((point & (point - 1)) != 0) |
+                                 (integerDigits > 8) | (fractionDigits > 8) |
+                                 (static_cast<unsigned>(integerDigits + fractionDigits - 1) >= 15u);
+                if (odd) {
                     refused = true;
                     break;
                 }
-                uint64_t mantissa = integerDigits != 0 ? digitRunValue(base + integerBegin, integerDigits) : 0;
-                if (fractionDigits != 0) {
-                    mantissa = mantissa * SCALES[fractionDigits] + digitRunValue(base + pointAt + 1, fractionDigits);
+                uint64_t mantissa;
+                if (integerDigits + fractionDigits <= 8) {
+                    // The digits on both sides of the point joined into one word, the bytes
+                    // above the point taken one byte on, so one conversion reads them all.
+                    // At most nine bytes from integerBegin, all within the window's span.
+                    uint64_t atPoint, afterPoint;
+                    std::memcpy(&atPoint, base + integerBegin, sizeof atPoint);
+                    std::memcpy(&afterPoint, base + integerBegin + 1, sizeof afterPoint);
+                    const uint64_t below = BELOW[integerDigits];
+                    mantissa = digitWordValue((atPoint & below) | (afterPoint & ~below), integerDigits + fractionDigits);
+                } else {
+                    mantissa = integerDigits != 0 ? digitRunValue(base + integerBegin, integerDigits) : 0;
+                    if (fractionDigits != 0) {
+                        mantissa = mantissa * SCALES[fractionDigits] + digitRunValue(base + pointAt + 1, fractionDigits);
+                    }
                 }
-                block[n++] = plainFloatValue(mantissa, fractionDigits, ((minus >> first) & 1) != 0);
+                block[n++] = plainFloatValue(tenths, mantissa, fractionDigits, ((minus >> first) & 1) != 0);
                 cursor = base + last + 1;
                 starts &= starts - 1;
                 ends &= ends - 1;
