@@ -262,10 +262,13 @@ inline double doubleFromParts(const NumberParts& parts) {
 // (0 to 15), the same value as floatValue gives: the integer converts to float with the
 // one rounding its exact double would get, and the power is at most 1, so a zero
 // mantissa gives a zero of the number's sign without floatValue's test.
-inline float plainFloatValue(uint64_t mantissa, int fractionDigits, bool negative) {
+// `tenths` is &powerTable().values[-PowerTable::LOW], which a loop can look up once.
+inline float plainFloatValue(const float* tenths, uint64_t mantissa, int fractionDigits, bool negative) {
     static constexpr float SIGNS[2] = {1.0f, -1.0f};
-    return powerTable().values[-fractionDigits - PowerTable::LOW] * static_cast<float>(static_cast<int64_t>(mantissa)) *
-           SIGNS[negative ? 1 : 0];
+    return tenths[-fractionDigits] * static_cast<float>(static_cast<int64_t>(mantissa)) * SIGNS[negative ? 1 : 0];
+}
+inline float plainFloatValue(uint64_t mantissa, int fractionDigits, bool negative) {
+    return plainFloatValue(&powerTable().values[-PowerTable::LOW], mantissa, fractionDigits, negative);
 }
 
 // Characters the plain form may look at: a sign, 16 digits, a point and the character
@@ -310,18 +313,23 @@ inline bool readPlainFloat(const char*& p, float& value) {
 // Characters the plain unsigned form may look at: 19 digits and the character after them.
 inline constexpr std::ptrdiff_t PLAIN_UNSIGNED_SPAN = 20;
 
-// The value of the `length` (1 to 8) digits at p, with eight bytes readable there: the run
-// moved to the top, zeros before it, is an eight-digit number with leading zeros, the first
-// digit in the lowest byte; pairs, then groups of four, then the whole.
-inline uint64_t digitRunValue(const char* p, int length) {
+// The value of the `length` (1 to 8) digits in the low bytes of chunk, as they lie in memory:
+// the run moved to the top, zeros before it, is an eight-digit number with leading zeros,
+// the first digit in the lowest byte; pairs, then groups of four, then the whole. Bytes
+// above the run are shifted out unread.
+inline uint64_t digitWordValue(uint64_t chunk, int length) {
     constexpr uint64_t ONES = 0x0101010101010101;
-    uint64_t chunk;
-    std::memcpy(&chunk, p, sizeof chunk);
     uint64_t v = (chunk ^ (ONES * 0x30)) << (64 - 8 * length);
     v = v * 10 + (v >> 8);
     constexpr uint64_t PAIRS = 0x000000FF000000FF;
     v = (((v & PAIRS) * (100 + (uint64_t{1000000} << 32))) + (((v >> 16) & PAIRS) * (1 + (uint64_t{10000} << 32)))) >> 32;
     return v & 0xFFFFFFFF;
+}
+// The same for the digits at p, with eight bytes readable there.
+inline uint64_t digitRunValue(const char* p, int length) {
+    uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    return digitWordValue(chunk, length);
 }
 
 // The value of a run of 1 to 7 digits at p, found and converted eight bytes at a time;

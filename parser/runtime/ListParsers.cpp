@@ -302,7 +302,9 @@ bool emitHexBytes(SchemaParserDispatcher& parser, Held& held, uint8_t* block, ui
 
 #if defined(__SSE2__)
 // Bytes the window readers look at: the window and the eight bytes of its last run.
-constexpr std::ptrdiff_t WINDOW = 32;
+// A wide window reads many numbers per classification and leaves its inner loop, a branch
+// seldom predicted, once per many numbers.
+constexpr std::ptrdiff_t WINDOW = 64;
 constexpr std::ptrdiff_t WINDOW_SPAN = WINDOW + 8;
 
 // Bytes that are digits, and bytes that are XML blanks, as byte masks.
@@ -352,17 +354,20 @@ inline void readPlainUnsignedRuns(const char*& cursor, const char* end, uint64_t
     if constexpr (std::endian::native == std::endian::little) {
         while (n < LIST_BLOCK_ITEMS && end - cursor >= WINDOW_SPAN) {
             const char* const base = cursor;
-            uint32_t lowDigits, lowBlanks, highDigits, highBlanks;
-            classify16(base, lowDigits, lowBlanks);
-            classify16(base + 16, highDigits, highBlanks);
-            const uint32_t digits = lowDigits | (highDigits << 16);
-            if ((digits | lowBlanks | (highBlanks << 16)) != 0xFFFFFFFF) {
+            uint64_t digits = 0, blanks = 0;
+            for (int quarter = 0; quarter < WINDOW / 16; ++quarter) {
+                uint32_t d, b;
+                classify16(base + 16 * quarter, d, b);
+                digits |= uint64_t{d} << (16 * quarter);
+                blanks |= uint64_t{b} << (16 * quarter);
+            }
+            if ((digits | blanks) != ~uint64_t{0}) {
                 return;
             }
             // The cursor is never inside a run, so a digit at it starts one. A run reaching
             // the window's last byte has no end here.
-            uint32_t starts = digits & ~(digits << 1);
-            uint32_t ends = digits & ~(digits >> 1) & 0x7FFFFFFF;
+            uint64_t starts = digits & ~(digits << 1);
+            uint64_t ends = digits & ~(digits >> 1) & 0x7FFFFFFFFFFFFFFF;
             while (starts != 0 && ends != 0 && n < LIST_BLOCK_ITEMS) {
                 const int first = std::countr_zero(starts);
                 const int last = std::countr_zero(ends);
@@ -397,53 +402,79 @@ inline void readPlainFloatRuns(const char*& cursorAtStart, const char* end, floa
 #if defined(__SSE2__)
     if constexpr (std::endian::native == std::endian::little) {
         static constexpr uint64_t SCALES[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+        // The bytes below the point, for k integer digits.
+        static constexpr uint64_t BELOW[9] = {0,
+                                              0xFF,
+                                              0xFFFF,
+                                              0xFFFFFF,
+                                              0xFFFFFFFF,
+                                              0xFFFFFFFFFF,
+                                              0xFFFFFFFFFFFF,
+                                              0xFFFFFFFFFFFFFF,
+                                              0xFFFFFFFFFFFFFFFF};
+        // Looked up once here: the table's guard stays out of the loop.
+        const float* const tenths = &powerTable().values[-PowerTable::LOW];
         // Local copies, so that they stay in registers through the loop.
         const char* cursor = cursorAtStart;
         uint64_t n = count;
         while (n < LIST_BLOCK_ITEMS && end - cursor >= WINDOW_SPAN) {
             const char* const base = cursor;
-            uint32_t lowOthers, lowBlanks, lowPoints, lowSigns, lowMinus;
-            uint32_t highOthers, highBlanks, highPoints, highSigns, highMinus;
-            classifyFloat16(base, lowOthers, lowBlanks, lowPoints, lowSigns, lowMinus);
-            classifyFloat16(base + 16, highOthers, highBlanks, highPoints, highSigns, highMinus);
-            if ((lowOthers | highOthers) != 0) {
+            uint64_t others = 0, blanks = 0, points = 0, signs = 0, minus = 0;
+            for (int quarter = 0; quarter < WINDOW / 16; ++quarter) {
+                uint32_t o, b, p, s, m;
+                classifyFloat16(base + 16 * quarter, o, b, p, s, m);
+                const int at = 16 * quarter;
+                others |= uint64_t{o} << at;
+                blanks |= uint64_t{b} << at;
+                points |= uint64_t{p} << at;
+                signs |= uint64_t{s} << at;
+                minus |= uint64_t{m} << at;
+            }
+            if (others != 0) {
                 break;
             }
-            const uint32_t blanks = lowBlanks | (highBlanks << 16);
-            const uint32_t points = lowPoints | (highPoints << 16);
-            const uint32_t minus = lowMinus | (highMinus << 16);
-            const uint32_t signs = lowSigns | (highSigns << 16);
             // The cursor is never inside a number, so a character other than a blank at it
             // starts one. A number reaching the window's last byte has no end here.
-            const uint32_t token = ~blanks;
-            uint32_t starts = token & ~(token << 1);
-            uint32_t ends = token & ~(token >> 1) & 0x7FFFFFFF;
+            const uint64_t token = ~blanks;
+            uint64_t starts = token & ~(token << 1);
+            uint64_t ends = token & ~(token >> 1) & 0x7FFFFFFFFFFFFFFF;
             bool refused = false;
             while (starts != 0 && ends != 0 && n < LIST_BLOCK_ITEMS) {
                 const int first = std::countr_zero(starts);
                 const int last = std::countr_zero(ends);
                 const uint64_t span = ((uint64_t{2} << last) - 1) & ~((uint64_t{1} << first) - 1);
-                const uint32_t sign = (signs >> first) & 1;
+                const uint64_t sign = (signs >> first) & 1;
                 const uint64_t point = points & span;
-                if ((signs & span) != (sign << first) || (point & (point - 1)) != 0) {
-                    refused = true;
-                    break;
-                }
                 const int integerBegin = first + static_cast<int>(sign);
                 const int pointAt = point != 0 ? std::countr_zero(point) : last + 1;
                 const int integerDigits = pointAt - integerBegin;
                 const int fractionDigits = point != 0 ? last - pointAt : 0;
-                // A lone sign or point has no digit: 0 - 1 wraps past 15 too.
-                if (integerDigits > 8 || fractionDigits > 8 ||
-                    static_cast<unsigned>(integerDigits + fractionDigits - 1) >= 15u) {
+                // One test for every refusal, so the common number takes one predicted branch:
+                // a sign inside, a second point, too many digits, or none (0 - 1 wraps past 15).
+                const bool odd = ((signs & span) != (sign << first)) | ((point & (point - 1)) != 0) |
+                                 (integerDigits > 8) | (fractionDigits > 8) |
+                                 (static_cast<unsigned>(integerDigits + fractionDigits - 1) >= 15u);
+                if (odd) {
                     refused = true;
                     break;
                 }
-                uint64_t mantissa = integerDigits != 0 ? digitRunValue(base + integerBegin, integerDigits) : 0;
-                if (fractionDigits != 0) {
-                    mantissa = mantissa * SCALES[fractionDigits] + digitRunValue(base + pointAt + 1, fractionDigits);
+                uint64_t mantissa;
+                if (integerDigits + fractionDigits <= 8) {
+                    // The digits on both sides of the point joined into one word, the bytes
+                    // above the point taken one byte on, so one conversion reads them all.
+                    // At most nine bytes from integerBegin, all within the window's span.
+                    uint64_t atPoint, afterPoint;
+                    std::memcpy(&atPoint, base + integerBegin, sizeof atPoint);
+                    std::memcpy(&afterPoint, base + integerBegin + 1, sizeof afterPoint);
+                    const uint64_t below = BELOW[integerDigits];
+                    mantissa = digitWordValue((atPoint & below) | (afterPoint & ~below), integerDigits + fractionDigits);
+                } else {
+                    mantissa = integerDigits != 0 ? digitRunValue(base + integerBegin, integerDigits) : 0;
+                    if (fractionDigits != 0) {
+                        mantissa = mantissa * SCALES[fractionDigits] + digitRunValue(base + pointAt + 1, fractionDigits);
+                    }
                 }
-                block[n++] = plainFloatValue(mantissa, fractionDigits, ((minus >> first) & 1) != 0);
+                block[n++] = plainFloatValue(tenths, mantissa, fractionDigits, ((minus >> first) & 1) != 0);
                 cursor = base + last + 1;
                 starts &= starts - 1;
                 ends &= ends - 1;
