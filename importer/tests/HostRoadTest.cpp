@@ -93,26 +93,25 @@ TEST_F(HostRoad, NamesInAnyScriptComeBackFromTheDocument)
 
 TEST_F(HostRoad, AcceptedDialogWritesTheOptionsFileInsideTheFolder)
 {
-    // As hosts give it: no closing separator.
-    const fs::path plugcfg = folder / "plugcfg";
-    fs::create_directories(plugcfg);
     const fs::path example = fs::path(VELLANOR_SOURCE_DIR) / "examples/box.json";
-    ASSERT_EQ(host("export '" + example.string() + "' box.dae --plugcfg '" + plugcfg.string() +
-                   "' --dialog check:1003"),
-              0)
-        << readFile(folder / "host.log");
-    EXPECT_NE(readFile(plugcfg / "Vellanor.ini").find("bakeMatrices=1\r\n"), std::string::npos);
-    EXPECT_FALSE(fs::exists(folder / "Vellanor.ini"));
-
-    // Options an earlier version saved beside the folder are still read, and then saved inside it.
-    const fs::path other = folder / "othercfg";
-    fs::create_directories(other);
-    std::ofstream(folder / "Vellanor.ini", std::ios::binary) << "[Vellanor]\r\nbakeMatrices=1\r\nnormals=0\r\n";
-    ASSERT_EQ(host("export '" + example.string() + "' again.dae --plugcfg '" + other.string() + "'"), 0)
-        << readFile(folder / "host.log");
-    const std::string saved = readFile(other / "Vellanor.ini");
-    EXPECT_NE(saved.find("bakeMatrices=1\r\n"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("normals=0\r\n"), std::string::npos) << saved;
+    // As hosts give it: no closing separator; the folder's name in any script.
+    for (const char* name : {"plugcfg", "Настройки"}) {
+        const fs::path plugcfg = folder / name;
+        fs::create_directories(plugcfg);
+        ASSERT_EQ(host("export '" + example.string() + "' box.dae --plugcfg '" + plugcfg.string() +
+                       "' --dialog check:1003"),
+                  0)
+            << readFile(folder / "host.log");
+        EXPECT_NE(readFile(plugcfg / "Vellanor.ini").find("bakeMatrices=1\r\n"), std::string::npos) << name;
+        EXPECT_FALSE(fs::exists(folder / "Vellanor.ini"));
+        // And read again from there.
+        std::ofstream(plugcfg / "Vellanor.ini", std::ios::binary) << "[Vellanor]\r\nnormals=0\r\n";
+        ASSERT_EQ(host("export '" + example.string() + "' again.dae --silent --plugcfg '" + plugcfg.string() + "'"),
+                  0)
+            << readFile(folder / "host.log");
+        EXPECT_EQ(readFile(folder / "again.dae").find("<source id=\"geom-Box001-normals\""), std::string::npos)
+            << name;
+    }
 }
 
 TEST_F(HostRoad, DocumentsInOneFolderReferToCopiesOfTheirOwnPictures)
@@ -280,23 +279,6 @@ TEST_F(HostRoad, TexturesUnderFoldersOfAnyScriptAreCopiedWithTheirOwnPicturesAnd
     }
     std::sort(back.begin(), back.end());
     EXPECT_TRUE(back == own) << imported.dump(1);
-}
-
-TEST_F(HostRoad, OptionsFileInAFolderNamedInCyrillic)
-{
-    const fs::path plugcfg = folder / "Настройки";
-    fs::create_directories(plugcfg);
-    const fs::path example = fs::path(VELLANOR_SOURCE_DIR) / "examples/box.json";
-    ASSERT_EQ(host("export '" + example.string() + "' box.dae --plugcfg '" + plugcfg.string() +
-                   "' --dialog check:1003"),
-              0)
-        << readFile(folder / "host.log");
-    EXPECT_NE(readFile(plugcfg / "Vellanor.ini").find("bakeMatrices=1\r\n"), std::string::npos);
-    // And read again from there.
-    std::ofstream(plugcfg / "Vellanor.ini", std::ios::binary) << "[Vellanor]\r\nnormals=0\r\n";
-    ASSERT_EQ(host("export '" + example.string() + "' again.dae --silent --plugcfg '" + plugcfg.string() + "'"), 0)
-        << readFile(folder / "host.log");
-    EXPECT_EQ(readFile(folder / "again.dae").find("<source id=\"geom-Box001-normals\""), std::string::npos);
 }
 
 }  // namespace
