@@ -78,6 +78,13 @@ M* modifierOf(INode* node, int skip = 0)
     return nullptr;
 }
 
+// Whether the node's modifiers stand on a triangle mesh: the base mesh kept under them.
+bool standsOnMesh(INode* node)
+{
+    auto* derived = node ? dynamic_cast<IDerivedObject*>(node->GetObjectRef()) : nullptr;
+    return derived != nullptr && dynamic_cast<TriObject*>(derived->GetObjRef()) != nullptr;
+}
+
 class ControllerDocument : public HostProgramTest {
 protected:
     // Imports the document into an empty scene; the imported scene is `imported`.
@@ -240,9 +247,7 @@ TEST_F(ControllerDocument, MorphTargetsInTheSceneAndWithoutFacesFillTheirChannel
     auto* morpher = modifierOf<MorphR3>(face);
     ASSERT_NE(morpher, nullptr);
     // The base mesh stays under the Morpher.
-    auto* derived = dynamic_cast<IDerivedObject*>(face->GetObjectRef());
-    ASSERT_NE(derived, nullptr);
-    EXPECT_NE(dynamic_cast<TriObject*>(derived->GetObjRef()), nullptr);
+    EXPECT_TRUE(standsOnMesh(face));
     morphChannel& smile = morpher->chanBank.at(0);
     EXPECT_TRUE(smile.mActive);
     EXPECT_EQ(std::u16string(smile.mName.data()), u"smile");
@@ -376,9 +381,7 @@ TEST_F(ControllerDocument, MorphOverAMorphImportsAsAStack)
         ASSERT_NE(inner, nullptr);
         EXPECT_EQ(std::u16string(outer->chanBank.at(0).mName.data()), u"wide");
         EXPECT_EQ(std::u16string(inner->chanBank.at(0).mName.data()), u"smile");
-        auto* derived = dynamic_cast<IDerivedObject*>(face->GetObjectRef());
-        ASSERT_NE(derived, nullptr);
-        EXPECT_NE(dynamic_cast<TriObject*>(derived->GetObjRef()), nullptr);
+        EXPECT_TRUE(standsOnMesh(face));
         if (innerShown) {
             INode* plain = imported.findNode(u"Plain");
             ASSERT_NE(modifierOf<MorphR3>(plain, 0), nullptr);
@@ -403,9 +406,7 @@ TEST_F(ControllerDocument, MorphOverASkinKeepsTheBaseMesh)
     INode* face = imported.findNode(u"Face");
     auto* morpher = modifierOf<MorphR3>(face);
     ASSERT_NE(morpher, nullptr);
-    auto* derived = dynamic_cast<IDerivedObject*>(face->GetObjectRef());
-    ASSERT_NE(derived, nullptr);
-    EXPECT_NE(dynamic_cast<TriObject*>(derived->GetObjRef()), nullptr);
+    EXPECT_TRUE(standsOnMesh(face));
     expectPoints(morpher->chanBank.at(0).mPoints, {Point3(0, 0, 2), Point3(1, 0, 2), Point3(0, 1, 2)});
     EXPECT_NE(log().find("Morph \"face\": its source is a skin"), std::string::npos) << log();
     // The skin itself still binds its own node.

@@ -72,6 +72,23 @@ protected:
         }
         return true;
     }
+    // Imports with these arguments (the document first) into an empty scene of the unit
+    // given and returns the dumped scene, its object lists present even when empty; the
+    // host must succeed.
+    nlohmann::json importIntoEmptyScene(const std::string& arguments, const std::string& unit = "meters")
+    {
+        std::ofstream(folder / "empty.json")
+            << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": ")" + unit +
+                   R"(", "scale": 1}}})";
+        EXPECT_EQ(host("import " + arguments + " --scene empty.json --dump imported.json"), 0)
+            << readFile(folder / "host.log");
+        const std::string text = readFile(folder / "imported.json");
+        nlohmann::json scene = text.empty() ? nlohmann::json::object() : nlohmann::json::parse(text);
+        for (const char* key : {"nodes", "objects", "materials", "textures"})
+            if (!scene.contains(key))
+                scene[key] = nlohmann::json::array();
+        return scene;
+    }
     fs::path folder;
 };
 

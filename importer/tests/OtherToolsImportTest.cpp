@@ -100,19 +100,7 @@ const char* const WOOD_IMAGE = R"(<image id="wood-img" name="wood-img"><init_fro
 
 class OtherToolsImport : public HostProgramTest {
 protected:
-    nlohmann::json import(const std::string& arguments)
-    {
-        std::ofstream(folder / "empty.json")
-            << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
-        EXPECT_EQ(host("import " + arguments + " --scene empty.json --dump imported.json"), 0)
-            << readFile(folder / "host.log");
-        const std::string text = readFile(folder / "imported.json");
-        nlohmann::json scene = text.empty() ? nlohmann::json::object() : nlohmann::json::parse(text);
-        for (const char* key : {"nodes", "objects", "materials", "textures"})
-            if (!scene.contains(key))
-                scene[key] = nlohmann::json::array();
-        return scene;
-    }
+    nlohmann::json import(const std::string& arguments) { return importIntoEmptyScene(arguments); }
 };
 
 void collectNodes(const nlohmann::json& nodes, std::vector<const nlohmann::json*>& out)

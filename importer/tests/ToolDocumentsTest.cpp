@@ -64,16 +64,7 @@ protected:
     nlohmann::json import(const std::string& document, const std::string& unit = "meters")
     {
         std::ofstream(folder / "scene.dae") << document;
-        std::ofstream(folder / "empty.json")
-            << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": ")" + unit +
-                   R"(", "scale": 1}}})";
-        EXPECT_EQ(host("import scene.dae --scene empty.json --dump imported.json"), 0) << log();
-        const std::string text = readFile(folder / "imported.json");
-        nlohmann::json scene = text.empty() ? nlohmann::json::object() : nlohmann::json::parse(text);
-        for (const char* key : {"nodes", "objects", "materials", "textures"})
-            if (!scene.contains(key))
-                scene[key] = nlohmann::json::array();
-        return scene;
+        return importIntoEmptyScene("scene.dae", unit);
     }
     std::string log() const { return readFile(folder / "host.log"); }
     // The import's warnings, one line each.
