@@ -300,12 +300,13 @@ bool emitHexBytes(SchemaParserDispatcher& parser, Held& held, uint8_t* block, ui
     return true;
 }
 
-#if defined(__SSE2__)
 // Bytes the window readers look at: the window and the eight bytes of its last run.
 // A wide window reads many numbers per classification and leaves its inner loop, a branch
 // seldom predicted, once per many numbers.
 constexpr std::ptrdiff_t WINDOW = 64;
 constexpr std::ptrdiff_t WINDOW_SPAN = WINDOW + 8;
+
+#if defined(__SSE2__)
 
 // Bytes that are digits, and bytes that are XML blanks, as byte masks.
 inline __m128i digitBytes(__m128i bytes) {
@@ -349,7 +350,7 @@ inline void classifyFloat16(const char* p, uint32_t& others, uint32_t& blanks, u
 // read at once, its runs found from bit masks, until the block is full. Stops, with the
 // cursor after the last run read, at a window holding anything else, a run of more than
 // eight digits or one that may go on past the window; the token loop reads on from there.
-inline void readPlainUnsignedRuns(const char*& cursor, const char* end, uint64_t* block, uint64_t& n) {
+inline void readPlainRuns(const char*& cursor, const char* end, uint64_t* block, uint64_t& n) {
 #if defined(__SSE2__)
     if constexpr (std::endian::native == std::endian::little) {
         while (n < LIST_BLOCK_ITEMS && end - cursor >= WINDOW_SPAN) {
@@ -398,7 +399,7 @@ inline void readPlainUnsignedRuns(const char*& cursor, const char* end, uint64_t
 // anything else, a number of another form (a sign inside, two points, more than eight
 // digits on a side or fifteen in all) or one that may go on past the window; the token
 // loop reads on from there, to the same values.
-inline void readPlainFloatRuns(const char*& cursorAtStart, const char* end, float* block, uint64_t& count) {
+inline void readPlainRuns(const char*& cursorAtStart, const char* end, float* block, uint64_t& count) {
 #if defined(__SSE2__)
     if constexpr (std::endian::native == std::endian::little) {
         static constexpr uint64_t SCALES[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
@@ -563,21 +564,13 @@ bool listData(SchemaParserDispatcher& parser, const char* text, uint64_t length,
         block[n++] = joined;
     }
     const char* remembered = cursor;
-    [[maybe_unused]] const bool plainFloats = noItemCheck(itemCheck);
+    // A window reader that stops short saw what it does not read in its window: the token
+    // loop reads past that window before the reader is asked again.
+    [[maybe_unused]] const char* windowAgain = cursor;
     for (;;) {
-        if constexpr (Class == TokenClass::UNSIGNED && std::is_same_v<T, uint64_t> && std::is_same_v<Check, NoCheck>) {
-            readPlainUnsignedRuns(cursor, end, block, n);
-            if (n == LIST_BLOCK_ITEMS) {
-                if (!countAndDeliver<T>(parser, held, block, n, deliver, countCheck, count, text, end)) {
-                    return false;
-                }
-                n = 0;
-                continue;
-            }
-        }
-        if constexpr (Class == TokenClass::FLOAT && std::is_same_v<T, float>) {
-            if (plainFloats) {
-                readPlainFloatRuns(cursor, end, block, n);
+        if constexpr (Class == TokenClass::UNSIGNED || Class == TokenClass::FLOAT) {
+            if (noItemCheck(itemCheck) && cursor >= windowAgain) {
+                readPlainRuns(cursor, end, block, n);
                 if (n == LIST_BLOCK_ITEMS) {
                     if (!countAndDeliver<T>(parser, held, block, n, deliver, countCheck, count, text, end)) {
                         return false;
@@ -585,6 +578,7 @@ bool listData(SchemaParserDispatcher& parser, const char* text, uint64_t length,
                     n = 0;
                     continue;
                 }
+                windowAgain = cursor + WINDOW;
             }
         }
         remembered = cursor;
