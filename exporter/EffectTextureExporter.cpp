@@ -136,21 +136,20 @@ std::string EffectTextureExporter::addImageId(const Orvane::URI& sourceUri, cons
 
 bool EffectTextureExporter::copyImage(const std::string& source, Orvane::URI& copyUri)
 {
-    const std::string& shown = source;
     std::string target;
     switch (placeImageCopy(mSession, mCopyCounter, source, source.substr(lastSeparator(source) + 1), target)) {
     case ImageCopyResult::PLACED:
         copyUri = fileUriOfNativePath(target);
         return true;
     case ImageCopyResult::MISSING_SOURCE:
-        logError(TITLE_IMAGE_PROBLEM, "The source texture file doesn't exist! Filename = " + shown + "\n");
+        logError(TITLE_IMAGE_PROBLEM, "The source texture file doesn't exist! Filename = " + source + "\n");
         break;
     case ImageCopyResult::NOT_PLACEABLE:
-        logError(TITLE_IMAGE_PROBLEM, "Could not copy file " + shown + "\n");
+        logError(TITLE_IMAGE_PROBLEM, "Could not copy file " + source + "\n");
         break;
     case ImageCopyResult::COPY_FAILED:
-        logError(TITLE_IMAGE_PROBLEM, "Could not successful create directory and copy file: " + shown +
-                                          "\nCould not copy file " + shown + "\n");
+        logError(TITLE_IMAGE_PROBLEM, "Could not successful create directory and copy file: " + source +
+                                          "\nCould not copy file " + source + "\n");
         break;
     }
     return false;

@@ -13,18 +13,8 @@ std::string hostName(const char16_t* text)
 
 std::string hostName(const std::u16string& text)
 {
-    Orvane::WideString wide(text);
     // Names are the user's data: a stray surrogate must not cost the whole name.
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const char16_t c = wide[i];
-        const bool high = c >= 0xD800 && c <= 0xDBFF;
-        const bool low = c >= 0xDC00 && c <= 0xDFFF;
-        if (high && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
-            ++i;
-        else if (high || low)
-            wide[i] = u'\uFFFD';
-    }
-    return Orvane::StringUtils::wideToUtf8(wide);
+    return utf8WithStrayUnitsShown(text);
 }
 
 std::string hostPath(const char16_t* text)

@@ -42,23 +42,28 @@ std::u16string utf8ToWideString(const std::string& text)
     }
 }
 
+std::string utf8WithStrayUnitsShown(const std::u16string& text)
+{
+    Orvane::WideString wide(text);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const char16_t c = wide[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
+            ++i;
+        else if (high || low)
+            wide[i] = u'\uFFFD';
+    }
+    return Orvane::StringUtils::wideToUtf8(wide);
+}
+
 std::string nativeFileName(const char16_t* name)
 {
     const Orvane::WideString wide(name ? name : u"");
     try {
         return Orvane::StringUtils::wideToUtf8(wide);
     } catch (const Orvane::Exception& e) {
-        // Shown with U+FFFD where the stray unit stands.
-        Orvane::WideString shown = wide;
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            const bool high = shown[i] >= 0xD800 && shown[i] <= 0xDBFF;
-            const bool low = shown[i] >= 0xDC00 && shown[i] <= 0xDFFF;
-            if (high && i + 1 < shown.size() && shown[i + 1] >= 0xDC00 && shown[i + 1] <= 0xDFFF)
-                ++i;
-            else if (high || low)
-                shown[i] = u'\uFFFD';
-        }
-        throw Orvane::Exception(e.getType(), "The file name \"" + Orvane::StringUtils::wideToUtf8(shown) +
+        throw Orvane::Exception(e.getType(), "The file name \"" + utf8WithStrayUnitsShown(wide) +
                                                  "\" cannot be converted without loss: it holds a lone surrogate.");
     }
 }

@@ -31,6 +31,10 @@ std::u16string toWideString(const std::string& text);
 // that is not well-formed UTF-8 is widened byte by byte as toWideString does.
 std::u16string utf8ToWideString(const std::string& text);
 
+// Wide text as UTF-8 with each lone surrogate shown as U+FFFD: a name the user
+// gave is kept whole even where one unit is no character.
+std::string utf8WithStrayUnitsShown(const std::u16string& text);
+
 // A host file name (wide text) as the module's native path: UTF-8, which keeps
 // every character, so the file functions open the very file the host named.
 // Null gives "". Throws Orvane::Exception type 4, naming the file, when the

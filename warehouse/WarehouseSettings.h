@@ -4,6 +4,8 @@
 // can raise them.
 #pragma once
 
+#include "warehouse/KmzUnpacker.h"
+
 #include <cstdint>
 #include <string>
 
@@ -29,11 +31,11 @@ struct WarehouseLimits {
     // in 32 bits, so at most 4095 MB.
     std::uint64_t downloadBytes = 512 * kMB;
     // "unpackLimitMB": everything one archive writes.
-    std::uint64_t unpackBytes = 1024 * kMB;
+    std::uint64_t unpackBytes = UnpackLimits{}.totalBytes;
     // "entryLimitMB": one file of the archive.
-    std::uint64_t entryBytes = 512 * kMB;
+    std::uint64_t entryBytes = UnpackLimits{}.entryBytes;
     // "entryCountLimit": the entries one archive may hold.
-    std::uint32_t entryCount = 10000;
+    std::uint32_t entryCount = UnpackLimits{}.entryCount;
     // "stallSeconds": how long a download may go without a byte.
     std::uint32_t stallSeconds = 60;
 };

@@ -171,7 +171,7 @@ public:
     void appendParamValues(float value) { appendParamValues(std::span<const float>(&value, 1)); }
     void appendParamValues(int32_t value) { appendParamValues(std::span<const int32_t>(&value, 1)); }
     void appendParamValues(bool value);
-    // A text, not escaped.
+    // A text, XML-escaped.
     void appendParamValues(const std::string& value);
 
     // Closes the value element when open, then the parameter element.

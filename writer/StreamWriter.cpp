@@ -151,9 +151,7 @@ void StreamWriter::appendText(const std::string& text) {
 
 void StreamWriter::appendTextElement(const std::string& name, const std::string& text) {
     openElement(name);
-    prepareToAddContents();
-    appendEscaped(text);
-    mStack.back().hasText = true;
+    appendText(text);
     closeElement();
 }
 
