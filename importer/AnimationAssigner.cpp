@@ -37,8 +37,8 @@ enum BindingClass : int32_t {
     AXIS_ANGLE = 12,
     ANGLE = 13,
     MATRIX4X4 = 14,
-    ARRAY_ELEMENT = 15,
-    MATRIX_ELEMENT = 16,
+    ARRAY_ELEMENT = Daskel::AnimationBinding::ARRAY_ELEMENT_1D,
+    MATRIX_ELEMENT = Daskel::AnimationBinding::ARRAY_ELEMENT_2D,
 };
 
 // The index a binding selects: the member's component, or the one index of a selection by index.
@@ -271,6 +271,21 @@ bool isNeutral(const Daskel::Transformation& t)
     }
 }
 
+// The element's place in the host's transform stack (translation, then rotations about Z, Y and X, then
+// scale), which is also the slot its channels drive; -1 for an element with no place.
+int stackSlot(const Daskel::Transformation& t)
+{
+    switch (t.getTransformationType()) {
+    case Daskel::Transformation::TRANSLATE: return 2;
+    case Daskel::Transformation::ROTATE: {
+        const auto& r = static_cast<const Daskel::Rotate&>(t);
+        return isAxis(r, 1, 0, 0) ? 5 : isAxis(r, 0, 1, 0) ? 4 : isAxis(r, 0, 0, 1) ? 3 : -1;
+    }
+    case Daskel::Transformation::SCALE: return 10;
+    default: return -1;
+    }
+}
+
 }  // namespace
 
 bool AnimationAssigner::stackFits(const Daskel::PointerArray<Daskel::Transformation>& transformations) const
@@ -280,31 +295,10 @@ bool AnimationAssigner::stackFits(const Daskel::PointerArray<Daskel::Transformat
         const Daskel::Transformation* t = transformations[i];
         if (t == nullptr || (listOf(t->animationList) == nullptr && isNeutral(*t)))
             continue;
-        switch (t->getTransformationType()) {
-        case Daskel::Transformation::TRANSLATE:
-            if (state >= 2)
-                return false;
-            state = 2;
-            break;
-        case Daskel::Transformation::ROTATE: {
-            const auto& r = static_cast<const Daskel::Rotate&>(*t);
-            if (state < 5 && isAxis(r, 1, 0, 0))
-                state = 5;
-            else if (state < 4 && isAxis(r, 0, 1, 0))
-                state = 4;
-            else if (state < 3 && isAxis(r, 0, 0, 1))
-                state = 3;
-            else
-                return false;
-            break;
-        }
-        case Daskel::Transformation::SCALE:
-            if (state >= 10)
-                return false;
-            state = 10;
-            break;
-        default: return false;
-        }
+        const int slot = stackSlot(*t);
+        if (slot <= state)
+            return false;
+        state = slot;
     }
     return true;
 }
@@ -322,10 +316,10 @@ void AnimationAssigner::setStaticRotations(const Daskel::PointerArray<Daskel::Tr
         if (t == nullptr || t->getTransformationType() != Daskel::Transformation::ROTATE)
             continue;
         const auto& r = static_cast<const Daskel::Rotate&>(*t);
-        const int axis = isAxis(r, 1, 0, 0) ? 0 : isAxis(r, 0, 1, 0) ? 1 : isAxis(r, 0, 0, 1) ? 2 : -1;
-        if (axis >= 0) {
+        const int slot = stackSlot(r);
+        if (slot >= 0) {
             const ConversionFunctor* degrees = documentImporter->conversions.angleConversion.get();
-            angles[axis] = degrees ? (*degrees)(float(r.angle)) : float(r.angle);
+            angles[5 - slot] = degrees ? (*degrees)(float(r.angle)) : float(r.angle);
         }
     }
     for (int i = 0; i < 3; ++i)
@@ -457,15 +451,15 @@ void AnimationAssigner::replaceTransformController(INode* hostNode, Control* con
 
 void AnimationAssigner::reportStatic(const Daskel::Node& node) const
 {
-    logNodeWarning(node, u"Node \"%s\": its animated transformations cannot be sampled; it keeps its static transform.");
+    logWarning(u"Node \"" + wideName(node.name) +
+               u"\": its animated transformations cannot be sampled; it keeps its static transform.");
 }
 
 bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<Daskel::Transformation>& transformations,
                                                     Slots& slots)
 {
-    // A transformation out of the pattern keeps its static value; the others still give their channels.
+    // The stack's order has been checked: here only the bindings can still make the channels unusable.
     bool fits = true;
-    int state = -1;
     for (uint64_t i = 0; i < transformations.getCount(); ++i) {
         const Daskel::Transformation* t = transformations[i];
         if (t == nullptr)
@@ -480,23 +474,15 @@ bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<D
             const int first = translate ? 0 : 8;
             Slots taken;
             std::copy(std::begin(slots), std::end(slots), std::begin(taken));
-            if (state >= (translate ? 2 : 10) || !collectVectorControllers(*list, first, first + 1, first + 2, taken)) {
+            if (!collectVectorControllers(*list, first, first + 1, first + 2, taken)) {
                 fits = false;
                 break;
             }
             std::copy(std::begin(taken), std::end(taken), std::begin(slots));
-            state = translate ? 2 : 10;
             break;
         }
         case Daskel::Transformation::ROTATE: {
-            const auto& r = static_cast<const Daskel::Rotate&>(*t);
-            int slot = -1;
-            if (state < 5 && isAxis(r, 1, 0, 0))
-                slot = 5;
-            else if (state < 4 && isAxis(r, 0, 1, 0))
-                slot = 4;
-            else if (state < 3 && isAxis(r, 0, 0, 1))
-                slot = 3;
+            const int slot = stackSlot(*t);
             // Of two animations on one rotation the first is kept.
             const uint64_t bindings = list->bindings.getCount() > 1 ? 1 : list->bindings.getCount();
             if (list->bindings.getCount() > 1)
@@ -505,11 +491,10 @@ bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<D
             const bool angle = bindings == 1 && (list->bindings[0].animationClass == ANGLE ||
                                                  (list->bindings[0].animationClass == ARRAY_ELEMENT &&
                                                   list->bindings[0].firstIndex == 3));
-            if (slot < 0 || (bindings == 1 && !angle)) {
+            if (bindings == 1 && !angle) {
                 fits = false;
                 break;
             }
-            state = slot;
             if (bindings == 1) {
                 const auto* controllers = controllersOf(list->bindings[0].animation);
                 if (controllers && !controllers->empty())
@@ -517,7 +502,7 @@ bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<D
             }
             break;
         }
-        default: fits = false; break;
+        default: break;
         }
     }
     return fits;
@@ -580,19 +565,8 @@ bool AnimationAssigner::assignMatrixAnimation(const Daskel::Node& node, INode* h
 
 void AnimationAssigner::reportExtraChannels(const Daskel::Node& node) const
 {
-    logNodeWarning(node, u"Node \"%s\": a transformation is animated by more than one channel; the first is kept.");
-}
-
-void AnimationAssigner::logNodeWarning(const Daskel::Node& node, const char16_t* format) const
-{
-    Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
-    std::u16string name;
-    try {
-        name = Orvane::StringUtils::utf8ToWide(node.name);
-    } catch (...) {
-        name = Orvane::StringUtils::ansiToWide(node.name);
-    }
-    core->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, u"COLLADA import", format, name.c_str());
+    logWarning(u"Node \"" + wideName(node.name) +
+               u"\": a transformation is animated by more than one channel; the first is kept.");
 }
 
 bool AnimationAssigner::assignMaterialAnimations()

@@ -47,7 +47,6 @@ private:
     void reportExtraChannels(const Daskel::Node& node) const;
     // Logs that the node's animation could not be sampled.
     void reportStatic(const Daskel::Node& node) const;
-    void logNodeWarning(const Daskel::Node& node, const char16_t* format) const;
     // Whether the whole stack (static elements that change nothing aside) is a translate, rotations about
     // Z, Y and X, and a scale, in this order.
     bool stackFits(const Daskel::PointerArray<Daskel::Transformation>& transformations) const;

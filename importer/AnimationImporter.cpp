@@ -61,7 +61,6 @@ struct CurveView {
     int32_t interpolation;
     const Daskel::ArrayPrimitiveType<int32_t>& keyInterpolations;
     const ConversionFunctor* timeFunctor;
-    const ConversionFunctor* valueFunctor;
 
     int32_t keyInterpolation(uint64_t k) const
     {
@@ -198,7 +197,7 @@ bool setBezierFloatKeys(IKeyControl* keys, const CurveView& c, const FloatOrDoub
         const int32_t inCode = c.segmentInterpolation(k == 0 ? 0 : k - 1);
         const int32_t outCode = c.segmentInterpolation(k);
         const float t = input.at(k);
-        const float v = convert(c.valueFunctor, float(form.value(k)));
+        const float v = float(form.value(k));
         IBezFloatKey key;
         key.time = toTicks(convert(c.timeFunctor, t));
         key.val = v;
@@ -212,7 +211,7 @@ bool setBezierFloatKeys(IKeyControl* keys, const CurveView& c, const FloatOrDoub
                 return;
             const Handle h = form.handle(k, out, code);
             const float x = out ? float(h.time) - t : t - float(h.time);
-            tangent = slope(convert(c.valueFunctor, float(h.value)) - v, convert(c.timeFunctor, x));
+            tangent = slope(float(h.value) - v, convert(c.timeFunctor, x));
             const bool end = out ? k + 1 == c.keys : k == 0;
             if (!end)
                 length = tangentLength(x, keySpan(float(form.span(k, out))));
@@ -346,16 +345,6 @@ AnimationImporter::AnimationImporter(DocumentImporter* documentImporter, const D
 {
 }
 
-const ConversionFunctor* AnimationImporter::functorOf(int32_t physicalDimension) const
-{
-    switch (physicalDimension) {
-    case Daskel::AnimationCurve::PHYSICAL_DIMENSION_TIME: return conversions.timeConversion.get();
-    case Daskel::AnimationCurve::PHYSICAL_DIMENSION_LENGTH: return conversions.unitConversion.get();
-    case Daskel::AnimationCurve::PHYSICAL_DIMENSION_ANGLE: return conversions.angleConversion.get();
-    default: return nullptr;
-    }
-}
-
 bool AnimationImporter::import()
 {
     if (animation.getAnimationType() != Daskel::Animation::ANIMATION_CURVE)
@@ -413,7 +402,6 @@ bool AnimationImporter::fillFloatKeys(IKeyControl* keys, const Daskel::Animation
     // The input is time whatever its param is called. Values stay in the document's units: what
     // they drive decides their conversion when they are assigned.
     const ConversionFunctor* timeFunctor = conversions.timeConversion.get();
-    const ConversionFunctor* valueFunctor = nullptr;
     const uint64_t dimensions = curve.outDimension;
     const FloatOrDoubleValues input(curve.inputValues);
     const FloatOrDoubleValues output(curve.outputValues);
@@ -424,12 +412,12 @@ bool AnimationImporter::fillFloatKeys(IKeyControl* keys, const Daskel::Animation
                 ILinFloatKey key;
                 key.time = toTicks(convert(timeFunctor, input.at(k)));
                 key.flags = 0;
-                key.val = convert(valueFunctor, output.at(k * dimensions + dimension));
+                key.val = output.at(k * dimensions + dimension);
                 keys->SetKey(int(k), &key);
             }
         } else {
             const CurveView view{n, dimensions, dimension, curve.interpolationType, curve.interpolationTypes,
-                                 timeFunctor, valueFunctor};
+                                 timeFunctor};
             setBezierFloatKeys(keys, view, input, output, FloatOrDoubleValues(curve.inTangentValues),
                                FloatOrDoubleValues(curve.outTangentValues));
         }
@@ -449,10 +437,10 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
     if (!input.known() || !output.known() || n == 0)
         return true;
     const ConversionFunctor* timeFunctor = conversions.timeConversion.get();
-    const ConversionFunctor* unit = functorOf(Curve::PHYSICAL_DIMENSION_LENGTH);
+    const ConversionFunctor* unit = conversions.unitConversion.get();
     std::vector<CurveView> views;
     for (uint64_t d = 0; d < 16; ++d)
-        views.push_back({n, 16, d, curve.interpolationType, curve.interpolationTypes, nullptr, nullptr});
+        views.push_back({n, 16, d, curve.interpolationType, curve.interpolationTypes, nullptr});
     std::vector<BezierForm> forms;
     for (const CurveView& view : views)
         forms.emplace_back(view, input, output, inTangents, outTangents);

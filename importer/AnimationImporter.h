@@ -52,8 +52,6 @@ private:
     Control* createFloatController(const Daskel::AnimationCurve& curve, uint64_t dimension);
     bool fillFloatKeys(IKeyControl* keys, const Daskel::AnimationCurve& curve, uint64_t dimension, bool linear);
     bool fillTransformKeys(Control* transform, const Daskel::AnimationCurve& curve);
-    // The functor of a physical dimension code; null for none.
-    const ConversionFunctor* functorOf(int32_t physicalDimension) const;
     // Widens the scene's animation range to the curve's keys (never narrows it).
     void widenAnimationRange(const Daskel::AnimationCurve& curve) const;
 
