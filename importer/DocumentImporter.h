@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -155,6 +156,9 @@ public:
     const ImportLoader* activeLoader = nullptr;
     // The warnings given so far: each broken reference is reported once, whatever the passes.
     std::set<std::u16string> referenceWarnings;
+    // The broken references warned of so far (referrer, kind, missing id), checked before the
+    // missing object is named.
+    std::set<std::tuple<std::u16string, std::u16string, Daskel::UniqueId>> brokenReferences;
     std::map<Daskel::UniqueId, PointGeometry> pointGeometries;
 
 private:

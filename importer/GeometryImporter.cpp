@@ -602,12 +602,9 @@ bool GeometryImporter::importPolygonMesh()
 
 void GeometryImporter::reportDroppedFaces() const
 {
-    Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
-    const std::u16string name = wideName(mesh.name);
-    core->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, u"COLLADA import",
-                          u"Mesh \"%s\": %u face(s) dropped: a position, normal or texture coordinate index "
-                          u"out of range.",
-                          name.c_str(), unsigned(droppedFaces > UINT_MAX ? UINT_MAX : droppedFaces));
+    const unsigned count = unsigned(droppedFaces > UINT_MAX ? UINT_MAX : droppedFaces);
+    logEntry(SYSLOG_ERROR, u"Mesh \"" + wideName(mesh.name) + u"\": " + wideName(std::to_string(count)) +
+                               u" face(s) dropped: a position, normal or texture coordinate index out of range.");
 }
 
 void GeometryImporter::registerObject(Object* object)

@@ -85,23 +85,36 @@ bool ImporterBase::isDerivedObject(Object* object)
     return object != nullptr && object->ClassID() == DERIVOB_CLASS_ID_VALUE;
 }
 
-void ImporterBase::logWarning(const std::u16string& text) const
+void ImporterBase::logEntry(DWORD type, const std::u16string& text) const
 {
     Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
-    core->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, u"COLLADA import", u"%s", text.c_str());
+    core->Log()->LogEntry(type, NO_DIALOG, u"COLLADA import", u"%s", text.c_str());
+}
+
+void ImporterBase::logWarning(const std::u16string& text) const
+{
+    logEntry(SYSLOG_WARN, text);
+}
+
+void ImporterBase::warnOnce(const std::u16string& text) const
+{
+    if (documentImporter->referenceWarnings.insert(text).second)
+        logWarning(text);
 }
 
 void ImporterBase::warnBrokenReference(const std::u16string& referrer, const std::u16string& kind,
                                        const Daskel::UniqueId& missing) const
 {
+    // Naming the missing object walks the loader's ids: only for a reference not yet warned of.
+    if (!documentImporter->brokenReferences.emplace(referrer, kind, missing).second)
+        return;
     const std::string uri = documentImporter->activeLoader ? documentImporter->activeLoader->referenceOf(missing)
                                                            : std::string();
     std::u16string text = referrer + u" refers to the " + kind;
     if (!uri.empty())
         text += u" \"" + wideName(uri) + u"\"";
     text += u", which the document does not hold.";
-    if (documentImporter->referenceWarnings.insert(text).second)
-        logWarning(text);
+    warnOnce(text);
 }
 
 std::u16string ImporterBase::wideName(const std::string& name)
@@ -137,8 +150,7 @@ IDerivedObject* ImporterBase::derivedObjectCopy(Object* object)
 
 void ImporterBase::logImportWarning(const std::string& message) const
 {
-    Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
-    core->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, u"COLLADA import", u"%s", utf8ToWideString(message).c_str());
+    logWarning(utf8ToWideString(message));
 }
 
 }  // namespace Tavrin

@@ -6,6 +6,7 @@
 #include "framework/UniqueId.h"
 
 #include "framework/Matrix4.h"
+#include "host/sdk/Animatable.h"
 #include "host/sdk/Maths.h"
 
 #include <string>
@@ -51,8 +52,12 @@ protected:
     void setSkyLightParameters(const Daskel::UniqueId& lightId, const SkyLightParameters& parameters);
     // True for the host's derived objects (of object-space and world-space modifiers alike).
     static bool isDerivedObject(Object* object);
+    // One entry of the given type in the host's log, under the import's title.
+    void logEntry(DWORD type, const std::u16string& text) const;
     // One warning in the host's log, under the import's title: what the import could not take.
     void logWarning(const std::u16string& text) const;
+    // The warning, unless the same text was warned of before in this import.
+    void warnOnce(const std::u16string& text) const;
     // Warns once of a reference to an object the document does not hold: `referrer` (such
     // as u"Node \"Box\"") refers to the `kind` (such as u"geometry") of the missing id.
     void warnBrokenReference(const std::u16string& referrer, const std::u16string& kind,

@@ -320,8 +320,7 @@ BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& comm
         const std::u16string text = u"Image \"" + wideName(image->second.name.empty() ? image->second.originalId
                                                                                        : image->second.name) +
                                     u"\" names no file: no bitmap is made for it.";
-        if (documentImporter->referenceWarnings.insert(text).second)
-            logWarning(text);
+        warnOnce(text);
         return nullptr;
     }
     const Orvane::URI resolved(documentImporter->documentUri, image->second.imageURI.getURIString());
@@ -330,9 +329,7 @@ BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& comm
         path = hostFileName(resolved.toNativePath(Orvane::URI::WINDOWS));
     } catch (const Orvane::Exception& e) {
         // Refused rather than widened into another file's name.
-        Interface* core = documentImporter->maxInterface ? documentImporter->maxInterface : GetCOREInterface();
-        core->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, u"COLLADA import", u"%s",
-                              utf8ToWideString(e.getMessage()).c_str());
+        logEntry(SYSLOG_ERROR, utf8ToWideString(e.getMessage()));
         return nullptr;
     }
     BitmapTex* texture = NewDefaultBitmapTex();

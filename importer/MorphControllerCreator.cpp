@@ -187,8 +187,6 @@ bool MorphControllerCreator::targetPoints(const Daskel::UniqueId& targetId, std:
 bool MorphControllerCreator::fillChannel(morphChannel* channel, const std::vector<Point3>& points,
                                          const std::string& name, bool relative)
 {
-    if (channel == nullptr)
-        return false;
     const std::vector<Point3>& base = morpher->MC_Local.oPoints;
     if (points.size() != base.size() || points.size() > std::size_t(INT_MAX))
         return false;

@@ -32,7 +32,7 @@ private:
     // faces; false when it has neither.
     bool targetPoints(const Daskel::UniqueId& targetId, std::vector<Point3>& points, std::string& name) const;
     // The channel takes the target's shape, as absolute points (a RELATIVE target's added to
-    // the base); false when the channel is null or the vertex counts differ.
+    // the base); false when the vertex counts differ.
     bool fillChannel(morphChannel* channel, const std::vector<Point3>& points, const std::string& name, bool relative);
 
     IDerivedObject* derivedObject = nullptr;

@@ -12,6 +12,26 @@
 
 namespace Tavrin {
 
+namespace {
+
+// Calls `visit` for the root and every node below it, parents before children, in document order.
+template <typename F>
+void forEachNode(const Daskel::Node* root, F visit)
+{
+    std::vector<const Daskel::Node*> pending{root};
+    while (!pending.empty()) {
+        const Daskel::Node* next = pending.back();
+        pending.pop_back();
+        if (next == nullptr)
+            continue;
+        visit(*next);
+        for (uint64_t i = next->childNodes.getCount(); i-- > 0;)
+            pending.push_back(next->childNodes[i]);
+    }
+}
+
+}  // namespace
+
 bool NodeImporter::importNodes(const Daskel::PointerArray<Daskel::Node>& nodes)
 {
     for (const Daskel::Node* node : nodes)
@@ -21,16 +41,8 @@ bool NodeImporter::importNodes(const Daskel::PointerArray<Daskel::Node>& nodes)
 
 bool NodeImporter::importNode(const Daskel::Node* node)
 {
-    std::vector<const Daskel::Node*> pending{node};
-    while (!pending.empty()) {
-        const Daskel::Node* next = pending.back();
-        pending.pop_back();
-        if (next == nullptr)
-            continue;
-        documentImporter->frameworkNodes[next->getUniqueId()] = next;
-        for (uint64_t i = next->childNodes.getCount(); i-- > 0;)
-            pending.push_back(next->childNodes[i]);
-    }
+    forEachNode(node,
+                [this](const Daskel::Node& next) { documentImporter->frameworkNodes[next.getUniqueId()] = &next; });
     return true;
 }
 
@@ -74,18 +86,8 @@ void SceneGraphCreator::createSkeletons(INode* parent)
     // skeleton may point there) is created once, whole, from its library root.
     std::map<Daskel::UniqueId, const Daskel::Node*> libraryRoots;
     for (const auto& library : documentImporter->libraryNodes) {
-        for (const Daskel::Node* root : library->nodes) {
-            std::vector<const Daskel::Node*> pending{root};
-            while (!pending.empty()) {
-                const Daskel::Node* next = pending.back();
-                pending.pop_back();
-                if (next == nullptr)
-                    continue;
-                libraryRoots.try_emplace(next->getUniqueId(), root);
-                for (const Daskel::Node* child : next->childNodes)
-                    pending.push_back(child);
-            }
-        }
+        for (const Daskel::Node* root : library->nodes)
+            forEachNode(root, [&](const Daskel::Node& next) { libraryRoots.try_emplace(next.getUniqueId(), root); });
     }
     if (libraryRoots.empty())
         return;

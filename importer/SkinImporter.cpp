@@ -28,11 +28,6 @@ bool SkinControllerDataImporter::import()
     return true;
 }
 
-IDerivedObject* SkinControllerDataImporter::makeDerivedObject(Object* object)
-{
-    return derivedObjectCopy(object);
-}
-
 bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& controller,
                                             const Daskel::SkinControllerData& data)
 {
@@ -59,7 +54,7 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
         restore();
         return true;
     }
-    derivedObject = makeDerivedObject(source->second);
+    derivedObject = derivedObjectCopy(source->second);
     derivedObject->AddModifier(skin, nullptr, 0);
     auto* import = static_cast<ISkinImportData*>(skin->GetInterface(I_SKINIMPORTDATA));
     if (import == nullptr) {

@@ -18,7 +18,6 @@ public:
 
 private:
     bool createSkin(const Daskel::SkinController& controller, const Daskel::SkinControllerData& data);
-    IDerivedObject* makeDerivedObject(Object* object);
 
     const Daskel::SkinControllerData& skinControllerData;
     IDerivedObject* derivedObject = nullptr;

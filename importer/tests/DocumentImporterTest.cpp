@@ -3,6 +3,9 @@
 #include "importer/tests/ImportFixture.h"
 
 #include "framework/Animation.h"
+#include "importer/DocumentImporter.h"
+#include "importer/ImporterBase.h"
+#include "importer/LoaderInterfaces.h"
 
 #include <cmath>
 
@@ -349,6 +352,51 @@ TEST_F(DocumentImporterTest, WritesOfOtherKindsAnswerTrue)
     Daskel::Material invalid(UniqueId::INVALID);
     EXPECT_TRUE(d.writeMaterial(&invalid));
     EXPECT_TRUE(d.materials.empty());
+}
+
+// Names each broken reference and counts how often it was asked to.
+class NamingLoader : public Tavrin::ImportLoader {
+public:
+    void registerExtraDataCallbackHandler(Morrask::IExtraDataCallbackHandler*) override {}
+    bool loadDocument(const std::string&, Daskel::IWriter*) override { return true; }
+    std::string referenceOf(const Daskel::UniqueId& id) const override
+    {
+        ++lookups;
+        return "#missing-" + std::to_string(id.objectId);
+    }
+    mutable int lookups = 0;
+};
+
+class Warner : public Tavrin::ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+    using ImporterBase::warnBrokenReference;
+};
+
+TEST_F(DocumentImporterTest, ARepeatedBrokenReferenceIsNamedAndWarnedOfOnce)
+{
+    // Many instances of one missing geometry: the loader walks its ids to name it only once.
+    NamingLoader loader;
+    importer().activeLoader = &loader;
+    const Warner base(&importer());
+    GetCOREInterface()->Log()->Clear();
+    for (int i = 0; i < 5; ++i) {
+        base.warnBrokenReference(u"Node \"Lost\"", u"geometry", id(Daskel::ClassIds::GEOMETRY, 7));
+        base.warnBrokenReference(u"Node \"Lost\"", u"material", id(Daskel::ClassIds::GEOMETRY, 7));
+    }
+    base.warnBrokenReference(u"Node \"Other\"", u"geometry", id(Daskel::ClassIds::GEOMETRY, 8));
+    importer().activeLoader = nullptr;
+    EXPECT_EQ(loader.lookups, 3);
+    const auto& entries = GetCOREInterface()->Log()->Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].type, DWORD(SYSLOG_WARN));
+    EXPECT_EQ(entries[0].title, u"COLLADA import");
+    EXPECT_EQ(entries[0].text,
+              u"Node \"Lost\" refers to the geometry \"#missing-7\", which the document does not hold.");
+    EXPECT_EQ(entries[1].text,
+              u"Node \"Lost\" refers to the material \"#missing-7\", which the document does not hold.");
+    EXPECT_EQ(entries[2].text,
+              u"Node \"Other\" refers to the geometry \"#missing-8\", which the document does not hold.");
 }
 
 }  // namespace
