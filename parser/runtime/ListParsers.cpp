@@ -503,9 +503,6 @@ template <typename V>
 bool noItemCheck(const ValueCheck<V>& check) {
     return check.check == nullptr;
 }
-constexpr bool noItemCheck(const StringCheck&) {
-    return false;
-}
 
 template <typename T, TokenClass Class, typename Convert, typename Check>
 bool listData(SchemaParserDispatcher& parser, const char* text, uint64_t length, ListDelivery<T> deliver,
