@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "exporter/ConversionFunctor.h"
 #include "exporter/ExportSession.h"
 #include "host/sdk/Animatable.h"
 #include "host/sdk/Interface.h"
+#include "hostlink/ConversionFunctor.h"
 
 namespace Tavrin {
 namespace {

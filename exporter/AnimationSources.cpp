@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "exporter/AnimationExporter.h"
-#include "exporter/ConversionFunctor.h"
 #include "exporter/ExportHelpers.h"
 #include "exporter/ExportSession.h"
 #include "host/sdk/Animatable.h"
 #include "host/sdk/Interface.h"
 #include "host/sdk/Node.h"
+#include "hostlink/ConversionFunctor.h"
 
 namespace Tavrin {
 namespace {

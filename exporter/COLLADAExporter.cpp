@@ -6,7 +6,8 @@
 #include "exporter/ExportHelpers.h"
 #include "exporter/ExportOptionsDialog.h"
 #include "exporter/ExportSession.h"
-#include "plugin/Plugin.h"
+#include "hostlink/HostText.h"
+#include "hostlink/Module.h"
 
 namespace Tavrin {
 namespace {
@@ -20,8 +21,6 @@ DWORD progressFunction(LPVOID)
 }
 
 }  // namespace
-
-const MCHAR* const COLLADAExporter::MESSAGE_CAPTION = u"Vellanor";
 
 COLLADAExporter::COLLADAExporter() : mXRefIds(&Orvane::StringUtils::checkID) {}
 
@@ -44,17 +43,17 @@ const MCHAR* COLLADAExporter::LongDesc()
 
 const MCHAR* COLLADAExporter::ShortDesc()
 {
-    return u"Vellanor";
+    return PRODUCT_NAME;
 }
 
 const MCHAR* COLLADAExporter::AuthorName()
 {
-    return u"The Vellanor developers";
+    return AUTHOR_NAME;
 }
 
 const MCHAR* COLLADAExporter::CopyrightMessage()
 {
-    return u"Copyright the Vellanor developers. All rights reserved.";
+    return COPYRIGHT_MESSAGE;
 }
 
 const MCHAR* COLLADAExporter::OtherMessage1()
@@ -69,7 +68,7 @@ const MCHAR* COLLADAExporter::OtherMessage2()
 
 unsigned int COLLADAExporter::Version()
 {
-    return 505;
+    return PRODUCT_VERSION;
 }
 
 void COLLADAExporter::ShowAbout(HWND) {}
@@ -77,14 +76,6 @@ void COLLADAExporter::ShowAbout(HWND) {}
 BOOL COLLADAExporter::SupportsOptions(int, DWORD)
 {
     return TRUE;
-}
-
-void COLLADAExporter::tellUser(Interface* i, BOOL suppressPrompts, DWORD logType, const std::u16string& text)
-{
-    if (suppressPrompts)
-        i->Log()->LogEntry(logType, NO_DIALOG, MESSAGE_CAPTION, u"%s", text.c_str());
-    else
-        MessageBoxW(nullptr, text.c_str(), MESSAGE_CAPTION, MB_OK);
 }
 
 int COLLADAExporter::DoExport(const MCHAR* name, ExpInterface*, Interface* maxInterface, BOOL suppressPrompts,

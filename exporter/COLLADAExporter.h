@@ -11,9 +11,6 @@ namespace Tavrin {
 // Exports the scene, or the selected nodes, as a COLLADA 1.4.1 document.
 class COLLADAExporter : public SceneExport {
 public:
-    // Caption of every message box of the export.
-    static const MCHAR* const MESSAGE_CAPTION;
-
     COLLADAExporter();
     ~COLLADAExporter() override;
 
@@ -32,10 +29,6 @@ public:
     int DoExport(const MCHAR* name, ExpInterface* ei, Interface* i, BOOL suppressPrompts = FALSE,
                  DWORD options = 0) override;
     BOOL SupportsOptions(int ext, DWORD options) override;
-
-    // Tells the user: a message box, or with prompts suppressed an entry of
-    // `logType` (SYSLOG_ERROR, SYSLOG_WARN) in the host's log.
-    static void tellUser(Interface* i, BOOL suppressPrompts, DWORD logType, const std::u16string& text);
 
 private:
     // Ids given to XRef scenes; kept across the exports of this object.

@@ -10,6 +10,7 @@
 #include "exporter/ExportSession.h"
 #include "host/sdk/Node.h"
 #include "host/sdk/Objects.h"
+#include "hostlink/HostText.h"
 
 namespace Tavrin {
 namespace {

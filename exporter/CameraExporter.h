@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "exporter/ConversionFunctor.h"
 #include "exporter/Extra.h"
+#include "hostlink/ConversionFunctor.h"
 #include "writer/CamerasLights.h"
 
 namespace Tavrin {

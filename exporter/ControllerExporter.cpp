@@ -5,13 +5,13 @@
 
 #include "exporter/AnimationExporter.h"
 #include "exporter/ControllerList.h"
-#include "exporter/ConversionFunctor.h"
 #include "exporter/ExportHelpers.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/GeometriesExporter.h"
 #include "exporter/SkinInterface.h"
 #include "exporter/VisualSceneExporter.h"
+#include "hostlink/ConversionFunctor.h"
 
 namespace Tavrin {
 namespace {

@@ -4,12 +4,14 @@
 
 #include "base/StringUtils.h"
 #include "exporter/AnimationExporter.h"
-#include "exporter/ConversionFunctor.h"
 #include "exporter/ExportHelpers.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "exporter/HardwareShaderExporter.h"
 #include "host/sdk/Node.h"
+#include "hostlink/ConversionFunctor.h"
+#include "hostlink/HostText.h"
+#include "hostlink/SharedNames.h"
 
 namespace Tavrin {
 namespace {
@@ -39,7 +41,7 @@ struct ExtraChannel {
 };
 const ExtraChannel EXTRA_CHANNELS[] = {
     {EffectExporter::SPECULAR_LEVEL, "specularLevel"}, {EffectExporter::SHININESS, "gloss"},
-    {EffectExporter::FILTER, "filter"},                 {EffectExporter::BUMP, "bump"},
+    {EffectExporter::FILTER, "filter"},                 {EffectExporter::BUMP, BUMP_EXTRA},
     {EffectExporter::REFRACTION, "refraction"},         {EffectExporter::DISPLACEMENT, "displacement"},
 };
 
@@ -623,7 +625,7 @@ std::string EffectExporter::getTexcoordSetName(int mapChannel)
 
 Wendric::EffectProfile::AttributeList EffectExporter::getBumpTypeAttribute()
 {
-    return {{"bumptype", "HEIGHTFIELD"}};
+    return {{BUMP_TYPE, BUMP_TYPE_HEIGHTFIELD}};
 }
 
 }  // namespace Tavrin

@@ -1,6 +1,5 @@
-// Small helpers every library exporter shares: host text, native paths as
-// "file" URIs, fragment references, the mesh classes of host objects and the
-// writing of a whole array source.
+// Small helpers every library exporter shares: host paths, native paths as
+// "file" URIs, fragment references and the writing of a whole array source.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +7,11 @@
 #include <vector>
 
 #include "base/URI.h"
-#include "host/sdk/ClassIds.h"
 #include "writer/Geometries.h"
 #include "writer/LibraryBase.h"
 #include "writer/StreamWriter.h"
 
 namespace Tavrin {
-
-// A host name (wide text) as the document's UTF-8; a unit that is no
-// character (a lone surrogate) becomes U+FFFD. Null gives "".
-std::string hostName(const char16_t* text);
-std::string hostName(const std::u16string& text);
 
 // A host path (wide text) as the native path (UTF-8) the file functions
 // take. Null gives "". A name that has no lossless form (a lone surrogate)
@@ -30,11 +23,6 @@ Orvane::URI fileUriOfNativePath(const std::string& utf8Path);
 
 // The same-document reference "#id".
 Orvane::URI fragment(const std::string& id);
-
-// Host objects that hold a polygon mesh (the editable poly and the polygon object) and
-// those that hold a triangle mesh (the triangle object and the editable mesh).
-bool isPolygonMeshClass(const Class_ID& id);
-bool isTriangleMeshClass(const Class_ID& id);
 
 // A source of `count` items of `stride` values with one param per name: its
 // array "<id>-array" gets the values that `appendValues` writes, then the

@@ -10,6 +10,7 @@
 #include "exporter/GeometriesExporter.h"
 #include "host/sdk/ClassIds.h"
 #include "host/sdk/Materials.h"
+#include "hostlink/HostText.h"
 
 namespace Tavrin {
 namespace {

@@ -4,7 +4,7 @@
 #include "base/URI.h"
 #include "host/sdk/Interface.h"
 #include "host/win/FileSystemMap.h"
-#include "plugin/Plugin.h"
+#include "hostlink/HostText.h"
 
 #include <cerrno>
 #include <climits>

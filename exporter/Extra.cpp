@@ -3,10 +3,11 @@
 #include "exporter/AnimationExporter.h"
 #include "exporter/ExportSession.h"
 #include "host/sdk/Animatable.h"
+#include "hostlink/SharedNames.h"
 
 namespace Tavrin {
 
-const std::string Extra::PROFILE = "Vellanor3dsMax";
+const std::string Extra::PROFILE = HOST_EXTRA_PROFILE;
 
 Extra::Extra(ExportSession& session)
     : mStreamWriter(&session.getWriter()), mAnimationExporter(session.getAnimationExporter()),

@@ -13,6 +13,8 @@
 #include "exporter/MaterialExporter.h"
 #include "host/sdk/ClassIds.h"
 #include "host/sdk/Materials.h"
+#include "hostlink/HostText.h"
+#include "hostlink/MeshClasses.h"
 #include "writer/Geometries.h"
 
 namespace Tavrin {

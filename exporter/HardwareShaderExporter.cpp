@@ -7,6 +7,7 @@
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportSession.h"
 #include "host/sdk/Interface.h"
+#include "hostlink/HostText.h"
 #include "writer/Samplers.h"
 
 namespace Tavrin {

@@ -13,17 +13,19 @@
 #include "host/sdk/Interface.h"
 #include "host/sdk/Node.h"
 #include "host/sdk/Objects.h"
+#include "hostlink/HostText.h"
+#include "hostlink/SharedNames.h"
 
 namespace Tavrin {
 namespace {
 
 const char* const MAX_LIGHT = "max_light";
 const char* const SHADOW_ATTRIBUTES = "shadow_attributes";
-const char* const SKYLIGHT = "skylight";
 
 const ExtraParameter SKYLIGHT_PARAMETERS[] = {
-    {0, 1, "color_map_amount"}, {4, 3, "color_map_on"}, {1, 4, "rays_per_sample"}, {0, 7, "mode"},
-    {0, 10, "multiplier"},      {0, 11, "ray_bias"},    {4, 12, "cast_shadows"},   {4, 13, "intensity_on"},
+    {0, 1, SKYLIGHT_COLOR_MAP_AMOUNT}, {4, 3, SKYLIGHT_COLOR_MAP_ON}, {1, 4, SKYLIGHT_RAYS_PER_SAMPLE},
+    {0, 7, SKYLIGHT_MODE},             {0, 10, SKYLIGHT_MULTIPLIER}, {0, 11, SKYLIGHT_RAY_BIAS},
+    {4, 12, SKYLIGHT_CAST_SHADOWS},    {4, 13, SKYLIGHT_INTENSITY_ON},
 };
 
 constexpr int COLOR_PARAMETER = 0;
@@ -70,7 +72,6 @@ void setAttenuation(Wendric::Light& light, int decayType)
 
 }  // namespace
 
-const std::string LightExporter::ENVIRONMENT_AMBIENT_LIGHT = "EnvironmentAmbientLight";
 
 std::string toTextFloat(float value)
 {
@@ -182,10 +183,10 @@ void LightExporter::writeLight(ExportNode& node)
 
     setExtraTechnique(light.get());
     if (skylight) {
-        writeParamList(SKYLIGHT, SKYLIGHT_PARAMETERS, 8, skyBlock, id);
+        writeParamList(SKYLIGHT_EXTRA, SKYLIGHT_PARAMETERS, 8, skyBlock, id);
         std::string imageId = getBitmapImageId(skyBlock->GetTexmap(SKYLIGHT_MAP_PARAMETER, start, 0));
         if (!imageId.empty())
-            light->addExtraTechniqueChildParameter(PROFILE, SKYLIGHT, "color_map", "#" + imageId);
+            light->addExtraTechniqueChildParameter(PROFILE, SKYLIGHT_EXTRA, "color_map", "#" + imageId);
     } else {
         GenLight& gen = *standard;
         Interval valid = FOREVER;

@@ -20,9 +20,6 @@ class ExportSession;
 // Writes library_lights for one document.
 class LightExporter : public Wendric::LibraryLights, public Extra {
 public:
-    // Id and name of the ambient light, and the name of the node that instances it.
-    static const std::string ENVIRONMENT_AMBIENT_LIGHT;
-
     LightExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree, ExportSession& session);
     ~LightExporter() override;
 

@@ -5,7 +5,6 @@
 #include "base/StringUtils.h"
 #include "exporter/AnimationExporter.h"
 #include "exporter/CameraExporter.h"
-#include "exporter/ConversionFunctor.h"
 #include "exporter/ControllerList.h"
 #include "exporter/EffectExporter.h"
 #include "exporter/ExportHelpers.h"
@@ -14,6 +13,9 @@
 #include "exporter/GeometriesExporter.h"
 #include "exporter/LightExporter.h"
 #include "exporter/MaterialExporter.h"
+#include "hostlink/ConversionFunctor.h"
+#include "hostlink/HostText.h"
+#include "hostlink/SharedNames.h"
 
 namespace Tavrin {
 namespace {
@@ -114,10 +116,10 @@ VisualSceneExporter::~VisualSceneExporter() = default;
 void VisualSceneExporter::writeLibrary()
 {
     Wendric::Node node(*mSW);
-    node.setNodeName(LightExporter::ENVIRONMENT_AMBIENT_LIGHT);
+    node.setNodeName(ENVIRONMENT_AMBIENT_LIGHT);
     node.setType(Wendric::Node::NODE);
     node.start();
-    Wendric::InstanceElement light(*mSW, Orvane::URI("", LightExporter::ENVIRONMENT_AMBIENT_LIGHT));
+    Wendric::InstanceElement light(*mSW, Orvane::URI("", ENVIRONMENT_AMBIENT_LIGHT));
     light.add(Wendric::Pelto::PEL_ELEMENT_INSTANCE_LIGHT);
     node.end();
 }

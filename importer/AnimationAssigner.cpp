@@ -1,5 +1,6 @@
 #include "importer/AnimationAssigner.h"
 
+#include "hostlink/HostText.h"
 #include "importer/DocumentImporter.h"
 
 #include "base/StringUtils.h"
@@ -451,7 +452,7 @@ void AnimationAssigner::replaceTransformController(INode* hostNode, Control* con
 
 void AnimationAssigner::reportStatic(const Daskel::Node& node) const
 {
-    logWarning(u"Node \"" + wideName(node.name) +
+    logWarning(u"Node \"" + utf8ToWideString(node.name) +
                u"\": its animated transformations cannot be sampled; it keeps its static transform.");
 }
 
@@ -565,7 +566,7 @@ bool AnimationAssigner::assignMatrixAnimation(const Daskel::Node& node, INode* h
 
 void AnimationAssigner::reportExtraChannels(const Daskel::Node& node) const
 {
-    logWarning(u"Node \"" + wideName(node.name) +
+    logWarning(u"Node \"" + utf8ToWideString(node.name) +
                u"\": a transformation is animated by more than one channel; the first is kept.");
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/Animation.h"
-#include "importer/ConversionFunctor.h"
+#include "hostlink/ConversionFunctor.h"
 #include "importer/ImporterBase.h"
 
 #include "host/sdk/Containers.h"

@@ -1,8 +1,8 @@
 #include "importer/ColladaImporter.h"
 
-#include "exporter/COLLADAExporter.h"
+#include "hostlink/HostText.h"
+#include "hostlink/Module.h"
 #include "importer/DocumentImporter.h"
-#include "plugin/Plugin.h"
 
 #include "base/Exception.h"
 #include "base/StringUtils.h"
@@ -24,16 +24,12 @@ DWORD progressFunction(LPVOID)
     return 0;
 }
 
-// A loader message as wide text: UTF-8, or else code-page text (a file name the loader quotes).
+// A loader message as wide text, without the line end it may carry.
 std::u16string readable(std::string message)
 {
     while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
         message.pop_back();
-    try {
-        return Orvane::StringUtils::utf8ToWide(message);
-    } catch (...) {
-        return Orvane::StringUtils::ansiToWide(message);
-    }
+    return utf8ToWideString(message);
 }
 
 }  // namespace
@@ -55,17 +51,17 @@ const MCHAR* ColladaImporter::LongDesc()
 
 const MCHAR* ColladaImporter::ShortDesc()
 {
-    return COLLADAExporter().ShortDesc();
+    return PRODUCT_NAME;
 }
 
 const MCHAR* ColladaImporter::AuthorName()
 {
-    return COLLADAExporter().AuthorName();
+    return AUTHOR_NAME;
 }
 
 const MCHAR* ColladaImporter::CopyrightMessage()
 {
-    return COLLADAExporter().CopyrightMessage();
+    return COPYRIGHT_MESSAGE;
 }
 
 const MCHAR* ColladaImporter::OtherMessage1()
@@ -80,7 +76,7 @@ const MCHAR* ColladaImporter::OtherMessage2()
 
 unsigned int ColladaImporter::Version()
 {
-    return COLLADAExporter().Version();
+    return PRODUCT_VERSION;
 }
 
 void ColladaImporter::ShowAbout(HWND) {}
@@ -116,7 +112,7 @@ int ColladaImporter::DoImport(const MCHAR* name, ImpInterface* ii, Interface* i,
         return 1;
     // What was created before the failure stays in the scene, as after a load failure.
     const std::u16string text = u"Could not import " + std::u16string(name ? name : u"") + u": " + readable(failure);
-    COLLADAExporter::tellUser(i, suppressPrompts, SYSLOG_ERROR, text);
+    tellUser(i, suppressPrompts, SYSLOG_ERROR, text);
     return 0;
 }
 

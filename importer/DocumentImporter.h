@@ -11,7 +11,7 @@
 #include "framework/Node.h"
 #include "framework/Scenes.h"
 #include "framework/UniqueId.h"
-#include "importer/ConversionFunctor.h"
+#include "hostlink/ConversionFunctor.h"
 #include "importer/ExtraDataHandler.h"
 #include "importer/LoaderInterfaces.h"
 

@@ -1,5 +1,7 @@
 #include "importer/ExtraDataHandler.h"
 
+#include "hostlink/SharedNames.h"
+
 #include "framework/Effects.h"
 #include "importer/DocumentImporter.h"
 #include "parser/runtime/TextConverters.h"
@@ -71,7 +73,7 @@ bool ExtraDataHandler::parseElement(const char* profileName, const uint32_t& ele
     objectId = uniqueId;
     object = frameworkObject != nullptr && frameworkObject->getUniqueId() == uniqueId ? frameworkObject : nullptr;
     return (elementHash == LIGHT_HASH || elementHash == TECHNIQUE_HASH) && profileName != nullptr &&
-           std::strcmp(profileName, PROFILE) == 0;
+           std::strcmp(profileName, HOST_EXTRA_PROFILE) == 0;
 }
 
 bool ExtraDataHandler::textData(const char* data, uint64_t length)
@@ -90,21 +92,21 @@ bool ExtraDataHandler::elementBegin(const char* elementName, const char** attrib
         for (const char** a = attributes; a[0] != nullptr; a += 2)
             visit(a[0], a[1]);
     };
-    if (state == OUTSIDE && name == "skylight") {
-        state = SKYLIGHT;
+    if (state == OUTSIDE && name == SKYLIGHT_EXTRA) {
+        state = IN_SKYLIGHT;
         skyLight = SkyLightParameters();
-    } else if (state == OUTSIDE && name == "bump") {
+    } else if (state == OUTSIDE && name == BUMP_EXTRA) {
         const char* type = nullptr;
         eachAttribute([&type](const char* n, const char* v) {
-            if (type == nullptr && v != nullptr && std::strcmp(n, "bumptype") == 0)
+            if (type == nullptr && v != nullptr && std::strcmp(n, BUMP_TYPE) == 0)
                 type = v;
         });
-        bump.bumpType = type != nullptr && std::strcmp(type, "HEIGHTFIELD") == 0 ? 1 : 0;
+        bump.bumpType = type != nullptr && std::strcmp(type, BUMP_TYPE_HEIGHTFIELD) == 0 ? 1 : 0;
         if (bump.bumpType == 1) {
-            state = BUMP;
+            state = IN_BUMP;
             bump.textureIndex.reset();
         }
-    } else if (state == BUMP && name == "texture") {
+    } else if (state == IN_BUMP && name == "texture") {
         bump.textureIndex.reset();
         Daskel::TextureAttributes* record = nullptr;
         if (object != nullptr && object->getUniqueId().classId == Daskel::ClassIds::EFFECT) {
@@ -127,29 +129,29 @@ bool ExtraDataHandler::elementBegin(const char* elementName, const char** attrib
 bool ExtraDataHandler::elementEnd(const char* elementName)
 {
     const std::string name = elementName != nullptr ? elementName : "";
-    if (state == SKYLIGHT) {
-        if (name == "skylight") {
+    if (state == IN_SKYLIGHT) {
+        if (name == SKYLIGHT_EXTRA) {
             state = OUTSIDE;
             setSkyLightParameters(objectId, skyLight);
-        } else if (name == "cast_shadows") {
+        } else if (name == SKYLIGHT_CAST_SHADOWS) {
             readBool(text, skyLight.castShadows);
-        } else if (name == "color_map_on") {
+        } else if (name == SKYLIGHT_COLOR_MAP_ON) {
             readBool(text, skyLight.colorMapOn);
-        } else if (name == "intensity_on") {
+        } else if (name == SKYLIGHT_INTENSITY_ON) {
             readBool(text, skyLight.intensityOn);
-        } else if (name == "color_map_amount") {
+        } else if (name == SKYLIGHT_COLOR_MAP_AMOUNT) {
             readFloat(text, skyLight.colorMapAmount);
-        } else if (name == "mode") {
+        } else if (name == SKYLIGHT_MODE) {
             readFloat(text, skyLight.mode);
-        } else if (name == "multiplier") {
+        } else if (name == SKYLIGHT_MULTIPLIER) {
             readFloat(text, skyLight.multiplier);
-        } else if (name == "ray_bias") {
+        } else if (name == SKYLIGHT_RAY_BIAS) {
             readFloat(text, skyLight.rayBias);
-        } else if (name == "rays_per_sample") {
+        } else if (name == SKYLIGHT_RAYS_PER_SAMPLE) {
             if (auto value = parseRaysPerSample(text))
                 skyLight.raysPerSample = *value;
         }
-    } else if (state == BUMP && name == "bump") {
+    } else if (state == IN_BUMP && name == BUMP_EXTRA) {
         state = OUTSIDE;
         BumpParameters& entry = documentImporter->bumpParameters[objectId];
         entry.bumpType = bump.bumpType;

@@ -45,14 +45,12 @@ public:
     bool parseElement(const char* profileName, const uint32_t& elementHash, const Daskel::UniqueId& uniqueId,
                       Daskel::Object* object) override;
 
-    // The profile whose techniques are read.
-    static constexpr const char* PROFILE = "Vellanor3dsMax";
     // Hashes of the elements whose extras hold those techniques: a light and an effect's technique.
     static constexpr uint32_t LIGHT_HASH = 0x72FDF4;
     static constexpr uint32_t TECHNIQUE_HASH = 0x9F57205;
 
 private:
-    enum State : int32_t { OUTSIDE = 0, SKYLIGHT = 1, BUMP = 2 };
+    enum State : int32_t { OUTSIDE = 0, IN_SKYLIGHT = 1, IN_BUMP = 2 };
 
     std::string text;
     int32_t state = OUTSIDE;

@@ -1,5 +1,6 @@
 #include "importer/GeometryImporter.h"
 
+#include "hostlink/HostText.h"
 #include "importer/DocumentImporter.h"
 #include "importer/FloatOrDoubleValues.h"
 
@@ -262,7 +263,7 @@ bool GeometryImporter::import()
         reportDroppedFaces();
     // The host meshes have no lines: say so rather than leave an empty node unexplained.
     if (lineElements > 0)
-        logWarning(u"Mesh \"" + wideName(mesh.name.empty() ? mesh.originalId : mesh.name) + u"\": " +
+        logWarning(u"Mesh \"" + utf8ToWideString(mesh.name.empty() ? mesh.originalId : mesh.name) + u"\": " +
                    Orvane::StringUtils::utf8ToWide(std::to_string(lineElements)) +
                    u" lines or linestrips element(s) not imported: the host's meshes hold no lines.");
     if (created && hasVertexColors)
@@ -603,7 +604,7 @@ bool GeometryImporter::importPolygonMesh()
 void GeometryImporter::reportDroppedFaces() const
 {
     const unsigned count = unsigned(droppedFaces > UINT_MAX ? UINT_MAX : droppedFaces);
-    logEntry(SYSLOG_ERROR, u"Mesh \"" + wideName(mesh.name) + u"\": " + wideName(std::to_string(count)) +
+    logEntry(SYSLOG_ERROR, u"Mesh \"" + utf8ToWideString(mesh.name) + u"\": " + utf8ToWideString(std::to_string(count)) +
                                u" face(s) dropped: a position, normal or texture coordinate index out of range.");
 }
 

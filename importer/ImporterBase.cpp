@@ -3,7 +3,7 @@
 #include "importer/DocumentImporter.h"
 
 #include "base/StringUtils.h"
-#include "plugin/Plugin.h"
+#include "hostlink/HostText.h"
 
 #include "host/sdk/Interface.h"
 #include "host/sdk/Objects.h"
@@ -112,18 +112,9 @@ void ImporterBase::warnBrokenReference(const std::u16string& referrer, const std
                                                            : std::string();
     std::u16string text = referrer + u" refers to the " + kind;
     if (!uri.empty())
-        text += u" \"" + wideName(uri) + u"\"";
+        text += u" \"" + utf8ToWideString(uri) + u"\"";
     text += u", which the document does not hold.";
     warnOnce(text);
-}
-
-std::u16string ImporterBase::wideName(const std::string& name)
-{
-    try {
-        return Orvane::StringUtils::utf8ToWide(name);
-    } catch (...) {
-        return Orvane::StringUtils::ansiToWide(name);
-    }
 }
 
 void ImporterBase::convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& matrix) const

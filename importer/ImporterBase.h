@@ -62,8 +62,6 @@ protected:
     // as u"Node \"Box\"") refers to the `kind` (such as u"geometry") of the missing id.
     void warnBrokenReference(const std::u16string& referrer, const std::u16string& kind,
                              const Daskel::UniqueId& missing) const;
-    // A UTF-8 name as wide text; a name that is no UTF-8 is read in the code page.
-    static std::u16string wideName(const std::string& name);
     // The transpose of the matrix's upper 3x4 block, the translation scaled by the unit scale.
     void convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& matrix) const;
     // A new derived object over the object's base object, with the modifiers of the object when it

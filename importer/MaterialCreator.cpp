@@ -3,8 +3,8 @@
 #include "base/Exception.h"
 #include "base/StringUtils.h"
 #include "base/URI.h"
+#include "hostlink/HostText.h"
 #include "importer/DocumentImporter.h"
-#include "plugin/Plugin.h"
 
 #include "host/sdk/ImportInterface.h"
 
@@ -123,7 +123,7 @@ const Daskel::Effect* MaterialCreator::getBindingEffect(const Daskel::MaterialBi
     auto material = documentImporter->materials.find(binding.material);
     if (material == documentImporter->materials.end()) {
         warnBrokenReference(u"Node \"" + std::u16string(node && node->GetName() ? node->GetName() : u"") +
-                                u"\" (material symbol \"" + wideName(binding.name) + u"\")",
+                                u"\" (material symbol \"" + utf8ToWideString(binding.name) + u"\")",
                             u"material", binding.material);
         return nullptr;
     }
@@ -131,7 +131,7 @@ const Daskel::Effect* MaterialCreator::getBindingEffect(const Daskel::MaterialBi
         return nullptr;
     const Daskel::Effect* effect = findEffect(material->second.instantiatedEffect);
     if (effect == nullptr)
-        warnBrokenReference(u"Material \"" + wideName(material->second.name) + u"\"", u"effect",
+        warnBrokenReference(u"Material \"" + utf8ToWideString(material->second.name) + u"\"", u"effect",
                             material->second.instantiatedEffect);
     return effect;
 }
@@ -312,12 +312,12 @@ BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& comm
     auto image = documentImporter->images.find(sampler.sourceImage);
     if (image == documentImporter->images.end()) {
         if (sampler.sourceImage.isValid())
-            warnBrokenReference(u"Effect \"" + wideName(effectName) + u"\"", u"image", sampler.sourceImage);
+            warnBrokenReference(u"Effect \"" + utf8ToWideString(effectName) + u"\"", u"image", sampler.sourceImage);
         return nullptr;
     }
     // An empty file name would resolve to the document itself.
     if (image->second.imageURI.getURIString().empty()) {
-        const std::u16string text = u"Image \"" + wideName(image->second.name.empty() ? image->second.originalId
+        const std::u16string text = u"Image \"" + utf8ToWideString(image->second.name.empty() ? image->second.originalId
                                                                                        : image->second.name) +
                                     u"\" names no file: no bitmap is made for it.";
         warnOnce(text);

@@ -1,12 +1,12 @@
 #include "importer/MorphControllerCreator.h"
 
-#include "exporter/ExportHelpers.h"
 #include "importer/DocumentImporter.h"
 #include "importer/FloatOrDoubleValues.h"
-#include "plugin/Plugin.h"
 
 #include "host/sdk/ImportObjects.h"
 #include "host/sdk/Node.h"
+#include "hostlink/HostText.h"
+#include "hostlink/MeshClasses.h"
 
 #include <climits>
 #include <string>

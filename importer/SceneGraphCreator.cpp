@@ -1,8 +1,8 @@
 #include "importer/SceneGraphCreator.h"
 
-#include "exporter/LightExporter.h"
+#include "hostlink/HostText.h"
+#include "hostlink/SharedNames.h"
 #include "importer/DocumentImporter.h"
-#include "plugin/Plugin.h"
 
 #include "host/sdk/ImportInterface.h"
 
@@ -115,8 +115,7 @@ bool SceneGraphCreator::isEnvironmentAmbientNode(const Daskel::Node& node) const
 {
     // The form the exporter writes: a top node of that name without id,
     // transform or children, holding one instance of its ambient light.
-    const std::string& name = LightExporter::ENVIRONMENT_AMBIENT_LIGHT;
-    if (node.name != name || !node.originalId.empty() || node.transformations.getCount() != 0 ||
+    if (node.name != ENVIRONMENT_AMBIENT_LIGHT || !node.originalId.empty() || node.transformations.getCount() != 0 ||
         node.childNodes.getCount() != 0 || node.instanceNodes.getCount() != 0 ||
         node.instanceGeometries.getCount() != 0 || node.instanceControllers.getCount() != 0 ||
         node.instanceCameras.getCount() != 0 || node.instanceLights.getCount() != 1 || node.instanceLights[0] == nullptr)
@@ -126,7 +125,7 @@ bool SceneGraphCreator::isEnvironmentAmbientNode(const Daskel::Node& node) const
         return false;
     for (const Daskel::Light& light : documentImporter->lights)
         if (light.getUniqueId() == target)
-            return light.lightType == Daskel::Light::AMBIENT_LIGHT && light.originalId == name;
+            return light.lightType == Daskel::Light::AMBIENT_LIGHT && light.originalId == ENVIRONMENT_AMBIENT_LIGHT;
     return false;
 }
 
@@ -144,7 +143,7 @@ void SceneGraphCreator::setNameAndTransform(const Daskel::Node& node, ImpNode* i
 
 std::u16string SceneGraphCreator::nodeReferrer(const Daskel::Node& node)
 {
-    return u"Node \"" + wideName(node.name.empty() ? node.originalId : node.name) + u"\"";
+    return u"Node \"" + utf8ToWideString(node.name.empty() ? node.originalId : node.name) + u"\"";
 }
 
 Object* SceneGraphCreator::instantiatedObject(const Daskel::UniqueId& id) const

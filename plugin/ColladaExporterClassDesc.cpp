@@ -1,7 +1,7 @@
 #include "plugin/ColladaExporterClassDesc.h"
 
 #include "exporter/COLLADAExporter.h"
-#include "plugin/Plugin.h"
+#include "hostlink/Module.h"
 
 namespace Tavrin {
 

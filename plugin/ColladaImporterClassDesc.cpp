@@ -1,7 +1,7 @@
 #include "plugin/ColladaImporterClassDesc.h"
 
+#include "hostlink/Module.h"
 #include "importer/ColladaImporter.h"
-#include "plugin/Plugin.h"
 
 namespace Tavrin {
 

@@ -50,7 +50,7 @@ if [ "$which" = all ] && [ -n "$fuzz_cxx" ]; then
   flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
   cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_CXX_COMPILER="$fuzz_cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELLANOR_FUZZ=ON -DVELLANOR_TESTS=OFF -DVELLANOR_BENCHMARKS=OFF \
-    "-DVELLANOR_DIRS=host/win;base;framework;mathml;writer;host/sdk;plugin;exporter;parser/runtime;parser/collada14;parser/collada15;loader;importer" \
+    "-DVELLANOR_DIRS=host/win;base;framework;mathml;writer;host/sdk;hostlink;exporter;parser/runtime;parser/collada14;parser/collada15;loader;importer" \
     "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
   cmake --build "$root/build/fuzz" -j "$jobs" --target loader_fuzz import_fuzz
   seeds=("$root/loader/tests/data" "$root/parser/collada14/tests/data" "$root/parser/collada15/tests/data"

@@ -2,7 +2,8 @@
 
 #include "base/Exception.h"
 #include "base/StringUtils.h"
-#include "plugin/Plugin.h"
+#include "hostlink/HostText.h"
+#include "hostlink/Module.h"
 #include "warehouse/KmzUnpacker.h"
 #include "warehouse/WarehouseBrowser.h"
 #include "warehouse/WarehouseSettings.h"

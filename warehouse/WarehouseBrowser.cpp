@@ -1,7 +1,7 @@
 #include "warehouse/WarehouseBrowser.h"
 
 #include "base/StringUtils.h"
-#include "plugin/Plugin.h"
+#include "hostlink/Module.h"
 #include "warehouse/WarehouseSettings.h"
 
 #include <cstring>

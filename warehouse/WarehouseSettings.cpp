@@ -3,7 +3,7 @@
 #include "base/Exception.h"
 #include "host/sdk/Interface.h"
 #include "host/win/FileSystemMap.h"
-#include "plugin/Plugin.h"
+#include "hostlink/HostText.h"
 
 #include <fstream>
 #include <functional>

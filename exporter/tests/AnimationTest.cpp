@@ -13,10 +13,10 @@
 #include "base/StringUtils.h"
 #include "exporter/COLLADAExporter.h"
 #include "exporter/CameraExporter.h"
-#include "exporter/ConversionFunctor.h"
 #include "exporter/tests/ExportFixture.h"
 #include "host/sdk/Animatable.h"
 #include "host/sdk/SceneFile.h"
+#include "hostlink/ConversionFunctor.h"
 
 namespace {
 

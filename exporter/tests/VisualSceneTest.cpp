@@ -12,10 +12,10 @@
 
 #include "base/StringUtils.h"
 #include "exporter/COLLADAExporter.h"
-#include "plugin/Plugin.h"
 #include "exporter/tests/ExportFixture.h"
 #include "framework/Node.h"
 #include "framework/Transformation.h"
+#include "hostlink/HostText.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "plugin/ColladaExporterClassDesc.h"
+#include "hostlink/Module.h"
 #include "plugin/ColladaImporterClassDesc.h"
 #include "plugin/ModuleExports.h"
 #include "plugin/Plugin.h"
@@ -17,12 +18,12 @@
 #include <sys/wait.h>
 
 #include "exporter/COLLADAExporter.h"
-#include "mathml/MathML.h"
-#include "parser/collada14/Collada14ScopeMaps.h"
-#include "parser/collada15/Collada15ScopeMaps.h"
 #include "host/sdk/ImportInterface.h"
 #include "host/win/DialogScript.h"
 #include "importer/LoaderInterfaces.h"
+#include "mathml/MathML.h"
+#include "parser/collada14/Collada14ScopeMaps.h"
+#include "parser/collada15/Collada15ScopeMaps.h"
 
 #include <stdexcept>
 
@@ -243,36 +244,6 @@ TEST_F(PluginModule, DllMainKeepsTheHandleOnAttachOnly)
     EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr), TRUE);
     EXPECT_EQ(Tavrin::getModuleInstance(), handle);
     DllMain(saved, DLL_PROCESS_ATTACH, nullptr);
-}
-
-TEST(PluginText, ToWideStringWidensEveryByte)
-{
-    EXPECT_EQ(Tavrin::toWideString("abc"), u"abc");
-    EXPECT_EQ(Tavrin::toWideString("\xe9\x80\xff"), u"\u00e9\u0080\u00ff");
-    EXPECT_EQ(Tavrin::toWideString(""), u"");
-    // The narrow text ends at its first NUL.
-    EXPECT_EQ(Tavrin::toWideString(std::string("ab\0cd", 5)), u"ab");
-}
-
-// A document's names are UTF-8: they reach the host as the same characters.
-TEST(PluginText, Utf8ToWideStringKeepsNamesInAnyScript)
-{
-    EXPECT_EQ(Tavrin::utf8ToWideString("Caf\xC3\xA9"), u"Caf\u00e9");
-    EXPECT_EQ(Tavrin::utf8ToWideString("\xCE\xA9mega"), u"\u03a9mega");
-    EXPECT_EQ(Tavrin::utf8ToWideString("\xE7\x8C\xAB\xF0\x9F\x98\x80"), u"\u732b\U0001F600");
-    EXPECT_EQ(Tavrin::utf8ToWideString(std::string("ab\0cd", 5)), u"ab");
-    // Text that is not UTF-8 is widened byte by byte, as before.
-    EXPECT_EQ(Tavrin::utf8ToWideString("Caf\xE9"), u"Caf\u00e9");
-}
-
-// Option files lie inside the configuration folder, given with or without a closing separator.
-TEST(PluginText, OptionFilesLieInsideTheConfigurationFolder)
-{
-    EXPECT_EQ(Tavrin::pluginConfigFilePath(u"C:\\max\\plugcfg", "a.ini"), "C:\\max\\plugcfg\\a.ini");
-    EXPECT_EQ(Tavrin::pluginConfigFilePath(u"C:\\max\\plugcfg\\", "a.ini"), "C:\\max\\plugcfg\\a.ini");
-    EXPECT_EQ(Tavrin::pluginConfigFilePath(u"/tmp/cfg", "a.ini"), "\\tmp\\cfg\\a.ini");
-    EXPECT_EQ(Tavrin::pluginConfigFilePath(u"", "a.ini"), "a.ini");
-    EXPECT_EQ(Tavrin::pluginConfigFilePath(nullptr, "a.ini"), "a.ini");
 }
 
 TEST(PluginLoadedModule, ExportsTheFiveEntryPoints)

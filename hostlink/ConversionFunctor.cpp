@@ -1,4 +1,4 @@
-#include "exporter/ConversionFunctor.h"
+#include "hostlink/ConversionFunctor.h"
 
 namespace Tavrin {
 
@@ -12,6 +12,12 @@ ConversionFunctor* ScaleConversionFunctor::clone() const
 const ScaleConversionFunctor& degreesFunctor()
 {
     static const ScaleConversionFunctor functor(RADIANS_TO_DEGREES);
+    return functor;
+}
+
+const ScaleConversionFunctor& hundredthFunctor()
+{
+    static const ScaleConversionFunctor functor(0.01f);
     return functor;
 }
 

@@ -1,5 +1,6 @@
 // Float-to-float conversions: the export applies them to animated and extra values
-// before it writes them, the import to the numbers it reads.
+// before it writes them, the import to the numbers it reads (lengths, angles,
+// times, shininess, weights).
 #pragma once
 
 namespace Tavrin {
@@ -28,7 +29,13 @@ private:
 // Degrees per radian as a float.
 constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
 
+// Degrees to radians, in the single precision the host's angles have.
+constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+
 // The shared radians-to-degrees functor of rotations and camera angles.
 const ScaleConversionFunctor& degreesFunctor();
+
+// The shared 0.01 conversion (percent to fraction, shininess).
+const ScaleConversionFunctor& hundredthFunctor();
 
 }  // namespace Tavrin

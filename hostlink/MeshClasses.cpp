@@ -1,0 +1,17 @@
+#include "hostlink/MeshClasses.h"
+
+namespace Tavrin {
+
+bool isPolygonMeshClass(const Class_ID& id)
+{
+    return id == EPOLYOBJ_CLASS_ID || id.PartA() == POLYOBJ_CLASS_ID.PartA();
+}
+
+bool isTriangleMeshClass(const Class_ID& id)
+{
+    // The editable mesh shares no id with the triangle object but its first part.
+    constexpr ULONG EDITABLE_MESH_PART_A = 0xe44f10b3;
+    return id.PartA() == EDITABLE_MESH_PART_A || id.PartA() == TRIOBJ_CLASS_ID.PartA();
+}
+
+}  // namespace Tavrin
