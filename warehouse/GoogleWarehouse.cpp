@@ -176,7 +176,7 @@ void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
         }
         return;
     }
-    const WarehouseLimits limits = warehouseLimits();
+    const WarehouseLimits& limits = browser.limits;
     KmzUnpacker unpacker(UnpackLimits{limits.unpackBytes, limits.entryBytes, limits.entryCount});
     const bool unpacked = unpacker.unpackKmz(nativeFileName(archive.c_str()), nativeFolder);
     const std::u16string error = utf8ToWideString(unpacker.getLastError());

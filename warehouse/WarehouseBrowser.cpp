@@ -4,6 +4,7 @@
 #include "hostlink/Module.h"
 #include "warehouse/WarehouseSettings.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -272,10 +273,13 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
         return {};
     b->downloadPath = folder;
     b->downloaded = false;
-    b->serviceHost = Tavrin::warehouseServiceHost();
+    const Tavrin::WarehouseSettings settings = Tavrin::warehouseSettings();
+    b->serviceHost = settings.host;
+    b->limits = settings.limits;
     HINSTANCE instance = Tavrin::getModuleInstance();
 
-    WNDCLASSEXW frameClass;
+    // No icon, cursor, brush or menu: every other field zero.
+    WNDCLASSEXW frameClass{};
     frameClass.cbSize = sizeof frameClass;
     frameClass.style = 0x10CB;
     frameClass.lpfnWndProc = browserFrameProc;
@@ -340,6 +344,12 @@ LRESULT browserFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     case WM_CLOSE:
+        // While the archive comes, the browser control is inside its call
+        // to us (the download): its window must outlive that call.
+        if (current && current->downloading) {
+            current->closeRequested = true;
+            return 1;
+        }
         DestroyWindow(window);
         return 1;
     case WM_ERASEBKGND: {
@@ -479,52 +489,148 @@ HRESULT translateWarehouseUrl(DWORD /*flags*/, OLECHAR* url, OLECHAR** out)
     b->downloadError.clear();
     b->downloadCancelled = false;
     if (SUCCEEDED(CoInitialize(nullptr))) {
-        const Tavrin::WarehouseLimits limits = Tavrin::warehouseLimits();
-        DownloadCallback progress(b->progressBar, limits.downloadBytes, limits.stallSeconds, b->frameWindow);
+        b->closeRequested = false;
+        DownloadCallback progress(b->progressBar, b->limits, b->frameWindow, &b->closeRequested);
         b->downloading = true;
-        b->downloaded = SUCCEEDED(URLDownloadToFileW(nullptr, link.downloadUrl.c_str(), b->downloadPath.c_str(), 0,
-                                                     &progress));
+        const HRESULT result =
+            URLDownloadToFileW(nullptr, link.downloadUrl.c_str(), b->downloadPath.c_str(), 0, &progress);
         b->downloading = false;
         b->downloadCancelled = progress.cancelled;
-        b->downloadError = progress.stopReason;
+        b->downloadError = progress.failure(result);
+        b->downloaded = SUCCEEDED(result) && !progress.cancelled && b->downloadError.empty();
         CoUninitialize();
     }
-    DestroyWindow(b->frameWindow);
+    // The control is inside its own call: destroying its window here would
+    // pull it down under that call. The message loop closes the window.
+    PostMessageW(b->frameWindow, WM_CLOSE, 0, 0);
     return blankAddress(out);
 }
 
 // ---------------------------------------------------------------- progress
 
-HRESULT DownloadCallback::QueryInterface(REFIID, void** object)
+namespace {
+
+std::u16string wide(const std::string& text)
 {
-    if (object)
+    return Orvane::StringUtils::ansiToWide(text);
+}
+
+// "1 second", "2 seconds".
+std::u16string counted(std::uint64_t n, const char16_t* unit)
+{
+    return wide(std::to_string(n)) + u" " + unit + (n == 1 ? u"" : u"s");
+}
+
+}  // namespace
+
+DownloadCallback::DownloadCallback(HWND progressBar) : progressBar_(progressBar)
+{
+    limits_.downloadBytes = 0;
+    limits_.stallSeconds = 0;
+    limits_.downloadSeconds = 0;
+}
+
+DownloadCallback::DownloadCallback(HWND progressBar, const Tavrin::WarehouseLimits& limits, HWND frame,
+                                   const bool* closeRequested)
+    : progressBar_(progressBar), limits_(limits), frame_(frame), closeRequested_(closeRequested)
+{
+}
+
+HRESULT DownloadCallback::QueryInterface(REFIID riid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IBindStatusCallback)
+        *object = static_cast<IBindStatusCallback*>(this);
+    else if (riid == IID_IHttpNegotiate)
+        *object = static_cast<IHttpNegotiate*>(this);
+    else {
         *object = nullptr;
-    return E_NOTIMPL;
+        return E_NOINTERFACE;
+    }
+    return S_OK;
+}
+
+HRESULT DownloadCallback::BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* additionalHeaders)
+{
+    if (additionalHeaders)
+        *additionalHeaders = nullptr;
+    return S_OK;
+}
+
+HRESULT DownloadCallback::OnResponse(DWORD responseCode, LPCWSTR, LPCWSTR, LPWSTR* additionalRequestHeaders)
+{
+    if (additionalRequestHeaders)
+        *additionalRequestHeaders = nullptr;
+    httpStatus_ = responseCode;
+    return S_OK;
+}
+
+std::u16string DownloadCallback::failure(HRESULT result) const
+{
+    if (cancelled)
+        return {};
+    if (!stopReason.empty())
+        return stopReason;
+    if (httpStatus_ >= 400)
+        return u"the server answered with HTTP status " + wide(std::to_string(httpStatus_));
+    if (result == INET_E_DOWNLOAD_FAILURE)
+        return u"the connection broke off before the archive was complete";
+    if (result == INET_E_REDIRECT_FAILED)
+        return u"the server sent it on to an address that is not followed";
+    if (FAILED(result)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08X", unsigned(result));
+        return u"the download failed with error " + wide(code);
+    }
+    // The call does not hold the body against the size the server announced.
+    if (announced_ && lastProgress_ < announced_)
+        return u"the server sent " + wide(std::to_string(lastProgress_)) + u" of the " +
+               counted(announced_, u"byte") + u" it announced";
+    return {};
 }
 
 HRESULT DownloadCallback::OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText)
 {
     showDownloadProgress(progress, progressMax, statusCode, statusText);
-    if (statusCode == BINDSTATUS_ENDDOWNLOADDATA)
-        return S_OK;
-    auto megabytes = [](std::uint64_t bytes) { return Orvane::StringUtils::ansiToWide(std::to_string(bytes >> 20)) + u" MB"; };
-    if (maxBytes_ && statusCode == BINDSTATUS_BEGINDOWNLOADDATA && progressMax > maxBytes_) {
-        stopReason = u"the server announced more than the download limit of " + megabytes(maxBytes_) +
-                     u" (downloadLimitMB)";
-        return E_ABORT;
-    }
-    if (maxBytes_ && progress > maxBytes_) {
-        stopReason = u"it passed the download limit of " + megabytes(maxBytes_) + u" (downloadLimitMB)";
-        return E_ABORT;
-    }
+    announced_ = progressMax;
     const auto now = std::chrono::steady_clock::now();
     if (progress != lastProgress_) {
         lastProgress_ = progress;
         lastData_ = now;
-    } else if (stallSeconds_ && now - lastData_ >= std::chrono::seconds(stallSeconds_)) {
-        stopReason = u"the server sent nothing for " + Orvane::StringUtils::ansiToWide(std::to_string(stallSeconds_)) +
-                     (stallSeconds_ == 1 ? u" second" : u" seconds") + u" (stallSeconds)";
+    }
+    if (statusCode == BINDSTATUS_ENDDOWNLOADDATA)
+        return S_OK;
+    auto megabytes = [](std::uint64_t bytes) { return wide(std::to_string(bytes >> 20)) + u" MB"; };
+    const std::uint64_t maxBytes = limits_.downloadBytes;
+    if (maxBytes && statusCode == BINDSTATUS_BEGINDOWNLOADDATA && progressMax > maxBytes) {
+        stopReason = u"the server announced more than the download limit of " + megabytes(maxBytes) +
+                     u" (downloadLimitMB)";
         return E_ABORT;
+    }
+    if (maxBytes && progress > maxBytes) {
+        stopReason = u"it passed the download limit of " + megabytes(maxBytes) + u" (downloadLimitMB)";
+        return E_ABORT;
+    }
+    if (limits_.downloadSeconds && now - started_ >= std::chrono::seconds(limits_.downloadSeconds)) {
+        stopReason = u"it passed the time limit of " + counted(limits_.downloadSeconds, u"second") +
+                     u" for the whole download (downloadSeconds)";
+        return E_ABORT;
+    }
+    const auto stall = std::chrono::seconds(limits_.stallSeconds);
+    if (limits_.stallSeconds && now - lastData_ >= stall) {
+        stopReason = u"the server sent nothing for " + counted(limits_.stallSeconds, u"second") + u" (stallSeconds)";
+        return E_ABORT;
+    }
+    // A server that trickles still counts as stalled.
+    if (limits_.stallSeconds && now - spanStart_ >= stall) {
+        if (progress - spanProgress_ < limits_.stallBytes) {
+            stopReason = u"the server sent fewer than " + counted(limits_.stallBytes, u"byte") + u" in " +
+                         counted(limits_.stallSeconds, u"second") + u" (stallBytes)";
+            return E_ABORT;
+        }
+        spanStart_ = now;
+        spanProgress_ = progress;
     }
     if (frame_) {
         // The window stays alive while the archive comes: the user may
@@ -539,7 +645,7 @@ HRESULT DownloadCallback::OnProgress(ULONG progress, ULONG progressMax, ULONG st
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (cancelled || !IsWindow(frame_)) {
+        if (cancelled || !IsWindow(frame_) || (closeRequested_ && *closeRequested_)) {
             cancelled = true;
             return E_ABORT;
         }

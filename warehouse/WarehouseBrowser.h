@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/win/Ole.h"
+#include "warehouse/WarehouseSettings.h"
 
 #include <chrono>
 #include <cstdint>
@@ -34,13 +35,19 @@ public:
     // The library's host ("name" or "name:port"); model links elsewhere are
     // not followed.
     std::u16string serviceHost;
+    // This run's limits, read with the host.
+    Tavrin::WarehouseLimits limits;
     // Whether this run's download wrote the archive whole.
     bool downloaded = false;
     // A download is running (its progress lets the window's messages in).
     bool downloading = false;
     // The user closed the window while the archive came.
     bool downloadCancelled = false;
-    // Why the download was stopped (a limit or a stall); empty otherwise.
+    // The user asked to close the window while the archive comes: the
+    // download stops first, and its end closes the window.
+    bool closeRequested = false;
+    // Why the download did not bring the archive whole (a limit, the
+    // server's answer, the connection); empty otherwise.
     std::u16string downloadError;
 };
 
@@ -65,23 +72,28 @@ struct ModelLink {
 ModelLink rewriteModelLink(const std::u16string& link);
 
 // The download's progress callback: drives the progress bar from 0 to 1000,
-// and stops the download (E_ABORT) when it passes `maxBytes` (0: no limit),
-// when no byte came for `stallSeconds` (0: no limit), or when the user
-// closed `frame`, whose messages it lets in while the download runs.
-class DownloadCallback final : public IBindStatusCallback {
+// and stops the download (E_ABORT) when it passes the limits'
+// `downloadBytes` or `downloadSeconds`, when no byte came for `stallSeconds`
+// or fewer than `stallBytes` in that span, or when the user closed `frame`
+// (or asked to: `closeRequested`), whose messages it lets in while the
+// download runs. It hears the server's HTTP status (IHttpNegotiate), which
+// the download call's result does not tell.
+class DownloadCallback final : public IBindStatusCallback, public IHttpNegotiate {
 public:
-    explicit DownloadCallback(HWND progressBar) : progressBar_(progressBar) {}
-    DownloadCallback(HWND progressBar, std::uint64_t maxBytes, std::uint32_t stallSeconds, HWND frame)
-        : progressBar_(progressBar), maxBytes_(maxBytes), stallSeconds_(stallSeconds), frame_(frame)
-    {
-    }
+    // Only the progress bar: no limits.
+    explicit DownloadCallback(HWND progressBar);
+    DownloadCallback(HWND progressBar, const Tavrin::WarehouseLimits& limits, HWND frame,
+                     const bool* closeRequested);
     HRESULT showDownloadProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText);
     // Why the download was stopped; empty when it was not, or when the
     // user cancelled it (`cancelled`).
     std::u16string stopReason;
     bool cancelled = false;
+    // Why the download whose call answered `result` did not bring the
+    // archive whole; empty when it did, or when the user cancelled it.
+    std::u16string failure(HRESULT result) const;
 
-    HRESULT QueryInterface(REFIID, void** object) override;
+    HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override { return 0; }
     ULONG Release() override { return 0; }
     HRESULT OnStartBinding(DWORD, IBinding*) override { return E_NOTIMPL; }
@@ -92,13 +104,21 @@ public:
     HRESULT GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
     HRESULT OnDataAvailable(DWORD, DWORD, void*, void*) override { return E_NOTIMPL; }
     HRESULT OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
+    HRESULT BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* additionalHeaders) override;
+    HRESULT OnResponse(DWORD responseCode, LPCWSTR, LPCWSTR, LPWSTR* additionalRequestHeaders) override;
 
 private:
     HWND progressBar_;
     double scale = 0;
-    std::uint64_t maxBytes_ = 0;
-    std::uint32_t stallSeconds_ = 0;
+    Tavrin::WarehouseLimits limits_;
     HWND frame_ = nullptr;
+    const bool* closeRequested_ = nullptr;
     ULONG lastProgress_ = 0;
-    std::chrono::steady_clock::time_point lastData_ = std::chrono::steady_clock::now();
+    ULONG announced_ = 0;
+    DWORD httpStatus_ = 0;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastData_ = started_;
+    // The span of `stallSeconds` now running, and the progress at its start.
+    std::chrono::steady_clock::time_point spanStart_ = started_;
+    ULONG spanProgress_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "warehouse/WarehouseSettings.h"
 
 #include "base/Exception.h"
+#include "base/StringUtils.h"
 #include "host/sdk/Interface.h"
 #include "host/win/FileSystemMap.h"
 #include "hostlink/HostText.h"
@@ -12,7 +13,16 @@
 namespace Tavrin {
 namespace {
 
-// Calls `take` with each "key=value" line of the [VellanorWarehouse] section.
+std::string withoutBlanks(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Calls `take` with each "key=value" line of the [VellanorWarehouse] section,
+// key and value without the blanks around them.
 void readSettings(const std::function<void(const std::string& key, const std::string& value)>& take)
 {
     const MCHAR* dir = GetCOREInterface()->GetDir(APP_PLUGCFG_DIR);
@@ -28,16 +38,20 @@ void readSettings(const std::function<void(const std::string& key, const std::st
     std::ifstream in(WinStandIn::toLocalPath(settings));
     std::string line;
     bool inSection = false;
-    while (std::getline(in, line)) {
+    for (bool first = true; std::getline(in, line); first = false) {
+        // Editors save UTF-8 with a byte-order mark.
+        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        line = withoutBlanks(line);
         if (!line.empty() && line[0] == '[') {
             inSection = line == "[VellanorWarehouse]";
             continue;
         }
         std::size_t equals = line.find('=');
-        if (inSection && equals != std::string::npos && equals > 0 && equals + 1 < line.size())
-            take(line.substr(0, equals), line.substr(equals + 1));
+        if (inSection && equals != std::string::npos && equals > 0)
+            take(withoutBlanks(line.substr(0, equals)), withoutBlanks(line.substr(equals + 1)));
     }
 }
 
@@ -55,47 +69,74 @@ std::uint64_t positiveNumber(const std::string& text, std::uint64_t max)
     return n <= max ? n : 0;
 }
 
-}  // namespace
-
-std::u16string warehouseServiceHost()
+std::u16string wide(const std::string& text)
 {
-    std::u16string host = kDefaultWarehouseHost;
-    readSettings([&](const std::string& key, const std::string& value) {
-        // A host name and port only: no path, query or credentials.
-        if (key == "host" && value.find_first_of("/?#@\\ ") == std::string::npos)
-            host.assign(value.begin(), value.end());
-    });
-    return host;
+    return Orvane::StringUtils::ansiToWide(text);
 }
+
+void warnUnreadable(const std::string& key, const std::string& value, const std::u16string& wanted,
+                    const std::u16string& fallback)
+{
+    const std::u16string text = u"The setting " + wide(key) + u" \"" + utf8ToWideString(printableEntryName(value)) +
+                                u"\" in VellanorWarehouse.ini is not " + wanted + u": the default " + fallback +
+                                u" is used.";
+    GetCOREInterface()->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, u"Vedizo Vuzodeduz", u"%s", text.c_str());
+}
+
+// `value` as a whole number from 1 to `max` times `unit`, else `fallback`
+// and a warning.
+template <class T>
+void takeNumber(const std::string& key, const std::string& value, std::uint64_t max, std::uint64_t unit, T& field,
+                T fallback)
+{
+    const std::uint64_t n = positiveNumber(value, max);
+    field = n ? T(n * unit) : fallback;
+    if (!n)
+        warnUnreadable(key, value, u"a whole number from 1 to " + wide(std::to_string(max)),
+                       wide(std::to_string(fallback / unit)));
+}
+
+}  // namespace
 
 std::u16string warehouseStartPage(const std::u16string& host)
 {
     return u"http://" + host + u"/3dwarehouse/?ctyp=sm&cv=p8.0.4811&hl=en_US";
 }
 
-WarehouseLimits warehouseLimits()
+WarehouseSettings warehouseSettings()
 {
-    WarehouseLimits limits;
+    WarehouseSettings s;
+    const WarehouseLimits defaults;
+    WarehouseLimits& limits = s.limits;
     constexpr std::uint64_t kMaxMB = std::uint64_t(1) << 30;
+    constexpr std::uint64_t kMB = WarehouseLimits::kMB;
     readSettings([&](const std::string& key, const std::string& value) {
-        if (key == "downloadLimitMB") {
-            if (std::uint64_t n = positiveNumber(value, 4095))
-                limits.downloadBytes = n * WarehouseLimits::kMB;
+        if (key == "host") {
+            // A host name and port only: no path, query or credentials.
+            if (!value.empty() && value.find_first_of("/?#@\\ \t") == std::string::npos) {
+                s.host.assign(value.begin(), value.end());
+            } else {
+                s.host = kDefaultWarehouseHost;
+                warnUnreadable(key, value, u"a host name with an optional port", s.host);
+            }
+        } else if (key == "downloadLimitMB") {
+            // The download's progress counts in 32 bits.
+            takeNumber(key, value, 4095, kMB, limits.downloadBytes, defaults.downloadBytes);
         } else if (key == "unpackLimitMB") {
-            if (std::uint64_t n = positiveNumber(value, kMaxMB))
-                limits.unpackBytes = n * WarehouseLimits::kMB;
+            takeNumber(key, value, kMaxMB, kMB, limits.unpackBytes, defaults.unpackBytes);
         } else if (key == "entryLimitMB") {
-            if (std::uint64_t n = positiveNumber(value, kMaxMB))
-                limits.entryBytes = n * WarehouseLimits::kMB;
+            takeNumber(key, value, kMaxMB, kMB, limits.entryBytes, defaults.entryBytes);
         } else if (key == "entryCountLimit") {
-            if (std::uint64_t n = positiveNumber(value, 0xFFFFFFFFu))
-                limits.entryCount = std::uint32_t(n);
+            takeNumber(key, value, 0xFFFFFFFFu, 1, limits.entryCount, defaults.entryCount);
         } else if (key == "stallSeconds") {
-            if (std::uint64_t n = positiveNumber(value, 86400))
-                limits.stallSeconds = std::uint32_t(n);
+            takeNumber(key, value, 86400, 1, limits.stallSeconds, defaults.stallSeconds);
+        } else if (key == "stallBytes") {
+            takeNumber(key, value, 0xFFFFFFFFu, 1, limits.stallBytes, defaults.stallBytes);
+        } else if (key == "downloadSeconds") {
+            takeNumber(key, value, 86400, 1, limits.downloadSeconds, defaults.downloadSeconds);
         }
     });
-    return limits;
+    return s;
 }
 
 }  // namespace Tavrin

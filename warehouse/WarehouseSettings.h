@@ -14,17 +14,11 @@ namespace Tavrin {
 // The public service's host.
 inline constexpr const char16_t* kDefaultWarehouseHost = u"3dwarehouse.sketchup.com";
 
-// The host from "VellanorWarehouse.ini" in the host's plug-in configuration
-// folder (a line "host=NAME[:PORT]" under "[VellanorWarehouse]"), else the
-// default.
-std::u16string warehouseServiceHost();
-
 // The library's start page on `host`.
 std::u16string warehouseStartPage(const std::u16string& host);
 
-// What one model download may bring, from the same section of the same file
-// (sizes in MB, each a whole number above 0; a missing or bad value keeps
-// the default).
+// What one model download may bring and how long it may take (sizes in MB,
+// each a whole number above 0).
 struct WarehouseLimits {
     static constexpr std::uint64_t kMB = std::uint64_t(1) << 20;
     // "downloadLimitMB": the archive itself. The download's progress counts
@@ -36,9 +30,25 @@ struct WarehouseLimits {
     std::uint64_t entryBytes = UnpackLimits{}.entryBytes;
     // "entryCountLimit": the entries one archive may hold.
     std::uint32_t entryCount = UnpackLimits{}.entryCount;
-    // "stallSeconds": how long a download may go without a byte.
+    // "stallSeconds": how long a download may go without a byte, and the
+    // span in which it must bring "stallBytes".
     std::uint32_t stallSeconds = 60;
+    std::uint32_t stallBytes = 1024;
+    // "downloadSeconds": the whole download.
+    std::uint32_t downloadSeconds = 600;
 };
-WarehouseLimits warehouseLimits();
+
+// What "VellanorWarehouse.ini" in the host's plug-in configuration folder
+// says under "[VellanorWarehouse]": the host (a line "host=NAME[:PORT]") and
+// the limits, by the keys above; a missing key keeps the default. The file
+// may begin with a UTF-8 byte-order mark, and blanks around keys and values
+// do not count. A value that cannot be taken is one warning in the host's
+// log, naming it and the default used instead; each call reads the file and
+// warns anew.
+struct WarehouseSettings {
+    std::u16string host = kDefaultWarehouseHost;
+    WarehouseLimits limits;
+};
+WarehouseSettings warehouseSettings();
 
 }  // namespace Tavrin

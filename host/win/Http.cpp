@@ -7,7 +7,7 @@ namespace {
 
 struct Transfer {
     CURL* curl = nullptr;
-    const std::function<void(std::size_t)>* begin = nullptr;
+    const std::function<void(std::size_t, long)>* begin = nullptr;
     const std::function<bool(const char*, std::size_t)>* sink = nullptr;
     const std::function<bool()>* tick = nullptr;
     bool begun = false;
@@ -25,8 +25,10 @@ std::size_t onData(char* data, std::size_t size, std::size_t count, void* user)
     if (!t->begun) {
         t->begun = true;
         curl_off_t length = -1;
+        long status = 0;
         curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        (*t->begin)(length > 0 ? std::size_t(length) : 0);
+        curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+        (*t->begin)(length > 0 ? std::size_t(length) : 0, status);
     }
     return (*t->sink)(data, size * count) ? size * count : 0;
 }
@@ -39,7 +41,7 @@ void initOnce()
 
 }  // namespace
 
-FetchResult fetchUrl(const std::string& url, const std::function<void(std::size_t)>& begin,
+FetchResult fetchUrl(const std::string& url, const std::function<void(std::size_t, long)>& begin,
                      const std::function<bool(const char*, std::size_t)>& sink, const std::function<bool()>& tick)
 {
     initOnce();
@@ -68,10 +70,21 @@ FetchResult fetchUrl(const std::string& url, const std::function<void(std::size_
     CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     if (!t.begun && code == CURLE_OK)
-        begin(0);
+        begin(0, r.status);
     r.ok = code == CURLE_OK;
-    if (!r.ok)
+    if (!r.ok) {
         r.error = curl_easy_strerror(code);
+        using F = FetchResult::Failure;
+        if (code == CURLE_HTTP_RETURNED_ERROR)
+            r.failure = F::Status;
+        else if (code == CURLE_PARTIAL_FILE)
+            r.failure = F::ShortBody;
+        // A redirect to a scheme that is not followed fails on the 3xx answer.
+        else if (code == CURLE_TOO_MANY_REDIRECTS || (code == CURLE_UNSUPPORTED_PROTOCOL && r.status / 100 == 3))
+            r.failure = F::Redirect;
+        else
+            r.failure = F::Other;
+    }
     curl_easy_cleanup(curl);
     return r;
 }

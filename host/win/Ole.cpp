@@ -107,6 +107,16 @@ HRESULT URLDownloadToFileW(IUnknown* /*caller*/, LPCWSTR url, LPCWSTR file, DWOR
     std::FILE* out = std::fopen(part.c_str(), "wb");
     if (!out)
         return E_FAIL;
+    IHttpNegotiate* negotiate = nullptr;
+    if (void* p = nullptr; callback && SUCCEEDED(callback->QueryInterface(IID_IHttpNegotiate, &p)) && p)
+        negotiate = static_cast<IHttpNegotiate*>(p);
+    bool responded = false;
+    auto respond = [&](long status) {
+        if (negotiate && status > 0 && !responded) {
+            responded = true;
+            negotiate->OnResponse(DWORD(status), u"", nullptr, nullptr);
+        }
+    };
     ULONG max = 0;
     ULONG received = 0;
     bool begun = false;
@@ -119,8 +129,9 @@ HRESULT URLDownloadToFileW(IUnknown* /*caller*/, LPCWSTR url, LPCWSTR file, DWOR
     };
     WinStandIn::FetchResult r = WinStandIn::fetchUrl(
         WinStandIn::narrow(url),
-        [&](std::size_t announced) {
+        [&](std::size_t announced, long status) {
             begun = true;
+            respond(status);
             max = announced > 0xFFFFFFFFu ? 0xFFFFFFFFu : ULONG(announced);
             report(BINDSTATUS_BEGINDOWNLOADDATA);
         },
@@ -136,17 +147,26 @@ HRESULT URLDownloadToFileW(IUnknown* /*caller*/, LPCWSTR url, LPCWSTR file, DWOR
             return report(BINDSTATUS_DOWNLOADINGDATA);
         },
         [&] { return report(begun ? BINDSTATUS_DOWNLOADINGDATA : BINDSTATUS_SENDINGREQUEST); });
+    if (r.failure == WinStandIn::FetchResult::Failure::Status)
+        respond(r.status);
+    if (negotiate)
+        negotiate->Release();
     if (callback)
         callback->OnProgress(received, max, BINDSTATUS_ENDDOWNLOADDATA, url);
     bool closed = std::fclose(out) == 0;
+    // Windows does not hold a body that ends early against its announced size.
+    const bool whole = r.ok || r.failure == WinStandIn::FetchResult::Failure::ShortBody;
     std::error_code error;
-    if (aborted || !r.ok || writeFailed || !closed) {
+    if (aborted || !whole || writeFailed || !closed) {
         std::filesystem::remove(part, error);
         if (aborted)
             return E_ABORT;
         if (!r.ok)
             std::fprintf(stderr, "[download] %s: %s\n", WinStandIn::narrow(url).c_str(), r.error.c_str());
-        return writeFailed || !closed ? E_FAIL : INET_E_DOWNLOAD_FAILURE;
+        if (writeFailed || !closed)
+            return E_FAIL;
+        return r.failure == WinStandIn::FetchResult::Failure::Redirect ? INET_E_REDIRECT_FAILED
+                                                                       : INET_E_DOWNLOAD_FAILURE;
     }
     std::filesystem::rename(part, target, error);
     if (error) {

@@ -32,6 +32,7 @@ constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000Eu);
 constexpr HRESULT REGDB_E_CLASSNOTREG = HRESULT(0x80040154u);
 constexpr HRESULT E_ABORT = HRESULT(0x80004004u);
 constexpr HRESULT INET_E_DOWNLOAD_FAILURE = HRESULT(0x800C0008u);
+constexpr HRESULT INET_E_REDIRECT_FAILED = HRESULT(0x800C0014u);
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
@@ -57,6 +58,7 @@ constexpr IID IID_IOleInPlaceObject{0x00000113, 0x0000, 0x0000, {0xC0, 0, 0, 0, 
 constexpr IID IID_IDocHostUIHandler{0xBD3F23C0, 0xD43E, 0x11CF, {0x89, 0x3B, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x1A}};
 constexpr IID IID_IWebBrowser2{0xD30C1661, 0xCDAF, 0x11D0, {0x8A, 0x3E, 0x00, 0xC0, 0x4F, 0xC9, 0xE2, 0x6E}};
 constexpr IID IID_IBindStatusCallback{0x79EAC9C1, 0xBAF9, 0x11CE, {0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B}};
+constexpr IID IID_IHttpNegotiate{0x79EAC9D2, 0xBAF9, 0x11CE, {0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B}};
 constexpr CLSID CLSID_WebBrowser{0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
 
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
@@ -249,6 +251,14 @@ public:
     virtual HRESULT OnObjectAvailable(REFIID riid, IUnknown* object) = 0;
 };
 
+// Asked of a download's callback: the HTTP exchange's headers and status.
+class IHttpNegotiate : public IUnknown {
+public:
+    virtual HRESULT BeginningTransaction(LPCWSTR url, LPCWSTR headers, DWORD reserved, LPWSTR* additionalHeaders) = 0;
+    virtual HRESULT OnResponse(DWORD responseCode, LPCWSTR responseHeaders, LPCWSTR requestHeaders,
+                               LPWSTR* additionalRequestHeaders) = 0;
+};
+
 HRESULT OleInitialize(LPVOID reserved);
 void OleUninitialize();
 HRESULT CoInitialize(LPVOID reserved);
@@ -268,7 +278,14 @@ HRESULT VariantClear(VARIANT* v);
 // when it announces none). While the transfer waits or runs, progress comes
 // again at least about once a second, data or not (status 3 before the body
 // starts, 5 after). E_ABORT from OnProgress cancels the download, which then
-// answers E_ABORT. The file is replaced only by a whole download.
+// answers E_ABORT. As on Windows, the HTTP status reaches only a callback
+// that offers IHttpNegotiate (OnResponse); an answer of 400 or more, a
+// connection that breaks off, and a file that cannot be written answer
+// INET_E_DOWNLOAD_FAILURE (E_FAIL for the file), a redirect that is not
+// followed (to another scheme, or more than 10) INET_E_REDIRECT_FAILED.
+// A body that ends short of the size the server announced is no failure:
+// the call answers S_OK, and only the progress at status 6 shows it. The
+// file is replaced only when the call answers S_OK.
 HRESULT URLDownloadToFileW(IUnknown* caller, LPCWSTR url, LPCWSTR file, DWORD reserved,
                            IBindStatusCallback* callback);
 

@@ -5,6 +5,7 @@
 #include "host/win/DialogScript.h"
 #include "host/win/Http.h"
 #include "host/win/Ole.h"
+#include "host/win/WindowInternals.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/uri.h>
@@ -197,7 +198,12 @@ private:
         if (handler) {
             std::u16string wide = widen(url);
             OLECHAR* out = nullptr;
-            if (handler->TranslateUrl(0, wide.data(), &out) == S_OK && out) {
+            HRESULT translated;
+            {
+                ControlCallback inside(window_);
+                translated = handler->TranslateUrl(0, wide.data(), &out);
+            }
+            if (translated == S_OK && out) {
                 url = narrow(out);
                 CoTaskMemFree(out);
             }
@@ -217,7 +223,7 @@ private:
         v.url = url;
         std::string page;
         if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("file://", 0) == 0) {
-            FetchResult r = fetchUrl(url, [](std::size_t) {}, [&](const char* d, std::size_t n) {
+            FetchResult r = fetchUrl(url, [](std::size_t, long) {}, [&](const char* d, std::size_t n) {
                 page.append(d, n);
                 return page.size() < (std::size_t(16) << 20);
             });

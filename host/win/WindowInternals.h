@@ -18,9 +18,23 @@ struct HWND__ {
     WinStandIn::WindowInfo info;
     std::vector<HWND__*> children;
     bool sized = false;
+    bool destroying = false;
 };
 
 namespace WinStandIn {
 // A window made by CreateWindowExW and not yet destroyed.
 bool isLiveWindow(HWND window);
+
+// Held by a stand-in control while it calls into its container, so that
+// destroying its window (or one above it) meanwhile is caught.
+class ControlCallback {
+public:
+    explicit ControlCallback(HWND control);
+    ~ControlCallback();
+    ControlCallback(const ControlCallback&) = delete;
+    ControlCallback& operator=(const ControlCallback&) = delete;
+
+private:
+    HWND control_;
+};
 }  // namespace WinStandIn

@@ -29,6 +29,8 @@ struct State {
     std::vector<std::string> problems;
     std::vector<PaintRecord> paints;
     HGDIOBJ selected = nullptr;
+    // Windows of controls that are calling into their container now.
+    std::vector<HWND> inCallback;
 };
 
 State& state()
@@ -129,6 +131,17 @@ bool playNext()
 
 }  // namespace
 
+ControlCallback::ControlCallback(HWND control) : control_(control)
+{
+    state().inCallback.push_back(control);
+}
+
+ControlCallback::~ControlCallback()
+{
+    auto& c = state().inCallback;
+    c.erase(std::find(c.begin(), c.end(), control_));
+}
+
 bool isLiveWindow(HWND window)
 {
     if (!window)
@@ -216,7 +229,8 @@ using namespace WinStandIn;
 
 ATOM RegisterClassExW(const WNDCLASSEXW* c)
 {
-    if (!c || !c->lpszClassName || !c->lpfnWndProc) {
+    if (!c || c->cbSize != sizeof(WNDCLASSEXW) || !c->lpszClassName || !c->lpfnWndProc || c->cbClsExtra < 0 ||
+        c->cbWndExtra < 0 || c->hIcon || c->hCursor || c->hbrBackground || c->lpszMenuName || c->hIconSm) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -290,6 +304,17 @@ BOOL DestroyWindow(HWND window)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    // On Windows the control goes with its window while its own call is
+    // still on the stack (told once, not again for each child).
+    bool inCallback = false;
+    for (HWND control : state().inCallback)
+        for (HWND w = control; w && !inCallback; w = w->parent)
+            inCallback = w == window;
+    if (inCallback && !(window->parent && window->parent->destroying)) {
+        state().problems.push_back("a window was destroyed inside its control's callback");
+        std::fprintf(stderr, "[window] %s\n", state().problems.back().c_str());
+    }
+    window->destroying = true;
     window->info.visible = false;
     window->proc(window, WM_DESTROY, 0, 0);
     for (HWND child : window->children)

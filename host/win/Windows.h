@@ -44,19 +44,21 @@ struct MSG {
     DWORD time = 0;
     POINT pt;
 };
+// As on Windows, a plain C struct: what the caller does not set holds
+// whatever was there before.
 struct WNDCLASSEXW {
-    UINT cbSize = 0;
-    UINT style = 0;
-    WNDPROC lpfnWndProc = nullptr;
-    int cbClsExtra = 0;
-    int cbWndExtra = 0;
-    HINSTANCE hInstance = nullptr;
-    HICON hIcon = nullptr;
-    HCURSOR hCursor = nullptr;
-    HBRUSH hbrBackground = nullptr;
-    LPCWSTR lpszMenuName = nullptr;
-    LPCWSTR lpszClassName = nullptr;
-    HICON hIconSm = nullptr;
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;
+    HICON hIconSm;
 };
 struct CREATESTRUCTW {
     LPVOID lpCreateParams = nullptr;
@@ -97,6 +99,10 @@ constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
 
 constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return LPARAM(DWORD(lo) | (DWORD(hi) << 16)); }
 
+// Refuses (ERROR_INVALID_PARAMETER) a class whose size field is not the
+// struct's, whose extra byte counts are negative, or that names an icon,
+// cursor, brush or menu: the stand-in hands out none, so such a field holds
+// nothing the caller set.
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
@@ -169,7 +175,8 @@ void setWindowScript(std::vector<std::string> actions);
 using ActionTaker = std::function<bool(const std::string& action)>;
 int addActionTaker(ActionTaker taker);
 void removeActionTaker(int id);
-// What the script could not do.
+// What the script could not do, and what would break on Windows (a window
+// destroyed while its control calls into its container).
 const std::vector<std::string>& windowProblems();
 // Forgets windows, classes, paintings, the queue and the script.
 void resetWindows();

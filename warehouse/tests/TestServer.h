@@ -1,7 +1,8 @@
 // A small HTTP/1.0 server on 127.0.0.1 and a free port, serving fixed
 // answers by path (query included), for the browser and download tests. It
 // can play a hostile or broken server too: a false length, zeros without
-// end, silence after part of the body. Every wait is bounded in time.
+// end, silence after part of the body, a body that trickles, a reset
+// connection, a redirect. Every wait is bounded in time.
 #pragma once
 
 #include <arpa/inet.h>
@@ -31,6 +32,12 @@ public:
         std::size_t zeros = 0;
         // Then silence, the connection open, for at most this long.
         int stallMs = 0;
+        // The body one byte at a time, this far apart (for at most 10 s).
+        int trickleMs = 0;
+        // The connection reset once the body is sent, not closed.
+        bool reset = false;
+        // A "Location" header.
+        std::string location = {};
     };
     // What one request got.
     struct Served {
@@ -140,6 +147,8 @@ private:
             head += "Content-Length: " + answer.announce + "\r\n";
         else if (answer.announceLength)
             head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+        if (!answer.location.empty())
+            head += "Location: " + answer.location + "\r\n";
         head += "Connection: close\r\n\r\n";
         Served record;
         record.path = path;
@@ -159,7 +168,18 @@ private:
             }
             return done == size;
         };
-        bool going = sendAll(head.data(), head.size()) && sendAll(answer.body.data(), answer.body.size());
+        bool going = sendAll(head.data(), head.size());
+        if (answer.trickleMs > 0) {
+            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            for (std::size_t i = 0; going && i < answer.body.size(); ++i) {
+                if (std::chrono::steady_clock::now() >= end)
+                    break;
+                going = sendAll(&answer.body[i], 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(answer.trickleMs));
+            }
+        } else {
+            going = going && sendAll(answer.body.data(), answer.body.size());
+        }
         const std::string zeros(64 * 1024, '\0');
         for (std::size_t left = answer.zeros; going && left > 0;) {
             std::size_t n = left < zeros.size() ? left : zeros.size();
@@ -179,6 +199,10 @@ private:
                     }
                 }
             }
+        }
+        if (answer.reset) {
+            linger l{1, 0};
+            ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
         }
         std::lock_guard<std::mutex> lock(mutex_);
         served_.push_back(record);

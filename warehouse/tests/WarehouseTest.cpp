@@ -495,7 +495,8 @@ TEST_F(Warehouse, HostilePagesAndFailedDownloadsImportNothing)
     ASSERT_EQ(WinStandIn::messageBoxes().size(), 2u);
     EXPECT_EQ(WinStandIn::messageBoxes()[0].text, u"This operation is not supported!");
     // The failed download is the user's to know.
-    EXPECT_EQ(messages()[1], "The model could not be downloaded to DL\\Red_Chair.zip.");
+    EXPECT_EQ(messages()[1], "The model could not be downloaded to DL\\Red_Chair.zip: the server answered with HTTP "
+                             "status 404.");
     // The stale archive is neither replaced by a failed download nor unpacked.
     EXPECT_FALSE(fs::exists(temp_ / "models"));
 
@@ -545,11 +546,11 @@ TEST_F(Warehouse, ArchivesThatHoldNoModelAreReported)
 
 TEST_F(Warehouse, ServiceHostIsASetting)
 {
-    EXPECT_EQ(Tavrin::warehouseServiceHost(), Tavrin::kDefaultWarehouseHost);
+    EXPECT_EQ(Tavrin::warehouseSettings().host, Tavrin::kDefaultWarehouseHost);
     useService("127.0.0.1:8080");
-    EXPECT_EQ(Tavrin::warehouseServiceHost(), u"127.0.0.1:8080");
+    EXPECT_EQ(Tavrin::warehouseSettings().host, u"127.0.0.1:8080");
     useService("evil.example/path");
-    EXPECT_EQ(Tavrin::warehouseServiceHost(), Tavrin::kDefaultWarehouseHost);
+    EXPECT_EQ(Tavrin::warehouseSettings().host, Tavrin::kDefaultWarehouseHost);
     EXPECT_EQ(Tavrin::warehouseStartPage(u"h"), u"http://h/3dwarehouse/?ctyp=sm&cv=p8.0.4811&hl=en_US");
 }
 
@@ -756,6 +757,112 @@ TEST_F(Warehouse, StalledDownloadsEnd)
         EXPECT_TRUE(leftovers().empty());
         EXPECT_TRUE(server.servedTo("/dl?").clientLeft);
     }
+}
+
+// A server that sends a byte now and then never goes silent: the stall span
+// wants stallBytes, and the whole download has its own bound.
+TEST_F(Warehouse, TricklingDownloadsEnd)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> settings;
+        std::string cause;
+    } cases[] = {
+        {"too slow", {"stallSeconds=1"}, "the server sent fewer than 1024 bytes in 1 second (stallBytes)"},
+        {"too long",
+         {"stallSeconds=1", "stallBytes=1", "downloadSeconds=2"},
+         "it passed the time limit of 2 seconds for the whole download (downloadSeconds)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestServer server;
+        useService(server.authority(), c.settings);
+        // A small archive, ten bytes a second.
+        TestServer::Answer trickling = zipAnswer(goodArchive());
+        trickling.trickleMs = 100;
+        serveModel(server, trickling);
+        WinStandIn::clearMessageBoxes();
+        const auto start = std::chrono::steady_clock::now();
+        runAction({"link:1"});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+        EXPECT_EQ(messages(), std::vector<std::string>{"The model could not be downloaded to DL\\Red_Chair.zip: " +
+                                                       c.cause + "."});
+        EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+        EXPECT_TRUE(leftovers().empty());
+        EXPECT_TRUE(server.servedTo("/dl?").clientLeft);
+    }
+}
+
+// What Windows tells of a failed download reaches the box: the HTTP status,
+// a connection that broke off, a body short of its announced size (which the
+// call itself answers as a success), a redirect that is not followed.
+TEST_F(Warehouse, FailedDownloadsSayWhy)
+{
+    const std::string archivePath = "/dl?mid=1&rtyp=zs&fn=Red+Chair&ctyp=k2";
+    TestServer::Answer reset{200, "application/zip", "PK\3\4 part of an archive"};
+    reset.announce = "100000";
+    reset.reset = true;
+    TestServer::Answer shortBody{200, "application/zip", "PK\3\4 part"};
+    shortBody.announce = "100000";
+    TestServer::Answer elsewhere{302, "text/html", ""};
+    elsewhere.location = "file:///etc/passwd";
+    TestServer::Answer loop{302, "text/html", ""};
+    const struct {
+        const char* what;
+        TestServer::Answer answer;
+        std::string cause;
+    } cases[] = {
+        {"404", {404, "text/plain", "no such model"}, "the server answered with HTTP status 404"},
+        {"500", {500, "text/plain", "oops"}, "the server answered with HTTP status 500"},
+        {"reset", reset, "the connection broke off before the archive was complete"},
+        {"short body", shortBody, "the server sent 9 of the 100000 bytes it announced"},
+        {"redirect to a file", elsewhere, "the server sent it on to an address that is not followed"},
+        {"redirect loop", loop, "the server sent it on to an address that is not followed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestServer server;
+        useService(server.authority());
+        TestServer::Answer answer = c.answer;
+        if (answer.status == 302 && answer.location.empty())
+            answer.location = server.url(archivePath);
+        serveModel(server, answer);
+        WinStandIn::clearMessageBoxes();
+        runAction({"link:1"});
+        EXPECT_EQ(messages(), std::vector<std::string>{"The model could not be downloaded to DL\\Red_Chair.zip: " +
+                                                       c.cause + "."});
+        EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+        EXPECT_TRUE(leftovers().empty());
+        EXPECT_TRUE(WinStandIn::windowProblems().empty());
+    }
+}
+
+// Leaves a pattern on the stack below the caller, as the host's earlier calls
+// leave theirs.
+[[gnu::noinline]] void dirtyTheStack()
+{
+    volatile unsigned char junk[256 * 1024];
+    for (auto& b : junk)
+        b = 0xA5;
+}
+
+// The window as Windows would have it: its classes set whole whatever the
+// stack held (the stand-in refuses a class naming an icon, cursor, brush or
+// menu it never gave), and closed through its message loop, not destroyed
+// while the browser control is still inside its call to the window.
+TEST_F(Warehouse, TheBrowserWindowKeepsToWindowsRules)
+{
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(goodArchive()));
+    WinStandIn::setWindowScript({"link:1"});
+    dirtyTheStack();
+    Tavrin::GoogleWarehouseActionItem item;
+    EXPECT_TRUE(item.ExecuteAction());
+    EXPECT_EQ(seen_.size(), 1u);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(WinStandIn::windowProblems(), std::vector<std::string>{});
+    EXPECT_EQ(WinStandIn::liveBrowserControls(), 0);
 }
 
 // The user closes the window while the archive comes: the download stops,
@@ -985,26 +1092,90 @@ TEST_F(Warehouse, EntryNamesAreCheckedAndReported)
 TEST_F(Warehouse, LimitsAreSettings)
 {
     const Tavrin::WarehouseLimits defaults;
-    Tavrin::WarehouseLimits l = Tavrin::warehouseLimits();
+    Tavrin::WarehouseLimits l = Tavrin::warehouseSettings().limits;
     EXPECT_EQ(l.downloadBytes, defaults.downloadBytes);
     EXPECT_EQ(l.stallSeconds, 60u);
+    EXPECT_EQ(l.stallBytes, 1024u);
+    EXPECT_EQ(l.downloadSeconds, 600u);
     useService("h", {"downloadLimitMB=2000", "unpackLimitMB=3000", "entryLimitMB=700", "entryCountLimit=20000",
-                     "stallSeconds=5"});
-    l = Tavrin::warehouseLimits();
+                     "stallSeconds=5", "stallBytes=10", "downloadSeconds=7200"});
+    l = Tavrin::warehouseSettings().limits;
     EXPECT_EQ(l.downloadBytes, std::uint64_t(2000) << 20);
     EXPECT_EQ(l.unpackBytes, std::uint64_t(3000) << 20);
     EXPECT_EQ(l.entryBytes, std::uint64_t(700) << 20);
     EXPECT_EQ(l.entryCount, 20000u);
     EXPECT_EQ(l.stallSeconds, 5u);
+    EXPECT_EQ(l.stallBytes, 10u);
+    EXPECT_EQ(l.downloadSeconds, 7200u);
     // Bad values keep the defaults; the download's progress counts in 32 bits.
     useService("h", {"downloadLimitMB=5000", "unpackLimitMB=0", "entryLimitMB=-1", "entryCountLimit=lots",
-                     "stallSeconds="});
-    l = Tavrin::warehouseLimits();
+                     "stallSeconds=", "stallBytes=4294967296", "downloadSeconds=0"});
+    l = Tavrin::warehouseSettings().limits;
     EXPECT_EQ(l.downloadBytes, defaults.downloadBytes);
     EXPECT_EQ(l.unpackBytes, defaults.unpackBytes);
     EXPECT_EQ(l.entryBytes, defaults.entryBytes);
     EXPECT_EQ(l.entryCount, defaults.entryCount);
     EXPECT_EQ(l.stallSeconds, defaults.stallSeconds);
+    EXPECT_EQ(l.stallBytes, defaults.stallBytes);
+    EXPECT_EQ(l.downloadSeconds, defaults.downloadSeconds);
+}
+
+// The file as an editor saves it: a byte-order mark, blanks around keys and
+// values. A value that cannot be taken is named in the log with the default.
+TEST_F(Warehouse, SettingsAreReadAsPeopleWriteThem)
+{
+    auto write = [&](const std::string& text) {
+        std::ofstream(root_ / "plugcfg" / "VellanorWarehouse.ini", std::ios::binary) << text;
+        GetCOREInterface()->Log()->Clear();
+    };
+    write("\xEF\xBB\xBF[VellanorWarehouse]\r\n host = 127.0.0.1:8080 \r\ndownloadLimitMB = 1\r\n"
+          "stallSeconds=5 \r\n\tstallBytes\t= 2048\r\n downloadSeconds=30\r\n");
+    Tavrin::WarehouseSettings s = Tavrin::warehouseSettings();
+    EXPECT_EQ(s.host, u"127.0.0.1:8080");
+    EXPECT_EQ(s.limits.downloadBytes, std::uint64_t(1) << 20);
+    EXPECT_EQ(s.limits.stallSeconds, 5u);
+    EXPECT_EQ(s.limits.stallBytes, 2048u);
+    EXPECT_EQ(s.limits.downloadSeconds, 30u);
+    EXPECT_TRUE(GetCOREInterface()->Log()->Entries().empty());
+
+    const Tavrin::WarehouseSettings defaults;
+    const struct {
+        const char* line;
+        const char* logged;
+    } rows[] = {
+        {"downloadLimitMB = -1", "The setting downloadLimitMB \"-1\" in VellanorWarehouse.ini is not a whole number "
+                                 "from 1 to 4095: the default 512 is used."},
+        {"downloadLimitMB=abc", "The setting downloadLimitMB \"abc\" in VellanorWarehouse.ini is not a whole number "
+                                "from 1 to 4095: the default 512 is used."},
+        {"downloadLimitMB=99999999999", "The setting downloadLimitMB \"99999999999\" in VellanorWarehouse.ini is not "
+                                        "a whole number from 1 to 4095: the default 512 is used."},
+        {"downloadLimitMB=1 MB", "The setting downloadLimitMB \"1 MB\" in VellanorWarehouse.ini is not a whole "
+                                 "number from 1 to 4095: the default 512 is used."},
+        {"stallSeconds=", "The setting stallSeconds \"\" in VellanorWarehouse.ini is not a whole number from 1 to "
+                          "86400: the default 60 is used."},
+        {"entryCountLimit=1e4", "The setting entryCountLimit \"1e4\" in VellanorWarehouse.ini is not a whole number "
+                                "from 1 to 4294967295: the default 10000 is used."},
+        {"host=lib.example/x\x1b[2J", "The setting host \"lib.example/x\\x1B[2J\" in VellanorWarehouse.ini is not "
+                                      "a host name with an optional port: the default 3dwarehouse.sketchup.com is "
+                                      "used."},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.line);
+        // A good value earlier in the file does not survive a bad one.
+        write("[VellanorWarehouse]\r\nhost=127.0.0.1:1\r\ndownloadLimitMB=2\r\nstallSeconds=2\r\n"
+              "entryCountLimit=2\r\n" + std::string(r.line) + "\r\n");
+        s = Tavrin::warehouseSettings();
+        const std::string key = std::string(r.line).substr(0, std::string(r.line).find_first_of(" ="));
+        EXPECT_EQ(s.host == defaults.host, key == "host");
+        EXPECT_EQ(s.limits.downloadBytes == defaults.limits.downloadBytes, key == "downloadLimitMB");
+        EXPECT_EQ(s.limits.stallSeconds == defaults.limits.stallSeconds, key == "stallSeconds");
+        EXPECT_EQ(s.limits.entryCount == defaults.limits.entryCount, key == "entryCountLimit");
+        const auto& log = GetCOREInterface()->Log()->Entries();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].type, SYSLOG_WARN);
+        EXPECT_EQ(log[0].title, u"Vedizo Vuzodeduz");
+        EXPECT_EQ(WinStandIn::narrow(log[0].text), r.logged);
+    }
 }
 
 }  // namespace
