@@ -1,7 +1,13 @@
-// Small rotation types of the base libraries.
+// Small rotation types of the base libraries, and the angle units' one pair of factors.
 #pragma once
 
+#include <numbers>
+
 namespace Orvane::Math {
+
+// Radians per degree and degrees per radian; single-precision users round these.
+inline constexpr double DEGREES_TO_RADIANS = std::numbers::pi / 180.0;
+inline constexpr double RADIANS_TO_DEGREES = 180.0 / std::numbers::pi;
 
 // 3x3 matrix of doubles, stored row by row.
 class Matrix3 {

@@ -121,7 +121,7 @@ std::vector<Key> readKeyRecords(IKeyControl* keys)
 std::array<float, 4> scaleAxisAngle(const Quat& orientation, int kind)
 {
     AngAxis axisAngle(orientation);
-    float angle = axisAngle.angle * RADIANS_TO_DEGREES;
+    float angle = degreesFunctor()(axisAngle.angle);
     if (kind == Animation::INVERSE_SCALE_ROTATION_AXIS)
         angle = -angle;
     return {axisAngle.axis.x, axisAngle.axis.y, axisAngle.axis.z, angle};

@@ -121,7 +121,7 @@ void CameraExporter::writeCamera(ExportNode& node)
             if (mAnimations)
                 mAnimations->addAnimatedParameter(block, FOV_PARAMETER, id, sid, &degreesFunctor());
         }
-        optic->setXFov(block->GetFloat(FOV_PARAMETER, 0) * RADIANS_TO_DEGREES, sid);
+        optic->setXFov(degreesFunctor()(block->GetFloat(FOV_PARAMETER, 0)), sid);
     }
     bool nearAnimated = mAnimations && mAnimations->addAnimatedParameter(block, NEAR_PARAMETER, id, "znear", nullptr);
     optic->setZNear(block->GetFloat(NEAR_PARAMETER, 0), nearAnimated ? "znear" : "");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/Math.h"
 #include "base/StringUtils.h"
 #include "exporter/AnimationExporter.h"
 #include "exporter/CameraExporter.h"
@@ -20,8 +21,6 @@
 namespace Tavrin {
 namespace {
 
-// Degrees per radian, with pi taken as 3.1415926535.
-constexpr double ANGLE_FACTOR = 57.29577951471995;
 constexpr float VALUE_TOLERANCE = 1e-4f;
 constexpr float AXIS_TOLERANCE = 1e-6f;
 
@@ -323,7 +322,7 @@ void VisualSceneExporter::writeTransform(const ExportNode& exportNode, Wendric::
             if (animated)
                 animations->addAnimation(record);
             node.addRotate(animated ? axis.sid : Wendric::EMPTY_TEXT, axis.x, axis.y, axis.z,
-                           angles[axis.component] * ANGLE_FACTOR);
+                           angles[axis.component] * Orvane::Math::RADIANS_TO_DEGREES);
         }
     } else {
         Matrix3 rotationMatrix;
@@ -331,7 +330,7 @@ void VisualSceneExporter::writeTransform(const ExportNode& exportNode, Wendric::
         AngAxis axisAngle(rotationMatrix);
         if (differsFromOrigin(axisAngle.axis, AXIS_TOLERANCE) && std::fabs(axisAngle.angle) >= VALUE_TOLERANCE)
             node.addRotate(Wendric::EMPTY_TEXT, axisAngle.axis.x, axisAngle.axis.y, axisAngle.axis.z,
-                           -axisAngle.angle * ANGLE_FACTOR);
+                           -axisAngle.angle * Orvane::Math::RADIANS_TO_DEGREES);
     }
 
     Control* scale = controller ? controller->GetScaleController() : nullptr;
@@ -345,15 +344,15 @@ void VisualSceneExporter::writeTransform(const ExportNode& exportNode, Wendric::
                                                                           true);
     if (axisAnimated || rotated)
         node.addRotate(axisAnimated ? SID_INVERSE_SCALE_AXIS : Wendric::EMPTY_TEXT, scaleAxis.axis.x,
-                       scaleAxis.axis.y, scaleAxis.axis.z, -scaleAxis.angle * ANGLE_FACTOR);
+                       scaleAxis.axis.y, scaleAxis.axis.z, -scaleAxis.angle * Orvane::Math::RADIANS_TO_DEGREES);
     node.addScale(scaleAnimated ? SID_SCALE : Wendric::EMPTY_TEXT, k.x, k.y, k.z);
     if (axisAnimated) {
         node.addRotate(SID_SCALE_AXIS, scaleAxis.axis.x, scaleAxis.axis.y, scaleAxis.axis.z,
-                       scaleAxis.angle * ANGLE_FACTOR);
+                       scaleAxis.angle * Orvane::Math::RADIANS_TO_DEGREES);
         animations->addAnimatedAngleAxis(scale, elementId, SID_SCALE_AXIS, Animation::SCALE_ROTATION_AXIS, false);
     } else if (rotated) {
         node.addRotate(Wendric::EMPTY_TEXT, scaleAxis.axis.x, scaleAxis.axis.y, scaleAxis.axis.z,
-                       scaleAxis.angle * ANGLE_FACTOR);
+                       scaleAxis.angle * Orvane::Math::RADIANS_TO_DEGREES);
     }
 }
 

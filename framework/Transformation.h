@@ -1,8 +1,12 @@
-// Node transformations; each is animatable as a whole or member by member.
+// Node transformations, each animatable as a whole or member by member, and the one rule that
+// composes a stack of them.
 #pragma once
 
 #include "framework/Animatable.h"
+#include "framework/Arrays.h"
 #include "framework/Matrix4.h"
+
+#include <vector>
 
 namespace Daskel {
 
@@ -125,5 +129,16 @@ public:
     // Angle in degrees.
     float angle = 0.0f;
 };
+
+// The values of a transformation as its element writes them: a translation's or a scale's three, a
+// rotation's axis and angle (degrees), a matrix's sixteen row by row; none for a lookat or a skew,
+// which take no part in a node's matrix.
+std::vector<double> transformationValues(const Transformation& transformation);
+
+// The product of the transformations in document order, lookat and skew skipped. A non-empty entry
+// of `values` (one per transformation, as transformationValues gives them) stands in for that
+// transformation's own values: a sampler composes the stack with its animated values in place.
+Orvane::Math::Matrix4 composeTransformations(const PointerArray<Transformation>& transformations,
+                                             const std::vector<std::vector<double>>& values = {});
 
 }  // namespace Daskel

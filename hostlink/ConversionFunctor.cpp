@@ -1,5 +1,7 @@
 #include "hostlink/ConversionFunctor.h"
 
+#include "base/Math.h"
+
 namespace Tavrin {
 
 ConversionFunctor::~ConversionFunctor() = default;
@@ -11,7 +13,7 @@ ConversionFunctor* ScaleConversionFunctor::clone() const
 
 const ScaleConversionFunctor& degreesFunctor()
 {
-    static const ScaleConversionFunctor functor(RADIANS_TO_DEGREES);
+    static const ScaleConversionFunctor functor(static_cast<float>(Orvane::Math::RADIANS_TO_DEGREES));
     return functor;
 }
 

@@ -26,12 +26,6 @@ private:
     float mFactor;
 };
 
-// Degrees per radian as a float.
-constexpr float RADIANS_TO_DEGREES = 57.2957763671875f;
-
-// Degrees to radians, in the single precision the host's angles have.
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-
 // The shared radians-to-degrees functor of rotations and camera angles.
 const ScaleConversionFunctor& degreesFunctor();
 

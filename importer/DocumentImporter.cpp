@@ -12,6 +12,7 @@
 #include "importer/SceneGraphCreator.h"
 #include "importer/SkinImporter.h"
 
+#include "base/Math.h"
 #include "host/sdk/Interface.h"
 
 #include <string_view>
@@ -159,7 +160,7 @@ bool DocumentImporter::writeGlobalAsset(const Daskel::FileInfo* asset)
     if (unitScale != 0.0f)
         conversions.inverseUnitConversion = std::make_unique<ScaleConversionFunctor>(1.0f / unitScale);
     if (asset->unit.angularUnit == Daskel::FileInfo::Unit::DEGREES)
-        conversions.angleConversion = std::make_unique<ScaleConversionFunctor>(DEGREES_TO_RADIANS);
+        conversions.angleConversion = std::make_unique<ScaleConversionFunctor>(static_cast<float>(Orvane::Math::DEGREES_TO_RADIANS));
     upAxis = asset->upAxis;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "importer/DocumentImporter.h"
 
+#include "base/Math.h"
 #include "host/sdk/Objects.h"
 
 #include <cmath>
@@ -91,7 +92,7 @@ Object* CameraImporter::import()
     case Daskel::Camera::X_AND_Y:
     case Daskel::Camera::ASPECTRATIO_AND_X:
         object->SetFOVType(FOV_W);
-        object->SetFOV(0, perspective ? x * DEGREES_TO_RADIANS
+        object->SetFOV(0, perspective ? x * static_cast<float>(Orvane::Math::DEGREES_TO_RADIANS)
                                       : static_cast<float>(2.0 * std::atan(camera.x.value * scale / 100.0)));
         break;
     case Daskel::Camera::SINGLE_Y:
@@ -99,7 +100,7 @@ Object* CameraImporter::import()
         object->SetFOVType(FOV_H);
         const float a = aspect();
         if (perspective) {
-            object->SetFOV(0, 2.0f * std::atan(std::tan(y * DEGREES_TO_RADIANS * 0.5f) * a));
+            object->SetFOV(0, 2.0f * std::atan(std::tan(y * static_cast<float>(Orvane::Math::DEGREES_TO_RADIANS) * 0.5f) * a));
         } else {
             const float inner = static_cast<float>(std::atan(camera.y.value * scale / 100.0));
             object->SetFOV(0, 2.0f * std::atan(std::tan(inner * 2.0f * 0.5f) * a));

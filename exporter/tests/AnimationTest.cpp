@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/Math.h"
 #include "base/StringUtils.h"
 #include "exporter/COLLADAExporter.h"
 #include "exporter/CameraExporter.h"
@@ -665,7 +666,7 @@ TEST(ConversionFunctors, Table)
     EXPECT_EQ(degrees(static_cast<float>(M_PI / 2)), 90.0f);
     EXPECT_EQ(degrees(static_cast<float>(M_PI)), 180.0f);
     std::unique_ptr<Tavrin::ConversionFunctor> copy(degrees.clone());
-    EXPECT_EQ((*copy)(1.0f), 57.2957763671875f);
+    EXPECT_EQ((*copy)(1.0f), static_cast<float>(Orvane::Math::RADIANS_TO_DEGREES));
     Tavrin::CameraExporter::ConversionInverseOrthoFOVFunctor ortho(10.0f);
     EXPECT_FLOAT_EQ(ortho(static_cast<float>(M_PI / 2)), std::tan(static_cast<float>(M_PI / 4)) * 10.0f);
     std::unique_ptr<Tavrin::ConversionFunctor> orthoCopy(ortho.clone());

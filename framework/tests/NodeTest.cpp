@@ -1,6 +1,8 @@
 #include "framework/Node.h"
 #include "framework/Scenes.h"
 
+#include "base/Math.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,8 +50,8 @@ struct MatrixCase {
 };
 
 TEST(NodeTransformationMatrixTest, ProductOfTransformations) {
-    const double c = std::cos(90.0 * 0.017453292519444445 * 0.5);
-    const double s = std::sin(90.0 * 0.017453292519444445 * 0.5);
+    const double c = std::cos(90.0 * Orvane::Math::DEGREES_TO_RADIANS * 0.5);
+    const double s = std::sin(90.0 * Orvane::Math::DEGREES_TO_RADIANS * 0.5);
     // Rotation by 90 degrees about z, from the quaternion (c, 0, 0, s).
     const double r00 = 1 - 2 * s * s;
     const double r01 = -2 * c * s;
@@ -148,7 +150,7 @@ TEST(NodeTransformationMatrixTest, ProductOfTransformations) {
     }
 }
 
-TEST(NodeTransformationMatrixTest, RotationUsesTheRoundedPiAndNormalisedAxis) {
+TEST(NodeTransformationMatrixTest, RotationTakesDegreesAboutTheNormalisedAxis) {
     Node node(UniqueId(424, 0, 0));
     node.transformations.append(new Daskel::Rotate(0, 0, 2, 90));
     Matrix4 result;
@@ -165,13 +167,63 @@ TEST(NodeTransformationMatrixTest, TinyAxisIsUsedUnnormalised) {
     node.transformations.append(new Daskel::Rotate(0, 0, 1e-9, 90));
     Matrix4 result;
     node.getTransformationMatrix(result);
-    const double s = std::sin(90.0 * 0.017453292519444445 * 0.5);
-    const double c = std::cos(90.0 * 0.017453292519444445 * 0.5);
+    const double s = std::sin(90.0 * Orvane::Math::DEGREES_TO_RADIANS * 0.5);
+    const double c = std::cos(90.0 * Orvane::Math::DEGREES_TO_RADIANS * 0.5);
     const double z = s * 1e-9;
     EXPECT_EQ(result.kind, 0);
     EXPECT_DOUBLE_EQ(result.get(0, 0), 1 - z * 2 * z);
     EXPECT_DOUBLE_EQ(result.get(0, 1), -c * 2 * z);
     EXPECT_DOUBLE_EQ(result.get(2, 2), 1.0);
+}
+
+// A sampler composes the stack with its animated values in place: the same product as the stack
+// that holds those values, whichever element they replace; an empty entry keeps the element's own.
+TEST(NodeTransformationMatrixTest, ValuesInPlaceComposeAsTheElementsHoldingThem) {
+    using Values = std::vector<double>;
+    // A translate, a rotate, a lookat, a scale and a matrix of these values.
+    auto stack = [](Node& n, const Values& t, const Values& r, const Values& s, const Values& m) {
+        n.transformations.append(new Daskel::Translate(t[0], t[1], t[2]));
+        n.transformations.append(new Daskel::Rotate(r[0], r[1], r[2], r[3]));
+        n.transformations.append(someLookat());
+        n.transformations.append(new Daskel::Scale(s[0], s[1], s[2]));
+        auto* matrix = new Daskel::Matrix();
+        for (int i = 0; i < 16; ++i) {
+            matrix->matrix.setValue(i, m[static_cast<std::size_t>(i)]);
+        }
+        n.transformations.append(matrix);
+    };
+    const Values t = {1, 2, 3}, r = {0, 1, 1, 30}, s = {2, 1, 0.5};
+    const Values m = {0, 0, 1, 4, 0, 1, 0, 5, -1, 0, 0, 6, 0, 0, 0, 1};
+    const Values t2 = {-4, 0, 7}, r2 = {1, 0, 0, -75}, s2 = {1, 3, 1};
+    const Values m2 = {1, 0, 0, 0, 0, 0, -1, 2, 0, 1, 0, 0, 0, 0, 0, 1};
+    Node own(UniqueId(424, 0, 0));
+    stack(own, t, r, s, m);
+    struct Case {
+        const char* what;
+        std::vector<Values> inPlace;
+        // The values the stack that holds them has.
+        Values t, r, s, m;
+    };
+    const Case cases[] = {
+        {"translate", {t2}, t2, r, s, m},
+        {"rotate", {{}, r2}, t, r2, s, m},
+        {"scale", {{}, {}, {}, s2}, t, r, s2, m},
+        {"matrix", {{}, {}, {}, {}, m2}, t, r, s, m2},
+        {"none", {{}, {}, {}, {}, {}}, t, r, s, m},
+    };
+    for (const Case& c : cases) {
+        Node holding(UniqueId(424, 1, 0));
+        stack(holding, c.t, c.r, c.s, c.m);
+        const Matrix4 composed = Daskel::composeTransformations(own.transformations, c.inPlace);
+        Matrix4 expected;
+        holding.getTransformationMatrix(expected);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_DOUBLE_EQ(composed.values[i], expected.values[i]) << c.what << " element " << i;
+        }
+    }
+    EXPECT_EQ(Daskel::transformationValues(*own.transformations[1]), r);
+    EXPECT_EQ(Daskel::transformationValues(*own.transformations[4]), m);
+    EXPECT_TRUE(Daskel::transformationValues(*own.transformations[2]).empty());
 }
 
 TEST(Matrix4Test, ConcatenateIsTheOrdinaryProduct) {

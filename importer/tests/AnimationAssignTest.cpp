@@ -3,6 +3,8 @@
 // sub-animation search.
 #include "importer/tests/AnimationFixture.h"
 
+#include "base/Math.h"
+
 #include "importer/AnimationAssigner.h"
 
 #include "host/sdk/Materials.h"
@@ -115,7 +117,7 @@ TEST_F(AnimationAssignTest, PositionRotationScalePatternTakesTheCurves)
     auto* z = dynamic_cast<Control*>(tm->GetRotationController()->SubAnim(2));
     ASSERT_NE(z, nullptr);
     ASSERT_EQ(keysOf<ILinFloatKey>(z).size(), 2u);
-    EXPECT_FLOAT_EQ(keysOf<ILinFloatKey>(z)[1].val, 90.0f * Tavrin::DEGREES_TO_RADIANS);
+    EXPECT_FLOAT_EQ(keysOf<ILinFloatKey>(z)[1].val, 90.0f * static_cast<float>(Orvane::Math::DEGREES_TO_RADIANS));
     Control* scale = tm->GetScaleController();
     EXPECT_EQ(scale->ClassID(), SCALE_XYZ_CLASS_ID);
     for (int i = 0; i < 3; ++i) {

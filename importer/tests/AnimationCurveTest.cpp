@@ -2,6 +2,8 @@
 // their conversions and tangents, matrix curves, and converted copies.
 #include "importer/tests/AnimationFixture.h"
 
+#include "base/Math.h"
+
 #include "importer/AnimationImporter.h"
 
 #include <cmath>
@@ -196,7 +198,7 @@ TEST_F(AnimationCurveTest, MatrixCurveGivesLinearOrStepTransformKeys)
         EXPECT_EQ(y[0].flags, flags(type, type));
         auto z = component(transform->GetRotationController(), 2);
         ASSERT_EQ(z.size(), 2u);
-        EXPECT_NEAR(z[1].val - z[0].val, 20.0f * Tavrin::DEGREES_TO_RADIANS, 1e-4);
+        EXPECT_NEAR(z[1].val - z[0].val, 20.0f * static_cast<float>(Orvane::Math::DEGREES_TO_RADIANS), 1e-4);
         auto sz = component(transform->GetScaleController(), 2);
         ASSERT_EQ(sz.size(), 2u);
         EXPECT_NEAR(sz[1].val, 2.0f, 1e-5);
