@@ -85,13 +85,33 @@ public:
     // are needed, else empty.
     FloatOrDoubleArray inTangentValues;
     FloatOrDoubleArray outTangentValues;
+    // The first interpolation name of the sampler that names no known interpolation (its keys are
+    // then read as linear); empty when every name is known.
+    std::string unknownInterpolation;
 };
 
 // One channel binding of an animation list.
 struct AnimationBinding {
+    // What of its target a curve drives: its class. A curve's own params give one too: TIME for its
+    // input, FLOAT for one value without a name.
+    static constexpr int32_t TIME = 1;
+    static constexpr int32_t XYZ = 2;
+    static constexpr int32_t X = 3;
+    static constexpr int32_t Y = 4;
+    static constexpr int32_t Z = 5;
+    static constexpr int32_t RGB = 6;
+    static constexpr int32_t RGBA = 7;
+    static constexpr int32_t R = 8;
+    static constexpr int32_t G = 9;
+    static constexpr int32_t B = 10;
+    static constexpr int32_t A = 11;
+    static constexpr int32_t AXIS_ANGLE = 12;
+    static constexpr int32_t ANGLE = 13;
+    static constexpr int32_t MATRIX4X4 = 14;
     // Selections of one array element by one or two indices.
     static constexpr int32_t ARRAY_ELEMENT_1D = 15;
     static constexpr int32_t ARRAY_ELEMENT_2D = 16;
+    static constexpr int32_t FLOAT = 17;
 
     // The curve (class 395).
     UniqueId animation;
@@ -101,6 +121,14 @@ struct AnimationBinding {
     uint64_t firstIndex = 0;
     // Second index for class 16.
     uint64_t secondIndex = 0;
+};
+
+// What became of one animation channel of a load: its target as written, and the binding it made,
+// named by its list and its place there; no list when the target is no animatable value.
+struct AnimationChannel {
+    std::string target;
+    UniqueId animationList;
+    uint64_t binding = 0;
 };
 
 // The curves that drive one animatable value; its id is the value's animation-list id.

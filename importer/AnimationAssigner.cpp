@@ -12,9 +12,8 @@
 #include "host/sdk/Node.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cctype>
+#include <initializer_list>
 #include <iterator>
 #include <set>
 #include <vector>
@@ -23,29 +22,19 @@ namespace Tavrin {
 
 namespace {
 
-// Binding classes of animation lists.
-enum BindingClass : int32_t {
-    XYZ = 2,
-    X = 3,
-    Y = 4,
-    Z = 5,
-    RGB = 6,
-    RGBA = 7,
-    R = 8,
-    G = 9,
-    B = 10,
-    A = 11,
-    AXIS_ANGLE = 12,
-    ANGLE = 13,
-    MATRIX4X4 = 14,
-    ARRAY_ELEMENT = Daskel::AnimationBinding::ARRAY_ELEMENT_1D,
-    MATRIX_ELEMENT = Daskel::AnimationBinding::ARRAY_ELEMENT_2D,
-};
+using Binding = Daskel::AnimationBinding;
+
+// Completes the warning that names a channel another channel on the same value wins over.
+const char16_t* const EARLIER_CHANNEL = u" is not imported: an earlier channel animates the same value.";
+// Completes the warning that names a channel of a colour's alpha.
+const char16_t* const ALPHA_CHANNEL = u" is not imported: the import takes no animation of a colour's alpha.";
+const char16_t* const ALPHA_PART =
+    u": the import takes no animation of a colour's alpha; its red, green and blue are imported.";
 
 // The index a binding selects: the member's component, or the one index of a selection by index.
 int componentOf(const Daskel::AnimationBinding& binding, int32_t first, int count)
 {
-    if (binding.animationClass == ARRAY_ELEMENT)
+    if (binding.animationClass == Binding::ARRAY_ELEMENT_1D)
         return binding.firstIndex < uint64_t(count) ? int(binding.firstIndex) : -1;
     const int component = binding.animationClass - first;
     return component >= 0 && component < count ? component : -1;
@@ -89,9 +78,13 @@ bool AnimationAssigner::assignAnimations()
 {
     for (const auto& [id, node] : documentImporter->frameworkNodes) {
         auto host = documentImporter->maxNodes.find(id);
-        if (node == nullptr || host == documentImporter->maxNodes.end() || host->second == nullptr)
+        if (node == nullptr)
             continue;
-        assignNodeAnimation(*node, host->second);
+        // A node the scene does not show loses its animation with itself: nothing more to tell.
+        if (host == documentImporter->maxNodes.end() || host->second == nullptr)
+            settleChannels(node->transformations);
+        else
+            assignNodeAnimation(*node, host->second);
     }
     return true;
 }
@@ -105,16 +98,17 @@ bool AnimationAssigner::assignNodeAnimation(const Daskel::Node& node, INode* hos
     if (!animated)
         return true;
     Slots slots = {};
-    extraChannels = false;
+    collectedFates.clear();
     // The whole stack, static elements too, must fit for the channels to drive the parts of the host's
     // transform; otherwise the node's transform is sampled.
     const bool fits = stackFits(transformations) && collectTransformControllers(transformations, slots);
-    if (!fits && !assignMatrixAnimation(node, hostNode))
-        sampleNodeAnimation(node, hostNode);
-    if (extraChannels)
-        reportExtraChannels(node);
-    if (!fits)
+    if (!fits) {
+        if (!assignMatrixAnimation(node, hostNode))
+            sampleNodeAnimation(node, hostNode);
         return true;
+    }
+    for (const auto& [list, index, loss] : collectedFates)
+        loss.empty() ? settleBinding(list, index) : loseBinding(list, index, loss);
     Control* transform = hostNode->GetTMController();
     if (transform == nullptr)
         return true;
@@ -186,88 +180,16 @@ const Daskel::Scale* AnimationAssigner::animatedScale(
 
 namespace {
 
-using Matrix = std::array<double, 16>;
-
-Matrix identityMatrix()
-{
-    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-}
-
-Matrix product(const Matrix& a, const Matrix& b)
-{
-    Matrix m{};
-    for (std::size_t r = 0; r < 4; ++r)
-        for (std::size_t c = 0; c < 4; ++c)
-            for (std::size_t k = 0; k < 4; ++k)
-                m[4 * r + c] += a[4 * r + k] * b[4 * k + c];
-    return m;
-}
-
-// The matrix of a translate, rotate (axis, angle in degrees), scale or matrix element's values.
-Matrix elementMatrix(Daskel::Transformation::TransformationType kind, const std::vector<double>& v)
-{
-    Matrix m = identityMatrix();
-    switch (kind) {
-    case Daskel::Transformation::TRANSLATE:
-        m[3] = v[0];
-        m[7] = v[1];
-        m[11] = v[2];
-        break;
-    case Daskel::Transformation::SCALE:
-        m[0] = v[0];
-        m[5] = v[1];
-        m[10] = v[2];
-        break;
-    case Daskel::Transformation::ROTATE: {
-        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (length == 0.0)
-            break;
-        const double a = v[0] / length, b = v[1] / length, c = v[2] / length;
-        const double angle = v[3] * 3.14159265358979323846 / 180.0;
-        const double cs = std::cos(angle), sn = std::sin(angle), r = 1 - cs;
-        m = {a * a * r + cs,     a * b * r - c * sn, a * c * r + b * sn, 0, a * b * r + c * sn, b * b * r + cs,
-             b * c * r - a * sn, 0,                  a * c * r - b * sn, b * c * r + a * sn, c * c * r + cs, 0,
-             0,                  0,                  0,                  1};
-        break;
-    }
-    default: std::copy(v.begin(), v.begin() + 16, m.begin()); break;
-    }
-    return m;
-}
-
-// The document's values of an element; empty for a lookat or skew.
-std::vector<double> elementValues(const Daskel::Transformation& t)
-{
-    switch (t.getTransformationType()) {
-    case Daskel::Transformation::TRANSLATE: {
-        const auto& e = static_cast<const Daskel::Translate&>(t);
-        return {e.x, e.y, e.z};
-    }
-    case Daskel::Transformation::SCALE: {
-        const auto& e = static_cast<const Daskel::Scale&>(t);
-        return {e.x, e.y, e.z};
-    }
-    case Daskel::Transformation::ROTATE: {
-        const auto& e = static_cast<const Daskel::Rotate&>(t);
-        return {e.axis[0], e.axis[1], e.axis[2], e.angle};
-    }
-    case Daskel::Transformation::MATRIX: {
-        const auto& e = static_cast<const Daskel::Matrix&>(t);
-        return std::vector<double>(std::begin(e.matrix.values), std::end(e.matrix.values));
-    }
-    default: return {};
-    }
-}
-
 // A static element that changes nothing (a zero translation or angle, a unit scale).
 bool isNeutral(const Daskel::Transformation& t)
 {
-    const std::vector<double> v = elementValues(t);
+    const std::vector<double> v = Daskel::transformationValues(t);
     switch (t.getTransformationType()) {
     case Daskel::Transformation::TRANSLATE: return v[0] == 0 && v[1] == 0 && v[2] == 0;
     case Daskel::Transformation::SCALE: return v[0] == 1 && v[1] == 1 && v[2] == 1;
     case Daskel::Transformation::ROTATE: return v[3] == 0;
-    case Daskel::Transformation::MATRIX: return elementMatrix(Daskel::Transformation::MATRIX, v) == identityMatrix();
+    case Daskel::Transformation::MATRIX:
+        return v == std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     default: return false;
     }
 }
@@ -343,7 +265,7 @@ bool AnimationAssigner::sampleNodeAnimation(const Daskel::Node& node, INode* hos
     const auto& transformations = node.transformations;
     for (uint64_t i = 0; i < transformations.getCount(); ++i) {
         const Daskel::Transformation* t = transformations[i];
-        values.push_back(t ? elementValues(*t) : std::vector<double>{});
+        values.push_back(t ? Daskel::transformationValues(*t) : std::vector<double>{});
         // A lookat or skew has no values to compose here.
         if (t != nullptr && values.back().empty()) {
             reportStatic(node);
@@ -360,28 +282,34 @@ bool AnimationAssigner::sampleNodeAnimation(const Daskel::Node& node, INode* hos
                 if (component >= values.back().size() || index >= count || (*controllers)[index] == nullptr ||
                     (*controllers)[index]->SuperClassID() != CTRL_FLOAT_CLASS_ID)
                     return;
-                if (taken.insert({i, component}).second)
+                if (taken.insert({i, component}).second) {
                     driven.push_back({i, component, (*controllers)[index]});
-                else
-                    extraChannels = true;
+                    settleBinding(list->getUniqueId(), b);
+                } else {
+                    loseBinding(list->getUniqueId(), b, EARLIER_CHANNEL);
+                }
             };
             switch (binding.animationClass) {
-            case XYZ:
-            case RGB:
+            case Binding::XYZ:
+            case Binding::RGB:
                 for (std::size_t c = 0; c < 3 && count >= 3; ++c)
                     drive(c, c);
                 break;
-            case X:
-            case Y:
-            case Z: drive(std::size_t(binding.animationClass - X), 0); break;
-            case ANGLE: drive(3, 0); break;
-            case RGBA:
-            case AXIS_ANGLE:
+            case Binding::X:
+            case Binding::Y:
+            case Binding::Z: drive(std::size_t(binding.animationClass - Binding::X), 0); break;
+            case Binding::ANGLE: drive(3, 0); break;
+            case Binding::RGBA:
+            case Binding::AXIS_ANGLE:
                 for (std::size_t c = 0; c < 4 && count >= 4; ++c)
                     drive(c, c);
                 break;
-            case ARRAY_ELEMENT: drive(std::size_t(binding.firstIndex), 0); break;
-            case MATRIX_ELEMENT: drive(std::size_t(4 * binding.firstIndex + binding.secondIndex), 0); break;
+            case Binding::ARRAY_ELEMENT_1D: drive(std::size_t(binding.firstIndex), 0); break;
+            // (i)(j) is column i of row j: the written matrix's value i + 4j.
+            case Binding::ARRAY_ELEMENT_2D:
+                if (binding.firstIndex < 4 && binding.secondIndex < 4)
+                    drive(std::size_t(binding.firstIndex + 4 * binding.secondIndex), 0);
+                break;
             default: break;
             }
         }
@@ -407,10 +335,9 @@ bool AnimationAssigner::sampleNodeAnimation(const Daskel::Node& node, INode* hos
             }
     if (ticks.empty())
         return false;
-    const int64_t first = *ticks.begin(), last = *ticks.rbegin();
-    const int64_t step = std::max<int64_t>(GetTicksPerFrame(), (last - first) / 10000 + 1);
-    for (int64_t t = first; t < last; t += step)
-        ticks.insert(TimeValue(t));
+    const TimeValue first = *ticks.begin(), last = *ticks.rbegin();
+    for (TimeValue t : framesBetween(first, last, frameStride(double(last - first) / GetTicksPerFrame(), 10000.0)))
+        ticks.insert(t);
     std::vector<TransformSample> samples;
     for (TimeValue t : ticks) {
         std::vector<std::vector<double>> at = values;
@@ -420,15 +347,8 @@ bool AnimationAssigner::sampleNodeAnimation(const Daskel::Node& node, INode* hos
             d.controller->GetValue(t, &value, valid);
             at[d.element][d.component] = value;
         }
-        Matrix m = identityMatrix();
-        for (uint64_t i = 0; i < transformations.getCount(); ++i)
-            if (transformations[i] != nullptr)
-                m = product(m, elementMatrix(transformations[i]->getTransformationType(), at[i]));
-        Orvane::Math::Matrix4 matrix;
-        for (int k = 0; k < 16; ++k)
-            matrix.setValue(k, m[std::size_t(k)]);
         Matrix3 tm;
-        convertMatrix(tm, matrix);
+        convertMatrix(tm, Daskel::composeTransformations(transformations, at));
         samples.push_back({t, tm, BEZKEY_LINEAR, BEZKEY_LINEAR});
     }
     auto* transform = static_cast<Control*>(documentImporter->createHostObject(CTRL_MATRIX3_CLASS_ID, PRS_CONTROL_CLASS_ID));
@@ -450,10 +370,19 @@ void AnimationAssigner::replaceTransformController(INode* hostNode, Control* con
                 clone->SetTMController(controller);
 }
 
-void AnimationAssigner::reportStatic(const Daskel::Node& node) const
+void AnimationAssigner::reportStatic(const Daskel::Node& node)
 {
     logWarning(u"Node \"" + utf8ToWideString(node.name) +
                u"\": its animated transformations cannot be sampled; it keeps its static transform.");
+    settleChannels(node.transformations);
+}
+
+void AnimationAssigner::settleChannels(const Daskel::PointerArray<Daskel::Transformation>& transformations)
+{
+    for (const Daskel::Transformation* t : transformations)
+        if (const Daskel::AnimationList* list = t ? listOf(t->animationList) : nullptr)
+            for (uint64_t b = 0; b < list->bindings.getCount(); ++b)
+                settleBinding(list->getUniqueId(), b);
 }
 
 bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<Daskel::Transformation>& transformations,
@@ -484,23 +413,23 @@ bool AnimationAssigner::collectTransformControllers(const Daskel::PointerArray<D
         }
         case Daskel::Transformation::ROTATE: {
             const int slot = stackSlot(*t);
-            // Of two animations on one rotation the first is kept.
-            const uint64_t bindings = list->bindings.getCount() > 1 ? 1 : list->bindings.getCount();
-            if (list->bindings.getCount() > 1)
-                extraChannels = true;
-            // The angle: its member, or index 3 after the axis.
-            const bool angle = bindings == 1 && (list->bindings[0].animationClass == ANGLE ||
-                                                 (list->bindings[0].animationClass == ARRAY_ELEMENT &&
-                                                  list->bindings[0].firstIndex == 3));
-            if (bindings == 1 && !angle) {
+            if (list->bindings.getCount() == 0)
+                break;
+            // The angle: its member, or index 3 after the axis. Of two animations on one rotation the
+            // first is kept.
+            const Daskel::AnimationBinding& binding = list->bindings[0];
+            if (binding.animationClass != Binding::ANGLE &&
+                !(binding.animationClass == Binding::ARRAY_ELEMENT_1D && binding.firstIndex == 3)) {
                 fits = false;
                 break;
             }
-            if (bindings == 1) {
-                const auto* controllers = controllersOf(list->bindings[0].animation);
-                if (controllers && !controllers->empty())
-                    slots[slot] = controllers->front();
+            const auto* controllers = controllersOf(binding.animation);
+            if (controllers && !controllers->empty()) {
+                slots[slot] = controllers->front();
+                collectedFates.emplace_back(list->getUniqueId(), 0, std::u16string());
             }
+            for (uint64_t b = 1; b < list->bindings.getCount(); ++b)
+                collectedFates.emplace_back(list->getUniqueId(), b, EARLIER_CHANNEL);
             break;
         }
         default: break;
@@ -515,25 +444,33 @@ bool AnimationAssigner::collectVectorControllers(const Daskel::AnimationList& li
         const Daskel::AnimationBinding& binding = list.bindings[i];
         const auto* controllers = controllersOf(binding.animation);
         const std::size_t count = controllers ? controllers->size() : 0;
+        // A component an earlier channel drives keeps that channel.
+        auto take = [&](std::initializer_list<int> wanted) {
+            for (int slot : wanted)
+                if (slots[slot]) {
+                    collectedFates.emplace_back(list.getUniqueId(), i, EARLIER_CHANNEL);
+                    return;
+                }
+            std::size_t k = 0;
+            for (int slot : wanted)
+                slots[slot] = (*controllers)[k++];
+            collectedFates.emplace_back(list.getUniqueId(), i, std::u16string());
+        };
         switch (binding.animationClass) {
-        case XYZ:
-        case RGB:
-            if (count >= 3 && !slots[a] && !slots[b] && !slots[c]) {
-                slots[a] = (*controllers)[0];
-                slots[b] = (*controllers)[1];
-                slots[c] = (*controllers)[2];
-            }
+        case Binding::XYZ:
+        case Binding::RGB:
+            if (count >= 3)
+                take({a, b, c});
             break;
-        case X:
-        case Y:
-        case Z:
-        case ARRAY_ELEMENT: {
-            const int component = componentOf(binding, X, 3);
+        case Binding::X:
+        case Binding::Y:
+        case Binding::Z:
+        case Binding::ARRAY_ELEMENT_1D: {
+            const int component = componentOf(binding, Binding::X, 3);
             if (component < 0)
                 return false;
-            const int slot = component == 0 ? a : component == 1 ? b : c;
-            if (count > 0 && !slots[slot])
-                slots[slot] = controllers->front();
+            if (count > 0)
+                take({component == 0 ? a : component == 1 ? b : c});
             break;
         }
         default: return false;
@@ -548,26 +485,21 @@ bool AnimationAssigner::assignMatrixAnimation(const Daskel::Node& node, INode* h
         node.transformations[0]->getTransformationType() != Daskel::Transformation::MATRIX)
         return false;
     const Daskel::AnimationList* list = findAnimationList(node.transformations[0]);
-    // Of two channels on the matrix the first is kept.
-    if (list == nullptr || list->bindings.getCount() == 0 || list->bindings[0].animationClass != MATRIX4X4)
+    if (list == nullptr || list->bindings.getCount() == 0 || list->bindings[0].animationClass != Binding::MATRIX4X4)
         return false;
-    if (list->bindings.getCount() > 1)
-        reportExtraChannels(node);
     const auto* controllers = controllersOf(list->bindings[0].animation);
     if (controllers == nullptr || controllers->size() != 1 || controllers->front() == nullptr)
         return false;
+    // Of two channels on the matrix the first is kept.
+    settleBinding(list->getUniqueId(), 0);
+    for (uint64_t b = 1; b < list->bindings.getCount(); ++b)
+        loseBinding(list->getUniqueId(), b, EARLIER_CHANNEL);
     SuspendAnimate();
     AnimateOn();
     replaceTransformController(hostNode, controllers->front());
     // The stand-in host node reads its transform from the controller: nothing to invalidate.
     ResumeAnimate();
     return true;
-}
-
-void AnimationAssigner::reportExtraChannels(const Daskel::Node& node) const
-{
-    logWarning(u"Node \"" + utf8ToWideString(node.name) +
-               u"\": a transformation is animated by more than one channel; the first is kept.");
 }
 
 bool AnimationAssigner::assignMaterialAnimations()
@@ -661,35 +593,44 @@ bool AnimationAssigner::collectColorControllers(const Daskel::AnimationList& lis
         const Daskel::AnimationBinding& binding = list.bindings[i];
         const auto* controllers = controllersOf(binding.animation);
         const std::size_t count = controllers ? controllers->size() : 0;
+        // Components an earlier channel drives keep that channel. An alpha slot is filled but never
+        // used: `loss` completes the warning of a channel that drives one.
+        auto take = [&](std::initializer_list<int> wanted, const char16_t* loss) {
+            for (int slot : wanted)
+                if (slots[slot]) {
+                    loseBinding(list.getUniqueId(), i, EARLIER_CHANNEL);
+                    return;
+                }
+            std::size_t k = 0;
+            for (int slot : wanted)
+                slots[slot] = (*controllers)[k++];
+            loss ? loseBinding(list.getUniqueId(), i, loss) : settleBinding(list.getUniqueId(), i);
+        };
         switch (binding.animationClass) {
-        case RGB:
-        case XYZ:
-            if (count >= 3 && !slots[0] && !slots[1] && !slots[2])
-                for (int k = 0; k < 3; ++k)
-                    slots[k] = (*controllers)[std::size_t(k)];
+        case Binding::RGB:
+        case Binding::XYZ:
+            if (count >= 3)
+                take({0, 1, 2}, nullptr);
             break;
-        case RGBA:
-            // A light's colour written with its alpha gives its red, green and blue.
-            if (!withAlpha) {
-                if (count >= 3 && !slots[0] && !slots[1] && !slots[2])
-                    for (int k = 0; k < 3; ++k)
-                        slots[k] = (*controllers)[std::size_t(k)];
-                break;
-            }
-            if (count >= 4 && !slots[0] && !slots[1] && !slots[2] && !slots[3])
-                for (int k = 0; k < 4; ++k)
-                    slots[k] = (*controllers)[std::size_t(k)];
+        case Binding::RGBA:
+            // A light's colour written with an alpha, which it does not have, gives its red, green and blue.
+            if (withAlpha ? count >= 4 : count >= 3)
+                withAlpha ? take({0, 1, 2, 3}, ALPHA_PART) : take({0, 1, 2}, nullptr);
             break;
-        case R:
-        case G:
-        case B:
-        case A:
-        case ARRAY_ELEMENT: {
-            const int slot = componentOf(binding, R, 4);
-            if (slot < 0 || (slot == 3 && !withAlpha))
+        case Binding::R:
+        case Binding::G:
+        case Binding::B:
+        case Binding::A:
+        case Binding::ARRAY_ELEMENT_1D: {
+            const int slot = componentOf(binding, Binding::R, 4);
+            if (slot < 0)
                 return false;
-            if (count > 0 && !slots[slot])
-                slots[slot] = controllers->front();
+            if (slot == 3 && !withAlpha) {
+                loseBinding(list.getUniqueId(), i, ALPHA_CHANNEL);
+                return false;
+            }
+            if (count > 0)
+                take({slot}, slot == 3 ? ALPHA_CHANNEL : nullptr);
             break;
         }
         default: return false;
@@ -711,6 +652,30 @@ bool AnimationAssigner::assignLightAnimations(const Daskel::Light& light)
     if (Animatable* owner = findColorSubAnim(object->second, index))
         assignRgbColorController(owner, index, *list);
     return true;
+}
+
+void AnimationAssigner::reportLostChannels() const
+{
+    for (const Daskel::AnimationChannel& channel : documentImporter->animationChannels) {
+        const std::u16string name = u"Animation channel \"" + utf8ToWideString(channel.target) + u"\"";
+        if (!channel.animationList.isValid()) {
+            warnOnce(name + u" is not imported: its target resolves to no value.");
+            continue;
+        }
+        const auto fate = documentImporter->bindingFates.find({channel.animationList, channel.binding});
+        if (fate != documentImporter->bindingFates.end()) {
+            if (!fate->second.empty())
+                warnOnce(name + fate->second);
+            continue;
+        }
+        // Nothing took the binding: its curve did not come in, or the import animates no such value.
+        const Daskel::AnimationList* list = listOf(channel.animationList);
+        const bool curve = list != nullptr && channel.binding < list->bindings.getCount() &&
+                           controllersOf(list->bindings[channel.binding].animation) != nullptr;
+        warnOnce(name + (curve ? u" is not imported: the import takes no animation of the value it targets, which "
+                                 u"keeps its static value."
+                               : u" is not imported: its sampler gives no curve."));
+    }
 }
 
 Animatable* AnimationAssigner::findColorSubAnim(Animatable* root, int& index)

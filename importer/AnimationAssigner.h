@@ -12,6 +12,10 @@
 
 #include "host/sdk/Animatable.h"
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 class Mtl;
 
 namespace Tavrin {
@@ -26,6 +30,9 @@ public:
     bool assignMaterialAnimations();
     // The colour animation of one light; true.
     bool assignLightAnimations(const Daskel::Light& light);
+    // Once every assignment ran: one warning for each channel of the document that the import lost,
+    // as far as it was not told already.
+    void reportLostChannels() const;
 
     // The animatable (searched depth first from `root`) owning a sub-animation
     // named "Color" in any letter case, and its index; null when none.
@@ -43,10 +50,10 @@ private:
     const Daskel::Scale* animatedScale(const Daskel::PointerArray<Daskel::Transformation>& transformations) const;
     bool collectVectorControllers(const Daskel::AnimationList& list, int a, int b, int c, Slots& slots);
     bool assignMatrixAnimation(const Daskel::Node& node, INode* hostNode);
-    // Logs that a transformation of the node is animated by more than one channel.
-    void reportExtraChannels(const Daskel::Node& node) const;
-    // Logs that the node's animation could not be sampled.
-    void reportStatic(const Daskel::Node& node) const;
+    // Logs that the node's animation could not be sampled, which tells of all its channels.
+    void reportStatic(const Daskel::Node& node);
+    // Every channel on the transformations needs no word of its own.
+    void settleChannels(const Daskel::PointerArray<Daskel::Transformation>& transformations);
     // Whether the whole stack (static elements that change nothing aside) is a translate, rotations about
     // Z, Y and X, and a scale, in this order.
     bool stackFits(const Daskel::PointerArray<Daskel::Transformation>& transformations) const;
@@ -71,8 +78,9 @@ private:
     const Daskel::AnimationList* listOf(const Daskel::UniqueId& listId) const;
 
     const MaterialCreator& materialCreator;
-    // Set while collecting a node's controllers when a transformation has more than one channel.
-    bool extraChannels = false;
+    // What collecting a node's controllers makes of its bindings (list, place, loss as for
+    // loseBinding, empty when taken): theirs only when the node's channels drive its parts.
+    std::vector<std::tuple<Daskel::UniqueId, uint64_t, std::u16string>> collectedFates;
 };
 
 }  // namespace Tavrin

@@ -1,5 +1,6 @@
 #include "importer/AnimationImporter.h"
 
+#include "hostlink/HostText.h"
 #include "importer/DocumentImporter.h"
 #include "importer/FloatOrDoubleValues.h"
 
@@ -238,6 +239,33 @@ int32_t toTicks(float time)
     return static_cast<int32_t>(std::lround(time));
 }
 
+int64_t frameStride(double frames, double limit)
+{
+    return frames > limit ? int64_t(std::ceil(frames / limit)) : 1;
+}
+
+std::vector<TimeValue> framesBetween(TimeValue start, TimeValue end, int64_t stride)
+{
+    const int64_t ticksPerFrame = GetTicksPerFrame();
+    const int64_t every = ticksPerFrame * std::max<int64_t>(stride, 1);
+    // The first multiple of `every` above the start.
+    const int64_t from = start >= 0 ? start / every : -((every - 1 - int64_t(start)) / every);
+    std::vector<TimeValue> ticks;
+    for (int64_t t = (from + 1) * every; t < int64_t(end); t += every)
+        ticks.push_back(TimeValue(t));
+    return ticks;
+}
+
+void AnimationCreator::settleBinding(const Daskel::UniqueId& list, uint64_t index)
+{
+    documentImporter->bindingFates.try_emplace({list, index});
+}
+
+void AnimationCreator::loseBinding(const Daskel::UniqueId& list, uint64_t index, const std::u16string& rest)
+{
+    documentImporter->bindingFates[{list, index}] = rest;
+}
+
 Control* AnimationCreator::cloneWithConversion(Control* controller, const ConversionFunctor* functor)
 {
     if (controller == nullptr)
@@ -350,6 +378,9 @@ bool AnimationImporter::import()
     if (animation.getAnimationType() != Daskel::Animation::ANIMATION_CURVE)
         return true;
     const auto& curve = static_cast<const Daskel::AnimationCurve&>(animation);
+    if (!curve.unknownInterpolation.empty())
+        warnOnce(u"Animation \"" + utf8ToWideString(curve.name) + u"\": the interpolation \"" +
+                 utf8ToWideString(curve.unknownInterpolation) + u"\" is not known; its keys are read as linear.");
     widenAnimationRange(curve);
     if (curve.outDimension == 16) {
         auto* transform =
@@ -445,34 +476,35 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
     for (const CurveView& view : views)
         forms.emplace_back(view, input, output, inTangents, outTangents);
 
-    // The keys, and in every curved segment one sample a frame (at most 100,000 samples in all, spread
-    // over the segments by their length): linear and step segments stay linear and step, curved ones
-    // become linear between their samples.
+    // The keys, and in every curved segment one sample a frame (at most 100,000 samples in all, every
+    // so many frames when there would be more): linear and step segments stay linear and step, curved
+    // ones become linear between their samples, which lie on the frames.
     struct Sample {
         double time;
+        TimeValue tick;
         int in;
         int out;
     };
-    std::vector<Sample> samples;
-    const double secondsPerFrame = 1.0 / GetFrameRate();
-    constexpr double MAX_SAMPLES = 100000.0;
+    const auto keyTick = [&](uint64_t k) { return toTicks(convert(timeFunctor, input.at(k))); };
+    const auto curved = [&](uint64_t k) {
+        return tangentType(views[0].segmentInterpolation(k)) == BEZKEY_USER && keyTick(k + 1) > keyTick(k);
+    };
     double curvedFrames = 0.0;
     for (uint64_t k = 0; k + 1 < n; ++k)
-        if (tangentType(views[0].segmentInterpolation(k)) == BEZKEY_USER && input.at(k + 1) > input.at(k))
-            curvedFrames += (double(input.at(k + 1)) - double(input.at(k))) / secondsPerFrame;
-    const double share = curvedFrames > MAX_SAMPLES ? MAX_SAMPLES / curvedFrames : 1.0;
+        if (curved(k))
+            curvedFrames += double(keyTick(k + 1) - keyTick(k)) / GetTicksPerFrame();
+    const int64_t stride = frameStride(curvedFrames, 100000.0);
+    const double secondsPerTick = 1.0 / (double(GetFrameRate()) * GetTicksPerFrame());
+    std::vector<Sample> samples;
     for (uint64_t k = 0; k < n; ++k) {
         const int32_t outCode = views[0].segmentInterpolation(k);
         const int32_t inCode = views[0].segmentInterpolation(k == 0 ? 0 : k - 1);
         const auto type = [](int32_t code) { return code == Curve::INTERPOLATION_STEP ? BEZKEY_STEP : BEZKEY_LINEAR; };
-        samples.push_back({input.at(k), type(inCode), type(outCode)});
-        if (k + 1 == n || tangentType(outCode) != BEZKEY_USER)
+        samples.push_back({input.at(k), keyTick(k), type(inCode), type(outCode)});
+        if (k + 1 == n || !curved(k))
             continue;
-        const double t0 = input.at(k), t1 = input.at(k + 1);
-        const double frames = std::floor((t1 - t0) / secondsPerFrame * share);
-        const int steps = frames > 1.0 ? int(frames) : 1;
-        for (int i = 1; i < steps; ++i)
-            samples.push_back({t0 + (t1 - t0) * i / steps, BEZKEY_LINEAR, BEZKEY_LINEAR});
+        for (TimeValue tick : framesBetween(keyTick(k), keyTick(k + 1), stride))
+            samples.push_back({double(tick) * secondsPerTick, tick, BEZKEY_LINEAR, BEZKEY_LINEAR});
     }
 
     std::vector<TransformSample> transformSamples;
@@ -485,7 +517,7 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
             row[3] = convert(unit, row[3]);
             m.SetColumn(r, Point4(row[0], row[1], row[2], row[3]));
         }
-        transformSamples.push_back({toTicks(convert(timeFunctor, float(sample.time))), m, sample.in, sample.out});
+        transformSamples.push_back({sample.tick, m, sample.in, sample.out});
     }
     setTransformSamples(transform, transformSamples);
     return true;

@@ -10,6 +10,7 @@
 #include "host/sdk/Maths.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class IKeyControl;
@@ -37,7 +38,19 @@ public:
     // Gives the transform controller position, Euler rotation and scale keys of the samples: each
     // sample a key, its angles turned the short way from the previous sample's.
     void setTransformSamples(Control* transform, const std::vector<TransformSample>& samples);
+
+protected:
+    // The binding at `index` of the list drives a host value, or its loss was told: the channel that
+    // made it needs no word. A loss recorded before stays.
+    void settleBinding(const Daskel::UniqueId& list, uint64_t index);
+    // The binding's channel is named once the import ends: "Animation channel "T"" and then `rest`.
+    void loseBinding(const Daskel::UniqueId& list, uint64_t index, const std::u16string& rest);
 };
+
+// Every how many frames samples fall for `frames` frames to give at most `limit` of them.
+int64_t frameStride(double frames, double limit);
+// The ticks of the frames strictly between two ticks, of every `stride`-th frame of the timeline.
+std::vector<TimeValue> framesBetween(TimeValue start, TimeValue end, int64_t stride);
 
 // One curve of the first load, recorded under its unique id.
 class AnimationImporter : public AnimationCreator {

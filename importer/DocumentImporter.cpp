@@ -92,6 +92,7 @@ bool DocumentImporter::import()
 
     if (!loader->loadDocument(fileName, this))
         return failBeforeScene(errorHandler);
+    animationChannels = loader->animationChannels();
     // A file the loader refused (no COLLADA root) loads without a critical error but gives nothing.
     if (receivedNothing() && !errorHandler.message().empty())
         return failBeforeScene(errorHandler);
@@ -115,6 +116,7 @@ bool DocumentImporter::import()
         for (const Daskel::Light& light : lights)
             if (!assigner.assignLightAnimations(light))
                 break;
+    assigner.reportLostChannels();
     return !errorHandler.criticalErrorSeen;
 }
 

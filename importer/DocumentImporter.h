@@ -160,6 +160,10 @@ public:
     // missing object is named.
     std::set<std::tuple<std::u16string, std::u16string, Daskel::UniqueId>> brokenReferences;
     std::map<Daskel::UniqueId, PointGeometry> pointGeometries;
+    // The animation channels of the first load, and what the import made of their bindings by
+    // list and place: nothing to tell (empty), or how the warning that names the channel goes on.
+    std::vector<Daskel::AnimationChannel> animationChannels;
+    std::map<std::pair<Daskel::UniqueId, uint64_t>, std::u16string> bindingFates;
 
 private:
     // The host object made for a framework object, with the object's name when it has one.

@@ -19,6 +19,7 @@ public:
         return mLoader.loadDocument(fileName, writer);
     }
     std::string referenceOf(const Daskel::UniqueId& id) const override { return mLoader.uriOf(id); }
+    std::vector<Daskel::AnimationChannel> animationChannels() const override { return mLoader.animationChannels(); }
 
 private:
     Morrask::DocumentLoader mLoader;

@@ -2,11 +2,13 @@
 // through makeImportLoader; tests install scripted loaders in its place.
 #pragma once
 
+#include "framework/Animation.h"
 #include "framework/IWriter.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The loader's error and extra-data interfaces (Morrask::IError,
 // Morrask::IErrorHandler, Morrask::IExtraDataCallbackHandler).
@@ -24,6 +26,8 @@ public:
     virtual bool loadDocument(const std::string& fileName, Daskel::IWriter* writer) = 0;
     // The URI a reference id was read from, to name it in reports; empty when unknown.
     virtual std::string referenceOf(const Daskel::UniqueId&) const { return std::string(); }
+    // What became of the animation channels of the last load, to name those the import loses.
+    virtual std::vector<Daskel::AnimationChannel> animationChannels() const { return {}; }
 };
 
 using ImportLoaderFactory = std::function<std::unique_ptr<ImportLoader>(Morrask::IErrorHandler* errorHandler)>;

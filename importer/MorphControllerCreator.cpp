@@ -17,7 +17,6 @@ namespace Tavrin {
 namespace {
 
 constexpr PartID PART_ALL_MORPH = 0x800037FF;
-constexpr int32_t ARRAY_ELEMENT_1D = 15;
 
 }  // namespace
 
@@ -134,18 +133,22 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
     }
     if (weightAnimation != nullptr) {
         static const ScaleConversionFunctor percent(100.0f);
-        for (const Daskel::AnimationBinding& binding : weightAnimation->bindings) {
-            if (binding.animationClass != ARRAY_ELEMENT_1D)
+        for (uint64_t b = 0; b < weightAnimation->bindings.getCount(); ++b) {
+            const Daskel::AnimationBinding& binding = weightAnimation->bindings[b];
+            if (binding.animationClass != Daskel::AnimationBinding::ARRAY_ELEMENT_1D)
                 continue;
             auto controllers = documentImporter->animationControllers.find(binding.animation);
             if (controllers == documentImporter->animationControllers.end() || controllers->second.empty())
                 continue;
             // Unsigned: an index at or past 2^31 is past the channels, not negative.
-            if (binding.firstIndex >= channels)
+            if (binding.firstIndex >= channels) {
+                loseBinding(weightAnimation->getUniqueId(), b, u" is not imported: the morph has no weight there.");
                 continue;
+            }
             morphChannel& channel = morpher->chanBank[binding.firstIndex];
             if (channel.cblock != nullptr)
                 channel.cblock->AssignController(cloneWithConversion(controllers->second.front(), &percent), 0);
+            settleBinding(weightAnimation->getUniqueId(), b);
         }
     }
     for (INode* node : nodes)

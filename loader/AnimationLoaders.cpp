@@ -50,24 +50,28 @@ constexpr int32_t ANGLE = Curve::PHYSICAL_DIMENSION_ANGLE;
 constexpr int32_t COLOR = Curve::PHYSICAL_DIMENSION_COLOR;
 constexpr int32_t NUMBER = Curve::PHYSICAL_DIMENSION_NUMBER;
 
+using Binding = Daskel::AnimationBinding;
+
 const std::vector<ParamPattern>& paramPatterns() {
     static const std::vector<ParamPattern> patterns = {
-        {{{"TIME", "float"}}, 1, {}},
-        {{{"", "float"}}, 17, {NUMBER}},
-        {{{"X", "float"}}, 3, {LENGTH}},
-        {{{"Y", "float"}}, 4, {LENGTH}},
-        {{{"Z", "float"}}, 5, {LENGTH}},
-        {{{"R", "float"}}, 8, {COLOR}},
-        {{{"G", "float"}}, 9, {COLOR}},
-        {{{"B", "float"}}, 10, {COLOR}},
-        {{{"A", "float"}}, 11, {COLOR}},
-        {{{"ANGLE", "float"}}, 13, {ANGLE}},
-        {{{"X", "float"}, {"Y", "float"}, {"Z", "float"}}, 2, {LENGTH, LENGTH, LENGTH}},
-        {{{"R", "float"}, {"G", "float"}, {"B", "float"}}, 6, {COLOR, COLOR, COLOR}},
-        {{{"R", "float"}, {"G", "float"}, {"B", "float"}, {"A", "float"}}, 7, {COLOR, COLOR, COLOR, COLOR}},
-        {{{"X", "float"}, {"Y", "float"}, {"Z", "float"}, {"ANGLE", "float"}}, 12, {NUMBER, NUMBER, NUMBER, ANGLE}},
+        {{{"TIME", "float"}}, Binding::TIME, {}},
+        {{{"", "float"}}, Binding::FLOAT, {NUMBER}},
+        {{{"X", "float"}}, Binding::X, {LENGTH}},
+        {{{"Y", "float"}}, Binding::Y, {LENGTH}},
+        {{{"Z", "float"}}, Binding::Z, {LENGTH}},
+        {{{"R", "float"}}, Binding::R, {COLOR}},
+        {{{"G", "float"}}, Binding::G, {COLOR}},
+        {{{"B", "float"}}, Binding::B, {COLOR}},
+        {{{"A", "float"}}, Binding::A, {COLOR}},
+        {{{"ANGLE", "float"}}, Binding::ANGLE, {ANGLE}},
+        {{{"X", "float"}, {"Y", "float"}, {"Z", "float"}}, Binding::XYZ, {LENGTH, LENGTH, LENGTH}},
+        {{{"R", "float"}, {"G", "float"}, {"B", "float"}}, Binding::RGB, {COLOR, COLOR, COLOR}},
+        {{{"R", "float"}, {"G", "float"}, {"B", "float"}, {"A", "float"}}, Binding::RGBA, {COLOR, COLOR, COLOR, COLOR}},
+        {{{"X", "float"}, {"Y", "float"}, {"Z", "float"}, {"ANGLE", "float"}},
+         Binding::AXIS_ANGLE,
+         {NUMBER, NUMBER, NUMBER, ANGLE}},
         {{{"TRANSFORM", "float4x4"}},
-         14,
+         Binding::MATRIX4X4,
          {NUMBER, NUMBER, NUMBER, LENGTH, NUMBER, NUMBER, NUMBER, LENGTH, NUMBER, NUMBER, NUMBER, LENGTH, NUMBER,
           NUMBER, NUMBER, NUMBER}},
     };
@@ -93,7 +97,14 @@ uint32_t animationClassOfParams(const std::vector<std::pair<std::string, std::st
 uint32_t channelAnimationClass(const SidAddress& target, uint32_t paramsClass, uint64_t dimension) {
     if (target.memberSelection == SidAddress::MEMBER_SELECTION_NAME) {
         static const std::array<std::pair<std::string_view, uint32_t>, 8> members = {{
-            {"X", 3}, {"Y", 4}, {"Z", 5}, {"R", 8}, {"G", 9}, {"B", 10}, {"A", 11}, {"ANGLE", 13},
+            {"X", Binding::X},
+            {"Y", Binding::Y},
+            {"Z", Binding::Z},
+            {"R", Binding::R},
+            {"G", Binding::G},
+            {"B", Binding::B},
+            {"A", Binding::A},
+            {"ANGLE", Binding::ANGLE},
         }};
         for (const auto& [name, animationClass] : members) {
             if (target.memberName == name) {
@@ -107,11 +118,11 @@ uint32_t channelAnimationClass(const SidAddress& target, uint32_t paramsClass, u
     }
     switch (dimension) {
     case 3:
-        return paramsClass == 2 || paramsClass == 6 ? paramsClass : 2;
+        return paramsClass == Binding::XYZ || paramsClass == Binding::RGB ? paramsClass : Binding::XYZ;
     case 4:
-        return paramsClass == 7 || paramsClass == 12 ? paramsClass : 0;
+        return paramsClass == Binding::RGBA || paramsClass == Binding::AXIS_ANGLE ? paramsClass : 0;
     case 16:
-        return 14;
+        return Binding::MATRIX4X4;
     default:
         return paramsClass;
     }
@@ -120,6 +131,9 @@ uint32_t channelAnimationClass(const SidAddress& target, uint32_t paramsClass, u
 void InterpolationSource::appendName(const ParserString& name) {
     const int32_t type = interpolationOfName(name);
     interpolationTypes.push_back(type);
+    if (type == Curve::INTERPOLATION_UNKNOWN && unknownName.empty()) {
+        unknownName.assign(name.text != nullptr ? name.text : "", name.text != nullptr ? name.length : 0);
+    }
     if (type == Curve::INTERPOLATION_BEZIER || type == Curve::INTERPOLATION_HERMITE) {
         tangentsWanted = true;
     }
@@ -206,6 +220,7 @@ bool LibraryAnimationsLoader::begin_sampler_input(const InputAttributes& attribu
             mCurve->interpolationType == Curve::INTERPOLATION_UNKNOWN) {
             const auto& interpolation = static_cast<const InterpolationSource&>(*source);
             mCurve->interpolationType = static_cast<Curve::InterpolationType>(interpolation.commonType);
+            mCurve->unknownInterpolation = interpolation.unknownName;
             mTangentsWanted = interpolation.tangentsWanted;
             if (interpolation.commonType == Curve::INTERPOLATION_MIXED) {
                 mCurve->interpolationTypes.appendValues(interpolation.interpolationTypes.data(),
@@ -255,18 +270,19 @@ bool LibraryAnimationsLoader::begin_channel(const ChannelAttributes& attributes)
     if (entry == mSamplers.end()) {
         return true;
     }
-    SidAddress target(attributes.target != nullptr ? attributes.target : "");
+    std::string text = attributes.target != nullptr ? attributes.target : "";
+    SidAddress target(text);
     const uint32_t animationClass =
         channelAnimationClass(target, entry->second.animationClass, entry->second.dimension);
+    // Such a channel binds nothing; post-processing still records it as unbound.
     if (target.memberSelection == SidAddress::MEMBER_SELECTION_NAME && animationClass == 0) {
         handleLoaderError(ERROR_DATA_NOT_VALID,
-                          "Animation channel target \"" + std::string(attributes.target) +
+                          "Animation channel target \"" + text +
                               "\" selects no value a curve can drive; the channel is not bound.",
                           0);
-        return true;
     }
     getDocumentLoader()->pendingAnimationBindings().push_back(
-        PendingAnimationBinding{entry->second.curve, animationClass, std::move(target)});
+        PendingAnimationBinding{entry->second.curve, animationClass, std::move(target), std::move(text)});
     return true;
 }
 
@@ -633,6 +649,10 @@ void LibraryControllersLoader::morphWeights(const std::string& sourceId) {
         return;
     }
     mMorphWeightsNode = addAnimatableToSidTree(sourceId.c_str(), nullptr, &mMorph->morphWeights);
+    // Tools address a weight through the source or through its array: both ids name the weights.
+    if (mMorphWeightsNode != nullptr && !source->arrayId.empty()) {
+        getDocumentLoader()->getIdSidNodes()[source->arrayId] = mMorphWeightsNode;
+    }
     moveUpInSidTree();
     copyFloatSourceIfEmpty(*source, mMorph->morphWeights);
 }

@@ -24,6 +24,8 @@ public:
     std::vector<int32_t> interpolationTypes;
     int32_t commonType = Daskel::AnimationCurve::INTERPOLATION_UNKNOWN;
     bool tangentsWanted = false;
+    // The first name that is no known interpolation; empty while there is none.
+    std::string unknownName;
 };
 
 // The animation class that a source's params give (0 when they match no pattern).

@@ -83,6 +83,8 @@ struct PendingAnimationBinding {
     Daskel::UniqueId animation;
     uint32_t animationClass = 0;
     SidAddress target;
+    // The target as written, to name the channel.
+    std::string targetText;
 };
 
 // Strict weak order of skin controllers: data, source, joint count, joints.
@@ -152,6 +154,9 @@ public:
     }
     std::map<Daskel::UniqueId, std::unique_ptr<Daskel::AnimationList>>& animationLists() { return mAnimationLists; }
     std::vector<PendingAnimationBinding>& pendingAnimationBindings() { return mPendingAnimationBindings; }
+    // What became of each pending channel at the last post-processing, in their order.
+    std::vector<Daskel::AnimationChannel>& animationChannels() { return mAnimationChannels; }
+    const std::vector<Daskel::AnimationChannel>& animationChannels() const { return mAnimationChannels; }
     KinematicsIntermediateData& kinematicsData() { return mKinematics; }
     // The formulas of the load by unique id; the first one entered under an id is kept,
     // a later one retired.
@@ -208,6 +213,7 @@ private:
     std::set<Daskel::SkinController, SkinControllerKeyLess> mWrittenSkinControllers;
     std::map<Daskel::UniqueId, std::unique_ptr<Daskel::AnimationList>> mAnimationLists;
     std::vector<PendingAnimationBinding> mPendingAnimationBindings;
+    std::vector<Daskel::AnimationChannel> mAnimationChannels;
     KinematicsIntermediateData mKinematics;
     std::map<Daskel::UniqueId, std::unique_ptr<Daskel::Formula>> mFormulas;
     std::vector<std::unique_ptr<Daskel::Formula>> mRetiredFormulas;

@@ -110,6 +110,7 @@ const Orvane::URI* DocumentProcessor::instanceUrl(const SidTreeNode* node) {
 void DocumentProcessor::postProcess() {
     Daskel::IWriter* writer = mDocumentLoader.getWriter();
     if ((mObjectKinds & ObjectKinds::ANIMATION_LIST) != 0) {
+        mDocumentLoader.animationChannels().clear();
         for (const PendingAnimationBinding& binding : mDocumentLoader.pendingAnimationBindings()) {
             createAnimationList(binding);
         }
@@ -161,8 +162,13 @@ void DocumentProcessor::writeKinematics() {
 }
 
 void DocumentProcessor::createAnimationList(const PendingAnimationBinding& binding) {
-    SidTreeNode* node = resolveSid(binding.target);
+    std::vector<Daskel::AnimationChannel>& channels = mDocumentLoader.animationChannels();
+    // A member name that selects no value binds nothing, wherever the address leads.
+    const bool selectsValue = binding.target.memberSelection != SidAddress::MEMBER_SELECTION_NAME ||
+                              binding.animationClass != 0;
+    SidTreeNode* node = selectsValue ? resolveSid(binding.target) : nullptr;
     if (node == nullptr || node->getTargetKind() != SID_TARGET_ANIMATABLE) {
+        channels.push_back({binding.targetText, Daskel::UniqueId::INVALID, 0});
         return;
     }
     auto* animatable = static_cast<Daskel::Animatable*>(node->getTarget());
@@ -189,6 +195,7 @@ void DocumentProcessor::createAnimationList(const PendingAnimationBinding& bindi
         entry.animationClass = static_cast<int32_t>(binding.animationClass);
         break;
     }
+    channels.push_back({binding.targetText, list->getUniqueId(), list->bindings.getCount()});
     list->bindings.append(entry);
 }
 

@@ -110,6 +110,7 @@ FloatSource* DataSourceLoader::createFloatSource(uint64_t count, const char* arr
     mCurrentSource = std::move(source);
     if (arrayId != nullptr) {
         mCurrentArrayId = arrayId;
+        created->arrayId = arrayId;
     }
     return created;
 }

@@ -64,6 +64,8 @@ public:
     void markLoadedFor(SemanticKind semantic);
 
     std::string id;
+    // The id of the array that holds the values; empty when it has none.
+    std::string arrayId;
     uint64_t stride = 0;
     // The accessor's element count and the index of its first value.
     uint64_t accessorCount = 0;

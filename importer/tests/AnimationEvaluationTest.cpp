@@ -185,9 +185,9 @@ std::vector<double> elementAt(const Document& doc, const Element& e, double t)
         std::size_t index = 0;
         if (c.member[0] == '(') {
             index = std::size_t(std::stoul(c.member.substr(1)));
-            // A matrix element: (row)(column).
+            // A matrix element: (column)(row), value column + 4 row of the written matrix.
             if (const auto second = c.member.find(")("); second != std::string::npos)
-                index = 4 * index + std::size_t(std::stoul(c.member.substr(second + 2)));
+                index += 4 * std::size_t(std::stoul(c.member.substr(second + 2)));
         }
         else
             index = c.member == ".Y" ? 1 : c.member == ".Z" ? 2 : c.member == ".ANGLE" ? 3 : 0;
@@ -524,23 +524,26 @@ std::vector<double> turned(double degrees, double x, double sz)
 
 // Between keys a matrix curve interpolates each element: only a curve that keeps its rotation gives a
 // rotation, scale and translation between the keys, which the host's keys can hold.
-Sampler matrixCurve(const std::string& interpolation, bool turning = true)
+// Bezier handles lie at 0.3 of the segment beside them (the neighbouring one at the ends).
+Sampler matrixCurve(const std::string& interpolation, bool turning = true, std::vector<double> times = {0, 1, 2})
 {
     std::vector<double> values = turned(170, 0, 1);
     for (double v : turned(turning ? 190 : 170, 30, 2))
         values.push_back(v);
     for (double v : turned(turning ? 230 : 170, 10, 1))
         values.push_back(v);
-    Sampler s = linear({0, 1, 2}, values, 16);
+    Sampler s = linear(times, values, 16);
     s.params.assign(16, "-");
     s.interpolations = {interpolation};
     if (interpolation == "BEZIER")
         for (std::size_t k = 0; k < 3; ++k)
             for (std::size_t i = 0; i < 16; ++i) {
-                const double t = double(k), v = values[16 * k + i];
+                const double t = times[k], v = values[16 * k + i];
+                const double before = 0.3 * (k == 0 ? times[1] - times[0] : times[k] - times[k - 1]);
+                const double after = 0.3 * (k == 2 ? times[2] - times[1] : times[k + 1] - times[k]);
                 const double rise = i % 4 == 3 ? 4.0 * double(i) : 0.0;
-                s.inTangents.insert(s.inTangents.end(), {t - 0.3, v - rise});
-                s.outTangents.insert(s.outTangents.end(), {t + 0.3, v + rise});
+                s.inTangents.insert(s.inTangents.end(), {t - before, v - rise});
+                s.outTangents.insert(s.outTangents.end(), {t + after, v + rise});
             }
     return s;
 }
@@ -568,6 +571,50 @@ TEST_F(AnimationEvaluation, MatrixAnimationFollowsTheDocument)
     EXPECT_NEAR(std::abs(std::atan2(half.GetRow(0)[1], half.GetRow(0)[0])) * 180 / PI, 180.0, 0.5);
 }
 
+// Every frame from 0 to 2 seconds.
+std::vector<TimeValue> framesOfTwoSeconds()
+{
+    std::vector<TimeValue> frames;
+    for (TimeValue t = 0; t <= 9600; t += 160)
+        frames.push_back(t);
+    return frames;
+}
+
+// A curved matrix segment is exact at every frame whatever its length: keys at 0, 0.2 and 1 s (6 and
+// 24 frames), and keys between frames.
+TEST_F(AnimationEvaluation, CurvedMatrixSegmentsAreExactAtEveryFrame)
+{
+    const std::vector<std::vector<double>> keyTimes = {{0, 0.2, 1.0}, {0.01, 0.37, 1.23}};
+    for (const std::vector<double>& times : keyTimes)
+        expectMatchesAt({"matrix-bezier-" + numbers(times), 1.0, "Z_UP", {MATRIX},
+                         {{"transform", "", matrixCurve("BEZIER", false, times)}}},
+                        framesOfTwoSeconds());
+}
+
+// A sampled stack lands on the frames too when its keys lie between them.
+TEST_F(AnimationEvaluation, SampledStacksAreExactAtEveryFrame)
+{
+    const Element tilt{"rotate", "tilt", {0, 0, 1, 30}};
+    expectMatchesAt({"sampled-off-frames", 1.0, "Z_UP", {tilt, TRANSLATE},
+                     {{"tilt", ".ANGLE", linear({0.01, 0.37, 1.23}, {0, 90, 200})}}},
+                    framesOfTwoSeconds());
+}
+
+// A matrix element is addressed as other tools write it: (i)(j) is value i + 4j of the written
+// matrix, column i of row j, so (3)(0) moves the node along X. The bottom row takes no part.
+TEST_F(AnimationEvaluation, MatrixElementsAreAddressedColumnThenRow)
+{
+    const std::vector<double> written = turned(40, 2, 1);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const double v = written[std::size_t(4 * row + column)];
+            const std::string member = "(" + std::to_string(column) + ")(" + std::to_string(row) + ")";
+            expectMatchesAt({"matrix-element" + member, 1.0, "Z_UP", {{"matrix", "transform", written}},
+                             {{"transform", member, linear({0, 1, 2}, {v, v + 0.5, v - 0.25})}}},
+                            framesOfTwoSeconds());
+        }
+}
+
 // Static elements keep their place: a stack that fits takes each element's own value; one that does not
 // is sampled whole at every frame (exact there) rather than mixed.
 TEST_F(AnimationEvaluation, StaticPartsOfTheStackKeepTheirPlace)
@@ -588,7 +635,7 @@ TEST_F(AnimationEvaluation, StaticPartsOfTheStackKeepTheirPlace)
         {"pivot-after-rotate", 1.0, "Z_UP", {TRANSLATE, ROTATE_Z, pivot}, {{"rotateZ", ".ANGLE", spin}}},
         {"rotations-x-y-z", 1.0, "Z_UP", {ROTATE_X, ROTATE_Y, ROTATE_Z}, {{"rotateY", ".ANGLE", spin}}},
         {"axis-and-angle", 1.0, "Z_UP", {TRANSLATE, ROTATE_Z}, {{"rotateZ", "", axisAngle}}},
-        {"matrix-element", 0.01, "Z_UP", {matrix}, {{"transform", "(0)(3)", move}}},
+        {"matrix-element", 0.01, "Z_UP", {matrix}, {{"transform", "(3)(0)", move}}},
         // A scale about axes of its own, as exports write it.
         {"scale-axis", 1.0, "Z_UP",
          {TRANSLATE, ROTATE_Z, {"rotate", "axis", {0.6, 0.8, 0, 30}}, SCALE, {"rotate", "back", {0.6, 0.8, 0, -30}}},

@@ -260,6 +260,34 @@ TEST_F(ControllerDocument, MorphTargetsInTheSceneAndWithoutFacesFillTheirChannel
     EXPECT_NEAR(frown.cblock->GetFloat(0), 75.0f, 1e-4f);
 }
 
+// A weight is animated whether its channel addresses the weights' source or, as some tools write
+// it, their float_array: the second weight goes from 0 to 100 % over a second, the first stays.
+TEST_F(ControllerDocument, MorphWeightsAreAnimatedThroughTheirSourceOrTheirArray)
+{
+    for (const char* target : {"face-weights(1)", "face-weights-array(1)"}) {
+        SCOPED_TRACE(target);
+        imported.clear();
+        import(header() + R"(<library_animations><animation id="w">
+<source id="w-in"><float_array id="w-in-a" count="2">0 1</float_array><technique_common>
+  <accessor source="#w-in-a" count="2" stride="1"><param name="TIME" type="float"/></accessor></technique_common></source>
+<source id="w-out"><float_array id="w-out-a" count="2">0 1</float_array><technique_common>
+  <accessor source="#w-out-a" count="2" stride="1"><param type="float"/></accessor></technique_common></source>
+<sampler id="w-s"><input semantic="INPUT" source="#w-in"/><input semantic="OUTPUT" source="#w-out"/></sampler>
+<channel source="#w-s" target=")" + target + R"("/></animation></library_animations>
+<library_geometries>)" + mesh("base", BASE) + mesh("smile", "0 0 2 1 0 2 0 1 2") +
+               mesh("frown", "0 0 -1 1 0 -1 0 1 -1") + "</library_geometries>\n<library_controllers>" +
+               morph("face", "base", "NORMALIZED", {"smile", "frown"}, "0.25 0") + "</library_controllers>\n" +
+               scene("<node id=\"Face\" name=\"Face\"><instance_controller url=\"#face\"/></node>\n"));
+        auto* morpher = modifierOf<MorphR3>(imported.findNode(u"Face"));
+        ASSERT_NE(morpher, nullptr);
+        morphChannel& frown = morpher->chanBank.at(1);
+        EXPECT_NEAR(frown.cblock->GetFloat(0, 0), 0.0f, 1e-4f);
+        EXPECT_NEAR(frown.cblock->GetFloat(0, 2400), 50.0f, 1e-3f);
+        EXPECT_NEAR(frown.cblock->GetFloat(0, 4800), 100.0f, 1e-3f);
+        EXPECT_NEAR(morpher->chanBank.at(0).cblock->GetFloat(0, 2400), 25.0f, 1e-4f);
+    }
+}
+
 // A target that cannot be used leaves its channel empty and says so; the others and the base stay.
 TEST_F(ControllerDocument, UnusableMorphTargetSkipsOnlyItsChannel)
 {

@@ -128,11 +128,16 @@ TEST(PostProcessing, AnimationBindingsBuildOneListPerValue) {
 </visual_scene></library_visual_scenes>)");
     const Daskel::UniqueId curve1(395, 1);
     const Daskel::UniqueId curve2(395, 2);
-    loader.pendingAnimationBindings().push_back({curve1, 7, Morrask::SidAddress("n/t.X")});
-    loader.pendingAnimationBindings().push_back({curve2, 0, Morrask::SidAddress("n/t(2)")});
-    loader.pendingAnimationBindings().push_back({curve1, 0, Morrask::SidAddress("n/m(1)(3)")});
-    loader.pendingAnimationBindings().push_back({curve1, 0, Morrask::SidAddress("n/missing")});
-    loader.pendingAnimationBindings().push_back({curve1, 0, Morrask::SidAddress("n")});
+    // A member that selects nothing (class 0) binds nothing, though its address leads to a value.
+    struct Channel {
+        Daskel::UniqueId curve;
+        uint32_t animationClass;
+        std::string target;
+    };
+    const std::vector<Channel> channels = {{curve1, 7, "n/t.X"},     {curve2, 0, "n/t(2)"}, {curve1, 0, "n/m(1)(3)"},
+                                           {curve1, 0, "n/missing"}, {curve1, 0, "n"},      {curve1, 0, "n/t.Q"}};
+    for (const Channel& c : channels)
+        loader.pendingAnimationBindings().push_back({c.curve, c.animationClass, Morrask::SidAddress(c.target), c.target});
     ASSERT_TRUE(loadText(loader, writer, text));
     EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "visual_scene", "animation_list", "animation_list",
                                                        "kinematics_scene", "finish"}));
@@ -150,6 +155,18 @@ TEST(PostProcessing, AnimationBindingsBuildOneListPerValue) {
     EXPECT_EQ(matrixBindings[0].animationClass, 16);
     EXPECT_EQ(matrixBindings[0].firstIndex, 1u);
     EXPECT_EQ(matrixBindings[0].secondIndex, 3u);
+    // Each channel is told where its binding went, or that its target is no value.
+    const std::vector<Daskel::AnimationChannel>& outcomes = loader.animationChannels();
+    ASSERT_EQ(outcomes.size(), channels.size());
+    const std::pair<Daskel::UniqueId, uint64_t> expected[] = {{translateList, 0}, {translateList, 1}, {matrixList, 0},
+                                                              {Daskel::UniqueId::INVALID, 0},
+                                                              {Daskel::UniqueId::INVALID, 0},
+                                                              {Daskel::UniqueId::INVALID, 0}};
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        EXPECT_EQ(outcomes[i].target, channels[i].target);
+        EXPECT_EQ(outcomes[i].animationList, expected[i].first) << channels[i].target;
+        EXPECT_EQ(outcomes[i].binding, expected[i].second) << channels[i].target;
+    }
 }
 
 TEST(PostProcessing, EqualSkinControllersAreWrittenOnce) {
