@@ -31,6 +31,21 @@ const char16_t* const ALPHA_CHANNEL = u" is not imported: the import takes no an
 const char16_t* const ALPHA_PART =
     u": the import takes no animation of a colour's alpha; its red, green and blue are imported.";
 
+// Fills the wanted slots with the controllers in order, unless an earlier channel holds one of them.
+// What then completes the warning that names the binding's channel: EARLIER_CHANNEL, else `loss` (null
+// when the binding is taken whole).
+const char16_t* takeSlots(Control** slots, std::initializer_list<int> wanted, const std::vector<Control*>& controllers,
+                          const char16_t* loss)
+{
+    for (int slot : wanted)
+        if (slots[slot])
+            return EARLIER_CHANNEL;
+    std::size_t k = 0;
+    for (int slot : wanted)
+        slots[slot] = controllers[k++];
+    return loss;
+}
+
 // The index a binding selects: the member's component, or the one index of a selection by index.
 int componentOf(const Daskel::AnimationBinding& binding, int32_t first, int count)
 {
@@ -446,15 +461,8 @@ bool AnimationAssigner::collectVectorControllers(const Daskel::AnimationList& li
         const std::size_t count = controllers ? controllers->size() : 0;
         // A component an earlier channel drives keeps that channel.
         auto take = [&](std::initializer_list<int> wanted) {
-            for (int slot : wanted)
-                if (slots[slot]) {
-                    collectedFates.emplace_back(list.getUniqueId(), i, EARLIER_CHANNEL);
-                    return;
-                }
-            std::size_t k = 0;
-            for (int slot : wanted)
-                slots[slot] = (*controllers)[k++];
-            collectedFates.emplace_back(list.getUniqueId(), i, std::u16string());
+            const char16_t* loss = takeSlots(slots, wanted, *controllers, nullptr);
+            collectedFates.emplace_back(list.getUniqueId(), i, loss ? loss : u"");
         };
         switch (binding.animationClass) {
         case Binding::XYZ:
@@ -593,18 +601,12 @@ bool AnimationAssigner::collectColorControllers(const Daskel::AnimationList& lis
         const Daskel::AnimationBinding& binding = list.bindings[i];
         const auto* controllers = controllersOf(binding.animation);
         const std::size_t count = controllers ? controllers->size() : 0;
-        // Components an earlier channel drives keep that channel. An alpha slot is filled but never
-        // used: `loss` completes the warning of a channel that drives one.
+        // An alpha slot is filled but never used: `loss` completes the warning of a channel that drives one.
         auto take = [&](std::initializer_list<int> wanted, const char16_t* loss) {
-            for (int slot : wanted)
-                if (slots[slot]) {
-                    loseBinding(list.getUniqueId(), i, EARLIER_CHANNEL);
-                    return;
-                }
-            std::size_t k = 0;
-            for (int slot : wanted)
-                slots[slot] = (*controllers)[k++];
-            loss ? loseBinding(list.getUniqueId(), i, loss) : settleBinding(list.getUniqueId(), i);
+            if (const char16_t* lost = takeSlots(slots, wanted, *controllers, loss))
+                loseBinding(list.getUniqueId(), i, lost);
+            else
+                settleBinding(list.getUniqueId(), i);
         };
         switch (binding.animationClass) {
         case Binding::RGB:

@@ -95,15 +95,6 @@ protected:
         return importIntoEmptyScene("scene.dae");
     }
     std::string log() const { return readFile(folder / "host.log"); }
-    std::vector<std::string> warnings() const
-    {
-        std::vector<std::string> lines;
-        std::istringstream in(log());
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("[log warning] COLLADA import: ", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
     // The keys of node A's position X, in the dump.
     static nlohmann::json positionX(const nlohmann::json& scene)
     {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace ImportTest {
 
@@ -88,6 +89,16 @@ protected:
             if (!scene.contains(key))
                 scene[key] = nlohmann::json::array();
         return scene;
+    }
+    // The import's warnings in the host's log, one line each.
+    std::vector<std::string> warnings() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(readFile(folder / "host.log"));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("[log warning] COLLADA import: ", 0) == 0)
+                lines.push_back(line);
+        return lines;
     }
     fs::path folder;
 };

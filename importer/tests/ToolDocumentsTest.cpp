@@ -67,16 +67,6 @@ protected:
         return importIntoEmptyScene("scene.dae", unit);
     }
     std::string log() const { return readFile(folder / "host.log"); }
-    // The import's warnings, one line each.
-    std::vector<std::string> warnings() const
-    {
-        std::vector<std::string> lines;
-        std::istringstream in(log());
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("[log warning] COLLADA import: ", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
     static const nlohmann::json* node(const nlohmann::json& nodes, const std::string& name)
     {
         for (const nlohmann::json& n : nodes) {
