@@ -320,9 +320,10 @@ bool AnimationAssigner::sampleNodeAnimation(const Daskel::Node& node, INode* hos
                     drive(c, c);
                 break;
             case Binding::ARRAY_ELEMENT_1D: drive(std::size_t(binding.firstIndex), 0); break;
-            // (i)(j) is column i of row j: the written matrix's value i + 4j.
+            // (i)(j) of a matrix is column i of row j: its value i + 4j as written.
             case Binding::ARRAY_ELEMENT_2D:
-                if (binding.firstIndex < 4 && binding.secondIndex < 4)
+                if (t->getTransformationType() == Daskel::Transformation::MATRIX && binding.firstIndex < 4 &&
+                    binding.secondIndex < 4)
                     drive(std::size_t(binding.firstIndex + 4 * binding.secondIndex), 0);
                 break;
             default: break;
@@ -351,7 +352,8 @@ bool AnimationAssigner::sampleNodeAnimation(const Daskel::Node& node, INode* hos
     if (ticks.empty())
         return false;
     const TimeValue first = *ticks.begin(), last = *ticks.rbegin();
-    for (TimeValue t : framesBetween(first, last, frameStride(double(last - first) / GetTicksPerFrame(), 10000.0)))
+    const double frames = (double(last) - double(first)) / GetTicksPerFrame();
+    for (TimeValue t : framesBetween(first, last, frameStride(frames, 10000.0)))
         ticks.insert(t);
     std::vector<TransformSample> samples;
     for (TimeValue t : ticks) {

@@ -492,7 +492,7 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
     double curvedFrames = 0.0;
     for (uint64_t k = 0; k + 1 < n; ++k)
         if (curved(k))
-            curvedFrames += double(keyTick(k + 1) - keyTick(k)) / GetTicksPerFrame();
+            curvedFrames += (double(keyTick(k + 1)) - double(keyTick(k))) / GetTicksPerFrame();
     const int64_t stride = frameStride(curvedFrames, 100000.0);
     const double secondsPerTick = 1.0 / (double(GetFrameRate()) * GetTicksPerFrame());
     std::vector<Sample> samples;
