@@ -293,15 +293,17 @@ bool AnimationAssigner::sampleNodeAnimation(const Daskel::Node& node, INode* hos
             const Daskel::AnimationBinding& binding = list->bindings[b];
             const auto* controllers = controllersOf(binding.animation);
             const std::size_t count = controllers ? controllers->size() : 0;
+            // The channel is lost when earlier ones drive every value it would.
+            bool drives = false, overruled = false;
             auto drive = [&](std::size_t component, std::size_t index) {
                 if (component >= values.back().size() || index >= count || (*controllers)[index] == nullptr ||
                     (*controllers)[index]->SuperClassID() != CTRL_FLOAT_CLASS_ID)
                     return;
                 if (taken.insert({i, component}).second) {
                     driven.push_back({i, component, (*controllers)[index]});
-                    settleBinding(list->getUniqueId(), b);
+                    drives = true;
                 } else {
-                    loseBinding(list->getUniqueId(), b, EARLIER_CHANNEL);
+                    overruled = true;
                 }
             };
             switch (binding.animationClass) {
@@ -328,6 +330,10 @@ bool AnimationAssigner::sampleNodeAnimation(const Daskel::Node& node, INode* hos
                 break;
             default: break;
             }
+            if (drives)
+                settleBinding(list->getUniqueId(), b);
+            else if (overruled)
+                loseBinding(list->getUniqueId(), b, EARLIER_CHANNEL);
         }
     }
     if (driven.empty()) {

@@ -45,8 +45,9 @@ std::string channelAnimation(const Channel& c, std::size_t number)
            "\"/>\n</animation>\n";
 }
 
-// A triangle "A" with a translate "tr" and a scale "sc" under a phong material,
-// and a camera "C", as exporters of modelling tools write them; the channels animate them.
+// A triangle "A" with a translate "tr" and a scale "sc" under a phong material, a node "B"
+// turned before it moves (its channels are sampled) and a camera "C", as exporters of
+// modelling tools write them; the channels animate them.
 std::string document(const std::vector<Channel>& channels)
 {
     std::string animations;
@@ -79,6 +80,7 @@ std::string document(const std::vector<Channel>& channels)
 <node id="A" name="A"><translate sid="tr">0 0 0</translate><scale sid="sc">1 1 1</scale>
   <instance_geometry url="#tri"><bind_material><technique_common>
     <instance_material symbol="m" target="#mat"/></technique_common></bind_material></instance_geometry></node>
+<node id="B" name="B"><rotate sid="tilt">0 0 1 30</rotate><translate sid="tr">1 0 0</translate></node>
 <node id="C" name="C"><translate>0 -5 0</translate><instance_camera url="#cam"/></node>
 </visual_scene></library_visual_scenes>
 <scene><instance_visual_scene url="#scene"/></scene>
@@ -127,6 +129,9 @@ TEST_F(AnimationLoss, EveryChannelTheImportCannotTakeIsNamedOnce)
         {"a second channel on a translate component",
          {{"A/tr.X"}, {"A/tr.X", "0 -5"}},
          {{"\"A/tr.X\"", "earlier channel"}}},
+        {"a second channel on a sampled translate component",
+         {{"B/tr.Y"}, {"B/tr", "0 0 0 1 1 1", {"X", "Y", "Z"}}, {"B/tr.Y", "0 -5"}},
+         {{"\"B/tr.Y\"", "earlier channel"}}},
         {"a second channel on a scale component",
          {{"A/sc", "1 1 1 2 3 4", {"X", "Y", "Z"}}, {"A/sc.Y", "1 9", {"Y"}}},
          {{"\"A/sc.Y\"", "earlier channel"}}},
