@@ -31,6 +31,28 @@ const char16_t* const ALPHA_CHANNEL = u" is not imported: the import takes no an
 const char16_t* const ALPHA_PART =
     u": the import takes no animation of a colour's alpha; its red, green and blue are imported.";
 
+// Whether a float controller's value differs between its keys: an alpha that stays put (other tools
+// write RGBA curves with alpha 1) loses nothing when it is not imported.
+bool keysVary(Control* control)
+{
+    IKeyControl* keys = GetKeyControlInterface(control);
+    if (control == nullptr || keys == nullptr || keys->GetNumKeys() < 2)
+        return false;
+    std::vector<std::max_align_t> key(static_cast<std::size_t>(keys->GetKeySize()) / sizeof(std::max_align_t) + 1);
+    auto valueAt = [&](int i) {
+        keys->GetKey(i, reinterpret_cast<IKey*>(key.data()));
+        float value = 0;
+        Interval valid;
+        control->GetValue(reinterpret_cast<IKey*>(key.data())->time, &value, valid);
+        return value;
+    };
+    const float first = valueAt(0);
+    for (int i = 1; i < keys->GetNumKeys(); ++i)
+        if (valueAt(i) != first)
+            return true;
+    return false;
+}
+
 // Fills the wanted slots with the controllers in order, unless an earlier channel holds one of them.
 // What then completes the warning that names the binding's channel: EARLIER_CHANNEL, else `loss` (null
 // when the binding is taken whole).
@@ -625,7 +647,8 @@ bool AnimationAssigner::collectColorControllers(const Daskel::AnimationList& lis
         case Binding::RGBA:
             // A light's colour written with an alpha, which it does not have, gives its red, green and blue.
             if (withAlpha ? count >= 4 : count >= 3)
-                withAlpha ? take({0, 1, 2, 3}, ALPHA_PART) : take({0, 1, 2}, nullptr);
+                withAlpha ? take({0, 1, 2, 3}, keysVary((*controllers)[3]) ? ALPHA_PART : nullptr)
+                          : take({0, 1, 2}, nullptr);
             break;
         case Binding::R:
         case Binding::G:
@@ -640,7 +663,7 @@ bool AnimationAssigner::collectColorControllers(const Daskel::AnimationList& lis
                 return false;
             }
             if (count > 0)
-                take({slot}, slot == 3 ? ALPHA_CHANNEL : nullptr);
+                take({slot}, slot == 3 && keysVary((*controllers)[0]) ? ALPHA_CHANNEL : nullptr);
             break;
         }
         default: return false;

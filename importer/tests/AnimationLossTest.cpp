@@ -117,6 +117,10 @@ TEST_F(AnimationLoss, EveryChannelTheImportCannotTakeIsNamedOnce)
     };
     const Case cases[] = {
         {"nothing lost", {{"A/tr.X"}, {"A/sc.Y", "1 2", {"Y"}}, {"fx/diffuse", "0 0 0 1 1 1", {"R", "G", "B"}}}, {}},
+        // As other tools write colours: an alpha that stays 1 loses nothing.
+        {"an alpha that does not change",
+         {{"fx/diffuse", "0 0 0 1 1 1 1 1", {"R", "G", "B", "A"}}, {"fx/emission.A", "1 1", {"A"}}},
+         {}},
         {"targets that do not resolve",
          {{"Missing/tr.X"}, {"A/nosuch.X"}, {"A/tr.X"}},
          {{"\"Missing/tr.X\"", "no value"}, {"\"A/nosuch.X\"", "no value"}}},
