@@ -118,11 +118,15 @@ bool AnimationAssigner::assignAnimations()
         if (node == nullptr)
             continue;
         // A node the scene does not show loses its animation with itself: nothing more to tell.
-        if (host == documentImporter->maxNodes.end() || host->second == nullptr)
+        if (host == documentImporter->maxNodes.end() || host->second == nullptr) {
             settleChannels(node->transformations);
-        else
-            assignNodeAnimation(*node, host->second);
+            continue;
+        }
+        // A node's keys are in its own document's units.
+        documentImporter->useDocument(id.fileId);
+        assignNodeAnimation(*node, host->second);
     }
+    documentImporter->useDocument(DocumentImporter::OPENED_DOCUMENT);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "base/Math.h"
 #include "host/sdk/Interface.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace Tavrin {
@@ -23,6 +24,16 @@ namespace {
 
 // Authoring tools whose transparency values are inverted.
 constexpr std::string_view INVERTED_TRANSPARENCY_TOOLS[] = {"Google SketchUp 6", "Google SketchUp 7.0", "MicroStation"};
+
+// Names the visual scene that the opened document's scene refers to when no document holds it.
+class SceneReference : public ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+    void warnMissing(const Daskel::UniqueId& visualScene) const
+    {
+        warnBrokenReference(u"The scene", u"visual scene", visualScene);
+    }
+};
 
 }  // namespace
 
@@ -52,6 +63,17 @@ Orvane::Math::Matrix4 upAxisMatrix(int32_t upAxis)
     }
 }
 
+Orvane::Math::Matrix4 upAxisTurn(int32_t outer, int32_t inner)
+{
+    // The inverse of a turn between axes is its transpose.
+    const Orvane::Math::Matrix4 outerMatrix = upAxisMatrix(outer);
+    Orvane::Math::Matrix4 inverse;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            inverse.set(row, column, outerMatrix.get(column, row));
+    return Orvane::Math::Matrix4::concatenate(inverse, upAxisMatrix(inner));
+}
+
 float hostUnitInMeters(int unitType, float unitScale)
 {
     switch (unitType) {
@@ -73,6 +95,7 @@ DocumentImporter::DocumentImporter(Interface* maxInterface, ImpInterface* import
     conversions.timeConversion = std::make_unique<ScaleConversionFunctor>(
         static_cast<float>(static_cast<int64_t>(GetFrameRate()) * GetTicksPerFrame()));
     extraDataHandler = std::make_unique<ExtraDataHandler>(this);
+    applySettings(settingsFrom(nullptr));
 }
 
 DocumentImporter::~DocumentImporter() = default;
@@ -106,7 +129,10 @@ bool DocumentImporter::import()
     if (!MorphControllerCreator(this).create() || errorHandler.criticalErrorSeen)
         return false;
     pass = 1;
-    if (!loader->loadDocument(fileName, this) || errorHandler.criticalErrorSeen)
+    const bool secondLoad = loader->loadDocument(fileName, this);
+    // What follows is the scene's: it takes the settings of the document the user opened.
+    useDocument(OPENED_DOCUMENT);
+    if (!secondLoad || errorHandler.criticalErrorSeen)
         return false;
     MaterialCreator materialCreator(this);
     if (!materialCreator.create())
@@ -131,7 +157,8 @@ bool DocumentImporter::failBeforeScene(const MorraskErrorHandler& errorHandler)
 
 bool DocumentImporter::receivedNothing() const
 {
-    return !conversions.unitConversion && visualScenes.empty() && libraryNodes.empty() && maxObjects.empty() &&
+    return std::none_of(documents.begin(), documents.end(), [](const auto& d) { return d.second.fromAsset; }) &&
+           visualScenes.empty() && libraryNodes.empty() && maxObjects.empty() &&
            materials.empty() && effects.empty() && images.empty() && lights.empty() && animationLists.empty() &&
            animationControllers.empty() && skinControllers.empty() && morphControllers.empty();
 }
@@ -142,11 +169,61 @@ void DocumentImporter::start() {}
 
 void DocumentImporter::finish() {}
 
+DocumentSettings DocumentImporter::settingsFrom(const Daskel::FileInfo* asset) const
+{
+    int unitType = UNITS_CENTIMETERS;
+    float hostScale = 1.0f;
+    GetMasterUnitInfo(&unitType, &hostScale);
+    DocumentSettings settings;
+    // Metres, the COLLADA default, for a document that gives no unit or has no asset.
+    const double metres = asset != nullptr ? asset->unit.linearUnitMeter : 1.0;
+    settings.unitScale = static_cast<float>(metres) / hostUnitInMeters(unitType, hostScale);
+    if (asset != nullptr) {
+        settings.upAxis = asset->upAxis;
+        settings.degrees = asset->unit.angularUnit == Daskel::FileInfo::Unit::DEGREES;
+        settings.uri = asset->absoluteFileUri;
+        settings.fromAsset = true;
+    }
+    return settings;
+}
+
+void DocumentImporter::applySettings(const DocumentSettings& settings)
+{
+    unitScale = settings.unitScale;
+    upAxis = settings.upAxis;
+    conversions.unitConversion = std::make_unique<ScaleConversionFunctor>(unitScale);
+    conversions.inverseUnitConversion.reset();
+    if (unitScale != 0.0f)
+        conversions.inverseUnitConversion = std::make_unique<ScaleConversionFunctor>(1.0f / unitScale);
+    conversions.angleConversion.reset();
+    if (settings.degrees)
+        conversions.angleConversion = std::make_unique<ScaleConversionFunctor>(static_cast<float>(Orvane::Math::DEGREES_TO_RADIANS));
+}
+
+const DocumentSettings& DocumentImporter::documentSettings(uint32_t fileId)
+{
+    auto found = documents.find(fileId);
+    if (found == documents.end()) {
+        DocumentSettings settings = settingsFrom(nullptr);
+        if (activeLoader != nullptr)
+            settings.uri = Orvane::URI(activeLoader->documentUriOf(fileId));
+        found = documents.emplace(fileId, std::move(settings)).first;
+    }
+    return found->second;
+}
+
+void DocumentImporter::useDocument(uint32_t fileId)
+{
+    if (fileId == documentInForce)
+        return;
+    applySettings(documentSettings(fileId));
+    documentInForce = fileId;
+}
+
 bool DocumentImporter::writeGlobalAsset(const Daskel::FileInfo* asset)
 {
     if (asset == nullptr)
         return true;
-    documentUri = asset->absoluteFileUri;
     for (const Daskel::FileInfo::ValuePair* pair : asset->valuePairs) {
         if (pair == nullptr || pair->name != "authoring_tool")
             continue;
@@ -154,22 +231,23 @@ bool DocumentImporter::writeGlobalAsset(const Daskel::FileInfo* asset)
             if (std::string_view(pair->value).starts_with(tool))
                 invertTransparency = true;
     }
-    int unitType = UNITS_CENTIMETERS;
-    float hostScale = 1.0f;
-    GetMasterUnitInfo(&unitType, &hostScale);
-    unitScale = static_cast<float>(asset->unit.linearUnitMeter) / hostUnitInMeters(unitType, hostScale);
-    conversions.unitConversion = std::make_unique<ScaleConversionFunctor>(unitScale);
-    if (unitScale != 0.0f)
-        conversions.inverseUnitConversion = std::make_unique<ScaleConversionFunctor>(1.0f / unitScale);
-    if (asset->unit.angularUnit == Daskel::FileInfo::Unit::DEGREES)
-        conversions.angleConversion = std::make_unique<ScaleConversionFunctor>(static_cast<float>(Orvane::Math::DEGREES_TO_RADIANS));
-    upAxis = asset->upAxis;
+    // Each document's asset describes that document only: the last one read does not
+    // decide for the others.
+    const uint32_t fileId = activeLoader != nullptr ? activeLoader->currentFileId() : OPENED_DOCUMENT;
+    DocumentSettings settings = settingsFrom(asset);
+    if (activeLoader != nullptr)
+        if (std::string uri = activeLoader->documentUriOf(fileId); !uri.empty())
+            settings.uri = Orvane::URI(uri);
+    documents[fileId] = settings;
+    applySettings(settings);
+    documentInForce = fileId;
     return true;
 }
 
 bool DocumentImporter::writeScene(const Daskel::Scene* scene)
 {
-    if (scene != nullptr && scene->instanceVisualScene && scene->instanceVisualScene->targetId.fileId == 0)
+    // Only the opened document's scene chooses; the scenes of the documents it refers to do not.
+    if (pass == 0 && scene != nullptr && scene->getUniqueId().fileId == OPENED_DOCUMENT && scene->instanceVisualScene)
         visualSceneId = scene->instanceVisualScene->targetId;
     return true;
 }
@@ -198,6 +276,7 @@ bool DocumentImporter::writeGeometry(const Daskel::Geometry* geometry)
         heldGeometries.insert(geometry->getUniqueId());
     if (pass != 0 || geometry == nullptr || geometry->getType() != Daskel::Geometry::GEO_TYPE_MESH)
         return true;
+    useDocument(geometry->getUniqueId().fileId);
     const auto& mesh = *static_cast<const Daskel::Mesh*>(geometry);
     GeometryImporter(this, mesh).import();
     // A mesh without faces makes no host object, yet it is a whole morph target.
@@ -215,8 +294,13 @@ bool DocumentImporter::writeGeometry(const Daskel::Geometry* geometry)
 
 bool DocumentImporter::writeMaterial(const Daskel::Material* material)
 {
-    if (pass == 0 && material != nullptr && material->getUniqueId().isValid())
-        materials.try_emplace(material->getUniqueId(), *material);
+    if (pass != 0 || material == nullptr || !material->getUniqueId().isValid())
+        return true;
+    if (!materials.try_emplace(material->getUniqueId(), *material).second || !material->instantiatedEffect.isValid())
+        return true;
+    const std::string& name = material->name.empty() ? material->originalId : material->name;
+    if (!name.empty())
+        effectMaterialNames.try_emplace(material->instantiatedEffect, name);
     return true;
 }
 
@@ -231,6 +315,7 @@ bool DocumentImporter::writeCamera(const Daskel::Camera* camera)
 {
     if (pass != 0 || camera == nullptr)
         return true;
+    useDocument(camera->getUniqueId().fileId);
     recordObject(camera->getUniqueId(), CameraImporter(this, *camera).import(), camera->name);
     return true;
 }
@@ -246,6 +331,7 @@ bool DocumentImporter::writeLight(const Daskel::Light* light)
 {
     if (pass != 0 || light == nullptr)
         return true;
+    useDocument(light->getUniqueId().fileId);
     lights.push_back(*light);
     LightImporter importer(this, *light);
     auto sky = skyLightParameters.find(light->getUniqueId());
@@ -259,6 +345,7 @@ bool DocumentImporter::writeAnimation(const Daskel::Animation* animation)
 {
     if (pass != 0 || animation == nullptr)
         return true;
+    useDocument(animation->getUniqueId().fileId);
     return AnimationImporter(this, *animation, conversions).import();
 }
 
@@ -273,8 +360,13 @@ bool DocumentImporter::writeAnimationList(const Daskel::AnimationList* animation
 
 bool DocumentImporter::writeSkinControllerData(const Daskel::SkinControllerData* skinControllerData)
 {
-    if (pass == 0 || skinControllerData == nullptr)
+    if (skinControllerData == nullptr)
         return true;
+    if (pass == 0) {
+        heldControllers[skinControllerData->getUniqueId()] = skinControllerData->name;
+        return true;
+    }
+    useDocument(skinControllerData->getUniqueId().fileId);
     return SkinControllerDataImporter(this, *skinControllerData).import();
 }
 
@@ -282,6 +374,7 @@ bool DocumentImporter::writeController(const Daskel::Controller* controller)
 {
     if (pass != 0 || controller == nullptr)
         return true;
+    heldControllers.try_emplace(controller->getUniqueId());
     if (controller->getControllerType() == Daskel::Controller::SKIN_CONTROLLER) {
         const auto* skin = static_cast<const Daskel::SkinController*>(controller);
         if (!skin->skinControllerData.isValid())
@@ -295,6 +388,7 @@ bool DocumentImporter::writeController(const Daskel::Controller* controller)
             skinControllersByData.emplace(kept->second->skinControllerData, kept->second.get());
     } else if (controller->getControllerType() == Daskel::Controller::MORPH_CONTROLLER) {
         auto copy = std::make_unique<Daskel::MorphController>(*static_cast<const Daskel::MorphController*>(controller));
+        heldControllers[copy->getUniqueId()] = copy->name;
         morphControllers.try_emplace(copy->getUniqueId(), std::move(copy));
     }
     return true;
@@ -333,12 +427,18 @@ void DocumentImporter::addAmbientColor(const Daskel::Color& color)
 
 bool DocumentImporter::createSceneGraph()
 {
+    if (visualSceneId.isValid() && !visualScenes.contains(visualSceneId))
+        SceneReference(this).warnMissing(visualSceneId);
     if (visualScenes.empty())
         return true;
     auto chosen = visualSceneId.isValid() ? visualScenes.find(visualSceneId) : visualScenes.end();
     if (chosen == visualScenes.end())
         chosen = visualScenes.begin();
-    return SceneGraphCreator(this, chosen->second.get(), upAxisMatrix(upAxis)).create();
+    // The nodes of the scene are turned by the up axis of the document that holds them.
+    useDocument(chosen->first.fileId);
+    const bool created = SceneGraphCreator(this, chosen->second.get(), upAxisMatrix(upAxis)).create();
+    useDocument(OPENED_DOCUMENT);
+    return created;
 }
 
 void* DocumentImporter::createHostObject(SClass_ID superClassId, Class_ID classId)

@@ -62,6 +62,19 @@ struct NodeMaterialBindings {
     std::vector<Daskel::MaterialBinding> bindings;
 };
 
+// What one document's asset says: it applies to that document's own content.
+struct DocumentSettings {
+    // Document lengths to host lengths.
+    float unitScale = 1.0f;
+    int32_t upAxis = Daskel::FileInfo::Z_UP;
+    // Angles of animations in degrees.
+    bool degrees = false;
+    // The absolute URI of the document, against which its relative references resolve.
+    Orvane::URI uri;
+    // False for a document that has no asset, which is in metres.
+    bool fromAsset = false;
+};
+
 // A mesh that made no host object (it has no faces): its positions in host units, for morph targets.
 struct PointGeometry {
     std::string name;
@@ -109,6 +122,14 @@ public:
     bool createSceneGraph();
     // An object of a host plug-in class, loading a deferred plug-in first; null when none.
     void* createHostObject(SClass_ID superClassId, Class_ID classId);
+    // Puts the settings of a document in force: the unit scale, up axis and conversions that
+    // the import steps read. The ids of a document's elements carry its file id.
+    void useDocument(uint32_t fileId);
+    // The settings of a document; one without asset is in metres.
+    const DocumentSettings& documentSettings(uint32_t fileId);
+
+    // The file id of the document the user opened, in the first load.
+    static constexpr uint32_t OPENED_DOCUMENT = 0;
 
     // The tables, in this order; the steps of the import fill and read them.
     Interface* maxInterface;
@@ -139,8 +160,7 @@ public:
     std::map<Daskel::UniqueId, INode*> skinSourceNodes;
     std::map<Daskel::UniqueId, std::unique_ptr<Daskel::SkinController>> skinControllers;
     std::vector<Daskel::Light> lights;
-    Orvane::URI documentUri;
-    // Until a document's asset arrives, lengths are taken in host units and Z is up.
+    // The settings in force, of the document whose content is being imported (see useDocument).
     float unitScale = 1.0f;
     int32_t upAxis = Daskel::FileInfo::Z_UP;
     ConversionFunctors conversions;
@@ -164,8 +184,18 @@ public:
     // list and place: nothing to tell (empty), or how the warning that names the channel goes on.
     std::vector<Daskel::AnimationChannel> animationChannels;
     std::map<std::pair<Daskel::UniqueId, uint64_t>, std::u16string> bindingFates;
+    // Every controller the document holds, with its name: an instance of another is broken.
+    std::map<Daskel::UniqueId, std::string> heldControllers;
+    // Each document's settings, by file id, and the document whose settings are in force.
+    std::map<uint32_t, DocumentSettings> documents;
+    uint32_t documentInForce = OPENED_DOCUMENT;
+    // The name of the first material of the document that instances each effect.
+    std::map<Daskel::UniqueId, std::string> effectMaterialNames;
 
 private:
+    // A document's settings from its asset, or the defaults without one.
+    DocumentSettings settingsFrom(const Daskel::FileInfo* asset) const;
+    void applySettings(const DocumentSettings& settings);
     // The host object made for a framework object, with the object's name when it has one.
     void recordObject(const Daskel::UniqueId& id, Object* object, const std::string& name);
     // After the first load: whether the loader delivered no asset and no object.
@@ -179,6 +209,9 @@ private:
 
 // The up-axis matrix of a document up axis (column vectors).
 Orvane::Math::Matrix4 upAxisMatrix(int32_t upAxis);
+// The turn (column vectors) that takes content of a document of up axis `inner` into the axes of
+// a document of up axis `outer`, under whose nodes it stands.
+Orvane::Math::Matrix4 upAxisTurn(int32_t outer, int32_t inner);
 // Metres per host system unit, as the host reports its unit.
 float hostUnitInMeters(int unitType, float unitScale);
 

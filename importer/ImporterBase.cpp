@@ -44,6 +44,16 @@ std::string ImporterBase::getObjectName(Object* object) const
     return it == documentImporter->objectNames.end() ? std::string() : it->second;
 }
 
+std::string ImporterBase::instancedObjectName(const Daskel::UniqueId& id) const
+{
+    auto object = documentImporter->maxObjects.find(id);
+    if (object != documentImporter->maxObjects.end() && object->second != nullptr)
+        if (std::string name = getObjectName(object->second); !name.empty())
+            return name;
+    auto controller = documentImporter->heldControllers.find(id);
+    return controller != documentImporter->heldControllers.end() ? controller->second : std::string();
+}
+
 void ImporterBase::addAnimationController(const Daskel::UniqueId& animationId, Control* controller)
 {
     documentImporter->animationControllers[animationId].push_back(controller);

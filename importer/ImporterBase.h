@@ -44,6 +44,9 @@ protected:
     void addClonedNode(INode* clone, INode* source);
     void addObjectName(Object* object, const std::string& name);
     std::string getObjectName(Object* object) const;
+    // The name the document gives what an instance instantiates (a geometry, controller, camera
+    // or light); empty when it has none.
+    std::string instancedObjectName(const Daskel::UniqueId& id) const;
     void addAnimationController(const Daskel::UniqueId& animationId, Control* controller);
     Daskel::UniqueId getInstantiatedObjectId(INode* node) const;
     const Daskel::Effect* findEffect(const Daskel::UniqueId& effectId) const;

@@ -20,6 +20,8 @@ public:
     }
     std::string referenceOf(const Daskel::UniqueId& id) const override { return mLoader.uriOf(id); }
     std::vector<Daskel::AnimationChannel> animationChannels() const override { return mLoader.animationChannels(); }
+    uint32_t currentFileId() const override { return mLoader.getCurrentFileId(); }
+    std::string documentUriOf(uint32_t fileId) const override { return mLoader.documentUriOf(fileId); }
 
 private:
     Morrask::DocumentLoader mLoader;

@@ -5,6 +5,7 @@
 #include "framework/Animation.h"
 #include "framework/IWriter.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,10 @@ public:
     virtual std::string referenceOf(const Daskel::UniqueId&) const { return std::string(); }
     // What became of the animation channels of the last load, to name those the import loses.
     virtual std::vector<Daskel::AnimationChannel> animationChannels() const { return {}; }
+    // The file id of the document being read, which the ids made while reading it carry.
+    virtual uint32_t currentFileId() const { return 0; }
+    // The absolute URI of the document of a file id; empty when unknown.
+    virtual std::string documentUriOf(uint32_t) const { return std::string(); }
 };
 
 using ImportLoaderFactory = std::function<std::unique_ptr<ImportLoader>(Morrask::IErrorHandler* errorHandler)>;

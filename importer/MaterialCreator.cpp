@@ -105,12 +105,17 @@ bool MaterialCreator::createNodeMaterials(const NodeMaterialBindings& entry)
     for (const Daskel::MaterialBinding& b : bindings)
         count = std::max(count, b.materialId + 1);
     multi->SetNumSubMtls(static_cast<int>(std::min<uint32_t>(count, 0xFFFF + 1)));
-    multi->SetName(MSTR(std::u16string(node->GetName()) + u"-MultiMaterial"));
+    // Named as the document names what the node instances, and each slot by its symbol.
+    const std::string instanced = instancedObjectName(objectId);
+    multi->SetName(instanced.empty() ? MSTR(std::u16string(node->GetName()) + u"-MultiMaterial")
+                                     : MSTR(utf8ToWideString(instanced)));
     for (const Daskel::MaterialBinding& b : bindings) {
         const Daskel::Effect* effect = getBindingEffect(b, node);
-        if (effect == nullptr || b.materialId > 0xFFFF)
+        if (b.materialId > 0xFFFF)
             continue;
-        multi->SetSubMtl(static_cast<int>(b.materialId), getMaterial(*effect, b, objectId));
+        multi->SetSubMtlAndName(static_cast<int>(b.materialId),
+                                effect != nullptr ? getMaterial(*effect, b, objectId) : nullptr,
+                                MSTR(utf8ToWideString(b.name)));
     }
     node->SetMtl(multi);
     return true;
@@ -208,9 +213,14 @@ Mtl* MaterialCreator::createMaterial(const Daskel::Effect& effect, const Materia
     if (effect.commonEffects.empty() || effect.commonEffects[0] == nullptr)
         return nullptr;
     auto bump = documentImporter->bumpParameters.find(effect.getUniqueId());
-    return createStandardMaterial(
+    StdMat2* material = createStandardMaterial(
         *effect.commonEffects[0], effect.name, identity,
         bumpTexture(effect, bump == documentImporter->bumpParameters.end() ? nullptr : &bump->second));
+    // The name the user gave the material in the other tool: that of the effect's first material.
+    auto named = documentImporter->effectMaterialNames.find(effect.getUniqueId());
+    if (named != documentImporter->effectMaterialNames.end())
+        material->SetName(utf8ToWideString(named->second));
+    return material;
 }
 
 StdMat2* MaterialCreator::createStandardMaterial(const Daskel::EffectCommon& common, const std::string& name,
@@ -323,7 +333,9 @@ BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& comm
         warnOnce(text);
         return nullptr;
     }
-    const Orvane::URI resolved(documentImporter->documentUri, image->second.imageURI.getURIString());
+    // A relative file name is relative to the document that holds the image.
+    const Orvane::URI resolved(documentImporter->documentSettings(image->first.fileId).uri,
+                               image->second.imageURI.getURIString());
     std::u16string path;
     try {
         path = hostFileName(resolved.toNativePath(Orvane::URI::WINDOWS));

@@ -64,20 +64,34 @@ bool SceneGraphCreator::isIdentity(const Orvane::Math::Matrix4& matrix)
 bool SceneGraphCreator::create()
 {
     INode* top = documentImporter->maxInterface->GetRootNode();
-    if (!isIdentity(upAxisMatrix)) {
-        ImpNode* upAxisNode = documentImporter->importInterface->CreateNode();
-        upAxisNode->SetName(u"upaxis", 1);
-        Matrix3 tm;
-        tm.ClearIdentFlag(POS_IDENT | ROT_IDENT | SCL_IDENT);
-        convertMatrix(tm, upAxisMatrix);
-        upAxisNode->SetTransform(0, tm);
-        upAxisNode->Reference(documentImporter->dummyObject);
-        top->AttachChild(upAxisNode->GetINode(), 0);
+    if (ImpNode* upAxisNode = createAxisNode(top, upAxisMatrix))
         top = upAxisNode->GetINode();
-    }
     createNodes(visualScene->rootNodes, top);
     createSkeletons(top);
     return true;
+}
+
+ImpNode* SceneGraphCreator::createAxisNode(INode* parent, const Orvane::Math::Matrix4& turn)
+{
+    if (isIdentity(turn))
+        return nullptr;
+    ImpNode* axisNode = documentImporter->importInterface->CreateNode();
+    axisNode->SetName(u"upaxis", 1);
+    Matrix3 tm;
+    tm.ClearIdentFlag(POS_IDENT | ROT_IDENT | SCL_IDENT);
+    convertMatrix(tm, turn);
+    axisNode->SetTransform(0, tm);
+    axisNode->Reference(documentImporter->dummyObject);
+    parent->AttachChild(axisNode->GetINode(), 0);
+    return axisNode;
+}
+
+ImpNode* SceneGraphCreator::createDocumentAxisNode(INode* parent, uint32_t outer, uint32_t inner)
+{
+    if (outer == inner)
+        return nullptr;
+    return createAxisNode(parent, upAxisTurn(documentImporter->documentSettings(outer).upAxis,
+                                             documentImporter->documentSettings(inner).upAxis));
 }
 
 void SceneGraphCreator::createSkeletons(INode* parent)
@@ -98,8 +112,11 @@ void SceneGraphCreator::createSkeletons(INode* parent)
             if (joint.classId == 0 || documentImporter->maxNodes.contains(joint))
                 continue;
             auto root = libraryRoots.find(joint);
-            if (root != libraryRoots.end() && !documentImporter->maxNodes.contains(root->second->getUniqueId()))
-                createNode(*root->second, parent);
+            if (root == libraryRoots.end() || documentImporter->maxNodes.contains(root->second->getUniqueId()))
+                continue;
+            ImpNode* axisNode = createDocumentAxisNode(parent, visualScene->getUniqueId().fileId,
+                                                       root->second->getUniqueId().fileId);
+            createNode(*root->second, axisNode != nullptr ? axisNode->GetINode() : parent);
         }
     }
 }
@@ -173,66 +190,57 @@ void SceneGraphCreator::recordControllerBindings(const Daskel::InstanceControlle
 
 ImpNode* SceneGraphCreator::beginNode(const Daskel::Node& node)
 {
+    // The node's transform is in its own document's unit.
+    documentImporter->useDocument(node.getUniqueId().fileId);
     nodesBeingCreated.insert(node.getUniqueId());
     const uint64_t instanceCount = node.instanceGeometries.getCount() + node.instanceControllers.getCount() +
                                    node.instanceCameras.getCount() + node.instanceLights.getCount();
+    const bool single = instanceCount == 1;
     ImpInterface* imp = documentImporter->importInterface;
     ImpNode* impNode = imp->CreateNode();
     setNameAndTransform(node, impNode);
     INode* inode = impNode->GetINode();
-
-    // Records one instance on the host node that stands for it.
-    auto instance = [&](const Daskel::UniqueId& id, ImpNode* on, bool nameFromObject) {
-        Object* object = instantiatedObject(id);
-        on->Reference(object);
-        if (nameFromObject && object != documentImporter->dummyObject && node.name.empty()) {
-            const std::string objectName = getObjectName(object);
-            if (!objectName.empty())
-                on->SetName(utf8ToWideString(objectName).c_str(), 1);
-        }
-        documentImporter->instantiatedObjectIds[on->GetINode()] = id;
-        addInstancingNode(id, on->GetINode());
-    };
-    auto eachInstance = [&](ImpNode* on, bool single) {
-        for (const Daskel::InstanceGeometry* g : node.instanceGeometries) {
-            if (!documentImporter->heldGeometries.contains(g->targetId))
-                warnBrokenReference(nodeReferrer(node), u"geometry", g->targetId);
-            ImpNode* target = single ? on : imp->CreateNode();
-            instance(g->targetId, target, single);
-            recordMaterialBindings(g->materialBindings, target->GetINode());
-            if (!single)
-                inode->AttachChild(target->GetINode(), 0);
-        }
-        for (const Daskel::InstanceController* c : node.instanceControllers) {
-            ImpNode* target = single ? on : imp->CreateNode();
-            instance(c->targetId, target, single);
-            recordControllerBindings(*c, target->GetINode());
-            if (!single)
-                inode->AttachChild(target->GetINode(), 0);
-        }
-        for (const Daskel::InstanceCamera* c : node.instanceCameras) {
-            ImpNode* target = single ? on : imp->CreateNode();
-            instance(c->targetId, target, single);
-            if (!single)
-                inode->AttachChild(target->GetINode(), 0);
-        }
-        for (const Daskel::InstanceLight* l : node.instanceLights) {
-            ImpNode* target = single ? on : imp->CreateNode();
-            instance(l->targetId, target, single);
-            if (!single)
-                inode->AttachChild(target->GetINode(), 0);
-        }
-    };
-
-    if (instanceCount == 1) {
-        eachInstance(impNode, true);
-    } else {
+    if (!single) {
         imp->AddNodeToScene(impNode);
         impNode->Reference(documentImporter->dummyObject);
         if (node.type == Daskel::Node::JOINT)
             inode->ShowBone(1);
-        eachInstance(impNode, false);
     }
+
+    // The host node of one instance: the node itself, or a child named after what it
+    // instances, else after the node with the instance's number.
+    uint64_t number = 0;
+    auto instance = [&](const Daskel::UniqueId& id, bool held, const char16_t* kind) {
+        if (!held)
+            warnBrokenReference(nodeReferrer(node), kind, id);
+        ++number;
+        std::string name = instancedObjectName(id);
+        ImpNode* host = impNode;
+        if (!single) {
+            host = imp->CreateNode();
+            if (name.empty())
+                name = (node.name.empty() ? node.originalId : node.name) + std::to_string(number);
+            host->SetName(utf8ToWideString(name).c_str(), 1);
+        } else if (node.name.empty() && !name.empty()) {
+            host->SetName(utf8ToWideString(name).c_str(), 1);
+        }
+        host->Reference(instantiatedObject(id));
+        documentImporter->instantiatedObjectIds[host->GetINode()] = id;
+        addInstancingNode(id, host->GetINode());
+        if (!single)
+            inode->AttachChild(host->GetINode(), 0);
+        return host->GetINode();
+    };
+    for (const Daskel::InstanceGeometry* g : node.instanceGeometries)
+        recordMaterialBindings(g->materialBindings,
+                               instance(g->targetId, documentImporter->heldGeometries.contains(g->targetId), u"geometry"));
+    for (const Daskel::InstanceController* c : node.instanceControllers)
+        recordControllerBindings(
+            *c, instance(c->targetId, documentImporter->heldControllers.contains(c->targetId), u"controller"));
+    for (const Daskel::InstanceCamera* c : node.instanceCameras)
+        instance(c->targetId, documentImporter->maxObjects.contains(c->targetId), u"camera");
+    for (const Daskel::InstanceLight* l : node.instanceLights)
+        instance(l->targetId, documentImporter->maxObjects.contains(l->targetId), u"light");
     return impNode;
 }
 
@@ -275,20 +283,24 @@ ImpNode* SceneGraphCreator::createNode(const Daskel::Node& top, INode* topParent
                 continue;
             const Daskel::UniqueId& id = instanceNode->targetId;
             auto done = documentImporter->maxNodes.find(id);
-            if (done != documentImporter->maxNodes.end() && done->second != nullptr) {
-                cloneNode(impNode, done->second);
-                continue;
-            }
+            const bool created = done != documentImporter->maxNodes.end() && done->second != nullptr;
             auto described = documentImporter->frameworkNodes.find(id);
-            if (described == documentImporter->frameworkNodes.end() || described->second == nullptr) {
+            if (!created && (described == documentImporter->frameworkNodes.end() || described->second == nullptr)) {
                 warnBrokenReference(nodeReferrer(node), u"node", id);
                 continue;
             }
-            if (!nodesBeingCreated.contains(id)) {
-                const Daskel::Node* instantiated = described->second;
-                ImpNode* instantiatedImpNode = beginNode(*instantiated);
-                frames.push_back(Frame{instantiated, impNode->GetINode(), instantiatedImpNode});
+            if (!created && nodesBeingCreated.contains(id))
+                continue;
+            // A node of another document stands in that document's axes.
+            ImpNode* axisNode = createDocumentAxisNode(impNode->GetINode(), node.getUniqueId().fileId, id.fileId);
+            ImpNode* under = axisNode != nullptr ? axisNode : impNode;
+            if (created) {
+                cloneNode(under, done->second);
+                continue;
             }
+            const Daskel::Node* instantiated = described->second;
+            ImpNode* instantiatedImpNode = beginNode(*instantiated);
+            frames.push_back(Frame{instantiated, under->GetINode(), instantiatedImpNode});
             continue;
         }
         finishNode(node, frame.parent, impNode->GetINode());

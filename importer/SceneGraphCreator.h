@@ -48,6 +48,11 @@ public:
 
 private:
     void createNodes(const Daskel::PointerArray<Daskel::Node>& nodes, INode* parent);
+    // A node "upaxis" under the parent that turns what it holds; none for the identity.
+    ImpNode* createAxisNode(INode* parent, const Orvane::Math::Matrix4& turn);
+    // The node that turns content of document `inner` under a node of document `outer` into
+    // the outer document's axes; none when the two have one up axis.
+    ImpNode* createDocumentAxisNode(INode* parent, uint32_t outer, uint32_t inner);
     // True for the node that our export writes only to carry the scene's
     // ambient light: its colour is the ambient colour, and it makes no host node.
     bool isEnvironmentAmbientNode(const Daskel::Node& node) const;

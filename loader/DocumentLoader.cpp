@@ -267,6 +267,11 @@ std::string DocumentLoader::uriOf(const Daskel::UniqueId& uniqueId) const {
     return std::string();
 }
 
+std::string DocumentLoader::documentUriOf(uint32_t fileId) const {
+    const auto it = mFileUris.find(fileId);
+    return it != mFileUris.end() ? tableKey(it->second) : std::string();
+}
+
 Daskel::UniqueId DocumentLoader::createUniqueId(Daskel::ClassId classId) {
     return Daskel::UniqueId(classId, mObjectIds.nextObjectId(classId), mCurrentFileId);
 }

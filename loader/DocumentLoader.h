@@ -116,6 +116,8 @@ public:
     Daskel::UniqueId findUniqueId(const Orvane::URI& uri) const;
     // The URI text an id was made for (absolute, as the loader keys it); empty when unknown.
     std::string uriOf(const Daskel::UniqueId& uniqueId) const;
+    // The absolute URI of the document a file id names (as the loader keys it); empty when unknown.
+    std::string documentUriOf(uint32_t fileId) const;
     Daskel::UniqueId createUniqueId(Daskel::ClassId classId);
     // The file id of the document the URI points into; registers (queues) a new document.
     uint32_t getFileId(const Orvane::URI& uri);

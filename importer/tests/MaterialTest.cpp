@@ -261,9 +261,9 @@ TEST_F(MaterialTest, SeveralBindingsMakeAMultiMaterial)
         auto n = node(1, "Box01");
         Daskel::InstanceGeometry& g = instanceGeometry(*n, MESH);
         // Unsorted: the last binding's id is not the largest.
-        bind(g, 3, MATERIAL2);
-        bind(g, 2, id(Daskel::ClassIds::MATERIAL, 99));  // no such material
-        bind(g, 1, MATERIAL);
+        bind(g, 3, MATERIAL2).name = "trim";
+        bind(g, 2, id(Daskel::ClassIds::MATERIAL, 99)).name = "lost";  // no such material
+        bind(g, 1, MATERIAL).name = "bricks";
         nodes.push_back(std::move(n));
         auto single = node(2, "Lonely");
         bind(instanceGeometry(*single, MESH), 1, id(Daskel::ClassIds::MATERIAL, 98));
@@ -272,12 +272,16 @@ TEST_F(MaterialTest, SeveralBindingsMakeAMultiMaterial)
     });
     auto* multi = dynamic_cast<MultiMtl*>(findNode(u"Box01")->GetMtl());
     ASSERT_NE(multi, nullptr);
-    EXPECT_EQ(std::u16string(multi->GetName().data()), u"Box01-MultiMaterial");
+    // Named after the mesh whose faces index it, each slot by its symbol.
+    EXPECT_EQ(std::u16string(multi->GetName().data()), u"mesh1");
     ASSERT_EQ(multi->NumSubMtls(), 4);
     EXPECT_EQ(multi->GetSubMtl(0), nullptr);
     EXPECT_EQ(std::u16string(multi->GetSubMtl(1)->GetName().data()), u"red");
     EXPECT_EQ(multi->GetSubMtl(2), nullptr);
     EXPECT_EQ(std::u16string(multi->GetSubMtl(3)->GetName().data()), u"blue");
+    const char16_t* const slots[] = {u"", u"bricks", u"lost", u"trim"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::u16string(multi->GetSubMtlSlotName(i).data()), slots[i]) << i;
     EXPECT_EQ(findNode(u"Lonely")->GetMtl(), nullptr);
 }
 

@@ -98,14 +98,16 @@ TEST_F(SceneGraphTest, NodeForms)
     EXPECT_EQ(singleJoint->GetBoneVis(), 0);
     EXPECT_EQ(singleJoint->GetObjectRef(), d.maxObjects.at(LIGHT));
 
-    // Several instances: a dummy with one unnamed child per instance, placed at the dummy.
+    // Several instances: a dummy with one child per instance, named after what it instances
+    // and placed at the dummy.
     INode* group = findNode(u"Group");
     EXPECT_EQ(group->GetObjectRef(), dummy);
     ASSERT_EQ(group->NumberOfChildren(), 2);
     EXPECT_EQ(group->GetChildNode(0)->GetObjectRef(), d.maxObjects.at(MESH));
     EXPECT_EQ(group->GetChildNode(1)->GetObjectRef(), d.maxObjects.at(LIGHT));
+    const char16_t* const childNames[] = {u"Tri", u"Lamp"};
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(std::u16string(group->GetChildNode(i)->GetName()), u"");
+        EXPECT_EQ(std::u16string(group->GetChildNode(i)->GetName()), childNames[i]);
         EXPECT_EQ(group->GetChildNode(i)->GetNodeTM(0).GetTrans(), Point3(5, 0, 0));
     }
 
