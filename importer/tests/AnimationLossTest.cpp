@@ -96,7 +96,6 @@ protected:
         std::ofstream(folder / "scene.dae") << document(channels);
         return importIntoEmptyScene("scene.dae");
     }
-    std::string log() const { return readFile(folder / "host.log"); }
     // The keys of node A's position X, in the dump.
     static nlohmann::json positionX(const nlohmann::json& scene)
     {

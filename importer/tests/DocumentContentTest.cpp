@@ -106,16 +106,6 @@ protected:
         loadSceneFile((folder / "imported.json").string(), *imported);
     }
     INode* node(const std::u16string& name) const { return imported->findNode(name); }
-    std::string log() const { return readFile(folder / "host.log"); }
-    std::vector<std::string> warnings() const
-    {
-        std::vector<std::string> lines;
-        std::istringstream in(log());
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("[log warning] COLLADA import: ", 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
     // The file of the diffuse bitmap of a node's material, with forward slashes.
     std::string diffuseFile(const std::u16string& name) const
     {

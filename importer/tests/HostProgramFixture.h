@@ -90,11 +90,12 @@ protected:
                 scene[key] = nlohmann::json::array();
         return scene;
     }
+    std::string log() const { return readFile(folder / "host.log"); }
     // The import's warnings in the host's log, one line each.
     std::vector<std::string> warnings() const
     {
         std::vector<std::string> lines;
-        std::istringstream in(readFile(folder / "host.log"));
+        std::istringstream in(log());
         for (std::string line; std::getline(in, line);)
             if (line.rfind("[log warning] COLLADA import: ", 0) == 0)
                 lines.push_back(line);

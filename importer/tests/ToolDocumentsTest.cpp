@@ -66,7 +66,6 @@ protected:
         std::ofstream(folder / "scene.dae") << document;
         return importIntoEmptyScene("scene.dae", unit);
     }
-    std::string log() const { return readFile(folder / "host.log"); }
     static const nlohmann::json* node(const nlohmann::json& nodes, const std::string& name)
     {
         for (const nlohmann::json& n : nodes) {
