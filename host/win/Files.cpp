@@ -1,5 +1,6 @@
 #include "host/win/DialogScript.h"
 #include "host/win/FileSystemMap.h"
+#include "host/win/WinApi.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -44,6 +45,32 @@ BOOL makeFolder(const std::string& local)
     return FALSE;
 }
 
+// A name in the ANSI code page, as the ...A functions take it, in the wide
+// form the ...W ones take: a UTF-8 name reads as other characters here, as
+// it would on Windows.
+std::u16string fromAnsi(const char* text)
+{
+    if (!text || !*text)
+        return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::u16string wide(std::size_t(n > 0 ? n : 1), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+// Wide text as the ANSI code page gives it back: a character it lacks is "?".
+std::string toAnsi(const std::u16string& wide)
+{
+    if (wide.empty())
+        return {};
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string text(std::size_t(n > 0 ? n : 1), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, text.data(), n, nullptr, nullptr);
+    text.resize(text.size() - 1);
+    return text;
+}
+
 BOOL changeFolder(const std::string& local)
 {
     if (!local.empty() && ::chdir(local.c_str()) == 0)
@@ -78,9 +105,31 @@ BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
     return localOf(path, local) ? makeFolder(local) : FALSE;
 }
 
-BOOL CreateDirectoryA(const char* path, void* /*security*/)
+BOOL CreateDirectoryA(const char* path, void* security)
 {
-    return makeFolder(WinStandIn::toLocalPath(path ? path : ""));
+    return CreateDirectoryW(fromAnsi(path).c_str(), security);
+}
+
+DWORD GetFileAttributesW(LPCWSTR path)
+{
+    std::string local;
+    if (!localOf(path, local))
+        return INVALID_FILE_ATTRIBUTES;
+    struct stat info{};
+    if (!local.empty() && ::stat(local.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    bool inFolder = false;
+    if (errno == ENOENT) {
+        std::string parent = local;
+        while (parent.size() > 1 && parent.back() == '/')
+            parent.pop_back();
+        const std::size_t slash = parent.rfind('/');
+        parent = slash == std::string::npos ? std::string(".") : parent.substr(0, slash == 0 ? 1 : slash);
+        struct stat above{};
+        inFolder = ::stat(parent.c_str(), &above) == 0 && S_ISDIR(above.st_mode);
+    }
+    SetLastError(inFolder ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    return INVALID_FILE_ATTRIBUTES;
 }
 
 BOOL SetCurrentDirectoryW(LPCWSTR path)
@@ -91,7 +140,7 @@ BOOL SetCurrentDirectoryW(LPCWSTR path)
 
 BOOL SetCurrentDirectoryA(const char* path)
 {
-    return changeFolder(WinStandIn::toLocalPath(path ? path : ""));
+    return SetCurrentDirectoryW(fromAnsi(path).c_str());
 }
 
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer)
@@ -101,7 +150,7 @@ DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer)
 
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer)
 {
-    return copyOut(currentFolder(), size, buffer);
+    return copyOut(toAnsi(WinStandIn::widen(currentFolder())), size, buffer);
 }
 
 DWORD GetFullPathNameA(const char* fileName, DWORD size, char* buffer, char** filePart)
@@ -114,7 +163,7 @@ DWORD GetFullPathNameA(const char* fileName, DWORD size, char* buffer, char** fi
     const bool drive = name.size() >= 2 && name[1] == ':' &&
                        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     const bool rooted = name[0] == '\\' || name[0] == '/';
-    std::string full = drive || rooted ? name : currentFolder() + "\\" + name;
+    std::string full = drive || rooted ? name : toAnsi(WinStandIn::widen(currentFolder())) + "\\" + name;
     DWORD result = copyOut(full, size, buffer);
     if (filePart && buffer && result < size) {
         std::size_t at = full.find_last_of("\\/");

@@ -83,7 +83,18 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 // as Windows does. Windows paths are mapped with WinStandIn::toLocalPath; a
 // wide name that has no lossless form there fails with ERROR_INVALID_NAME.
 BOOL CreateDirectoryW(LPCWSTR path, void* security);
+// The ...A functions take and give their text in the ANSI code page
+// (Windows-1252), as Windows does: a UTF-8 name names another folder there,
+// and a character the code page lacks comes back as "?".
 BOOL CreateDirectoryA(const char* path, void* security);
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+// A file's or folder's attributes: FILE_ATTRIBUTE_DIRECTORY for a folder,
+// FILE_ATTRIBUTE_NORMAL for any other file; INVALID_FILE_ATTRIBUTES when
+// there is none (ERROR_FILE_NOT_FOUND, or ERROR_PATH_NOT_FOUND when the
+// folder it would lie in is missing or no folder).
+DWORD GetFileAttributesW(LPCWSTR path);
 BOOL SetCurrentDirectoryW(LPCWSTR path);
 BOOL SetCurrentDirectoryA(const char* path);
 // The current folder as this machine names it.

@@ -1,8 +1,11 @@
 #include "host/win/DialogScript.h"
+#include "host/win/WinApi.h"
+#include "host/win/WinUser.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 TEST(HostWinFiles, TempPathEndsWithASeparator)
@@ -110,5 +113,68 @@ TEST(HostWinFiles, FolderNamesInAnyScriptAndNamesWithNoLosslessForm)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(base))
         ++entries;
     EXPECT_EQ(entries, 5u);
+    std::filesystem::remove_all(base);
+}
+
+// The ...A calls read their names in the ANSI code page, as Windows does:
+// Windows-1252 text names the folder it spells, UTF-8 text another one.
+TEST(HostWinFiles, AnsiCallsReadTheAnsiCodePage)
+{
+    std::filesystem::path base = std::filesystem::temp_directory_path() / "host-win-files-ansi";
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    const std::string top = base.string();
+    EXPECT_TRUE(CreateDirectoryA((top + "/caf\xE9").c_str(), nullptr));
+    EXPECT_TRUE(std::filesystem::is_directory(base / "café"));
+    EXPECT_TRUE(CreateDirectoryA((top + "/Ящик").c_str(), nullptr));
+    EXPECT_FALSE(std::filesystem::exists(base / "Ящик"));
+    // Each byte of the UTF-8 name is a character of its own there.
+    EXPECT_TRUE(std::filesystem::is_directory(base / "Ð¯Ñ‰Ð¸Ðº"));
+
+    std::filesystem::create_directories(base / "Текстуры");
+    char16_t before[4096];
+    ASSERT_GT(GetCurrentDirectoryW(4096, before), 0u);
+    EXPECT_TRUE(SetCurrentDirectoryA((top + "/caf\xE9").c_str()));
+    char here[4096];
+    DWORD n = GetCurrentDirectoryA(sizeof here, here);
+    EXPECT_EQ(std::string(here, n), top + "/caf\xE9");
+    EXPECT_FALSE(SetCurrentDirectoryA((top + "/Текстуры").c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryW((WinStandIn::widen(top) + u"/Текстуры").c_str()));
+    // A name the code page cannot spell comes back with "?" in its place.
+    n = GetCurrentDirectoryA(sizeof here, here);
+    EXPECT_EQ(std::string(here, n), top + "/????????");
+    n = GetFullPathNameA("scene.dae", sizeof here, here, nullptr);
+    EXPECT_EQ(std::string(here, n), top + "/????????\\scene.dae");
+    EXPECT_TRUE(SetCurrentDirectoryW(before));
+    std::filesystem::remove_all(base);
+}
+
+TEST(HostWinFiles, AttributesTellFoldersFromFilesAndWhatIsMissing)
+{
+    std::filesystem::path base = std::filesystem::temp_directory_path() / "host-win-files-attributes";
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base / "Папка");
+    std::ofstream(base / "file.txt") << "x";
+    const std::u16string top = WinStandIn::widen(base.string());
+    struct Row {
+        std::u16string path;
+        DWORD attributes;
+        DWORD error;
+    };
+    const Row rows[] = {
+        {top + u"\\Папка", FILE_ATTRIBUTE_DIRECTORY, 0},
+        {top + u"/file.txt", FILE_ATTRIBUTE_NORMAL, 0},
+        {top + u"/missing", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+        {top + u"/missing/below", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
+        {top + u"/file.txt/below", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
+        {top + u"/x" + char16_t(0xD800), INVALID_FILE_ATTRIBUTES, ERROR_INVALID_NAME},
+    };
+    for (const Row& r : rows) {
+        SetLastError(0);
+        EXPECT_EQ(GetFileAttributesW(r.path.c_str()), r.attributes) << WinStandIn::narrow(r.path);
+        if (r.error) {
+            EXPECT_EQ(GetLastError(), r.error) << WinStandIn::narrow(r.path);
+        }
+    }
     std::filesystem::remove_all(base);
 }
