@@ -7,6 +7,7 @@
 #include <zlib.h>
 #include <zzip/mmapped.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +15,47 @@
 
 namespace {
 
-const char* const kDocumentEntries[] = {"models/model.dae", "models/warehouse_model.dae"};
 constexpr std::uint64_t kMB = std::uint64_t(1) << 20;
 constexpr std::size_t kChunk = 64 * 1024;
+
+// The zip format's records: signatures, sizes and field offsets.
+constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::size_t kLocalNameLength = 26;
+constexpr std::size_t kLocalExtraLength = 28;
+
+constexpr std::size_t kCentralHeaderSize = 46;
+constexpr std::size_t kCentralFlags = 8;
+constexpr std::size_t kCentralMethod = 10;
+constexpr std::size_t kCentralCrc = 16;
+constexpr std::size_t kCentralPackedSize = 20;
+constexpr std::size_t kCentralSize = 24;
+constexpr std::size_t kCentralNameLength = 28;
+constexpr std::size_t kCentralOffset = 42;
+
+constexpr std::uint32_t kEndRecordSignature = 0x06054b50;
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kEndDiskEntries = 8;
+constexpr std::size_t kEndTotalEntries = 10;
+constexpr std::size_t kEndDirectorySize = 12;
+constexpr std::size_t kEndDirectoryOffset = 16;
+constexpr std::size_t kMaxCommentLength = 0xFFFF;
+
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr std::size_t kZip64LocatorSize = 20;
+// A 16- or 32-bit field at its highest value: the real one is in zip64 records.
+constexpr std::uint16_t kZip64Count = 0xFFFF;
+constexpr std::uint32_t kZip64Value = 0xFFFFFFFFu;
+
+constexpr std::uint16_t kFlagEncrypted = 1u << 0;
+constexpr std::uint16_t kFlagUtf8Name = 1u << 11;
+constexpr std::uint16_t kMethodStored = 0;
+constexpr std::uint16_t kMethodDeflated = 8;
+
+// Past this many characters a name is shown as its start and its end.
+constexpr std::size_t kShownNameLength = 100;
+constexpr std::size_t kShownHead = 60;
+constexpr std::size_t kShownTail = 30;
 
 bool isDocumentEntry(const std::string& name)
 {
@@ -26,9 +65,22 @@ bool isDocumentEntry(const std::string& name)
     return false;
 }
 
-bool isImageEntry(const std::string& name)
+// What earlier versions unpacked: everything below "images".
+bool isImageFolderEntry(const std::string& name)
 {
     return name.substr(0, name.find('/')) == "images";
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lower(x) == lower(y);
+           });
 }
 
 // Zip fields are little-endian and unaligned.
@@ -48,6 +100,58 @@ std::string megabytes(std::uint64_t bytes)
     return std::to_string(bytes / kMB) + " MB";
 }
 
+// The length of the UTF-8 character at `p` (before `end`), 0 when none
+// starts there; its code point in `cp`.
+std::size_t utf8Character(const unsigned char* p, const unsigned char* end, char32_t& cp)
+{
+    const unsigned char lead = *p;
+    const int length = lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 0;
+    if (length == 0 || end - p < length || !Orvane::StringUtils::isLegalUtf8(p, length))
+        return 0;
+    cp = length == 1 ? lead : char32_t(lead & (0x7F >> length));
+    for (int i = 1; i < length; ++i)
+        cp = (cp << 6) | (p[i] & 0x3F);
+    return std::size_t(length);
+}
+
+bool isUtf8(const std::string& text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    char32_t cp = 0;
+    while (p < end) {
+        const std::size_t n = utf8Character(p, end, cp);
+        if (n == 0)
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+// Characters that show nothing or move the text: controls, and the
+// invisible format, separator and direction characters.
+bool isPrintable(char32_t cp)
+{
+    return !(cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD || cp == 0x061C || cp == 0x180E ||
+             (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) ||
+             cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB) || (cp >= 0xE0000 && cp <= 0xE007F));
+}
+
+// Code page 437's upper half, which zip tools write names in without the
+// UTF-8 flag.
+constexpr char16_t kCodePage437[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
 struct DiskCloser {
     zzip_disk*& disk;
     ~DiskCloser()
@@ -60,18 +164,55 @@ struct DiskCloser {
 
 }  // namespace
 
+std::string decodeEntryName(const std::string& stored, bool utf8Flag)
+{
+    if (utf8Flag || isUtf8(stored))
+        return stored;
+    std::u16string wide;
+    for (unsigned char c : stored)
+        wide += c < 0x80 ? char16_t(c) : kCodePage437[c - 0x80];
+    return Orvane::StringUtils::wideToUtf8(wide);
+}
+
+bool isPictureEntry(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
+        return false;
+    const std::string_view extension = std::string_view(name).substr(dot + 1);
+    for (const char* picture : {"jpg", "jpeg", "png", "tga", "bmp", "tif", "tiff", "dds", "gif"})
+        if (equalsIgnoringCase(extension, picture))
+            return true;
+    return false;
+}
+
 bool isSafeEntryName(const std::string& name)
 {
-    if (name.empty() || name[0] == '/')
+    if (name.empty() || name[0] == '/' || !isUtf8(name))
         return false;
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F || std::strchr("\\<>:\"|?*", c))
             return false;
     std::size_t start = 0;
     for (;;) {
-        std::size_t end = name.find('/', start);
-        std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::size_t end = name.find('/', start);
+        const std::string_view part =
+            std::string_view(name).substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (part == "..")
+            return false;
+        // Windows drops a trailing dot or blank, so the file would be another's.
+        if (!part.empty() && part != "." && (part.back() == '.' || part.back() == ' '))
+            return false;
+        // A device whatever its extension: the part before the first dot,
+        // blanks after it aside.
+        std::string_view device = part.substr(0, part.find('.'));
+        while (!device.empty() && device.back() == ' ')
+            device.remove_suffix(1);
+        for (const char* reserved : {"con", "prn", "aux", "nul"})
+            if (equalsIgnoringCase(device, reserved))
+                return false;
+        if (device.size() == 4 && device[3] >= '1' && device[3] <= '9' &&
+            (equalsIgnoringCase(device.substr(0, 3), "com") || equalsIgnoringCase(device.substr(0, 3), "lpt")))
             return false;
         if (end == std::string::npos)
             return true;
@@ -82,17 +223,45 @@ bool isSafeEntryName(const std::string& name)
 std::string printableEntryName(const std::string& name)
 {
     static const char* const hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
+    // One piece per character as shown, so a shortened name keeps whole escapes.
+    std::vector<std::string> pieces;
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    const auto* end = p + name.size();
+    while (p < end) {
+        char32_t cp = 0;
+        std::size_t n = utf8Character(p, end, cp);
+        std::string piece;
+        if (n == 0 || (cp < 0x80 && !isPrintable(cp))) {
+            n = 1;
+            piece = std::string("\\x") + hex[*p >> 4] + hex[*p & 15];
+        } else if (!isPrintable(cp)) {
+            piece = cp > 0xFFFF ? "\\U" : "\\u";
+            for (int shift = cp > 0xFFFF ? 28 : 12; shift >= 0; shift -= 4)
+                piece += hex[(cp >> shift) & 15];
         } else {
-            out += char(c);
+            piece.assign(reinterpret_cast<const char*>(p), n);
         }
+        pieces.push_back(std::move(piece));
+        p += n;
+    }
+    std::string out;
+    const bool shorten = pieces.size() > kShownNameLength;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (shorten && i == kShownHead) {
+            out += "\xE2\x80\xA6";  // an ellipsis
+            i = pieces.size() - kShownTail;
+        }
+        out += pieces[i];
     }
     return out;
+}
+
+std::vector<std::string> KmzUnpacker::getEntryReports() const
+{
+    std::vector<std::string> lines;
+    for (const Report& r : reports_)
+        lines.push_back(r.name + ": " + r.cause);
+    return lines;
 }
 
 bool KmzUnpacker::makeFolders(const std::string& folder, const std::string& name, std::string& error)
@@ -104,10 +273,10 @@ bool KmzUnpacker::makeFolders(const std::string& folder, const std::string& name
         const std::string path = folder + relative;
         if (!ownFolders_.count(path)) {
             // Only a folder this run made is written into: one that was there
-            // already (or a link planted in its place) is not ours.
-            if (!CreateDirectoryA(path.c_str(), nullptr)) {
-                error = printableEntryName(name) + ": its folder " + printableEntryName(relative) +
-                        " could not be made";
+            // already (or a link planted in its place) is not ours. Wide text,
+            // as the ANSI code page would name another folder.
+            if (!CreateDirectoryW(Orvane::StringUtils::utf8ToWide(path).c_str(), nullptr)) {
+                error = "its folder " + printableEntryName(relative) + " could not be made";
                 return false;
             }
             ownFolders_.insert(path);
@@ -130,27 +299,37 @@ void KmzUnpacker::removeWritten()
     ownFolders_.clear();
 }
 
+bool KmzUnpacker::noRoom(int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        diskFull_ = true;
+    return diskFull_;
+}
+
 std::string KmzUnpacker::extractZipEntry(const Entry& entry, const std::string& folder, std::string& error)
 {
-    const std::string shown = printableEntryName(entry.name);
     const unsigned char* base = disk_->buffer;
     const std::uint64_t size = std::uint64_t(disk_->endbuf - disk_->buffer);
-    if (entry.offset > size || size - entry.offset < 30 || le32(base + entry.offset) != 0x04034b50) {
-        error = shown + ": its data in the archive is damaged";
+    const char* const damaged = "its data in the archive is damaged";
+    if (entry.offset > size || size - entry.offset < kLocalHeaderSize ||
+        le32(base + entry.offset) != kLocalHeaderSignature) {
+        error = damaged;
         return {};
     }
     const unsigned char* header = base + entry.offset;
-    const std::uint64_t dataAt = entry.offset + 30 + le16(header + 26) + le16(header + 28);
-    if (dataAt > size || size - dataAt < entry.packedSize || (entry.method == 0 && entry.packedSize != entry.size)) {
-        error = shown + ": its data in the archive is damaged";
+    const std::uint64_t dataAt =
+        entry.offset + kLocalHeaderSize + le16(header + kLocalNameLength) + le16(header + kLocalExtraLength);
+    if (dataAt > size || size - dataAt < entry.packedSize ||
+        (entry.method == kMethodStored && entry.packedSize != entry.size)) {
+        error = damaged;
         return {};
     }
-    if (entry.flags & 1) {
-        error = shown + ": it is encrypted";
+    if (entry.flags & kFlagEncrypted) {
+        error = "it is encrypted";
         return {};
     }
-    if (entry.method != 0 && entry.method != 8) {
-        error = shown + ": it is compressed by method " + std::to_string(entry.method) + ", which is not supported";
+    if (entry.method != kMethodStored && entry.method != kMethodDeflated) {
+        error = "it is compressed by method " + std::to_string(entry.method) + ", which is not supported";
         return {};
     }
     if (!makeFolders(folder, entry.name, error))
@@ -159,12 +338,17 @@ std::string KmzUnpacker::extractZipEntry(const Entry& entry, const std::string& 
     Orvane::StringUtils::replaceAll(relative, "/", "\\");
     const std::string path = folder + relative;
     const std::string local = WinStandIn::toLocalPath(path);
+    // What a failed write leaves: its cause, and whether the disk is full.
+    auto failed = [&](const char* what) {
+        const int code = errno;
+        error = noRoom(code) ? std::string("the disk is full (") + std::strerror(code) + ")"
+                             : std::string(what) + " (" + std::strerror(code) + ")";
+        return false;
+    };
     // A new file only: never one that is there, never through a link.
     std::FILE* out = std::fopen(local.c_str(), "wbx");
     if (!out) {
-        const char* why = std::strerror(errno);
-        error = shown + ": the file could not be created (" + why + ")";
-        std::fprintf(stderr, "%s: %s\n", shown.c_str(), why);
+        failed("the file could not be created");
         return {};
     }
     written_.push_back(local);
@@ -176,32 +360,30 @@ std::string KmzUnpacker::extractZipEntry(const Entry& entry, const std::string& 
     // Takes n bytes of the entry's content; false when they cannot be kept.
     auto take = [&](const unsigned char* bytes, std::size_t n) {
         if (n > entry.size - produced) {
-            error = shown + ": it holds more than the " + std::to_string(entry.size) + " bytes the archive says";
+            error = "it holds more than the " + std::to_string(entry.size) + " bytes the archive says";
             return false;
         }
         if (n > limits_.totalBytes - totalWritten_) {
-            error = shown + ": the archive's files pass the limit of " + megabytes(limits_.totalBytes) +
+            error = "the archive's files pass the limit of " + megabytes(limits_.totalBytes) +
                     " for one archive (unpackLimitMB)";
             overLimit_ = true;
             return false;
         }
-        if (std::fwrite(bytes, 1, n, out) != n) {
-            error = shown + ": the file could not be written (" + std::strerror(errno) + ")";
-            return false;
-        }
+        if (std::fwrite(bytes, 1, n, out) != n)
+            return failed("the file could not be written");
         crc = std::uint32_t(crc32(crc, bytes, uInt(n)));
         produced += n;
         totalWritten_ += n;
         return true;
     };
     bool whole = true;
-    if (entry.method == 0) {
+    if (entry.method == kMethodStored) {
         for (std::uint64_t at = 0; whole && at < entry.packedSize; at += kChunk)
             whole = take(data + at, std::size_t(std::min<std::uint64_t>(kChunk, entry.packedSize - at)));
     } else {
         z_stream z{};
         if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
-            error = shown + ": it could not be uncompressed";
+            error = "it could not be uncompressed";
             whole = false;
         } else {
             z.next_in = const_cast<Bytef*>(data);
@@ -212,7 +394,7 @@ std::string KmzUnpacker::extractZipEntry(const Entry& entry, const std::string& 
                 z.avail_out = uInt(buffer.size());
                 rc = inflate(&z, Z_NO_FLUSH);
                 if (rc != Z_OK && rc != Z_STREAM_END) {
-                    error = shown + ": its data in the archive is damaged";
+                    error = damaged;
                     whole = false;
                     break;
                 }
@@ -222,17 +404,15 @@ std::string KmzUnpacker::extractZipEntry(const Entry& entry, const std::string& 
         }
     }
     if (whole && produced != entry.size) {
-        error = shown + ": it holds fewer than the " + std::to_string(entry.size) + " bytes the archive says";
+        error = "it holds fewer than the " + std::to_string(entry.size) + " bytes the archive says";
         whole = false;
     }
     if (whole && crc != entry.crc) {
-        error = shown + ": its checksum does not match the archive's (the data is damaged)";
+        error = "its checksum does not match the archive's (the data is damaged)";
         whole = false;
     }
-    if (std::fclose(out) != 0 && whole) {
-        error = shown + ": the file could not be written (" + std::strerror(errno) + ")";
-        whole = false;
-    }
+    if (std::fclose(out) != 0 && whole)
+        whole = failed("the file could not be written");
     if (!whole) {
         // A cut-short or altered file must not pass for the archive's content.
         std::error_code ignored;
@@ -250,9 +430,10 @@ bool KmzUnpacker::readDirectory(std::vector<Entry>& entries)
     // The end record lies in the last 64 KB and 22 bytes (its comment may
     // be up to 64 KB long).
     std::size_t end = size;
-    if (size >= 22)
-        for (std::size_t at = size - 22 + 1; at-- > 0 && size - at <= 22 + 0xFFFF;)
-            if (le32(base + at) == 0x06054b50) {
+    if (size >= kEndRecordSize)
+        for (std::size_t at = size - kEndRecordSize + 1;
+             at-- > 0 && size - at <= kEndRecordSize + kMaxCommentLength;)
+            if (le32(base + at) == kEndRecordSignature) {
                 end = at;
                 break;
             }
@@ -263,15 +444,16 @@ bool KmzUnpacker::readDirectory(std::vector<Entry>& entries)
     opened_ = true;
     const unsigned char* record = base + end;
     const char* const zip64 = "it is in the zip64 format (for very large archives), which is not supported";
-    if ((end >= 20 && le32(record - 20) == 0x07064b50) || le16(record + 8) == 0xFFFF ||
-        le16(record + 10) == 0xFFFF || le32(record + 12) == 0xFFFFFFFFu || le32(record + 16) == 0xFFFFFFFFu) {
+    if ((end >= kZip64LocatorSize && le32(record - kZip64LocatorSize) == kZip64LocatorSignature) ||
+        le16(record + kEndDiskEntries) == kZip64Count || le16(record + kEndTotalEntries) == kZip64Count ||
+        le32(record + kEndDirectorySize) == kZip64Value || le32(record + kEndDirectoryOffset) == kZip64Value) {
         lastError = zip64;
         return false;
     }
     for (ZZIP_DISK_ENTRY* e = zzip_disk_findfirst(disk_); e; e = zzip_disk_findnext(disk_, e)) {
         const auto* q = reinterpret_cast<const unsigned char*>(e);
-        if (q < base || std::size_t(q - base) + 46 > size ||
-            std::size_t(q - base) + 46 + le16(q + 28) > size) {
+        if (q < base || std::size_t(q - base) + kCentralHeaderSize > size ||
+            std::size_t(q - base) + kCentralHeaderSize + le16(q + kCentralNameLength) > size) {
             lastError = "its directory is damaged";
             return false;
         }
@@ -280,21 +462,23 @@ bool KmzUnpacker::readDirectory(std::vector<Entry>& entries)
             return false;
         }
         Entry x;
-        x.name.assign(reinterpret_cast<const char*>(q + 46), le16(q + 28));
-        x.flags = le16(q + 8);
-        x.method = le16(q + 10);
-        x.crc = le32(q + 16);
-        x.packedSize = le32(q + 20);
-        x.size = le32(q + 24);
-        x.offset = le32(q + 42);
-        if (x.packedSize == 0xFFFFFFFFu || x.size == 0xFFFFFFFFu || x.offset == 0xFFFFFFFFu) {
+        x.flags = le16(q + kCentralFlags);
+        x.name = decodeEntryName(std::string(reinterpret_cast<const char*>(q + kCentralHeaderSize),
+                                             le16(q + kCentralNameLength)),
+                                 (x.flags & kFlagUtf8Name) != 0);
+        x.method = le16(q + kCentralMethod);
+        x.crc = le32(q + kCentralCrc);
+        x.packedSize = le32(q + kCentralPackedSize);
+        x.size = le32(q + kCentralSize);
+        x.offset = le32(q + kCentralOffset);
+        if (x.packedSize == kZip64Value || x.size == kZip64Value || x.offset == kZip64Value) {
             lastError = zip64;
             return false;
         }
         entries.push_back(std::move(x));
     }
     // A directory that cannot be read to its end would hide entries.
-    if (entries.size() != le16(record + 10)) {
+    if (entries.size() != le16(record + kEndTotalEntries)) {
         lastError = "its directory is damaged";
         return false;
     }
@@ -305,10 +489,14 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
 {
     lastError.clear();
     modelPath.clear();
+    modelEntry_.clear();
+    documents_.clear();
     reports_.clear();
     opened_ = false;
     overLimit_ = false;
+    diskFull_ = false;
     totalWritten_ = 0;
+    skipped_ = 0;
     written_.clear();
     madeFolders_.clear();
     ownFolders_.clear();
@@ -320,7 +508,7 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
         lastError = "it cannot be read (" + sizeError.message() + ")";
         return false;
     }
-    if (fileSize < 22) {
+    if (fileSize < kEndRecordSize) {
         lastError = "it is not a zip archive";
         return false;
     }
@@ -340,20 +528,23 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
     // The whole archive is judged before anything is written.
     std::set<std::string> names;
     std::uint64_t declared = 0;
-    std::vector<const Entry*> taken;
+    std::vector<const Entry*> documents;
+    std::vector<const Entry*> pictures;
     for (const Entry& e : entries) {
         if (!names.insert(e.name).second) {
             lastError = "it holds the entry " + printableEntryName(e.name) + " more than once";
             return false;
         }
         const bool document = isDocumentEntry(e.name);
-        if (!document && !isImageEntry(e.name))
+        // Folder entries (of every zip -r) make no file.
+        if (!document && !e.name.empty() && e.name.back() == '/')
             continue;
-        // Folder entries ("images/" of every zip -r) make no file.
-        if (!document && e.name.back() == '/')
+        if (!document && !isPictureEntry(e.name) && !isImageFolderEntry(e.name)) {
+            ++skipped_;
             continue;
+        }
         if (!isSafeEntryName(e.name)) {
-            reports_.push_back(printableEntryName(e.name) + ": refused, it is no safe file name");
+            reports_.push_back({printableEntryName(e.name), "refused, it is no safe file name"});
             continue;
         }
         if (e.size > limits_.entryBytes) {
@@ -367,25 +558,51 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
                         " for one archive (unpackLimitMB)";
             return false;
         }
-        taken.push_back(&e);
+        (document ? documents : pictures).push_back(&e);
     }
+    std::sort(documents.begin(), documents.end(), [](const Entry* a, const Entry* b) {
+        return std::find(std::begin(kDocumentEntries), std::end(kDocumentEntries), a->name) <
+               std::find(std::begin(kDocumentEntries), std::end(kDocumentEntries), b->name);
+    });
+    for (const Entry* d : documents)
+        documents_.push_back(d->name);
 
-    for (const Entry* e : taken) {
-        std::string error;
-        std::string written = extractZipEntry(*e, folder, error);
-        if (overLimit_) {
-            removeWritten();
-            modelPath.clear();
-            reports_.clear();
-            lastError = error;
+    // Over a limit or out of room, nothing of the archive stays.
+    auto ended = [&](const Entry& e, const std::string& error) {
+        if (!overLimit_ && !diskFull_)
             return false;
-        }
-        if (written.empty())
-            reports_.push_back(error);
-        if (isDocumentEntry(e->name)) {
+        removeWritten();
+        modelPath.clear();
+        modelEntry_.clear();
+        reports_.clear();
+        lastError = printableEntryName(e.name) + ": " + error;
+        return true;
+    };
+    // The first document that unpacks whole is the model; a damaged one
+    // does not hide the next.
+    std::string causes;
+    for (const Entry* d : documents) {
+        std::string error;
+        const std::string written = extractZipEntry(*d, folder, error);
+        if (ended(*d, error))
+            return false;
+        if (!written.empty()) {
             modelPath = written;
-            lastError = written.empty() ? error : std::string();
+            modelEntry_ = d->name;
+            break;
         }
+        reports_.push_back({printableEntryName(d->name), error});
+        causes += (causes.empty() ? "" : "; ") + reports_.back().name + ": " + error;
+    }
+    if (modelPath.empty())
+        lastError = causes;
+    for (const Entry* e : pictures) {
+        std::string error;
+        const std::string written = extractZipEntry(*e, folder, error);
+        if (ended(*e, error))
+            return false;
+        if (written.empty())
+            reports_.push_back({printableEntryName(e->name), error});
     }
     return true;
 }

@@ -1,11 +1,12 @@
-// Unpacks a downloaded model archive: its COLLADA document into "models"
-// and its textures into "images", below the output folder, keeping the
-// archive's relative paths so the document's image references resolve.
+// Unpacks a downloaded model archive: its COLLADA document and its pictures,
+// below the output folder, keeping the archive's relative paths so the
+// document's image references resolve wherever the pictures lie.
 // What it writes is bounded (see `UnpackLimits`) and checked: entries are
 // read by their place in the archive's directory, each against its declared
 // size and CRC-32.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -19,26 +20,48 @@ struct UnpackLimits {
     std::uint32_t entryCount = 10000;                   // entries the archive may hold
 };
 
+// The entries that are a model's document, in the order they are tried: the
+// first that unpacks whole is the model.
+inline constexpr const char* kDocumentEntries[] = {"models/model.dae", "models/warehouse_model.dae"};
+
 class KmzUnpacker {
 public:
     explicit KmzUnpacker(UnpackLimits limits = {}) : limits_(limits) {}
     virtual ~KmzUnpacker() = default;
 
     // Archive and folder as native paths (UTF-8); the folder ends with a
-    // path separator. False when the archive cannot be opened, or is refused
-    // whole (over a limit, zip64, a name that repeats): then nothing of it
-    // is left below the folder.
+    // path separator. False when the archive cannot be opened, is refused
+    // whole (over a limit, zip64, a name that repeats) or cannot be unpacked
+    // for want of room on the disk: then nothing of it is left below the
+    // folder.
     bool unpackKmz(const std::string& archive, const std::string& folder);
     // The written document; empty when none was written whole.
     std::string getModelPath() const { return modelPath; }
-    // Why the archive was refused, or why its document was not written.
+    // The document's entry name; empty when none was written whole.
+    const std::string& getModelEntry() const { return modelEntry_; }
+    // The document entries the archive holds, in the order they are tried.
+    const std::vector<std::string>& getDocumentEntries() const { return documents_; }
+    // Why the archive was refused, or why no document was written (each
+    // document's cause once).
     const std::string& getLastError() const { return lastError; }
     // Whether the file was a zip archive at all.
     bool wasOpened() const { return opened_; }
-    // One line per entry that was refused or could not be written.
-    const std::vector<std::string>& getEntryReports() const { return reports_; }
 
-    // One entry of the archive's directory, as the directory states it.
+    // An entry that was taken but left out: refused, or not written whole.
+    struct Report {
+        std::string name;   // printable (printableEntryName)
+        std::string cause;
+    };
+    const std::vector<Report>& getLeftOut() const { return reports_; }
+    // The same, one "name: cause" line each.
+    std::vector<std::string> getEntryReports() const;
+    // Entries neither document nor picture (folder entries aside): not unpacked.
+    std::size_t getSkippedCount() const { return skipped_; }
+    // The files written, as this machine names them.
+    const std::vector<std::string>& getWrittenFiles() const { return written_; }
+
+    // One entry of the archive's directory, as the directory states it; the
+    // name decoded to UTF-8.
     struct Entry {
         std::string name;
         std::uint16_t flags = 0;
@@ -56,14 +79,20 @@ private:
     bool readDirectory(std::vector<Entry>& entries);
     bool makeFolders(const std::string& folder, const std::string& name, std::string& error);
     void removeWritten();
+    // Notes a failed write; true when the disk is full, which ends the unpack.
+    bool noRoom(int error);
 
     std::string lastError;
     std::string modelPath;
+    std::string modelEntry_;
+    std::vector<std::string> documents_;
     UnpackLimits limits_;
     bool opened_ = false;
     bool overLimit_ = false;
+    bool diskFull_ = false;
     std::uint64_t totalWritten_ = 0;
-    std::vector<std::string> reports_;
+    std::size_t skipped_ = 0;
+    std::vector<Report> reports_;
     zzip_disk* disk_ = nullptr;
     // Files and folders this run made, to undo and to tell ours from others'.
     std::vector<std::string> written_;
@@ -72,9 +101,22 @@ private:
 };
 
 // An archive entry that stays inside the folder it is written to and makes
-// a valid Windows file name: no "..", no drive, no leading separator, no
-// backslash, no control character and none of <>:"|?*.
+// a valid Windows file name: UTF-8, no "..", no drive, no leading separator,
+// no backslash, no control character, none of <>:"|?*, no part that ends
+// with a dot or a blank and none that names a device (CON, PRN, AUX, NUL,
+// COM1-9, LPT1-9, with any extension).
 bool isSafeEntryName(const std::string& name);
 
-// `name` for a message: control characters as \xNN.
+// Whether the entry's extension is a picture's (jpg, jpeg, png, tga, bmp,
+// tif, tiff, dds, gif; in any case).
+bool isPictureEntry(const std::string& name);
+
+// An entry name as stored (`utf8Flag`: general purpose bit 11) in UTF-8: a
+// flagged name is UTF-8 as it is; another is taken as UTF-8 when it is valid
+// UTF-8, else as code page 437.
+std::string decodeEntryName(const std::string& stored, bool utf8Flag);
+
+// `name` for a message: every non-printable character escaped (a byte that
+// is no UTF-8 as \xNN, control and invisible format characters as \xNN or
+// \uNNNN), and a long name shortened in its middle.
 std::string printableEntryName(const std::string& name);

@@ -18,6 +18,8 @@ struct ZipEntry {
     bool deflate = false;
     // Declared CRC-32; the real one when absent.
     std::optional<std::uint32_t> crc = std::nullopt;
+    // General purpose flags (bit 11: the name is UTF-8).
+    std::uint16_t flags = 0;
 };
 
 // Raw deflate of `data`, as zip entries hold it.
@@ -65,7 +67,7 @@ inline std::string zipBytes(const std::vector<ZipEntry>& entries, bool zip64 = f
         std::uint32_t offset = std::uint32_t(out.size());
         u32(out, 0x04034b50);
         u16(out, 20);
-        u16(out, 0);
+        u16(out, e.flags);
         u16(out, method);
         u16(out, 0);
         u16(out, 0);
@@ -80,7 +82,7 @@ inline std::string zipBytes(const std::vector<ZipEntry>& entries, bool zip64 = f
         u32(central, 0x02014b50);
         u16(central, 20);
         u16(central, 20);
-        u16(central, 0);
+        u16(central, e.flags);
         u16(central, method);
         u16(central, 0);
         u16(central, 0);
