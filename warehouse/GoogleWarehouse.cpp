@@ -11,9 +11,16 @@
 #include "host/win/FileSystemMap.h"
 #include "host/win/WinUser.h"
 
+#include "host/sdk/ClassIds.h"
+#include "host/sdk/Materials.h"
+#include "host/sdk/Node.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace Tavrin {
@@ -132,16 +139,114 @@ void GoogleWarehouseActionItem::GetCategoryText(MSTR& text)
     text = kTitle;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDownloadFolderPrefix = "vellanor-";
+constexpr std::size_t kDownloadFolderDigits = 8;
+
+std::u16string number(std::size_t n)
+{
+    return Orvane::StringUtils::ansiToWide(std::to_string(n));
+}
+
+// The system's temporary folder, made when it is missing. Empty, with
+// `problem` set, when no download can go there.
+std::u16string temporaryFolder(std::u16string& problem)
+{
+    std::vector<char16_t> buffer(kPathChars);
+    DWORD n = GetTempPathW(DWORD(buffer.size()), buffer.data());
+    if (n == 0) {
+        problem = u"No model can be downloaded: the system names no temporary folder.";
+        return {};
+    }
+    if (n >= buffer.size()) {
+        // Asked again at the size it needs, only to name it.
+        buffer.resize(n);
+        n = GetTempPathW(DWORD(buffer.size()), buffer.data());
+        problem = u"No model can be downloaded: the temporary folder " +
+                  std::u16string(buffer.data(), n < buffer.size() ? n : 0) +
+                  u" has a path longer than Windows allows (" + number(n) + u" characters, at most " +
+                  number(kPathChars - 1) + u").";
+        return {};
+    }
+    const std::u16string temp(buffer.data(), n);
+    std::u16string bare = temp;
+    while (bare.size() > 1 && (bare.back() == u'\\' || bare.back() == u'/'))
+        bare.pop_back();
+    const DWORD attributes = GetFileAttributesW(bare.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return temp;
+        problem = u"No model can be downloaded: the temporary folder " + temp + u" is a file, not a folder.";
+        return {};
+    }
+    if (CreateDirectoryW(bare.c_str(), nullptr))
+        return temp;
+    const DWORD error = GetLastError();
+    problem = u"No model can be downloaded: the temporary folder " + temp +
+              (error == ERROR_PATH_NOT_FOUND
+                   ? std::u16string(u" does not exist, nor does the folder it would be made in.")
+                   : u" does not exist and could not be made (Windows error " + number(error) + u").");
+    return {};
+}
+
+bool isDownloadFolderName(const std::string& name)
+{
+    const std::size_t prefix = std::char_traits<char>::length(kDownloadFolderPrefix);
+    if (name.size() != prefix + kDownloadFolderDigits || name.compare(0, prefix, kDownloadFolderPrefix) != 0)
+        return false;
+    return std::all_of(name.begin() + std::ptrdiff_t(prefix), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// What only a download that never ended leaves in its folder.
+bool isDownloadLeftover(const fs::path& file)
+{
+    std::string extension = file.extension().string();
+    for (char& c : extension)
+        c = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+    return extension == ".download" || extension == ".zip" || extension == ".dae";
+}
+
+// Removes the folders of downloads a stopped host left behind: one that
+// still holds a part file, an archive or a document. A folder that keeps
+// only the pictures of an imported model stays, and so does anything that
+// is not a folder of ours (a link in its place included).
+void removeInterruptedDownloads(const std::u16string& temp)
+{
+    const std::string local = WinStandIn::toLocalPath(nativeFileName(temp.c_str()));
+    std::error_code e;
+    std::vector<fs::path> interrupted;
+    for (auto it = fs::directory_iterator(local, e); !e && it != fs::directory_iterator(); it.increment(e)) {
+        std::error_code typeError;
+        if (!isDownloadFolderName(it->path().filename().string()) || !it->is_directory(typeError) ||
+            it->is_symlink(typeError))
+            continue;
+        std::error_code walkError;
+        for (auto f = fs::recursive_directory_iterator(it->path(), walkError);
+             !walkError && f != fs::recursive_directory_iterator(); f.increment(walkError))
+            if (!f->is_symlink(typeError) && f->is_regular_file(typeError) && isDownloadLeftover(f->path())) {
+                interrupted.push_back(it->path());
+                break;
+            }
+    }
+    for (const fs::path& folder : interrupted) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+}
+
 // A new folder of its own below `temp` for one download: made here, so no
 // one else made it first (and no link stands in its place). Empty when none
 // can be made.
-namespace {
 std::u16string makeDownloadFolder(const std::u16string& temp)
 {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[32];
-        std::snprintf(name, sizeof name, "vellanor-%08x", unsigned(random()));
+        std::snprintf(name, sizeof name, "%s%08x", kDownloadFolderPrefix, unsigned(random()));
         const std::u16string folder = temp + Orvane::StringUtils::ansiToWide(name);
         if (CreateDirectoryW(folder.c_str(), nullptr))
             return folder + u"\\";
@@ -151,18 +256,149 @@ std::u16string makeDownloadFolder(const std::u16string& temp)
     return {};
 }
 
-// Downloads the model the user picks into `folder`, unpacks and imports it; the folder
-// goes with all it holds at the end.
+fs::path normalPath(const std::string& local)
+{
+    return fs::path(local).lexically_normal();
+}
+
+// The bitmap files the scene's materials name, as this machine names them.
+std::set<fs::path> sceneBitmapFiles()
+{
+    std::set<fs::path> files;
+    std::vector<INode*> nodes{GetCOREInterface()->GetRootNode()};
+    std::vector<MtlBase*> materials;
+    std::set<MtlBase*> seen;
+    auto visit = [&](MtlBase* m) {
+        if (m && seen.insert(m).second)
+            materials.push_back(m);
+    };
+    while (!nodes.empty()) {
+        INode* node = nodes.back();
+        nodes.pop_back();
+        if (!node)
+            continue;
+        visit(node->GetMtl());
+        for (int i = 0; i < node->NumberOfChildren(); ++i)
+            nodes.push_back(node->GetChildNode(i));
+    }
+    while (!materials.empty()) {
+        MtlBase* m = materials.back();
+        materials.pop_back();
+        for (int i = 0; i < m->NumSubTexmaps(); ++i)
+            visit(m->GetSubTexmap(i));
+        if (auto* mtl = dynamic_cast<Mtl*>(m))
+            for (int i = 0; i < mtl->NumSubMtls(); ++i)
+                visit(mtl->GetSubMtl(i));
+        if (m->GetInterface(BITMAPTEX_INTERFACE))
+            if (auto* bitmap = dynamic_cast<BitmapTex*>(m); bitmap && bitmap->GetMapName())
+                try {
+                    files.insert(normalPath(WinStandIn::toLocalPath(nativeFileName(bitmap->GetMapName()))));
+                } catch (const Orvane::Exception&) {
+                    // A name with no native form names none of our files.
+                }
+    }
+    return files;
+}
+
+// Removes the download's folder, but for the pictures the scene's bitmaps
+// name: the imported model renders with them.
+void removeDownload(const std::string& localFolder, const KmzUnpacker* unpacker)
+{
+    std::error_code ignored;
+    std::set<fs::path> keep;
+    if (unpacker) {
+        const std::set<fs::path> named = sceneBitmapFiles();
+        for (const std::string& file : unpacker->getWrittenFiles())
+            if (isPictureEntry(fs::path(file).filename().string()) && named.count(normalPath(file)))
+                keep.insert(normalPath(file));
+    }
+    if (keep.empty()) {
+        fs::remove_all(localFolder, ignored);
+        return;
+    }
+    // Deepest first, so a folder is empty by the time it is looked at.
+    std::vector<fs::path> all;
+    for (auto it = fs::recursive_directory_iterator(localFolder, ignored);
+         !ignored && it != fs::recursive_directory_iterator(); it.increment(ignored))
+        all.push_back(it->path());
+    ignored.clear();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        std::error_code typeError;
+        const bool folder = !fs::is_symlink(*it, typeError) && fs::is_directory(*it, typeError);
+        if (folder) {
+            if (fs::is_empty(*it, typeError) && !typeError)
+                fs::remove(*it, ignored);
+        } else if (!keep.count(normalPath(it->string()))) {
+            fs::remove(*it, ignored);
+        }
+    }
+}
+
+// One line per cause of the entries left out, a cause that repeats counted.
+std::u16string leftOutSummary(const std::vector<KmzUnpacker::Report>& reports)
+{
+    std::vector<std::pair<const KmzUnpacker::Report*, std::size_t>> causes;
+    for (const KmzUnpacker::Report& r : reports) {
+        auto same = std::find_if(causes.begin(), causes.end(), [&](const auto& c) { return c.first->cause == r.cause; });
+        if (same == causes.end())
+            causes.emplace_back(&r, 1);
+        else
+            ++same->second;
+    }
+    std::u16string text;
+    for (const auto& [report, count] : causes)
+        text += u"\n" + (count == 1 ? utf8ToWideString(report->name) : number(count) + u" files") + u": " +
+                utf8ToWideString(report->cause);
+    return text;
+}
+
+// What the box that ends a download that imported says, and the host's log
+// entries for what was left out of the model; empty when all came in.
+std::u16string importedModelNotes(const KmzUnpacker& unpacker, const std::u16string& archive)
+{
+    LogSys* log = GetCOREInterface()->Log();
+    if (unpacker.getSkippedCount() > 0)
+        log->LogEntry(SYSLOG_INFO, NO_DIALOG, kTitle, u"%s",
+                      (archive + u": " + number(unpacker.getSkippedCount()) +
+                       u" entries are neither a COLLADA document nor a picture and were not unpacked.")
+                          .c_str());
+    std::u16string text;
+    const std::vector<std::string>& documents = unpacker.getDocumentEntries();
+    if (documents.size() > 1) {
+        std::u16string names;
+        for (const std::string& d : documents)
+            names += (names.empty() ? u"" : u", ") + utf8ToWideString(d);
+        text = u"The model archive " + archive + u" holds " + number(documents.size()) + u" COLLADA documents (" +
+               names + u"): " + utf8ToWideString(unpacker.getModelEntry()) + u" was imported.";
+    }
+    const std::vector<KmzUnpacker::Report>& leftOut = unpacker.getLeftOut();
+    if (!leftOut.empty()) {
+        for (const KmzUnpacker::Report& r : leftOut)
+            log->LogEntry(SYSLOG_WARN, NO_DIALOG, kTitle, u"%s",
+                          (archive + u": " + utf8ToWideString(r.name) + u" was left out of the model: " +
+                           utf8ToWideString(r.cause))
+                              .c_str());
+        if (!text.empty())
+            text += u"\n";
+        text += number(leftOut.size()) + (leftOut.size() == 1 ? u" file" : u" files") + u" of the model archive " +
+                archive + (leftOut.size() == 1 ? u" was" : u" were") +
+                u" left out of the model (the host's log names each):" + leftOutSummary(leftOut);
+    }
+    return text;
+}
+
+// Downloads the model the user picks into `folder`, unpacks and imports it;
+// the folder goes at the end, but for the pictures the imported model uses.
 void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
 {
     const std::string nativeFolder = nativeFileName(folder.c_str());
+    // Made once the window has read the limits; it outlives the cleanup,
+    // which asks it what it wrote.
+    std::optional<KmzUnpacker> unpackerSlot;
     struct Cleanup {
         std::string local;
-        ~Cleanup()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(local, ignored);
-        }
+        const KmzUnpacker* imported = nullptr;
+        ~Cleanup() { removeDownload(local, imported); }
     } cleanup{WinStandIn::toLocalPath(nativeFolder)};
 
     const std::u16string archive = runBrowserWindow(folder, GetCOREInterface()->GetMAXHWnd());
@@ -176,8 +412,9 @@ void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
         }
         return;
     }
+    // The limits of this run, read when the window opened.
     const WarehouseLimits& limits = browser.limits;
-    KmzUnpacker unpacker(UnpackLimits{limits.unpackBytes, limits.entryBytes, limits.entryCount});
+    KmzUnpacker& unpacker = unpackerSlot.emplace(UnpackLimits{limits.unpackBytes, limits.entryBytes, limits.entryCount});
     const bool unpacked = unpacker.unpackKmz(nativeFileName(archive.c_str()), nativeFolder);
     const std::u16string error = utf8ToWideString(unpacker.getLastError());
     if (!unpacked) {
@@ -187,54 +424,51 @@ void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
             tellUser(u"The model archive " + archive + u" could not be unpacked: " + error + u".");
         return;
     }
-    std::u16string skipped;
-    for (const std::string& report : unpacker.getEntryReports())
-        skipped += u"\n" + utf8ToWideString(report);
     const std::string document = unpacker.getModelPath();
     // Nothing written whole in this run: nothing to import.
     if (document.empty()) {
-        std::u16string text = u"The model archive " + archive + u" holds no COLLADA document.";
-        if (!error.empty())
-            text += u" " + error;
-        tellUser(text + skipped);
+        if (unpacker.getDocumentEntries().empty())
+            tellUser(u"The model archive " + archive + u" holds no COLLADA document.");
+        else
+            tellUser(u"The model archive " + archive + u" holds no COLLADA document that could be unpacked: " +
+                     error + u".");
         return;
     }
     // The module's own scene importer imports the unpacked model.
     Class_ID importer(IMPORTER_CLASS_ID.a, IMPORTER_CLASS_ID.b);
-    GetCOREInterface()->ImportFromFile(hostFileName(document).c_str(), TRUE, &importer);
-    if (!skipped.empty())
-        tellUser(u"Some files of the model archive " + archive + u" were not unpacked:" + skipped);
+    const std::u16string hostDocument = hostFileName(document);
+    cleanup.imported = &unpacker;
+    if (!GetCOREInterface()->ImportFromFile(hostDocument.c_str(), TRUE, &importer)) {
+        tellUser(u"The model could not be imported from " + hostDocument + u".");
+        return;
+    }
+    const std::u16string notes = importedModelNotes(unpacker, archive);
+    if (!notes.empty())
+        tellUser(notes);
 }
+
 }  // namespace
 
 BOOL GoogleWarehouseActionItem::ExecuteAction()
 {
     WarehouseBrowser browser;
-    std::vector<char16_t> buffer(kPathChars);
-    DWORD n = GetTempPathW(DWORD(buffer.size()), buffer.data());
-    if (n == 0 || n >= buffer.size())
-        return TRUE;
-    const std::u16string temp(buffer.data(), n);
-
-    // Make sure the folder exists, leaving the current directory as it was.
-    std::vector<char16_t> here(kPathChars);
-    DWORD hereLength = GetCurrentDirectoryW(DWORD(here.size()), here.data());
-    bool entered = SetCurrentDirectoryW(temp.c_str()) ||
-                   (CreateDirectoryW(temp.c_str(), nullptr) && SetCurrentDirectoryW(temp.c_str()));
-    if (hereLength > 0 && hereLength < here.size())
-        SetCurrentDirectoryW(here.data());
-    if (!entered)
-        return TRUE;
-
-    // Each download comes into a folder of its own, which goes with all it
-    // holds (the archive too) once the model is imported or has failed.
-    const std::u16string folder = makeDownloadFolder(temp);
-    if (folder.empty()) {
-        tellUser(u"No folder for the download could be made in " + temp + u".");
-        return TRUE;
-    }
     // A name with no lossless native form is told, never taken for another.
     try {
+        std::u16string problem;
+        const std::u16string temp = temporaryFolder(problem);
+        if (temp.empty()) {
+            tellUser(problem);
+            return TRUE;
+        }
+        removeInterruptedDownloads(temp);
+        // Each download comes into a folder of its own, which goes with all
+        // it holds (the archive too) once the model is imported or has
+        // failed, but for the pictures the imported model uses.
+        const std::u16string folder = makeDownloadFolder(temp);
+        if (folder.empty()) {
+            tellUser(u"No folder for the download could be made in " + temp + u".");
+            return TRUE;
+        }
         downloadAndImport(browser, folder);
     } catch (const Orvane::Exception& e) {
         tellUser(utf8ToWideString(e.getMessage()));

@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -141,6 +143,29 @@ protected:
 
     static std::string startPath() { return "/3dwarehouse/?ctyp=sm&cv=p8.0.4811&hl=en_US"; }
 
+    // The stand-in host program with the module, its output in "out" and
+    // "err": its command line, and its run.
+    std::string hostCommand(const std::string& args) const
+    {
+        return "TMPDIR='" + temp_.string() + "' '" SHELL_PROGRAM "' --module '" PLUGIN_MODULE "' --plugcfg '" +
+               (root_ / "plugcfg").string() + "' " + args + " >'" + (root_ / "out").string() + "' 2>'" +
+               (root_ / "err").string() + "'";
+    }
+    int hostProgram(const std::string& args) const { return std::system(hostCommand(args).c_str()); }
+    // The download folders left in the temporary folder, each with the
+    // files it holds by relative path.
+    std::map<std::string, std::map<std::string, std::string>> downloadFolders() const
+    {
+        std::map<std::string, std::map<std::string, std::string>> folders;
+        for (const std::string& name : leftovers()) {
+            auto& files = folders[name];
+            for (const auto& e : fs::recursive_directory_iterator(temp_ / name))
+                if (e.is_regular_file())
+                    files[fs::relative(e.path(), temp_ / name).generic_string()] = slurp(e.path());
+        }
+        return folders;
+    }
+
     fs::path root_;
     fs::path temp_;
 };
@@ -256,22 +281,39 @@ TEST(WarehouseArchive, ReplaceAllAndEntryNames)
         Orvane::StringUtils::replaceAll(r.text, r.find, r.by);
         EXPECT_EQ(r.text, r.result);
     }
-    for (const char* ok : {"images/a.jpg", "images/sub/b.png", "images/..x.png"})
+    for (const char* ok : {"images/a.jpg", "images/sub/b.png", "images/..x.png", "images/console.jpg", "images/com10.jpg",
+                           "images/lpt0.png", "images/nul_x.jpg", "images/auxiliary", "images/a.b.jpg", "images/caf\u00E9.jpg",
+                           "images/./a.jpg"})
         EXPECT_TRUE(isSafeEntryName(ok)) << ok;
-    for (const char* bad : {"images/../../x", "images/..", "/images/a", "images\\..\\x", "images/C:x", "", "images//../x"})
-        EXPECT_FALSE(isSafeEntryName(bad)) << bad;
+    for (const char* bad : {"images/../../x", "images/..", "/images/a", "images\\..\\x", "images/C:x", "", "images//../x",
+                            // Devices whatever their case and extension, in any part.
+                            "images/con", "images/nul.jpg", "images/CON.tar.gz", "images/Aux", "images/prn.png",
+                            "images/com1.jpg", "images/COM9", "images/lpt5.tga", "images/nul .jpg", "images/con/a.jpg",
+                            // Windows drops a trailing dot or blank.
+                            "images/trail.", "images/trail ", "images/dir./a.jpg", "images/dir /a.jpg",
+                            // No UTF-8: no lossless name.
+                            "images/caf\xE9.jpg"})
+        EXPECT_FALSE(isSafeEntryName(bad)) << printableEntryName(bad);
 }
 
-TEST_F(Warehouse, UnpacksTheDocumentAndImagesOnly)
+// Pictures wherever they lie, and all of "images", at their own relative
+// paths; nothing else.
+TEST_F(Warehouse, UnpacksTheDocumentAndPicturesOnly)
 {
     fs::create_directories(temp_);
     const std::string archive = (temp_ / "m.zip").string();
     writeZip(archive, {{"models/model.dae", "<COLLADA/>"},
                        {"images/tex0.jpg", "jpegdata"},
                        {"images/empty.png", ""},
+                       {"images/notes", "kept as ever"},
                        {"doc.kml", "<kml/>"},
                        {"imagesX/a.jpg", "x"},
-                       {"Images/b.jpg", "x"},
+                       {"Images/b.JPG", "b"},
+                       {"textures/wood.tga", "tga"},
+                       {"models/bark.Jpeg", "bark"},
+                       {"top.dds", "dds"},
+                       {"textures/readme.txt", "text"},
+                       {"textures/", ""},
                        {"images/../../escaped.jpg", "bad"},
                        {"images/sub/deep.jpg", "x"}});
     KmzUnpacker u;
@@ -282,13 +324,24 @@ TEST_F(Warehouse, UnpacksTheDocumentAndImagesOnly)
     EXPECT_EQ(slurp(temp_ / "images" / "tex0.jpg"), "jpegdata");
     EXPECT_TRUE(fs::exists(temp_ / "images" / "empty.png"));
     EXPECT_EQ(fs::file_size(temp_ / "images" / "empty.png"), 0u);
+    EXPECT_EQ(slurp(temp_ / "images" / "notes"), "kept as ever");
+    EXPECT_EQ(slurp(temp_ / "imagesX" / "a.jpg"), "x");
+    EXPECT_EQ(slurp(temp_ / "Images" / "b.JPG"), "b");
+    EXPECT_EQ(slurp(temp_ / "textures" / "wood.tga"), "tga");
+    EXPECT_EQ(slurp(temp_ / "models" / "bark.Jpeg"), "bark");
+    EXPECT_EQ(slurp(temp_ / "top.dds"), "dds");
     EXPECT_FALSE(fs::exists(temp_ / "doc.kml"));
-    EXPECT_FALSE(fs::exists(temp_ / "imagesX"));
-    EXPECT_FALSE(fs::exists(temp_ / "Images"));
+    EXPECT_FALSE(fs::exists(temp_ / "textures" / "readme.txt"));
     EXPECT_FALSE(fs::exists(root_ / "escaped.jpg"));
     // Texture subfolders are made, so the document's references resolve.
     EXPECT_EQ(slurp(temp_ / "images" / "sub" / "deep.jpg"), "x");
     EXPECT_EQ(u.getEntryReports(), std::vector<std::string>{"images/../../escaped.jpg: refused, it is no safe file name"});
+    // The kml and the text; the folder entry is no entry of its own.
+    EXPECT_EQ(u.getSkippedCount(), 2u);
+    for (const char* picture : {"a.jpg", "a.JPEG", "b.png", "c.tga", "d.bmp", "e.tif", "f.TIFF", "g.dds", "h.gif"})
+        EXPECT_TRUE(isPictureEntry(std::string("x/") + picture)) << picture;
+    for (const char* other : {"a.jpg.txt", "jpg", "a.jpg/", "a.kml", "a.dae", "a.jpgx", "a.jpg/b"})
+        EXPECT_FALSE(isPictureEntry(other)) << other;
     // Nothing above the folder.
     for (const auto& e : fs::directory_iterator(root_))
         EXPECT_TRUE(e.path() == temp_ || e.path().filename() == "plugcfg") << e.path();
@@ -320,12 +373,59 @@ TEST_F(Warehouse, ArchivesWithoutAWholeDocumentGiveNone)
     EXPECT_FALSE(missing.getLastError().empty());
     EXPECT_FALSE(missing.wasOpened());
 
-    // The later of two documents wins.
-    KmzUnpacker both;
-    writeZip((root_ / "c.zip").string(), {{"models/model.dae", "1"}, {"models/warehouse_model.dae", "2"}});
-    const std::string c = folderFor("c");
-    EXPECT_TRUE(both.unpackKmz((root_ / "c.zip").string(), c));
-    EXPECT_EQ(both.getModelPath(), c + "models\\warehouse_model.dae");
+    // Of two documents, models/model.dae is the model, wherever it lies in
+    // the archive; the other is not written. One that cannot be unpacked
+    // does not hide the other.
+    const auto crcOf = [](const std::string& t) {
+        return std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(t.data()), uInt(t.size())));
+    };
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> entries;
+        std::string model;
+        std::vector<std::string> reports;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"both whole", {{"models/warehouse_model.dae", "2"}, {"models/model.dae", "1"}}, "models/model.dae", {}, ""},
+        {"the second damaged",
+         {{"models/model.dae", "1"}, {"models/warehouse_model.dae", "X", 0, false, crcOf("2")}},
+         "models/model.dae",
+         {},
+         ""},
+        {"the first damaged",
+         {{"models/model.dae", "X", 0, false, crcOf("1")}, {"models/warehouse_model.dae", "2"}},
+         "models/warehouse_model.dae",
+         {"models/model.dae: its checksum does not match the archive's (the data is damaged)"},
+         ""},
+        {"both damaged",
+         {{"models/model.dae", "X", 0, false, crcOf("1")}, {"models/warehouse_model.dae", "2", 1u << 20}},
+         "",
+         {"models/model.dae: its checksum does not match the archive's (the data is damaged)",
+          "models/warehouse_model.dae: its data in the archive is damaged"},
+         "models/model.dae: its checksum does not match the archive's (the data is damaged); "
+         "models/warehouse_model.dae: its data in the archive is damaged"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KmzUnpacker both;
+        writeZip((root_ / "c.zip").string(), c.entries);
+        const std::string folder = folderFor(("c" + std::to_string(n++)).c_str());
+        EXPECT_TRUE(both.unpackKmz((root_ / "c.zip").string(), folder));
+        EXPECT_EQ(both.getModelEntry(), c.model);
+        std::string expected = c.model;
+        Orvane::StringUtils::replaceAll(expected, "/", "\\");
+        EXPECT_EQ(both.getModelPath(), c.model.empty() ? "" : folder + expected);
+        EXPECT_EQ(both.getDocumentEntries(), (std::vector<std::string>{"models/model.dae", "models/warehouse_model.dae"}));
+        EXPECT_EQ(both.getEntryReports(), c.reports);
+        EXPECT_EQ(both.getLastError(), c.error);
+        // Only the model's document is written.
+        std::size_t documents = 0;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            documents += e.path().extension() == ".dae";
+        EXPECT_EQ(documents, c.model.empty() ? 0u : 1u);
+    }
 }
 
 TEST_F(Warehouse, StartPutsOneMenuItem)
@@ -565,12 +665,7 @@ TEST_F(Warehouse, HostProgramRunsTheMenuAction)
 {
     TestServer server;
     useService(server.authority());
-    auto run = [&](const std::string& args) {
-        std::string cmd = "TMPDIR='" + temp_.string() + "' '" SHELL_PROGRAM "' --module '" PLUGIN_MODULE
-                          "' --plugcfg '" + (root_ / "plugcfg").string() + "' " + args + " >'" +
-                          (root_ / "out").string() + "' 2>'" + (root_ / "err").string() + "'";
-        return std::system(cmd.c_str());
-    };
+    auto run = [&](const std::string& args) { return hostProgram(args); };
     const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/box.json";
     ASSERT_EQ(run("export '" + scene + "' '" + (root_ / "model.dae").string() + "' --silent"), 0)
         << slurp(root_ / "err");
@@ -597,7 +692,8 @@ TEST_F(Warehouse, HostProgramRunsTheMenuAction)
     EXPECT_NE(dump.find("\"name\": \"Box001\""), std::string::npos) << dump;
 
     // A textured model as a common modelling tool writes it, its texture
-    // under images/: imported with its texture, and nothing left behind.
+    // under images/: imported with its texture, which stays where the scene
+    // finds it; nothing else is left behind.
     const std::string textured = slurp(std::string(VELLANOR_SOURCE_DIR) + "/warehouse/tests/data/textured-model.dae");
     server.serve("/dl?rtyp=zs&fn=Red+Chair&ctyp=k2",
                  zipAnswer(zipBytes({{"models/", ""},
@@ -611,7 +707,9 @@ TEST_F(Warehouse, HostProgramRunsTheMenuAction)
     const std::string texturedDump = slurp(root_ / "scene.json");
     EXPECT_NE(texturedDump.find("\"name\": \"Model\""), std::string::npos) << texturedDump;
     EXPECT_NE(texturedDump.find("images\\\\Maple.jpg\""), std::string::npos) << texturedDump;
-    EXPECT_TRUE(leftovers().empty());
+    const auto folders = downloadFolders();
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders.begin()->second, (std::map<std::string, std::string>{{"images/Maple.jpg", "JFIF maple"}}));
 }
 
 }  // namespace
@@ -1000,18 +1098,17 @@ TEST_F(Warehouse, ChecksumsAreVerified)
     ASSERT_EQ(seen_.size(), 1u);
     EXPECT_EQ(seen_[0].files.count("images/Maple.jpg"), 0u);
     EXPECT_EQ(messages(), std::vector<std::string>{
-                              "Some files of the model archive DL\\Red_Chair.zip were not unpacked:\n"
+                              "1 file of the model archive DL\\Red_Chair.zip was left out of the model (the host's "
+                              "log names each):\n"
                               "images/Maple.jpg: its checksum does not match the archive's (the data is damaged)"});
     // A damaged document is not imported.
     WinStandIn::clearMessageBoxes();
     serveModel(server, zipAnswer(zipBytes({{"models/model.dae", "<COLLADX/>", 0, false, crcOf("<COLLADA/>")}})));
     runAction({"link:1"});
     EXPECT_EQ(seen_.size(), 1u);
-    EXPECT_EQ(messages(),
-              std::vector<std::string>{
-                  "The model archive DL\\Red_Chair.zip holds no COLLADA document. models/model.dae: its checksum "
-                  "does not match the archive's (the data is damaged)\n"
-                  "models/model.dae: its checksum does not match the archive's (the data is damaged)"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"The model archive DL\\Red_Chair.zip holds no COLLADA document "
+                                                   "that could be unpacked: models/model.dae: its checksum does not "
+                                                   "match the archive's (the data is damaged)."});
     EXPECT_TRUE(leftovers().empty());
 }
 
@@ -1057,8 +1154,9 @@ TEST_F(Warehouse, LargeArchivesAreRefused)
 }
 
 // Names Windows would not take or a terminal would obey are refused and
-// reported readably; folder entries are no failure; the report names each
-// real cause, and comes even when the model imports.
+// reported readably; folder entries are no failure; the box counts each
+// cause once, the host's log names each file, and the report comes even
+// when the model imports.
 TEST_F(Warehouse, EntryNamesAreCheckedAndReported)
 {
     TestServer server;
@@ -1068,25 +1166,88 @@ TEST_F(Warehouse, EntryNamesAreCheckedAndReported)
                                            {"images/a\x1b[31m.jpg", "x"},
                                            {"images/b?.jpg", "x"},
                                            {"images/c<d>|\".jpg", "x"},
+                                           {"images/con", "x"},
+                                           {"images/nul.jpg", "x"},
+                                           {"images/trail.", "x"},
+                                           {"images/trail ", "x"},
                                            {"images/sub/Maple.jpg", "maple"},
                                            {"images/file", "x"},
                                            {"images/file/inside.jpg", "x"},
                                            {"models/model.dae", "<COLLADA/>"}})));
+    GetCOREInterface()->Log()->Clear();
     runAction({"link:1"});
     ASSERT_EQ(seen_.size(), 1u);
     EXPECT_EQ(seen_[0].files.at("images/sub/Maple.jpg"), "maple");
     EXPECT_EQ(seen_[0].files.size(), 4u);  // the archive, the document, Maple.jpg and file
-    EXPECT_EQ(messages(), std::vector<std::string>{"Some files of the model archive DL\\Red_Chair.zip were not "
-                                                   "unpacked:\n"
-                                                   "images/a\\x1B[31m.jpg: refused, it is no safe file name\n"
-                                                   "images/b?.jpg: refused, it is no safe file name\n"
-                                                   "images/c<d>|\".jpg: refused, it is no safe file name\n"
+    EXPECT_EQ(messages(), std::vector<std::string>{"8 files of the model archive DL\\Red_Chair.zip were left out of "
+                                                   "the model (the host's log names each):\n"
+                                                   "7 files: refused, it is no safe file name\n"
                                                    "images/file/inside.jpg: its folder images\\file could not be "
                                                    "made"});
+    std::vector<std::string> warnings;
+    for (const LogSys::Entry& e : GetCOREInterface()->Log()->Entries())
+        if (e.type == SYSLOG_WARN) {
+            EXPECT_EQ(e.title, u"Vedizo Vuzodeduz");
+            std::string t = WinStandIn::narrow(e.text);
+            t = t.substr(t.find("Red_Chair.zip: ") + 15);
+            warnings.push_back(t);
+        }
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "images/a\\x1B[31m.jpg was left out of the model: refused, it is no safe file name",
+                            "images/b?.jpg was left out of the model: refused, it is no safe file name",
+                            "images/c<d>|\".jpg was left out of the model: refused, it is no safe file name",
+                            "images/con was left out of the model: refused, it is no safe file name",
+                            "images/nul.jpg was left out of the model: refused, it is no safe file name",
+                            "images/trail. was left out of the model: refused, it is no safe file name",
+                            "images/trail  was left out of the model: refused, it is no safe file name",
+                            "images/file/inside.jpg was left out of the model: its folder images\\file could not be made",
+                        }));
     for (const char* bad : {"images/a\x1b.jpg", "images/\x7f", "images/a\tb", "images/a<b", "images/a>b",
                             "images/a\"b", "images/a|b", "images/a?b", "images/a*b"})
         EXPECT_FALSE(isSafeEntryName(bad)) << printableEntryName(bad);
-    EXPECT_EQ(printableEntryName("a\x1b[2J\nb"), "a\\x1B[2J\\x0Ab");
+}
+
+// Every character that shows nothing or moves the text is escaped, a byte
+// that is no UTF-8 too, and a long name is shortened in its middle.
+TEST(WarehouseArchive, NamesAreShownReadablyAndBriefly)
+{
+    struct Row {
+        std::string name, shown;
+    } rows[] = {
+        {"a\x1b[2J\nb", "a\\x1B[2J\\x0Ab"},
+        {"images/\x7f.jpg", "images/\\x7F.jpg"},
+        // C1 controls, as UTF-8.
+        {"images/a\u0085b\u009B31m.jpg", "images/a\\u0085b\\u009B31m.jpg"},
+        // Direction overrides, zero-width and other invisible characters.
+        {"images/gpj.\u202Eevil.jpg", "images/gpj.\\u202Eevil.jpg"},
+        {"images/a\u200Bb\u2028c\uFEFFd\u00ADe\U000E0041.jpg",
+         "images/a\\u200Bb\\u2028c\\uFEFFd\\u00ADe\\U000E0041.jpg"},
+        // Bytes that are no UTF-8.
+        {"images/caf\xE9.jpg", "images/caf\\xE9.jpg"},
+        {"images/\xC2", "images/\\xC2"},
+        // Printable text of any script stays as it is.
+        {"images/Ящик café 写真 \U0001F600.jpg", "images/Ящик café 写真 \U0001F600.jpg"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(printableEntryName(r.name), r.shown) << r.shown;
+
+    const std::string longName = "images/" + std::string(4990, 'a') + "-end.jpg";
+    const std::string shown = printableEntryName(longName);
+    EXPECT_LT(shown.size(), 120u);
+    EXPECT_EQ(shown.substr(0, 20), longName.substr(0, 20));
+    EXPECT_EQ(shown.substr(shown.size() - 8), "-end.jpg");
+    EXPECT_NE(shown.find("\u2026"), std::string::npos);
+    // Shortened by characters, never inside one or inside an escape.
+    const std::string wide = "images/" + std::string(80, '\x01') + "\u00E9\u00E9\u00E9" + std::string(80, 'b');
+    const std::string cut = printableEntryName(wide);
+    EXPECT_EQ(cut.substr(0, 7 + 4 * 53), "images/" + [] {
+        std::string s;
+        for (int i = 0; i < 53; ++i)
+            s += "\\x01";
+        return s;
+    }());
+    EXPECT_EQ(cut.substr(7 + 4 * 53, 3), "\u2026");
+    EXPECT_EQ(cut.substr(cut.size() - 30), std::string(30, 'b'));
 }
 
 TEST_F(Warehouse, LimitsAreSettings)
@@ -1265,3 +1426,353 @@ TEST_F(Warehouse, FoldersNamedInAnyScript)
 
 }  // namespace
 
+
+namespace {
+
+// A document as a common modelling tool writes it: one textured square per
+// picture, each picture named as the document refers to it.
+std::string squaresModel(const std::vector<std::string>& pictures)
+{
+    std::string images, materials, effects, geometries, nodes;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const std::string n = "material_" + std::to_string(i);
+        const std::string m = "mesh" + std::to_string(i) + "-geometry";
+        images += "<image id='" + n + "-image' name='" + n + "-image'><init_from>" + pictures[i] +
+                  "</init_from></image>\n";
+        materials += "<material id='" + n + "ID' name='" + n + "'><instance_effect url='#" + n + "-effect'/></material>\n";
+        effects += "<effect id='" + n + "-effect' name='" + n + "-effect'><profile_COMMON>"
+                   "<newparam sid='" + n + "-image-surface'><surface type='2D'><init_from>" + n +
+                   "-image</init_from></surface></newparam>"
+                   "<newparam sid='" + n + "-image-sampler'><sampler2D><source>" + n +
+                   "-image-surface</source></sampler2D></newparam>"
+                   "<technique sid='COMMON'><lambert><diffuse><texture texture='" + n +
+                   "-image-sampler' texcoord='UVSET0'/></diffuse></lambert></technique></profile_COMMON></effect>\n";
+        geometries += "<geometry id='" + m + "' name='" + m + "'><mesh>"
+                      "<source id='" + m + "-position'><float_array id='" + m +
+                      "-position-array' count='12'>0 0 0 10 0 0 10 10 0 0 10 0</float_array>"
+                      "<technique_common><accessor source='#" + m + "-position-array' count='4' stride='3'>"
+                      "<param name='X' type='float'/><param name='Y' type='float'/><param name='Z' type='float'/>"
+                      "</accessor></technique_common></source>"
+                      "<source id='" + m + "-uv'><float_array id='" + m + "-uv-array' count='8'>0 0 1 0 1 1 0 1</float_array>"
+                      "<technique_common><accessor source='#" + m + "-uv-array' count='4' stride='2'>"
+                      "<param name='S' type='float'/><param name='T' type='float'/></accessor></technique_common></source>"
+                      "<vertices id='" + m + "-vertex'><input semantic='POSITION' source='#" + m + "-position'/></vertices>"
+                      "<triangles material='" + n + "' count='2'>"
+                      "<input semantic='VERTEX' source='#" + m + "-vertex' offset='0'/>"
+                      "<input semantic='TEXCOORD' source='#" + m + "-uv' offset='1' set='0'/>"
+                      "<p>0 0 1 1 2 2 0 0 2 2 3 3</p></triangles></mesh></geometry>\n";
+        nodes += "<node id='Square" + std::to_string(i) + "' name='Square" + std::to_string(i) + "'>"
+                 "<instance_geometry url='#" + m + "'><bind_material><technique_common>"
+                 "<instance_material symbol='" + n + "' target='#" + n + "ID'>"
+                 "<bind_vertex_input semantic='UVSET0' input_semantic='TEXCOORD' input_set='0'/></instance_material>"
+                 "</technique_common></bind_material></instance_geometry></node>\n";
+    }
+    return "<?xml version='1.0' encoding='utf-8'?>\n"
+           "<COLLADA xmlns='http://www.collada.org/2005/11/COLLADASchema' version='1.4.1'>\n"
+           "<asset><contributor><authoring_tool>Google SketchUp 7.0.10247</authoring_tool></contributor>"
+           "<created>2009-03-02T10:00:00Z</created><modified>2009-03-02T10:00:00Z</modified>"
+           "<unit name='inches' meter='0.0254'/><up_axis>Z_UP</up_axis></asset>\n"
+           "<library_images>\n" + images + "</library_images>\n<library_materials>\n" + materials +
+           "</library_materials>\n<library_effects>\n" + effects + "</library_effects>\n<library_geometries>\n" +
+           geometries + "</library_geometries>\n<library_visual_scenes><visual_scene id='SketchUpScene' "
+           "name='SketchUpScene'>\n" + nodes + "</visual_scene></library_visual_scenes>\n"
+           "<scene><instance_visual_scene url='#SketchUpScene'/></scene>\n</COLLADA>\n";
+}
+
+// The bitmap files a dumped scene names, as this machine names them.
+std::vector<std::string> dumpedBitmapFiles(const std::string& dump)
+{
+    std::vector<std::string> files;
+    const std::string key = "\"file\": \"";
+    for (std::size_t at = dump.find(key); at != std::string::npos; at = dump.find(key, at + 1)) {
+        const std::size_t from = at + key.size();
+        std::string name = dump.substr(from, dump.find('"', from) - from);
+        Orvane::StringUtils::replaceAll(name, "\\\\", "\\");
+        // Bitmaps of the download, not the scene's own file.
+        if (name.find("vellanor-") != std::string::npos)
+            files.push_back(WinStandIn::toLocalPath(name));
+    }
+    return files;
+}
+
+// A good archive as the library serves it: the document under models/ and
+// its pictures under images/ and images/sub/, and others where other tools
+// put them (textures/, beside the document, Images/). The imported model
+// keeps every picture it names, readable where the scene finds it; the
+// archive, the document, the picture no one names and the rest go. A
+// second download neither sees nor removes them.
+TEST_F(Warehouse, ImportedModelsKeepTheirPictures)
+{
+    TestServer server;
+    useService(server.authority());
+    const std::map<std::string, std::string> named{{"images/Maple.jpg", "JFIF maple"},
+                                                   {"images/sub/Oak.png", "PNG oak"},
+                                                   {"textures/Wood.tga", "TGA wood"},
+                                                   {"models/Bark.jpg", "JFIF bark"},
+                                                   {"Images/Leaf.JPG", "JFIF leaf"}};
+    const std::string document = squaresModel({"../images/Maple.jpg", "../images/sub/Oak.png", "../textures/Wood.tga",
+                                               "Bark.jpg", "../Images/Leaf.JPG"});
+    std::vector<ZipEntry> entries{{"models/", ""}, {"models/model.dae", document, 0, true}, {"images/", ""},
+                                  {"images/unused.jpg", "JFIF unused"}, {"doc.kml", "<kml/>"},
+                                  {"textures/readme.txt", "read me"}};
+    for (const auto& [name, data] : named)
+        entries.push_back({name, data, 0, true});
+    serveModel(server, zipAnswer(zipBytes(entries)));
+    const std::string dumpFile = (root_ / "scene.json").string();
+    ASSERT_EQ(hostProgram("pick 'File/Vedizo Vuzodeduz' --browse link:1 --dump '" + dumpFile + "'"), 0)
+        << slurp(root_ / "err");
+    const std::string err = slurp(root_ / "err");
+    EXPECT_EQ(err.find("[message box]"), std::string::npos) << err;
+    EXPECT_NE(err.find("[log info] Vedizo Vuzodeduz: " + temp_.string() + "/vellanor-"), std::string::npos) << err;
+    EXPECT_NE(err.find("\\Red_Chair.zip: 2 entries are neither a COLLADA document nor a picture and were not "
+                       "unpacked."),
+              std::string::npos)
+        << err;
+    const auto folders = downloadFolders();
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders.begin()->second, named);
+    // The scene's bitmaps read those very files.
+    const std::vector<std::string> bitmaps = dumpedBitmapFiles(slurp(dumpFile));
+    ASSERT_EQ(bitmaps.size(), named.size()) << slurp(dumpFile);
+    std::set<std::string> read;
+    for (const std::string& b : bitmaps)
+        read.insert(slurp(b));
+    std::set<std::string> expected;
+    for (const auto& [name, data] : named)
+        expected.insert(data);
+    EXPECT_EQ(read, expected);
+
+    serveModel(server, zipAnswer(zipBytes({{"models/model.dae", squaresModel({"../images/Maple.jpg"})}})));
+    ASSERT_EQ(hostProgram("pick 'File/Vedizo Vuzodeduz' --browse link:1 --dump '" + dumpFile + "'"), 0)
+        << slurp(root_ / "err");
+    // Its Maple.jpg is not the first model's.
+    EXPECT_EQ(dumpedBitmapFiles(slurp(dumpFile)).size(), 1u);
+    EXPECT_FALSE(fs::exists(dumpedBitmapFiles(slurp(dumpFile))[0]));
+    EXPECT_EQ(downloadFolders(), folders);
+}
+
+// Folders of downloads a stopped host left behind go with the next
+// download; a folder that keeps only an imported model's pictures stays, and
+// so does whatever is not a download folder of ours.
+TEST_F(Warehouse, InterruptedDownloadsAreCleanedUp)
+{
+    fs::create_directories(temp_);
+    auto put = [&](const fs::path& file, const std::string& data) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << data;
+    };
+    put(temp_ / "vellanor-0000000a" / "Red_Chair.zip.download", "PK half");
+    put(temp_ / "vellanor-0000000b" / "Red_Chair.zip", "PK whole");
+    put(temp_ / "vellanor-0000000c" / "models" / "model.dae", "<COLLADA/>");
+    put(temp_ / "vellanor-0000000c" / "images" / "a.jpg", "a");
+    put(temp_ / "vellanor-0000000d" / "images" / "a.jpg", "kept picture");
+    put(temp_ / "vellanor-0000000d" / "textures" / "B.PNG", "kept picture");
+    put(temp_ / "vellanor-long-name" / "x.zip.download", "not ours");
+    put(temp_ / "Red_Chair.zip", "not ours");
+    put(temp_ / "vellanor-0000000f", "a file");
+    put(root_ / "elsewhere" / "x.zip.download", "behind a link");
+    fs::create_directory_symlink(root_ / "elsewhere", temp_ / "vellanor-00000010");
+    fs::create_directories(temp_ / "vellanor-00000011");
+
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(goodArchive()));
+    runAction({"link:1"});
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].files.at("models/model.dae"), "<COLLADA/>");
+    std::vector<std::string> left = leftovers();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Red_Chair.zip", "vellanor-0000000d", "vellanor-0000000f",
+                                              "vellanor-00000010", "vellanor-00000011", "vellanor-long-name"}));
+    EXPECT_EQ(slurp(temp_ / "vellanor-0000000d" / "textures" / "B.PNG"), "kept picture");
+    EXPECT_EQ(slurp(root_ / "elsewhere" / "x.zip.download"), "behind a link");
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+}
+
+// Two documents: the stated rule picks one, a damaged one does not hide a
+// good one, and the box says what the archive held and what came in.
+TEST_F(Warehouse, OneDocumentIsChosenAndTold)
+{
+    const auto crcOf = [](const std::string& t) {
+        return std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(t.data()), uInt(t.size())));
+    };
+    const std::string both = "The model archive DL\\Red_Chair.zip holds 2 COLLADA documents (models/model.dae, "
+                             "models/warehouse_model.dae): ";
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> entries;
+        std::string imported;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"both whole", {{"models/warehouse_model.dae", "<second/>"}, {"models/model.dae", "<first/>"}},
+         "models/model.dae", both + "models/model.dae was imported."},
+        {"the later one damaged",
+         {{"models/model.dae", "<first/>"}, {"models/warehouse_model.dae", "<seXond/>", 0, true, crcOf("<second/>")}},
+         "models/model.dae", both + "models/model.dae was imported."},
+        {"the preferred one damaged",
+         {{"models/model.dae", "<fiXst/>", 0, true, crcOf("<first/>")}, {"models/warehouse_model.dae", "<second/>"}},
+         "models/warehouse_model.dae",
+         both + "models/warehouse_model.dae was imported.\n"
+                "1 file of the model archive DL\\Red_Chair.zip was left out of the model (the host's log names each):\n"
+                "models/model.dae: its checksum does not match the archive's (the data is damaged)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestServer server;
+        useService(server.authority());
+        serveModel(server, zipAnswer(zipBytes(c.entries)));
+        WinStandIn::clearMessageBoxes();
+        seen_.clear();
+        runAction({"link:1"});
+        ASSERT_EQ(seen_.size(), 1u);
+        EXPECT_EQ(fs::relative(seen_[0].document, seen_[0].folder).generic_string(), c.imported);
+        EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+    }
+}
+
+// A temporary folder no download can go to: a box names it and the cause,
+// and no window opens.
+TEST_F(Warehouse, UnusableTemporaryFoldersAreTold)
+{
+    std::ofstream(root_ / "afile") << "x";
+    const std::string tooLong = (root_ / std::string(250, 'd')).string();
+    struct Case {
+        const char* what;
+        std::string temp;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"parent missing", (root_ / "missing" / "temp").string(),
+         "No model can be downloaded: the temporary folder " + (root_ / "missing" / "temp").string() +
+             "/ does not exist, nor does the folder it would be made in."},
+        {"a file", (root_ / "afile").string(),
+         "No model can be downloaded: the temporary folder " + (root_ / "afile").string() + "/ is a file, not a folder."},
+        {"too long", tooLong,
+         "No model can be downloaded: the temporary folder " + tooLong + "/ has a path longer than Windows allows (" +
+             std::to_string(tooLong.size() + 1) + " characters, at most 260)."},
+    };
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(goodArchive()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("TMPDIR", c.temp.c_str(), 1);
+        WinStandIn::clearMessageBoxes();
+        WinStandIn::resetWindows();
+        runAction({"link:1"});
+        ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
+        EXPECT_EQ(WinStandIn::narrow(WinStandIn::messageBoxes()[0].text), c.message);
+        EXPECT_TRUE(WinStandIn::allWindows().empty());
+        EXPECT_TRUE(server.requests().empty());
+    }
+    EXPECT_FALSE(fs::exists(root_ / "missing"));
+    EXPECT_TRUE(fs::is_regular_file(root_ / "afile"));
+}
+
+// Entry names as zip tools write them: UTF-8 with the flag or without it,
+// code page 437 without it. The document's names find the pictures.
+TEST_F(Warehouse, EntryNamesDecodeAsZipToolsWriteThem)
+{
+    EXPECT_EQ(decodeEntryName("caf\x82.jpg", false), "café.jpg");
+    EXPECT_EQ(decodeEntryName("\x8E\x99\xE1.tga", false), "ÄÖß.tga");
+    EXPECT_EQ(decodeEntryName("na\xC3\xAFve.png", false), "naïve.png");
+    EXPECT_EQ(decodeEntryName("写真.jpg", true), "写真.jpg");
+    EXPECT_EQ(decodeEntryName("plain/a.jpg", false), "plain/a.jpg");
+
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(zipBytes({{"models/model.dae", "<COLLADA/>"},
+                                           {"images/caf\x82.jpg", "cp437"},
+                                           {"images/na\xC3\xAFve.png", "utf-8 without the flag"},
+                                           {"images/写真.jpg", "utf-8 with the flag", 0, false, std::nullopt, 0x800},
+                                           {"images/bad\xFF.jpg", "no utf-8 with the flag", 0, false, std::nullopt,
+                                            0x800}})));
+    runAction({"link:1"});
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].files.at("images/café.jpg"), "cp437");
+    EXPECT_EQ(seen_[0].files.at("images/naïve.png"), "utf-8 without the flag");
+    EXPECT_EQ(seen_[0].files.at("images/写真.jpg"), "utf-8 with the flag");
+    EXPECT_EQ(seen_[0].files.size(), 5u);
+    EXPECT_EQ(messages(), std::vector<std::string>{"1 file of the model archive DL\\Red_Chair.zip was left out of the "
+                                                   "model (the host's log names each):\n"
+                                                   "images/bad\\xFF.jpg: refused, it is no safe file name"});
+}
+
+// A name of 5,000 bytes is shown shortened, and the unpacker prints nothing
+// of its own: the user reads the box.
+TEST_F(Warehouse, LongNamesAreShownShortened)
+{
+    const std::string name = "images/" + std::string(4990, 'a') + ".jpg";
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(zipBytes({{"models/model.dae", "<COLLADA/>"}, {name, "x"}})));
+    testing::internal::CaptureStderr();
+    runAction({"link:1"});
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed.find("aaaaaaaaaa"), std::string::npos) << printed;
+    ASSERT_EQ(seen_.size(), 1u);
+    ASSERT_EQ(messages().size(), 1u);
+    const std::string box = messages()[0];
+    EXPECT_LT(box.size(), 300u) << box;
+    EXPECT_NE(box.find("\n" + printableEntryName(name) + ": the file could not be created (File name too long)"),
+              std::string::npos)
+        << box;
+}
+
+// A full disk ends the unpack at its first failure: one box with the cause,
+// nothing imported, nothing of the archive left. The temporary folder is a
+// small file system of its own for the host program.
+TEST_F(Warehouse, AFullDiskEndsTheUnpack)
+{
+    if (std::system("unshare -m true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no mount namespace for a small file system here";
+    TestServer server;
+    useService(server.authority());
+    std::vector<ZipEntry> entries{{"models/model.dae", squaresModel({"../images/p0.jpg"}), 0, true}};
+    for (int i = 0; i < 981; ++i)
+        entries.push_back({"images/p" + std::to_string(i) + ".jpg", std::string(16384, 'p'), 0, true});
+    const std::string archive = zipBytes(entries);
+    ASSERT_LT(archive.size(), 200000u);
+    serveModel(server, zipAnswer(archive));
+    fs::create_directories(temp_);
+    const std::string listing = (root_ / "listing").string();
+    const std::string command = "unshare -m sh -c \"mount -t tmpfs -o size=512k tmpfs '" + temp_.string() + "' && " +
+                                hostCommand("pick 'File/Vedizo Vuzodeduz' --browse link:1") + "; echo \\$? >'" +
+                                listing + "'; ls -A '" + temp_.string() + "' >>'" + listing + "'\"";
+    const int status = std::system(command.c_str());
+    ASSERT_EQ(status, 0) << slurp(root_ / "err");
+    const std::string err = slurp(root_ / "err");
+    EXPECT_EQ(slurp(listing), "1\n") << err;
+    EXPECT_EQ(err.find("[host] importing"), std::string::npos) << err;
+    std::size_t boxes = 0;
+    for (std::size_t at = err.find("[message box]"); at != std::string::npos; at = err.find("[message box]", at + 1))
+        ++boxes;
+    EXPECT_EQ(boxes, 1u) << err;
+    const std::size_t box = err.find("[message box] Vedizo Vuzodeduz: The model archive ");
+    ASSERT_NE(box, std::string::npos) << err;
+    const std::string text = err.substr(box, err.find('\n', box) - box);
+    EXPECT_NE(text.find("\\Red_Chair.zip could not be unpacked: images/p"), std::string::npos) << text;
+    EXPECT_NE(text.find(".jpg: the disk is full (No space left on device)."), std::string::npos) << text;
+    EXPECT_EQ(err.substr(box + text.size(), 2), "\n") << err;
+}
+
+// The action leaves the process's current folder alone, even one whose
+// path is longer than a Windows path buffer.
+TEST_F(Warehouse, TheCurrentFolderStaysAsItWas)
+{
+    const fs::path deep = root_ / std::string(120, 'a') / std::string(120, 'b') / std::string(120, 'c');
+    fs::create_directories(deep);
+    const fs::path before = fs::current_path();
+    fs::current_path(deep);
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(goodArchive()));
+    runAction({"link:1"});
+    const fs::path after = fs::current_path();
+    fs::current_path(before);
+    EXPECT_EQ(after, deep);
+    EXPECT_EQ(seen_.size(), 1u);
+}
+
+}  // namespace
