@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 
@@ -30,6 +31,23 @@ bool isDirectory(std::FILE* file)
 }
 
 }  // namespace
+
+bool Utils::isInsideFolder(const std::string& path, const std::string& folder)
+{
+    std::filesystem::path inside = std::filesystem::path(WinStandIn::toLocalPath(folder)).lexically_normal();
+    const std::filesystem::path candidate = std::filesystem::path(WinStandIn::toLocalPath(path)).lexically_normal();
+    if (inside.empty() || !inside.has_root_directory())
+        return false;
+    if (!inside.has_filename())
+        inside = inside.parent_path();
+    auto c = candidate.begin();
+    for (const std::filesystem::path& part : inside) {
+        if (c == candidate.end() || *c != part)
+            return false;
+        ++c;
+    }
+    return true;
+}
 
 bool Utils::fileExists(const std::string& path)
 {

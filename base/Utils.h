@@ -27,6 +27,12 @@ public:
     // (a folder is no file, as on Windows).
     static bool fileExists(const std::string& path);
 
+    // True when the native path names the native folder or something below
+    // it, by their names alone ("." and ".." resolved, either separator): a
+    // file that is only reached through "..", or lies elsewhere, is not
+    // inside. No file is looked at.
+    static bool isInsideFolder(const std::string& path, const std::string& folder);
+
     // True when both native paths name files that can be read and hold the
     // same bytes. Never throws.
     static bool sameContents(const std::string& first, const std::string& second);

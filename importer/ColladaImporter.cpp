@@ -3,6 +3,7 @@
 #include "hostlink/HostText.h"
 #include "hostlink/Module.h"
 #include "importer/DocumentImporter.h"
+#include "hostlink/DownloadImport.h"
 
 #include "base/Exception.h"
 #include "base/StringUtils.h"
@@ -111,8 +112,10 @@ int ColladaImporter::DoImport(const MCHAR* name, ImpInterface* ii, Interface* i,
     if (!failed)
         return 1;
     // What was created before the failure stays in the scene, as after a load failure.
-    const std::u16string text = u"Could not import " + std::u16string(name ? name : u"") + u": " + readable(failure);
-    tellUser(i, suppressPrompts, SYSLOG_ERROR, text);
+    const std::u16string cause = readable(failure);
+    tellUser(i, suppressPrompts, SYSLOG_ERROR, u"Could not import " + std::u16string(name ? name : u"") + u": " + cause);
+    // The model-library utility names the cause in its own box.
+    noteImportFailure(cause);
     return 0;
 }
 

@@ -1,4 +1,6 @@
 #include "importer/DocumentImporter.h"
+#include "hostlink/DownloadImport.h"
+#include "hostlink/HostText.h"
 
 #include "framework/Animation.h"
 #include "framework/Geometry.h"
@@ -41,6 +43,9 @@ bool MorraskErrorHandler::handleError(const Morrask::IError* error)
 {
     if (error == nullptr)
         return false;
+    if (const auto* loaderError = dynamic_cast<const Morrask::LoaderError*>(error);
+        loaderError && loaderError->type == Morrask::ERROR_OUTSIDE_READABLE_FOLDER && error->getSeverity() == 0)
+        unreadDocuments.push_back(loaderError->message);
     if (error->getSeverity() == 1) {
         if (!criticalErrorSeen)
             criticalMessage = error->getFullErrorMessage();
@@ -113,6 +118,22 @@ bool DocumentImporter::import()
         ~LoaderReset() { loader = nullptr; }
     } loaderReset{activeLoader};
 
+    // What the scene misses of a document that was not read is one warning each.
+    struct UnreadWarnings : ImporterBase {
+        UnreadWarnings(DocumentImporter* importer, const MorraskErrorHandler& errors)
+            : ImporterBase(importer), errors(errors)
+        {
+        }
+        ~UnreadWarnings() override
+        {
+            for (const std::string& message : errors.unreadDocuments) {
+                const std::u16string text = u"Left out: " + utf8ToWideString(message) + u".";
+                warnOnce(text);
+                noteRefusedReference(text);
+            }
+        }
+        const MorraskErrorHandler& errors;
+    } unreadWarnings(this, errorHandler);
     if (!loader->loadDocument(fileName, this))
         return failBeforeScene(errorHandler);
     animationChannels = loader->animationChannels();

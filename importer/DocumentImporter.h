@@ -46,6 +46,9 @@ public:
     bool criticalErrorSeen = false;
     std::string criticalMessage;
     std::string lastMessage;
+    // The loader's messages of documents it did not read, being outside the
+    // folder the import may read from.
+    std::vector<std::string> unreadDocuments;
 };
 
 // The four conversions an animation import reads, in this order.

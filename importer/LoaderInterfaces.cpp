@@ -1,5 +1,6 @@
 #include "importer/LoaderInterfaces.h"
 
+#include "hostlink/DownloadImport.h"
 #include "loader/DocumentLoader.h"
 
 namespace Tavrin {
@@ -9,7 +10,11 @@ namespace {
 // The document loader, asking for every kind of object.
 class DocumentImportLoader : public ImportLoader {
 public:
-    explicit DocumentImportLoader(Morrask::IErrorHandler* errorHandler) : mLoader(errorHandler) {}
+    // A downloaded model reads nothing outside its download.
+    explicit DocumentImportLoader(Morrask::IErrorHandler* errorHandler) : mLoader(errorHandler)
+    {
+        mLoader.setReadableFolder(downloadFolder());
+    }
     void registerExtraDataCallbackHandler(Morrask::IExtraDataCallbackHandler* handler) override
     {
         mLoader.registerExtraDataCallbackHandler(handler);

@@ -3,6 +3,8 @@
 #include "base/Exception.h"
 #include "base/StringUtils.h"
 #include "base/URI.h"
+#include "base/Utils.h"
+#include "hostlink/DownloadImport.h"
 #include "hostlink/HostText.h"
 #include "importer/DocumentImporter.h"
 
@@ -325,20 +327,35 @@ BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& comm
             warnBrokenReference(u"Effect \"" + utf8ToWideString(effectName) + u"\"", u"image", sampler.sourceImage);
         return nullptr;
     }
+    const std::u16string imageName =
+        u"Image \"" + utf8ToWideString(image->second.name.empty() ? image->second.originalId : image->second.name) +
+        u"\"";
     // An empty file name would resolve to the document itself.
     if (image->second.imageURI.getURIString().empty()) {
-        const std::u16string text = u"Image \"" + utf8ToWideString(image->second.name.empty() ? image->second.originalId
-                                                                                       : image->second.name) +
-                                    u"\" names no file: no bitmap is made for it.";
-        warnOnce(text);
+        warnOnce(imageName + u" names no file: no bitmap is made for it.");
         return nullptr;
     }
     // A relative file name is relative to the document that holds the image.
     const Orvane::URI resolved(documentImporter->documentSettings(image->first.fileId).uri,
                                image->second.imageURI.getURIString());
+    const std::string native = resolved.toNativePath(Orvane::URI::WINDOWS);
+    // A downloaded model's pictures come from its download only: a bitmap
+    // elsewhere would be read, or a server asked, when the scene renders.
+    if (const std::string& folder = downloadFolder(); !folder.empty()) {
+        const std::string& scheme = resolved.getScheme();
+        const std::string& authority = resolved.getAuthority();
+        if ((!scheme.empty() && scheme != Orvane::URI::SCHEME_FILE) ||
+            (!authority.empty() && authority != "localhost") || !Orvane::Utils::isInsideFolder(native, folder)) {
+            const std::u16string text = imageName + u" names " + utf8ToWideString(resolved.getURIString()) +
+                                        u", outside the downloaded model's folder: no bitmap is made for it.";
+            warnOnce(text);
+            noteRefusedReference(text);
+            return nullptr;
+        }
+    }
     std::u16string path;
     try {
-        path = hostFileName(resolved.toNativePath(Orvane::URI::WINDOWS));
+        path = hostFileName(native);
     } catch (const Orvane::Exception& e) {
         // Refused rather than widened into another file's name.
         logEntry(SYSLOG_ERROR, utf8ToWideString(e.getMessage()));

@@ -4,6 +4,8 @@
 
 #include "base/Exception.h"
 #include "base/StringUtils.h"
+#include "base/Utils.h"
+#include "parser/runtime/LibxmlSaxAdapter.h"
 #include "host/win/WinUser.h"
 
 #include <cctype>
@@ -132,6 +134,8 @@ public:
         return mClient->handleError(&external);
     }
 
+    const std::string& referrer() const { return mReferrer; }
+
 private:
     IErrorHandler* mClient;
     std::string mDocument;
@@ -163,6 +167,14 @@ std::string DocumentLoader::tableKey(const Orvane::URI& uri) const {
         }
     }
     return Orvane::URI::assemble(scheme, authority, path, uri.getQuery(), uri.getFragment());
+}
+
+bool DocumentLoader::mayRead(const Orvane::URI& uri) const {
+    if (mReadableFolder.empty()) {
+        return true;
+    }
+    std::string path;
+    return LibxmlSaxAdapter::localPathOf(uri, path) && Orvane::Utils::isInsideFolder(path, mReadableFolder);
 }
 
 void DocumentLoader::registerDocument(const Orvane::URI& uri) {
@@ -206,7 +218,18 @@ bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_
             referrer != mReferringFiles.end() ? mFileUris[referrer->second].getURIString() : std::string());
         SaxParserErrorHandler externalAdapter(&externalErrors);
         bool loaded;
-        {
+        if (!(first && fromBuffer) && !mayRead(documentUri)) {
+            LoaderError error(ERROR_OUTSIDE_READABLE_FOLDER, external ? 0 : 1,
+                              "the document \"" + documentUri.getURIString() + "\"" +
+                                  (external ? ", referred to by \"" + externalErrors.referrer() + "\"," : "") +
+                                  " lies outside the folder \"" +
+                                  mReadableFolder.substr(0, mReadableFolder.find_last_not_of("\\/") + 1) +
+                                  "\" that this load reads documents from: it is not read");
+            if (mErrorHandler != nullptr) {
+                mErrorHandler->handleError(&error);
+            }
+            loaded = false;
+        } else {
             FileLoader fileLoader(*this, documentUri, external ? externalAdapter : errorAdapter, mObjectKinds,
                                   mLoadedKinds);
             loaded = first && fromBuffer ? fileLoader.loadFromBuffer(buffer, length) : fileLoader.load();

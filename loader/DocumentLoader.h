@@ -110,6 +110,11 @@ public:
 
     // Before loadDocument; the handler belongs to the client.
     void registerExtraDataCallbackHandler(IExtraDataCallbackHandler* handler);
+    // Documents are read only from inside this folder (a native path): any
+    // other is not opened, and reported as ERROR_OUTSIDE_READABLE_FOLDER (an
+    // error for a document referred to, critical for the one loaded). Empty,
+    // as by default: every local document is read.
+    void setReadableFolder(std::string nativeFolder) { mReadableFolder = std::move(nativeFolder); }
 
     Daskel::UniqueId getUniqueId(const Orvane::URI& uri, Daskel::ClassId classId);
     // The unique id recorded for the URI's text; invalid when none.
@@ -172,6 +177,8 @@ private:
     bool load(const Orvane::URI& uri, const char* buffer, std::size_t length, bool fromBuffer,
               Daskel::IWriter* writer);
     void registerDocument(const Orvane::URI& uri);
+    // Whether the folder documents are read from (when one is set) holds the document.
+    bool mayRead(const Orvane::URI& uri) const;
     // The text the tables key a URI by: resolved against the working folder, normalised
     // and absolute, so that every spelling of one file names one document.
     std::string tableKey(const Orvane::URI& uri) const;
@@ -200,6 +207,7 @@ private:
     uint32_t mTextureMapCounter = 0;
     std::map<std::string, uint32_t> mTextureMapIds;
     ObjectKindFlags mObjectKinds = ObjectKinds::ALL;
+    std::string mReadableFolder;
     ObjectKindFlags mLoadedKinds = 0;
     SidTreeNode mSidTreeRoot{std::string(), nullptr};
     std::map<std::string, SidTreeNode*> mIdSidNodes;

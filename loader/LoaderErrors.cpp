@@ -24,6 +24,8 @@ const char* loaderErrorTypeName(LoaderErrorType type) {
         return "ERROR_PARAMETER_COUNT_DOESNOT_MATCH";
     case ERROR_DATA_NOT_VALID:
         return "ERROR_DATA_NOT_VALID";
+    case ERROR_OUTSIDE_READABLE_FOLDER:
+        return "ERROR_OUTSIDE_READABLE_FOLDER";
     default:
         return "";
     }

@@ -59,6 +59,8 @@ enum LoaderErrorType : int32_t {
     ERROR_PARAMETER_COUNT_DOESNOT_MATCH = 4,
     ERROR_CONTROLLER_SOURCE = 5,
     ERROR_DATA_NOT_VALID = 6,
+    // A document outside the folder the load may read from (DocumentLoader::setReadableFolder).
+    ERROR_OUTSIDE_READABLE_FOLDER = 7,
 };
 
 // An error the loader raises itself.

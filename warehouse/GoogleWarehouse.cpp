@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 #include "base/StringUtils.h"
+#include "hostlink/DownloadImport.h"
 #include "hostlink/HostText.h"
 #include "hostlink/Module.h"
 #include "warehouse/KmzUnpacker.h"
@@ -438,11 +439,27 @@ void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
     Class_ID importer(IMPORTER_CLASS_ID.a, IMPORTER_CLASS_ID.b);
     const std::u16string hostDocument = hostFileName(document);
     cleanup.imported = &unpacker;
-    if (!GetCOREInterface()->ImportFromFile(hostDocument.c_str(), TRUE, &importer)) {
-        tellUser(u"The model could not be imported from " + hostDocument + u".");
+    bool imported = false;
+    std::u16string cause;
+    std::size_t refused = 0;
+    {
+        // The import reads nothing outside the download.
+        DownloadImport confined(nativeFolder);
+        imported = GetCOREInterface()->ImportFromFile(hostDocument.c_str(), TRUE, &importer) != FALSE;
+        cause = importFailure();
+        refused = refusedReferences();
+    }
+    if (!imported) {
+        tellUser(u"The model could not be imported from " + hostDocument + (cause.empty() ? u"" : u": " + cause) +
+                 (cause.empty() || cause.back() != u'.' ? u"." : u""));
         return;
     }
-    const std::u16string notes = importedModelNotes(unpacker, archive);
+    std::u16string notes = importedModelNotes(unpacker, archive);
+    if (refused > 0)
+        notes += (notes.empty() ? u"" : u"\n") + number(refused) +
+                 (refused == 1 ? u" reference of the model's document to a file outside its download was"
+                               : u" references of the model's document to files outside its download were") +
+                 u" left out (the host's log names each).";
     if (!notes.empty())
         tellUser(notes);
 }

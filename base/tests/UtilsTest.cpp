@@ -176,3 +176,28 @@ TEST_F(BaseUtilsFiles, NativeWindowsPathsReachTheDriveRoot)
 
     WinStandIn::setDriveRoot(previous);
 }
+
+TEST(Utils, PathsInsideAFolderByTheirNames)
+{
+    struct Row {
+        const char* path;
+        const char* folder;
+        bool inside;
+    };
+    const Row rows[] = {
+        {"/tmp/dl/models/model.dae", "/tmp/dl/", true},
+        {"/tmp/dl\\images\\sub\\a.jpg", "/tmp/dl\\", true},
+        {"/tmp/dl/images/../models/./b.dae", "/tmp/dl", true},
+        {"/tmp/dl", "/tmp/dl/", true},
+        {"/tmp/dl/../dl2/a.jpg", "/tmp/dl/", false},
+        {"/tmp/dl2/a.jpg", "/tmp/dl/", false},
+        {"/tmp/dl/models/../../../etc/passwd", "/tmp/dl/", false},
+        {"/home/user/private.dae", "/tmp/dl/", false},
+        {"\\\\server\\share\\x.jpg", "/tmp/dl/", false},
+        {"images/a.jpg", "/tmp/dl/", false},
+        {"/tmp/dl/a.jpg", "", false},
+        {"/tmp/dl/a.jpg", "dl", false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(Orvane::Utils::isInsideFolder(r.path, r.folder), r.inside) << r.path << " in " << r.folder;
+}

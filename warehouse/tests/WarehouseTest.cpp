@@ -22,6 +22,8 @@
 #include <set>
 #include <sstream>
 
+#include <sys/wait.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -151,7 +153,12 @@ protected:
                (root_ / "plugcfg").string() + "' " + args + " >'" + (root_ / "out").string() + "' 2>'" +
                (root_ / "err").string() + "'";
     }
-    int hostProgram(const std::string& args) const { return std::system(hostCommand(args).c_str()); }
+    // Its exit status.
+    int hostProgram(const std::string& args) const
+    {
+        const int status = std::system(hostCommand(args).c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     // The download folders left in the temporary folder, each with the
     // files it holds by relative path.
     std::map<std::string, std::map<std::string, std::string>> downloadFolders() const
@@ -1431,9 +1438,9 @@ namespace {
 
 // A document as a common modelling tool writes it: one textured square per
 // picture, each picture named as the document refers to it.
-std::string squaresModel(const std::vector<std::string>& pictures)
+std::string squaresModel(const std::vector<std::string>& pictures, const std::string& moreNodes = "")
 {
-    std::string images, materials, effects, geometries, nodes;
+    std::string images, materials, effects, geometries, nodes = moreNodes;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const std::string n = "material_" + std::to_string(i);
         const std::string m = "mesh" + std::to_string(i) + "-geometry";
@@ -1773,6 +1780,99 @@ TEST_F(Warehouse, TheCurrentFolderStaysAsItWas)
     fs::current_path(before);
     EXPECT_EQ(after, deep);
     EXPECT_EQ(seen_.size(), 1u);
+}
+
+// A downloaded document that refers to documents and pictures outside its
+// download (absolute file URIs, a bare path, a relative path that climbs
+// out, a server's share): none is read, each is one warning, the box counts
+// them. The same document opened by the user still reads them.
+TEST_F(Warehouse, DownloadedDocumentsReadNothingOutsideTheirDownload)
+{
+    const std::string privateDocument =
+        "<?xml version='1.0'?><COLLADA xmlns='http://www.collada.org/2005/11/COLLADASchema' version='1.4.1'>"
+        "<asset><created>2009-03-02T10:00:00Z</created><modified>2009-03-02T10:00:00Z</modified></asset>"
+        "<library_nodes><node id='n' name='Private'/></library_nodes></COLLADA>";
+    for (const char* name : {"private.dae", "private2.dae", "private3.dae"})
+        std::ofstream(root_ / name) << privateDocument;
+    std::ofstream(root_ / "secret.jpg") << "secret";
+    const std::string document = squaresModel(
+        {"../images/Maple.jpg", "file://server/share/x.jpg", "file://" + (root_ / "secret.jpg").string()},
+        "<node id='Ref1' name='Ref1'><instance_node url='file://" + (root_ / "private.dae").string() +
+            "#n'/></node>\n<node id='Ref2' name='Ref2'><instance_node url='" + (root_ / "private2.dae").string() +
+            "#n'/></node>\n<node id='Ref3' name='Ref3'><instance_node url='../../../private3.dae#n'/></node>\n");
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(zipBytes({{"models/model.dae", document}, {"images/Maple.jpg", "JFIF maple"}})));
+    const std::string dumpFile = (root_ / "scene.json").string();
+    EXPECT_EQ(hostProgram("pick 'File/Vedizo Vuzodeduz' --browse link:1 --dump '" + dumpFile + "'"), 1)
+        << slurp(root_ / "err");
+    const std::string err = slurp(root_ / "err");
+    const std::string dump = slurp(dumpFile);
+    EXPECT_NE(dump.find("\"name\": \"Ref1\""), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("Private"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("secret"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("server"), std::string::npos) << dump;
+    ASSERT_EQ(dumpedBitmapFiles(dump).size(), 1u) << dump;
+    EXPECT_EQ(slurp(dumpedBitmapFiles(dump)[0]), "JFIF maple");
+    // One warning for each document and picture left out, naming it.
+    for (const char* named : {"private.dae", "private2.dae", "private3.dae"}) {
+        const std::size_t at = err.find("[log warning] COLLADA import: Left out: the document \"");
+        EXPECT_NE(at, std::string::npos) << err;
+        EXPECT_NE(err.find((root_ / named).string() + "\", referred to by \"", at), std::string::npos) << named << "\n" << err;
+    }
+    EXPECT_NE(err.find("names file://server/share/x.jpg, outside the downloaded model's folder: no bitmap is made for "
+                       "it."),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("[message box] Vedizo Vuzodeduz: 5 references of the model's document to files outside its "
+                       "download were left out (the host's log names each)."),
+              std::string::npos)
+        << err;
+
+    // Opened by the user, the same document reads what it refers to.
+    std::ofstream(root_ / "own.dae") << document;
+    EXPECT_EQ(hostProgram("import '" + (root_ / "own.dae").string() + "' --dump '" + dumpFile + "'"), 0)
+        << slurp(root_ / "err");
+    EXPECT_NE(slurp(dumpFile).find("secret.jpg"), std::string::npos);
+    EXPECT_NE(slurp(dumpFile).find("Private"), std::string::npos) << slurp(dumpFile);
+}
+
+// A document the import cannot take: the box names it and the cause the
+// import wrote to the host's log.
+TEST_F(Warehouse, FailedImportsAreTold)
+{
+    struct Case {
+        const char* what;
+        std::string document;
+    };
+    const Case cases[] = {
+        {"not XML", "this is no XML at all"},
+        {"empty", ""},
+        {"HTML", "<html><body><h1>Not found</h1></body></html>"},
+    };
+    TestServer server;
+    useService(server.authority());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        serveModel(server, zipAnswer(zipBytes({{"models/model.dae", c.document}})));
+        EXPECT_EQ(hostProgram("pick 'File/Vedizo Vuzodeduz' --browse link:1"), 1) << slurp(root_ / "err");
+        const std::string err = slurp(root_ / "err");
+        const std::string logged = "[log error] Vellanor: Could not import ";
+        const std::size_t log = err.find(logged);
+        ASSERT_NE(log, std::string::npos) << err;
+        const std::string line = err.substr(log + logged.size(), err.find('\n', log) - log - logged.size());
+        const std::size_t split = line.find(".dae: ");
+        ASSERT_NE(split, std::string::npos) << line;
+        const std::string documentPath = line.substr(0, split + 4);
+        const std::string cause = line.substr(split + 6);
+        EXPECT_FALSE(cause.empty());
+        EXPECT_NE(documentPath.find("\\models\\model.dae"), std::string::npos) << documentPath;
+        EXPECT_NE(err.find("[message box] Vedizo Vuzodeduz: The model could not be imported from " + documentPath +
+                           ": " + cause),
+                  std::string::npos)
+            << err;
+        EXPECT_TRUE(leftovers().empty());
+    }
 }
 
 }  // namespace
