@@ -120,6 +120,9 @@ void ImporterBase::warnBrokenReference(const std::u16string& referrer, const std
         return;
     const std::string uri = documentImporter->activeLoader ? documentImporter->activeLoader->referenceOf(missing)
                                                            : std::string();
+    // A document left unread is warned of once, as itself.
+    if (!uri.empty() && documentImporter->activeLoader->isUnreadDocument(uri))
+        return;
     std::u16string text = referrer + u" refers to the " + kind;
     if (!uri.empty())
         text += u" \"" + utf8ToWideString(uri) + u"\"";

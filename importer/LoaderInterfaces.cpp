@@ -27,6 +27,10 @@ public:
     std::vector<Daskel::AnimationChannel> animationChannels() const override { return mLoader.animationChannels(); }
     uint32_t currentFileId() const override { return mLoader.getCurrentFileId(); }
     std::string documentUriOf(uint32_t fileId) const override { return mLoader.documentUriOf(fileId); }
+    bool isUnreadDocument(const std::string& uri) const override
+    {
+        return mLoader.isUnreadDocument(Orvane::URI(uri));
+    }
 
 private:
     Morrask::DocumentLoader mLoader;

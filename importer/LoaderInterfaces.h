@@ -33,6 +33,9 @@ public:
     virtual uint32_t currentFileId() const { return 0; }
     // The absolute URI of the document of a file id; empty when unknown.
     virtual std::string documentUriOf(uint32_t) const { return std::string(); }
+    // Whether the document a reference's URI points into was left unread,
+    // lying outside the folder a downloaded model's import may read.
+    virtual bool isUnreadDocument(const std::string&) const { return false; }
 };
 
 using ImportLoaderFactory = std::function<std::unique_ptr<ImportLoader>(Morrask::IErrorHandler* errorHandler)>;

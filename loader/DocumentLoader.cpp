@@ -177,6 +177,12 @@ bool DocumentLoader::mayRead(const Orvane::URI& uri) const {
     return LibxmlSaxAdapter::localPathOf(uri, path) && Orvane::Utils::isInsideFolder(path, mReadableFolder);
 }
 
+bool DocumentLoader::isUnreadDocument(const Orvane::URI& uri) const {
+    const Orvane::URI document(
+        Orvane::URI::assemble(uri.getScheme(), uri.getAuthority(), uri.getPath(), uri.getQuery(), std::string()));
+    return mUnreadDocuments.count(tableKey(document)) > 0;
+}
+
 void DocumentLoader::registerDocument(const Orvane::URI& uri) {
     mFileIds[tableKey(uri)] = mNextFileId;
     mFileUris[mNextFileId] = uri;
@@ -225,6 +231,7 @@ bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_
                                   " lies outside the folder \"" +
                                   mReadableFolder.substr(0, mReadableFolder.find_last_not_of("\\/") + 1) +
                                   "\" that this load reads documents from: it is not read");
+            mUnreadDocuments.insert(tableKey(documentUri));
             if (mErrorHandler != nullptr) {
                 mErrorHandler->handleError(&error);
             }

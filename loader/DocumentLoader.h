@@ -115,6 +115,9 @@ public:
     // error for a document referred to, critical for the one loaded). Empty,
     // as by default: every local document is read.
     void setReadableFolder(std::string nativeFolder) { mReadableFolder = std::move(nativeFolder); }
+    // Whether the document the URI points into was left unread for lying
+    // outside that folder.
+    bool isUnreadDocument(const Orvane::URI& uri) const;
 
     Daskel::UniqueId getUniqueId(const Orvane::URI& uri, Daskel::ClassId classId);
     // The unique id recorded for the URI's text; invalid when none.
@@ -208,6 +211,8 @@ private:
     std::map<std::string, uint32_t> mTextureMapIds;
     ObjectKindFlags mObjectKinds = ObjectKinds::ALL;
     std::string mReadableFolder;
+    // The table keys of the documents left unread.
+    std::set<std::string> mUnreadDocuments;
     ObjectKindFlags mLoadedKinds = 0;
     SidTreeNode mSidTreeRoot{std::string(), nullptr};
     std::map<std::string, SidTreeNode*> mIdSidNodes;

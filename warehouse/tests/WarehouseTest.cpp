@@ -1815,6 +1815,10 @@ TEST_F(Warehouse, DownloadedDocumentsReadNothingOutsideTheirDownload)
     ASSERT_EQ(dumpedBitmapFiles(dump).size(), 1u) << dump;
     EXPECT_EQ(slurp(dumpedBitmapFiles(dump)[0]), "JFIF maple");
     // One warning for each document and picture left out, naming it.
+    std::size_t warnings = 0;
+    for (std::size_t at = err.find("[log warning] "); at != std::string::npos; at = err.find("[log warning] ", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 5u) << err;
     for (const char* named : {"private.dae", "private2.dae", "private3.dae"}) {
         const std::size_t at = err.find("[log warning] COLLADA import: Left out: the document \"");
         EXPECT_NE(at, std::string::npos) << err;
