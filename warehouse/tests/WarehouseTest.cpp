@@ -145,6 +145,10 @@ protected:
 
     static std::string startPath() { return "/3dwarehouse/?ctyp=sm&cv=p8.0.4811&hl=en_US"; }
 
+    // The user picks a model whose archive holds a document and one
+    // texture (goodArchive), from a library of its own.
+    void pickGoodModel();
+
     // The stand-in host program with the module, its output in "out" and
     // "err": its command line, and its run.
     std::string hostCommand(const std::string& args) const
@@ -734,6 +738,14 @@ std::string goodArchive(const std::string& document = "<COLLADA/>")
     return zipBytes({{"models/model.dae", document, 0, true}, {"images/Maple.jpg", "maple", 0, true}});
 }
 
+void Warehouse::pickGoodModel()
+{
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(goodArchive()));
+    runAction({"link:1"});
+}
+
 // Bombs: archives a few KB long whose files would fill the disk. Their
 // declared sizes are refused before anything is written; a file that holds
 // more than its declared size is stopped while it is written.
@@ -1022,10 +1034,7 @@ TEST_F(Warehouse, PlantedLinksAreNotFollowed)
     fs::create_directory_symlink(root_ / "elsewhere", temp_ / "images");
     fs::create_symlink(root_ / "victim.txt", temp_ / "models" / "model.dae");
 
-    TestServer server;
-    useService(server.authority());
-    serveModel(server, zipAnswer(goodArchive()));
-    runAction({"link:1"});
+    pickGoodModel();
     ASSERT_EQ(seen_.size(), 1u);
     EXPECT_EQ(seen_[0].files.at("models/model.dae"), "<COLLADA/>");
     EXPECT_EQ(seen_[0].files.at("images/Maple.jpg"), "maple");
@@ -1581,10 +1590,7 @@ TEST_F(Warehouse, InterruptedDownloadsAreCleanedUp)
     fs::create_directory_symlink(root_ / "elsewhere", temp_ / "vellanor-00000010");
     fs::create_directories(temp_ / "vellanor-00000011");
 
-    TestServer server;
-    useService(server.authority());
-    serveModel(server, zipAnswer(goodArchive()));
-    runAction({"link:1"});
+    pickGoodModel();
     ASSERT_EQ(seen_.size(), 1u);
     EXPECT_EQ(seen_[0].files.at("models/model.dae"), "<COLLADA/>");
     std::vector<std::string> left = leftovers();
@@ -1772,10 +1778,7 @@ TEST_F(Warehouse, TheCurrentFolderStaysAsItWas)
     fs::create_directories(deep);
     const fs::path before = fs::current_path();
     fs::current_path(deep);
-    TestServer server;
-    useService(server.authority());
-    serveModel(server, zipAnswer(goodArchive()));
-    runAction({"link:1"});
+    pickGoodModel();
     const fs::path after = fs::current_path();
     fs::current_path(before);
     EXPECT_EQ(after, deep);
