@@ -64,9 +64,10 @@ options:
   --help                    this text
 
 The host's progress display, message boxes and log entries appear on
-standard error. Exit status: 0 done; 1 the plug-in reported a failure (its
-operation returned 0, or it showed a message box or logged an error);
-2 bad command line, scene file or module.
+standard error. Exit status: 0 done; 1 the plug-in reported a failure
+(export and import: the operation answered 0, whatever it showed or
+logged; pick: the action answered failure, or it showed a message box or
+logged an error); 2 bad command line, scene file or module.
 )";
 
 struct Args {
@@ -159,7 +160,8 @@ std::u16string fileNameArgument(const std::string& name)
     return wide;
 }
 
-// Prints the host's displays while a plug-in runs, and counts failures.
+// Prints the host's displays while a plug-in runs, and counts what a menu
+// action showed as failures.
 struct Displays {
     int errors = 0;
     std::size_t messagesBefore = WinStandIn::messageBoxes().size();
@@ -292,11 +294,13 @@ int exportScene(const StandIn::PluginModule& m, const Args& a)
     delete exporter;
     if (const auto& d = WinStandIn::lastDialog(); d && !a.silent)
         std::fprintf(stderr, "[dialog] %d closed with %ld\n", d->resourceId, long(d->result));
+    // The host goes by the exporter's answer: a box or a logged error beside a
+    // success is what the user was told, not a failed export.
     if (!ok) {
         std::fprintf(stderr, "standin-host: the export reported failure\n");
         return 1;
     }
-    return displays.failed() ? 1 : 0;
+    return 0;
 }
 
 int importScene(const StandIn::PluginModule& m, const Args& a)
@@ -330,7 +334,7 @@ int importScene(const StandIn::PluginModule& m, const Args& a)
         std::fprintf(stderr, "standin-host: the import reported failure\n");
         return 1;
     }
-    return displays.failed() ? 1 : 0;
+    return 0;
 }
 
 // The host's import-from-file service: the module's importer of that class.

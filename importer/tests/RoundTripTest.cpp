@@ -456,8 +456,8 @@ TEST_F(RepeatedRoundTrip, BoxKeepsOneNodePerNodeAndItsAmbientColour)
 // Documents of importer/tests/data imported through the host program.
 class DocumentImport : public HostProgramTest {
 protected:
-    // Imports a document into an empty scene in metres; the dump's text. A document whose import logs an
-    // error makes the host program report failure.
+    // Imports a document into an empty scene in metres; the dump's text. The host program's status is the
+    // importer's answer, whatever the import logged.
     std::string import(const std::string& document, int status = 0)
     {
         std::ofstream(folder / "empty.json")
@@ -483,11 +483,15 @@ TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
 {
     // The faces with indices past their counts are dropped (the triangle and the strip's second one), and
     // the log says so.
-    const std::string dump = import("hostile.dae", 1);
-    EXPECT_NE(readFile(folder / "host.log").find("Mesh \"bad\": 2 face(s) dropped"), std::string::npos)
-        << readFile(folder / "host.log");
-    // A document read with errors is imported: the importer itself reports success.
-    EXPECT_EQ(readFile(folder / "host.log").find("the import reported failure"), std::string::npos);
+    const std::string dump = import("hostile.dae");
+    const std::string log = readFile(folder / "host.log");
+    // Told as an error in the log.
+    const std::size_t told = log.find("Mesh \"bad\": 2 face(s) dropped");
+    ASSERT_NE(told, std::string::npos) << log;
+    const std::size_t line = log.rfind('\n', told);
+    EXPECT_EQ(log.compare(line == std::string::npos ? 0 : line + 1, 11, "[log error]"), 0) << log;
+    // A document read with errors is imported: the importer itself reports success, and so does the host.
+    EXPECT_EQ(log.find("the import reported failure"), std::string::npos);
     Scene imported;
     ScopedCurrentScene current(imported);
     ASSERT_NO_THROW(loadSceneText(dump, "imported.json", imported));

@@ -175,12 +175,15 @@ TEST(HostShell, FailuresTheModuleReportsGiveAnExitStatus)
     Outcome box = run(plugin + " export " + example("box.json") + " /nonexistent/dir/out.txt --silent");
     EXPECT_EQ(box.status, 1);
     EXPECT_NE(box.err.find("[message box] Node list: Could not open the output file."), std::string::npos) << box.err;
-    // A warning in the log is shown but is no failure.
+    // A warning in the log, or in a box, beside a successful export is shown but is no failure.
     auto empty = workDir() / "empty.json";
     std::ofstream(empty) << R"({"format": "vellanor-host-scene", "version": 1})";
     Outcome warn = run(plugin + " export '" + empty.string() + "' '" + (workDir() / "e.txt").string() + "' --silent");
     EXPECT_EQ(warn.status, 0);
     EXPECT_NE(warn.err.find("[log warning] Node list: the scene has 0 nodes"), std::string::npos) << warn.err;
+    Outcome told = run(plugin + " export '" + empty.string() + "' '" + (workDir() / "e.txt").string() + "'");
+    EXPECT_EQ(told.status, 0) << told.err;
+    EXPECT_NE(told.err.find("[message box] Node list: The scene has no nodes."), std::string::npos) << told.err;
     // An error in the log and a failed import.
     Outcome import = run(plugin + " import /nonexistent/in.txt");
     EXPECT_EQ(import.status, 1);

@@ -98,15 +98,20 @@ public:
         if (!f) {
             MessageBoxW(nullptr, u"Could not open the output file.", u"Node list", MB_OK);
             core->ProgressEnd();
-            return 1;
+            return 0;
         }
         std::fprintf(f, "seconds per tick %g\n", double(secondsPerTick));
         if (std::string config = narrow(core->GetDir(APP_PLUGCFG_DIR)); !config.empty())
             std::fprintf(f, "config %s\n", config.c_str());
         list(f, core->GetRootNode(), (options & SCENE_EXPORT_SELECTED) != 0, o.transforms, -1);
         std::fclose(f);
-        if (core->GetRootNode()->NumberOfChildren() == 0)
-            core->Log()->LogEntry(SYSLOG_WARN, DISPLAY_DIALOG, u"Node list", u"the scene has %d nodes", 0);
+        // Told as the real exporter tells an empty selection: a box, or a logged warning.
+        if (core->GetRootNode()->NumberOfChildren() == 0) {
+            if (suppressPrompts)
+                core->Log()->LogEntry(SYSLOG_WARN, DISPLAY_DIALOG, u"Node list", u"the scene has %d nodes", 0);
+            else
+                MessageBoxW(nullptr, u"The scene has no nodes.", u"Node list", MB_OK);
+        }
         core->ProgressUpdate(100);
         core->ProgressEnd();
         return 1;
