@@ -155,10 +155,11 @@ private:
     // included) or colour.
     bool addAnimatedParameterValue(Control* controller, int type, const std::string& id, const std::string& sid,
                                    const std::string* parameterNames, const ConversionFunctor* conversion);
-    bool keysChange(const Animation& animation, IKeyControl* keys, unsigned long classPart);
+    // Keys of the host key class `keyClassId` (one of the classes the key road reads).
+    bool keysChange(const Animation& animation, IKeyControl* keys, const Class_ID* keyClassId);
     bool samplesChange(const Animation& animation);
     void writeSources(Animation& animation);
-    void writeKeySources(Animation& animation, IKeyControl* keys, unsigned long classPart);
+    void writeKeySources(Animation& animation, IKeyControl* keys, const Class_ID* keyClassId);
     void writeSampledSources(Animation& animation);
 
     ExportSession& mSession;

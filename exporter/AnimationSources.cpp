@@ -45,29 +45,6 @@ int componentOfKind(int kind, int base)
     return kind >= base && kind < base + 3 ? kind - base : 0;
 }
 
-enum class KeyShape { FLOAT, POINT3, ROTATION, SCALE, POINT4 };
-
-struct KeyClass {
-    unsigned long part;
-    bool bezier;
-    KeyShape shape;
-};
-
-const KeyClass KEY_CLASSES[] = {
-    {0x2001, false, KeyShape::FLOAT},   {0x2002, false, KeyShape::POINT3}, {0x2003, false, KeyShape::ROTATION},
-    {0x2004, false, KeyShape::SCALE},   {0x2007, true, KeyShape::FLOAT},   {0x2008, true, KeyShape::POINT3},
-    {0x2009, true, KeyShape::ROTATION}, {0x200A, true, KeyShape::POINT3},  {0x2010, true, KeyShape::SCALE},
-    {0x2011, true, KeyShape::POINT3},   {0x2012, true, KeyShape::POINT4},  {0x2013, true, KeyShape::POINT4},
-};
-
-const KeyClass* findKeyClass(unsigned long part)
-{
-    for (const KeyClass& keyClass : KEY_CLASSES)
-        if (keyClass.part == part)
-            return &keyClass;
-    return nullptr;
-}
-
 // One key with the animation's components in output order.
 struct KeyData {
     TimeValue time = 0;
@@ -150,155 +127,218 @@ struct KeyTable {
     bool rotation = false;
 };
 
-// Reads every key of a key class into output order; false when the kind does not fit the class.
-bool readKeyTable(const Animation& animation, IKeyControl* keys, const KeyClass& keyClass,
-                  float previousAngles[3], KeyTable& table)
+// What a key reader is given: the animation and its key interface, whether
+// the class holds Bezier keys, and the angles of the previous rotation key.
+struct KeySource {
+    const Animation& animation;
+    IKeyControl* keys;
+    bool bezier;
+    float* previousAngles;
+};
+
+template <typename Records>
+void setTimes(const Records& records, KeyTable& table)
 {
-    int kind = animation.getKind();
-    auto setTimes = [&table](const auto& records) {
-        table.keys.resize(records.size());
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            table.keys[i].time = records[i].time;
-            table.keys[i].flags = records[i].flags;
-        }
-    };
-    auto readBezier = [&](const auto& records, const ComponentMap& map) {
-        setTimes(records);
-        table.count = map.count;
-        table.tangents = true;
-        for (std::size_t k = 0; k < records.size(); ++k) {
-            KeyData& key = table.keys[k];
-            const auto& r = records[k];
-            mapComponents(map, r.val, key.value, 1.0f);
-            mapComponents(map, r.intan, key.inTangent, 0.0f);
-            mapComponents(map, r.outtan, key.outTangent, 0.0f);
-            mapComponents(map, r.inLength, key.inLength, DEFAULT_LENGTH);
-            mapComponents(map, r.outLength, key.outLength, DEFAULT_LENGTH);
-        }
-    };
+    table.keys.resize(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        table.keys[i].time = records[i].time;
+        table.keys[i].flags = records[i].flags;
+    }
+}
+
+// Bezier records with values, tangents and lengths of `map.count` components.
+template <typename Records>
+void takeBezierRecords(const Records& records, const ComponentMap& map, KeyTable& table)
+{
+    setTimes(records, table);
+    table.count = map.count;
+    table.tangents = true;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        KeyData& key = table.keys[k];
+        const auto& r = records[k];
+        mapComponents(map, r.val, key.value, 1.0f);
+        mapComponents(map, r.intan, key.inTangent, 0.0f);
+        mapComponents(map, r.outtan, key.outTangent, 0.0f);
+        mapComponents(map, r.inLength, key.inLength, DEFAULT_LENGTH);
+        mapComponents(map, r.outLength, key.outLength, DEFAULT_LENGTH);
+    }
+}
+
+// Each reader reads every key of its family into output order; false when
+// the animation's kind does not fit the family.
+bool readLinearFloatKeys(const KeySource& source, KeyTable& table)
+{
     struct Scalar {
         float v;
         float operator[](int) const { return v; }
     };
+    auto records = readKeyRecords<ILinFloatKey>(source.keys);
+    setTimes(records, table);
+    ComponentMap map = componentMap(source.animation.getKind(), 1, -1);
+    table.count = map.count;
+    for (std::size_t k = 0; k < records.size(); ++k)
+        mapComponents(map, Scalar{records[k].val}, table.keys[k].value, 1.0f);
+    return true;
+}
 
-    switch (keyClass.part) {
-    case 0x2001: {
-        auto records = readKeyRecords<ILinFloatKey>(keys);
-        setTimes(records);
-        ComponentMap map = componentMap(kind, 1, -1);
-        table.count = map.count;
-        for (std::size_t k = 0; k < records.size(); ++k)
-            mapComponents(map, Scalar{records[k].val}, table.keys[k].value, 1.0f);
-        return true;
+bool readLinearPoint3Keys(const KeySource& source, KeyTable& table)
+{
+    auto records = readKeyRecords<ILinPoint3Key>(source.keys);
+    setTimes(records, table);
+    ComponentMap map = componentMap(source.animation.getKind(), 3, Animation::POSITION_X);
+    table.count = map.count;
+    for (std::size_t k = 0; k < records.size(); ++k)
+        mapComponents(map, records[k].val, table.keys[k].value, 1.0f);
+    return true;
+}
+
+template <typename Records>
+void takeRotationRecords(const KeySource& source, const Records& records, KeyTable& table)
+{
+    setTimes(records, table);
+    ComponentMap map = componentMap(source.animation.getKind(), 3, Animation::ROTATION_X);
+    table.count = map.count;
+    table.rotation = true;
+    table.tangents = source.bezier;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        float angles[3];
+        records[k].val.GetEuler(&angles[0], &angles[1], &angles[2]);
+        // The host turns the short way between keys, linear or not;
+        // wrapped angles would make a reader turn the long way.
+        if (k > 0)
+            AnimationExporter::makeEulerContinuous(source.previousAngles, angles);
+        std::copy(angles, angles + 3, source.previousAngles);
+        mapComponents(map, angles, table.keys[k].value, 1.0f);
     }
-    case 0x2002: {
-        auto records = readKeyRecords<ILinPoint3Key>(keys);
-        setTimes(records);
-        ComponentMap map = componentMap(kind, 3, Animation::POSITION_X);
-        table.count = map.count;
-        for (std::size_t k = 0; k < records.size(); ++k)
-            mapComponents(map, records[k].val, table.keys[k].value, 1.0f);
-        return true;
-    }
-    case 0x2003:
-    case 0x2009: {
-        auto readRotations = [&](const auto& records) {
-            setTimes(records);
-            ComponentMap map = componentMap(kind, 3, Animation::ROTATION_X);
-            table.count = map.count;
-            table.rotation = true;
-            table.tangents = keyClass.bezier;
-            for (std::size_t k = 0; k < records.size(); ++k) {
-                float angles[3];
-                records[k].val.GetEuler(&angles[0], &angles[1], &angles[2]);
-                // The host turns the short way between keys, linear or not;
-                // wrapped angles would make a reader turn the long way.
-                if (k > 0)
-                    AnimationExporter::makeEulerContinuous(previousAngles, angles);
-                std::copy(angles, angles + 3, previousAngles);
-                mapComponents(map, angles, table.keys[k].value, 1.0f);
-            }
-        };
-        if (keyClass.bezier)
-            readRotations(readKeyRecords<IBezQuatKey>(keys));
-        else
-            readRotations(readKeyRecords<ILinRotKey>(keys));
-        return true;
-    }
-    case 0x2004:
-    case 0x2010: {
-        bool bezier = keyClass.part == 0x2010;
-        std::vector<IBezScaleKey> records;
-        if (bezier) {
-            records = readKeyRecords<IBezScaleKey>(keys);
-        } else {
-            for (const ILinScaleKey& key : readKeyRecords<ILinScaleKey>(keys)) {
-                IBezScaleKey record;
-                record.time = key.time;
-                record.flags = key.flags;
-                record.val = key.val;
-                records.push_back(record);
-            }
-        }
-        setTimes(records);
-        if (kind != Animation::POINT3 && !isAxisAngleKind(kind))
-            return false;
-        if (kind == Animation::POINT3 && bezier) {
-            std::vector<IBezPoint3Key> factors;
-            for (const IBezScaleKey& key : records) {
-                IBezPoint3Key record;
-                record.time = key.time;
-                record.flags = key.flags;
-                record.val = key.val.s;
-                record.intan = key.intan;
-                record.outtan = key.outtan;
-                record.inLength = key.inLength;
-                record.outLength = key.outLength;
-                factors.push_back(record);
-            }
-            readBezier(factors, componentMap(kind, 3, Animation::POSITION_X));
-            return true;
-        }
-        ComponentMap map = componentMap(kind, kind == Animation::POINT3 ? 3 : 4, Animation::POSITION_X);
-        table.count = map.count;
-        for (std::size_t k = 0; k < records.size(); ++k) {
-            if (kind == Animation::POINT3)
-                mapComponents(map, records[k].val.s, table.keys[k].value, 1.0f);
-            else
-                mapComponents(map, scaleAxisAngle(records[k].val.q, kind), table.keys[k].value, 1.0f);
-        }
-        return true;
-    }
-    case 0x2007: {
-        auto records = readKeyRecords<IBezFloatKey>(keys);
-        ComponentMap map = componentMap(kind, 1, -1);
-        std::vector<IBezPoint4Key> wide;
-        for (const IBezFloatKey& key : records) {
-            IBezPoint4Key record;
+}
+
+bool readRotationKeys(const KeySource& source, KeyTable& table)
+{
+    if (source.bezier)
+        takeRotationRecords(source, readKeyRecords<IBezQuatKey>(source.keys), table);
+    else
+        takeRotationRecords(source, readKeyRecords<ILinRotKey>(source.keys), table);
+    return true;
+}
+
+bool readScaleKeys(const KeySource& source, KeyTable& table)
+{
+    int kind = source.animation.getKind();
+    std::vector<IBezScaleKey> records;
+    if (source.bezier) {
+        records = readKeyRecords<IBezScaleKey>(source.keys);
+    } else {
+        for (const ILinScaleKey& key : readKeyRecords<ILinScaleKey>(source.keys)) {
+            IBezScaleKey record;
             record.time = key.time;
             record.flags = key.flags;
-            record.val = Point4(key.val, 0, 0, 0);
-            record.intan = Point4(key.intan, 0, 0, 0);
-            record.outtan = Point4(key.outtan, 0, 0, 0);
-            record.inLength = Point4(key.inLength, 0, 0, 0);
-            record.outLength = Point4(key.outLength, 0, 0, 0);
-            wide.push_back(record);
+            record.val = key.val;
+            records.push_back(record);
         }
-        readBezier(wide, map);
-        return true;
     }
-    case 0x2008:
-    case 0x200A:
-    case 0x2011:
-        readBezier(readKeyRecords<IBezPoint3Key>(keys), componentMap(kind, 3, Animation::POSITION_X));
-        return true;
-    case 0x2012:
-    case 0x2013:
-        readBezier(readKeyRecords<IBezPoint4Key>(keys), componentMap(kind, 4, Animation::POSITION_X));
-        return true;
-    default:
+    setTimes(records, table);
+    if (kind != Animation::POINT3 && !isAxisAngleKind(kind))
         return false;
+    if (kind == Animation::POINT3 && source.bezier) {
+        std::vector<IBezPoint3Key> factors;
+        for (const IBezScaleKey& key : records) {
+            IBezPoint3Key record;
+            record.time = key.time;
+            record.flags = key.flags;
+            record.val = key.val.s;
+            record.intan = key.intan;
+            record.outtan = key.outtan;
+            record.inLength = key.inLength;
+            record.outLength = key.outLength;
+            factors.push_back(record);
+        }
+        takeBezierRecords(factors, componentMap(kind, 3, Animation::POSITION_X), table);
+        return true;
     }
+    ComponentMap map = componentMap(kind, kind == Animation::POINT3 ? 3 : 4, Animation::POSITION_X);
+    table.count = map.count;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        if (kind == Animation::POINT3)
+            mapComponents(map, records[k].val.s, table.keys[k].value, 1.0f);
+        else
+            mapComponents(map, scaleAxisAngle(records[k].val.q, kind), table.keys[k].value, 1.0f);
+    }
+    return true;
+}
+
+bool readBezierFloatKeys(const KeySource& source, KeyTable& table)
+{
+    std::vector<IBezPoint4Key> wide;
+    for (const IBezFloatKey& key : readKeyRecords<IBezFloatKey>(source.keys)) {
+        IBezPoint4Key record;
+        record.time = key.time;
+        record.flags = key.flags;
+        record.val = Point4(key.val, 0, 0, 0);
+        record.intan = Point4(key.intan, 0, 0, 0);
+        record.outtan = Point4(key.outtan, 0, 0, 0);
+        record.inLength = Point4(key.inLength, 0, 0, 0);
+        record.outLength = Point4(key.outLength, 0, 0, 0);
+        wide.push_back(record);
+    }
+    takeBezierRecords(wide, componentMap(source.animation.getKind(), 1, -1), table);
+    return true;
+}
+
+bool readBezierPoint3Keys(const KeySource& source, KeyTable& table)
+{
+    takeBezierRecords(readKeyRecords<IBezPoint3Key>(source.keys),
+                      componentMap(source.animation.getKind(), 3, Animation::POSITION_X), table);
+    return true;
+}
+
+bool readBezierPoint4Keys(const KeySource& source, KeyTable& table)
+{
+    takeBezierRecords(readKeyRecords<IBezPoint4Key>(source.keys),
+                      componentMap(source.animation.getKind(), 4, Animation::POSITION_X), table);
+    return true;
+}
+
+// How the test whether a value changes treats a key class: its linear keys
+// are compared, Bezier keys count as changing, the rest is sampled.
+enum class ChangeTest { COMPARE_KEYS, ALWAYS, SAMPLE };
+
+// A host key controller class whose keys are written as they are.
+struct KeyClass {
+    const Class_ID* id;
+    bool bezier;
+    bool (*read)(const KeySource&, KeyTable&);
+    ChangeTest changeTest;
+};
+
+// The classes by the host's names (their addresses are constants, so the
+// table needs no initialisation of its own).
+const KeyClass KEY_CLASSES[] = {
+    {&LININTERP_FLOAT_CLASS_ID, false, readLinearFloatKeys, ChangeTest::COMPARE_KEYS},
+    {&LININTERP_POSITION_CLASS_ID, false, readLinearPoint3Keys, ChangeTest::COMPARE_KEYS},
+    {&LININTERP_ROTATION_CLASS_ID, false, readRotationKeys, ChangeTest::COMPARE_KEYS},
+    {&LININTERP_SCALE_CLASS_ID, false, readScaleKeys, ChangeTest::COMPARE_KEYS},
+    {&HYBRIDINTERP_FLOAT_CLASS_ID, true, readBezierFloatKeys, ChangeTest::ALWAYS},
+    {&HYBRIDINTERP_POSITION_CLASS_ID, true, readBezierPoint3Keys, ChangeTest::ALWAYS},
+    {&HYBRIDINTERP_ROTATION_CLASS_ID, true, readRotationKeys, ChangeTest::ALWAYS},
+    {&HYBRIDINTERP_POINT3_CLASS_ID, true, readBezierPoint3Keys, ChangeTest::ALWAYS},
+    {&HYBRIDINTERP_SCALE_CLASS_ID, true, readScaleKeys, ChangeTest::ALWAYS},
+    {&HYBRIDINTERP_COLOR_CLASS_ID, true, readBezierPoint3Keys, ChangeTest::ALWAYS},
+    {&HYBRIDINTERP_POINT4_CLASS_ID, true, readBezierPoint4Keys, ChangeTest::SAMPLE},
+    {&HYBRIDINTERP_FRGBA_CLASS_ID, true, readBezierPoint4Keys, ChangeTest::SAMPLE},
+};
+
+const KeyClass* findKeyClass(const Class_ID& id)
+{
+    for (const KeyClass& keyClass : KEY_CLASSES)
+        if (*keyClass.id == id)
+            return &keyClass;
+    return nullptr;
+}
+
+bool readKeyTable(const Animation& animation, IKeyControl* keys, const KeyClass& keyClass, float previousAngles[3],
+                  KeyTable& table)
+{
+    return keyClass.read(KeySource{animation, keys, keyClass.bezier, previousAngles}, table);
 }
 
 // (time in ticks, value) of one tangent handle.
@@ -608,34 +648,21 @@ bool AnimationExporter::isAnimated(const Animation& animation)
         if (IKeyControl* keys = GetKeyControlInterface(controller)) {
             if (keys->GetNumKeys() < 2)
                 return false;
-            Class_ID cid = controller->ClassID();
-            if (cid.PartB() == 0) {
-                switch (cid.PartA()) {
-                case 0x2001:
-                case 0x2002:
-                case 0x2003:
-                case 0x2004:
-                    return keysChange(animation, keys, cid.PartA());
-                case 0x2007:
-                case 0x2008:
-                case 0x2009:
-                case 0x200A:
-                case 0x2010:
-                case 0x2011:
+            if (const KeyClass* keyClass = findKeyClass(controller->ClassID())) {
+                if (keyClass->changeTest == ChangeTest::COMPARE_KEYS)
+                    return keysChange(animation, keys, keyClass->id);
+                if (keyClass->changeTest == ChangeTest::ALWAYS)
                     return true;
-                default:
-                    break;
-                }
             }
         }
     }
     return samplesChange(animation);
 }
 
-bool AnimationExporter::keysChange(const Animation& animation, IKeyControl* keys, unsigned long classPart)
+bool AnimationExporter::keysChange(const Animation& animation, IKeyControl* keys, const Class_ID* keyClassId)
 {
     KeyTable table;
-    if (!readKeyTable(animation, keys, *findKeyClass(classPart), mPreviousAngles, table) || table.keys.empty())
+    if (!readKeyTable(animation, keys, *findKeyClass(*keyClassId), mPreviousAngles, table) || table.keys.empty())
         return false;
     const KeyData& first = table.keys.front();
     for (const KeyData& key : table.keys)
@@ -675,9 +702,8 @@ void AnimationExporter::writeSources(Animation& animation)
         if (IKeyControl* keys = GetKeyControlInterface(controller)) {
             if (keys->GetNumKeys() <= 1)
                 return;
-            Class_ID cid = controller->ClassID();
-            if (cid.PartB() == 0 && findKeyClass(cid.PartA())) {
-                writeKeySources(animation, keys, cid.PartA());
+            if (const KeyClass* keyClass = findKeyClass(controller->ClassID())) {
+                writeKeySources(animation, keys, keyClass->id);
                 return;
             }
         }
@@ -685,9 +711,9 @@ void AnimationExporter::writeSources(Animation& animation)
     writeSampledSources(animation);
 }
 
-void AnimationExporter::writeKeySources(Animation& animation, IKeyControl* keys, unsigned long classPart)
+void AnimationExporter::writeKeySources(Animation& animation, IKeyControl* keys, const Class_ID* keyClassId)
 {
-    const KeyClass& keyClass = *findKeyClass(classPart);
+    const KeyClass& keyClass = *findKeyClass(*keyClassId);
     KeyTable table;
     bool valid = readKeyTable(animation, keys, keyClass, mPreviousAngles, table);
     std::string baseId = getBaseId(animation);

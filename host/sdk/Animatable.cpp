@@ -461,23 +461,27 @@ template class KeyControl<IBezPoint4Key>;
 
 Control* CreateKeyController(const Class_ID& cid)
 {
-    if (cid.PartB() != 0)
-        return nullptr;
-    switch (cid.PartA()) {
-    case 0x2001: return new LinearFloatControl(cid, CTRL_FLOAT_CLASS_ID);
-    case 0x2002: return new LinearPoint3Control(cid, CTRL_POSITION_CLASS_ID);
-    case 0x2003: return new LinearRotationControl(cid, CTRL_ROTATION_CLASS_ID);
-    case 0x2004: return new LinearScaleControl(cid, CTRL_SCALE_CLASS_ID);
-    case 0x2007: return new BezierFloatControl(cid, CTRL_FLOAT_CLASS_ID);
-    case 0x2008: return new BezierPoint3Control(cid, CTRL_POSITION_CLASS_ID);
-    case 0x2009: return new BezierRotationControl(cid, CTRL_ROTATION_CLASS_ID);
-    case 0x200A: return new BezierPoint3Control(cid, CTRL_POINT3_CLASS_ID);
-    case 0x2010: return new BezierScaleControl(cid, CTRL_SCALE_CLASS_ID);
-    case 0x2011: return new BezierPoint3Control(cid, CTRL_POINT3_CLASS_ID);
-    case 0x2012:
-    case 0x2013: return new BezierPoint4Control(cid, CTRL_POINT4_CLASS_ID);
-    default: return nullptr;
-    }
+    if (cid == LININTERP_FLOAT_CLASS_ID)
+        return new LinearFloatControl(cid, CTRL_FLOAT_CLASS_ID);
+    if (cid == LININTERP_POSITION_CLASS_ID)
+        return new LinearPoint3Control(cid, CTRL_POSITION_CLASS_ID);
+    if (cid == LININTERP_ROTATION_CLASS_ID)
+        return new LinearRotationControl(cid, CTRL_ROTATION_CLASS_ID);
+    if (cid == LININTERP_SCALE_CLASS_ID)
+        return new LinearScaleControl(cid, CTRL_SCALE_CLASS_ID);
+    if (cid == HYBRIDINTERP_FLOAT_CLASS_ID)
+        return new BezierFloatControl(cid, CTRL_FLOAT_CLASS_ID);
+    if (cid == HYBRIDINTERP_POSITION_CLASS_ID)
+        return new BezierPoint3Control(cid, CTRL_POSITION_CLASS_ID);
+    if (cid == HYBRIDINTERP_ROTATION_CLASS_ID)
+        return new BezierRotationControl(cid, CTRL_ROTATION_CLASS_ID);
+    if (cid == HYBRIDINTERP_POINT3_CLASS_ID || cid == HYBRIDINTERP_COLOR_CLASS_ID)
+        return new BezierPoint3Control(cid, CTRL_POINT3_CLASS_ID);
+    if (cid == HYBRIDINTERP_SCALE_CLASS_ID)
+        return new BezierScaleControl(cid, CTRL_SCALE_CLASS_ID);
+    if (cid == HYBRIDINTERP_POINT4_CLASS_ID || cid == HYBRIDINTERP_FRGBA_CLASS_ID)
+        return new BezierPoint4Control(cid, CTRL_POINT4_CLASS_ID);
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- PRS

@@ -141,7 +141,7 @@ TEST_F(AnimationAssignTest, OneAnimatedScaleAxisGetsConstantOnes)
     for (int i : {0, 2}) {
         auto* one = dynamic_cast<Control*>(scale->SubAnim(i));
         ASSERT_NE(one, nullptr);
-        EXPECT_EQ(one->ClassID(), Class_ID(0x2001, 0));
+        EXPECT_EQ(one->ClassID(), LININTERP_FLOAT_CLASS_ID);
         EXPECT_TRUE(keysOf<ILinFloatKey>(one).empty());
         float value = 0;
         Interval valid;

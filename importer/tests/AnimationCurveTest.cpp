@@ -40,7 +40,7 @@ TEST_F(AnimationCurveTest, LinearCurveGivesOneControllerPerValueInTheDocumentsUn
     const float expected[3][2] = {{10, 20}, {2, 3}, {90, 180}};
     for (int d = 0; d < 3; ++d) {
         ASSERT_NE(controllers[d], nullptr);
-        EXPECT_EQ(controllers[d]->ClassID(), Class_ID(0x2001, 0));
+        EXPECT_EQ(controllers[d]->ClassID(), LININTERP_FLOAT_CLASS_ID);
         auto keys = keysOf<ILinFloatKey>(controllers[d]);
         ASSERT_EQ(keys.size(), 2u);
         EXPECT_EQ(keys[0].time, 2400);
@@ -69,7 +69,7 @@ TEST_F(AnimationCurveTest, MixedCurveTakesTangentTypesFromTheKeysAround)
     tangents(*c, {-0.3f, 0, 0.7f, 8, 1.6f, 18}, {0.3f, 0, 1.4f, 13, 2.3f, 20},
              {Curve::INTERPOLATION_LINEAR, Curve::INTERPOLATION_BEZIER, Curve::INTERPOLATION_STEP});
     Control* controller = import(*c).at(0);
-    EXPECT_EQ(controller->ClassID(), Class_ID(0x2007, 0));
+    EXPECT_EQ(controller->ClassID(), HYBRIDINTERP_FLOAT_CLASS_ID);
     auto keys = keysOf<IBezFloatKey>(controller);
     ASSERT_EQ(keys.size(), 3u);
     struct Expected {

@@ -76,7 +76,7 @@ TEST_F(ImportObjects, ClonesCopyKeysAndParts)
     EXPECT_NE(copiedRed, red);
     EXPECT_EQ(copiedRed->Keys().at(0).val, 0.5f);
     // Classes the host does not build here make nothing; a class id of the wrong super class neither.
-    EXPECT_EQ(CreateImportObject(CurrentScene(), CTRL_FLOAT_CLASS_ID, Class_ID(0x2002, 0)), nullptr);
+    EXPECT_EQ(CreateImportObject(CurrentScene(), CTRL_FLOAT_CLASS_ID, LININTERP_POSITION_CLASS_ID), nullptr);
     EXPECT_EQ(CreateImportObject(CurrentScene(), OSM_CLASS_ID, Class_ID(1, 2)), nullptr);
 }
 
