@@ -1,5 +1,6 @@
 #include "exporter/EffectTextureExporter.h"
 
+#include <cstdio>
 #include <string>
 
 #include "base/StringUtils.h"
@@ -7,6 +8,8 @@
 #include "exporter/ExportHelpers.h"
 #include "exporter/ExportSession.h"
 #include "host/sdk/Interface.h"
+#include "host/win/FileSystemMap.h"
+#include "host/win/WinApi.h"
 #include "host/win/WinUser.h"
 
 namespace Tavrin {
@@ -26,6 +29,21 @@ std::string nativeFolder(const std::string& path)
     return at == std::string::npos ? std::string() : path.substr(0, at + 1);
 }
 
+// A native path as Windows compares names: separators and the case of ASCII letters aside.
+std::string comparablePath(std::string path)
+{
+    for (char& c : path) {
+        if (c == '/')
+            c = '\\';
+        else if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return path;
+}
+
+// Names tried for the partial copy of one picture.
+constexpr int COPY_ATTEMPTS = 1000;
+
 // A file name that stays inside the folder it is put in.
 bool isPlainFileName(const std::string& name)
 {
@@ -42,28 +60,48 @@ std::string imageCopyPath(const ExportSession& session, int& counter, const std:
     return nativeFolder(session.getOutputPath()) + folder + "\\" + std::to_string(counter++) + "_" + fileName;
 }
 
-bool copyImageFile(const std::string& source, const std::string& target)
+ImageFileCopy copyImageFile(const std::string& source, const std::string& target)
 {
     if (Orvane::Utils::fileExists(target))
-        return true;
+        return ImageFileCopy::TAKEN;
     // The folder is named in wide text: the narrow functions take the code page.
     Orvane::WideString folder;
+    Orvane::WideString wideTarget;
     try {
         folder = Orvane::StringUtils::utf8ToWide(nativeFolder(target));
+        wideTarget = Orvane::StringUtils::utf8ToWide(target);
     } catch (const Orvane::Exception&) {
+        return ImageFileCopy::FAILED;
+    }
+    // A folder that is there already, made by another export perhaps, is no failure.
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return ImageFileCopy::FAILED;
+    // The copy is made under a name of its own and appears whole under the
+    // target's, so an export that finds the target reads a complete picture.
+    for (int attempt = 0; attempt < COPY_ATTEMPTS; ++attempt) {
+        const std::string part = ExportSession::temporaryPath(target, attempt);
+        if (!Orvane::Utils::copyFile(source, part)) {
+            // Another export's copy under this name: the next one.
+            if (Orvane::Utils::fileExists(part))
+                continue;
+            return ImageFileCopy::FAILED;
+        }
+        if (MoveFileW(Orvane::StringUtils::utf8ToWide(part).c_str(), wideTarget.c_str()))
+            return ImageFileCopy::COPIED;
+        const bool taken = GetLastError() == ERROR_ALREADY_EXISTS;
+        std::remove(WinStandIn::toLocalPath(part).c_str());
+        return taken ? ImageFileCopy::TAKEN : ImageFileCopy::FAILED;
+    }
+    return ImageFileCopy::FAILED;
+}
+
+bool liesInImageFolder(const ExportSession& session, const std::string& source)
+{
+    const std::string& folder = session.getOptions().imageFolder();
+    if (!isPlainFileName(folder))
         return false;
-    }
-    char16_t remembered[4096] = {};
-    const DWORD size = sizeof remembered / sizeof remembered[0];
-    DWORD length = GetCurrentDirectoryW(size, remembered);
-    bool entered = SetCurrentDirectoryW(folder.c_str()) != 0;
-    if (!entered) {
-        CreateDirectoryW(folder.c_str(), nullptr);
-        entered = SetCurrentDirectoryW(folder.c_str()) != 0;
-    }
-    if (length > 0 && length < size)
-        SetCurrentDirectoryW(remembered);
-    return entered && Orvane::Utils::copyFile(source, target);
+    return comparablePath(nativeFolder(source)) ==
+           comparablePath(nativeFolder(session.getOutputPath()) + folder + "\\");
 }
 
 ImageCopyResult placeImageCopy(const ExportSession& session, int& counter, const std::string& source,
@@ -72,6 +110,11 @@ ImageCopyResult placeImageCopy(const ExportSession& session, int& counter, const
     target.clear();
     if (!Orvane::Utils::fileExists(source))
         return ImageCopyResult::MISSING_SOURCE;
+    // A picture in the folder the copies go to (an imported copy of an earlier export) is one already.
+    if (liesInImageFolder(session, source)) {
+        target = source;
+        return ImageCopyResult::PLACED;
+    }
     for (;;) {
         std::string candidate = imageCopyPath(session, counter, fileName);
         if (candidate.empty())
@@ -79,10 +122,18 @@ ImageCopyResult placeImageCopy(const ExportSession& session, int& counter, const
         // A copy in place from an earlier export is used only when it holds this picture.
         if (Orvane::Utils::fileExists(candidate) && !Orvane::Utils::sameContents(source, candidate))
             continue;
-        if (!copyImageFile(source, candidate))
+        switch (copyImageFile(source, candidate)) {
+        case ImageFileCopy::FAILED:
             return ImageCopyResult::COPY_FAILED;
-        target = candidate;
-        return ImageCopyResult::PLACED;
+        case ImageFileCopy::TAKEN:
+            // Another export placed a picture there just now: the same number is judged again.
+            if (!Orvane::Utils::sameContents(source, candidate))
+                continue;
+            [[fallthrough]];
+        case ImageFileCopy::COPIED:
+            target = candidate;
+            return ImageCopyResult::PLACED;
+        }
     }
 }
 
@@ -93,14 +144,19 @@ EffectTextureExporter::EffectTextureExporter(ExportSession& session, Orvane::IDL
 
 EffectTextureExporter::~EffectTextureExporter() = default;
 
-void EffectTextureExporter::logError(const std::string& title, const std::string& text) const
+void EffectTextureExporter::logEntry(DWORD type, const std::string& title, const std::string& text) const
 {
     Interface* core = mSession.getMaxInterface();
     if (!core)
         return;
     Orvane::WideString wideTitle = Orvane::StringUtils::utf8ToWide(title);
     Orvane::WideString wideText = Orvane::StringUtils::utf8ToWide(text);
-    core->Log()->LogEntry(SYSLOG_ERROR, DISPLAY_DIALOG, wideTitle.c_str(), u"%s", wideText.c_str());
+    core->Log()->LogEntry(type, DISPLAY_DIALOG, wideTitle.c_str(), u"%s", wideText.c_str());
+}
+
+void EffectTextureExporter::logError(const std::string& title, const std::string& text) const
+{
+    logEntry(SYSLOG_ERROR, title, text);
 }
 
 bool EffectTextureExporter::getImageURI(const Orvane::URI& subject, Orvane::URI& imageUri) const
@@ -142,7 +198,8 @@ bool EffectTextureExporter::copyImage(const std::string& source, Orvane::URI& co
         copyUri = fileUriOfNativePath(target);
         return true;
     case ImageCopyResult::MISSING_SOURCE:
-        logError(TITLE_IMAGE_PROBLEM, "The source texture file doesn't exist! Filename = " + source + "\n");
+        // The document still refers to the source: the export goes on whole.
+        logEntry(SYSLOG_WARN, TITLE_IMAGE_PROBLEM, "The source texture file doesn't exist! Filename = " + source);
         break;
     case ImageCopyResult::NOT_PLACEABLE:
         logError(TITLE_IMAGE_PROBLEM, "Could not copy file " + source + "\n");

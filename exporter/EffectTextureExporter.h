@@ -8,6 +8,7 @@
 
 #include "base/IDList.h"
 #include "base/URI.h"
+#include "host/win/WinApi.h"
 #include "writer/Images.h"
 
 namespace Tavrin {
@@ -19,10 +20,18 @@ class ExportSession;
 // leave that folder.
 std::string imageCopyPath(const ExportSession& session, int& counter, const std::string& fileName);
 
+// How copying one picture to its place went: copied, the place taken by a
+// file that is there already (never replaced), or failed.
+enum class ImageFileCopy { COPIED, TAKEN, FAILED };
+
 // Copies `source` to `target` (native paths) unless a file is already there,
-// creating the target's folder (one level) when it is missing. False when the
-// folder could not be entered or the copy failed.
-bool copyImageFile(const std::string& source, const std::string& target);
+// creating the target's folder (one level) when it is missing. The copy
+// appears under `target` whole or not at all, so exports that copy into one
+// folder at once never read each other's half-made copies.
+ImageFileCopy copyImageFile(const std::string& source, const std::string& target);
+
+// True when `source` (native path) lies in the session's image folder.
+bool liesInImageFolder(const ExportSession& session, const std::string& source);
 
 // How placing a document's copy of an image went.
 enum class ImageCopyResult { PLACED, MISSING_SOURCE, NOT_PLACEABLE, COPY_FAILED };
@@ -64,6 +73,8 @@ public:
     // The records by the native path of their source file.
     const std::map<std::string, std::unique_ptr<Wendric::Image>>& getImages() const { return mImages; }
 
+    // An entry of this type (SYSLOG_ERROR, SYSLOG_WARN) in the host's log, shown in a box.
+    void logEntry(DWORD type, const std::string& title, const std::string& text) const;
     // An error entry in the host's log, shown in a box.
     void logError(const std::string& title, const std::string& text) const;
 

@@ -274,22 +274,24 @@ TEST_F(Effects, DocumentsInOneFolderReferToCopiesOfTheirOwnPictures)
 
 // A picture that cannot be copied, its source missing above all, is reported
 // on every road, and the document refers to the source itself, never to a
-// copy that was not made.
+// copy that was not made. A missing source is a warning (the document is
+// whole, and refers to where the picture belongs); a failed copy an error.
 TEST_F(Effects, PictureThatCannotBeCopiedIsReportedAndItsSourceReferredTo)
 {
     struct Row {
         const char* ini;
         bool sourceMissing;
         const char* uri;
+        DWORD type;
         const char* log;
     };
     const Row rows[] = {
-        {"copyImages=1\r\n", true, "file:///C:/maps/wood.jpg",
-         "Image export problem: The source texture file doesn't exist! Filename = C:\\maps\\wood.jpg\n"},
-        {"copyImages=1\r\nrelativePaths=1\r\n", true, "../maps/wood.jpg",
-         "Image export problem: The source texture file doesn't exist! Filename = C:\\maps\\wood.jpg\n"},
+        {"copyImages=1\r\n", true, "file:///C:/maps/wood.jpg", SYSLOG_WARN,
+         "Image export problem: The source texture file doesn't exist! Filename = C:\\maps\\wood.jpg"},
+        {"copyImages=1\r\nrelativePaths=1\r\n", true, "../maps/wood.jpg", SYSLOG_WARN,
+         "Image export problem: The source texture file doesn't exist! Filename = C:\\maps\\wood.jpg"},
         // The image folder cannot be made: a file of its name is in the way.
-        {"copyImages=1\r\nrelativePaths=1\r\n", false, "../maps/wood.jpg",
+        {"copyImages=1\r\nrelativePaths=1\r\n", false, "../maps/wood.jpg", SYSLOG_ERROR,
          "Image export problem: Could not successful create directory and copy file: C:\\maps\\wood.jpg\n"
          "Could not copy file C:\\maps\\wood.jpg\n"},
     };
@@ -305,8 +307,10 @@ TEST_F(Effects, PictureThatCannotBeCopiedIsReportedAndItsSourceReferredTo)
         std::string document = exportScene(row.ini);
         EXPECT_EQ(texts(document, "image"), std::vector<std::string>{row.uri});
         std::vector<std::string> log;
-        for (const auto& e : core()->Log()->Entries())
+        for (const auto& e : core()->Log()->Entries()) {
             log.push_back(Orvane::StringUtils::wideToUtf8(e.title) + ": " + Orvane::StringUtils::wideToUtf8(e.text));
+            EXPECT_EQ(e.type, row.type);
+        }
         EXPECT_EQ(log, std::vector<std::string>{row.log});
         EXPECT_FALSE(std::filesystem::is_directory(mSandbox / "out/images"));
     }
@@ -513,17 +517,28 @@ TEST_F(Effects, CopyPathsStayInTheFolder)
     for (const Row& row : rows)
         EXPECT_EQ(Tavrin::imageCopyPath(*s, counter, row.name), row.path) << row.name;
 
-    // A copy in place is kept as it is; one missing folder level is created, two are not.
+    // A copy in place is kept as it is; one missing folder level is created, two are not; a
+    // folder that is there is used. The process's current folder, which every relative name
+    // of the host and of other plug-ins depends on, is never changed on the way.
+    const unsigned long folderChanges = WinStandIn::currentFolderChanges();
+    using Tavrin::ImageFileCopy;
     writeFile(mSandbox / "source.png", "new");
     std::filesystem::create_directories(mSandbox / "out/images");
     writeFile(mSandbox / "out/images/0_wood.jpg", "old");
-    EXPECT_TRUE(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\images\\0_wood.jpg"));
+    EXPECT_EQ(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\images\\0_wood.jpg"), ImageFileCopy::TAKEN);
     EXPECT_EQ(readFile(mSandbox / "out/images/0_wood.jpg"), "old");
-    EXPECT_TRUE(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\fresh\\0_a.png"));
+    EXPECT_EQ(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\images\\1_wood.jpg"), ImageFileCopy::COPIED);
+    EXPECT_EQ(readFile(mSandbox / "out/images/1_wood.jpg"), "new");
+    EXPECT_EQ(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\fresh\\0_a.png"), ImageFileCopy::COPIED);
     EXPECT_EQ(readFile(mSandbox / "out/fresh/0_a.png"), "new");
-    EXPECT_FALSE(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\two\\levels\\0_a.png"));
+    EXPECT_EQ(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\two\\levels\\0_a.png"), ImageFileCopy::FAILED);
     EXPECT_FALSE(std::filesystem::exists(mSandbox / "out/two"));
-    EXPECT_FALSE(Tavrin::copyImageFile("C:\\missing.png", "C:\\out\\images\\1_missing.png"));
+    EXPECT_EQ(Tavrin::copyImageFile("C:\\missing.png", "C:\\out\\images\\2_missing.png"), ImageFileCopy::FAILED);
+    EXPECT_EQ(WinStandIn::currentFolderChanges(), folderChanges);
+    // Nothing half-made is left beside the copies.
+    for (const char* folder : {"out/images", "out/fresh"})
+        for (const auto& entry : std::filesystem::directory_iterator(mSandbox / folder))
+            EXPECT_EQ(entry.path().string().find(".vellanor-part"), std::string::npos) << entry.path();
 }
 
 // ------------------------------------------------------------ channels and colours
@@ -817,7 +832,7 @@ TEST_F(Effects, SubMaterialById)
 TEST_F(Effects, AnimatedValuesAreRegistered)
 {
     auto keyed = [&](float from, float to) {
-        Control* c = CreateKeyController(Class_ID(0x2001, 0));
+        Control* c = CreateKeyController(LININTERP_FLOAT_CLASS_ID);
         scene().adopt(std::unique_ptr<Animatable>(c));
         IKeyControl* keys = GetKeyControlInterface(c);
         ILinFloatKey key;
@@ -913,7 +928,7 @@ TEST_F(Effects, HardwareShaderImagesAndLog)
     for (const auto& entry : core()->Log()->Entries())
         log.push_back(Orvane::StringUtils::wideToUtf8(entry.title) + ": " + Orvane::StringUtils::wideToUtf8(entry.text));
     EXPECT_EQ(log, (std::vector<std::string>{
-                       "Image export problem: The source texture file doesn't exist! Filename = C:\\nowhere\\gone.png\n",
+                       "Image export problem: The source texture file doesn't exist! Filename = C:\\nowhere\\gone.png",
                        "Parameter export problem: Unsupported parameter type (20) for parameter odd\n"}));
 }
 

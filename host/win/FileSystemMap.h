@@ -21,6 +21,9 @@ std::string toLocalPath(std::string_view nativePath);
 // opened in its place.
 bool toLocalPath(std::u16string_view nativePath, std::string& local);
 
+// How many times SetCurrentDirectory changed the process's current folder.
+unsigned long currentFolderChanges();
+
 // The folder that stands for every drive letter.
 void setDriveRoot(std::string root);
 const std::string& driveRoot();

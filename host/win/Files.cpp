@@ -2,6 +2,7 @@
 #include "host/win/FileSystemMap.h"
 #include "host/win/WinApi.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -71,10 +72,14 @@ std::string toAnsi(const std::u16string& wide)
     return text;
 }
 
+std::atomic<unsigned long> folderChanges{0};
+
 BOOL changeFolder(const std::string& local)
 {
-    if (!local.empty() && ::chdir(local.c_str()) == 0)
+    if (!local.empty() && ::chdir(local.c_str()) == 0) {
+        ++folderChanges;
         return TRUE;
+    }
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
 }
@@ -141,6 +146,27 @@ BOOL SetCurrentDirectoryW(LPCWSTR path)
 BOOL SetCurrentDirectoryA(const char* path)
 {
     return SetCurrentDirectoryW(fromAnsi(path).c_str());
+}
+
+BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName)
+{
+    std::string from;
+    std::string to;
+    if (!localOf(existingName, from) || !localOf(newName, to))
+        return FALSE;
+    // A new link fails when the name is taken, so no file is ever replaced,
+    // however many callers race for one name.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    ::unlink(from.c_str());
+    return TRUE;
+}
+
+unsigned long WinStandIn::currentFolderChanges()
+{
+    return folderChanges.load();
 }
 
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer)

@@ -95,8 +95,14 @@ constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 // there is none (ERROR_FILE_NOT_FOUND, or ERROR_PATH_NOT_FOUND when the
 // folder it would lie in is missing or no folder).
 DWORD GetFileAttributesW(LPCWSTR path);
+// Changes the process's current folder; every call that succeeds is counted
+// (WinStandIn::currentFolderChanges), so a caller that moves the folder under
+// everyone else's relative names shows.
 BOOL SetCurrentDirectoryW(LPCWSTR path);
 BOOL SetCurrentDirectoryA(const char* path);
+// Renames a file; never replaces one: fails with ERROR_ALREADY_EXISTS when
+// `newName` exists, as Windows does.
+BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName);
 // The current folder as this machine names it.
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
