@@ -1,6 +1,7 @@
 #include "exporter/COLLADAExporter.h"
 
 #include <memory>
+#include <vector>
 
 #include "base/StringUtils.h"
 #include "exporter/ExportHelpers.h"
@@ -85,7 +86,7 @@ int COLLADAExporter::DoExport(const MCHAR* name, ExpInterface*, Interface* maxIn
     bool selectedOnly = (options & EXPORT_SELECTED) != 0;
 
     std::u16string message;
-    std::u16string warning;
+    std::vector<std::u16string> warnings;
     try {
         ExportSession session(maxInterface, hostPath(name), &mXRefIds, selectedOnly);
         ExportOptions& exportOptions = session.getOptions();
@@ -106,10 +107,16 @@ int COLLADAExporter::DoExport(const MCHAR* name, ExpInterface*, Interface* maxIn
         }
         // A cancelled or empty export leaves the target as it was.
         if (proceed) {
+            Interval range = maxInterface->GetAnimRange();
+            if (std::string corrected = exportOptions.correctAnimationRange(range.Start(), range.End());
+                !corrected.empty())
+                warnings.push_back(utf8ToWideString(corrected));
             if (session.getNodeTree().build(selectedOnly))
                 session.writeDocument();
             else if (selectedOnly)
-                warning = u"Nothing was exported: no node is selected.";
+                warnings.push_back(u"Nothing was exported: no node is selected.");
+            for (const std::string& warning : session.getWarnings())
+                warnings.push_back(utf8ToWideString(warning));
         }
     } catch (const Orvane::Exception& e) {
         // The writer's, the session's and a refused file name's messages.
@@ -118,7 +125,7 @@ int COLLADAExporter::DoExport(const MCHAR* name, ExpInterface*, Interface* maxIn
         message = u"Fatal Error: exception caught.";
     }
     maxInterface->ProgressEnd();
-    if (!warning.empty())
+    for (const std::u16string& warning : warnings)
         tellUser(maxInterface, suppressPrompts, SYSLOG_WARN, warning);
     if (message.empty())
         return 1;

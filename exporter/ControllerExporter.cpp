@@ -12,6 +12,7 @@
 #include "exporter/SkinInterface.h"
 #include "exporter/VisualSceneExporter.h"
 #include "hostlink/ConversionFunctor.h"
+#include "hostlink/SharedNames.h"
 
 namespace Tavrin {
 namespace {
@@ -149,8 +150,15 @@ bool ControllerExporter::writeSkinController(ExportNode& node, const Controller&
     Wendric::StreamWriter& w = *mSW;
     openController(id);
     openSkin(fragment(source));
+    // The node keeps its own transform; the bind shape and the bind poses are
+    // written relative to where the instance stands (the node, then its
+    // object offset), which leaves every skinned position as the host has it.
+    TimeValue start = mSession.getOptions().animationStart();
+    INode* skinned = node.getINode();
+    const Matrix3 placement = skinned ? skinned->GetObjectTM(start) : Matrix3(true);
     Matrix3 bindShape(true);
     skin->getSkinInitTM(bindShape, true);
+    bindShape = bindShape * Inverse(placement);
     Wendric::Matrix4 bindShapeMatrix;
     toDocumentMatrix(bindShape, bindShapeMatrix);
     addBindShapeMatrix(bindShapeMatrix);
@@ -188,9 +196,9 @@ bool ControllerExporter::writeSkinController(ExportNode& node, const Controller&
         for (INode* bone : joints) {
             Matrix3 m(true);
             if (!skin->getBoneInitTM(bone, m))
-                m = bone->GetNodeTM(mSession.getOptions().animationStart());
+                m = bone->GetNodeTM(start);
             m.Invert();
-            writeMatrix(w, m);
+            writeMatrix(w, placement * m);
         }
     });
 
@@ -285,6 +293,7 @@ bool ControllerExporter::writeMorphController(ExportNode& node, Controller& cont
     const ScaleConversionFunctor percent(PERCENT);
     std::vector<std::string> targets;
     std::vector<double> weights;
+    std::vector<std::string> channelNames;
     for (std::size_t i = 0; i < morpher->chanBank.size(); ++i) {
         morphChannel& channel = morpher->chanBank[i];
         if (!channel.mActive || channel.mNumPoints == 0)
@@ -312,6 +321,7 @@ bool ControllerExporter::writeMorphController(ExportNode& node, Controller& cont
                                                 int(targets.size()), &percent);
         targets.push_back(target);
         weights.push_back(double(weight * PERCENT));
+        channelNames.push_back(hostName(channel.mName.str()));
     }
 
     Wendric::StreamWriter& w = *mSW;
@@ -325,8 +335,23 @@ bool ControllerExporter::writeMorphController(ExportNode& node, Controller& cont
     targetsElement.getInputList().push_back(Wendric::Input(Wendric::InputSemantic::MORPH_TARGET, fragment(targetsId)));
     targetsElement.getInputList().push_back(Wendric::Input(Wendric::InputSemantic::MORPH_WEIGHT, fragment(weightsId)));
     targetsElement.add();
+    writeChannelNames(channelNames);
     closeMorph();
     return true;
+}
+
+void ControllerExporter::writeChannelNames(const std::vector<std::string>& names)
+{
+    // A target's geometry is named after its node, or is one of several
+    // channels' helper: the channels' own names, in the order of the
+    // targets, are only here.
+    Wendric::StreamWriter& w = *mSW;
+    const Wendric::OpenElementHandle extra = Wendric::writeExtraElement(w, "", "", "");
+    w.openElement(Wendric::Pelto::PEL_ELEMENT_TECHNIQUE);
+    w.appendAttribute(Wendric::Pelto::PEL_ATTRIBUTE_PROFILE, HOST_EXTRA_PROFILE);
+    for (const std::string& name : names)
+        w.appendTextElement(MORPH_CHANNEL_NAME, name);
+    w.closeElements(extra);
 }
 
 }  // namespace Tavrin

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/sdk/Interface.h"
 #include "writer/Controllers.h"
@@ -43,6 +44,8 @@ private:
                              const std::string& source);
     bool writeMorphController(ExportNode& node, Controller& controller, const std::string& id,
                               const std::string& source);
+    // The morph's extra with the names of its written channels.
+    void writeChannelNames(const std::vector<std::string>& names);
     // Marks the bones as exported joints and collects the roots of their hierarchies.
     void markJoints(ExportNode& node, const Controller& controller);
 

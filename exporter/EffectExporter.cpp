@@ -586,7 +586,7 @@ std::string EffectExporter::writeBitmapTexture(BitmapInfo& bitmap, std::string& 
         if (name.empty() || name == "none")
             return std::string();
         BMMGetFullFilename(&bitmap);
-        file = hostPath(bitmap.Name());
+        file = sceneFilePath(hostPath(bitmap.Name()), mSession.scenePath());
     } catch (const ExportWriteException& e) {
         // Refused rather than taken for another file; the rest of the scene goes on.
         mTextureExporter.logError(EffectTextureExporter::TITLE_IMAGE_PROBLEM, e.getMessage() + "\n");

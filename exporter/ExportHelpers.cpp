@@ -2,6 +2,7 @@
 
 #include "base/StringUtils.h"
 #include "exporter/ExportSession.h"
+#include "host/win/WinUser.h"
 #include "hostlink/HostText.h"
 
 namespace Tavrin {
@@ -21,6 +22,39 @@ Orvane::URI fileUriOfNativePath(const std::string& utf8Path)
     if (uri.getScheme().empty())
         uri.set(Orvane::URI::SCHEME_FILE, uri.getAuthority(), uri.getPath(), uri.getQuery(), uri.getFragment());
     return uri;
+}
+
+std::string fullNativePath(const std::string& path)
+{
+    // Asked in wide text: the narrow functions would take the path in the code page.
+    Orvane::WideString wide;
+    try {
+        wide = Orvane::StringUtils::utf8ToWide(path);
+    } catch (const Orvane::Exception&) {
+        return path;
+    }
+    DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    Orvane::WideString full(size, u'\0');
+    DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size)
+        return path;
+    full.resize(length);
+    return Orvane::StringUtils::wideToUtf8(full);
+}
+
+std::string sceneFilePath(const std::string& path, const std::string& sceneFile)
+{
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    const bool rooted = !path.empty() && (path[0] == '\\' || path[0] == '/');
+    if (path.empty() || drive || rooted)
+        return path;
+    const std::size_t folderEnd = sceneFile.find_last_of("/\\");
+    if (folderEnd != std::string::npos)
+        return sceneFile.substr(0, folderEnd + 1) + path;
+    return fullNativePath(path);
 }
 
 Orvane::URI fragment(const std::string& id)

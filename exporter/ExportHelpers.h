@@ -21,6 +21,16 @@ std::string hostPath(const char16_t* text);
 // The "file" URI of a native path given in UTF-8 (Windows rules).
 Orvane::URI fileUriOfNativePath(const std::string& utf8Path);
 
+// The full native path (UTF-8) of a file name: a relative name is taken in
+// the current folder; a name that cannot be asked about stays as it is.
+std::string fullNativePath(const std::string& path);
+
+// The native path of a file that a scene names: a relative name is taken in
+// the folder of the scene's file `sceneFile` (native path), or in the
+// current folder when the scene was never saved, so that it never becomes a
+// URI whose first folder reads as a host.
+std::string sceneFilePath(const std::string& path, const std::string& sceneFile);
+
 // The same-document reference "#id".
 Orvane::URI fragment(const std::string& id);
 

@@ -6,6 +6,7 @@
 #include "host/win/FileSystemMap.h"
 #include "hostlink/HostText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -95,6 +96,35 @@ std::string ExportOptions::formerIniPath() const
     // the folder's last segment.
     Orvane::URI file(folder, INI_FILE_NAME);
     return file.toNativePath();
+}
+
+std::string ExportOptions::correctAnimationRange(int sceneStart, int sceneEnd)
+{
+    const int ticksPerFrame = GetTicksPerFrame() > 0 ? GetTicksPerFrame() : 1;
+    auto frames = [ticksPerFrame](int from, int to) {
+        char text[96];
+        std::snprintf(text, sizeof text, "frames %g to %g", double(from) / ticksPerFrame, double(to) / ticksPerFrame);
+        return std::string(text);
+    };
+    std::string said;
+    if (mAnimationStart > mAnimationEnd) {
+        said = "its start lay after its end (" + frames(mAnimationStart, mAnimationEnd) + "), so they were swapped";
+        std::swap(mAnimationStart, mAnimationEnd);
+    }
+    if (sceneStart > sceneEnd)
+        return said.empty() ? said : "The animation range was corrected: " + said + ".";
+    // A range that misses the scene's altogether would leave a single frame: the scene's is taken.
+    const bool misses = mAnimationEnd < sceneStart || mAnimationStart > sceneEnd;
+    const int start = misses ? sceneStart : std::clamp(mAnimationStart, sceneStart, sceneEnd);
+    const int end = misses ? sceneEnd : std::clamp(mAnimationEnd, sceneStart, sceneEnd);
+    const bool quietEnd = mAnimationEnd == INT_MAX && mAnimationStart == start;
+    if ((start != mAnimationStart || end != mAnimationEnd) && !quietEnd)
+        said += std::string(said.empty() ? "" : "; ") + frames(mAnimationStart, mAnimationEnd) +
+                " reach outside the scene's range (" + frames(sceneStart, sceneEnd) + "), so it was limited to " +
+                frames(start, end);
+    mAnimationStart = start;
+    mAnimationEnd = end;
+    return said.empty() ? said : "The animation range was corrected: " + said + ".";
 }
 
 void ExportOptions::readIni(const std::string& contents)

@@ -37,6 +37,15 @@ public:
     // trailing separator, else the same as iniPath.
     std::string formerIniPath() const;
 
+    // Makes the animation range one the export can use within the scene's
+    // range [sceneStart, sceneEnd] (ticks): a start after the end is swapped
+    // with it, and bounds outside the scene's range are limited to it, a
+    // range that misses the scene's altogether becoming the scene's (the
+    // stored default end, the largest tick, means the scene's end and is
+    // limited without a word). The text says what was corrected; "" when
+    // nothing was.
+    std::string correctAnimationRange(int sceneStart, int sceneEnd);
+
     // Applies the key=value lines of an options file's contents.
     void readIni(const std::string& contents);
     // The options file's contents: the section line, then one line per key, CR LF.
@@ -100,7 +109,8 @@ private:
     bool mCheckIfAnimationIsAnimated = false;
     int mAnimationStart = 0;
     int mAnimationEnd = 2147483647;
-    std::string mXRefFolder = "C:\\Temp\\xref\\";
+    // Empty: XRef documents go beside the document that refers to them.
+    std::string mXRefFolder;
     bool mUserDefinedProperties = false;
 };
 

@@ -36,29 +36,6 @@ std::string environmentValue(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-// The document's full path: a relative name is where the file lands, in the
-// current folder, and every URI made against the document (copied textures,
-// XRef documents) needs that absolute place.
-std::string fullPath(const std::string& path)
-{
-    // Asked in wide text: the narrow functions would take the path in the code page.
-    Orvane::WideString wide;
-    try {
-        wide = Orvane::StringUtils::utf8ToWide(path);
-    } catch (const Orvane::Exception&) {
-        return path;
-    }
-    DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (size == 0)
-        return path;
-    Orvane::WideString full(size, u'\0');
-    DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size)
-        return path;
-    full.resize(length);
-    return Orvane::StringUtils::wideToUtf8(full);
-}
-
 // A file in a folder given as a native path.
 Orvane::URI inNativeFolder(const std::string& nativeFolder, const std::string& reference)
 {
@@ -126,7 +103,7 @@ std::string ExportSession::reserveTemporaryPath(const std::string& outputPath)
 ExportSession::ExportSession(Interface* maxInterface, const std::string& outputPath, Orvane::IDList* xrefIds,
                              bool selectedOnly)
     : mOptions(maxInterface), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface),
-      mOutputPath(fullPath(outputPath)), mGivenPath(outputPath)
+      mOutputPath(fullNativePath(outputPath)), mGivenPath(outputPath)
 {
     openWriter();
     setOutputUri();
@@ -137,7 +114,7 @@ ExportSession::ExportSession(Interface* maxInterface, const std::string& outputP
 
 ExportSession::ExportSession(Interface* maxInterface, ExportNodeTree* tree, const std::string& outputPath,
                              const ExportOptions& options, bool selectedOnly)
-    : mOptions(options), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface), mOutputPath(fullPath(outputPath)),
+    : mOptions(options), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface), mOutputPath(fullNativePath(outputPath)),
       mGivenPath(outputPath)
 {
     openWriter();
@@ -193,6 +170,11 @@ bool ExportSession::isOutputPath(const std::string& nativePath) const
         return text;
     };
     return lower(nativePath) == lower(mOutputPath);
+}
+
+std::string ExportSession::scenePath() const
+{
+    return mMaxInterface ? hostPath(mMaxInterface->GetCurFilePath()) : std::string();
 }
 
 void ExportSession::setOutputUri()
@@ -254,6 +236,8 @@ void ExportSession::writeDocument()
     commit();
     if (mOptions.includeXRefs())
         writeXRefDocuments();
+    else
+        warnOfUnwrittenXRefs();
 }
 
 void ExportSession::writeAsset()
@@ -377,6 +361,17 @@ void ExportSession::commit()
     removeFile(mTemporary.path);
     mTemporary.path.clear();
     throw ExportWriteException(1, "Could not write file \"" + mGivenPath + "\". " + Wendric::errorNumberText(error));
+}
+
+void ExportSession::warnOfUnwrittenXRefs()
+{
+    // The document refers to them all the same: a reader finds nothing there unless they are written.
+    for (const XRefEntry& entry : mNodeTree->collectXRefFiles()) {
+        std::string scene = entry.subtree ? entry.subtree->getSceneUri().toNativePath() : entry.id;
+        addWarning("The XRef scene " + scene + " was not written: the document refers to it as " +
+                   xrefInstanceUri(entry.id).getURIString() +
+                   ", which only an export with \"Include XRefs\" (the option xrefs) writes.");
+    }
 }
 
 void ExportSession::writeXRefDocuments()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/Exception.h"
 #include "base/IDList.h"
@@ -74,6 +75,11 @@ public:
     const std::string& getOutputPath() const { return mOutputPath; }
     // True when `nativePath` names the document this session writes (letter case aside).
     bool isOutputPath(const std::string& nativePath) const;
+    // The native path of the scene's file; "" for a scene never saved.
+    std::string scenePath() const;
+    // What the user is told after the export (as warnings), in order.
+    void addWarning(const std::string& text) { mWarnings.push_back(text); }
+    const std::vector<std::string>& getWarnings() const { return mWarnings; }
     // The effects of this document, once they are written; null before.
     EffectExporter* getEffectExporter() const { return mEffectExporter.get(); }
     // True once the document is complete and in place.
@@ -101,6 +107,8 @@ private:
     void writeVisualScene();
     void writeScene();
     void writeXRefDocuments();
+    // One warning per XRef scene that an export without XRefs leaves unwritten.
+    void warnOfUnwrittenXRefs();
     // Puts the complete document in place of the target.
     void commit();
 
@@ -121,6 +129,7 @@ private:
     std::string mOutputPath;
     // The path as the session was given it, for messages.
     std::string mGivenPath;
+    std::vector<std::string> mWarnings;
     TemporaryFile mTemporary;
     std::unique_ptr<Wendric::StreamWriter> mWriter;
     Orvane::URI mOutputUri;

@@ -39,8 +39,15 @@ bool isFinite(const Point3& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-// What a normal or map value that is not finite is written as.
+// What a normal that is not finite is written as.
 const Point3 NOT_FINITE_REPLACEMENT(0.0f, 0.0f, 1.0f);
+
+// A map value's components are independent: only one that is not finite is lost (written as 0).
+Point3 finiteComponents(const Point3& p)
+{
+    auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    return Point3(finite(p.x), finite(p.y), finite(p.z));
+}
 
 std::string nodeName(INode* node)
 {
@@ -145,7 +152,10 @@ void GeometryWriter::writeMesh()
         mGeometryId = GeometriesExporter::getGeometryId(mNode);
         mSession.recordExportedObject(object, 0, &mNode);
     }
-    mExporter.openGeometry(mGeometryId, nodeName(host));
+    // A channel's own points are that channel's shape, named after it.
+    const morphChannel* channel = mMorphTarget ? morphTargetChannel() : nullptr;
+    mExporter.openGeometry(mGeometryId, channel ? Orvane::StringUtils::checkNCName(hostName(channel->mName.str()))
+                                                : nodeName(host));
     mExporter.openMesh();
     writeMeshBody(object, materials, usedIndices);
     mExporter.closeGeometry();
@@ -508,9 +518,7 @@ void GeometryWriter::writeMapChannelSource(int channel)
     Matrix3 transform(true);
     bool transformed = uvTransform(transform);
     auto written = [&](uint32_t i) {
-        const UVVert& v = (*vertices)[i];
-        if (!isFinite(v))
-            return NOT_FINITE_REPLACEMENT;
+        const UVVert v = finiteComponents((*vertices)[i]);
         return transformed ? v * transform : v;
     };
     uint32_t count = uint32_t(vertices->size());

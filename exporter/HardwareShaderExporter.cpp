@@ -186,8 +186,10 @@ void HwShaderExporter::addSamplerImage(PBBitmap* bitmap, Wendric::Sampler& sampl
     Orvane::URI uri(Orvane::URI(mProfile->getIncludeURI()), Orvane::URI::nativePathToUri(file));
     if (!uri.isValid())
         return;
+    // Still relative (so is the effect file's name): taken where the scene lies.
     if (uri.getScheme().empty())
-        uri.set(Orvane::URI::SCHEME_FILE, uri.getAuthority(), uri.getPath(), uri.getQuery(), uri.getFragment());
+        uri = fileUriOfNativePath(
+            sceneFilePath(uri.toNativePath(), mSession.scenePath()));
     EffectTextureExporter& textures = mEffects.getTextureExporter();
     // Named by the file's own characters, not by their percent-encoding.
     const std::string base = Orvane::URI::percentDecode(uri.getPathFileBase());

@@ -253,25 +253,6 @@ void VisualSceneExporter::writeTransform(const ExportNode& exportNode, Wendric::
     const ExportOptions& options = mSession.getOptions();
     Matrix3 m = localTransform(host, options.animationStart());
 
-    // Nodes sharing a skinned object: the first one carries no transform, the
-    // others their offset from it.
-    Object* object = host->GetObjectRef();
-    if (object && isDerivedObject(object) &&
-        isSkinModifier(static_cast<IDerivedObject*>(object)->GetModifier(0))) {
-        auto* instances = static_cast<IInstanceMgr*>(GetCOREInterface(INSTANCE_MGR_INTERFACE));
-        INodeTab sharing;
-        if (instances)
-            instances->GetInstances(*host, sharing);
-        if (sharing.Count() == 0 || sharing[0] == host)
-            return;
-        INode* first = sharing[0];
-        Matrix3 firstLocal = first->GetObjectTM(0);
-        INode* firstParent = first->GetParentNode();
-        if (firstParent && !firstParent->IsRootNode())
-            firstLocal = firstLocal * Inverse(firstParent->GetNodeTM(options.animationStart()));
-        m = m * Inverse(firstLocal);
-    }
-
     Control* controller = host->GetTMController();
     AnimationExporter* animations = mSession.getAnimationExporter();
     std::string elementId = nodeElementId(exportNode);
@@ -337,7 +318,20 @@ void VisualSceneExporter::writeTransform(const ExportNode& exportNode, Wendric::
     bool scaleAnimated = animations && animations->addAnimatedPoint3(scale, elementId, SID_SCALE);
     if (!scaleAnimated && isUnitScale(k))
         return;
-    AngAxis scaleAxis(parts.u);
+    Quat orientation = parts.u;
+    if (scaleAnimated) {
+        // The keys scale about the controller's own axes; the matrix has none
+        // where the scale is uniform (at a uniform first key above all).
+        ScaleValue value;
+        Interval valid = FOREVER;
+        scale->GetValue(options.animationStart(), &value, valid, CTRL_ABSOLUTE);
+        // A mirroring scale stays with the matrix's sign.
+        if (value.s.x > 0.0f && value.s.y > 0.0f && value.s.z > 0.0f) {
+            orientation = value.q;
+            k = value.s;
+        }
+    }
+    AngAxis scaleAxis(orientation);
     bool rotated = std::fabs(scaleAxis.angle) >= VALUE_TOLERANCE;
     bool axisAnimated = scaleAnimated && animations->addAnimatedAngleAxis(scale, elementId, SID_INVERSE_SCALE_AXIS,
                                                                           Animation::INVERSE_SCALE_ROTATION_AXIS,

@@ -25,4 +25,7 @@ inline constexpr char BUMP_EXTRA[] = "bump";
 inline constexpr char BUMP_TYPE[] = "bumptype";
 inline constexpr char BUMP_TYPE_HEIGHTFIELD[] = "HEIGHTFIELD";
 
+// A morph's extra: one element per written channel holding its name, in the order of the targets.
+inline constexpr char MORPH_CHANNEL_NAME[] = "channel_name";
+
 }  // namespace Tavrin

@@ -173,6 +173,8 @@ public:
     std::map<Daskel::UniqueId, SkyLightParameters> skyLightParameters;
     Daskel::UniqueId visualSceneId;
     std::map<Daskel::UniqueId, BumpParameters> bumpParameters;
+    // The channel names a morph's extra holds, in the order of its targets.
+    std::map<Daskel::UniqueId, std::vector<std::string>> morphChannelNames;
     // Every geometry the document holds, meshes or not: a reference to another is broken.
     std::set<Daskel::UniqueId> heldGeometries;
     // The loader of the running import, to name broken references; null outside import().

@@ -4,6 +4,7 @@
 
 #include "framework/Effects.h"
 #include "importer/DocumentImporter.h"
+#include "parser/runtime/ElementHash.h"
 #include "parser/runtime/TextConverters.h"
 
 #include <cstring>
@@ -11,6 +12,9 @@
 namespace Tavrin {
 
 namespace {
+
+static_assert(ExtraDataHandler::LIGHT_HASH == elementHash("light"));
+static_assert(ExtraDataHandler::MORPH_HASH == elementHash("morph"));
 
 // The collected text holds the indentation before an element's own text; a boolean
 // is read without it, or no indented document would keep its booleans.
@@ -72,8 +76,13 @@ bool ExtraDataHandler::parseElement(const char* profileName, const uint32_t& ele
 {
     objectId = uniqueId;
     object = frameworkObject != nullptr && frameworkObject->getUniqueId() == uniqueId ? frameworkObject : nullptr;
-    return (elementHash == LIGHT_HASH || elementHash == TECHNIQUE_HASH) && profileName != nullptr &&
-           std::strcmp(profileName, HOST_EXTRA_PROFILE) == 0;
+    holderHash = elementHash;
+    const bool taken = (elementHash == LIGHT_HASH || elementHash == TECHNIQUE_HASH || elementHash == MORPH_HASH) &&
+                       profileName != nullptr && std::strcmp(profileName, HOST_EXTRA_PROFILE) == 0;
+    // Each load reads the names afresh: the second load does not add to the first's.
+    if (taken && elementHash == MORPH_HASH)
+        documentImporter->morphChannelNames[uniqueId].clear();
+    return taken;
 }
 
 bool ExtraDataHandler::textData(const char* data, uint64_t length)
@@ -92,7 +101,11 @@ bool ExtraDataHandler::elementBegin(const char* elementName, const char** attrib
         for (const char** a = attributes; a[0] != nullptr; a += 2)
             visit(a[0], a[1]);
     };
-    if (state == OUTSIDE && name == SKYLIGHT_EXTRA) {
+    if (state == OUTSIDE && holderHash == MORPH_HASH && name == MORPH_CHANNEL_NAME) {
+        // A name is the element's text exactly, blanks and all.
+        state = IN_CHANNEL_NAME;
+        text.clear();
+    } else if (state == OUTSIDE && name == SKYLIGHT_EXTRA) {
         state = IN_SKYLIGHT;
         skyLight = SkyLightParameters();
     } else if (state == OUTSIDE && name == BUMP_EXTRA) {
@@ -151,6 +164,9 @@ bool ExtraDataHandler::elementEnd(const char* elementName)
             if (auto value = parseRaysPerSample(text))
                 skyLight.raysPerSample = *value;
         }
+    } else if (state == IN_CHANNEL_NAME && name == MORPH_CHANNEL_NAME) {
+        state = OUTSIDE;
+        documentImporter->morphChannelNames[objectId].push_back(text);
     } else if (state == IN_BUMP && name == BUMP_EXTRA) {
         state = OUTSIDE;
         BumpParameters& entry = documentImporter->bumpParameters[objectId];

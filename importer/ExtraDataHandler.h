@@ -1,5 +1,6 @@
 // Reads back what the exporter writes into extras of the profile
-// "Vellanor3dsMax": skylight parameters of lights and bump maps of effects.
+// "Vellanor3dsMax": skylight parameters of lights, bump maps of effects and
+// the channel names of morphs.
 #pragma once
 
 #include "framework/UniqueId.h"
@@ -48,12 +49,16 @@ public:
     // Hashes of the elements whose extras hold those techniques: a light and an effect's technique.
     static constexpr uint32_t LIGHT_HASH = 0x72FDF4;
     static constexpr uint32_t TECHNIQUE_HASH = 0x9F57205;
+    // A morph's own extra.
+    static constexpr uint32_t MORPH_HASH = 0x746968;
 
 private:
-    enum State : int32_t { OUTSIDE = 0, IN_SKYLIGHT = 1, IN_BUMP = 2 };
+    enum State : int32_t { OUTSIDE = 0, IN_SKYLIGHT = 1, IN_BUMP = 2, IN_CHANNEL_NAME = 3 };
 
     std::string text;
     int32_t state = OUTSIDE;
+    // The hash of the element whose technique is being read.
+    uint32_t holderHash = 0;
     Daskel::UniqueId objectId;
     Daskel::Object* object = nullptr;
     SkyLightParameters skyLight;

@@ -104,6 +104,10 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
         animation == documentImporter->animationLists.end() ? nullptr : animation->second.get();
     // In percent; a weight the list does not hold reads as 0.
     const FloatOrDoubleValues weights(controller.morphWeights);
+    // Channels named by the morph itself; else after their target.
+    auto names = documentImporter->morphChannelNames.find(controller.getUniqueId());
+    const std::vector<std::string>* channelNames =
+        names == documentImporter->morphChannelNames.end() ? nullptr : &names->second;
     for (uint64_t i = 0; i < channels; ++i) {
         const Daskel::UniqueId& targetId = controller.morphTargets[i];
         morphChannel& channel = morpher->chanBank[i];
@@ -111,7 +115,10 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
         // target's number, which the weights and their animation go by.
         std::vector<Point3> points;
         std::string name;
-        if (!targetPoints(targetId, points, name)) {
+        const bool found = targetPoints(targetId, points, name);
+        if (channelNames != nullptr && i < channelNames->size())
+            name = (*channelNames)[i];
+        if (!found) {
             logImportWarning("Morph \"" + controller.name + "\": target " + std::to_string(i + 1) +
                              " has no mesh positions; its channel is left empty.");
         } else if (!fillChannel(&channel, points, name, relative)) {

@@ -47,7 +47,8 @@ TEST(ExportOptions, DefaultsAndTheirFileText)
     EXPECT_FALSE(options.checkIfAnimationIsAnimated());
     EXPECT_EQ(options.animationStart(), 0);
     EXPECT_EQ(options.animationEnd(), INT_MAX);
-    EXPECT_EQ(options.xrefFolder(), "C:\\Temp\\xref\\");
+    // No fixed XRef folder: XRef documents go beside the document.
+    EXPECT_EQ(options.xrefFolder(), "");
     EXPECT_FALSE(options.exportUserDefinedProperties());
     EXPECT_EQ(options.iniText(), DEFAULT_INI);
 }
@@ -124,7 +125,7 @@ TEST(ExportOptions, EachKeySetsItsOwnOption)
     options.readIni("imageFolder=1\r\nxrefFolder=1\r\n");
     EXPECT_EQ(state(options), defaults);
     EXPECT_EQ(options.imageFolder(), "images");
-    EXPECT_EQ(options.xrefFolder(), "C:\\Temp\\xref\\");
+    EXPECT_EQ(options.xrefFolder(), "");
 }
 
 TEST(ExportOptions, LineRules)

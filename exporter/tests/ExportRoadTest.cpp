@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 
 #include <sys/resource.h>
 
@@ -207,7 +208,7 @@ protected:
     {
         ExportRoad::SetUp();
         INode* mover = scene().createNode(u"mover");
-        auto* position = static_cast<LinearPoint3Control*>(CreateKeyController(Class_ID(0x2002, 0)));
+        auto* position = static_cast<LinearPoint3Control*>(CreateKeyController(LININTERP_POSITION_CLASS_ID));
         scene().adopt(std::unique_ptr<Animatable>(position));
         ILinPoint3Key first;
         first.time = 0;
@@ -239,9 +240,58 @@ TEST_F(ExportRoadRange, SilentExportTakesTheSceneRangeUnlessSampling)
     EXPECT_EQ(translation(readFile(mSandbox / "out/range.dae")), "5 0 0");
     EXPECT_EQ(readFile(mSandbox / "plugcfg/Vellanor.ini"), stored);
 
-    writeFile(mSandbox / "plugcfg/Vellanor.ini", "sampleAnim=1\r\nanimStart=320\r\nanimEnd=640\r\n");
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "sampleAnim=1\r\nanimStart=1920\r\nanimEnd=2560\r\n");
     exportTo(u"C:\\out\\range.dae", true);
-    EXPECT_EQ(translation(readFile(mSandbox / "out/range.dae")), "1 0 0");
+    EXPECT_EQ(translation(readFile(mSandbox / "out/range.dae")), "6 0 0");
+    EXPECT_TRUE(core()->Log()->Entries().empty());
+}
+
+// A stored range the export cannot use (the scene runs from frame 10 to 20)
+// is corrected, and the user told: an inverted one is swapped, one outside
+// the scene's is limited to it, and the animation is written over the result.
+TEST_F(ExportRoadRange, UnusableRangeIsCorrectedAndSaid)
+{
+    struct Row {
+        const char* stored;
+        const char* translation;
+        std::size_t samples;
+        const char16_t* said;
+    };
+    const Row rows[] = {
+        {"animStart=2560\r\nanimEnd=1920\r\n", "6 0 0", 5,
+         u"The animation range was corrected: its start lay after its end (frames 16 to 12), so they were swapped."},
+        // Missing the scene's range altogether, it becomes the scene's.
+        {"animStart=320\r\nanimEnd=640\r\n", "5 0 0", 11,
+         u"The animation range was corrected: frames 2 to 4 reach outside the scene's range (frames 10 to 20), so it "
+         u"was limited to frames 10 to 20."},
+        {"animStart=320\r\nanimEnd=2560\r\n", "5 0 0", 7,
+         u"The animation range was corrected: frames 2 to 16 reach outside the scene's range (frames 10 to 20), so it "
+         u"was limited to frames 10 to 16."},
+        {"animStart=3520\r\nanimEnd=320\r\n", "5 0 0", 11,
+         u"The animation range was corrected: its start lay after its end (frames 22 to 2), so they were swapped; "
+         u"frames 2 to 22 reach outside the scene's range (frames 10 to 20), so it was limited to frames 10 to 20."},
+        // The stored default end means the scene's end: limited without a word.
+        {"animStart=1920\r\n", "6 0 0", 9, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
+        core()->Log()->Clear();
+        writeFile(mSandbox / "plugcfg/Vellanor.ini", std::string("sampleAnim=1\r\n") + row.stored);
+        EXPECT_EQ(exportTo(u"C:\\out\\range.dae", true), 1);
+        const std::string document = readFile(mSandbox / "out/range.dae");
+        EXPECT_EQ(translation(document), row.translation);
+        std::smatch times;
+        ASSERT_TRUE(std::regex_search(document, times,
+                                      std::regex("id=\"node-mover_translation-input-array\" count=\"([0-9]+)\"")))
+            << document;
+        EXPECT_EQ(std::stoul(times[1]), row.samples);
+        std::vector<std::u16string> said;
+        for (const auto& entry : core()->Log()->Entries()) {
+            EXPECT_EQ(entry.type, DWORD(SYSLOG_WARN));
+            said.push_back(entry.text);
+        }
+        EXPECT_EQ(said, row.said ? std::vector<std::u16string>{row.said} : std::vector<std::u16string>{});
+    }
 }
 
 TEST_F(ExportRoad, SelectionWithNothingSelectedLeavesTheTargetAndSaysSo)
@@ -360,16 +410,14 @@ TEST_F(ExportRoad, OutputAndXRefNamesInAnyScript)
     scene().root()->XRefScenes().push_back({u"C:\\scenes\\Сарай.max", 0, root, nullptr});
     scene().createNode(u"garden");
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
-    std::filesystem::create_directories(mSandbox / "Temp/xref");
     std::filesystem::create_directories(mSandbox / "out/写真");
     EXPECT_EQ(exportTo(u"C:\\out\\写真\\Дом.dae", true), 1);
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
     const std::string main = readFile(mSandbox / "out/写真/Дом.dae");
-    EXPECT_NE(main.find("<instance_node url=\"/C:/Temp/xref/%D0%A1%D0%B0%D1%80%D0%B0%D0%B9.dae#node-_\"/>"),
-              std::string::npos)
+    EXPECT_NE(main.find("<instance_node url=\"%D0%A1%D0%B0%D1%80%D0%B0%D0%B9.dae#node-_\"/>"), std::string::npos)
         << main;
-    EXPECT_NE(readFile(mSandbox / "Temp/xref/Сарай.dae").find("<node id=\"node-wall\""), std::string::npos);
-    EXPECT_EQ(filesIn(mSandbox / "out/写真"), std::vector<std::filesystem::path>{"Дом.dae"});
+    EXPECT_NE(readFile(mSandbox / "out/写真/Сарай.dae").find("<node id=\"node-wall\""), std::string::npos);
+    EXPECT_EQ(filesIn(mSandbox / "out/写真"), (std::vector<std::filesystem::path>{"Сарай.dae", "Дом.dae"}));
 
     for (char16_t unit : {char16_t(0xD800), char16_t(0xDC00)}) {
         core()->Log()->Clear();
@@ -403,16 +451,18 @@ TEST_F(ExportRoad, XRefScenesBecomeDocumentsOfTheirOwn)
         root->AttachChild(child, 0);
         scene().root()->XRefScenes().push_back({file, 0, root, nullptr});
     }
+    // A document of an earlier export is replaced.
+    writeFile(mSandbox / "out/house.dae", "<old/>");
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
-    std::filesystem::create_directories(mSandbox / "Temp/xref");
-    exportTo(u"C:\\out\\main.dae", true);
+    EXPECT_EQ(exportTo(u"C:\\out\\main.dae", true), 1);
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    EXPECT_TRUE(core()->Log()->Entries().empty());
     std::string main = readFile(mSandbox / "out/main.dae");
     EXPECT_NE(main.find("<node name=\"XRefs\" type=\"NODE\">"), std::string::npos) << main;
-    // The folder's URI carries no scheme, so the references stay absolute paths.
-    EXPECT_NE(main.find("<instance_node url=\"/C:/Temp/xref/house.dae#node-_\"/>"), std::string::npos) << main;
-    EXPECT_NE(main.find("<instance_node url=\"/C:/Temp/xref/house_1.dae#node-_\"/>"), std::string::npos) << main;
-    for (const char* name : {"Temp/xref/house.dae", "Temp/xref/house_1.dae"}) {
+    // Beside the main document, referred to relative to it.
+    EXPECT_NE(main.find("<instance_node url=\"house.dae#node-_\"/>"), std::string::npos) << main;
+    EXPECT_NE(main.find("<instance_node url=\"house_1.dae#node-_\"/>"), std::string::npos) << main;
+    for (const char* name : {"out/house.dae", "out/house_1.dae"}) {
         std::string xref = readFile(mSandbox / name);
         // The XRef scene's root is the node the references point at, holding the scene's nodes.
         EXPECT_NE(xref.find("<node id=\"node-_\" name=\"_\" type=\"NODE\">\n"
@@ -422,10 +472,38 @@ TEST_F(ExportRoad, XRefScenesBecomeDocumentsOfTheirOwn)
         std::string output;
         EXPECT_TRUE(validatesAgainstSchema(mSandbox / name, output)) << name << "\n" << output;
     }
+    EXPECT_FALSE(std::filesystem::exists(mSandbox / "Temp"));
 }
 
-// An XRef scene named like the document being exported, in the XRef folder,
-// gets a document of its own instead of replacing that document.
+// Without XRef export the document still refers to every XRef scene, and the
+// user is told, once per scene, which is not written and what would write it.
+TEST_F(ExportRoad, XRefScenesNotWrittenAreTold)
+{
+    for (const char16_t* file : {u"C:\\scenes\\house.max", u"C:\\scenes\\shed.max"}) {
+        INode* root = scene().create<INode>();
+        root->SetRoot(true);
+        scene().root()->XRefScenes().push_back({file, 0, root, nullptr});
+    }
+    scene().createNode(u"garden");
+    EXPECT_EQ(exportTo(u"C:\\out\\main.dae", true), 1);
+    std::string main = readFile(mSandbox / "out/main.dae");
+    EXPECT_NE(main.find("<instance_node url=\"house.dae#node-_\"/>"), std::string::npos) << main;
+    EXPECT_NE(main.find("<instance_node url=\"shed.dae#node-_\"/>"), std::string::npos) << main;
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"main.dae"});
+    std::vector<std::u16string> told;
+    for (const auto& entry : core()->Log()->Entries()) {
+        EXPECT_EQ(entry.type, DWORD(SYSLOG_WARN));
+        told.push_back(entry.text);
+    }
+    EXPECT_EQ(told, (std::vector<std::u16string>{
+                        u"The XRef scene C:\\scenes\\house.max was not written: the document refers to it as "
+                        u"house.dae, which only an export with \"Include XRefs\" (the option xrefs) writes.",
+                        u"The XRef scene C:\\scenes\\shed.max was not written: the document refers to it as "
+                        u"shed.dae, which only an export with \"Include XRefs\" (the option xrefs) writes."}));
+}
+
+// An XRef scene named like the document being exported gets a document of its
+// own instead of replacing that document.
 TEST_F(ExportRoad, XRefDocumentNeverReplacesTheExportedDocument)
 {
     INode* root = scene().create<INode>();
@@ -436,31 +514,31 @@ TEST_F(ExportRoad, XRefDocumentNeverReplacesTheExportedDocument)
     scene().root()->XRefScenes().push_back({u"C:\\scenes\\HOUSE.max", 0, root, nullptr});
     scene().createNode(u"garden");
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
-    std::filesystem::create_directories(mSandbox / "Temp/xref");
-    exportTo(u"C:\\Temp\\xref\\house.dae", true);
+    exportTo(u"C:\\out\\house.dae", true);
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
-    std::string main = readFile(mSandbox / "Temp/xref/house.dae");
+    std::string main = readFile(mSandbox / "out/house.dae");
     EXPECT_NE(main.find("<node id=\"node-garden\""), std::string::npos) << main;
-    EXPECT_NE(main.find("<instance_node url=\"/C:/Temp/xref/HOUSE_1.dae#node-_\"/>"), std::string::npos) << main;
-    std::string xref = readFile(mSandbox / "Temp/xref/HOUSE_1.dae");
+    EXPECT_NE(main.find("<instance_node url=\"HOUSE_1.dae#node-_\"/>"), std::string::npos) << main;
+    std::string xref = readFile(mSandbox / "out/HOUSE_1.dae");
     EXPECT_NE(xref.find("<node id=\"node-wall\""), std::string::npos) << xref;
     EXPECT_EQ(xref.find("garden"), std::string::npos) << xref;
 }
 
-// An XRef document that cannot be created is reported; the main document was
-// complete before and stays.
-TEST_F(ExportRoad, MissingXRefFolderLeavesTheMainDocumentComplete)
+// An XRef document that cannot be put in place is reported; the main document
+// was complete before and stays.
+TEST_F(ExportRoad, UnwritableXRefDocumentLeavesTheMainDocumentComplete)
 {
     INode* root = scene().create<INode>();
     root->SetRoot(true);
     scene().root()->XRefScenes().push_back({u"C:\\scenes\\house.max", 0, root, nullptr});
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
+    // A folder holds the XRef document's name.
+    std::filesystem::create_directories(mSandbox / "out/house.dae/inside");
     EXPECT_EQ(exportTo(u"C:\\out\\main.dae", true), 0);
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
     EXPECT_EQ(core()->Log()->Entries()[0].text,
-              u"Could not open file \"C:\\Temp\\xref\\house.dae\" for writing. "
-              u"errno_t = 2 (No such file or directory)");
-    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"main.dae"});
+              u"Could not write file \"C:\\out\\house.dae\". errno_t = 21 (Is a directory)");
+    EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<std::filesystem::path>{"house.dae", "main.dae"}));
     std::string output;
     EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out/main.dae", output)) << output;
 }

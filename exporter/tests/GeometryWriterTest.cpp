@@ -369,15 +369,16 @@ TEST_F(GeometryRoad, UvTransformAndMissingNormals)
     std::string document = exportScene(R"("textures": [{"id": "wood", "type": "bitmap", "file": "C:\\maps\\wood.png", "tiles": [2, 1]}],
         "materials": [{"id": "m", "type": "standard", "name": "M", "maps": {"diffuse": {"map": "wood"}}}],
         "objects": [{"id": "o", "type": "mesh", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]],
-          "maps": [{"channel": 1, "vertices": [[0, 0, 0], [1, 0.5, 0], ["nan", 0, 0]], "faces": [[0, 1, 2]]}]}}],
+          "maps": [{"channel": 1, "vertices": [[0, 0, 0], [1, 0.5, 0], ["nan", 1, 0]], "faces": [[0, 1, 2]]}]}}],
         "nodes": [{"name": "N", "object": "o", "material": "m"}])",
                                        "tangents=1\r\n");
+    // Only the u that is not a number is lost (0, then tiled as any u); its valid v stays.
     EXPECT_EQ(all(document, "id=\"geom-N-map1-array\" count=\"9\">([^<]*)<"),
-              std::vector<std::string>{"-0.5 0 0 1.5 0.5 0 0 0 1"});
-    // The tangent reads the written coordinates: untransformed they are degenerate and give the
-    // first edge (+X); transformed (the third one replaced by 0, 0, 1) they give +Y.
+              std::vector<std::string>{"-0.5 0 0 1.5 0.5 0 -0.5 1 0"});
+    // The tangent reads the written coordinates: u grows along the first edge (+X) while v
+    // climbs a quarter of it, so the tangent is (1, -1/2, 0) made unit.
     EXPECT_EQ(all(document, "id=\"geom-N-map1-textangents-array\" count=\"[0-9]+\">([^<]*)<"),
-              std::vector<std::string>{"0 1 0 0 1 0 0 1 0"});
+              std::vector<std::string>{"0.8944272 -0.4472136 0 0.8944272 -0.4472136 0 0.8944272 -0.4472136 0"});
 
     document = exportScene(R"("objects": [{"id": "empty", "type": "poly", "mesh": {"vertices": [[0, 0, 0]], "faces": []}}],
         "nodes": [{"name": "E", "object": "empty"}])",

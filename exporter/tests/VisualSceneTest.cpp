@@ -530,10 +530,12 @@ TEST_F(VisualScene, SharedSkinnedObjects)
     std::map<std::string, xmlNode*> nodes;
     collectNodes(xmlDocGetRootElement(doc.doc), nodes);
     int count = 0;
-    // The first user of a skinned object carries no transform; the others their offset from it.
-    composedTransform(nodes.at("node-first"), count);
-    EXPECT_EQ(count, 0);
-    EXPECT_LT(difference(composedTransform(nodes.at("node-second"), count), TransMatrix(Point3(2.0f, 0.0f, 0.0f))),
+    // Every user of a skinned object carries its own transform, as any node does (its children
+    // stand on it); the skin is written relative to the first.
+    EXPECT_LT(difference(composedTransform(nodes.at("node-first"), count), TransMatrix(Point3(1.0f, 0.0f, 0.0f))),
+              1e-6);
+    EXPECT_EQ(count, 1);
+    EXPECT_LT(difference(composedTransform(nodes.at("node-second"), count), TransMatrix(Point3(3.0f, 0.0f, 0.0f))),
               1e-6);
     EXPECT_EQ(count, 1);
 }
