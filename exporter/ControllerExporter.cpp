@@ -12,6 +12,7 @@
 #include "exporter/SkinInterface.h"
 #include "exporter/VisualSceneExporter.h"
 #include "hostlink/ConversionFunctor.h"
+#include "hostlink/HostText.h"
 #include "hostlink/SharedNames.h"
 
 namespace Tavrin {
