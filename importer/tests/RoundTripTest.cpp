@@ -453,6 +453,222 @@ TEST_F(RepeatedRoundTrip, BoxKeepsOneNodePerNodeAndItsAmbientColour)
     }
 }
 
+// What three round trips must keep of a scene: its nodes by name with their
+// transforms, its materials' names and its morph channels' names.
+struct SceneContents {
+    std::map<std::u16string, Matrix3> transforms;
+    std::multiset<std::u16string> nodes;
+    std::multiset<std::u16string> materials;
+    std::vector<std::u16string> channels;
+};
+
+void collectMaterialNames(Mtl* material, std::multiset<std::u16string>& names)
+{
+    if (material == nullptr)
+        return;
+    names.insert(material->GetName().str());
+    for (int i = 0; i < material->NumSubMtls(); ++i)
+        collectMaterialNames(material->GetSubMtl(i), names);
+}
+
+SceneContents contentsOfScene(const fs::path& file)
+{
+    Scene scene;
+    ScopedCurrentScene current(scene);
+    loadSceneFile(file.string(), scene);
+    SceneContents c;
+    std::set<Mtl*> materials;
+    for (INode* node : scene.allNodes()) {
+        if (node == scene.root())
+            continue;
+        c.nodes.insert(node->GetName());
+        c.transforms.emplace(node->GetName(), node->GetNodeTM(0));
+        if (Mtl* material = node->GetMtl(); material && materials.insert(material).second)
+            collectMaterialNames(material, c.materials);
+        auto* derived = dynamic_cast<IDerivedObject*>(node->GetObjectRef());
+        for (int m = 0; derived && m < derived->NumModifiers(); ++m)
+            if (auto* morpher = dynamic_cast<MorphR3*>(derived->GetModifier(m)))
+                for (const morphChannel& channel : morpher->chanBank)
+                    if (channel.mActive && channel.mNumPoints > 0)
+                        c.channels.push_back(std::u16string(node->GetName()) + u": " + channel.mName.str());
+    }
+    return c;
+}
+
+std::size_t filesIn(const fs::path& folder)
+{
+    std::size_t count = 0;
+    if (fs::is_directory(folder))
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+            ++count;
+    return count;
+}
+
+// Exported, imported and exported again to the same place, three times over,
+// an example keeps its nodes, their names and transforms, its materials' and
+// morph channels' names, and its images folder does not grow: the pictures an
+// import refers to in that folder are the copies, not copied again.
+class ThreeRoundTrips : public HostProgramTest {};
+
+TEST_P(ThreeRoundTrips, KeepTheScene)
+{
+    const fs::path source = fs::path(VELLANOR_SOURCE_DIR) / "examples" / (GetParam() + ".json");
+    fs::copy(fs::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", folder / "drive", fs::copy_options::recursive);
+    const std::string drive = "VELLANOR_DRIVE_ROOT='" + (folder / "drive").string() + "' ";
+    nlohmann::json original = nlohmann::json::parse(readFile(source));
+    nlohmann::json empty = {{"format", original["format"]}, {"version", original["version"]}};
+    if (original.contains("scene"))
+        empty["scene"] = original["scene"];
+    std::ofstream(folder / "empty.json") << empty.dump();
+    fs::copy_file(source, folder / "round0.json");
+
+    SceneContents first;
+    std::size_t images = 0;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string from = "round" + std::to_string(round - 1) + ".json";
+        const std::string to = "round" + std::to_string(round) + ".json";
+        ASSERT_EQ(host("export " + from + " scene.dae --silent", drive), 0) << readFile(folder / "host.log");
+        ASSERT_EQ(host("import scene.dae --scene empty.json --dump " + to, drive), 0) << readFile(folder / "host.log");
+        const SceneContents back = contentsOfScene(folder / to);
+        if (round == 1) {
+            first = back;
+            images = filesIn(folder / "images");
+            // Every channel the export writes comes back under its own name.
+            EXPECT_EQ(back.channels, contentsOfScene(source).channels);
+            continue;
+        }
+        EXPECT_EQ(filesIn(folder / "images"), images);
+        EXPECT_EQ(back.nodes, first.nodes);
+        // The first import leaves out the CG-only materials (README), whose nodes then carry
+        // their wire colour's: from the second round on the materials are kept too.
+        if (round == 2 && GetParam() == "directx-material")
+            first.materials = back.materials;
+        EXPECT_EQ(back.materials, first.materials);
+        EXPECT_EQ(back.channels, first.channels);
+        for (const auto& [name, transform] : first.transforms) {
+            auto found = back.transforms.find(name);
+            ASSERT_NE(found, back.transforms.end()) << std::string(name.begin(), name.end());
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(transform[r][c], found->second[r][c], 1e-4f * std::max(1.0f, std::abs(transform[r][c])))
+                        << std::string(name.begin(), name.end()) << " " << r << "," << c;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ThreeRoundTrips,
+                         ::testing::Values("animation", "box", "cameras", "directx-material", "hierarchy", "lights",
+                                           "lights-cameras", "materials", "mix-map", "morph", "multi-material",
+                                           "names-in-scripts", "physique-cylinder", "polymesh", "same-file-names",
+                                           "skinned-cylinder", "spline", "standard-material"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
+
+// Where a skin puts each vertex at time t, in world space: the vertex in the
+// skin's bind space, taken from each bone's bind pose to where the bone is now.
+std::vector<Point3> skinnedPositions(INode* node, TimeValue t)
+{
+    std::vector<Point3> positions;
+    auto* derived = dynamic_cast<IDerivedObject*>(node->GetObjectRef());
+    SkinModifier* skin = nullptr;
+    for (int m = 0; derived && m < derived->NumModifiers() && !skin; ++m)
+        skin = dynamic_cast<SkinModifier*>(derived->GetModifier(m));
+    if (!skin)
+        return positions;
+    auto* mesh = dynamic_cast<TriObject*>(derived->GetObjRef());
+    if (!mesh)
+        return positions;
+    const std::vector<Point3>& vertices = mesh->GetMesh().verts;
+    for (std::size_t v = 0; v < vertices.size() && v < skin->weights.size(); ++v) {
+        Point3 p(0.0f, 0.0f, 0.0f);
+        for (const SkinModifier::Influence& influence : skin->weights[v]) {
+            const SkinModifier::Bone& bone = skin->bones.at(std::size_t(influence.bone));
+            p += (vertices[v] * skin->skinInitTM * Inverse(bone.initTM) * bone.node->GetNodeTM(t)) * influence.weight;
+        }
+        positions.push_back(p);
+    }
+    return positions;
+}
+
+// A skinned node with a transform of its own, as modelling tools make them
+// (the skin bound where the node stood): after export and import the node
+// stands where it stood, its child on it, and every skinned vertex is where
+// it was, at the bind pose and with the bones turned.
+TEST_F(RepeatedRoundTrip, SkinnedNodeKeepsItsTransformAndItsSkin)
+{
+    std::ofstream(folder / "skinned.json") << R"({"format": "vellanor-host-scene", "version": 1,
+      "scene": {"animationRange": [0, 4800]},
+      "objects": [
+        {"id": "shape", "type": "mesh", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]],
+          "faces": [[0, 1, 2], [0, 1, 3]]}},
+        {"id": "bone", "type": "bone"},
+        {"id": "skinned", "type": "derived", "object": "shape", "modifiers": [{"type": "skin", "node": "Body",
+          "skinInitTM": [[0.8660254, 0.5, 0], [-0.5, 0.8660254, 0], [0, 0, 1], [3, 0, 0]],
+          "bones": [{"node": "Root", "initTM": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]},
+                    {"node": "Tip", "initTM": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 1]]}],
+          "weights": [[[0, 1]], [[0, 0.5], [1, 0.5]], [[1, 1]], [[0, 0.25], [1, 0.75]]]}]}],
+      "nodes": [
+        {"name": "Body", "object": "skinned",
+         "transform": {"type": "prs", "position": [3, 0, 0], "rotation": {"axis": [0, 0, 1], "angle": 30}},
+         "children": [{"name": "Hat", "object": "bone", "transform": {"type": "prs", "position": [0, 0, 2]}}]},
+        {"name": "Root", "object": "bone", "children": [{"name": "Tip", "object": "bone",
+         "transform": {"type": "prs", "position": [0, 0, 1], "rotation": {"type": "bezierRotation", "keys": [
+           {"frame": 0, "value": [0, 0, 0, 1]}, {"frame": 30, "value": {"axis": [0, 1, 0], "angle": 45}}]}}}]}]})";
+    std::ofstream(folder / "empty.json") << R"({"format": "vellanor-host-scene", "version": 1,
+      "scene": {"animationRange": [0, 4800]}})";
+    ASSERT_EQ(host("export skinned.json skinned.dae --silent"), 0) << readFile(folder / "host.log");
+    ASSERT_EQ(host("import skinned.dae --scene empty.json --dump imported.json"), 0) << readFile(folder / "host.log");
+    // The bind shape is written relative to the node: bound where the node stands, it is the identity.
+    std::smatch bindShape;
+    const std::string document = readFile(folder / "skinned.dae");
+    ASSERT_TRUE(std::regex_search(document, bindShape, std::regex("<bind_shape_matrix>([^<]*)<"))) << document;
+    std::istringstream values(bindShape[1].str());
+    for (int i = 0; i < 16; ++i) {
+        double value = 0.0;
+        values >> value;
+        EXPECT_NEAR(value, i % 5 == 0 ? 1.0 : 0.0, 1e-6) << i << " in " << bindShape[1];
+    }
+
+    Scene before;
+    Scene after;
+    {
+        ScopedCurrentScene current(before);
+        loadSceneFile((folder / "skinned.json").string(), before);
+    }
+    {
+        ScopedCurrentScene current(after);
+        loadSceneFile((folder / "imported.json").string(), after);
+    }
+    INode* body = after.findNode(u"Body");
+    INode* hat = after.findNode(u"Hat");
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(hat, nullptr);
+    const Matrix3 stood = before.findNode(u"Body")->GetNodeTM(0);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(body->GetNodeTM(0)[r][c], stood[r][c], 1e-5f) << r << "," << c;
+    EXPECT_TRUE(near(hat->GetNodeTM(0).GetTrans(), Point3(3.0f, 0.0f, 2.0f)))
+        << hat->GetNodeTM(0).GetTrans().x << " " << hat->GetNodeTM(0).GetTrans().y << " "
+        << hat->GetNodeTM(0).GetTrans().z;
+    for (TimeValue t : {0, 2400, 4800}) {
+        SCOPED_TRACE(t);
+        const std::vector<Point3> expected = skinnedPositions(before.findNode(u"Body"), t);
+        const std::vector<Point3> got = skinnedPositions(body, t);
+        ASSERT_EQ(expected.size(), 4u);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t v = 0; v < got.size(); ++v)
+            EXPECT_TRUE(near(got[v], expected[v], 4.0f))
+                << v << ": " << got[v].x << " " << got[v].y << " " << got[v].z << " instead of " << expected[v].x
+                << " " << expected[v].y << " " << expected[v].z;
+    }
+}
+
 // Documents of importer/tests/data imported through the host program.
 class DocumentImport : public HostProgramTest {
 protected:
