@@ -570,6 +570,76 @@ INSTANTIATE_TEST_SUITE_P(Examples, ThreeRoundTrips,
                              return name;
                          });
 
+// One scene exported and imported back.
+class SceneRoundTrip : public HostProgramTest {
+protected:
+    // Exports `scene` (a scene file's text) with the options file `ini` and imports it into an empty
+    // scene with the same range; both scenes loaded into `before` and `after`.
+    void roundTrip(const std::string& scene, const std::string& ini, Scene& before, Scene& after)
+    {
+        std::ofstream(folder / "scene.json") << scene;
+        fs::create_directories(folder / "plugcfg");
+        std::ofstream(folder / "plugcfg/Vellanor.ini") << ini;
+        nlohmann::json original = nlohmann::json::parse(scene);
+        nlohmann::json empty = {{"format", original["format"]}, {"version", original["version"]},
+                                {"scene", original["scene"]}};
+        std::ofstream(folder / "empty.json") << empty.dump();
+        ASSERT_EQ(host("--plugcfg plugcfg export scene.json scene.dae --silent"), 0) << readFile(folder / "host.log");
+        ASSERT_EQ(host("import scene.dae --scene empty.json --dump imported.json"), 0) << readFile(folder / "host.log");
+        {
+            ScopedCurrentScene current(before);
+            loadSceneFile((folder / "scene.json").string(), before);
+        }
+        ScopedCurrentScene current(after);
+        loadSceneFile((folder / "imported.json").string(), after);
+    }
+};
+
+// A scale whose keys stretch along axes of their own, turned (1, 1, 0) by 40
+// degrees or about Z by 30, and whose first key is uniform, as a user keys a
+// squash: the node's transform comes back exact at its keys, and with sampled
+// animation at every frame.
+TEST_F(SceneRoundTrip, ScaleAboutItsOwnAxesFromAUniformFirstKey)
+{
+    struct Row {
+        const char* orientation;
+        const char* ini;
+    };
+    const Row rows[] = {
+        {R"({"axis": [1, 1, 0], "angle": 40})", ""},
+        {R"({"axis": [1, 1, 0], "angle": 40})", "[Vellanor]\r\nsampleAnim=1\r\n"},
+        {R"({"axis": [0, 0, 1], "angle": 30})", ""},
+        {R"({"axis": [0, 0, 1], "angle": 30})", "[Vellanor]\r\nsampleAnim=1\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.orientation) + " " + row.ini);
+        const std::string scene = std::string(R"({"format": "vellanor-host-scene", "version": 1,
+          "scene": {"animationRange": [0, 3200]},
+          "objects": [{"id": "point", "type": "helper", "kind": "point"}],
+          "nodes": [{"name": "Squash", "object": "point", "transform": {"type": "prs", "position": [1, 2, 3],
+            "scale": {"type": "linearScale", "keys": [
+              {"frame": 0, "value": {"factors": [1, 1, 1], "orientation": )") + row.orientation + R"(}},
+              {"frame": 10, "value": {"factors": [2, 1, 0.5], "orientation": )" + row.orientation + R"(}},
+              {"frame": 20, "value": {"factors": [1, 3, 1], "orientation": )" + row.orientation + R"(}}]}}}]})";
+        Scene before;
+        Scene after;
+        roundTrip(scene, row.ini, before, after);
+        if (HasFatalFailure())
+            return;
+        INode* original = before.findNode(u"Squash");
+        INode* back = after.findNode(u"Squash");
+        ASSERT_NE(back, nullptr);
+        const bool sampled = std::string(row.ini).find("sampleAnim=1") != std::string::npos;
+        for (int frame = 0; frame <= 20; frame += sampled ? 1 : 10) {
+            const Matrix3 a = original->GetNodeTM(frame * 160);
+            const Matrix3 b = back->GetNodeTM(frame * 160);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(a[r][c], b[r][c], 1e-4f) << "frame " << frame << " " << r << "," << c;
+        }
+    }
+}
+
 // Where a skin puts each vertex at time t, in world space: the vertex in the
 // skin's bind space, taken from each bone's bind pose to where the bone is now.
 std::vector<Point3> skinnedPositions(INode* node, TimeValue t)
@@ -600,7 +670,7 @@ std::vector<Point3> skinnedPositions(INode* node, TimeValue t)
 // (the skin bound where the node stood): after export and import the node
 // stands where it stood, its child on it, and every skinned vertex is where
 // it was, at the bind pose and with the bones turned.
-TEST_F(RepeatedRoundTrip, SkinnedNodeKeepsItsTransformAndItsSkin)
+TEST_F(SceneRoundTrip, SkinnedNodeKeepsItsTransformAndItsSkin)
 {
     std::ofstream(folder / "skinned.json") << R"({"format": "vellanor-host-scene", "version": 1,
       "scene": {"animationRange": [0, 4800]},
