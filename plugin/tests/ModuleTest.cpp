@@ -382,6 +382,69 @@ TEST_F(HostProgram, ExportsToOneTargetAtOnceDoNotBreakEachOther)
         EXPECT_EQ(entry.path().string().find(".vellanor-part"), std::string::npos) << entry.path();
 }
 
+// Several exports of a textured scene to one target at once, trial after
+// trial: each succeeds, none reports a failed copy, and the images folder
+// holds one whole copy per picture, as after a single export.
+TEST_F(HostProgram, TexturedExportsToOneTargetAtOnceShareTheirCopies)
+{
+    const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/standard-material.json";
+    std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mFolder / "drive",
+                          std::filesystem::copy_options::recursive);
+    const std::string drive = "VELLANOR_DRIVE_ROOT='" + (mFolder / "drive").string() + "' ";
+    ASSERT_EQ(run("export '" + scene + "' single/scene.dae --silent", "mkdir -p single && " + drive), 0)
+        << read("host.log");
+    auto picturesIn = [](const std::filesystem::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> single = picturesIn(mFolder / "single/images");
+    ASSERT_FALSE(single.empty());
+    constexpr int EXPORTS = 8;
+    for (int trial = 0; trial < 4; ++trial) {
+        SCOPED_TRACE(trial);
+        std::filesystem::remove_all(mFolder / "same");
+        std::filesystem::create_directories(mFolder / "same");
+        std::string command = "cd '" + mFolder.string() + "' && for i in $(seq " + std::to_string(EXPORTS) + "); do ( " +
+                              drive + "'" VELLANOR_HOST_PROGRAM "' --module '" + std::string(VELLANOR_PLUGIN_MODULE) +
+                              "' export '" + scene + "' same/scene.dae --silent > host$i.log 2>&1; echo $? > status$i ) & " +
+                              "done; wait";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        for (int i = 1; i <= EXPORTS; ++i) {
+            const std::string n = std::to_string(i);
+            EXPECT_EQ(read("status" + n), "0\n") << read("host" + n + ".log");
+            EXPECT_EQ(read("host" + n + ".log").find("[log error]"), std::string::npos) << read("host" + n + ".log");
+        }
+        EXPECT_EQ(picturesIn(mFolder / "same/images"), single);
+        for (const std::string& picture : single)
+            EXPECT_EQ(read("same/images/" + picture), read("single/images/" + picture)) << picture;
+    }
+}
+
+// A scene whose textures are missing exports whole: each missing picture is a
+// warning (on a line of its own, no blank line after it), and the export
+// succeeds, as does one that is told in a box that nothing is selected.
+TEST_F(HostProgram, WarningsBesideASuccessfulExportAreNoFailure)
+{
+    const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/materials.json";
+    EXPECT_EQ(run("export '" + scene + "' scene.dae --silent"), 0) << read("host.log");
+    const std::string log = read("host.log");
+    EXPECT_NE(log.find("[log warning] Image export problem: The source texture file doesn't exist! Filename = "
+                       "C:\\maps\\wood.jpg\n["),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("[log error]"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\n\n"), std::string::npos) << log;
+    EXPECT_EQ(read("scene.dae").substr(read("scene.dae").size() - 10), "</COLLADA>");
+
+    EXPECT_EQ(run("export '" + scene + "' selected.dae --selected"), 0) << read("host.log");
+    EXPECT_NE(read("host.log").find("[message box] Vellanor: Nothing was exported: no node is selected."),
+              std::string::npos)
+        << read("host.log");
+}
+
 TEST_F(HostProgram, CancelledDialogKeepsTheTarget)
 {
     {
