@@ -461,6 +461,55 @@ TEST_F(Effects, ImageIdsCopyNamesAndRelativeUris)
     }
 }
 
+// A bitmap named by a relative path, as tools that keep textures beside the
+// scene write it: the path is taken in the scene's folder (or, for a scene
+// never saved, in the current folder), so its first folder never becomes the
+// URI's host.
+TEST_F(Effects, RelativeTexturePathIsTakenWhereTheSceneLies)
+{
+    std::filesystem::create_directories(mSandbox / "scenes/docs");
+    writeFile(mSandbox / "scenes/docs/duckCM.tga", "duck");
+    std::filesystem::create_directories(mSandbox / "work/docs");
+    writeFile(mSandbox / "work/docs/duckCM.tga", "duck in the current folder");
+    char remembered[4096] = {};
+    ASSERT_GT(GetCurrentDirectoryA(sizeof remembered, remembered), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\work"));
+    const std::string current = std::filesystem::current_path().string();
+    struct Row {
+        const char16_t* sceneFile;
+        const char* ini;
+        std::string uri;
+        const char* copied;
+    };
+    const Row rows[] = {
+        {u"C:\\scenes\\duck.max", "", "file:///C:/scenes/docs/duckCM.tga", nullptr},
+        {u"C:\\scenes\\duck.max", "relativePaths=1\r\n", "../scenes/docs/duckCM.tga", nullptr},
+        {u"C:\\scenes\\duck.max", "copyImages=1\r\n", "file:///C:/out/images/0_duckCM.tga", "duck"},
+        {u"", "", "file://" + current + "/docs/duckCM.tga", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.uri);
+        std::filesystem::remove_all(mSandbox / "out/images");
+        scene().filePath = row.sceneFile;
+        writeFile(mSandbox / "plugcfg/Vellanor.ini", std::string("copyImages=0\r\n") + row.ini);
+        auto s = session();
+        s->getOptions().loadIni();
+        Tavrin::EffectExporter effects(s->getWriter(), s->getNodeTree(), *s);
+        BitmapInfo info(u"docs\\duckCM.tga");
+        std::string fileName;
+        effects.writeBitmapTexture(info, fileName);
+        ASSERT_EQ(effects.getImages().size(), 1u);
+        const Orvane::URI& uri = effects.getImages().begin()->second.imageUri;
+        EXPECT_EQ(uri.getURIString(), row.uri);
+        EXPECT_EQ(uri.getAuthority(), "");
+        if (row.copied) {
+            EXPECT_EQ(readFile(mSandbox / "out/images/0_duckCM.tga"), row.copied);
+        }
+    }
+    EXPECT_TRUE(core()->Log()->Entries().empty());
+    EXPECT_TRUE(SetCurrentDirectoryA(remembered));
+}
+
 // A document named without its folder lands in the current folder, and the
 // URIs made against it (the copies next to it above all) name that place.
 TEST_F(Effects, RelativeDocumentNameIsTakenInTheCurrentFolder)
