@@ -40,6 +40,16 @@ std::map<std::u16string, INode*> nodesByName(Scene& scene)
     return nodes;
 }
 
+// A test name for an example: its name with "_" for "-".
+std::string exampleTestName(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string name = info.param;
+    for (char& c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
 // Within the writer's number format: six significant digits.
 bool near(float a, float b, float scale = 1.0f)
 {
@@ -562,13 +572,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, ThreeRoundTrips,
                                            "lights-cameras", "materials", "mix-map", "morph", "multi-material",
                                            "names-in-scripts", "physique-cylinder", "polymesh", "same-file-names",
                                            "skinned-cylinder", "spline", "standard-material"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-')
-                                     c = '_';
-                             return name;
-                         });
+                         exampleTestName);
 
 // One scene exported and imported back.
 class SceneRoundTrip : public HostProgramTest {
@@ -841,12 +845,6 @@ INSTANTIATE_TEST_SUITE_P(Examples, RoundTrip,
                                            "lights-cameras", "materials", "mix-map", "morph", "multi-material",
                                            "physique-cylinder", "polymesh", "same-file-names", "skinned-cylinder",
                                            "standard-material"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-')
-                                     c = '_';
-                             return name;
-                         });
+                         exampleTestName);
 
 }  // namespace
