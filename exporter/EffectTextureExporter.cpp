@@ -50,6 +50,16 @@ bool isPlainFileName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
 }
 
+// True when `source` (native path) lies in the session's image folder.
+bool liesInImageFolder(const ExportSession& session, const std::string& source)
+{
+    const std::string& folder = session.getOptions().imageFolder();
+    if (!isPlainFileName(folder))
+        return false;
+    return comparablePath(nativeFolder(source)) ==
+           comparablePath(nativeFolder(session.getOutputPath()) + folder + "\\");
+}
+
 }  // namespace
 
 std::string imageCopyPath(const ExportSession& session, int& counter, const std::string& fileName)
@@ -93,15 +103,6 @@ ImageFileCopy copyImageFile(const std::string& source, const std::string& target
         return taken ? ImageFileCopy::TAKEN : ImageFileCopy::FAILED;
     }
     return ImageFileCopy::FAILED;
-}
-
-bool liesInImageFolder(const ExportSession& session, const std::string& source)
-{
-    const std::string& folder = session.getOptions().imageFolder();
-    if (!isPlainFileName(folder))
-        return false;
-    return comparablePath(nativeFolder(source)) ==
-           comparablePath(nativeFolder(session.getOutputPath()) + folder + "\\");
 }
 
 ImageCopyResult placeImageCopy(const ExportSession& session, int& counter, const std::string& source,

@@ -30,9 +30,6 @@ enum class ImageFileCopy { COPIED, TAKEN, FAILED };
 // folder at once never read each other's half-made copies.
 ImageFileCopy copyImageFile(const std::string& source, const std::string& target);
 
-// True when `source` (native path) lies in the session's image folder.
-bool liesInImageFolder(const ExportSession& session, const std::string& source);
-
 // How placing a document's copy of an image went.
 enum class ImageCopyResult { PLACED, MISSING_SOURCE, NOT_PLACEABLE, COPY_FAILED };
 

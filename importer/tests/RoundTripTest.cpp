@@ -644,6 +644,35 @@ TEST_F(SceneRoundTrip, ScaleAboutItsOwnAxesFromAUniformFirstKey)
     }
 }
 
+// The morph example with its target node shown: after export and import each
+// channel has its own name, and the channel whose target node is exported is
+// linked to that node again; the one with points of its own to none.
+TEST_F(SceneRoundTrip, MorphChannelsKeepTheirNamesAndTargets)
+{
+    nlohmann::json scene = nlohmann::json::parse(readFile(fs::path(VELLANOR_SOURCE_DIR) / "examples/morph.json"));
+    for (nlohmann::json& node : scene["nodes"])
+        node.erase("hidden");
+    Scene before;
+    Scene after;
+    roundTrip(scene.dump(), "", before, after);
+    if (HasFatalFailure())
+        return;
+    INode* face = after.findNode(u"Face");
+    ASSERT_NE(face, nullptr);
+    auto* derived = dynamic_cast<IDerivedObject*>(face->GetObjectRef());
+    ASSERT_NE(derived, nullptr);
+    MorphR3* morpher = nullptr;
+    for (int m = 0; m < derived->NumModifiers() && !morpher; ++m)
+        morpher = dynamic_cast<MorphR3*>(derived->GetModifier(m));
+    ASSERT_NE(morpher, nullptr);
+    ASSERT_GE(morpher->chanBank.size(), 2u);
+    EXPECT_EQ(std::u16string(morpher->chanBank[0].mName.str()), u"smile");
+    EXPECT_EQ(std::u16string(morpher->chanBank[1].mName.str()), u"frown");
+    EXPECT_EQ(morpher->chanBank[0].mConnection, after.findNode(u"Smile"));
+    EXPECT_NE(morpher->chanBank[0].mConnection, nullptr);
+    EXPECT_EQ(morpher->chanBank[1].mConnection, nullptr);
+}
+
 // Where a skin puts each vertex at time t, in world space: the vertex in the
 // skin's bind space, taken from each bone's bind pose to where the bone is now.
 std::vector<Point3> skinnedPositions(INode* node, TimeValue t)
