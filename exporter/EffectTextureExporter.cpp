@@ -91,9 +91,12 @@ ImageFileCopy copyImageFile(const std::string& source, const std::string& target
     for (int attempt = 0; attempt < COPY_ATTEMPTS; ++attempt) {
         const std::string part = ExportSession::temporaryPath(target, attempt);
         if (!Orvane::Utils::copyFile(source, part)) {
-            // Another export's copy under this name: the next one.
+            // Another export's copy under this name: the next one. Asked in this order, since that
+            // copy leaves the name only once it lies under the target's.
             if (Orvane::Utils::fileExists(part))
                 continue;
+            if (Orvane::Utils::fileExists(target))
+                return ImageFileCopy::TAKEN;
             return ImageFileCopy::FAILED;
         }
         if (MoveFileW(Orvane::StringUtils::utf8ToWide(part).c_str(), wideTarget.c_str()))
