@@ -7,8 +7,8 @@
 #include "loader/AdapterRecords.h"
 #include "loader/AnimationLoaders.h"
 #include "loader/LibraryLoaders.h"
+#include "loader/MeshLoader.h"
 #include "loader/PartLoaders.h"
-#include "loader/SourceLoaders.h"
 
 namespace Morrask {
 

@@ -5,6 +5,7 @@
 
 #include "loader/AdapterRecords.h"
 #include "loader/DocumentProcessor.h"
+#include "loader/MeshLoader.h"
 
 namespace Morrask {
 

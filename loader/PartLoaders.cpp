@@ -1,7 +1,7 @@
 #include "loader/PartLoaders.h"
 
 #include "loader/DocumentProcessor.h"
-#include "loader/SourceLoaders.h"
+#include "loader/MeshLoader.h"
 
 namespace Morrask {
 

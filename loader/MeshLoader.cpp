@@ -1,0 +1,777 @@
+#include "loader/MeshLoader.h"
+
+#include "loader/DocumentProcessor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+namespace Morrask {
+
+namespace {
+
+// Where x, y and z lie within one accessor element of a positions source.
+struct PositionLayout {
+    bool valid = false;
+    uint64_t x = 0;
+    uint64_t y = 1;
+    bool hasZ = true;
+    uint64_t z = 2;
+};
+
+// Params named X, Y (and Z) wherever they stand, else the first three values of each
+// element; a missing Z reads as 0. Fewer than two coordinates give no layout.
+PositionLayout positionLayout(const SourceBase& source) {
+    PositionLayout layout;
+    const uint64_t stride = source.stride;
+    if (stride < 2 || stride > (uint64_t{1} << 31)) {
+        return layout;
+    }
+    auto slotOf = [&source, stride](const char* name, uint64_t& slot) {
+        for (std::size_t i = 0; i < source.params.size() && i < stride; ++i) {
+            const std::string& param = source.params[i].first;
+            if (param.size() == 1 && std::toupper(static_cast<unsigned char>(param[0])) == name[0]) {
+                slot = i;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (slotOf("X", layout.x) && slotOf("Y", layout.y)) {
+        layout.hasZ = slotOf("Z", layout.z);
+    } else {
+        layout.x = 0;
+        layout.y = 1;
+        layout.z = 2;
+        layout.hasZ = stride >= 3;
+    }
+    layout.valid = true;
+    return layout;
+}
+
+}  // namespace
+
+MeshGeometryLoader::MeshGeometryLoader(IFilePartLoader* caller, const std::string& geometryId,
+                                       const std::string& geometryName)
+    : DataSourceLoader(caller), mMaterialSymbols(caller->getDocumentLoader()->getMaterialSymbolTable()) {
+    mMesh = std::make_unique<Daskel::Mesh>(caller->getUniqueIdById(geometryId.c_str(), Daskel::ClassIds::GEOMETRY));
+    mMesh->name = !geometryName.empty() ? geometryName : geometryId;
+    mMesh->originalId = geometryId;
+}
+
+Daskel::UniqueId MeshGeometryLoader::getExtraDataUniqueId() const {
+    if (mPrimitive) {
+        return mPrimitive->uniqueId;
+    }
+    return mMesh ? mMesh->uniqueId : Daskel::UniqueId::INVALID;
+}
+
+bool MeshGeometryLoader::begin_source(const SourceAttributes& attributes) {
+    setCurrentSourceId(attributes.id);
+    return true;
+}
+
+bool MeshGeometryLoader::end_source() {
+    closeCurrentSource();
+    return true;
+}
+
+bool MeshGeometryLoader::end_mesh() {
+    // A mesh without primitives still has its vertices: a morph target needs no faces.
+    if (mMesh && mMesh->primitives.getCount() == 0 && mMesh->positions.getValuesCount() == 0) {
+        for (const VertexInput& input : mVertices.inputs) {
+            if (input.semantic != SEMANTIC_POSITION) {
+                continue;
+            }
+            SourceBase* source = findSourceById(sourceIdFromUri(input.sourceText.c_str()));
+            if (source != nullptr && source->getDataType() == SourceBase::DATA_TYPE_FLOAT &&
+                !source->isLoadedFor(SEMANTIC_POSITION)) {
+                importPositions(*source);
+            }
+            break;
+        }
+    }
+    returnParserToCaller();
+    return true;
+}
+
+bool MeshGeometryLoader::begin_vertices(const VerticesAttributes& attributes) {
+    mVertices.id = attributes.id != nullptr ? attributes.id : "";
+    mVertices.name = attributes.name != nullptr ? attributes.name : "";
+    return true;
+}
+
+bool MeshGeometryLoader::begin_input(const InputAttributes& attributes) {
+    mCurrentVertexInput = std::make_unique<VertexInput>();
+    mCurrentVertexInput->semantic = semanticFromName(attributes.semantic);
+    mCurrentVertexInput->sourceText = attributes.source != nullptr ? attributes.source : "";
+    mCurrentVertexInput->source = Orvane::URI(mCurrentVertexInput->sourceText);
+    return true;
+}
+
+bool MeshGeometryLoader::end_input() {
+    if (mCurrentVertexInput) {
+        mVertices.inputs.push_back(std::move(*mCurrentVertexInput));
+        mCurrentVertexInput.reset();
+    }
+    return true;
+}
+
+bool MeshGeometryLoader::begin_offset_input(const OffsetInputAttributes& attributes) {
+    auto input = std::make_unique<OffsetInput>();
+    input->semantic = semanticFromName(attributes.semantic);
+    input->sourceText = attributes.source != nullptr ? attributes.source : "";
+    input->source = Orvane::URI(input->sourceText);
+    input->offset = attributes.offset;
+    input->set = attributes.set;
+    mPrimitiveInputs.addPrimitiveInput(std::move(input));
+    return true;
+}
+
+Daskel::MeshPrimitive* MeshGeometryLoader::createPrimitive(int32_t kind, const char* material) {
+    const Daskel::UniqueId id = createUniqueIdOfClass(Daskel::ClassIds::MESH_PRIMITIVE);
+    // A new primitive may take the address of one deleted before: never trust the old arrays.
+    mDestinationsPrimitive = nullptr;
+    using P = Daskel::MeshPrimitive;
+    switch (kind) {
+    case KIND_TRIANGLES:
+        mPrimitive = std::make_unique<Daskel::Triangles>(id);
+        break;
+    case KIND_TRISTRIPS:
+        mPrimitive = std::make_unique<Daskel::MeshPrimitiveWithGroupCount>(id, P::TRIANGLE_STRIPS);
+        break;
+    case KIND_TRIFANS:
+        mPrimitive = std::make_unique<Daskel::MeshPrimitiveWithGroupCount>(id, P::TRIANGLE_FANS);
+        break;
+    case KIND_POLYGONS:
+        mPrimitive = std::make_unique<Daskel::MeshPrimitiveWithFaceVertexCount>(id, P::POLYGONS);
+        break;
+    case KIND_POLYLIST:
+        mPrimitive = std::make_unique<Daskel::Polylist>(id);
+        break;
+    case KIND_LINESTRIPS:
+        mPrimitive = std::make_unique<Daskel::MeshPrimitiveWithGroupCount>(id, P::LINE_STRIPS);
+        break;
+    default:
+        mPrimitive = std::make_unique<Daskel::Lines>(id);
+        break;
+    }
+    if (material != nullptr) {
+        mPrimitive->material = material;
+        mPrimitive->materialId = static_cast<uint32_t>(mMaterialSymbols.getMaterialId(material));
+    }
+    return mPrimitive.get();
+}
+
+Daskel::MeshPrimitiveWithFaceVertexCount* MeshGeometryLoader::withCounts() const {
+    if (!mPrimitive) {
+        return nullptr;
+    }
+    switch (mPrimitive->getPrimitiveType()) {
+    case Daskel::MeshPrimitive::LINES:
+    case Daskel::MeshPrimitive::TRIANGLES:
+        return nullptr;
+    default:
+        return static_cast<Daskel::MeshPrimitiveWithFaceVertexCount*>(mPrimitive.get());
+    }
+}
+
+// Each array a tuple position feeds takes one index of every tuple of the p to come.
+void MeshGeometryLoader::reserveIndices() {
+    mIndexReservation = 0;
+    if (!mPrimitive) {
+        return;
+    }
+    uint64_t vertices = mReserveCount;
+    switch (mKind) {
+    case KIND_TRIANGLES:
+        vertices = mReserveCount > UINT64_MAX / 3 ? UINT64_MAX : mReserveCount * 3;
+        break;
+    case KIND_LINES:
+        vertices = mReserveCount > UINT64_MAX / 2 ? UINT64_MAX : mReserveCount * 2;
+        break;
+    case KIND_POLYLIST:
+        // The vcount came first and tells the vertices.
+        vertices = std::max(mVcountSum, mReserveCount);
+        break;
+    default:
+        // A face or strip has a vertex at least.
+        break;
+    }
+    mIndexReservation = documentReservation(vertices, mLargestOffset + 1);
+    if (mIndexReservation == 0) {
+        return;
+    }
+    Daskel::MeshPrimitive& primitive = *mPrimitive;
+    const Entry* fixed[4] = {&mPositions, &mNormals, &mTangents, &mBinormals};
+    Daskel::ArrayPrimitiveType<uint32_t>* arrays[4] = {&primitive.positionIndices, &primitive.normalIndices,
+                                                        &primitive.tangentIndices, &primitive.binormalIndices};
+    for (int k = 0; k < 4; ++k) {
+        if (fixed[k]->present) {
+            arrays[k]->reserve(mIndexReservation);
+        }
+    }
+}
+
+bool MeshGeometryLoader::begin_primitive(int32_t kind, const PrimitiveAttributes& attributes) {
+    mKind = kind;
+    mReserveCount = (attributes.presentAttributes & PrimitiveAttributes::COUNT_PRESENT) != 0 ? attributes.count : 0;
+    if (kind == KIND_LINES) {
+        mLinesHasMaterial = attributes.material != nullptr;
+        mLinesMaterial = mLinesHasMaterial ? attributes.material : "";
+        return true;
+    }
+    createPrimitive(kind, attributes.material);
+    if (kind == KIND_POLYLIST) {
+        // One vertex count a face, in the vcount to come.
+        withCounts()->faceVertexCounts.reserve(documentReservation(mReserveCount));
+    }
+    return true;
+}
+
+void MeshGeometryLoader::importSource(const OffsetInput& input, SourceBase& source) {
+    const SemanticKind semantic = input.semantic;
+    const auto dataType = source.getDataType();
+    if (semantic == SEMANTIC_POSITION && dataType == SourceBase::DATA_TYPE_FLOAT) {
+        importPositions(source);
+        return;
+    }
+    if (semantic == SEMANTIC_POSITION || semantic == SEMANTIC_NORMAL) {
+        Daskel::MeshVertexData& target = semantic == SEMANTIC_POSITION ? mMesh->positions : mMesh->normals;
+        if (dataType != SourceBase::DATA_TYPE_FLOAT) {
+            std::cerr << (semantic == SEMANTIC_POSITION ? "Position" : "Normals")
+                      << " source has an other datatype as float or double! " << dataType << std::endl;
+            return;
+        }
+        source.firstValueIndex = target.getValuesCount();
+        if (target.getValuesCount() == 0) {
+            moveSourceValues(source, target);
+        } else {
+            const auto& values = static_cast<FloatSource&>(source).values;
+            target.Daskel::FloatOrDoubleArray::appendValues(values.getData(), values.getCount());
+        }
+        source.markLoadedFor(semantic);
+        return;
+    }
+    Daskel::MeshVertexData* target = nullptr;
+    bool strideAccepted = false;
+    const char* what = nullptr;
+    const char* allowed = nullptr;
+    switch (semantic) {
+    case SEMANTIC_COLOR:
+        target = &mMesh->colors;
+        strideAccepted = source.stride == 3 || source.stride == 4;
+        what = "The color source ";
+        allowed = ". Dimensions between 3 (RGB) and 4 (RGBA) are allowed. ";
+        break;
+    case SEMANTIC_TEXCOORD:
+    case SEMANTIC_UV:
+        target = &mMesh->uvCoords;
+        strideAccepted = source.stride >= 2 && source.stride <= 4;
+        what = "The uv source ";
+        allowed = ". Dimensions between 2 and 4 are allowed. ";
+        break;
+    case SEMANTIC_TEXTANGENT:
+        target = &mMesh->tangents;
+        strideAccepted = source.stride == 3;
+        what = "The tangent source ";
+        allowed = ". Dimensions must be 3.";
+        break;
+    case SEMANTIC_TEXBINORMAL:
+        target = &mMesh->binormals;
+        strideAccepted = source.stride == 3;
+        what = "The binormal source ";
+        allowed = ". Dimensions must be 3.";
+        break;
+    default:
+        return;
+    }
+    if (!strideAccepted) {
+        std::cerr << what << input.sourceText << " has a wrong dimension of " << source.stride << allowed << std::endl;
+    } else if (dataType != SourceBase::DATA_TYPE_FLOAT) {
+        std::cerr << "Source has an other datatype as float or double! " << dataType << std::endl;
+    } else {
+        source.firstValueIndex = target->getValuesCount();
+        const auto& values = static_cast<FloatSource&>(source).values;
+        target->appendValues(values.getData(), values.getCount(), source.id, source.stride);
+    }
+    source.markLoadedFor(semantic);
+}
+
+// The mesh keeps three coordinates per position, whatever layout the accessor gives them.
+void MeshGeometryLoader::importPositions(SourceBase& source) {
+    source.markLoadedFor(SEMANTIC_POSITION);
+    const PositionLayout layout = positionLayout(source);
+    if (!layout.valid) {
+        mSkipped = true;
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          "The positions source " + source.id + " of mesh " + mMesh->originalId +
+                              " gives no two or three coordinates per vertex: the mesh is skipped.",
+                          0);
+        return;
+    }
+    Daskel::MeshVertexData& target = mMesh->positions;
+    auto& values = static_cast<FloatSource&>(source).values;
+    source.firstValueIndex = target.getValuesCount();
+    if (source.stride == 3 && source.accessorOffset == 0 && layout.x == 0 && layout.y == 1 && layout.hasZ &&
+        layout.z == 2) {
+        if (target.getValuesCount() == 0) {
+            moveSourceValues(source, target);
+        } else {
+            target.Daskel::FloatOrDoubleArray::appendValues(values.getData(), values.getCount());
+        }
+        return;
+    }
+    // Only whole elements that lie inside the array are read.
+    const uint64_t size = values.getCount();
+    const uint64_t last = std::max({layout.x, layout.y, layout.hasZ ? layout.z : 0});
+    const uint64_t offset = source.accessorOffset;
+    uint64_t count = 0;
+    if (offset < size && last < size - offset) {
+        count = std::min(source.accessorCount, (size - offset - last - 1) / source.stride + 1);
+    }
+    std::vector<float> packed;
+    packed.reserve(static_cast<std::size_t>(count * 3));
+    const float* data = values.getData();
+    for (uint64_t i = 0; i < count; ++i) {
+        const float* element = data + offset + i * source.stride;
+        packed.push_back(element[layout.x]);
+        packed.push_back(element[layout.y]);
+        packed.push_back(layout.hasZ ? element[layout.z] : 0.0f);
+    }
+    if (!packed.empty()) {
+        target.Daskel::FloatOrDoubleArray::appendValues(packed.data(), packed.size());
+    }
+}
+
+void MeshGeometryLoader::importSources() {
+    for (const auto& input : mPrimitiveInputs.inputs()) {
+        switch (input->semantic) {
+        case SEMANTIC_POSITION:
+        case SEMANTIC_NORMAL:
+        case SEMANTIC_COLOR:
+        case SEMANTIC_TEXCOORD:
+        case SEMANTIC_UV:
+        case SEMANTIC_TEXTANGENT:
+        case SEMANTIC_TEXBINORMAL:
+            break;
+        default:
+            continue;
+        }
+        SourceBase* source = findSourceById(sourceIdFromUri(input->sourceText.c_str()));
+        if (source != nullptr && !source->isLoadedFor(input->semantic)) {
+            importSource(*input, *source);
+        }
+    }
+}
+
+void MeshGeometryLoader::setUpDistribution() {
+    mTuplePosition = 0;
+    mPositions = mNormals = mTangents = mBinormals = Entry{};
+    mColorEntries.clear();
+    mUvEntries.clear();
+    mLargestOffset = mPrimitiveInputs.largestOffset();
+
+    const OffsetInput* position = nullptr;
+    const OffsetInput* firstOf[3] = {nullptr, nullptr, nullptr};
+    for (const auto& input : mPrimitiveInputs.inputs()) {
+        if (input->semantic == SEMANTIC_POSITION && position == nullptr) {
+            position = input.get();
+        } else if (input->semantic == SEMANTIC_NORMAL && firstOf[0] == nullptr) {
+            firstOf[0] = input.get();
+        } else if (input->semantic == SEMANTIC_TEXTANGENT && firstOf[1] == nullptr) {
+            firstOf[1] = input.get();
+        } else if (input->semantic == SEMANTIC_TEXBINORMAL && firstOf[2] == nullptr) {
+            firstOf[2] = input.get();
+        }
+    }
+    if (position == nullptr) {
+        handleLoaderError(ERROR_DATA_NOT_VALID, "No positions, can't import!", 1);
+    } else if (SourceBase* source = findSourceById(sourceIdFromUri(position->sourceText.c_str()));
+               source == nullptr) {
+        handleLoaderError(ERROR_DATA_NOT_VALID, "Positions sourceBase is null.", 1);
+    } else {
+        // Positions are held three to a vertex once imported; a source that gives none was
+        // reported when it was imported, and its mesh is skipped.
+        if (positionLayout(*source).valid) {
+            mPositions = Entry{true, position->offset, source->firstValueIndex / 3};
+        }
+    }
+    Entry* entries[3] = {&mNormals, &mTangents, &mBinormals};
+    for (int i = 0; i < 3; ++i) {
+        if (firstOf[i] == nullptr) {
+            continue;
+        }
+        SourceBase* source = findSourceById(sourceIdFromUri(firstOf[i]->sourceText.c_str()));
+        if (source != nullptr && source->stride == 3) {
+            *entries[i] = Entry{true, firstOf[i]->offset, source->firstValueIndex / 3};
+        }
+    }
+    bool colorsBroken = false;
+    bool uvsBroken = false;
+    for (const auto& input : mPrimitiveInputs.inputs()) {
+        const bool color = input->semantic == SEMANTIC_COLOR;
+        const bool uv = input->semantic == SEMANTIC_TEXCOORD || input->semantic == SEMANTIC_UV;
+        if ((!color && !uv) || (color && colorsBroken) || (uv && uvsBroken)) {
+            continue;
+        }
+        SourceBase* source = findSourceById(sourceIdFromUri(input->sourceText.c_str()));
+        if (source == nullptr) {
+            handleLoaderError(ERROR_DATA_NOT_VALID, "SourceBase of tex coords with semantic TEXCOORD not valid!", 0);
+            (color ? colorsBroken : uvsBroken) = true;
+            continue;
+        }
+        if (source->stride == 0) {
+            continue;
+        }
+        ListEntry entry{source->id, input->offset, source->stride, input->set, source->firstValueIndex / source->stride};
+        (color ? mColorEntries : mUvEntries).push_back(std::move(entry));
+    }
+}
+
+bool MeshGeometryLoader::begin_p() {
+    if (mKind == KIND_NONE) {
+        return false;
+    }
+    if (mKind == KIND_LINES) {
+        createPrimitive(KIND_LINES, mLinesHasMaterial ? mLinesMaterial.c_str() : nullptr);
+    }
+    if (mKind == KIND_TRIANGLES || mKind == KIND_LINES || mPCount == 0) {
+        importSources();
+        setUpDistribution();
+        buildDestinations();
+        reserveIndices();
+    }
+    return true;
+}
+
+void MeshGeometryLoader::buildDestinations() {
+    mDestinations.clear();
+    mDestinationRows.clear();
+    const Entry* fixed[4] = {&mPositions, &mNormals, &mTangents, &mBinormals};
+    for (int k = 0; k < 4; ++k) {
+        if (fixed[k]->present) {
+            Destination destination;
+            destination.offset = fixed[k]->offset;
+            destination.firstIndex = fixed[k]->firstIndex;
+            destination.kind = static_cast<Destination::Kind>(k);
+            mDestinations.push_back(destination);
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        const std::vector<ListEntry>& entries = k == 0 ? mColorEntries : mUvEntries;
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            Destination destination;
+            destination.offset = entries[e].offset;
+            destination.firstIndex = entries[e].firstIndex;
+            destination.kind = k == 0 ? Destination::COLORS : Destination::UVS;
+            destination.entry = e;
+            mDestinations.push_back(destination);
+        }
+    }
+    std::stable_sort(mDestinations.begin(), mDestinations.end(),
+                     [](const Destination& a, const Destination& b) { return a.offset < b.offset; });
+    for (std::size_t d = 0; d < mDestinations.size(); ++d) {
+        if (mDestinationRows.empty() || mDestinationRows.back().offset != mDestinations[d].offset) {
+            DestinationRow row;
+            row.offset = mDestinations[d].offset;
+            row.begin = d;
+            mDestinationRows.push_back(row);
+        }
+        DestinationRow& row = mDestinationRows.back();
+        row.end = d + 1;
+        row.feedsColors = row.feedsColors || mDestinations[d].kind == Destination::COLORS;
+        row.feedsUvs = row.feedsUvs || mDestinations[d].kind == Destination::UVS;
+    }
+    mNextRow = 0;
+    mDestinationsPrimitive = nullptr;
+}
+
+void MeshGeometryLoader::resolveDestinations() {
+    Daskel::MeshPrimitive& primitive = *mPrimitive;
+    mColorListsPending = primitive.colorIndices.getCount() < mColorEntries.size();
+    mUvListsPending = primitive.uvCoordIndices.getCount() < mUvEntries.size();
+    for (Destination& destination : mDestinations) {
+        switch (destination.kind) {
+        case Destination::POSITIONS:
+            destination.indices = &primitive.positionIndices;
+            break;
+        case Destination::NORMALS:
+            destination.indices = &primitive.normalIndices;
+            break;
+        case Destination::TANGENTS:
+            destination.indices = &primitive.tangentIndices;
+            break;
+        case Destination::BINORMALS:
+            destination.indices = &primitive.binormalIndices;
+            break;
+        case Destination::COLORS:
+        case Destination::UVS: {
+            auto& lists = destination.kind == Destination::COLORS ? primitive.colorIndices : primitive.uvCoordIndices;
+            // A list not created yet is reached only after its creation looks the arrays up again.
+            destination.indices = destination.entry < lists.getCount() ? &lists[destination.entry]->indices : nullptr;
+            break;
+        }
+        }
+    }
+    mDestinationsPrimitive = mPrimitive.get();
+}
+
+void MeshGeometryLoader::createIndexLists(const std::vector<ListEntry>& entries,
+                                          Daskel::PointerArray<Daskel::IndexList>& lists) {
+    while (lists.getCount() < entries.size()) {
+        const ListEntry& source = entries[lists.getCount()];
+        auto* list = new Daskel::IndexList();
+        list->name = source.name;
+        list->stride = source.stride;
+        list->setIndex = source.set;
+        list->initialIndex = source.firstIndex;
+        list->indices.reserve(mIndexReservation);
+        lists.append(list);
+    }
+}
+
+// Tuples wider than this go value by value.
+constexpr uint64_t WHOLE_TUPLE_WIDTH = 64;
+
+void MeshGeometryLoader::distribute(const uint64_t* values, uint64_t count) {
+    if (!mPrimitive) {
+        return;
+    }
+    if (mDestinationsPrimitive != mPrimitive.get()) {
+        resolveDestinations();
+    }
+    const std::size_t rows = mDestinationRows.size();
+    const uint64_t largest = mLargestOffset;
+    const uint64_t width = largest + 1;
+    uint64_t p = mTuplePosition;
+    std::size_t r = mNextRow;
+    uint64_t i = 0;
+    while (i < count) {
+        if (p == 0 && largest < WHOLE_TUPLE_WIDTH && count - i >= width && !mColorListsPending &&
+            !mUvListsPending) {
+            // Whole tuples: each array takes its column of the block at once.
+            const uint64_t tuples = (count - i) / width;
+            for (const Destination& destination : mDestinations) {
+                Daskel::ArrayPrimitiveType<uint32_t>& indices = *destination.indices;
+                const uint64_t filled = indices.getCount();
+                indices.reserve(filled + tuples);
+                uint32_t* out = indices.getData() + filled;
+                const uint64_t* in = values + i + destination.offset;
+                const uint64_t first = destination.firstIndex;
+                for (uint64_t t = 0; t < tuples; ++t) {
+                    out[t] = static_cast<uint32_t>(in[t * width] + first);
+                }
+                indices.setCount(filled + tuples);
+            }
+            i += tuples * width;
+            mVertexCount += tuples;
+            continue;
+        }
+        if (r < rows && mDestinationRows[r].offset == p) {
+            const DestinationRow& row = mDestinationRows[r];
+            if ((row.feedsColors && mColorListsPending) || (row.feedsUvs && mUvListsPending)) {
+                // The lists of a kind come into being with the first index of that kind.
+                if (row.feedsColors) {
+                    createIndexLists(mColorEntries, mPrimitive->colorIndices);
+                }
+                if (row.feedsUvs) {
+                    createIndexLists(mUvEntries, mPrimitive->uvCoordIndices);
+                }
+                resolveDestinations();
+            }
+            const uint64_t v = values[i];
+            for (std::size_t d = row.begin; d < row.end; ++d) {
+                mDestinations[d].indices->append(static_cast<uint32_t>(v + mDestinations[d].firstIndex));
+            }
+            ++r;
+        }
+        if (p >= largest) {
+            p = 0;
+            r = 0;
+            ++mVertexCount;
+            ++i;
+        } else {
+            // Positions that feed nothing are passed over together.
+            const uint64_t next = r < rows && mDestinationRows[r].offset < largest ? mDestinationRows[r].offset : largest;
+            const uint64_t step = std::min(next - p, count - i);
+            p += step;
+            i += step;
+        }
+    }
+    mTuplePosition = p;
+    mNextRow = r;
+}
+
+bool MeshGeometryLoader::data_p(const uint64_t* values, uint64_t count) {
+    distribute(values, count);
+    return true;
+}
+
+bool MeshGeometryLoader::data_h(const uint64_t* values, uint64_t count) {
+    if (!mSkipHoles) {
+        distribute(values, count);
+    }
+    return true;
+}
+
+bool MeshGeometryLoader::data_vcount(const uint64_t* values, uint64_t count) {
+    Daskel::MeshPrimitiveWithFaceVertexCount* primitive = withCounts();
+    for (uint64_t i = 0; i < count; ++i) {
+        if (primitive != nullptr) {
+            primitive->faceVertexCounts.append(static_cast<int32_t>(values[i]));
+        }
+        mVcountSum += values[i];
+    }
+    return true;
+}
+
+void MeshGeometryLoader::dropLastIndices(uint64_t vertices) {
+    auto shorten = [vertices](auto& indices) {
+        indices.setCount(indices.getCount() > vertices ? indices.getCount() - vertices : 0);
+    };
+    // Each array holds one index per vertex for its input.
+    shorten(mPrimitive->positionIndices);
+    shorten(mPrimitive->normalIndices);
+    shorten(mPrimitive->tangentIndices);
+    shorten(mPrimitive->binormalIndices);
+    for (auto* list : mPrimitive->colorIndices) {
+        shorten(list->indices);
+    }
+    for (auto* list : mPrimitive->uvCoordIndices) {
+        shorten(list->indices);
+    }
+}
+
+void MeshGeometryLoader::closeGroup(uint64_t minimumVertices, uint64_t faceReduction) {
+    const uint64_t vertices = mVertexCount - mGroupStart;
+    mGroupStart = mVertexCount;
+    if (vertices == 0) {
+        return;
+    }
+    auto* primitive = static_cast<Daskel::MeshPrimitiveWithGroupCount*>(withCounts());
+    if (vertices < minimumVertices) {
+        dropLastIndices(vertices);
+        return;
+    }
+    primitive->faceVertexCounts.append(static_cast<int32_t>(vertices));
+    ++primitive->groupCount;
+    mFaceCount += vertices - faceReduction;
+}
+
+bool MeshGeometryLoader::end_p() {
+    if (mKind == KIND_NONE) {
+        return false;
+    }
+    ++mPCount;
+    if (!mPrimitive) {
+        return true;
+    }
+    const uint64_t vertices = mVertexCount - mGroupStart;
+    switch (mKind) {
+    case KIND_POLYGONS:
+        if (vertices > 0) {
+            withCounts()->faceVertexCounts.append(static_cast<int32_t>(vertices));
+            ++mFaceCount;
+        }
+        mGroupStart = mVertexCount;
+        break;
+    case KIND_POLYGON_HOLES:
+        if (vertices == 0) {
+            mSkipHoles = true;
+        } else {
+            withCounts()->faceVertexCounts.append(static_cast<int32_t>(vertices));
+            ++mFaceCount;
+            mSkipHoles = false;
+        }
+        mGroupStart = mVertexCount;
+        break;
+    case KIND_TRISTRIPS:
+    case KIND_TRIFANS:
+        closeGroup(3, 2);
+        break;
+    case KIND_LINESTRIPS:
+        closeGroup(2, 1);
+        break;
+    case KIND_LINES:
+        if (mVertexCount >= 2) {
+            mPrimitive->faceCount = mVertexCount / 2;
+            mMesh->primitives.append(mPrimitive.release());
+        }
+        mPrimitive.reset();
+        resetPrimitive(true);
+        mKind = KIND_LINES;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool MeshGeometryLoader::begin_ph() {
+    mSkipHoles = true;
+    mKind = KIND_POLYGON_HOLES;
+    return true;
+}
+
+bool MeshGeometryLoader::end_h() {
+    const uint64_t vertices = mVertexCount - mGroupStart;
+    if (vertices > 0 && withCounts() != nullptr) {
+        withCounts()->faceVertexCounts.append(-static_cast<int32_t>(vertices));
+        mGroupStart = mVertexCount;
+    }
+    return true;
+}
+
+bool MeshGeometryLoader::end_ph() {
+    ++mPCount;
+    mKind = KIND_POLYGONS;
+    return true;
+}
+
+void MeshGeometryLoader::resetPrimitive(bool keepInputs) {
+    mSkipHoles = true;
+    mVertexCount = 0;
+    mGroupStart = 0;
+    mVcountSum = 0;
+    mFaceCount = 0;
+    mPCount = 0;
+    mIndexReservation = 0;
+    mTuplePosition = 0;
+    mNextRow = 0;
+    mPrimitive.reset();
+    mDestinationsPrimitive = nullptr;
+    if (!keepInputs) {
+        mPrimitiveInputs.clear();
+    }
+    mKind = KIND_NONE;
+}
+
+bool MeshGeometryLoader::end_primitive() {
+    if (mKind == KIND_LINES || !mPrimitive) {
+        resetPrimitive(false);
+        return true;
+    }
+    bool keep = false;
+    switch (mKind) {
+    case KIND_TRIANGLES:
+        mFaceCount = mVertexCount / 3;
+        keep = mFaceCount != 0;
+        break;
+    case KIND_POLYLIST:
+        keep = mVertexCount != 0 && mVertexCount >= mVcountSum;
+        mFaceCount = withCounts()->faceVertexCounts.getCount();
+        break;
+    default:
+        keep = mFaceCount != 0;
+        break;
+    }
+    if (keep) {
+        mPrimitive->faceCount = mFaceCount;
+        mMesh->primitives.append(mPrimitive.release());
+    }
+    resetPrimitive(false);
+    return true;
+}
+
+}  // namespace Morrask
