@@ -65,41 +65,56 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
     first->SetObjectRef(derivedObject);
     first->EvalWorldState(0);
     import->SetSkinBaseTm(first, bindShape, bindShape);
+    Losses losses;
+    const std::vector<INode*> jointNodes = bindJoints(controller, data, *import, losses);
+    first->EvalWorldState(0);
+    addVertexWeights(data, jointNodes, *import, first, losses);
+    reportLosses(data, losses);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i]->SetObjectRef(derivedObject);
+        nodes[i]->SetNodeTM(0, saved[i]);
+    }
+    return true;
+}
 
+std::vector<INode*> SkinControllerDataImporter::bindJoints(const Daskel::SkinController& controller,
+                                                           const Daskel::SkinControllerData& data,
+                                                           ISkinImportData& import, Losses& losses) const
+{
     // Only joints that have an id, an inverse bind matrix and a host node become bones. A joint
     // without a node keeps its empty entry: the joint indices go by the document's joint list.
     const uint64_t jointCount = std::min<uint64_t>(data.jointsCount, controller.joints.getCount());
     std::vector<INode*> jointNodes(jointCount, nullptr);
-    std::string unbound;
-    uint64_t unboundCount = 0;
     for (uint64_t i = 0; i < jointCount; ++i) {
         const Daskel::UniqueId& jointId = controller.joints[i];
         auto host = jointId.classId == 0 ? documentImporter->maxNodes.end() : documentImporter->maxNodes.find(jointId);
         if (host == documentImporter->maxNodes.end() || host->second == nullptr) {
             // Named up to ten; a longer list is only counted.
-            if (++unboundCount <= 10)
-                unbound += (unbound.empty() ? "" : ", ") + std::to_string(i + 1);
+            if (++losses.unboundCount <= 10)
+                losses.unbound += (losses.unbound.empty() ? "" : ", ") + std::to_string(i + 1);
             continue;
         }
         jointNodes[i] = host->second;
-        if (import->AddBoneEx(host->second, 1) && i < data.inverseBindMatrices.getCount()) {
+        if (import.AddBoneEx(host->second, 1) && i < data.inverseBindMatrices.getCount()) {
             Matrix3 bone;
             convertMatrix(bone, data.inverseBindMatrices[i]);
             bone.Invert();
-            import->SetBoneTm(host->second, bone, bone);
+            import.SetBoneTm(host->second, bone, bone);
         }
     }
-    first->EvalWorldState(0);
+    return jointNodes;
+}
 
+void SkinControllerDataImporter::addVertexWeights(const Daskel::SkinControllerData& data,
+                                                  const std::vector<INode*>& jointNodes, ISkinImportData& import,
+                                                  INode* node, Losses& losses) const
+{
     // Pairs run over all vertices; a count past the pairs left is cut to them, and a
     // pair whose joint or weight index lies outside its list is left out.
     const uint64_t pairCount = std::min(data.jointIndices.getCount(), data.weightIndices.getCount());
     uint64_t pair = 0;
     const FloatOrDoubleValues weightValues(data.weights);
     const uint64_t vertexCount = data.jointsPerVertex.getCount();
-    uint64_t lostToUnbound = 0;
-    uint64_t bindShapeShares = 0;
-    uint64_t onlyBindShape = 0;
     for (uint64_t v = 0; v < vertexCount && v <= uint64_t(INT32_MAX); ++v) {
         const uint64_t n = std::min<uint64_t>(data.jointsPerVertex[v], pairCount - pair);
         if (n == 0)
@@ -120,7 +135,7 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
                 bindShape += weight;
                 continue;
             }
-            if (joint < 0 || uint64_t(joint) >= jointCount)
+            if (joint < 0 || uint64_t(joint) >= jointNodes.size())
                 continue;
             if (jointNodes[uint64_t(joint)] == nullptr) {
                 lost = lost || weight != 0.0f;
@@ -131,46 +146,39 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
             weights.Append(1, &weight);
             bones.Append(1, &bone);
         }
-        lostToUnbound += lost ? 1 : 0;
+        losses.lostToUnbound += lost ? 1 : 0;
         if (bindShape != 0.0f) {
             // The host's Skin holds no share at the bind pose: the vertex's other weights take it.
             if (others != 0.0f) {
                 const float scale = (others + bindShape) / others;
                 for (int k = 0; k < weights.Count(); ++k)
                     weights[k] *= scale;
-                ++bindShapeShares;
+                ++losses.bindShapeShares;
             } else {
-                ++onlyBindShape;
+                ++losses.onlyBindShape;
             }
         }
         if (bones.Count() > 0)
-            import->AddWeights(first, int(v), bones, weights);
+            import.AddWeights(node, int(v), bones, weights);
     }
+}
+
+void SkinControllerDataImporter::reportLosses(const Daskel::SkinControllerData& data, const Losses& losses) const
+{
     const std::string skinName = "Skin \"" + data.name + "\": ";
-    if (!unbound.empty())
-        logImportWarning(skinName + "joint(s) " + unbound +
-                         (unboundCount > 10 ? " and " + std::to_string(unboundCount - 10) + " more" : std::string()) +
-                         " name no node of the scene and bind no bone; " +
-                         std::to_string(lostToUnbound) + " vertices lose their weights on them.");
-    if (bindShapeShares > 0)
-        logImportWarning(skinName + std::to_string(bindShapeShares) +
+    if (!losses.unbound.empty())
+        logImportWarning(skinName + "joint(s) " + losses.unbound +
+                         (losses.unboundCount > 10 ? " and " + std::to_string(losses.unboundCount - 10) + " more"
+                                                   : std::string()) +
+                         " name no node of the scene and bind no bone; " + std::to_string(losses.lostToUnbound) +
+                         " vertices lose their weights on them.");
+    if (losses.bindShapeShares > 0)
+        logImportWarning(skinName + std::to_string(losses.bindShapeShares) +
                          " vertices give part of their weight to the bind shape, which the Skin cannot hold; "
                          "their other weights take that share.");
-    if (onlyBindShape > 0)
-        logImportWarning(skinName + std::to_string(onlyBindShape) +
+    if (losses.onlyBindShape > 0)
+        logImportWarning(skinName + std::to_string(losses.onlyBindShape) +
                          " vertices follow only the bind shape, which the Skin cannot hold; they get no weights.");
-
-    if (IParamBlock2* advanced = skin->GetParamBlock(2)) {
-        int limit = 20;
-        Interval valid;
-        advanced->GetValue(7, 0, limit, valid);
-        advanced->SetValue(7, 0, limit);
-    }
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        nodes[i]->SetObjectRef(derivedObject);
-        nodes[i]->SetNodeTM(0, saved[i]);
-    }
-    return true;
 }
 
 }  // namespace Tavrin

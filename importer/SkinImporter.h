@@ -5,7 +5,12 @@
 #include "framework/Animation.h"
 #include "importer/ImporterBase.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 class IDerivedObject;
+class ISkinImportData;
 
 namespace Tavrin {
 
@@ -17,7 +22,23 @@ public:
     bool import();
 
 private:
+    // What of a skin does not come in as the document has it.
+    struct Losses {
+        // The joints without a node, named up to ten.
+        std::string unbound;
+        uint64_t unboundCount = 0;
+        uint64_t lostToUnbound = 0;
+        uint64_t bindShapeShares = 0;
+        uint64_t onlyBindShape = 0;
+    };
+
     bool createSkin(const Daskel::SkinController& controller, const Daskel::SkinControllerData& data);
+    // The host node of each joint, null where it has none; the others become bones.
+    std::vector<INode*> bindJoints(const Daskel::SkinController& controller, const Daskel::SkinControllerData& data,
+                                   ISkinImportData& import, Losses& losses) const;
+    void addVertexWeights(const Daskel::SkinControllerData& data, const std::vector<INode*>& jointNodes,
+                          ISkinImportData& import, INode* node, Losses& losses) const;
+    void reportLosses(const Daskel::SkinControllerData& data, const Losses& losses) const;
 
     const Daskel::SkinControllerData& skinControllerData;
     IDerivedObject* derivedObject = nullptr;
