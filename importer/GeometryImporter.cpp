@@ -443,6 +443,13 @@ void GeometryImporter::fillChannels(Vertices vertices) const
     }
 }
 
+bool GeometryImporter::hasNormalFaces() const
+{
+    bool any = false;
+    eachNormalFace([&any](const Primitive&, const std::vector<uint64_t>&, uint64_t) { any = true; });
+    return any;
+}
+
 bool GeometryImporter::countsFit(uint64_t faces) const
 {
     return FloatOrDoubleValues(mesh.positions).size() / 3 <= uint64_t(INT_MAX) && faces <= uint64_t(INT_MAX) &&
@@ -486,7 +493,7 @@ bool GeometryImporter::importTriangleMesh()
     });
 
     const int normalCount = int(FloatOrDoubleValues(mesh.normals).size() / 3);
-    if (normalCount > 0) {
+    if (normalCount > 0 && hasNormalFaces()) {
         m.SpecifyNormals();
         MeshNormalSpec* spec = m.GetSpecifiedNormals();
         spec->ClearNormals();
@@ -562,7 +569,7 @@ bool GeometryImporter::importPolygonMesh()
     });
 
     const int normalCount = int(FloatOrDoubleValues(mesh.normals).size() / 3);
-    if (normalCount > 0) {
+    if (normalCount > 0 && hasNormalFaces()) {
         m.SpecifyNormals();
         MNNormalSpec* spec = m.GetSpecifiedNormals();
         spec->ClearNormals();

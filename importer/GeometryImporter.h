@@ -51,6 +51,8 @@ private:
     int32_t listChannel(const Daskel::IndexList& list, bool color) const;
     void fillMapVertices(std::vector<Point3>& vertices, const Daskel::MeshVertexData& block, uint64_t position) const;
     uint64_t usableFaceCount() const;
+    // Whether a kept face takes its normals from the document; without one the mesh specifies none.
+    bool hasNormalFaces() const;
     // Whether the host's (int) counts hold the mesh.
     bool countsFit(uint64_t faces) const;
     // Vertex i scaled into host units; normal j normalised.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <span>
 
 namespace Morrask {
 
@@ -243,14 +244,8 @@ void MeshGeometryLoader::importSource(const OffsetInput& input, SourceBase& sour
                       << " source has an other datatype as float or double! " << dataType << std::endl;
             return;
         }
-        source.firstValueIndex = target.getValuesCount();
-        if (target.getValuesCount() == 0) {
-            moveSourceValues(source, target);
-        } else {
-            const auto& values = static_cast<FloatSource&>(source).values;
-            target.Daskel::FloatOrDoubleArray::appendValues(values.getData(), values.getCount());
-        }
-        source.markLoadedFor(semantic);
+        source.markLoadedFor(semantic, target.getValuesCount());
+        takeValues(source, target);
         return;
     }
     Daskel::MeshVertexData* target = nullptr;
@@ -286,21 +281,47 @@ void MeshGeometryLoader::importSource(const OffsetInput& input, SourceBase& sour
     default:
         return;
     }
+    source.markLoadedFor(semantic, target->getValuesCount());
     if (!strideAccepted) {
         std::cerr << what << input.sourceText << " has a wrong dimension of " << source.stride << allowed << std::endl;
     } else if (dataType != SourceBase::DATA_TYPE_FLOAT) {
         std::cerr << "Source has an other datatype as float or double! " << dataType << std::endl;
     } else {
-        source.firstValueIndex = target->getValuesCount();
-        const auto& values = static_cast<FloatSource&>(source).values;
-        target->appendValues(values.getData(), values.getCount(), source.id, source.stride);
+        const std::span<const float> values = floatValues(source);
+        target->appendValues(values.data(), values.size(), source.id, source.stride);
     }
-    source.markLoadedFor(semantic);
+}
+
+std::span<const float> MeshGeometryLoader::floatValues(const SourceBase& source) const {
+    for (const TakenBlock& taken : mTakenBlocks) {
+        if (taken.source == &source) {
+            const Daskel::ArrayPrimitiveType<float>* values = taken.target->getFloatValues();
+            return values != nullptr && taken.count <= values->getCount()
+                       ? std::span<const float>(values->getData(), static_cast<std::size_t>(taken.count))
+                       : std::span<const float>();
+        }
+    }
+    const auto& values = static_cast<const FloatSource&>(source).values;
+    return {values.getData(), static_cast<std::size_t>(values.getCount())};
+}
+
+void MeshGeometryLoader::takeValues(SourceBase& source, Daskel::MeshVertexData& target) {
+    const std::span<const float> values = floatValues(source);
+    const bool own = std::none_of(mTakenBlocks.begin(), mTakenBlocks.end(),
+                                  [&source](const TakenBlock& taken) { return taken.source == &source; });
+    if (target.getValuesCount() == 0 && own) {
+        // The block moves, nothing is copied; later inputs of the source read it where it went.
+        mTakenBlocks.push_back(TakenBlock{&source, &target, values.size()});
+        moveSourceValues(source, target);
+    } else {
+        target.Daskel::FloatOrDoubleArray::appendValues(values.data(), values.size());
+    }
 }
 
 // The mesh keeps three coordinates per position, whatever layout the accessor gives them.
 void MeshGeometryLoader::importPositions(SourceBase& source) {
-    source.markLoadedFor(SEMANTIC_POSITION);
+    Daskel::MeshVertexData& target = mMesh->positions;
+    source.markLoadedFor(SEMANTIC_POSITION, target.getValuesCount());
     const PositionLayout layout = positionLayout(source);
     if (!layout.valid) {
         mSkipped = true;
@@ -310,20 +331,14 @@ void MeshGeometryLoader::importPositions(SourceBase& source) {
                           0);
         return;
     }
-    Daskel::MeshVertexData& target = mMesh->positions;
-    auto& values = static_cast<FloatSource&>(source).values;
-    source.firstValueIndex = target.getValuesCount();
     if (source.stride == 3 && source.accessorOffset == 0 && layout.x == 0 && layout.y == 1 && layout.hasZ &&
         layout.z == 2) {
-        if (target.getValuesCount() == 0) {
-            moveSourceValues(source, target);
-        } else {
-            target.Daskel::FloatOrDoubleArray::appendValues(values.getData(), values.getCount());
-        }
+        takeValues(source, target);
         return;
     }
     // Only whole elements that lie inside the array are read.
-    const uint64_t size = values.getCount();
+    const std::span<const float> values = floatValues(source);
+    const uint64_t size = values.size();
     const uint64_t last = std::max({layout.x, layout.y, layout.hasZ ? layout.z : 0});
     const uint64_t offset = source.accessorOffset;
     uint64_t count = 0;
@@ -332,7 +347,7 @@ void MeshGeometryLoader::importPositions(SourceBase& source) {
     }
     std::vector<float> packed;
     packed.reserve(static_cast<std::size_t>(count * 3));
-    const float* data = values.getData();
+    const float* data = values.data();
     for (uint64_t i = 0; i < count; ++i) {
         const float* element = data + offset + i * source.stride;
         packed.push_back(element[layout.x]);
@@ -394,7 +409,7 @@ void MeshGeometryLoader::setUpDistribution() {
         // Positions are held three to a vertex once imported; a source that gives none was
         // reported when it was imported, and its mesh is skipped.
         if (positionLayout(*source).valid) {
-            mPositions = Entry{true, position->offset, source->firstValueIndex / 3};
+            mPositions = Entry{true, position->offset, source->firstValueIndexFor(SEMANTIC_POSITION) / 3};
         }
     }
     Entry* entries[3] = {&mNormals, &mTangents, &mBinormals};
@@ -404,7 +419,7 @@ void MeshGeometryLoader::setUpDistribution() {
         }
         SourceBase* source = findSourceById(sourceIdFromUri(firstOf[i]->sourceText.c_str()));
         if (source != nullptr && source->stride == 3) {
-            *entries[i] = Entry{true, firstOf[i]->offset, source->firstValueIndex / 3};
+            *entries[i] = Entry{true, firstOf[i]->offset, source->firstValueIndexFor(firstOf[i]->semantic) / 3};
         }
     }
     bool colorsBroken = false;
@@ -424,7 +439,8 @@ void MeshGeometryLoader::setUpDistribution() {
         if (source->stride == 0) {
             continue;
         }
-        ListEntry entry{source->id, input->offset, source->stride, input->set, source->firstValueIndex / source->stride};
+        ListEntry entry{source->id, input->offset, source->stride, input->set,
+                        source->firstValueIndexFor(input->semantic) / source->stride};
         (color ? mColorEntries : mUvEntries).push_back(std::move(entry));
     }
 }

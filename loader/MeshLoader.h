@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,10 @@ private:
     void importSources();
     void importSource(const OffsetInput& input, SourceBase& source);
     void importPositions(SourceBase& source);
+    // A float source's values, wherever its block is now.
+    std::span<const float> floatValues(const SourceBase& source) const;
+    // Positions and normals: an empty target takes the source's own block over, else the values are appended.
+    void takeValues(SourceBase& source, Daskel::MeshVertexData& target);
     void setUpDistribution();
     void buildDestinations();
     void resolveDestinations();
@@ -101,7 +106,15 @@ private:
     Daskel::MeshPrimitiveWithFaceVertexCount* withCounts() const;
     void reserveIndices();
 
+    // A source's block that a target of the mesh took over: its values stand at the target's start.
+    struct TakenBlock {
+        const SourceBase* source = nullptr;
+        const Daskel::MeshVertexData* target = nullptr;
+        uint64_t count = 0;
+    };
+
     std::unique_ptr<Daskel::Mesh> mMesh;
+    std::vector<TakenBlock> mTakenBlocks;
     MaterialSymbolTable& mMaterialSymbols;
     VertexInputList mVertices;
     std::unique_ptr<VertexInput> mCurrentVertexInput;

@@ -42,13 +42,22 @@ SemanticKind semanticFromName(const char* name) {
 // ---- Sources
 
 bool SourceBase::isLoadedFor(SemanticKind semantic) const {
-    return std::find(loadedSemantics.begin(), loadedSemantics.end(), semantic) != loadedSemantics.end();
+    return std::any_of(loads.begin(), loads.end(), [semantic](const Load& load) { return load.semantic == semantic; });
 }
 
-void SourceBase::markLoadedFor(SemanticKind semantic) {
+void SourceBase::markLoadedFor(SemanticKind semantic, uint64_t firstValueIndex) {
     if (!isLoadedFor(semantic)) {
-        loadedSemantics.push_back(semantic);
+        loads.push_back(Load{semantic, firstValueIndex});
     }
+}
+
+uint64_t SourceBase::firstValueIndexFor(SemanticKind semantic) const {
+    for (const Load& load : loads) {
+        if (load.semantic == semantic) {
+            return load.firstValueIndex;
+        }
+    }
+    return 0;
 }
 
 uint64_t DataSourceLoader::documentReservation(uint64_t values, uint64_t stride) const {
@@ -250,14 +259,14 @@ void SplineGeometryLoader::importInto(SemanticKind semantic, Daskel::FloatOrDoub
                   << std::endl;
         return;
     }
-    source->firstValueIndex = array.getValuesCount();
+    const uint64_t firstValueIndex = array.getValuesCount();
     if (array.getValuesCount() == 0) {
         moveSourceValues(*source, array);
     } else {
         const auto& values = static_cast<FloatSource&>(*source).values;
         array.appendValues(values.getData(), values.getCount());
     }
-    source->markLoadedFor(SEMANTIC_POSITION);
+    source->markLoadedFor(SEMANTIC_POSITION, firstValueIndex);
 }
 
 bool SplineGeometryLoader::end_spline() {

@@ -61,7 +61,11 @@ public:
     virtual DataType getDataType() const = 0;
 
     bool isLoadedFor(SemanticKind semantic) const;
-    void markLoadedFor(SemanticKind semantic);
+    // The first load for a semantic counts: `firstValueIndex` is the number of values its
+    // target held before this source's.
+    void markLoadedFor(SemanticKind semantic, uint64_t firstValueIndex);
+    // Where the source's values begin in the target of that semantic; 0 when not loaded for it.
+    uint64_t firstValueIndexFor(SemanticKind semantic) const;
 
     std::string id;
     // The id of the array that holds the values; empty when it has none.
@@ -70,8 +74,12 @@ public:
     // The accessor's element count and the index of its first value.
     uint64_t accessorCount = 0;
     uint64_t accessorOffset = 0;
-    uint64_t firstValueIndex = 0;
-    std::vector<SemanticKind> loadedSemantics;
+    // Per semantic: one source may feed several inputs, each into its own target.
+    struct Load {
+        SemanticKind semantic = SEMANTIC_UNKNOWN;
+        uint64_t firstValueIndex = 0;
+    };
+    std::vector<Load> loads;
     std::vector<std::pair<std::string, std::string>> params;
 };
 

@@ -1,6 +1,7 @@
 // Documents as modelling and scanning tools write them, imported by the stand-in host:
 // textures that name their image, images without a file, cameras in metres, references
-// to what the document does not hold (in it or in another file) and meshes of lines.
+// to what the document does not hold (in it or in another file), meshes of lines and a source
+// read by two inputs.
 // What the import cannot take is said in the host's log; everything else arrives.
 #include "importer/tests/HostProgramFixture.h"
 
@@ -56,6 +57,23 @@ std::string texturedDocument(const std::string& images, const std::string& newpa
            TRIANGLE + "</library_geometries>\n" +
            sceneOf(std::string("<node id=\"Scan\" name=\"Scan\"><instance_geometry url=\"#tri\">") + BIND_M +
                    "</instance_geometry></node>");
+}
+
+// A mesh of two faces over the four corners of a unit square, `primitive` its faces.
+std::string squareMesh(const std::string& id, const std::string& primitive)
+{
+    return "<geometry id=\"" + id + "\" name=\"" + id + "\"><mesh>\n<source id=\"" + id + "-p\"><float_array id=\"" +
+           id + "-pa\" count=\"12\">0 0 0 1 0 0 1 1 0 0 1 0</float_array>\n<technique_common><accessor source=\"#" +
+           id + "-pa\" count=\"4\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
+           "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>\n"
+           "<source id=\"" + id + "-t\"><float_array id=\"" + id + "-ta\" count=\"8\">0 0 1 0 1 1 0 1</float_array>\n"
+           "<technique_common><accessor source=\"#" + id + "-ta\" count=\"4\" stride=\"2\"><param name=\"S\" "
+           "type=\"float\"/><param name=\"T\" type=\"float\"/></accessor></technique_common></source>\n"
+           "<source id=\"" + id + "-c\"><float_array id=\"" + id + "-ca\" count=\"12\">1 0 0 0 1 0 0 0 1 1 1 1</float_array>\n"
+           "<technique_common><accessor source=\"#" + id + "-ca\" count=\"4\" stride=\"3\"><param name=\"R\" "
+           "type=\"float\"/><param name=\"G\" type=\"float\"/><param name=\"B\" type=\"float\"/></accessor>"
+           "</technique_common></source>\n<vertices id=\"" + id + "-v\"><input semantic=\"POSITION\" source=\"#" + id +
+           "-p\"/></vertices>\n" + primitive + "\n</mesh></geometry>\n";
 }
 
 class ToolDocuments : public HostProgramTest {
@@ -238,6 +256,29 @@ TEST_F(ToolDocuments, LinesAreSaidNotToBeImported)
     const std::vector<std::string> lines = warnings();
     ASSERT_EQ(lines.size(), 1u) << log();
     EXPECT_TRUE(mentions(lines, {"Mesh \"wire\"", "2 lines or linestrips"})) << log();
+}
+
+// Robot-model meshes give their texture coordinates (or normals) from the positions source
+// itself: every input that reads the source gets all of it, and no face is lost.
+TEST_F(ToolDocuments, ASourceReadByTwoInputsKeepsItsFaces)
+{
+    const std::string triangles = R"(<triangles count="2"><input semantic="VERTEX" source="#link-v" offset="0"/>
+  <input semantic="TEXCOORD" source="#link-p" offset="1" set="0"/><p>0 0 1 1 2 2 0 0 2 2 3 3</p></triangles>)";
+    const nlohmann::json scene = import(std::string(ROOT) + "<library_geometries>" + squareMesh("link", triangles) +
+                                        "</library_geometries>\n" +
+                                        sceneOf(R"(<node id="Link" name="Link"><instance_geometry url="#link"/></node>)"));
+    const nlohmann::json* link = node(scene["nodes"], "Link");
+    ASSERT_NE(link, nullptr) << log();
+    const nlohmann::json* object = byId(scene["objects"], (*link)["object"]);
+    ASSERT_NE(object, nullptr) << scene.dump();
+    const nlohmann::json& mesh = (*object)["mesh"];
+    const nlohmann::json faces = nlohmann::json::parse("[[0, 1, 2], [0, 2, 3]]");
+    EXPECT_EQ(mesh["faces"], faces) << log();
+    ASSERT_EQ(mesh["maps"].size(), 1u) << mesh.dump();
+    EXPECT_EQ(mesh["maps"][0]["channel"], 1);
+    EXPECT_EQ(mesh["maps"][0]["vertices"], mesh["vertices"]);
+    EXPECT_EQ(mesh["maps"][0]["faces"], faces);
+    EXPECT_EQ(log().find("[log "), std::string::npos) << log();
 }
 
 }  // namespace ImportTest

@@ -125,6 +125,56 @@ TEST(MeshLoader, OffsetsSetsAndSecondSourcesShiftTheirIndices) {
     EXPECT_EQ(mesh.uvs.size(), 8u);
 }
 
+// One source may feed any number of inputs: each gets all its values, wherever the source's
+// block went first, and each input's indices start where the source's values begin in its
+// own target.
+TEST(MeshLoader, OneSourceFeedsEveryInputThatReadsIt) {
+    const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+    const std::vector<float> uvw = {0.5f, 0.5f, 0, 0.25f, 0.25f, 0};
+    auto join = [](std::vector<float> a, const std::vector<float>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::string inputs;
+        std::vector<float> uvs;
+        std::vector<std::vector<uint32_t>> uvLists;
+        std::vector<float> normals;
+        std::vector<uint32_t> normalIndices;
+    };
+    const Case cases[] = {
+        {"texture coordinates of the positions after them",
+         R"(<input semantic="VERTEX" source="#v" offset="0"/><input semantic="TEXCOORD" source="#pos" offset="0" set="0"/>)",
+         positions, {{0, 1, 2, 5, 6, 7}}, {}, {}},
+        {"texture coordinates of the positions before them",
+         R"(<input semantic="TEXCOORD" source="#pos" offset="0" set="0"/><input semantic="VERTEX" source="#v" offset="0"/>)",
+         positions, {{0, 1, 2, 5, 6, 7}}, {}, {}},
+        {"the positions as a second set, after a set of two",
+         R"(<input semantic="VERTEX" source="#v" offset="0"/><input semantic="TEXCOORD" source="#uvw" offset="0" set="0"/>
+            <input semantic="TEXCOORD" source="#pos" offset="0" set="1"/>)",
+         join(uvw, positions), {{0, 1, 2, 5, 6, 7}, {2, 3, 4, 7, 8, 9}}, {}, {}},
+        {"normals of the positions",
+         R"(<input semantic="VERTEX" source="#v" offset="0"/><input semantic="NORMAL" source="#pos" offset="0"/>)", {},
+         {}, positions, {0, 1, 2, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GeometryCopy mesh = loadMesh(meshDocument("<triangles count=\"2\">" + c.inputs +
+                                                            "<p>0 1 2 5 6 7</p></triangles>",
+                                                        R"(<source id="uvw"><float_array id="uvw-a" count="6">0.5 0.5 0 0.25 0.25 0</float_array>
+    <technique_common><accessor source="#uvw-a" count="2" stride="3"/></technique_common></source>)"));
+        EXPECT_EQ(mesh.positions, positions);
+        ASSERT_EQ(mesh.primitives.size(), 1u);
+        const PrimitiveCopy& p = mesh.primitives[0];
+        EXPECT_EQ(p.positions, (std::vector<uint32_t>{0, 1, 2, 5, 6, 7}));
+        EXPECT_EQ(mesh.uvs, c.uvs);
+        EXPECT_EQ(p.uvs, c.uvLists);
+        EXPECT_EQ(mesh.normals, c.normals);
+        EXPECT_EQ(p.normals, c.normalIndices);
+    }
+}
+
 // Inputs at several offsets, some shared, with gaps and an unused last offset, over index
 // streams long enough to be delivered in blocks that cut tuples: every index array and list
 // gets the values of its offset, shifted by its source's first index.
