@@ -107,6 +107,12 @@ void eachFace(const Primitive& p, Corners corners)
     }
 }
 
+// A texture-coordinate set fills its channel, a colour set only channel 0.
+bool getsVertices(const GeometryImporter::SetKey& key, int32_t channel)
+{
+    return key.first >= 0 || channel == 0;
+}
+
 MtlID faceMaterial(const Primitive& p)
 {
     return MtlID(p.materialId & 0xFFFF);
@@ -435,12 +441,9 @@ void GeometryImporter::eachMapList(Write write)
 template <typename Vertices>
 void GeometryImporter::fillChannels(Vertices vertices) const
 {
-    for (const auto& [key, channel] : channelTable) {
-        if (key.first >= 0)
-            fillMapVertices(vertices(channel), mesh.uvCoords, key.second);
-        else if (channel == 0)
-            fillMapVertices(vertices(channel), mesh.colors, key.second);
-    }
+    for (const auto& [key, channel] : channelTable)
+        if (getsVertices(key, channel))
+            fillMapVertices(vertices(channel), key.first >= 0 ? mesh.uvCoords : mesh.colors, key.second);
 }
 
 bool GeometryImporter::hasNormalFaces() const
@@ -588,9 +591,12 @@ bool GeometryImporter::importPolygonMesh()
         spec->CheckNormals();
     }
 
+    // Only the channels that get a set are made: the host's map initialisation copies the
+    // positions, which a channel the document does not have would keep.
     m.SetMapNum(highestChannel + 1);
-    for (int32_t channel = 0; channel <= highestChannel; ++channel)
-        m.InitMap(channel);
+    for (const auto& [key, channel] : channelTable)
+        if (getsVertices(key, channel))
+            m.InitMap(channel);
     fillChannels([&m](int32_t channel) -> std::vector<Point3>& { return m.M(channel)->v; });
     eachMapList([&](uint64_t i, const Primitive&, const Daskel::IndexList& list, int32_t channel, uint64_t start,
                     bool color) {

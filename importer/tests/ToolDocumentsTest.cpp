@@ -1,7 +1,7 @@
 // Documents as modelling and scanning tools write them, imported by the stand-in host:
 // textures that name their image, images without a file, cameras in metres, references
-// to what the document does not hold (in it or in another file), meshes of lines and a source
-// read by two inputs.
+// to what the document does not hold (in it or in another file), meshes of lines, a source
+// read by two inputs and polygon meshes with and without map channels.
 // What the import cannot take is said in the host's log; everything else arrives.
 #include "importer/tests/HostProgramFixture.h"
 
@@ -279,6 +279,47 @@ TEST_F(ToolDocuments, ASourceReadByTwoInputsKeepsItsFaces)
     EXPECT_EQ(mesh["maps"][0]["vertices"], mesh["vertices"]);
     EXPECT_EQ(mesh["maps"][0]["faces"], faces);
     EXPECT_EQ(log().find("[log "), std::string::npos) << log();
+}
+
+// Polygon meshes come in with the map channels their document has and no other: no colour
+// channel made from the positions, which an export would then write as vertex colours.
+TEST_F(ToolDocuments, PolygonMeshesGetOnlyTheirOwnMapChannels)
+{
+    struct Case {
+        const char* what;
+        const char* inputs;
+        std::vector<int> channels;
+    };
+    const Case cases[] = {
+        {"positions only", "", {}},
+        {"texture coordinates", R"(<input semantic="TEXCOORD" source="#poly-t" offset="0" set="0"/>)", {1}},
+        {"vertex colours", R"(<input semantic="COLOR" source="#poly-c" offset="0" set="0"/>)", {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string element : {"polylist", "polygons"}) {
+            SCOPED_TRACE(element);
+            const std::string faces = element == "polylist" ? "<vcount>4</vcount><p>0 1 2 3</p>" : "<p>0 1 2 3</p>";
+            const std::string primitive = "<" + element + " count=\"1\"><input semantic=\"VERTEX\" source=\"#poly-v\" "
+                                          "offset=\"0\"/>" + c.inputs + faces + "</" + element + ">";
+            const nlohmann::json scene =
+                import(std::string(ROOT) + "<library_geometries>" + squareMesh("poly", primitive) +
+                       "</library_geometries>\n" +
+                       sceneOf(R"(<node id="Plate" name="Plate"><instance_geometry url="#poly"/></node>)"));
+            const nlohmann::json* plate = node(scene["nodes"], "Plate");
+            ASSERT_NE(plate, nullptr) << log();
+            const nlohmann::json* object = byId(scene["objects"], (*plate)["object"]);
+            ASSERT_NE(object, nullptr) << scene.dump();
+            std::vector<int> channels;
+            for (const nlohmann::json& map : (*object)["mesh"].value("maps", nlohmann::json::array()))
+                channels.push_back(map["channel"].get<int>());
+            EXPECT_EQ(channels, c.channels) << object->dump();
+            // The export writes vertex colours only when the document had them.
+            ASSERT_EQ(host("export imported.json again.dae --silent"), 0) << log();
+            EXPECT_EQ(readFile(folder / "again.dae").find("semantic=\"COLOR\"") != std::string::npos,
+                      c.channels == std::vector<int>{0});
+        }
+    }
 }
 
 }  // namespace ImportTest
