@@ -155,6 +155,7 @@ bool DocumentImporter::import()
     useDocument(OPENED_DOCUMENT);
     if (!secondLoad || errorHandler.criticalErrorSeen)
         return false;
+    MorphControllerCreator(this).reportMissingSkins();
     MaterialCreator materialCreator(this);
     if (!materialCreator.create())
         return false;

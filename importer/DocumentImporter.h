@@ -162,6 +162,9 @@ public:
     std::map<Daskel::UniqueId, std::unique_ptr<Daskel::MorphController>> morphControllers;
     std::map<Daskel::UniqueId, INode*> skinSourceNodes;
     std::map<Daskel::UniqueId, std::unique_ptr<Daskel::SkinController>> skinControllers;
+    // Shown morphs that stand on a skin's mesh, by morph: the skin data whose Skin the second
+    // load puts below their Morphers. What is left after it did not get its Skin.
+    std::map<Daskel::UniqueId, Daskel::UniqueId> morphsAwaitingSkins;
     std::vector<Daskel::Light> lights;
     // The settings in force, of the document whose content is being imported (see useDocument).
     float unitScale = 1.0f;

@@ -56,17 +56,11 @@ Object* MorphControllerCreator::sourceObject(const Daskel::MorphController& cont
     if (source != documentImporter->maxObjects.end() && source->second != nullptr)
         return source->second;
     // A morph over a skin: the skin comes in the second load, after the morphs. The morph goes
-    // on the skin's own source mesh, which is kept, and the skin below it is left out.
-    for (const auto& [id, skin] : documentImporter->skinControllers) {
-        if (skin == nullptr || skin->skinControllerData != controller.source)
-            continue;
+    // on the skin's own source mesh, and the second load puts the Skin below the Morpher.
+    if (const Daskel::SkinController* skin = skinBelow(controller)) {
         auto base = documentImporter->maxObjects.find(skin->source);
-        if (base == documentImporter->maxObjects.end() || base->second == nullptr)
-            break;
-        logImportWarning("Morph \"" + controller.name +
-                         "\": its source is a skin, which a morph cannot stand on here; the morph goes on the "
-                         "skin's source mesh without the skin.");
-        return base->second;
+        if (base != documentImporter->maxObjects.end() && base->second != nullptr)
+            return base->second;
     }
     logImportWarning("Morph \"" + controller.name +
                      "\": its source is no mesh or morph of the document that could be imported; the morph is left out.");
@@ -161,7 +155,38 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
     for (INode* node : nodes)
         node->SetObjectRef(derivedObject);
     documentImporter->maxObjects[controller.getUniqueId()] = derivedObject;
+    if (const Daskel::SkinController* skin = skinBelow(controller); skin != nullptr && !nodes.empty())
+        documentImporter->morphsAwaitingSkins[controller.getUniqueId()] = skin->skinControllerData;
     return true;
+}
+
+const Daskel::SkinController* MorphControllerCreator::skinBelow(const Daskel::MorphController& controller) const
+{
+    // Down a chain of morphs, each once, to what the innermost stands on.
+    Daskel::UniqueId below = controller.source;
+    for (std::size_t step = 0; step <= documentImporter->morphControllers.size(); ++step) {
+        auto morph = documentImporter->morphControllers.find(below);
+        if (morph == documentImporter->morphControllers.end() || morph->second == nullptr)
+            break;
+        below = morph->second->source;
+    }
+    auto [first, last] = documentImporter->skinControllersByData.equal_range(below);
+    for (auto it = first; it != last; ++it)
+        if (it->second != nullptr && it->second->getControllerType() == Daskel::Controller::SKIN_CONTROLLER)
+            return it->second;
+    return nullptr;
+}
+
+void MorphControllerCreator::reportMissingSkins() const
+{
+    for (const auto& [id, skinData] : documentImporter->morphsAwaitingSkins) {
+        auto morph = documentImporter->morphControllers.find(id);
+        const std::string name = morph != documentImporter->morphControllers.end() && morph->second != nullptr
+                                     ? morph->second->name
+                                     : std::string();
+        logImportWarning("Morph \"" + name +
+                         "\": the skin below it could not be built; the morph stands on the skin's mesh without it.");
+    }
 }
 
 bool MorphControllerCreator::targetPoints(const Daskel::UniqueId& targetId, std::vector<Point3>& points,

@@ -21,6 +21,8 @@ public:
 
     // Every morph that a node instances or a skin or morph uses, each built once; true.
     bool create();
+    // After the second load: one warning for each shown morph over a skin whose Skin it did not get.
+    void reportMissingSkins() const;
 
 private:
     // The controller and the morphs below it that are not built yet, innermost first.
@@ -28,6 +30,8 @@ private:
     bool createMorph(const Daskel::MorphController& controller);
     // What the Morpher goes on; null (reported) when there is none.
     Object* sourceObject(const Daskel::MorphController& controller);
+    // The skin the morph, or the innermost morph below it, stands on; null when none.
+    const Daskel::SkinController* skinBelow(const Daskel::MorphController& controller) const;
     // The target's shape: the points of its mesh object, or the positions of a mesh without
     // faces; false when it has neither.
     bool targetPoints(const Daskel::UniqueId& targetId, std::vector<Point3>& points, std::string& name) const;

@@ -7,6 +7,9 @@
 #include "host/sdk/Node.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,11 +23,18 @@ SkinControllerDataImporter::SkinControllerDataImporter(DocumentImporter* documen
 
 bool SkinControllerDataImporter::import()
 {
+    const Daskel::SkinController* firstSkin = nullptr;
     auto [first, last] = documentImporter->skinControllersByData.equal_range(skinControllerData.getUniqueId());
-    for (auto it = first; it != last; ++it)
-        if (it->second != nullptr && it->second->getControllerType() == Daskel::Controller::SKIN_CONTROLLER)
-            if (!createSkin(*it->second, skinControllerData))
-                return false;
+    for (auto it = first; it != last; ++it) {
+        if (it->second == nullptr || it->second->getControllerType() != Daskel::Controller::SKIN_CONTROLLER)
+            continue;
+        if (firstSkin == nullptr)
+            firstSkin = it->second;
+        if (!createSkin(*it->second, skinControllerData))
+            return false;
+    }
+    if (firstSkin != nullptr)
+        skinMorphs(*firstSkin, skinControllerData);
     return true;
 }
 
@@ -38,6 +48,37 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
     getInstancingNodes(controller.getUniqueId(), nodes);
     if (nodes.empty())
         return true;
+    buildSkin(controller, data, nodes, [&] {
+        IDerivedObject* stack = derivedObjectCopy(source->second);
+        return std::pair(stack, 0);
+    });
+    return true;
+}
+
+void SkinControllerDataImporter::skinMorphs(const Daskel::SkinController& controller,
+                                            const Daskel::SkinControllerData& data)
+{
+    // A morph over this skin stands on the skin's mesh: the Skin goes below its Morphers, on
+    // the nodes that show the morph.
+    auto& awaiting = documentImporter->morphsAwaitingSkins;
+    for (auto it = awaiting.begin(); it != awaiting.end();) {
+        auto morphed = documentImporter->maxObjects.find(it->first);
+        std::vector<INode*> nodes;
+        getInstancingNodes(it->first, nodes);
+        const bool built = it->second == data.getUniqueId() && morphed != documentImporter->maxObjects.end() &&
+                           isDerivedObject(morphed->second) && !nodes.empty() &&
+                           buildSkin(controller, data, nodes, [&] {
+                               auto* stack = static_cast<IDerivedObject*>(morphed->second);
+                               return std::pair(stack, stack->NumModifiers());
+                           });
+        it = built ? awaiting.erase(it) : std::next(it);
+    }
+}
+
+bool SkinControllerDataImporter::buildSkin(const Daskel::SkinController& controller,
+                                           const Daskel::SkinControllerData& data, const std::vector<INode*>& nodes,
+                                           const std::function<std::pair<IDerivedObject*, int>()>& stack)
+{
     Matrix3 bindShape;
     convertMatrix(bindShape, data.bindShapeMatrix);
     std::vector<Matrix3> saved;
@@ -52,15 +93,17 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
     auto* skin = static_cast<Modifier*>(documentImporter->createHostObject(OSM_CLASS_ID, SKIN_CLASSID));
     if (skin == nullptr) {
         restore();
-        return true;
+        return false;
     }
-    derivedObject = derivedObjectCopy(source->second);
-    derivedObject->AddModifier(skin, nullptr, 0);
+    // The stack only takes a Skin that can be given its bones and weights.
     auto* import = static_cast<ISkinImportData*>(skin->GetInterface(I_SKINIMPORTDATA));
     if (import == nullptr) {
         restore();
-        return true;
+        return false;
     }
+    const auto [target, position] = stack();
+    derivedObject = target;
+    derivedObject->AddModifier(skin, nullptr, position);
     INode* first = nodes.front();
     first->SetObjectRef(derivedObject);
     first->EvalWorldState(0);

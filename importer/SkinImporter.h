@@ -6,7 +6,9 @@
 #include "importer/ImporterBase.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IDerivedObject;
@@ -33,6 +35,12 @@ private:
     };
 
     bool createSkin(const Daskel::SkinController& controller, const Daskel::SkinControllerData& data);
+    // The Skin below the Morphers of the shown morphs that stand on this skin's mesh.
+    void skinMorphs(const Daskel::SkinController& controller, const Daskel::SkinControllerData& data);
+    // A Skin of the controller for the nodes, put into the stack `stack` gives at the position it
+    // gives (0: on top); false when no Skin could be made, the nodes left as they were.
+    bool buildSkin(const Daskel::SkinController& controller, const Daskel::SkinControllerData& data,
+                   const std::vector<INode*>& nodes, const std::function<std::pair<IDerivedObject*, int>()>& stack);
     // The host node of each joint, null where it has none; the others become bones.
     std::vector<INode*> bindJoints(const Daskel::SkinController& controller, const Daskel::SkinControllerData& data,
                                    ISkinImportData& import, Losses& losses) const;

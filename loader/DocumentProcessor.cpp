@@ -14,10 +14,30 @@
 #include "parser/runtime/LibxmlSaxAdapter.h"
 
 #include <limits>
+#include <map>
 #include <set>
 #include <utility>
 
 namespace Morrask {
+
+namespace {
+
+// The controller below a chain of morphs from `id` (`id` itself when it is no morph). A chain
+// that leads back to itself ends once it has passed every morph.
+Daskel::UniqueId controllerBelowMorphs(const Daskel::UniqueId& id,
+                                       const std::map<Daskel::UniqueId, Daskel::UniqueId>& morphSources) {
+    Daskel::UniqueId below = id;
+    for (std::size_t step = 0; step <= morphSources.size(); ++step) {
+        const auto morph = morphSources.find(below);
+        if (morph == morphSources.end()) {
+            break;
+        }
+        below = morph->second;
+    }
+    return below;
+}
+
+}  // namespace
 
 DocumentProcessor::DocumentProcessor(DocumentLoader& documentLoader, SaxParserErrorHandler& errorAdapter,
                                      ObjectKindFlags objectKinds, ObjectKindFlags& loadedKinds)
@@ -217,7 +237,17 @@ void DocumentProcessor::addSkinJointNames(const Daskel::UniqueId& skinData,
 }
 
 bool DocumentProcessor::processInstanceControllers() {
-    for (auto& [skinData, records] : mDocumentLoader.instanceControllers()) {
+    std::map<Daskel::UniqueId, Daskel::UniqueId> morphSources;
+    for (const auto& controller : mDocumentLoader.pendingControllers()) {
+        if (controller->getControllerType() == Daskel::Controller::MORPH_CONTROLLER) {
+            morphSources.emplace(controller->uniqueId, controller->source);
+        }
+    }
+    for (auto& [target, records] : mDocumentLoader.instanceControllers()) {
+        // The instance of a morph over a skin stands for that skin too: its skeleton binds the
+        // skin's joints. The instance itself keeps the morph.
+        const Daskel::UniqueId skinData = controllerBelowMorphs(target, morphSources);
+        const bool overMorphs = skinData != target;
         for (InstanceControllerRecord& record : records) {
             const Orvane::URI* sourceUri = findControllerSourceUri(skinData);
             if (sourceUri == nullptr) {
@@ -230,7 +260,7 @@ bool DocumentProcessor::processInstanceControllers() {
             static const SkinJointNames noNames;
             const auto namesIt = mDocumentLoader.skinJointNames().find(skinData);
             const SkinJointNames& names = namesIt != mDocumentLoader.skinJointNames().end() ? namesIt->second : noNames;
-            if (!createSkinController(record, skinData, source, names.names, names.namesAreIds)) {
+            if (!createSkinController(record, skinData, source, names.names, names.namesAreIds, !overMorphs)) {
                 return false;
             }
         }
@@ -240,7 +270,8 @@ bool DocumentProcessor::processInstanceControllers() {
 
 bool DocumentProcessor::createSkinController(InstanceControllerRecord& record, const Daskel::UniqueId& skinData,
                                              const Daskel::UniqueId& source,
-                                             const std::vector<std::string>& jointNames, bool namesAreIds) {
+                                             const std::vector<std::string>& jointNames, bool namesAreIds,
+                                             bool retarget) {
     if (!skinData.isValid()) {
         return false;
     }
@@ -307,7 +338,9 @@ bool DocumentProcessor::createSkinController(InstanceControllerRecord& record, c
         result = mDocumentLoader.getWriter()->writeController(&controller);
         it = written.insert(controller).first;
     }
-    record.instanceController->targetId = it->uniqueId;
+    if (retarget) {
+        record.instanceController->targetId = it->uniqueId;
+    }
     return result;
 }
 

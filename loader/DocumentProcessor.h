@@ -34,9 +34,11 @@ public:
     void createAnimationList(const PendingAnimationBinding& binding);
     void writeAnimationLists();
     bool processInstanceControllers();
+    // Writes the skin controller of the record's joints once; `retarget` points the record's
+    // instance at it.
     bool createSkinController(InstanceControllerRecord& record, const Daskel::UniqueId& skinData,
                               const Daskel::UniqueId& source, const std::vector<std::string>& jointNames,
-                              bool namesAreIds);
+                              bool namesAreIds, bool retarget = true);
     void addSkinJointNames(const Daskel::UniqueId& skinData, const std::vector<std::string>& jointNames,
                            bool namesAreIds);
     const Orvane::URI* findControllerSourceUri(const Daskel::UniqueId& skinData);

@@ -419,26 +419,97 @@ TEST_F(ControllerDocument, MorphOverAMorphImportsAsAStack)
     }
 }
 
-// A morph over a skin cannot stand on the skin of the second load: it keeps the skin's source
-// mesh under it, and the import says so.
-TEST_F(ControllerDocument, MorphOverASkinKeepsTheBaseMesh)
+// A morph over a skin stands on the skin's mesh with the Skin below its Morpher, whether
+// only the morph is shown (its instance's skeleton binds the skin) or a node shows the skin
+// too. A skin that cannot be built leaves the mesh and the morph, and the import says so.
+TEST_F(ControllerDocument, MorphOverASkinGetsTheMeshTheSkinAndTheMorph)
 {
-    std::string controllers =
-        skin("Name_array", {"b1", "b2"}, inverseTranslations({{1, 0}, {1, 1}}), "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0");
-    const std::string close = "</library_controllers>\n";
-    controllers.insert(controllers.rfind(close), morph("face", "skin", "", {"smile"}, "1"));
-    import(header() + "<library_geometries>" + mesh("body", BASE) + mesh("smile", "0 0 2 1 0 2 0 1 2") +
-           "</library_geometries>\n" + controllers +
-           scene(ARMATURE + skinnedBody("#Armature") +
-                 "<node id=\"Face\" name=\"Face\"><instance_controller url=\"#face\"/></node>\n"));
+    const std::string smile = mesh("smile", "0 0 2 1 0 2 0 1 2");
+    const std::string faceNode = "<node id=\"Face\" name=\"Face\"><instance_controller url=\"#face\">"
+                                 "<skeleton>#Armature</skeleton></instance_controller></node>\n";
+    const std::string overSkin = morph("face", "skin", "", {"smile"}, "1");
+    struct Case {
+        const char* what;
+        std::string matrices;
+        std::string morphs;
+        std::string nodes;
+        int morphers;
+        bool skinned;
+    };
+    const Case cases[] = {
+        {"only the morph shown", inverseTranslations({{1, 0}, {1, 1}}), overSkin, ARMATURE + faceNode, 1, true},
+        {"the skin shown too", inverseTranslations({{1, 0}, {1, 1}}), overSkin,
+         ARMATURE + skinnedBody("#Armature") +
+             "<node id=\"Face\" name=\"Face\"><instance_controller url=\"#face\"/></node>\n",
+         1, true},
+        {"a morph over a morph over the skin", inverseTranslations({{1, 0}, {1, 1}}),
+         morph("face", "inner", "", {"smile"}, "1") + morph("inner", "skin", "", {"smile"}, "1"), ARMATURE + faceNode,
+         2, true},
+        {"a skin short of bind matrices", inverseTranslations({{1, 0}}), overSkin, ARMATURE + faceNode, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        imported.clear();
+        std::string controllers = skin("Name_array", {"b1", "b2"}, c.matrices, "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0");
+        const std::string close = "</library_controllers>\n";
+        controllers.insert(controllers.rfind(close), c.morphs);
+        import(header() + "<library_geometries>" + mesh("body", BASE) + smile + "</library_geometries>\n" +
+               controllers + scene(c.nodes));
+        INode* face = imported.findNode(u"Face");
+        EXPECT_TRUE(standsOnMesh(face)) << log();
+        auto* derived = face != nullptr ? dynamic_cast<IDerivedObject*>(face->GetObjectRef()) : nullptr;
+        ASSERT_NE(derived, nullptr);
+        ASSERT_EQ(derived->NumModifiers(), c.morphers + (c.skinned ? 1 : 0));
+        for (int m = 0; m < c.morphers; ++m) {
+            auto* morpher = dynamic_cast<MorphR3*>(derived->GetModifier(m));
+            ASSERT_NE(morpher, nullptr);
+            expectPoints(morpher->chanBank.at(0).mPoints, {Point3(0, 0, 2), Point3(1, 0, 2), Point3(0, 1, 2)});
+        }
+        if (c.skinned) {
+            auto* s = dynamic_cast<SkinModifier*>(derived->GetModifier(c.morphers));
+            ASSERT_NE(s, nullptr);
+            expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}, {"Bone2", 0.5f}}, {{"Bone2", 1}}});
+            EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
+            EXPECT_EQ(log().find("Morph \"face\""), std::string::npos) << log();
+        } else {
+            EXPECT_NE(log().find("Morph \"face\": the skin below it could not be built"), std::string::npos) << log();
+        }
+        if (INode* body = imported.findNode(u"Body")) {
+            EXPECT_NE(modifierOf<SkinModifier>(body), nullptr);
+        }
+    }
+}
+
+// The module's own export of a Skin below a Morpher comes back as that stack.
+TEST_F(ControllerDocument, OwnExportOfASkinBelowAMorpherComesBack)
+{
+    std::ofstream(folder / "morphed.json") << R"({"format": "vellanor-host-scene", "version": 1,
+ "scene": {"unit": {"type": "meters", "scale": 1}},
+ "objects": [
+  {"id": "tri", "type": "mesh", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "faces": [[0, 1, 2]]}},
+  {"id": "bone", "type": "bone"},
+  {"id": "face", "type": "derived", "object": "tri", "modifiers": [
+    {"type": "morpher", "channels": [{"name": "smile", "points": [[0, 0, 2], [1, 0, 2], [0, 1, 2]], "weight": 50}]},
+    {"type": "skin", "node": "Face", "skinInitTM": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]],
+     "bones": [{"node": "Bone01", "initTM": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [1, 0, 0]]}],
+     "weights": [[[0, 1]], [[0, 1]], [[0, 1]]]}]}],
+ "nodes": [{"name": "Face", "object": "face"},
+           {"name": "Bone01", "object": "bone", "transform": {"matrix": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [1, 0, 0]]}}]})";
+    ASSERT_EQ(host("export morphed.json morphed.dae --silent"), 0) << log();
+    import(readFile(folder / "morphed.dae"));
     INode* face = imported.findNode(u"Face");
-    auto* morpher = modifierOf<MorphR3>(face);
+    EXPECT_TRUE(standsOnMesh(face)) << log();
+    auto* derived = face != nullptr ? dynamic_cast<IDerivedObject*>(face->GetObjectRef()) : nullptr;
+    ASSERT_NE(derived, nullptr);
+    ASSERT_EQ(derived->NumModifiers(), 2);
+    auto* morpher = dynamic_cast<MorphR3*>(derived->GetModifier(0));
     ASSERT_NE(morpher, nullptr);
-    EXPECT_TRUE(standsOnMesh(face));
     expectPoints(morpher->chanBank.at(0).mPoints, {Point3(0, 0, 2), Point3(1, 0, 2), Point3(0, 1, 2)});
-    EXPECT_NE(log().find("Morph \"face\": its source is a skin"), std::string::npos) << log();
-    // The skin itself still binds its own node.
-    EXPECT_NE(modifierOf<SkinModifier>(imported.findNode(u"Body")), nullptr);
+    EXPECT_NEAR(morpher->chanBank.at(0).cblock->GetFloat(0), 50.0f, 1e-4f);
+    auto* s = dynamic_cast<SkinModifier*>(derived->GetModifier(1));
+    ASSERT_NE(s, nullptr);
+    expectInfluences(influences(*s), {{{"Bone01", 1}}, {{"Bone01", 1}}, {{"Bone01", 1}}});
+    EXPECT_EQ(bindPosition(*s, "Bone01"), Point3(1, 0, 0));
 }
 
 // A node of one document that instances a skin of another gets that skin whole.

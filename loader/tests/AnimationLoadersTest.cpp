@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Loaded {
@@ -309,6 +311,40 @@ TEST(ControllersLoader, InstancesReadBeforeTheSkinGetTheirSkinController) {
     for (int i : {1, 2}) {
         const Daskel::Node& node = *loaded.writer.visualScenes.at(0)->rootNodes[i];
         EXPECT_EQ(node.instanceControllers[0]->targetId, controller.uniqueId);
+    }
+}
+
+// The instance of a morph over a skin (directly or through a morph) stands for that skin: its
+// skeleton binds the skin's joints, and the instance keeps the morph.
+TEST(ControllersLoader, AMorphOverASkinGetsTheSkinControllerOfItsInstance) {
+    const std::string overSkin = "<controller id=\"mo\"><morph source=\"#sk\">" + names("t", "IDREF_array", "g2", 1) +
+                                 "<targets>" + input("MORPH_TARGET", "t") + "</targets></morph></controller>";
+    const std::string overMorph = "<controller id=\"outer\"><morph source=\"#mo\">" +
+                                  names("t2", "IDREF_array", "g2", 1) + "<targets>" + input("MORPH_TARGET", "t2") +
+                                  "</targets></morph></controller>";
+    for (const char* shown : {"mo", "outer"}) {
+        SCOPED_TRACE(shown);
+        Loaded loaded(geometry() + "<library_controllers>" + skin("id=\"sk\"", "Name_array", IDENTITY3, 16) +
+                      overSkin + overMorph +
+                      "</library_controllers><library_visual_scenes><visual_scene id=\"vs\"><node id=\"root\">"
+                      "<node sid=\"a\" id=\"ja\" type=\"JOINT\"/><node sid=\"b\" id=\"jb\" type=\"JOINT\"/>"
+                      "<node sid=\"c\" id=\"jc\" type=\"JOINT\"/></node><node id=\"face\"><instance_controller url=\"#" +
+                      shown + "\"><skeleton>#root</skeleton></instance_controller></node>"
+                      "</visual_scene></library_visual_scenes>");
+        ASSERT_EQ(loaded.writer.skinControllers.size(), 1u);
+        const Daskel::SkinController& controller = *loaded.writer.skinControllers[0];
+        EXPECT_EQ(controller.skinControllerData, loaded.writer.skins.at(0).uniqueId);
+        EXPECT_EQ(controller.source, loaded.writer.geometries.at(0).uniqueId);
+        const Daskel::Node& root = *loaded.writer.visualScenes.at(0)->rootNodes[0];
+        ASSERT_EQ(controller.joints.getCount(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(controller.joints[i], root.childNodes[i]->uniqueId);
+        }
+        const Daskel::Node& face = *loaded.writer.visualScenes.at(0)->rootNodes[1];
+        const auto morph = std::find_if(loaded.writer.morphControllers.begin(), loaded.writer.morphControllers.end(),
+                                        [&](const auto& m) { return m->originalId == shown; });
+        ASSERT_NE(morph, loaded.writer.morphControllers.end());
+        EXPECT_EQ(face.instanceControllers[0]->targetId, (*morph)->uniqueId);
     }
 }
 
