@@ -16,6 +16,9 @@ namespace Tavrin {
 
 namespace {
 
+// The shininess of a COLLADA common profile that gives none.
+constexpr float COMMON_DEFAULT_SHININESS = 0.0f;
+
 // The channels of an identity in mask-bit order, with their material map slots.
 struct ChannelSlot {
     uint8_t bit;
@@ -269,7 +272,10 @@ StdMat2* MaterialCreator::createStandardMaterial(const Daskel::EffectCommon& com
     } else if (validColor(common.diffuse)) {
         material->SetSpecular(hostColor(common.diffuse.color), 0);
     }
-    const float shininess = common.shininess.type == Daskel::FloatOrParam::FLOAT ? common.shininess.floatValue : 1.0f;
+    // A shading model without shininess (the loader's -1) takes the default.
+    float shininess = common.shininess.type == Daskel::FloatOrParam::FLOAT ? common.shininess.floatValue : 1.0f;
+    if (shininess < 0.0f)
+        shininess = COMMON_DEFAULT_SHININESS;
     if (kind == Daskel::EffectCommon::SHADER_BLINN || kind == Daskel::EffectCommon::SHADER_PHONG) {
         if (validColor(common.specular))
             material->SetSpecular(hostColor(common.specular.color), 0);

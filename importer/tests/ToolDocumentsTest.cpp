@@ -1,7 +1,8 @@
 // Documents as modelling and scanning tools write them, imported by the stand-in host:
 // textures that name their image, images without a file, cameras in metres, references
 // to what the document does not hold (in it or in another file), meshes of lines, a source
-// read by two inputs and polygon meshes with and without map channels.
+// read by two inputs, polygon meshes with and without map channels and shading models
+// without shininess.
 // What the import cannot take is said in the host's log; everything else arrives.
 #include "importer/tests/HostProgramFixture.h"
 
@@ -319,6 +320,42 @@ TEST_F(ToolDocuments, PolygonMeshesGetOnlyTheirOwnMapChannels)
             EXPECT_EQ(readFile(folder / "again.dae").find("semantic=\"COLOR\"") != std::string::npos,
                       c.channels == std::vector<int>{0});
         }
+    }
+}
+
+// A blinn or phong without shininess, as the exporter writes a DirectX material without an
+// effect file: glossiness and specular level take the default, never a negative value.
+TEST_F(ToolDocuments, AShadingModelWithoutShininessTakesTheDefault)
+{
+    struct Case {
+        const char* shader;
+        const char* shininess;
+        double expected;
+    };
+    const Case cases[] = {
+        {"blinn", "", 0.0},
+        {"phong", "", 0.0},
+        {"blinn", "<shininess><float>20</float></shininess>", 0.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shader) + c.shininess);
+        const std::string document =
+            std::string(ROOT) +
+            R"(<library_materials><material id="mat" name="No_Effect_File"><instance_effect url="#fx"/></material></library_materials>
+<library_effects><effect id="fx"><profile_COMMON><technique sid="common"><)" +
+            c.shader + "><ambient><color>0.5 0.5 0.5 1</color></ambient><diffuse><color>0.5 0.5 0.5 1</color></diffuse>" +
+            c.shininess + "</" + c.shader + "></technique></profile_COMMON></effect></library_effects>\n<library_geometries>" +
+            TRIANGLE + "</library_geometries>\n" +
+            sceneOf(std::string("<node id=\"Scan\" name=\"Scan\"><instance_geometry url=\"#tri\">") + BIND_M +
+                    "</instance_geometry></node>");
+        const nlohmann::json scene = import(document);
+        const nlohmann::json* n = node(scene["nodes"], "Scan");
+        ASSERT_NE(n, nullptr) << log();
+        const nlohmann::json* material = byId(scene["materials"], (*n)["material"]);
+        ASSERT_NE(material, nullptr) << scene.dump();
+        EXPECT_EQ((*material)["shader"], c.shader);
+        EXPECT_NEAR((*material)["glossiness"].get<double>(), c.expected, 1e-6) << material->dump();
+        EXPECT_NEAR((*material)["specularLevel"].get<double>(), c.expected, 1e-6) << material->dump();
     }
 }
 
