@@ -193,6 +193,8 @@ public:
     MeshVertexData binormals;
     // Owned primitives in document order.
     PointerArray<MeshPrimitive> primitives;
+    // Texts inside the mesh element that the parser could not read as numbers: values are missing.
+    uint64_t unreadableNumbers = 0;
 };
 
 // A spline: control vertices, tangents and one interpolation per vertex.

@@ -8,6 +8,7 @@
 #include "importer/AnimationImporter.h"
 #include "importer/FloatOrDoubleValues.h"
 #include "importer/GeometryImporter.h"
+#include "importer/ImporterBase.h"
 #include "importer/LightCameraImporter.h"
 #include "importer/MaterialCreator.h"
 #include "importer/MorphControllerCreator.h"
@@ -17,7 +18,10 @@
 #include "base/Math.h"
 #include "host/sdk/Interface.h"
 
+#include "parser/runtime/TextConverters.h"
+
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace Tavrin {
@@ -37,6 +41,21 @@ public:
     }
 };
 
+// One warning for each document with numbers the parser could not read.
+class UnreadableNumbersReport : public ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+    void report(const std::vector<UnreadableNumbers>& documents) const
+    {
+        for (const UnreadableNumbers& u : documents)
+            logImportWarning("Document \"" + Orvane::URI(u.document).toNativePath(Orvane::URI::WINDOWS) + "\": " +
+                             std::to_string(u.count) + " number(s) could not be read, the first on line " +
+                             std::to_string(u.line) +
+                             (u.text.empty() ? std::string() : ", where reading stopped at \"" + u.text + "\"") +
+                             "; the lists that hold them are incomplete.");
+    }
+};
+
 }  // namespace
 
 bool MorraskErrorHandler::handleError(const Morrask::IError* error)
@@ -53,6 +72,20 @@ bool MorraskErrorHandler::handleError(const Morrask::IError* error)
         return true;
     }
     lastMessage = error->getFullErrorMessage();
+    const auto* parserError = dynamic_cast<const Morrask::SaxParserError*>(error);
+    if (countUnreadable && parserError != nullptr && parserError->getRecord().type == ERROR_TEXTDATA_PARSING_FAILED) {
+        auto document = std::find_if(unreadableNumbers.begin(), unreadableNumbers.end(),
+                                     [&](const UnreadableNumbers& u) { return u.document == parserError->getDocument(); });
+        if (document == unreadableNumbers.end()) {
+            // The text reported runs on from where reading stopped: its first word is enough.
+            const std::string& text = parserError->getRecord().additionalText;
+            const auto end = std::find_if(text.begin(), text.end(), [](char c) { return isParserWhitespace(c); });
+            unreadableNumbers.push_back(
+                {parserError->getDocument(), 0, parserError->getRecord().line, std::string(text.begin(), end)});
+            document = std::prev(unreadableNumbers.end());
+        }
+        ++document->count;
+    }
     return false;
 }
 
@@ -137,6 +170,9 @@ bool DocumentImporter::import()
     if (!loader->loadDocument(fileName, this))
         return failBeforeScene(errorHandler);
     animationChannels = loader->animationChannels();
+    // Once: the second load reads the same texts.
+    errorHandler.countUnreadable = false;
+    UnreadableNumbersReport(this).report(errorHandler.unreadableNumbers);
     // A file the loader refused (no COLLADA root) loads without a critical error but gives nothing.
     if (receivedNothing() && !errorHandler.message().empty())
         return failBeforeScene(errorHandler);

@@ -34,6 +34,15 @@ class MorphController;
 
 namespace Tavrin {
 
+// Texts of one document that the parser could not read as numbers.
+struct UnreadableNumbers {
+    std::string document;
+    uint64_t count = 0;
+    // The first of them.
+    uint64_t line = 0;
+    std::string text;
+};
+
 // The error handler given to the loader: remembers a critical error.
 class MorraskErrorHandler : public Morrask::IErrorHandler {
 public:
@@ -49,6 +58,9 @@ public:
     // The loader's messages of documents it did not read, being outside the
     // folder the import may read from.
     std::vector<std::string> unreadDocuments;
+    // Per document, in the order met; gathered while `countUnreadable` holds (the first load).
+    std::vector<UnreadableNumbers> unreadableNumbers;
+    bool countUnreadable = true;
 };
 
 // The four conversions an animation import reads, in this order.

@@ -617,8 +617,11 @@ bool GeometryImporter::importPolygonMesh()
 void GeometryImporter::reportDroppedFaces() const
 {
     const unsigned count = unsigned(droppedFaces > UINT_MAX ? UINT_MAX : droppedFaces);
+    // Numbers that could not be read leave their lists short, and the indices into them past their ends.
+    const std::u16string cause = mesh.unreadableNumbers > 0 ? u", as numbers of the mesh could not be read." : u".";
     logEntry(SYSLOG_ERROR, u"Mesh \"" + utf8ToWideString(mesh.name) + u"\": " + utf8ToWideString(std::to_string(count)) +
-                               u" face(s) dropped: a position, normal or texture coordinate index out of range.");
+                               u" face(s) dropped: a position, normal or texture coordinate index out of range" +
+                               cause);
 }
 
 void GeometryImporter::registerObject(Object* object)

@@ -198,7 +198,7 @@ bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_
     if (!fromBuffer) {
         writer->start();
     }
-    SaxParserErrorHandler errorAdapter(mErrorHandler);
+    SaxParserErrorHandler errorAdapter(mErrorHandler, uri.getURIString());
     mWorkingFolder = workingFolderUri();
     mLastResolvedPath.clear();
     // Documents queued by an earlier load that failed are not read any more.
@@ -222,7 +222,7 @@ bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_
         ExternalDocumentErrors externalErrors(
             mErrorHandler, documentUri.getURIString(),
             referrer != mReferringFiles.end() ? mFileUris[referrer->second].getURIString() : std::string());
-        SaxParserErrorHandler externalAdapter(&externalErrors);
+        SaxParserErrorHandler externalAdapter(&externalErrors, documentUri.getURIString());
         bool loaded;
         if (!(first && fromBuffer) && !mayRead(documentUri)) {
             LoaderError error(ERROR_OUTSIDE_READABLE_FOLDER, external ? 0 : 1,

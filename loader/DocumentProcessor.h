@@ -63,6 +63,7 @@ public:
     int32_t getColladaVersion() const { return mColladaVersion; }
     void setColladaVersion(int32_t version) { mColladaVersion = version; }
     SaxParserErrorHandler& getErrorAdapter() { return mErrorAdapter; }
+    const SaxParserErrorHandler& getErrorAdapter() const { return mErrorAdapter; }
 
 protected:
     DocumentLoader& mDocumentLoader;

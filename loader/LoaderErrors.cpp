@@ -3,10 +3,13 @@
 namespace Morrask {
 
 bool SaxParserErrorHandler::handleError(const ParseErrorRecord& record) {
+    if (record.type == ERROR_TEXTDATA_PARSING_FAILED) {
+        ++mUnreadableTexts;
+    }
     if (mClient == nullptr) {
         return false;
     }
-    const SaxParserError error(record);
+    const SaxParserError error(record, mDocument);
     return mClient->handleError(&error);
 }
 

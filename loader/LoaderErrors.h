@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace Morrask {
 
@@ -31,24 +32,33 @@ public:
 // A record of the SAX and schema layer; refers to it without copying.
 class SaxParserError : public IError {
 public:
-    explicit SaxParserError(const ParseErrorRecord& record) : mRecord(record) {}
+    explicit SaxParserError(const ParseErrorRecord& record, const std::string& document = std::string())
+        : mRecord(record), mDocument(document) {}
     int32_t getErrorClass() const override { return 0; }
     int32_t getSeverity() const override { return mRecord.severity == 1 ? 1 : 0; }
     std::string getFullErrorMessage() const override { return mRecord.getFullErrorMessage(); }
     const ParseErrorRecord& getRecord() const { return mRecord; }
+    // The URI of the document the record is about; empty when not known.
+    const std::string& getDocument() const { return mDocument; }
 
 private:
     const ParseErrorRecord& mRecord;
+    const std::string& mDocument;
 };
 
-// The schema parsers' error handler for one load: wraps every record for the client.
+// The schema parsers' error handler for one document of a load: wraps every record for the client.
 class SaxParserErrorHandler : public ParserErrorHandler {
 public:
-    explicit SaxParserErrorHandler(IErrorHandler* client) : mClient(client) {}
+    explicit SaxParserErrorHandler(IErrorHandler* client, std::string document = std::string())
+        : mClient(client), mDocument(std::move(document)) {}
     bool handleError(const ParseErrorRecord& record) override;
+    // How many texts could not be read as their values so far (a part loader tells its own by the difference).
+    uint64_t unreadableTexts() const { return mUnreadableTexts; }
 
 private:
     IErrorHandler* mClient;
+    std::string mDocument;
+    uint64_t mUnreadableTexts = 0;
 };
 
 enum LoaderErrorType : int32_t {

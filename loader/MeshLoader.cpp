@@ -58,6 +58,12 @@ MeshGeometryLoader::MeshGeometryLoader(IFilePartLoader* caller, const std::strin
     mMesh = std::make_unique<Daskel::Mesh>(caller->getUniqueIdById(geometryId.c_str(), Daskel::ClassIds::GEOMETRY));
     mMesh->name = !geometryName.empty() ? geometryName : geometryId;
     mMesh->originalId = geometryId;
+    mUnreadableBefore = unreadableTexts();
+}
+
+uint64_t MeshGeometryLoader::unreadableTexts() const {
+    const FileLoader* fileLoader = getFileLoader();
+    return fileLoader != nullptr ? fileLoader->getErrorAdapter().unreadableTexts() : 0;
 }
 
 Daskel::UniqueId MeshGeometryLoader::getExtraDataUniqueId() const {
@@ -78,6 +84,9 @@ bool MeshGeometryLoader::end_source() {
 }
 
 bool MeshGeometryLoader::end_mesh() {
+    if (mMesh) {
+        mMesh->unreadableNumbers = unreadableTexts() - mUnreadableBefore;
+    }
     // A mesh without primitives still has its vertices: a morph target needs no faces.
     if (mMesh && mMesh->primitives.getCount() == 0 && mMesh->positions.getValuesCount() == 0) {
         for (const VertexInput& input : mVertices.inputs) {

@@ -104,6 +104,8 @@ private:
     void dropLastIndices(uint64_t vertices);
     void resetPrimitive(bool keepInputs);
     Daskel::MeshPrimitiveWithFaceVertexCount* withCounts() const;
+    // The texts of the file the parser could not read so far.
+    uint64_t unreadableTexts() const;
     void reserveIndices();
 
     // A source's block that a target of the mesh took over: its values stand at the target's start.
@@ -151,6 +153,7 @@ private:
     // Room reserved for each index array of the primitive that its p fills.
     uint64_t mIndexReservation = 0;
     bool mSkipped = false;
+    uint64_t mUnreadableBefore = 0;
 };
 
 }  // namespace Morrask

@@ -1,8 +1,8 @@
 // Documents as modelling and scanning tools write them, imported by the stand-in host:
 // textures that name their image, images without a file, cameras in metres, references
 // to what the document does not hold (in it or in another file), meshes of lines, a source
-// read by two inputs, polygon meshes with and without map channels and shading models
-// without shininess.
+// read by two inputs, polygon meshes with and without map channels, shading models
+// without shininess and numbers written with decimal commas.
 // What the import cannot take is said in the host's log; everything else arrives.
 #include "importer/tests/HostProgramFixture.h"
 
@@ -357,6 +357,95 @@ TEST_F(ToolDocuments, AShadingModelWithoutShininessTakesTheDefault)
         EXPECT_NEAR((*material)["glossiness"].get<double>(), c.expected, 1e-6) << material->dump();
         EXPECT_NEAR((*material)["specularLevel"].get<double>(), c.expected, 1e-6) << material->dump();
     }
+}
+
+// A document written with decimal commas reads no number that has one: the import names the
+// document once with how many there were and where the first stopped the reading, and each
+// mesh that loses faces by them says so. A mesh whose own numbers were read gives no such reason.
+TEST_F(ToolDocuments, NumbersThatCannotBeReadAreNamed)
+{
+    auto triangle = [](const std::string& id, const std::string& positions, const std::string& p) {
+        return "<geometry id=\"" + id + "\" name=\"" + id + "\"><mesh>\n<source id=\"" + id +
+               "-p\"><float_array id=\"" + id + "-pa\" count=\"9\">" + positions +
+               "</float_array>\n<technique_common><accessor source=\"#" + id +
+               "-pa\" count=\"3\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
+               "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>\n"
+               "<vertices id=\"" + id + "-v\"><input semantic=\"POSITION\" source=\"#" + id +
+               "-p\"/></vertices>\n<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#" + id +
+               "-v\" offset=\"0\"/><p>" + p + "</p></triangles>\n</mesh></geometry>\n";
+    };
+    const std::string animation = R"(<library_animations><animation id="lift">
+<source id="lift-in"><float_array id="lift-in-a" count="2">0 1,5</float_array>
+<technique_common><accessor source="#lift-in-a" count="2"><param name="TIME" type="float"/></accessor></technique_common></source>
+<source id="lift-out"><float_array id="lift-out-a" count="2">0 1</float_array>
+<technique_common><accessor source="#lift-out-a" count="2"><param name="Z" type="float"/></accessor></technique_common></source>
+<sampler id="lift-s"><input semantic="INPUT" source="#lift-in"/><input semantic="OUTPUT" source="#lift-out"/></sampler>
+<channel source="#lift-s" target="Left/location.Z"/></animation></library_animations>
+)";
+    const std::string nodes = R"(<node id="Left" name="Left"><translate sid="location">0 0 0</translate><instance_geometry url="#left"/></node>
+<node id="Right" name="Right"><instance_geometry url="#right"/></node>)";
+    // The warnings of unreadable numbers: other losses they cause are told on their own.
+    auto unreadable = [this] {
+        std::vector<std::string> lines = warnings();
+        std::erase_if(lines, [](const std::string& line) { return line.find("could not be read") == std::string::npos; });
+        return lines;
+    };
+    struct Case {
+        const char* what;
+        std::string document;
+        const char* count;
+        const char* line;
+        const char* stopped;
+        bool meshesSayWhy;
+    };
+    // Line 7 holds the first float_array: after the root's five lines and the line that opens its library.
+    const Case cases[] = {
+        {"decimal commas", std::string(ROOT) + "<library_geometries>" +
+                               triangle("left", "0 0 0 35,0226 0 0 0 1,5 0", "0 1 2") +
+                               triangle("right", "0 0 0 2,25 0 0 0 2,25 0", "0 1 2") + "</library_geometries>\n" +
+                               sceneOf(nodes),
+         "2", "7", ",0226", true},
+        {"a comma in an animation only", std::string(ROOT) + animation + "<library_geometries>" +
+                                             triangle("left", "0 0 0 1 0 0 0 1 0", "0 1 7") +
+                                             triangle("right", "0 0 0 1 0 0 0 1 0", "0 1 7") +
+                                             "</library_geometries>\n" + sceneOf(nodes),
+         "1", "7", ",5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(folder / "host.log");
+        std::ofstream(folder / "scene.dae") << c.document;
+        std::ofstream(folder / "empty.json")
+            << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
+        // The import goes on: what it lost is in the host's log.
+        EXPECT_EQ(host("import scene.dae --scene empty.json --dump imported.json"), 0) << log();
+        const std::vector<std::string> lines = unreadable();
+        ASSERT_EQ(lines.size(), 1u) << log();
+        EXPECT_TRUE(mentions(lines, {"Document \"scene.dae\"", std::string(c.count) + " number(s) could not be read",
+                                     std::string("line ") + c.line, std::string("\"") + c.stopped + "\""}))
+            << log();
+        for (const char* mesh : {"left", "right"}) {
+            const std::string dropped = "[log error] COLLADA import: Mesh \"" + std::string(mesh) +
+                                        "\": 1 face(s) dropped: a position, normal or texture coordinate index out "
+                                        "of range";
+            EXPECT_NE(log().find(dropped + (c.meshesSayWhy ? ", as numbers of the mesh could not be read." : ".")),
+                      std::string::npos)
+                << log();
+        }
+    }
+
+    // A document the imported one refers to is named on its own.
+    fs::remove(folder / "host.log");
+    std::ofstream(folder / "parts.dae") << std::string(ROOT) + "<library_geometries>" +
+                                               triangle("left", "0 0 0 1,5 0 0 0 1 0", "0 1 2") +
+                                               "</library_geometries>\n<library_nodes>" +
+                                               R"(<node id="n" name="Part"><instance_geometry url="#left"/></node>)" +
+                                               "</library_nodes>\n</COLLADA>\n";
+    std::ofstream(folder / "scene.dae") << std::string(ROOT) + sceneOf(R"(<node id="Holder" name="Holder"><instance_node url="parts.dae#n"/></node>)");
+    EXPECT_EQ(host("import scene.dae --scene empty.json --dump imported.json"), 0) << log();
+    const std::vector<std::string> lines = unreadable();
+    ASSERT_EQ(lines.size(), 1u) << log();
+    EXPECT_TRUE(mentions(lines, {"parts.dae\"", "1 number(s) could not be read", "\",5\""})) << log();
 }
 
 }  // namespace ImportTest

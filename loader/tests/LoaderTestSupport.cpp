@@ -106,6 +106,7 @@ bool RecordingWriter::writeGeometry(const Daskel::Geometry* geometry) {
         copy.normals = floatsOf(mesh.normals);
         copy.uvs = floatsOf(mesh.uvCoords);
         copy.colors = floatsOf(mesh.colors);
+        copy.unreadableNumbers = mesh.unreadableNumbers;
         for (const Daskel::MeshPrimitive* primitive : mesh.primitives) {
             PrimitiveCopy p;
             p.type = primitive->getPrimitiveType();

@@ -44,6 +44,7 @@ struct GeometryCopy {
     std::vector<float> uvs;
     std::vector<float> colors;
     std::vector<PrimitiveCopy> primitives;
+    uint64_t unreadableNumbers = 0;
     std::vector<float> controlVertices;
     std::vector<float> inTangents;
     std::vector<float> outTangents;

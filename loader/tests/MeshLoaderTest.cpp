@@ -175,6 +175,29 @@ TEST(MeshLoader, OneSourceFeedsEveryInputThatReadsIt) {
     }
 }
 
+// Numbers the parser cannot read (decimal commas) are counted for the mesh that holds them,
+// and for no other: the meshes after it start from none.
+TEST(MeshLoader, UnreadableNumbersAreCountedForTheirMesh) {
+    auto geometry = [](const std::string& id, const std::string& positions, const std::string& p) {
+        return "<geometry id=\"" + id + "\"><mesh><source id=\"" + id + "-p\"><float_array id=\"" + id +
+               "-pa\" count=\"9\">" + positions + "</float_array><technique_common><accessor source=\"#" + id +
+               "-pa\" count=\"3\" stride=\"3\"/></technique_common></source><vertices id=\"" + id +
+               "-v\"><input semantic=\"POSITION\" source=\"#" + id + "-p\"/></vertices><triangles count=\"1\">"
+               "<input semantic=\"VERTEX\" source=\"#" + id + "-v\" offset=\"0\"/><p>" + p +
+               "</p></triangles></mesh></geometry>";
+    };
+    Morrask::DocumentLoader loader(nullptr);
+    RecordingWriter writer;
+    EXPECT_TRUE(loadText(loader, writer,
+                         document14("<library_geometries>" + geometry("comma", "0 0 0 1,5 0 0 0 1,5 0", "0 1 2") +
+                                    geometry("index", "0 0 0 1 0 0 0 1 0", "0 1,0 2") +
+                                    geometry("sound", "0 0 0 1 0 0 0 1 0", "0 1 2") + "</library_geometries>")));
+    ASSERT_EQ(writer.geometries.size(), 3u);
+    EXPECT_EQ(writer.geometries[0].unreadableNumbers, 1u);
+    EXPECT_EQ(writer.geometries[1].unreadableNumbers, 1u);
+    EXPECT_EQ(writer.geometries[2].unreadableNumbers, 0u);
+}
+
 // Inputs at several offsets, some shared, with gaps and an unused last offset, over index
 // streams long enough to be delivered in blocks that cut tuples: every index array and list
 // gets the values of its offset, shifted by its source's first index.
