@@ -115,6 +115,17 @@ protected:
         const nlohmann::json* texture = byId(scene["textures"], (*material)["maps"]["diffuse"]["map"]);
         return texture == nullptr ? "" : texture->value("file", std::string());
     }
+    // Imports the square mesh `id` with these faces, shown by the node "Shown"; that node's object.
+    nlohmann::json importSquare(const std::string& id, const std::string& primitive)
+    {
+        const nlohmann::json scene =
+            import(std::string(ROOT) + "<library_geometries>" + squareMesh(id, primitive) + "</library_geometries>\n" +
+                   sceneOf("<node id=\"Shown\" name=\"Shown\"><instance_geometry url=\"#" + id + "\"/></node>"));
+        const nlohmann::json* shown = node(scene["nodes"], "Shown");
+        const nlohmann::json* object = shown != nullptr ? byId(scene["objects"], (*shown)["object"]) : nullptr;
+        EXPECT_NE(object, nullptr) << scene.dump() << log();
+        return object != nullptr ? *object : nlohmann::json::object();
+    }
     static bool mentions(const std::vector<std::string>& lines, const std::vector<std::string>& words)
     {
         for (const std::string& line : lines) {
@@ -265,14 +276,7 @@ TEST_F(ToolDocuments, ASourceReadByTwoInputsKeepsItsFaces)
 {
     const std::string triangles = R"(<triangles count="2"><input semantic="VERTEX" source="#link-v" offset="0"/>
   <input semantic="TEXCOORD" source="#link-p" offset="1" set="0"/><p>0 0 1 1 2 2 0 0 2 2 3 3</p></triangles>)";
-    const nlohmann::json scene = import(std::string(ROOT) + "<library_geometries>" + squareMesh("link", triangles) +
-                                        "</library_geometries>\n" +
-                                        sceneOf(R"(<node id="Link" name="Link"><instance_geometry url="#link"/></node>)"));
-    const nlohmann::json* link = node(scene["nodes"], "Link");
-    ASSERT_NE(link, nullptr) << log();
-    const nlohmann::json* object = byId(scene["objects"], (*link)["object"]);
-    ASSERT_NE(object, nullptr) << scene.dump();
-    const nlohmann::json& mesh = (*object)["mesh"];
+    nlohmann::json mesh = importSquare("link", triangles).value("mesh", nlohmann::json::object());
     const nlohmann::json faces = nlohmann::json::parse("[[0, 1, 2], [0, 2, 3]]");
     EXPECT_EQ(mesh["faces"], faces) << log();
     ASSERT_EQ(mesh["maps"].size(), 1u) << mesh.dump();
@@ -303,18 +307,11 @@ TEST_F(ToolDocuments, PolygonMeshesGetOnlyTheirOwnMapChannels)
             const std::string faces = element == "polylist" ? "<vcount>4</vcount><p>0 1 2 3</p>" : "<p>0 1 2 3</p>";
             const std::string primitive = "<" + element + " count=\"1\"><input semantic=\"VERTEX\" source=\"#poly-v\" "
                                           "offset=\"0\"/>" + c.inputs + faces + "</" + element + ">";
-            const nlohmann::json scene =
-                import(std::string(ROOT) + "<library_geometries>" + squareMesh("poly", primitive) +
-                       "</library_geometries>\n" +
-                       sceneOf(R"(<node id="Plate" name="Plate"><instance_geometry url="#poly"/></node>)"));
-            const nlohmann::json* plate = node(scene["nodes"], "Plate");
-            ASSERT_NE(plate, nullptr) << log();
-            const nlohmann::json* object = byId(scene["objects"], (*plate)["object"]);
-            ASSERT_NE(object, nullptr) << scene.dump();
+            const nlohmann::json object = importSquare("poly", primitive);
             std::vector<int> channels;
-            for (const nlohmann::json& map : (*object)["mesh"].value("maps", nlohmann::json::array()))
+            for (const nlohmann::json& map : object["mesh"].value("maps", nlohmann::json::array()))
                 channels.push_back(map["channel"].get<int>());
-            EXPECT_EQ(channels, c.channels) << object->dump();
+            EXPECT_EQ(channels, c.channels) << object.dump();
             // The export writes vertex colours only when the document had them.
             ASSERT_EQ(host("export imported.json again.dae --silent"), 0) << log();
             EXPECT_EQ(readFile(folder / "again.dae").find("semantic=\"COLOR\"") != std::string::npos,
