@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Orvane {
 
@@ -23,11 +25,9 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// Windows cannot open a folder as a file; keep that answer here too.
-bool isDirectory(std::FILE* file)
+FileHandle openRegular(const std::string& path)
 {
-    struct stat info {};
-    return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+    return FileHandle(Utils::openRegularFile(WinStandIn::toLocalPath(path)));
 }
 
 }  // namespace
@@ -49,18 +49,53 @@ bool Utils::isInsideFolder(const std::string& path, const std::string& folder)
     return true;
 }
 
+Utils::FileKind Utils::fileKind(const std::string& path)
+{
+    return localFileKind(WinStandIn::toLocalPath(path));
+}
+
+Utils::FileKind Utils::localFileKind(const std::string& localPath)
+{
+    struct stat info {};
+    if (localPath.empty() || ::stat(localPath.c_str(), &info) != 0)
+        return FileKind::MISSING;
+    return S_ISREG(info.st_mode) ? FileKind::REGULAR : FileKind::OTHER;
+}
+
+std::FILE* Utils::openRegularFile(const std::string& localPath, bool write)
+{
+    const FileKind kind = localFileKind(localPath);
+    if (kind == FileKind::OTHER || (kind == FileKind::MISSING && !write))
+        return nullptr;
+    // Non-blocking, should a pipe take the file's place after the look above; the
+    // open file is then checked itself.
+    const int flags = (write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
+    const int fd = ::open(localPath.c_str(), flags, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    const int status = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, write ? "wb" : "rb");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
+}
+
 bool Utils::fileExists(const std::string& path)
 {
-    const std::string local = WinStandIn::toLocalPath(path);
-    FileHandle file(std::fopen(local.c_str(), "r"));
-    return file && !isDirectory(file.get());
+    return openRegular(path) != nullptr;
 }
 
 bool Utils::sameContents(const std::string& first, const std::string& second)
 {
-    FileHandle a(std::fopen(WinStandIn::toLocalPath(first).c_str(), "rb"));
-    FileHandle b(std::fopen(WinStandIn::toLocalPath(second).c_str(), "rb"));
-    if (!a || !b || isDirectory(a.get()) || isDirectory(b.get()))
+    FileHandle a = openRegular(first);
+    FileHandle b = openRegular(second);
+    if (!a || !b)
         return false;
     char bufferA[16 * 1024];
     char bufferB[16 * 1024];
@@ -82,8 +117,8 @@ bool Utils::copyFile(const std::string& source, const std::string& destination)
     const std::string localSource = WinStandIn::toLocalPath(source);
     const std::string localDestination = WinStandIn::toLocalPath(destination);
 
-    FileHandle in(std::fopen(localSource.c_str(), "rb"));
-    if (!in || isDirectory(in.get()))
+    FileHandle in(openRegularFile(localSource));
+    if (!in)
         return false;
     // "x": never replace an existing file (the source itself included).
     FileHandle out(std::fopen(localDestination.c_str(), "wbx"));

@@ -1,6 +1,7 @@
 // File helpers and shared constant texts of the base libraries.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,8 @@ public:
     // the copy fails; an existing destination is not replaced. Never throws.
     static bool copyFile(const std::string& source, const std::string& destination);
 
-    // True when the native path names a file that can be opened for reading
-    // (a folder is no file, as on Windows).
+    // True when the native path names a regular file that can be opened for
+    // reading (a folder is no file, as on Windows; nor is a pipe or a device).
     static bool fileExists(const std::string& path);
 
     // True when the native path names the native folder or something below
@@ -32,6 +33,17 @@ public:
     // file that is only reached through "..", or lies elsewhere, is not
     // inside. No file is looked at.
     static bool isInsideFolder(const std::string& path, const std::string& folder);
+
+    // What a native path, or a path of this machine's file system, names, links followed.
+    enum class FileKind { MISSING, REGULAR, OTHER };
+    static FileKind fileKind(const std::string& path);
+    static FileKind localFileKind(const std::string& localPath);
+
+    // Opens a path of this machine's file system only when it names a regular file
+    // (for writing also when nothing is there yet), else null: opening a pipe waits
+    // for its other end, so a pipe, a device or a folder is never opened. `write`
+    // creates or empties the file, else it is opened for reading. The stream is binary.
+    static std::FILE* openRegularFile(const std::string& localPath, bool write = false);
 
     // True when both native paths name files that can be read and hold the
     // same bytes. Never throws.

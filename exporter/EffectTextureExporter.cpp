@@ -113,7 +113,9 @@ ImageCopyResult placeImageCopy(const ExportSession& session, int& counter, const
 {
     target.clear();
     if (!Orvane::Utils::fileExists(source))
-        return ImageCopyResult::MISSING_SOURCE;
+        return Orvane::Utils::fileKind(source) == Orvane::Utils::FileKind::OTHER
+                   ? ImageCopyResult::SOURCE_NOT_A_FILE
+                   : ImageCopyResult::MISSING_SOURCE;
     // A picture in the folder the copies go to (an imported copy of an earlier export) is one already.
     if (liesInImageFolder(session, source)) {
         target = source;
@@ -204,6 +206,10 @@ bool EffectTextureExporter::copyImage(const std::string& source, Orvane::URI& co
     case ImageCopyResult::MISSING_SOURCE:
         // The document still refers to the source: the export goes on whole.
         logEntry(SYSLOG_WARN, TITLE_IMAGE_PROBLEM, "The source texture file doesn't exist! Filename = " + source);
+        break;
+    case ImageCopyResult::SOURCE_NOT_A_FILE:
+        logEntry(SYSLOG_WARN, TITLE_IMAGE_PROBLEM,
+                 "The source texture file is not a regular file! Filename = " + source);
         break;
     case ImageCopyResult::NOT_PLACEABLE:
         logError(TITLE_IMAGE_PROBLEM, "Could not copy file " + source + "\n");

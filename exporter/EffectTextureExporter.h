@@ -31,7 +31,7 @@ enum class ImageFileCopy { COPIED, TAKEN, FAILED };
 ImageFileCopy copyImageFile(const std::string& source, const std::string& target);
 
 // How placing a document's copy of an image went.
-enum class ImageCopyResult { PLACED, MISSING_SOURCE, NOT_PLACEABLE, COPY_FAILED };
+enum class ImageCopyResult { PLACED, MISSING_SOURCE, SOURCE_NOT_A_FILE, NOT_PLACEABLE, COPY_FAILED };
 
 // Places the copy of `source` (native path in UTF-8, file name
 // `fileName`) in the session's image folder under the next numbered name that

@@ -2,6 +2,8 @@
 
 #include "base/StringUtils.h"
 #include "base/URI.h"
+#include "base/Utils.h"
+#include "exporter/COLLADAExporter.h"
 #include "host/sdk/Interface.h"
 #include "host/win/FileSystemMap.h"
 #include "hostlink/HostText.h"
@@ -62,11 +64,16 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-FilePtr openNative(const std::string& nativePath, const char* mode)
+FilePtr openNative(const std::string& nativePath, bool write)
 {
     if (nativePath.empty())
         return nullptr;
-    return FilePtr(std::fopen(WinStandIn::toLocalPath(nativePath).c_str(), mode));
+    return FilePtr(Orvane::Utils::openRegularFile(WinStandIn::toLocalPath(nativePath), write));
+}
+
+bool isOtherThanAFile(const std::string& nativePath)
+{
+    return !nativePath.empty() && Orvane::Utils::fileKind(nativePath) == Orvane::Utils::FileKind::OTHER;
 }
 
 }  // namespace
@@ -215,10 +222,22 @@ std::string ExportOptions::iniText() const
 
 void ExportOptions::loadIni()
 {
-    FilePtr file = openNative(iniPath(), "rb");
+    std::string path = iniPath();
+    FilePtr file = openNative(path, false);
     // Options saved beside the folder by earlier versions are not lost.
-    if (!file && formerIniPath() != iniPath())
-        file = openNative(formerIniPath(), "rb");
+    if (!file && !isOtherThanAFile(path) && formerIniPath() != path) {
+        path = formerIniPath();
+        file = openNative(path, false);
+    }
+    // A pipe would hold the export until something writes to it, a folder has no size.
+    if (!file && isOtherThanAFile(path)) {
+        if (mMaxInterface)
+            mMaxInterface->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, COLLADAExporter::MESSAGE_CAPTION, u"%s",
+                                           (u"The options file " + utf8ToWideString(path) +
+                                            u" is not a regular file: the default options are used.")
+                                               .c_str());
+        return;
+    }
     if (!file)
         return;
     if (std::fseek(file.get(), 0, SEEK_END) != 0)
@@ -235,7 +254,8 @@ void ExportOptions::loadIni()
 
 void ExportOptions::saveIni() const
 {
-    FilePtr file = openNative(iniPath(), "wb");
+    // Only a regular file is written: loadIni has named anything else at its place.
+    FilePtr file = openNative(iniPath(), true);
     if (!file)
         return;
     std::string text = iniText();

@@ -26,7 +26,8 @@ public:
     void copy(const ExportOptions& other);
 
     // Reads the options file, or the one at its former place when there is
-    // none; a missing or unreadable file keeps the values held.
+    // none; a missing or unreadable file keeps the values held, and so does
+    // anything but a regular file, which is named in the host's log.
     void loadIni();
     // Writes the options file; a file that cannot be created is skipped silently.
     void saveIni() const;

@@ -7,6 +7,7 @@
 #include "host/sdk/ImportInterface.h"
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -64,10 +65,76 @@ bool SceneGraphCreator::isIdentity(const Orvane::Math::Matrix4& matrix)
 bool SceneGraphCreator::create()
 {
     INode* top = documentImporter->maxInterface->GetRootNode();
-    if (ImpNode* upAxisNode = createAxisNode(top, upAxisMatrix))
+    if (ImpNode* upAxisNode = createAxisNode(top, upAxisMatrix)) {
+        // The first node of all, so within the bound.
+        reserveNodes(1);
         top = upAxisNode->GetINode();
+    }
     createNodes(visualScene->rootNodes, top);
     createSkeletons(top);
+    if (instancesLeftOut > 0)
+        logWarning(u"An import creates at most " + toWideString(std::to_string(MAX_CREATED_NODES)) + u" nodes: " +
+                   toWideString(std::to_string(instancesLeftOut)) + u" instances of nodes were left out.");
+    return true;
+}
+
+uint64_t SceneGraphCreator::ownNodeCount(const Daskel::Node& node)
+{
+    const uint64_t instanceCount = node.instanceGeometries.getCount() + node.instanceControllers.getCount() +
+                                   node.instanceCameras.getCount() + node.instanceLights.getCount();
+    return instanceCount == 1 ? 1 : 1 + instanceCount;
+}
+
+uint64_t SceneGraphCreator::treeNodeCount(const Daskel::Node& top)
+{
+    // Each node is counted after its children, with a list of its own; a count once made
+    // is kept, since instances of a node and of those below it ask again.
+    struct Pending {
+        const Daskel::Node* node;
+        bool childrenCounted;
+    };
+    std::vector<Pending> pending{{&top, false}};
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        if (treeNodeCounts.contains(next.node)) {
+            pending.pop_back();
+        } else if (!next.childrenCounted) {
+            pending.back().childrenCounted = true;
+            for (const Daskel::Node* child : next.node->childNodes)
+                if (child != nullptr)
+                    pending.push_back({child, false});
+        } else {
+            uint64_t count = ownNodeCount(*next.node);
+            for (const Daskel::Node* child : next.node->childNodes)
+                if (child != nullptr)
+                    count += treeNodeCounts.at(child);
+            treeNodeCounts.emplace(next.node, count);
+            pending.pop_back();
+        }
+    }
+    return treeNodeCounts.at(&top);
+}
+
+bool SceneGraphCreator::reserveNodes(uint64_t count)
+{
+    if (count > MAX_CREATED_NODES - nodesReserved) {
+        ++instancesLeftOut;
+        return false;
+    }
+    nodesReserved += count;
+    return true;
+}
+
+bool SceneGraphCreator::takeNodes(uint64_t count, INode* parent, uint32_t outer, uint32_t inner, ImpNode*& axisNode)
+{
+    axisNode = nullptr;
+    const uint64_t axis = outer != inner ? 1 : 0;
+    if (!reserveNodes(count + axis))
+        return false;
+    axisNode = createDocumentAxisNode(parent, outer, inner);
+    // Documents of one up axis need none between them.
+    if (axis != 0 && axisNode == nullptr)
+        --nodesReserved;
     return true;
 }
 
@@ -114,9 +181,10 @@ void SceneGraphCreator::createSkeletons(INode* parent)
             auto root = libraryRoots.find(joint);
             if (root == libraryRoots.end() || documentImporter->maxNodes.contains(root->second->getUniqueId()))
                 continue;
-            ImpNode* axisNode = createDocumentAxisNode(parent, visualScene->getUniqueId().fileId,
-                                                       root->second->getUniqueId().fileId);
-            createNode(*root->second, axisNode != nullptr ? axisNode->GetINode() : parent);
+            ImpNode* axisNode = nullptr;
+            if (takeNodes(treeNodeCount(*root->second), parent, visualScene->getUniqueId().fileId,
+                          root->second->getUniqueId().fileId, axisNode))
+                createNode(*root->second, axisNode != nullptr ? axisNode->GetINode() : parent);
         }
     }
 }
@@ -124,7 +192,7 @@ void SceneGraphCreator::createSkeletons(INode* parent)
 void SceneGraphCreator::createNodes(const Daskel::PointerArray<Daskel::Node>& nodes, INode* parent)
 {
     for (const Daskel::Node* node : nodes)
-        if (node != nullptr && !isEnvironmentAmbientNode(*node))
+        if (node != nullptr && !isEnvironmentAmbientNode(*node) && reserveNodes(treeNodeCount(*node)))
             createNode(*node, parent);
 }
 
@@ -261,9 +329,14 @@ ImpNode* SceneGraphCreator::createNode(const Daskel::Node& top, INode* topParent
         ImpNode* impNode;
         uint64_t child = 0;
         uint64_t instance = 0;
+        // Host nodes made so far below the node, its own included.
+        uint64_t made = 0;
+    };
+    auto begin = [this](const Daskel::Node& node, INode* parent) {
+        return Frame{&node, parent, beginNode(node), 0, 0, ownNodeCount(node)};
     };
     std::vector<Frame> frames;
-    frames.push_back(Frame{&top, topParent, beginNode(top)});
+    frames.push_back(begin(top, topParent));
     ImpNode* created = nullptr;
     while (!frames.empty()) {
         Frame& frame = frames.back();
@@ -271,10 +344,8 @@ ImpNode* SceneGraphCreator::createNode(const Daskel::Node& top, INode* topParent
         ImpNode* impNode = frame.impNode;
         if (frame.child < node.childNodes.getCount()) {
             const Daskel::Node* child = node.childNodes[frame.child++];
-            if (child != nullptr) {
-                ImpNode* childImpNode = beginNode(*child);
-                frames.push_back(Frame{child, impNode->GetINode(), childImpNode});
-            }
+            if (child != nullptr)
+                frames.push_back(begin(*child, impNode->GetINode()));
             continue;
         }
         if (frame.instance < node.instanceNodes.getCount()) {
@@ -291,21 +362,31 @@ ImpNode* SceneGraphCreator::createNode(const Daskel::Node& top, INode* topParent
             }
             if (!created && nodesBeingCreated.contains(id))
                 continue;
-            // A node of another document stands in that document's axes.
-            ImpNode* axisNode = createDocumentAxisNode(impNode->GetINode(), node.getUniqueId().fileId, id.fileId);
+            // Taken whole or left out whole: a clone makes the subtree it copies, a first
+            // instance its tree of child nodes. A node of another document stands in that
+            // document's axes.
+            const uint64_t count = created ? subtreeNodeCounts.at(done->second) : treeNodeCount(*described->second);
+            ImpNode* axisNode = nullptr;
+            if (!takeNodes(count, impNode->GetINode(), node.getUniqueId().fileId, id.fileId, axisNode))
+                continue;
             ImpNode* under = axisNode != nullptr ? axisNode : impNode;
+            if (axisNode != nullptr)
+                ++frame.made;
             if (created) {
                 cloneNode(under, done->second);
+                frame.made += count;
                 continue;
             }
-            const Daskel::Node* instantiated = described->second;
-            ImpNode* instantiatedImpNode = beginNode(*instantiated);
-            frames.push_back(Frame{instantiated, under->GetINode(), instantiatedImpNode});
+            frames.push_back(begin(*described->second, under->GetINode()));
             continue;
         }
         finishNode(node, frame.parent, impNode->GetINode());
+        subtreeNodeCounts[impNode->GetINode()] = frame.made;
+        const uint64_t made = frame.made;
         created = impNode;
         frames.pop_back();
+        if (!frames.empty())
+            frames.back().made += made;
     }
     return created;
 }

@@ -7,8 +7,10 @@
 #include "framework/Scenes.h"
 #include "importer/ImporterBase.h"
 
+#include <cstdint>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 class ImpNode;
 
@@ -46,6 +48,11 @@ public:
 
     static bool isIdentity(const Orvane::Math::Matrix4& matrix);
 
+    // The most host nodes one import creates. Each instance of a node (and each top
+    // node) is taken whole or, past the bound, left out whole, before its nodes are
+    // made; the log says how many were left out.
+    static constexpr uint64_t MAX_CREATED_NODES = 50000;
+
 private:
     void createNodes(const Daskel::PointerArray<Daskel::Node>& nodes, INode* parent);
     // A node "upaxis" under the parent that turns what it holds; none for the identity.
@@ -56,13 +63,24 @@ private:
     // True for the node that our export writes only to carry the scene's
     // ambient light: its colour is the ambient colour, and it makes no host node.
     bool isEnvironmentAmbientNode(const Daskel::Node& node) const;
-    // The node, its children and the nodes it instantiates, attached to the parent.
+    // The node, its children and the nodes it instantiates, attached to the parent. The
+    // caller has taken the nodes of its tree; its instances of nodes are weighed as they come.
     ImpNode* createNode(const Daskel::Node& top, INode* topParent);
     // The host node of one framework node with its instances, not yet attached.
     ImpNode* beginNode(const Daskel::Node& node);
     // Records the finished node and attaches it.
     void finishNode(const Daskel::Node& node, INode* parent, INode* inode);
     bool cloneNode(ImpNode* parent, INode* source);
+    // Host nodes that beginNode makes for the node: its own, and one per instance when it has several.
+    static uint64_t ownNodeCount(const Daskel::Node& node);
+    // Host nodes the node and its child nodes make, instances of nodes not counted.
+    uint64_t treeNodeCount(const Daskel::Node& top);
+    // Takes `count` more nodes within the bound; false, and one more instance left out, past it.
+    bool reserveNodes(uint64_t count);
+    // Takes `count` nodes for content of document `inner` to go under `parent`, a node of
+    // document `outer`, with the axis node that content then needs (null when none):
+    // false, and nothing made, past the bound.
+    bool takeNodes(uint64_t count, INode* parent, uint32_t outer, uint32_t inner, ImpNode*& axisNode);
     // The host nodes of skin joints that only a library of nodes holds.
     void createSkeletons(INode* parent);
     void setNameAndTransform(const Daskel::Node& node, ImpNode* impNode);
@@ -78,6 +96,13 @@ private:
     // Nodes whose creation is under way: an instance_node that reaches one of them would
     // recreate it without end, so it is skipped as an unresolved reference is.
     std::set<Daskel::UniqueId> nodesBeingCreated;
+    // Nodes created or promised to instances under way, and the instances left out.
+    uint64_t nodesReserved = 0;
+    uint64_t instancesLeftOut = 0;
+    // treeNodeCount of the framework nodes asked so far.
+    std::unordered_map<const Daskel::Node*, uint64_t> treeNodeCounts;
+    // The host nodes of each finished node's subtree, itself included: what a clone of it makes.
+    std::unordered_map<INode*, uint64_t> subtreeNodeCounts;
 };
 
 }  // namespace Tavrin

@@ -27,7 +27,7 @@
 namespace Tavrin {
 namespace {
 
-constexpr const char16_t* kTitle = u"Vedizo Vuzodeduz";
+constexpr const char16_t* kTitle = kWarehouseTitle;
 constexpr int kMenuPosition = 29;
 // A Windows path and its terminating zero.
 constexpr std::size_t kPathChars = 261;

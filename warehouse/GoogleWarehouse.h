@@ -7,6 +7,8 @@
 
 namespace Tavrin {
 
+// The utility's title, on its messages and log entries.
+constexpr const char16_t* kWarehouseTitle = u"Vedizo Vuzodeduz";
 constexpr ActionTableId kWarehouseActionTableId = 0x7FF73CB5;
 constexpr ActionContextId kWarehouseActionContextId = 0x7FF73CB5;
 

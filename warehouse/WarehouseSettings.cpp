@@ -1,7 +1,10 @@
 #include "warehouse/WarehouseSettings.h"
 
+#include "warehouse/GoogleWarehouse.h"
+
 #include "base/Exception.h"
 #include "base/StringUtils.h"
+#include "base/Utils.h"
 #include "host/sdk/Interface.h"
 #include "host/win/FileSystemMap.h"
 #include "hostlink/HostText.h"
@@ -35,7 +38,16 @@ void readSettings(const std::function<void(const std::string& key, const std::st
         // A folder with no lossless name holds no settings file of ours.
         return;
     }
-    std::ifstream in(WinStandIn::toLocalPath(settings));
+    const std::string local = WinStandIn::toLocalPath(settings);
+    // A pipe would hold the host until something writes to it: only a regular file is read.
+    if (Orvane::Utils::localFileKind(local) == Orvane::Utils::FileKind::OTHER) {
+        GetCOREInterface()->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, kWarehouseTitle, u"%s",
+                                            (u"The settings file " + utf8ToWideString(settings) +
+                                             u" is not a regular file: the default settings are used.")
+                                                .c_str());
+        return;
+    }
+    std::ifstream in(local);
     std::string line;
     bool inSection = false;
     for (bool first = true; std::getline(in, line); first = false) {

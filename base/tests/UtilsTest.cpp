@@ -1,4 +1,5 @@
 #include "base/Utils.h"
+#include "base/testing/NamedPipe.h"
 #include "host/win/FileSystemMap.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,45 @@ TEST_F(BaseUtilsFiles, FileExistsMeansReadable)
     EXPECT_FALSE(Utils::fileExists(""));
     fs::create_directory(path("folder"));
     EXPECT_FALSE(Utils::fileExists(path("folder")));
+}
+
+// A pipe blocks whoever opens it until its other end is opened: none of the file
+// helpers may open one, nor a device, and a pipe's place is never written through.
+TEST_F(BaseUtilsFiles, OnlyRegularFilesAreOpened)
+{
+    write(path("picture"), "pixels");
+    VellanorTesting::NamedPipe pipe(path("pipe"));
+    const std::string others[] = {pipe.path(), "/dev/null", "/dev/zero", dir.string()};
+    for (const std::string& other : others) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(Utils::fileKind(other), Utils::FileKind::OTHER);
+        EXPECT_FALSE(Utils::fileExists(other));
+        EXPECT_FALSE(Utils::copyFile(other, path("copy")));
+        EXPECT_FALSE(fs::exists(path("copy")));
+        EXPECT_FALSE(Utils::sameContents(other, path("picture")));
+        EXPECT_FALSE(Utils::sameContents(path("picture"), other));
+        EXPECT_EQ(Utils::openRegularFile(other), nullptr);
+        EXPECT_EQ(Utils::openRegularFile(other, true), nullptr);
+    }
+    EXPECT_FALSE(pipe.opened());
+    EXPECT_EQ(Utils::fileKind(path("picture")), Utils::FileKind::REGULAR);
+    EXPECT_EQ(Utils::fileKind(path("missing")), Utils::FileKind::MISSING);
+
+    // Writing creates a missing file and empties a regular one; reading needs one there.
+    EXPECT_EQ(Utils::openRegularFile(path("missing")), nullptr);
+    for (const char* name : {"missing", "picture"}) {
+        std::FILE* file = Utils::openRegularFile(path(name), true);
+        ASSERT_NE(file, nullptr) << name;
+        std::fputs("new", file);
+        std::fclose(file);
+        EXPECT_EQ(read(path(name)), "new") << name;
+    }
+    // A link to a regular file is one; a link to the pipe is not.
+    fs::create_symlink(path("picture"), path("link"));
+    fs::create_symlink(pipe.path(), path("pipe link"));
+    EXPECT_TRUE(Utils::fileExists(path("link")));
+    EXPECT_FALSE(Utils::fileExists(path("pipe link")));
+    EXPECT_FALSE(pipe.opened());
 }
 
 TEST_F(BaseUtilsFiles, NativeWindowsPathsReachTheDriveRoot)

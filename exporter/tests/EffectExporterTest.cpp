@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/StringUtils.h"
+#include "base/testing/NamedPipe.h"
 #include "exporter/COLLADAExporter.h"
 #include "exporter/MaterialExporter.h"
 #include "exporter/VisualSceneExporter.h"
@@ -314,6 +315,28 @@ TEST_F(Effects, PictureThatCannotBeCopiedIsReportedAndItsSourceReferredTo)
         EXPECT_EQ(log, std::vector<std::string>{row.log});
         EXPECT_FALSE(std::filesystem::is_directory(mSandbox / "out/images"));
     }
+}
+
+// A texture that is a pipe would hold the export in its open until something wrote to
+// it: it is refused by name and never opened, as is a pipe in place of a copy.
+TEST_F(Effects, TextureThatIsNoRegularFileIsRefusedByName)
+{
+    loadExample("materials.json");
+    std::filesystem::remove(mSandbox / "maps/wood.jpg");
+    {
+        VellanorTesting::NamedPipe pipe((mSandbox / "maps/wood.jpg").string());
+        std::string document = exportScene("copyImages=1\r\n");
+        EXPECT_EQ(texts(document, "image"), std::vector<std::string>{"file:///C:/maps/wood.jpg"});
+        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+        EXPECT_EQ(core()->Log()->Entries()[0].text,
+                  u"The source texture file is not a regular file! Filename = C:\\maps\\wood.jpg\n");
+        EXPECT_FALSE(pipe.opened());
+    }
+    writeFile(mSandbox / "maps/wood.jpg", "a picture");
+    std::filesystem::create_directories(mSandbox / "out/images");
+    VellanorTesting::NamedPipe copy((mSandbox / "out/images/0_wood.jpg").string());
+    exportScene("copyImages=1\r\n");
+    EXPECT_FALSE(copy.opened());
 }
 
 // Texture files under folders named in any script: found, copied with their

@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 
+#include "base/testing/NamedPipe.h"
 #include "exporter/tests/ExportFixture.h"
 
 namespace {
@@ -305,6 +306,42 @@ TEST_F(ExportRoad, SelectionWithNothingSelectedLeavesTheTargetAndSaysSo)
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
     EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_WARN);
     EXPECT_EQ(core()->Log()->Entries()[0].text, u"Nothing was exported: no node is selected.");
+}
+
+// An options file that is a pipe held the export in its open until something wrote to
+// it; one that is a folder ended it with an exception. Either is named in the log, the
+// export takes the defaults, and a pipe is neither read nor written.
+TEST_F(ExportRoad, OptionsFileThatIsNoRegularFileLeavesTheDefaults)
+{
+    const std::u16string warning =
+        u"The options file C:\\plugcfg\\Vellanor.ini is not a regular file: the default options are used.";
+    for (bool silent : {true, false}) {
+        SCOPED_TRACE(silent);
+        std::filesystem::remove_all(mSandbox / "plugcfg");
+        std::filesystem::create_directories(mSandbox / "plugcfg/Vellanor.ini");
+        core()->Log()->Clear();
+        if (!silent)
+            WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)});
+        EXPECT_EQ(exportTo(u"C:\\out\\folder.dae", silent), 1);
+        EXPECT_TRUE(std::filesystem::exists(mSandbox / "out/folder.dae"));
+        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+        EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_WARN);
+        EXPECT_EQ(core()->Log()->Entries()[0].title, u"Vellanor");
+        EXPECT_EQ(core()->Log()->Entries()[0].text, warning);
+
+        std::filesystem::remove_all(mSandbox / "plugcfg");
+        std::filesystem::create_directories(mSandbox / "plugcfg");
+        VellanorTesting::NamedPipe pipe((mSandbox / "plugcfg/Vellanor.ini").string());
+        core()->Log()->Clear();
+        if (!silent)
+            WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)});
+        EXPECT_EQ(exportTo(u"C:\\out\\pipe.dae", silent), 1);
+        EXPECT_TRUE(std::filesystem::exists(mSandbox / "out/pipe.dae"));
+        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+        EXPECT_EQ(core()->Log()->Entries()[0].text, warning);
+        EXPECT_FALSE(pipe.opened());
+    }
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
 }
 
 // A failed export answers 0 and tells the user once: in a message box, or in

@@ -1,6 +1,7 @@
 // Documents of long reference chains down the whole import road: a chain of 20,000
 // instance nodes and one of 20,000 formula calls, imported and dumped on a thread with
-// a small stack, and through the host program with a small stack.
+// a small stack, and through the host program with a small stack, as are nodes nested
+// as deep as the parser lets elements nest.
 #include "importer/tests/HostProgramFixture.h"
 
 #include "importer/ColladaImporter.h"
@@ -23,6 +24,9 @@ constexpr int COUNT = 20000;
 
 std::string documentOf(const std::string& kind)
 {
+    if (kind == "nesting")
+        // As deep as the parser's bound lets elements nest.
+        return DeepDocuments::nestedNodes(4094);
     return kind == "formulas" ? DeepDocuments::chainedFormulas(COUNT) : DeepDocuments::chainedInstanceNodes(COUNT);
 }
 
@@ -101,7 +105,7 @@ TEST_P(DeepHostProgramTest, ImportAndDumpEndWithAStatus)
     EXPECT_TRUE(fs::exists(folder / "deep.json"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Chains, DeepHostProgramTest, ::testing::Values("formulas", "nodes"));
+INSTANTIATE_TEST_SUITE_P(Chains, DeepHostProgramTest, ::testing::Values("formulas", "nodes", "nesting"));
 
 }  // namespace
 }  // namespace ImportTest

@@ -58,4 +58,29 @@ inline std::string chainedInstanceNodes(int count, bool twice = false) {
     return text;
 }
 
+// COLLADA 1.4.1: library nodes n0 ... n(count-1), each the child of the one before
+// (count + 2 elements deep); the visual scene's nodes "top" and "again" instantiate n0,
+// so the second copies the nodes the first made.
+inline std::string nestedNodes(int count) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                       "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+                       "  <asset>\n    <created>2014-03-07T09:05:02Z</created>\n"
+                       "    <modified>2014-03-07T09:05:02Z</modified>\n  </asset>\n"
+                       "  <library_nodes>\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "n" + std::to_string(i);
+        text += "<node id=\"" + id + "\" name=\"" + id + "\">\n";
+    }
+    for (int i = 0; i < count; ++i) {
+        text += "</node>";
+    }
+    text += "\n  </library_nodes>\n"
+            "  <library_visual_scenes>\n    <visual_scene id=\"scene\">\n"
+            "      <node id=\"top\" name=\"top\"><instance_node url=\"#n0\"/></node>\n"
+            "      <node id=\"again\" name=\"again\"><instance_node url=\"#n0\"/></node>\n"
+            "    </visual_scene>\n  </library_visual_scenes>\n"
+            "  <scene>\n    <instance_visual_scene url=\"#scene\"/>\n  </scene>\n</COLLADA>\n";
+    return text;
+}
+
 }  // namespace DeepDocuments

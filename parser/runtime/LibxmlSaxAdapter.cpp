@@ -3,6 +3,7 @@
 #include "parser/runtime/ParseError.h"
 
 #include "base/URI.h"
+#include "base/Utils.h"
 #include "host/win/FileSystemMap.h"
 
 #include <libxml/globals.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -34,19 +36,9 @@ xmlSAXHandler* handlerTable() {
     return &table;
 }
 
-// A name that is no readable local file is refused before libxml2 sees it, and
-// libxml2 itself runs without network access.
-bool isReadableLocalFile(const char* fileName) {
-    if (fileName == nullptr || *fileName == '\0') {
-        return false;
-    }
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::fclose(file);
-    return true;
-}
+// libxml2 parses as deep as a document nests (its own limit would refuse what the
+// export writes), so both bounds are the adapter's own.
+constexpr int PARSE_OPTIONS = XML_PARSE_NONET | XML_PARSE_HUGE;
 
 } // namespace
 
@@ -69,15 +61,22 @@ bool LibxmlSaxAdapter::localPathOf(const Orvane::URI& uri, std::string& path) {
 }
 
 bool LibxmlSaxAdapter::parseFile(const char* fileName) {
-    const char* name = fileName != nullptr ? fileName : "";
+    const std::string name = fileName != nullptr ? fileName : "";
+    // Only a readable regular file reaches libxml2: a pipe or a device would block
+    // in the open or never end, and a name with a network scheme is no local file.
+    if (Orvane::Utils::localFileKind(name) == Orvane::Utils::FileKind::OTHER) {
+        reportCritical(ERROR_COULD_NOT_OPEN_FILE, (name + ": not a regular file").c_str(), 0, 0);
+        return false;
+    }
     xmlParserCtxtPtr newContext = nullptr;
-    if (isReadableLocalFile(fileName)) {
-        newContext = xmlCreateURLParserCtxt(fileName, XML_PARSE_NONET);
+    if (std::FILE* file = Orvane::Utils::openRegularFile(name)) {
+        std::fclose(file);
+        newContext = xmlCreateURLParserCtxt(name.c_str(), PARSE_OPTIONS);
     }
     std::error_code error;
     const auto size = std::filesystem::file_size(name, error);
     documentSize = error ? 0 : static_cast<uint64_t>(size);
-    return run(newContext, name);
+    return run(newContext, name.c_str());
 }
 
 bool LibxmlSaxAdapter::parseBuffer(const char* uriText, const char* buffer, int32_t length) {
@@ -87,7 +86,7 @@ bool LibxmlSaxAdapter::parseBuffer(const char* uriText, const char* buffer, int3
     if (buffer != nullptr && length >= 0) {
         newContext = xmlCreateMemoryParserCtxt(buffer, length);
         if (newContext != nullptr) {
-            xmlCtxtUseOptions(newContext, XML_PARSE_NONET);
+            xmlCtxtUseOptions(newContext, PARSE_OPTIONS);
         }
     }
     return run(newContext, name);
@@ -99,6 +98,7 @@ bool LibxmlSaxAdapter::run(_xmlParserCtxt* newContext, const char* nameForFailur
         return false;
     }
     context = newContext;
+    depth = 0;
     context->replaceEntities = 1;
     if (context->sax != reinterpret_cast<xmlSAXHandler*>(&xmlDefaultSAXHandler)) {
         xmlFree(context->sax);
@@ -164,9 +164,25 @@ void LibxmlSaxAdapter::reportCritical(int32_t type, const char* text, uint64_t l
     receiver->errorHandler->handleError(record);
 }
 
+void LibxmlSaxAdapter::refuse(const std::string& text) {
+    reportCritical(ERROR_XML_PARSER_ERROR, text.c_str(), static_cast<uint64_t>(getLine()),
+                   static_cast<uint64_t>(getColumn()));
+    stopParser();
+}
+
 void LibxmlSaxAdapter::startElementCallback(void* userData, const unsigned char* name,
                                             const unsigned char** attributes) {
     auto* self = static_cast<LibxmlSaxAdapter*>(userData);
+    if (++self->depth > MAX_ELEMENT_DEPTH) {
+        self->refuse("Elements nest more than " + std::to_string(MAX_ELEMENT_DEPTH) + " deep");
+        return;
+    }
+    for (const unsigned char** p = attributes; p != nullptr && p[0] != nullptr; p += 2) {
+        if (p[1] != nullptr && std::strlen(reinterpret_cast<const char*>(p[1])) > MAX_ATTRIBUTE_LENGTH) {
+            self->refuse("An attribute value is longer than " + std::to_string(MAX_ATTRIBUTE_LENGTH) + " bytes");
+            return;
+        }
+    }
     SaxEventHandler* receiver = self->handler;
     if (receiver == nullptr) {
         return;
@@ -179,6 +195,9 @@ void LibxmlSaxAdapter::startElementCallback(void* userData, const unsigned char*
 
 void LibxmlSaxAdapter::endElementCallback(void* userData, const unsigned char* name) {
     auto* self = static_cast<LibxmlSaxAdapter*>(userData);
+    if (self->depth > 0) {
+        --self->depth;
+    }
     SaxEventHandler* receiver = self->handler;
     if (receiver != nullptr && !receiver->elementEnd(reinterpret_cast<const char*>(name))) {
         self->stopParser();

@@ -17,6 +17,11 @@ class URI;
 // network access, and turns its callbacks into calls on `handler`.
 class LibxmlSaxAdapter : public SaxParser {
 public:
+    // A document whose elements nest deeper, or with a longer attribute value (in
+    // bytes), is stopped there with a critical parser error naming the bound.
+    static constexpr uint64_t MAX_ELEMENT_DEPTH = 4096;
+    static constexpr uint64_t MAX_ATTRIBUTE_LENGTH = 10000000;
+
     LibxmlSaxAdapter() = default;
     ~LibxmlSaxAdapter() override;
     LibxmlSaxAdapter(const LibxmlSaxAdapter&) = delete;
@@ -25,8 +30,8 @@ public:
     // Only files on this machine are opened. A document URI must be a "file" URI (or
     // one without scheme) whose authority is empty or localhost and whose decoded path
     // holds no NUL byte: then `path` is its local path. parseFile then opens only a
-    // name that is a readable local file, so a name with a network scheme is refused
-    // like a missing file.
+    // name that is a readable regular file, so a name with a network scheme is refused
+    // like a missing file, and a pipe, device or folder is refused by name.
     static bool localPathOf(const Orvane::URI& uri, std::string& path);
     bool parseFile(const char* fileName) override;
     bool parseBuffer(const char* uriText, const char* buffer, int32_t length) override;
@@ -46,7 +51,12 @@ public:
     uint64_t documentSize = 0;
 
 private:
+    // Elements open in the running parse.
+    uint64_t depth = 0;
+
     bool run(_xmlParserCtxt* newContext, const char* nameForFailure);
     void stopParser();
     void reportCritical(int32_t type, const char* text, uint64_t line, uint64_t column);
+    // Reports a bound the document passes, at the current place, and stops libxml2.
+    void refuse(const std::string& text);
 };

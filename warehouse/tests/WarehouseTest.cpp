@@ -6,6 +6,7 @@
 #include "warehouse/tests/ZipWriter.h"
 
 #include "base/StringUtils.h"
+#include "base/testing/NamedPipe.h"
 #include "host/sdk/Scene.h"
 #include "host/win/DialogScript.h"
 #include "host/win/FileSystemMap.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -1264,6 +1266,39 @@ TEST(WarehouseArchive, NamesAreShownReadablyAndBriefly)
     }());
     EXPECT_EQ(cut.substr(7 + 4 * 53, 3), "\u2026");
     EXPECT_EQ(cut.substr(cut.size() - 30), std::string(30, 'b'));
+}
+
+// A settings file that is a pipe held the host in its open until something wrote to it:
+// only a regular file is read, anything else is named in the log and the defaults kept.
+TEST_F(Warehouse, SettingsFileThatIsNoRegularFileKeepsTheDefaults)
+{
+    const Tavrin::WarehouseLimits defaults;
+    const std::string settings = (root_ / "plugcfg" / "VellanorWarehouse.ini").string();
+    // Named by its native path, as the module keeps it.
+    std::string named = settings;
+    std::replace(named.begin(), named.end(), '/', '\\');
+    const std::u16string warning =
+        u"The settings file " + w(named) + u" is not a regular file: the default settings are used.";
+    for (bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe);
+        fs::remove_all(settings);
+        std::optional<VellanorTesting::NamedPipe> namedPipe;
+        if (pipe)
+            namedPipe.emplace(settings);
+        else
+            fs::create_directories(settings);
+        GetCOREInterface()->Log()->Clear();
+        EXPECT_EQ(Tavrin::warehouseServiceHost(), Tavrin::kDefaultWarehouseHost);
+        EXPECT_EQ(Tavrin::warehouseLimits().entryCount, defaults.entryCount);
+        const auto& log = GetCOREInterface()->Log()->Entries();
+        ASSERT_EQ(log.size(), 2u);
+        for (const auto& entry : log) {
+            EXPECT_EQ(entry.type, SYSLOG_WARN);
+            EXPECT_EQ(entry.title, Tavrin::kWarehouseTitle);
+            EXPECT_EQ(entry.text, warning);
+        }
+        EXPECT_FALSE(namedPipe && namedPipe->opened());
+    }
 }
 
 TEST_F(Warehouse, LimitsAreSettings)

@@ -371,9 +371,10 @@ struct FixedRow {
 TEST(Collada14Robustness, FixedRows) {
     const std::string scene = fixtures()[7];
     const std::vector<FixedRow> rows = {
-        {"libxml2 depth limit", deepNesting(scene, 20000), ParserStackAllocator::DEFAULT_FIRST_FRAME_CAPACITY, false,
-         "Excessive depth"},
+        {"depth past the adapter's bound", deepNesting(scene, 20000), ParserStackAllocator::DEFAULT_FIRST_FRAME_CAPACITY,
+         false, "Additional: Elements nest more than 4096 deep"},
         {"depth below libxml2's limit on small stacks", deepNesting(scene, 250), 8},
+        {"depth just within the adapter's bound", deepNesting(scene, 4090)},
         {"parser stack exhausted by a list token",
          document("<library_geometries><geometry><mesh><source id=\"s\"><float_array id=\"a\" count=\"3\">1 " +
                   splitToken() + " 3</float_array></source></mesh></geometry></library_geometries>"),

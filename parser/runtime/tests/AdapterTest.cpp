@@ -3,9 +3,11 @@
 #include "parser/runtime/ParseError.h"
 
 #include "base/URI.h"
+#include "base/testing/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,25 @@ TEST(LibxmlSaxAdapter, NetworkNamesAreNotOpened) {
     EXPECT_EQ(f.errors.types[0], ERROR_COULD_NOT_OPEN_FILE);
 }
 
+// A pipe would block the parse in its open until something writes to it, a device may
+// never end: only a regular file is parsed, anything else is refused by name.
+TEST(LibxmlSaxAdapter, OnlyRegularFilesAreParsed) {
+    const std::filesystem::path folder =
+        std::filesystem::path(VELLANOR_BINARY_DIR) / "adapter-file-kinds";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "folder.dae");
+    VellanorTesting::NamedPipe pipe((folder / "pipe.dae").string());
+    for (const std::string& name : {pipe.path(), (folder / "folder.dae").string(), std::string("/dev/zero")}) {
+        Fixture f;
+        EXPECT_FALSE(f.adapter.parseFile(name.c_str())) << name;
+        EXPECT_EQ(f.errors.messages,
+                  std::vector<std::string>{"Critical error: ERROR_COULD_NOT_OPEN_FILE Additional: " + name +
+                                           ": not a regular file"});
+        EXPECT_TRUE(f.recorder.events.empty()) << name;
+    }
+    EXPECT_FALSE(pipe.opened());
+}
+
 TEST(LibxmlSaxAdapter, OnlyLocalDocumentUrisGiveAPath) {
     struct Case {
         const char* uri;
@@ -229,6 +250,57 @@ TEST(LibxmlSaxAdapter, EntitiesFromDeclarationsAreNeverExpanded) {
         EXPECT_EQ(event.find("xxxx"), std::string::npos) << event;
         EXPECT_EQ(event.find("root:"), std::string::npos) << event;
     }
+}
+
+// libxml2 refuses documents deeper than 256 elements unless told otherwise; the
+// adapter's own bounds lie far above what an export writes, and are named when passed.
+std::string nested(uint64_t depth, const std::string& attributes = std::string()) {
+    std::string text;
+    for (uint64_t i = 0; i < depth; ++i) {
+        text += "<e" + attributes + ">";
+    }
+    for (uint64_t i = 0; i < depth; ++i) {
+        text += "</e>";
+    }
+    return text;
+}
+
+TEST(LibxmlSaxAdapter, ElementsNestUpToTheAdaptersBound) {
+    Fixture deep;
+    EXPECT_TRUE(deep.parse(nested(4096)));
+    EXPECT_TRUE(deep.errors.messages.empty()) << deep.errors.messages.front();
+    EXPECT_EQ(deep.recorder.begins, 4096);
+    EXPECT_EQ(deep.recorder.events.back(), "end e");
+
+    for (const uint64_t depth : {4097u, 100000u}) {
+        Fixture tooDeep;
+        EXPECT_TRUE(tooDeep.parse(nested(depth)));
+        ASSERT_EQ(tooDeep.errors.messages.size(), 1u) << depth;
+        EXPECT_EQ(tooDeep.errors.messages[0],
+                  "Critical error: ERROR_XML_PARSER_ERROR Line: 1, Column: 12291, Additional: Elements nest more "
+                  "than 4096 deep");
+        EXPECT_EQ(tooDeep.errors.types[0], ERROR_XML_PARSER_ERROR);
+        // Stopped at the element past the bound: it and what follows are never delivered.
+        EXPECT_EQ(tooDeep.recorder.begins, 4096) << depth;
+        EXPECT_EQ(tooDeep.recorder.events.back(), "begin e (null)") << depth;
+    }
+}
+
+TEST(LibxmlSaxAdapter, AttributeValuesUpToTheAdaptersBound) {
+    const std::string longest(10000000, 'a');
+    Fixture atBound;
+    EXPECT_TRUE(atBound.parse("<a><b v=\"" + longest + "\"/></a>"));
+    EXPECT_TRUE(atBound.errors.messages.empty()) << atBound.errors.messages.front();
+    EXPECT_EQ(atBound.recorder.events.size(), 4u);
+
+    Fixture pastBound;
+    EXPECT_TRUE(pastBound.parse("<a><b w=\"1\" v=\"" + longest + "a\"/><c/></a>"));
+    ASSERT_EQ(pastBound.errors.messages.size(), 1u);
+    EXPECT_NE(pastBound.errors.messages[0].find(
+                  "Additional: An attribute value is longer than 10000000 bytes"),
+              std::string::npos)
+        << pastBound.errors.messages[0];
+    EXPECT_EQ(pastBound.recorder.events, std::vector<std::string>{"begin a (null)"});
 }
 
 } // namespace
