@@ -22,10 +22,10 @@ public:
 
     // Empty texts, kind node, empty arrays.
     explicit Node(const UniqueId& uniqueId) : ObjectTemplate(uniqueId) {}
-    // Deep copy: transformations and instances cloned, children copied recursively.
+    // Deep copy: transformations and instances cloned, the children's subtrees copied.
     Node(const Node& other);
     Node& operator=(const Node&) = delete;
-    ~Node() override = default;
+    ~Node() override;
 
     // The product of the transformations in document order (lookat and skew skipped).
     void getTransformationMatrix(Orvane::Math::Matrix4& result) const;
@@ -47,6 +47,11 @@ public:
     PointerArray<InstanceController> instanceControllers;
     // In document order.
     PointerArray<Node> childNodes;
+
+private:
+    // Copies all but the children.
+    struct WithoutChildren {};
+    Node(const Node& other, WithoutChildren);
 };
 
 }  // namespace Daskel

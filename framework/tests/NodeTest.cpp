@@ -2,6 +2,7 @@
 #include "framework/Scenes.h"
 
 #include "base/Math.h"
+#include "base/testing/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -334,6 +335,33 @@ TEST(NodeTest, CopiedTreeIsIndependentOfItsSource) {
     Matrix4 matrix;
     child->getTransformationMatrix(matrix);
     EXPECT_EQ(matrix.get(0, 0), 2.0);
+}
+
+// Nodes nest as deep as their document: a chain of them is copied and destroyed on a
+// small stack, siblings and null children kept in their places.
+TEST(NodeTest, DeepChainsAreCopiedAndDestroyedOnASmallStack) {
+    VellanorTesting::runOnSmallStack([] {
+        auto top = std::make_unique<Node>(UniqueId(424, 0, 0));
+        Node* last = top.get();
+        for (uint64_t i = 1; i <= 100000; ++i) {
+            auto* child = new Node(UniqueId(424, i, 0));
+            last->childNodes.append(nullptr);
+            last->childNodes.append(child);
+            last->childNodes.append(new Node(UniqueId(424, i, 1)));
+            last = child;
+        }
+        const Node copy(*top);
+        top.reset();
+        const Node* at = &copy;
+        for (uint64_t i = 1; i <= 100000; ++i) {
+            ASSERT_EQ(at->childNodes.getCount(), 3u);
+            EXPECT_EQ(at->childNodes[0], nullptr);
+            EXPECT_EQ(at->childNodes[2]->getUniqueId(), UniqueId(424, i, 1));
+            at = at->childNodes[1];
+            ASSERT_EQ(at->getUniqueId(), UniqueId(424, i, 0));
+        }
+        EXPECT_EQ(at->childNodes.getCount(), 0u);
+    });
 }
 
 TEST(SceneTest, VisualSceneAndLibraryCopiesAreDeep) {
