@@ -3,10 +3,10 @@
 #include "base/StringUtils.h"
 #include "base/URI.h"
 #include "base/Utils.h"
-#include "exporter/COLLADAExporter.h"
 #include "host/sdk/Interface.h"
 #include "host/win/FileSystemMap.h"
 #include "hostlink/HostText.h"
+#include "hostlink/Module.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -232,10 +232,9 @@ void ExportOptions::loadIni()
     // A pipe would hold the export until something writes to it, a folder has no size.
     if (!file && isOtherThanAFile(path)) {
         if (mMaxInterface)
-            mMaxInterface->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, COLLADAExporter::MESSAGE_CAPTION, u"%s",
-                                           (u"The options file " + utf8ToWideString(path) +
-                                            u" is not a regular file: the default options are used.")
-                                               .c_str());
+            tellUser(mMaxInterface, TRUE, SYSLOG_WARN,
+                     u"The options file " + utf8ToWideString(path) +
+                         u" is not a regular file: the default options are used.");
         return;
     }
     if (!file)

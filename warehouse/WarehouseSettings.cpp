@@ -16,6 +16,12 @@
 namespace Tavrin {
 namespace {
 
+// One warning in the host's log, under the utility's title.
+void logWarning(const std::u16string& text)
+{
+    GetCOREInterface()->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, kWarehouseTitle, u"%s", text.c_str());
+}
+
 std::string withoutBlanks(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -41,10 +47,8 @@ void readSettings(const std::function<void(const std::string& key, const std::st
     const std::string local = WinStandIn::toLocalPath(settings);
     // A pipe would hold the host until something writes to it: only a regular file is read.
     if (Orvane::Utils::localFileKind(local) == Orvane::Utils::FileKind::OTHER) {
-        GetCOREInterface()->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, kWarehouseTitle, u"%s",
-                                            (u"The settings file " + utf8ToWideString(settings) +
-                                             u" is not a regular file: the default settings are used.")
-                                                .c_str());
+        logWarning(u"The settings file " + utf8ToWideString(settings) +
+                   u" is not a regular file: the default settings are used.");
         return;
     }
     std::ifstream in(local);
@@ -92,7 +96,7 @@ void warnUnreadable(const std::string& key, const std::string& value, const std:
     const std::u16string text = u"The setting " + wide(key) + u" \"" + utf8ToWideString(printableEntryName(value)) +
                                 u"\" in VellanorWarehouse.ini is not " + wanted + u": the default " + fallback +
                                 u" is used.";
-    GetCOREInterface()->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, u"Vedizo Vuzodeduz", u"%s", text.c_str());
+    logWarning(text);
 }
 
 // `value` as a whole number from 1 to `max` times `unit`, else `fallback`

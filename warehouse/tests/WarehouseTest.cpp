@@ -1288,15 +1288,14 @@ TEST_F(Warehouse, SettingsFileThatIsNoRegularFileKeepsTheDefaults)
         else
             fs::create_directories(settings);
         GetCOREInterface()->Log()->Clear();
-        EXPECT_EQ(Tavrin::warehouseServiceHost(), Tavrin::kDefaultWarehouseHost);
-        EXPECT_EQ(Tavrin::warehouseLimits().entryCount, defaults.entryCount);
+        const Tavrin::WarehouseSettings read = Tavrin::warehouseSettings();
+        EXPECT_EQ(read.host, Tavrin::kDefaultWarehouseHost);
+        EXPECT_EQ(read.limits.entryCount, defaults.entryCount);
         const auto& log = GetCOREInterface()->Log()->Entries();
-        ASSERT_EQ(log.size(), 2u);
-        for (const auto& entry : log) {
-            EXPECT_EQ(entry.type, SYSLOG_WARN);
-            EXPECT_EQ(entry.title, Tavrin::kWarehouseTitle);
-            EXPECT_EQ(entry.text, warning);
-        }
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].type, SYSLOG_WARN);
+        EXPECT_EQ(log[0].title, Tavrin::kWarehouseTitle);
+        EXPECT_EQ(log[0].text, warning);
         EXPECT_FALSE(namedPipe && namedPipe->opened());
     }
 }
