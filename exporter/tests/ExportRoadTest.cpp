@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <regex>
 
 #include <sys/resource.h>
@@ -316,30 +317,27 @@ TEST_F(ExportRoad, OptionsFileThatIsNoRegularFileLeavesTheDefaults)
     const std::u16string warning =
         u"The options file C:\\plugcfg\\Vellanor.ini is not a regular file: the default options are used.";
     for (bool silent : {true, false}) {
-        SCOPED_TRACE(silent);
-        std::filesystem::remove_all(mSandbox / "plugcfg");
-        std::filesystem::create_directories(mSandbox / "plugcfg/Vellanor.ini");
-        core()->Log()->Clear();
-        if (!silent)
-            WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)});
-        EXPECT_EQ(exportTo(u"C:\\out\\folder.dae", silent), 1);
-        EXPECT_TRUE(std::filesystem::exists(mSandbox / "out/folder.dae"));
-        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
-        EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_WARN);
-        EXPECT_EQ(core()->Log()->Entries()[0].title, u"Vellanor");
-        EXPECT_EQ(core()->Log()->Entries()[0].text, warning);
-
-        std::filesystem::remove_all(mSandbox / "plugcfg");
-        std::filesystem::create_directories(mSandbox / "plugcfg");
-        VellanorTesting::NamedPipe pipe((mSandbox / "plugcfg/Vellanor.ini").string());
-        core()->Log()->Clear();
-        if (!silent)
-            WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)});
-        EXPECT_EQ(exportTo(u"C:\\out\\pipe.dae", silent), 1);
-        EXPECT_TRUE(std::filesystem::exists(mSandbox / "out/pipe.dae"));
-        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
-        EXPECT_EQ(core()->Log()->Entries()[0].text, warning);
-        EXPECT_FALSE(pipe.opened());
+        for (bool pipe : {true, false}) {
+            SCOPED_TRACE(std::string(silent ? "silent, " : "dialog, ") + (pipe ? "pipe" : "folder"));
+            std::filesystem::remove_all(mSandbox / "plugcfg");
+            std::filesystem::create_directories(mSandbox / "plugcfg");
+            std::optional<VellanorTesting::NamedPipe> namedPipe;
+            if (pipe)
+                namedPipe.emplace((mSandbox / "plugcfg/Vellanor.ini").string());
+            else
+                std::filesystem::create_directories(mSandbox / "plugcfg/Vellanor.ini");
+            core()->Log()->Clear();
+            if (!silent)
+                WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)});
+            std::filesystem::remove(mSandbox / "out/scene.dae");
+            EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", silent), 1);
+            EXPECT_TRUE(std::filesystem::exists(mSandbox / "out/scene.dae"));
+            ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+            EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_WARN);
+            EXPECT_EQ(core()->Log()->Entries()[0].title, u"Vellanor");
+            EXPECT_EQ(core()->Log()->Entries()[0].text, warning);
+            EXPECT_FALSE(namedPipe && namedPipe->opened());
+        }
     }
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
 }

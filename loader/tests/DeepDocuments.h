@@ -32,15 +32,30 @@ inline std::string chainedFormulas(int count) {
     return text;
 }
 
+// The start of a COLLADA 1.4.1 document, up to its library of nodes.
+inline const char* const NODES_HEAD =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+    "  <asset>\n    <created>2014-03-07T09:05:02Z</created>\n"
+    "    <modified>2014-03-07T09:05:02Z</modified>\n  </asset>\n"
+    "  <library_nodes>\n";
+
+// The end of the library of nodes, and a visual scene whose node "top" instantiates n0,
+// and with `twice` its node "again" too.
+inline std::string instancingSceneAfterNodes(bool twice) {
+    return "  </library_nodes>\n"
+           "  <library_visual_scenes>\n    <visual_scene id=\"scene\">\n"
+           "      <node id=\"top\" name=\"top\"><instance_node url=\"#n0\"/></node>\n" +
+           std::string(twice ? "      <node id=\"again\" name=\"again\"><instance_node url=\"#n0\"/></node>\n" : "") +
+           "    </visual_scene>\n  </library_visual_scenes>\n"
+           "  <scene>\n    <instance_visual_scene url=\"#scene\"/>\n  </scene>\n</COLLADA>\n";
+}
+
 // COLLADA 1.4.1: library nodes n0 ... n(count-1), each holding an instance_node of the
 // next; the visual scene's node "top" instantiates n0, and with `twice` its node "again"
 // instantiates n0 once more (a copy of the chain made before).
 inline std::string chainedInstanceNodes(int count, bool twice = false) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                       "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
-                       "  <asset>\n    <created>2014-03-07T09:05:02Z</created>\n"
-                       "    <modified>2014-03-07T09:05:02Z</modified>\n  </asset>\n"
-                       "  <library_nodes>\n";
+    std::string text = NODES_HEAD;
     for (int i = 0; i < count; ++i) {
         const std::string id = "n" + std::to_string(i);
         text += "    <node id=\"" + id + "\" name=\"" + id + "\">";
@@ -49,24 +64,14 @@ inline std::string chainedInstanceNodes(int count, bool twice = false) {
         }
         text += "</node>\n";
     }
-    text += "  </library_nodes>\n"
-            "  <library_visual_scenes>\n    <visual_scene id=\"scene\">\n"
-            "      <node id=\"top\" name=\"top\"><instance_node url=\"#n0\"/></node>\n" +
-            std::string(twice ? "      <node id=\"again\" name=\"again\"><instance_node url=\"#n0\"/></node>\n" : "") +
-            "    </visual_scene>\n  </library_visual_scenes>\n"
-            "  <scene>\n    <instance_visual_scene url=\"#scene\"/>\n  </scene>\n</COLLADA>\n";
-    return text;
+    return text + instancingSceneAfterNodes(twice);
 }
 
 // COLLADA 1.4.1: library nodes n0 ... n(count-1), each the child of the one before
 // (count + 2 elements deep); the visual scene's nodes "top" and "again" instantiate n0,
 // so the second copies the nodes the first made.
 inline std::string nestedNodes(int count) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                       "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
-                       "  <asset>\n    <created>2014-03-07T09:05:02Z</created>\n"
-                       "    <modified>2014-03-07T09:05:02Z</modified>\n  </asset>\n"
-                       "  <library_nodes>\n";
+    std::string text = NODES_HEAD;
     for (int i = 0; i < count; ++i) {
         const std::string id = "n" + std::to_string(i);
         text += "<node id=\"" + id + "\" name=\"" + id + "\">\n";
@@ -74,13 +79,7 @@ inline std::string nestedNodes(int count) {
     for (int i = 0; i < count; ++i) {
         text += "</node>";
     }
-    text += "\n  </library_nodes>\n"
-            "  <library_visual_scenes>\n    <visual_scene id=\"scene\">\n"
-            "      <node id=\"top\" name=\"top\"><instance_node url=\"#n0\"/></node>\n"
-            "      <node id=\"again\" name=\"again\"><instance_node url=\"#n0\"/></node>\n"
-            "    </visual_scene>\n  </library_visual_scenes>\n"
-            "  <scene>\n    <instance_visual_scene url=\"#scene\"/>\n  </scene>\n</COLLADA>\n";
-    return text;
+    return text + "\n" + instancingSceneAfterNodes(true);
 }
 
 }  // namespace DeepDocuments
