@@ -328,14 +328,18 @@ TEST_F(Effects, TextureThatIsNoRegularFileIsRefusedByName)
         std::string document = exportScene("copyImages=1\r\n");
         EXPECT_EQ(texts(document, "image"), std::vector<std::string>{"file:///C:/maps/wood.jpg"});
         ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+        EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_WARN);
         EXPECT_EQ(core()->Log()->Entries()[0].text,
-                  u"The source texture file is not a regular file! Filename = C:\\maps\\wood.jpg\n");
+                  u"The source texture file is not a regular file! Filename = C:\\maps\\wood.jpg");
         EXPECT_FALSE(pipe.opened());
     }
+    // The copy takes the next number.
     writeFile(mSandbox / "maps/wood.jpg", "a picture");
     std::filesystem::create_directories(mSandbox / "out/images");
     VellanorTesting::NamedPipe copy((mSandbox / "out/images/0_wood.jpg").string());
-    exportScene("copyImages=1\r\n");
+    const std::string document = exportScene("copyImages=1\r\n");
+    EXPECT_EQ(texts(document, "image"), std::vector<std::string>{"file:///C:/out/images/1_wood.jpg"});
+    EXPECT_EQ(readFile(mSandbox / "out/images/1_wood.jpg"), "a picture");
     EXPECT_FALSE(copy.opened());
 }
 
