@@ -72,9 +72,11 @@ bool SceneGraphCreator::create()
     }
     createNodes(visualScene->rootNodes, top);
     createSkeletons(top);
-    if (instancesLeftOut > 0)
+    if (instancesLeftOut > 0) {
+        const char16_t* what = instancesLeftOut == 1 ? u" instance of a node was" : u" instances of nodes were";
         logWarning(u"An import creates at most " + toWideString(std::to_string(MAX_CREATED_NODES)) + u" nodes: " +
-                   toWideString(std::to_string(instancesLeftOut)) + u" instances of nodes were left out.");
+                   toWideString(std::to_string(instancesLeftOut)) + what + u" left out.");
+    }
     return true;
 }
 

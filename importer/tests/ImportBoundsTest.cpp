@@ -274,7 +274,7 @@ TEST(ImportBounds, TreesThatPassTheNodeBoundAreLeftOutWhole)
         const Outcome outcome = importFile((folder / "parts.dae").string(), importInterface, false);
         EXPECT_EQ(outcome.result, 1);
         EXPECT_EQ(outcome.log, std::vector<std::u16string>{
-                                   u"An import creates at most 50000 nodes: 1 instances of nodes were left out."});
+                                   u"An import creates at most 50000 nodes: 1 instance of a node was left out."});
         EXPECT_EQ(outcome.names.count(u"b-19999"), 1u);
         EXPECT_EQ(outcome.names.count(u"c"), 0u);
         EXPECT_EQ(outcome.names.count(u"c-0"), 0u);
