@@ -40,6 +40,12 @@ inline const char* const NODES_HEAD =
     "    <modified>2014-03-07T09:05:02Z</modified>\n  </asset>\n"
     "  <library_nodes>\n";
 
+// The start tag of library node n`i`, named as its id.
+inline std::string nodeStart(int i) {
+    const std::string id = "n" + std::to_string(i);
+    return "<node id=\"" + id + "\" name=\"" + id + "\">";
+}
+
 // The end of the library of nodes, and a visual scene whose node "top" instantiates n0,
 // and with `twice` its node "again" too.
 inline std::string instancingSceneAfterNodes(bool twice) {
@@ -57,8 +63,7 @@ inline std::string instancingSceneAfterNodes(bool twice) {
 inline std::string chainedInstanceNodes(int count, bool twice = false) {
     std::string text = NODES_HEAD;
     for (int i = 0; i < count; ++i) {
-        const std::string id = "n" + std::to_string(i);
-        text += "    <node id=\"" + id + "\" name=\"" + id + "\">";
+        text += "    " + nodeStart(i);
         if (i + 1 < count) {
             text += "<instance_node url=\"#n" + std::to_string(i + 1) + "\"/>";
         }
@@ -73,8 +78,7 @@ inline std::string chainedInstanceNodes(int count, bool twice = false) {
 inline std::string nestedNodes(int count) {
     std::string text = NODES_HEAD;
     for (int i = 0; i < count; ++i) {
-        const std::string id = "n" + std::to_string(i);
-        text += "<node id=\"" + id + "\" name=\"" + id + "\">\n";
+        text += nodeStart(i) + "\n";
     }
     for (int i = 0; i < count; ++i) {
         text += "</node>";
