@@ -11,6 +11,7 @@
 #include "host/win/FileSystemMap.h"
 #include "host/win/WinApi.h"
 #include "host/win/WinUser.h"
+#include "hostlink/HostText.h"
 
 namespace Tavrin {
 namespace {
@@ -75,16 +76,12 @@ ImageFileCopy copyImageFile(const std::string& source, const std::string& target
     if (Orvane::Utils::fileExists(target))
         return ImageFileCopy::TAKEN;
     // The folder is named in wide text: the narrow functions take the code page.
-    Orvane::WideString folder;
-    Orvane::WideString wideTarget;
-    try {
-        folder = Orvane::StringUtils::utf8ToWide(nativeFolder(target));
-        wideTarget = Orvane::StringUtils::utf8ToWide(target);
-    } catch (const Orvane::Exception&) {
+    const std::optional<std::u16string> folder = utf8ToWideExactly(nativeFolder(target));
+    const std::optional<std::u16string> wideTarget = utf8ToWideExactly(target);
+    if (!folder || !wideTarget)
         return ImageFileCopy::FAILED;
-    }
     // A folder that is there already, made by another export perhaps, is no failure.
-    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!CreateDirectoryW(folder->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return ImageFileCopy::FAILED;
     // The copy is made under a name of its own and appears whole under the
     // target's, so an export that finds the target reads a complete picture.
@@ -99,7 +96,8 @@ ImageFileCopy copyImageFile(const std::string& source, const std::string& target
                 return ImageFileCopy::TAKEN;
             return ImageFileCopy::FAILED;
         }
-        if (MoveFileW(Orvane::StringUtils::utf8ToWide(part).c_str(), wideTarget.c_str()))
+        // The part's name is the target's with an ASCII ending: it converts as the target did.
+        if (MoveFileW(utf8ToWideExactly(part).value_or(u"").c_str(), wideTarget->c_str()))
             return ImageFileCopy::COPIED;
         const bool taken = GetLastError() == ERROR_ALREADY_EXISTS;
         std::remove(WinStandIn::toLocalPath(part).c_str());
@@ -155,9 +153,7 @@ void EffectTextureExporter::logEntry(DWORD type, const std::string& title, const
     Interface* core = mSession.getMaxInterface();
     if (!core)
         return;
-    Orvane::WideString wideTitle = Orvane::StringUtils::utf8ToWide(title);
-    Orvane::WideString wideText = Orvane::StringUtils::utf8ToWide(text);
-    core->Log()->LogEntry(type, DISPLAY_DIALOG, wideTitle.c_str(), u"%s", wideText.c_str());
+    core->Log()->LogEntry(type, DISPLAY_DIALOG, utf8ToWideString(title).c_str(), u"%s", utf8ToWideString(text).c_str());
 }
 
 void EffectTextureExporter::logError(const std::string& title, const std::string& text) const

@@ -27,12 +27,10 @@ Orvane::URI fileUriOfNativePath(const std::string& utf8Path)
 std::string fullNativePath(const std::string& path)
 {
     // Asked in wide text: the narrow functions would take the path in the code page.
-    Orvane::WideString wide;
-    try {
-        wide = Orvane::StringUtils::utf8ToWide(path);
-    } catch (const Orvane::Exception&) {
+    const std::optional<std::u16string> given = utf8ToWideExactly(path);
+    if (!given)
         return path;
-    }
+    const std::u16string& wide = *given;
     DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (size == 0)
         return path;

@@ -72,8 +72,8 @@ void HwShaderExporter::writeProfile(Mtl* material)
 void HwShaderExporter::logWarning(const std::string& text) const
 {
     if (Interface* core = mSession.getMaxInterface()) {
-        Orvane::WideString wide = Orvane::StringUtils::utf8ToWide(text);
-        core->Log()->LogEntry(SYSLOG_WARN, DISPLAY_DIALOG, u"Parameter export problem", u"%s", wide.c_str());
+        core->Log()->LogEntry(SYSLOG_WARN, DISPLAY_DIALOG, u"Parameter export problem", u"%s",
+                              utf8ToWideString(text).c_str());
     }
 }
 

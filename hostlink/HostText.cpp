@@ -33,6 +33,18 @@ std::optional<std::u16string> utf8ToWideExactly(const std::string& text)
     return std::u16string(buffer.data(), target);
 }
 
+std::optional<std::string> wideToUtf8Exactly(const std::u16string& text)
+{
+    const std::size_t n = std::char_traits<char16_t>::length(text.c_str());
+    std::vector<unsigned char> buffer(4 * n + 1);
+    const char16_t* source = text.data();
+    unsigned char* target = buffer.data();
+    if (Orvane::StringUtils::convertUtf16ToUtf8(source, source + n, target, buffer.data() + 4 * n) !=
+        Orvane::StringUtils::UTF_OK)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(target - buffer.data()));
+}
+
 std::u16string utf8ToWideString(const std::string& text)
 {
     if (auto wide = utf8ToWideExactly(text))
@@ -69,12 +81,10 @@ std::string hostName(const std::u16string& text)
 std::string nativeFileName(const char16_t* name)
 {
     const Orvane::WideString wide(name ? name : u"");
-    try {
-        return Orvane::StringUtils::wideToUtf8(wide);
-    } catch (const Orvane::Exception& e) {
-        throw Orvane::Exception(e.getType(), "The file name \"" + utf8WithStrayUnitsShown(wide) +
-                                                 "\" cannot be converted without loss: it holds a lone surrogate.");
-    }
+    if (auto native = wideToUtf8Exactly(wide))
+        return *std::move(native);
+    throw Orvane::Exception(4, "The file name \"" + utf8WithStrayUnitsShown(wide) +
+                                   "\" cannot be converted without loss: it holds a lone surrogate.");
 }
 
 std::u16string hostFileName(const std::string& nativePath)

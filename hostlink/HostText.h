@@ -15,6 +15,10 @@ std::u16string toWideString(const std::string& text);
 // UTF-8. For callers that decide what such text means.
 std::optional<std::u16string> utf8ToWideExactly(const std::string& text);
 
+// Wide text up to its first NUL as UTF-8; nothing when it holds a unit that is
+// no character (a lone surrogate).
+std::optional<std::string> wideToUtf8Exactly(const std::u16string& text);
+
 // A document's text (names, messages that quote it) as wide text, up to its
 // first NUL: UTF-8 when it is, else text of the ANSI code page (1252), which is
 // what older tools write. Every text the module shows the host takes this road.

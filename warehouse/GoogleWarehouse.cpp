@@ -149,7 +149,7 @@ constexpr std::size_t kDownloadFolderDigits = 8;
 
 std::u16string number(std::size_t n)
 {
-    return Orvane::StringUtils::ansiToWide(std::to_string(n));
+    return utf8ToWideString(std::to_string(n));
 }
 
 // The system's temporary folder, made when it is missing. Empty, with
@@ -248,7 +248,7 @@ std::u16string makeDownloadFolder(const std::u16string& temp)
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, "%s%08x", kDownloadFolderPrefix, unsigned(random()));
-        const std::u16string folder = temp + Orvane::StringUtils::ansiToWide(name);
+        const std::u16string folder = temp + utf8ToWideString(name);
         if (CreateDirectoryW(folder.c_str(), nullptr))
             return folder + u"\\";
         if (GetLastError() != ERROR_ALREADY_EXISTS)
@@ -292,11 +292,9 @@ std::set<fs::path> sceneBitmapFiles()
                 visit(mtl->GetSubMtl(i));
         if (m->GetInterface(BITMAPTEX_INTERFACE))
             if (auto* bitmap = dynamic_cast<BitmapTex*>(m); bitmap && bitmap->GetMapName())
-                try {
-                    files.insert(normalPath(WinStandIn::toLocalPath(nativeFileName(bitmap->GetMapName()))));
-                } catch (const Orvane::Exception&) {
-                    // A name with no native form names none of our files.
-                }
+                // A name with no native form names none of our files.
+                if (auto native = wideToUtf8Exactly(bitmap->GetMapName()))
+                    files.insert(normalPath(WinStandIn::toLocalPath(*native)));
     }
     return files;
 }

@@ -1,6 +1,7 @@
 #include "warehouse/WarehouseBrowser.h"
 
 #include "base/StringUtils.h"
+#include "hostlink/HostText.h"
 #include "hostlink/Module.h"
 #include "warehouse/WarehouseSettings.h"
 
@@ -512,7 +513,7 @@ namespace {
 
 std::u16string wide(const std::string& text)
 {
-    return Orvane::StringUtils::ansiToWide(text);
+    return Tavrin::utf8ToWideString(text);
 }
 
 // "1 second", "2 seconds".

@@ -87,7 +87,7 @@ std::uint64_t positiveNumber(const std::string& text, std::uint64_t max)
 
 std::u16string wide(const std::string& text)
 {
-    return Orvane::StringUtils::ansiToWide(text);
+    return utf8ToWideString(text);
 }
 
 void warnUnreadable(const std::string& key, const std::string& value, const std::u16string& wanted,
