@@ -448,8 +448,13 @@ void GeometryImporter::fillChannels(Vertices vertices) const
 
 bool GeometryImporter::hasNormalFaces() const
 {
+    // The first kept face of a primitive whose normals fit answers: no walk over the faces.
     bool any = false;
-    eachNormalFace([&any](const Primitive&, const std::vector<uint64_t>&, uint64_t) { any = true; });
+    eachUsablePrimitive([&](uint64_t i, const Primitive& p, uint64_t) {
+        const std::vector<bool>& kept = keptFaces[i];
+        any = any || (p.normalIndices.getCount() == p.positionIndices.getCount() &&
+                      std::find(kept.begin(), kept.end(), true) != kept.end());
+    });
     return any;
 }
 

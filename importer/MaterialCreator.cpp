@@ -3,10 +3,10 @@
 #include "base/Exception.h"
 #include "base/StringUtils.h"
 #include "base/URI.h"
-#include "base/Utils.h"
 #include "hostlink/DownloadImport.h"
 #include "hostlink/HostText.h"
 #include "importer/DocumentImporter.h"
+#include "parser/runtime/LibxmlSaxAdapter.h"
 
 #include "host/sdk/ImportInterface.h"
 
@@ -348,10 +348,7 @@ BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& comm
     // A downloaded model's pictures come from its download only: a bitmap
     // elsewhere would be read, or a server asked, when the scene renders.
     if (const std::string& folder = downloadFolder(); !folder.empty()) {
-        const std::string& scheme = resolved.getScheme();
-        const std::string& authority = resolved.getAuthority();
-        if ((!scheme.empty() && scheme != Orvane::URI::SCHEME_FILE) ||
-            (!authority.empty() && authority != "localhost") || !Orvane::Utils::isInsideFolder(native, folder)) {
+        if (!LibxmlSaxAdapter::liesInsideFolder(resolved, folder)) {
             const std::u16string text = imageName + u" names " + utf8ToWideString(resolved.getURIString()) +
                                         u", outside the downloaded model's folder: no bitmap is made for it.";
             warnOnce(text);

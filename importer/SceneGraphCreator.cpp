@@ -80,11 +80,16 @@ bool SceneGraphCreator::create()
     return true;
 }
 
+uint64_t SceneGraphCreator::instanceCount(const Daskel::Node& node)
+{
+    return node.instanceGeometries.getCount() + node.instanceControllers.getCount() + node.instanceCameras.getCount() +
+           node.instanceLights.getCount();
+}
+
 uint64_t SceneGraphCreator::ownNodeCount(const Daskel::Node& node)
 {
-    const uint64_t instanceCount = node.instanceGeometries.getCount() + node.instanceControllers.getCount() +
-                                   node.instanceCameras.getCount() + node.instanceLights.getCount();
-    return instanceCount == 1 ? 1 : 1 + instanceCount;
+    const uint64_t instances = instanceCount(node);
+    return instances == 1 ? 1 : 1 + instances;
 }
 
 uint64_t SceneGraphCreator::treeNodeCount(const Daskel::Node& top)
@@ -263,9 +268,7 @@ ImpNode* SceneGraphCreator::beginNode(const Daskel::Node& node)
     // The node's transform is in its own document's unit.
     documentImporter->useDocument(node.getUniqueId().fileId);
     nodesBeingCreated.insert(node.getUniqueId());
-    const uint64_t instanceCount = node.instanceGeometries.getCount() + node.instanceControllers.getCount() +
-                                   node.instanceCameras.getCount() + node.instanceLights.getCount();
-    const bool single = instanceCount == 1;
+    const bool single = instanceCount(node) == 1;
     ImpInterface* imp = documentImporter->importInterface;
     ImpNode* impNode = imp->CreateNode();
     setNameAndTransform(node, impNode);

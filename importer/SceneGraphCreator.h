@@ -71,6 +71,8 @@ private:
     // Records the finished node and attaches it.
     void finishNode(const Daskel::Node& node, INode* parent, INode* inode);
     bool cloneNode(ImpNode* parent, INode* source);
+    // The geometries, controllers, cameras and lights the node instances.
+    static uint64_t instanceCount(const Daskel::Node& node);
     // Host nodes that beginNode makes for the node: its own, and one per instance when it has several.
     static uint64_t ownNodeCount(const Daskel::Node& node);
     // Host nodes the node and its child nodes make, instances of nodes not counted.

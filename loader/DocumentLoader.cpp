@@ -173,8 +173,7 @@ bool DocumentLoader::mayRead(const Orvane::URI& uri) const {
     if (mReadableFolder.empty()) {
         return true;
     }
-    std::string path;
-    return LibxmlSaxAdapter::localPathOf(uri, path) && Orvane::Utils::isInsideFolder(path, mReadableFolder);
+    return LibxmlSaxAdapter::liesInsideFolder(uri, mReadableFolder);
 }
 
 bool DocumentLoader::isUnreadDocument(const Orvane::URI& uri) const {

@@ -511,15 +511,11 @@ HRESULT translateWarehouseUrl(DWORD /*flags*/, OLECHAR* url, OLECHAR** out)
 
 namespace {
 
-std::u16string wide(const std::string& text)
-{
-    return Tavrin::utf8ToWideString(text);
-}
 
 // "1 second", "2 seconds".
 std::u16string counted(std::uint64_t n, const char16_t* unit)
 {
-    return wide(std::to_string(n)) + u" " + unit + (n == 1 ? u"" : u"s");
+    return Tavrin::utf8ToWideString(std::to_string(n)) + u" " + unit + (n == 1 ? u"" : u"s");
 }
 
 }  // namespace
@@ -574,7 +570,7 @@ std::u16string DownloadCallback::failure(HRESULT result) const
     if (!stopReason.empty())
         return stopReason;
     if (httpStatus_ >= 400)
-        return u"the server answered with HTTP status " + wide(std::to_string(httpStatus_));
+        return u"the server answered with HTTP status " + Tavrin::utf8ToWideString(std::to_string(httpStatus_));
     if (result == INET_E_DOWNLOAD_FAILURE)
         return u"the connection broke off before the archive was complete";
     if (result == INET_E_REDIRECT_FAILED)
@@ -582,11 +578,11 @@ std::u16string DownloadCallback::failure(HRESULT result) const
     if (FAILED(result)) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", unsigned(result));
-        return u"the download failed with error " + wide(code);
+        return u"the download failed with error " + Tavrin::utf8ToWideString(code);
     }
     // The call does not hold the body against the size the server announced.
     if (announced_ && lastProgress_ < announced_)
-        return u"the server sent " + wide(std::to_string(lastProgress_)) + u" of the " +
+        return u"the server sent " + Tavrin::utf8ToWideString(std::to_string(lastProgress_)) + u" of the " +
                counted(announced_, u"byte") + u" it announced";
     return {};
 }
@@ -602,7 +598,7 @@ HRESULT DownloadCallback::OnProgress(ULONG progress, ULONG progressMax, ULONG st
     }
     if (statusCode == BINDSTATUS_ENDDOWNLOADDATA)
         return S_OK;
-    auto megabytes = [](std::uint64_t bytes) { return wide(std::to_string(bytes >> 20)) + u" MB"; };
+    auto megabytes = [](std::uint64_t bytes) { return Tavrin::utf8ToWideString(std::to_string(bytes >> 20)) + u" MB"; };
     const std::uint64_t maxBytes = limits_.downloadBytes;
     if (maxBytes && statusCode == BINDSTATUS_BEGINDOWNLOADDATA && progressMax > maxBytes) {
         stopReason = u"the server announced more than the download limit of " + megabytes(maxBytes) +

@@ -85,15 +85,11 @@ std::uint64_t positiveNumber(const std::string& text, std::uint64_t max)
     return n <= max ? n : 0;
 }
 
-std::u16string wide(const std::string& text)
-{
-    return utf8ToWideString(text);
-}
 
 void warnUnreadable(const std::string& key, const std::string& value, const std::u16string& wanted,
                     const std::u16string& fallback)
 {
-    const std::u16string text = u"The setting " + wide(key) + u" \"" + utf8ToWideString(printableEntryName(value)) +
+    const std::u16string text = u"The setting " + utf8ToWideString(key) + u" \"" + utf8ToWideString(printableEntryName(value)) +
                                 u"\" in VellanorWarehouse.ini is not " + wanted + u": the default " + fallback +
                                 u" is used.";
     logWarning(text);
@@ -108,8 +104,8 @@ void takeNumber(const std::string& key, const std::string& value, std::uint64_t 
     const std::uint64_t n = positiveNumber(value, max);
     field = n ? T(n * unit) : fallback;
     if (!n)
-        warnUnreadable(key, value, u"a whole number from 1 to " + wide(std::to_string(max)),
-                       wide(std::to_string(fallback / unit)));
+        warnUnreadable(key, value, u"a whole number from 1 to " + utf8ToWideString(std::to_string(max)),
+                       utf8ToWideString(std::to_string(fallback / unit)));
 }
 
 }  // namespace

@@ -60,6 +60,11 @@ bool LibxmlSaxAdapter::localPathOf(const Orvane::URI& uri, std::string& path) {
     return !path.empty();
 }
 
+bool LibxmlSaxAdapter::liesInsideFolder(const Orvane::URI& uri, const std::string& nativeFolder) {
+    std::string path;
+    return localPathOf(uri, path) && Orvane::Utils::isInsideFolder(path, nativeFolder);
+}
+
 bool LibxmlSaxAdapter::parseFile(const char* fileName) {
     const std::string name = fileName != nullptr ? fileName : "";
     // Only a readable regular file reaches libxml2: a pipe or a device would block

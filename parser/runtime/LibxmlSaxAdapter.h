@@ -33,6 +33,9 @@ public:
     // name that is a readable regular file, so a name with a network scheme is refused
     // like a missing file, and a pipe, device or folder is refused by name.
     static bool localPathOf(const Orvane::URI& uri, std::string& path);
+    // Whether the URI names a local file (as localPathOf takes it) inside the native
+    // folder, by names alone: what a confined load may read, documents and pictures alike.
+    static bool liesInsideFolder(const Orvane::URI& uri, const std::string& nativeFolder);
     bool parseFile(const char* fileName) override;
     bool parseBuffer(const char* uriText, const char* buffer, int32_t length) override;
     int64_t getLine() const override;
