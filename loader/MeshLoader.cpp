@@ -682,10 +682,7 @@ void MeshGeometryLoader::closeGroup(uint64_t minimumVertices, uint64_t faceReduc
     auto* primitive = static_cast<Daskel::MeshPrimitiveWithGroupCount*>(withCounts());
     if (vertices < minimumVertices) {
         dropLastIndices(vertices);
-        // Line strips are not triangles: what a client takes of them is its own affair.
-        if (minimumVertices == 3) {
-            ++mLosses.shortGroups;
-        }
+        ++mLosses.shortGroups;
         return;
     }
     primitive->faceVertexCounts.append(static_cast<int32_t>(vertices));
@@ -827,7 +824,9 @@ bool MeshGeometryLoader::keepWholePolylistFaces() {
 
 void MeshGeometryLoader::reportIndexLosses() {
     const IndexLosses& l = mLosses;
-    if (l.partialValues == 0 && l.extraVertices == 0 && l.lostFaces == 0 && l.shortGroups == 0) {
+    // Lines make no faces: a client that takes no lines says so of the whole element.
+    if (mKind == KIND_LINESTRIPS ||
+        (l.partialValues == 0 && l.extraVertices == 0 && l.lostFaces == 0 && l.shortGroups == 0)) {
         return;
     }
     const char* element = "polygons";
@@ -836,7 +835,6 @@ void MeshGeometryLoader::reportIndexLosses() {
     case KIND_TRISTRIPS: element = "tristrips"; break;
     case KIND_TRIFANS: element = "trifans"; break;
     case KIND_POLYLIST: element = "polylist"; break;
-    case KIND_LINESTRIPS: element = "linestrips"; break;
     default: break;
     }
     auto counted = [](uint64_t n, const char* one, const char* many) {

@@ -169,7 +169,7 @@ private:
         uint64_t extraVertices = 0;
         // Polylist faces whose vertices the p does not hold.
         uint64_t lostFaces = 0;
-        // Strips or fans of fewer than three vertices.
+        // Strips or fans too short for a face.
         uint64_t shortGroups = 0;
     };
     IndexLosses mLosses;
