@@ -74,7 +74,8 @@ std::string skin(const std::string& id, const std::string& source, const std::st
            "-w\" offset=\"1\"/><vcount>1 1 1 1</vcount><v>" + v + "</v></vertex_weights>\n</skin></controller>\n";
 }
 
-const char* const JOINT = R"(<node id="J0" name="J0" sid="J0" type="JOINT"><translate sid="location">0 0 0</translate></node>
+const char* const JOINT =
+    R"(<node id="J0" name="J0" sid="J0" type="JOINT"><translate sid="location">0 0 0</translate></node>
 )";
 
 std::string skinned(const std::string& node, const std::string& controller)
@@ -143,11 +144,14 @@ protected:
 // of it is printed beside the log.
 TEST_F(LossReport, DataTheLoaderLeavesOutIsWarnedOncePerDocument)
 {
-    const std::string rg = square("rg",
-                                  "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#rg-v\" offset=\"0\"/>"
-                                  "<input semantic=\"COLOR\" source=\"#rg-c\" offset=\"0\" set=\"0\"/><p>0 1 2</p></triangles>",
-                                  floats("rg-c", "1 0 0 1 1 1 0 0", 8, 2, "<param name=\"R\" type=\"float\"/>"
-                                                                          "<param name=\"G\" type=\"float\"/>"));
+    auto colored = [](const std::string& id) {
+        return square(id,
+                      "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#" + id +
+                          "-v\" offset=\"0\"/><input semantic=\"COLOR\" source=\"#" + id +
+                          "-c\" offset=\"0\" set=\"0\"/><p>0 1 2</p></triangles>",
+                      floats(id + "-c", "1 0 0 1 1 1 0 0", 8, 2,
+                             "<param name=\"R\" type=\"float\"/><param name=\"G\" type=\"float\"/>"));
+    };
     const std::string widths = square(
         "tb",
         "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#tb-v\" offset=\"0\"/>"
@@ -155,30 +159,31 @@ TEST_F(LossReport, DataTheLoaderLeavesOutIsWarnedOncePerDocument)
         "<input semantic=\"TEXTANGENT\" source=\"#tb-g\" offset=\"0\" set=\"0\"/>"
         "<input semantic=\"TEXBINORMAL\" source=\"#tb-b\" offset=\"0\" set=\"0\"/><p>0 1 2</p></triangles>",
         floats("tb-t", "0 1 1 0", 4, 1, "<param name=\"S\" type=\"float\"/>") +
-            floats("tb-g", "1 0 0 0 1 0 0 0 1 0 0 0 1 0 0 0", 16, 4, XYZ + std::string("<param name=\"W\" type=\"float\"/>")) +
-            floats("tb-b", "0 1 0 1 0 1 0 1", 8, 2, "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"));
+            floats("tb-g", "1 0 0 0 1 0 0 0 1 0 0 0 1 0 0 0", 16, 4,
+                   XYZ + std::string("<param name=\"W\" type=\"float\"/>")) +
+            floats("tb-b", "0 1 0 1 0 1 0 1", 8, 2,
+                   "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"));
     const std::string curve =
-        "<library_animations><animation id=\"move\">" + floats("move-in", "0 1", 2, 1, "<param name=\"TIME\" type=\"float\"/>") +
+        "<library_animations><animation id=\"move\">" +
+        floats("move-in", "0 1", 2, 1, "<param name=\"TIME\" type=\"float\"/>") +
         floats("move-out", "0 5", 2, 1, "<param name=\"X\" type=\"float\"/>") +
         "<source id=\"move-i\"><Name_array id=\"move-ia\" count=\"2\">BEZIER BEZIER</Name_array><technique_common>"
         "<accessor source=\"#move-ia\" count=\"2\" stride=\"1\"><param name=\"INTERPOLATION\" type=\"name\"/>"
-        "</accessor></technique_common></source>\n<sampler id=\"move-s\"><input semantic=\"INPUT\" source=\"#move-in\"/>"
-        "<input semantic=\"OUTPUT\" source=\"#move-out\"/><input semantic=\"INTERPOLATION\" source=\"#move-i\"/>"
-        "</sampler><channel source=\"#move-s\" target=\"J0/location.X\"/></animation></library_animations>\n";
-    write("other.dae", root("Blender 2.79") + "<library_geometries>" +
-                           square("far", "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#far-v\" offset=\"0\"/>"
-                                         "<input semantic=\"COLOR\" source=\"#far-c\" offset=\"0\" set=\"0\"/><p>0 1 2</p>"
-                                         "</triangles>",
-                                  floats("far-c", "1 0 0 1 1 1 0 0", 8, 2, "")) +
+        "</accessor></technique_common></source>\n<sampler id=\"move-s\">"
+        "<input semantic=\"INPUT\" source=\"#move-in\"/><input semantic=\"OUTPUT\" source=\"#move-out\"/>"
+        "<input semantic=\"INTERPOLATION\" source=\"#move-i\"/></sampler>"
+        "<channel source=\"#move-s\" target=\"J0/location.X\"/></animation></library_animations>\n";
+    write("other.dae", root("Blender 2.79") + "<library_geometries>" + colored("far") +
                            "</library_geometries>\n<library_nodes><node id=\"Far\" name=\"Far\"><instance_geometry "
                            "url=\"#far\"/></node></library_nodes>\n</COLLADA>\n");
-    const nlohmann::json scene = import(
-        root("Blender 2.79") + "<library_geometries>" + rg + widths + square("sq", "<triangles count=\"2\"><input "
-        "semantic=\"VERTEX\" source=\"#sq-v\" offset=\"0\"/><p>0 1 2 0 2 3</p></triangles>") +
-        "</library_geometries>\n<library_controllers>" + skin("bad", "#sq", "0 0 0 5 0 0 0 0") +
-        "</library_controllers>\n" + curve +
-        sceneOf(JOINT + shown("Red", "rg") + shown("Wide", "tb") + skinned("Body", "bad") +
-                "<node id=\"There\" name=\"There\"><instance_node url=\"other.dae#Far\"/></node>\n"));
+    const std::string whole = square("sq", "<triangles count=\"2\"><input semantic=\"VERTEX\" source=\"#sq-v\" "
+                                           "offset=\"0\"/><p>0 1 2 0 2 3</p></triangles>");
+    const nlohmann::json scene =
+        import(root("Blender 2.79") + "<library_geometries>" + colored("rg") + widths + whole +
+               "</library_geometries>\n<library_controllers>" + skin("bad", "#sq", "0 0 0 5 0 0 0 0") +
+               "</library_controllers>\n" + curve +
+               sceneOf(JOINT + shown("Red", "rg") + shown("Wide", "tb") + skinned("Body", "bad") +
+                       "<node id=\"There\" name=\"There\"><instance_node url=\"other.dae#Far\"/></node>\n"));
     const std::string opened = "scene.dae\", line ";
     const std::vector<std::vector<std::string>> losses = {
         {opened, "The color source #rg-c has a wrong dimension of 2. Dimensions between 3 (RGB) and 4 (RGBA) are "
