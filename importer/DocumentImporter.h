@@ -43,6 +43,13 @@ struct UnreadableNumbers {
     std::string text;
 };
 
+// Data of a document that the loader left out and told of (a loader error that is not critical).
+struct LoaderLoss {
+    std::string document;
+    uint64_t line = 0;
+    std::string message;
+};
+
 // The error handler given to the loader: remembers a critical error.
 class MorraskErrorHandler : public Morrask::IErrorHandler {
 public:
@@ -61,6 +68,11 @@ public:
     // Per document, in the order met; gathered while `countUnreadable` holds (the first load).
     std::vector<UnreadableNumbers> unreadableNumbers;
     bool countUnreadable = true;
+    // The data the first load left out, in the order told; the second load tells it again.
+    std::vector<LoaderLoss> losses;
+    bool collectLosses = true;
+    // The loader that reports, which names the document it reads; may be null.
+    const ImportLoader* loader = nullptr;
 };
 
 // The four conversions an animation import reads, in this order.
