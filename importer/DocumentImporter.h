@@ -81,12 +81,12 @@ struct NodeMaterialBindings {
 struct DocumentSettings {
     // Document lengths to host lengths.
     float unitScale = 1.0f;
-    int32_t upAxis = Daskel::FileInfo::Z_UP;
+    int32_t upAxis = Daskel::FileInfo::DEFAULT_UP_AXIS;
     // Angles of animations in degrees.
     bool degrees = false;
     // The absolute URI of the document, against which its relative references resolve.
     Orvane::URI uri;
-    // False for a document that has no asset, which is in metres.
+    // False for a document that has no asset, which is in metres and Y up.
     bool fromAsset = false;
 };
 
@@ -180,7 +180,7 @@ public:
     std::vector<Daskel::Light> lights;
     // The settings in force, of the document whose content is being imported (see useDocument).
     float unitScale = 1.0f;
-    int32_t upAxis = Daskel::FileInfo::Z_UP;
+    int32_t upAxis = Daskel::FileInfo::DEFAULT_UP_AXIS;
     ConversionFunctors conversions;
     int32_t pass = 0;
     bool invertTransparency = false;

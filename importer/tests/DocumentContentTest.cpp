@@ -432,4 +432,51 @@ TEST_F(DocumentContent, AnInstanceOfWhatNoDocumentHoldsIsNamedOnce)
     }
 }
 
+// COLLADA's up axis is Y: a document without asset is turned as one whose asset names no up
+// axis, whether it is opened or referred to; a document of the same up axis as the one that
+// refers to it needs no turn between them.
+TEST_F(DocumentContent, ADocumentWithoutAssetIsYUp)
+{
+    struct Case {
+        const char* name;
+        std::string asset;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"no asset", "", true},
+        {"asset without up axis", "<asset><created>2020-01-01T00:00:00Z</created><modified>2020-01-01T00:00:00Z"
+                                  "</modified><unit meter=\"1\" name=\"meter\"/></asset>\n",
+         true},
+        {"Y up", asset("Maya 2018", METRES, "Y_UP"), true},
+        {"Z up", asset("Blender 2.79.0", METRES, "Z_UP"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One metre along the document's up axis.
+        write("plain.dae", collada(c.asset, "<library_geometries>" + triangle("tri", "tri", "0 0 0 1 0 0 0 1 0") +
+                                                "</library_geometries>\n" +
+                                                scene("<node id=\"Box\" name=\"Box\"><translate>0 " +
+                                                      std::string(c.turned ? "1 0" : "0 1") +
+                                                      "</translate><instance_geometry url=\"#tri\"/></node>\n")));
+        import("plain.dae");
+        INode* box = node(u"Box");
+        ASSERT_NE(box, nullptr) << log();
+        EXPECT_EQ(box->GetParentNode() == imported->root() ? "the root" : nameOf(box->GetParentNode()),
+                  c.turned ? "upaxis" : "the root");
+        expectNear(box->GetNodeTM(0).GetTrans(), Point3(0, 0, 1), "node");
+    }
+
+    // A node of a document without asset under one whose asset names no up axis: no turn between.
+    write("part.dae", collada("", "<library_geometries>" + triangle("tri", "tri", "0 0 0 1 0 0 0 1 0") +
+                                      "</library_geometries>\n<library_nodes><node id=\"n\" name=\"n\"><translate>0 1 0"
+                                      "</translate><instance_geometry url=\"#tri\"/></node></library_nodes>\n"));
+    write("main.dae", collada(cases[1].asset, scene("<node id=\"Holder\" name=\"Holder\"><translate>1 0 0</translate>"
+                                                     "<instance_node url=\"part.dae#n\"/></node>\n")));
+    import("main.dae");
+    INode* n = node(u"n");
+    ASSERT_NE(n, nullptr) << log();
+    EXPECT_EQ(nameOf(n->GetParentNode()), "Holder");
+    expectNear(n->GetNodeTM(0).GetTrans(), Point3(1, 0, 1), "node");
+}
+
 }  // namespace ImportTest
