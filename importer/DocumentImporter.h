@@ -58,6 +58,8 @@ public:
     // The loader's messages of documents it did not read, being outside the
     // folder the import may read from.
     std::vector<std::string> unreadDocuments;
+    // The loader's messages of units it read as metres, not being numbers of metres.
+    std::vector<std::string> unreadUnits;
     // Per document, in the order met; gathered while `countUnreadable` holds (the first load).
     std::vector<UnreadableNumbers> unreadableNumbers;
     bool countUnreadable = true;

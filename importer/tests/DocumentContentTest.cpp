@@ -432,6 +432,58 @@ TEST_F(DocumentContent, AnInstanceOfWhatNoDocumentHoldsIsNamedOnce)
     }
 }
 
+// A meter value that is no number of metres as written: a decimal comma (tools write their
+// locale's number) stands for the point; what is still no finite positive number is metres, named
+// once, in the opened document and in one it refers to alike.
+TEST_F(DocumentContent, AUnitThatCannotBeReadIsMetresAndNamed)
+{
+    struct Case {
+        const char* meter;
+        float metres;
+        bool named;
+    };
+    const Case cases[] = {
+        {"0,01", 0.01f, false}, {"0,010000", 0.01f, false}, {"2,54E-2", 0.0254f, false}, {"0.01", 0.01f, false},
+        {"abc", 1.0f, true},    {"0", 1.0f, true},          {"-0.01", 1.0f, true},       {"1e400", 1.0f, true},
+        {"1e39", 1.0f, true},   {"0,0,1", 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool referred : {false, true}) {
+            SCOPED_TRACE(std::string(c.meter) + (referred ? " in the referred document" : " in the opened document"));
+            const std::string unit = std::string("<unit meter=\"") + c.meter + "\" name=\"centimeter\"/>";
+            const std::string box = "<node id=\"Box\" name=\"Box\"><translate>1 0 0</translate>"
+                                    "<instance_geometry url=\"#tri\"/></node>\n";
+            write("part.dae", collada(asset("SketchUp 8", referred ? unit : METRES, "Z_UP"),
+                                      "<library_geometries>" + triangle("tri", "tri", "0 0 0 1 0 0 0 1 0") +
+                                          "</library_geometries>\n<library_nodes>" + box + "</library_nodes>\n"));
+            write("plain.dae",
+                  collada(asset("SketchUp 8", referred ? METRES : unit, "Z_UP"),
+                          "<library_geometries>" + triangle("tri", "tri", "0 0 0 1 0 0 0 1 0") +
+                              "</library_geometries>\n" +
+                              scene(referred ? "<node id=\"Holder\" name=\"Holder\"><instance_node url=\"part.dae#Box\"/>"
+                                               "</node>\n"
+                                             : box)));
+            import("plain.dae", "inches");
+            INode* boxNode = node(u"Box");
+            ASSERT_NE(boxNode, nullptr) << log();
+            const float length = c.metres * INCHES;
+            expectNear(boxNode->GetNodeTM(0).GetTrans(), Point3(length, 0, 0), "node");
+            auto* mesh = dynamic_cast<TriObject*>(boxNode->GetObjectRef());
+            ASSERT_NE(mesh, nullptr);
+            expectNear(mesh->GetMesh().verts[1], Point3(length, 0, 0), "vertex");
+            const std::vector<std::string> lines = warnings();
+            if (!c.named) {
+                EXPECT_TRUE(lines.empty()) << log();
+                continue;
+            }
+            ASSERT_EQ(lines.size(), 1u) << log();
+            EXPECT_NE(lines[0].find(std::string("meter=\"") + c.meter + "\""), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(referred ? "part.dae" : "plain.dae"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("read in metres"), std::string::npos) << lines[0];
+        }
+    }
+}
+
 // COLLADA's up axis is Y: a document without asset is turned as one whose asset names no up
 // axis, whether it is opened or referred to; a document of the same up axis as the one that
 // refers to it needs no turn between them.
