@@ -5,6 +5,7 @@
 
 #include "parser/runtime/TextConverters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -108,11 +109,9 @@ double AssetLoader::unitMetres(const UnitAttributes& attributes) {
     if (text != nullptr && !wholeNumber(*text)) {
         // Tools write the number of their locale: a decimal comma stands for the point.
         std::string pointed = *text;
-        const std::size_t comma = pointed.find(',');
         std::optional<float> read;
-        if (comma != std::string::npos && pointed.find_first_of(",.", comma + 1) == std::string::npos &&
-            pointed.find('.') == std::string::npos) {
-            pointed[comma] = '.';
+        if (std::count(pointed.begin(), pointed.end(), ',') == 1 && pointed.find('.') == std::string::npos) {
+            pointed[pointed.find(',')] = '.';
             read = wholeNumber(pointed);
         }
         metres = read.value_or(std::numeric_limits<float>::quiet_NaN());
