@@ -73,6 +73,17 @@ public:
     }
 };
 
+// One warning for each document whose unit was read as metres.
+class UnreadUnitsReport : public ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+    void report(const std::vector<std::string>& messages) const
+    {
+        for (const std::string& message : messages)
+            warnOnce(utf8ToWideString(message) + u".");
+    }
+};
+
 }  // namespace
 
 bool MorraskErrorHandler::handleError(const Morrask::IError* error)
@@ -87,6 +98,9 @@ bool MorraskErrorHandler::handleError(const Morrask::IError* error)
         collectLosses && loaderError && loaderError->type == Morrask::ERROR_DATA_NOT_VALID && error->getSeverity() == 0)
         losses.push_back({loader != nullptr ? loader->documentUriOf(loader->currentFileId()) : std::string(),
                           loaderError->line, loaderError->message});
+    if (const auto* loaderError = dynamic_cast<const Morrask::LoaderError*>(error);
+        loaderError && loaderError->type == Morrask::ERROR_UNIT_NOT_READ)
+        unreadUnits.push_back(loaderError->message);
     if (error->getSeverity() == 1) {
         if (!criticalErrorSeen)
             criticalMessage = error->getFullErrorMessage();
@@ -197,6 +211,8 @@ bool DocumentImporter::import()
     errorHandler.countUnreadable = false;
     errorHandler.collectLosses = false;
     UnreadableNumbersReport(this).report(errorHandler.unreadableNumbers);
+    // Each document's unit once: the second load reports the opened one's again.
+    UnreadUnitsReport(this).report(errorHandler.unreadUnits);
     // A file the loader refused (no COLLADA root) loads without a critical error but gives nothing.
     if (receivedNothing() && !errorHandler.message().empty())
         return failBeforeScene(errorHandler);
