@@ -149,11 +149,23 @@ void Dumper::collectNode(INode* top)
     while (!pending.empty()) {
         INode* n = pending.back();
         pending.pop_back();
+        nameIndex_[n] = nameCount_[utf16ToUtf8(n->GetName())]++;
         collectObject(n->GetObjectRef());
         collectMaterial(n->GetMtl());
         for (int i = n->NumberOfChildren(); i-- > 0;)
             pending.push_back(n->GetChildNode(i));
     }
+}
+
+json Dumper::nodeName(INode* n)
+{
+    if (n == nullptr)
+        return json();
+    std::string name = utf16ToUtf8(n->GetName());
+    auto at = nameIndex_.find(n);
+    if (at == nameIndex_.end() || nameCount_[name] < 2)
+        return json(std::move(name));
+    return json{{"name", std::move(name)}, {"index", at->second}};
 }
 
 json Dumper::value(const CtrlValue& v, Kind k)

@@ -189,13 +189,18 @@ json Dumper::modifier(Modifier* m)
     } else if (auto* p = dynamic_cast<PhysiqueModifier*>(m)) {
         j["type"] = "physique";
         j["node"] = nodeName(p->skinnedNode);
-        // Init transforms in node-name order, for a stable text.
-        std::map<std::string, json> tms;
-        for (auto& [n, tm] : p->initTMs)
-            tms[n ? utf16ToUtf8(n->GetName()) : std::string()] = matrix(tm);
+        // Init transforms in node-name order, for a stable text; nodes of one
+        // name in dump order.
+        std::map<std::pair<std::string, std::size_t>, json> tms;
+        for (auto& [n, tm] : p->initTMs) {
+            auto at = nameIndex_.find(n);
+            std::pair<std::string, std::size_t> key{n ? utf16ToUtf8(n->GetName()) : std::string(),
+                                                    at == nameIndex_.end() ? 0 : at->second};
+            tms[key] = {{"node", n ? nodeName(n) : json(std::string())}, {"tm", matrix(tm)}};
+        }
         json list = json::array();
-        for (auto& [name, tm] : tms)
-            list.push_back({{"node", name}, {"tm", tm}});
+        for (auto& [key, entry] : tms)
+            list.push_back(std::move(entry));
         j["initTMs"] = list;
         json verts = json::array();
         for (auto& v : p->vertices) {

@@ -201,9 +201,13 @@ inline const ParamSpec kSkylightParams[] = {
     {"castShadows", 12, TYPE_BOOL, 0.0f}, {"intensityOn", 13, TYPE_BOOL, 1.0f},
 };
 
+// A reference to a node, resolved once all nodes are made: by name, or with
+// an index (`indexed`) by name and place among the nodes of that name.
 struct Fixup {
     std::string path;
     std::string name;
+    bool indexed;
+    std::size_t index;
     std::function<void(INode*)> apply;
 };
 
@@ -221,8 +225,9 @@ private:
     std::map<std::string, Texmap*> textures_;
     std::map<std::string, Mtl*> materials_;
     std::map<std::string, Object*> objects_;
-    std::map<std::string, INode*> nodesByName_;
-    std::set<std::string> sharedNames_;
+    // The nodes of each name in file order (depth first, each node before
+    // its children, then those of the XRef scenes).
+    std::map<std::string, std::vector<INode*>> nodesByName_;
     std::vector<Fixup> fixups_;
 
     TimeValue time(const Val& key);
@@ -344,6 +349,10 @@ private:
     std::set<Animatable*> seen_;
     std::set<std::string> usedIds_;
     std::map<Animatable*, std::string> ids_;
+    // Each node's place among the nodes of its name, in dump order, and how
+    // many nodes have each name.
+    std::map<INode*, std::size_t> nameIndex_;
+    std::map<std::string, std::size_t> nameCount_;
     // Parts of a value written straight to the text where the value holds
     // their place (a binary value whose subtype is the index here): large
     // arrays and node lists are never built as JSON.
@@ -367,7 +376,9 @@ private:
     json modifier(Modifier* m);
     // A node's members, its children left empty.
     json nodeMembers(INode* n);
-    json nodeName(INode* n) { return n ? json(utf16ToUtf8(n->GetName())) : json(); }
+    // A reference to a node: its name, or where other nodes of the dump
+    // have that name too, {"name", "index"} with its place among them.
+    json nodeName(INode* n);
     json ref(Animatable* a) { return a ? json(ids_.at(a)) : json(); }
     // A value that `write` writes into the text where it meets it.
     json defer(std::function<void(int depth)> write);
