@@ -721,7 +721,9 @@ void Dumper::run(std::vector<Piece>& pending)
         case Kind::Value: {
             const json& j = *piece.value;
             if (j.is_binary()) {
-                deferred_.at(std::size_t(j.get_binary().subtype()))(depth);
+                // A copy: what it writes may defer more.
+                const std::function<void(int)> write = deferred_.at(std::size_t(j.get_binary().subtype()));
+                write(depth);
             } else if (j.is_object()) {
                 members(*j.get_ptr<const json::object_t*>(), depth, nullptr);
             } else if (j.is_array()) {
