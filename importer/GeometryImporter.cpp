@@ -603,6 +603,17 @@ bool GeometryImporter::importPolygonMesh()
         if (getsVertices(key, channel))
             m.InitMap(channel);
     fillChannels([&m](int32_t channel) -> std::vector<Point3>& { return m.M(channel)->v; });
+    // The initialised faces index the positions, past a map that holds only its set: a face
+    // no list writes takes map vertex 0 at every corner, as on the triangle mesh.
+    for (const auto& [key, channel] : channelTable)
+        if (getsVertices(key, channel)) {
+            MNMap* map = m.M(channel);
+            for (int f = 0; f < map->FNum(); ++f) {
+                MNMapFace* face = map->F(f);
+                for (int k = 0; k < face->deg; ++k)
+                    face->tv[std::size_t(k)] = 0;
+            }
+        }
     eachMapList([&](uint64_t i, const Primitive&, const Daskel::IndexList& list, int32_t channel, uint64_t start,
                     bool color) {
         uint64_t counter = start;
