@@ -1,6 +1,7 @@
 // libFuzzer target: one buffer down the whole import road. The bytes are written as a
 // document file, imported by the module's importer (both loads) into a fresh stand-in
-// scene, and the scene is dumped as the host program's --dump does.
+// scene, and the scene is dumped as the host program's --dump does; the dump must load
+// again and dump to the same text.
 #include "importer/ColladaImporter.h"
 
 #include "host/sdk/ImportInterface.h"
@@ -74,6 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string dump = dumpScene(CurrentScene());
     if (dump.empty()) {
         std::abort();
+    }
+    // A dump loads again and dumps to the same text, whatever the import made.
+    {
+        Scene again;
+        try {
+            loadSceneText(dump, "imported.json", again);
+        } catch (const SceneFileError& e) {
+            std::fprintf(stderr, "the dump does not load again: %s\n", e.what());
+            std::abort();
+        }
+        if (dumpScene(again) != dump) {
+            std::fprintf(stderr, "the dump of the loaded dump differs\n");
+            std::abort();
+        }
     }
     // Nothing of one input may stay for the next: the leak check runs after each.
     CurrentScene().clear();
