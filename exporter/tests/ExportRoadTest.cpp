@@ -13,6 +13,7 @@
 
 #include "base/testing/NamedPipe.h"
 #include "exporter/tests/ExportFixture.h"
+#include "host/sdk/SceneFile.h"
 
 namespace {
 
@@ -338,6 +339,40 @@ TEST_F(ExportRoad, OptionsFileThatIsNoRegularFileLeavesTheDefaults)
             EXPECT_EQ(core()->Log()->Entries()[0].text, warning);
             EXPECT_FALSE(namedPipe && namedPipe->opened());
         }
+    }
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+}
+
+// Values of the options file that are no whole number are each named once in
+// the host's log, with or without the dialog, and the export goes by them as
+// they were read: "normals=yes" reads as 0, and the box's mesh has no normals.
+TEST_F(ExportRoad, OptionValuesThatAreNoWholeNumberAreNamedAndReadAsEver)
+{
+    loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/box.json", scene());
+    scene().pluginConfigDir = u"C:\\plugcfg\\";
+    const std::u16string named[] = {
+        u"The option normals \"yes\" in Vellanor.ini is not a whole number: it is read as 0, which turns the "
+        u"option off.",
+        u"The option animStart \"abc\" in Vellanor.ini is not a whole number of ticks from -2147483648 to "
+        u"2147483647: it is read as 0.",
+    };
+    for (bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent" : "dialog");
+        writeFile(mSandbox / "plugcfg/Vellanor.ini", "[Vellanor]\r\nnormals=yes\r\nanimStart=abc\r\ntriangulate=1\r\n");
+        core()->Log()->Clear();
+        if (!silent)
+            WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)});
+        ASSERT_EQ(exportTo(u"C:\\out\\scene.dae", silent), 1);
+        const auto& log = core()->Log()->Entries();
+        ASSERT_EQ(log.size(), std::size(named));
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            EXPECT_EQ(log[i].type, SYSLOG_WARN);
+            EXPECT_EQ(log[i].title, u"Vellanor");
+            EXPECT_EQ(log[i].text, named[i]);
+        }
+        const std::string document = readFile(mSandbox / "out/scene.dae");
+        EXPECT_NE(document.find("-positions\""), std::string::npos);
+        EXPECT_EQ(document.find("-normals\""), std::string::npos);
     }
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
 }
