@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "base/Utils.h"
 #include "exporter/ExportHelpers.h"
@@ -106,7 +107,7 @@ ImageFileCopy copyImageFile(const std::string& source, const std::string& target
     return ImageFileCopy::FAILED;
 }
 
-ImageCopyResult placeImageCopy(const ExportSession& session, int& counter, const std::string& source,
+ImageCopyResult placeImageCopy(ExportSession& session, int& counter, const std::string& source,
                                const std::string& fileName, std::string& target)
 {
     target.clear();
@@ -126,15 +127,26 @@ ImageCopyResult placeImageCopy(const ExportSession& session, int& counter, const
         // A copy in place from an earlier export is used only when it holds this picture.
         if (Orvane::Utils::fileExists(candidate) && !Orvane::Utils::sameContents(source, candidate))
             continue;
-        switch (copyImageFile(source, candidate)) {
+        // What this export makes goes again when its document is not written: the folder
+        // when the copy made it, and the copy, but never a picture that was there before.
+        std::string folder = nativeFolder(candidate);
+        if (!folder.empty())
+            folder.pop_back();
+        const bool folderWasThere = Orvane::Files::kindOf(folder) != Orvane::Files::Kind::MISSING;
+        const ImageFileCopy copied = copyImageFile(source, candidate);
+        if (!folderWasThere && Orvane::Files::kindOf(folder) == Orvane::Files::Kind::FOLDER)
+            session.recordMadeFolder(folder);
+        switch (copied) {
         case ImageFileCopy::FAILED:
             return ImageCopyResult::COPY_FAILED;
         case ImageFileCopy::TAKEN:
             // Another export placed a picture there just now: the same number is judged again.
             if (!Orvane::Utils::sameContents(source, candidate))
                 continue;
-            [[fallthrough]];
+            target = candidate;
+            return ImageCopyResult::PLACED;
         case ImageFileCopy::COPIED:
+            session.recordMadeFile(candidate);
             target = candidate;
             return ImageCopyResult::PLACED;
         }

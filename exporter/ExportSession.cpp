@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "base/Constants.h"
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "exporter/AnimationExporter.h"
 #include "exporter/CameraExporter.h"
@@ -130,6 +132,24 @@ ExportSession::~ExportSession()
     mAnimationExporter.reset();
     mOwnedTree.reset();
     mExportedObjects.clear();
+    // A document that did not take its target's place leaves nothing it made.
+    if (!mCommitted)
+        removeMadeFiles();
+}
+
+void ExportSession::removeMadeFiles() noexcept
+{
+    try {
+        for (auto file = mMadeFiles.rbegin(); file != mMadeFiles.rend(); ++file)
+            Orvane::Files::removeFile(*file);
+        // Only an empty folder goes: another export may have put its copies there since.
+        for (auto folder = mMadeFolders.rbegin(); folder != mMadeFolders.rend(); ++folder)
+            Orvane::Files::removeFolder(*folder);
+    } catch (const std::bad_alloc&) {
+        // Left as they are: nothing more can be done without memory.
+    }
+    mMadeFiles.clear();
+    mMadeFolders.clear();
 }
 
 ExportSession::TemporaryFile::~TemporaryFile()
