@@ -337,8 +337,11 @@ TEST_F(Effects, FailedExportLeavesNoCopyOfItsOwn)
         EXPECT_EQ(mExporter.DoExport(u"C:\\out\\scene.dae", nullptr, core(), TRUE, 0), 0);
         ASSERT_EQ(core()->Log()->Entries().size(), 1u);
         EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_ERROR);
-        EXPECT_EQ(Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].text),
-                  "Could not write file \"C:\\out\\scene.dae\". errno_t = 21 (Is a directory)");
+        // Why, as Windows tells it.
+        EXPECT_EQ(Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].text).rfind(
+                      "Could not write file \"C:\\out\\scene.dae\". errno_t = ", 0),
+                  0u)
+            << Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].text);
     };
     for (const char* example : {"materials.json", "standard-material.json"}) {
         SCOPED_TRACE(example);
