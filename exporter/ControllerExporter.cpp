@@ -151,15 +151,12 @@ bool ControllerExporter::writeSkinController(ExportNode& node, const Controller&
     Wendric::StreamWriter& w = *mSW;
     openController(id);
     openSkin(fragment(source));
-    // The node keeps its own transform; the bind shape and the bind poses are
-    // written relative to where the instance stands (the node, then its
-    // object offset), which leaves every skinned position as the host has it.
+    // The bind shape and the bind poses as the Skin holds them, whatever the
+    // node's own transform: the import takes them back as they are written, so
+    // a round trip neither moves the Skin's base nor the bones' bind poses.
     TimeValue start = mSession.getOptions().animationStart();
-    INode* skinned = node.getINode();
-    const Matrix3 placement = skinned ? skinned->GetObjectTM(start) : Matrix3(true);
     Matrix3 bindShape(true);
     skin->getSkinInitTM(bindShape, true);
-    bindShape = bindShape * Inverse(placement);
     Wendric::Matrix4 bindShapeMatrix;
     toDocumentMatrix(bindShape, bindShapeMatrix);
     addBindShapeMatrix(bindShapeMatrix);
@@ -199,7 +196,7 @@ bool ControllerExporter::writeSkinController(ExportNode& node, const Controller&
             if (!skin->getBoneInitTM(bone, m))
                 m = bone->GetNodeTM(start);
             m.Invert();
-            writeMatrix(w, placement * m);
+            writeMatrix(w, m);
         }
     });
 

@@ -36,8 +36,9 @@ enum class ImageCopyResult { PLACED, MISSING_SOURCE, SOURCE_NOT_A_FILE, NOT_PLAC
 // Places the copy of `source` (native path in UTF-8, file name
 // `fileName`) in the session's image folder under the next numbered name that
 // is free or already holds the same bytes, so a copy never holds another
-// file's picture; `target` is its path when the result is PLACED.
-ImageCopyResult placeImageCopy(const ExportSession& session, int& counter, const std::string& source,
+// file's picture; `target` is its path when the result is PLACED. The copy
+// and the folder it makes are recorded with the session as made by it.
+ImageCopyResult placeImageCopy(ExportSession& session, int& counter, const std::string& source,
                                const std::string& fileName, std::string& target);
 
 // One record per image file of the hardware-shader textures.

@@ -1,10 +1,10 @@
 #include "exporter/ExportOptions.h"
 
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "base/URI.h"
 #include "base/Utils.h"
 #include "host/sdk/Interface.h"
-#include "host/win/FileSystemMap.h"
 #include "hostlink/HostText.h"
 #include "hostlink/Module.h"
 
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace Tavrin {
 
@@ -59,16 +60,62 @@ int leadingInteger(const char* text)
     return static_cast<int>(value);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+// Whether `text` (leading blanks skipped) is a whole number, within 32 bits
+// when `inRange`, and nothing else but the blanks and carriage return that
+// end a line.
+bool isWholeNumber(const std::string& text, bool inRange)
+{
+    std::size_t end = text.size();
+    while (end > 0 && isLineBlank(text[end - 1]))
+        --end;
+    std::size_t at = (end > 0 && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+    if (at == end)
+        return false;
+    for (std::size_t i = at; i < end; ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    if (!inRange)
+        return true;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return errno != ERANGE && value >= INT_MIN && value <= INT_MAX;
+}
+
+// A value as a message shows it: without the line's end, control characters
+// as \xNN, a long one cut (at a character's start) and ended with "...".
+std::string shownValue(const std::string& text)
+{
+    constexpr std::size_t SHOWN = 64;
+    std::size_t end = text.size();
+    while (end > 0 && isLineBlank(text[end - 1]))
+        --end;
+    bool cut = end > SHOWN;
+    if (cut) {
+        end = SHOWN;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    std::string shown;
+    for (std::size_t i = 0; i < end; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            shown += escaped;
+        } else {
+            shown += char(c);
+        }
+    }
+    return cut ? shown + "..." : shown;
+}
+
+using FilePtr = Orvane::Files::File;
 
 FilePtr openNative(const std::string& nativePath, bool write)
 {
     if (nativePath.empty())
         return nullptr;
-    return FilePtr(Orvane::Utils::openRegularFile(WinStandIn::toLocalPath(nativePath), write));
+    return write ? Orvane::Files::openForWriting(nativePath) : Orvane::Files::openForReading(nativePath);
 }
 
 bool isOtherThanAFile(const std::string& nativePath)
@@ -134,8 +181,9 @@ std::string ExportOptions::correctAnimationRange(int sceneStart, int sceneEnd)
     return said.empty() ? said : "The animation range was corrected: " + said + ".";
 }
 
-void ExportOptions::readIni(const std::string& contents)
+std::vector<std::string> ExportOptions::readIni(const std::string& contents)
 {
+    std::vector<std::string> unreadable;
     // The file is read as one NUL-terminated text.
     std::string text(contents.c_str());
     std::size_t lineStart = 0;
@@ -160,38 +208,56 @@ void ExportOptions::readIni(const std::string& contents)
             ++valueStart;
         if (valueStart == line.size())
             continue;
-        int value = leadingInteger(line.c_str() + valueStart);
+        const std::string valueText = line.substr(valueStart);
+        int value = leadingInteger(valueText.c_str());
         bool flag = value != 0;
+        // The value stays as read; the user learns what it was read as. Any
+        // whole number is a flag's on or off; a time saturates.
+        auto named = [&](bool isFlag) {
+            if (isWholeNumber(valueText, !isFlag))
+                return;
+            std::string text = "The option " + key + " \"" + shownValue(valueText) + "\" in " + INI_FILE_NAME +
+                               " is not a whole number";
+            text += isFlag ? ": it is read as " + std::to_string(value) + ", which turns the option " +
+                                 (flag ? "on." : "off.")
+                           : " of ticks from -2147483648 to 2147483647: it is read as " + std::to_string(value) + ".";
+            unreadable.push_back(std::move(text));
+        };
 
+        bool* flagOption = nullptr;
         if (key == KEY_NORMALS)
-            mNormals = flag;
+            flagOption = &mNormals;
         else if (key == KEY_TRIANGULATE)
-            mTriangulate = flag;
+            flagOption = &mTriangulate;
         else if (key == KEY_XREFS)
-            mIncludeXRefs = flag;
+            flagOption = &mIncludeXRefs;
         else if (key == KEY_TANGENTS)
-            mTangents = flag;
+            flagOption = &mTangents;
         else if (key == KEY_ANIMATIONS)
-            mAnimations = flag;
+            flagOption = &mAnimations;
         else if (key == KEY_SAMPLE_ANIM)
-            mSampleAnimation = flag;
+            flagOption = &mSampleAnimation;
         else if (key == KEY_CREATE_CLIP)
-            mCreateClip = flag;
+            flagOption = &mCreateClip;
         else if (key == KEY_BAKE_MATRICES)
-            mBakeMatrices = flag;
+            flagOption = &mBakeMatrices;
         else if (key == KEY_RELATIVE_PATHS)
-            mRelativePaths = flag;
+            flagOption = &mRelativePaths;
         else if (key == KEY_CHECK_ANIMATED)
-            mCheckIfAnimationIsAnimated = flag;
-        else if (key == KEY_ANIM_START)
-            mAnimationStart = value;
-        else if (key == KEY_ANIM_END)
-            mAnimationEnd = value;
+            flagOption = &mCheckIfAnimationIsAnimated;
         else if (key == KEY_COPY_IMAGES)
-            mCopyImages = flag;
+            flagOption = &mCopyImages;
         else if (key == KEY_USER_PROPERTIES)
-            mUserDefinedProperties = flag;
+            flagOption = &mUserDefinedProperties;
+        if (flagOption) {
+            *flagOption = flag;
+            named(true);
+        } else if (key == KEY_ANIM_START || key == KEY_ANIM_END) {
+            (key == KEY_ANIM_START ? mAnimationStart : mAnimationEnd) = value;
+            named(false);
+        }
     }
+    return unreadable;
 }
 
 std::string ExportOptions::iniText() const
@@ -239,16 +305,18 @@ void ExportOptions::loadIni()
     }
     if (!file)
         return;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+    // Read to its end: no size is taken in a long, which has 32 bits on Windows.
+    std::string contents;
+    char buffer[16 * 1024];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        contents.append(buffer, got);
+    if (std::ferror(file.get()))
         return;
-    long size = std::ftell(file.get());
-    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return;
-    std::string contents(static_cast<std::size_t>(size), '\0');
-    std::size_t read = contents.empty() ? 0 : std::fread(contents.data(), 1, contents.size(), file.get());
-    contents.resize(read);
     file.reset();
-    readIni(contents);
+    for (const std::string& text : readIni(contents))
+        if (mMaxInterface)
+            tellUser(mMaxInterface, TRUE, SYSLOG_WARN, utf8ToWideString(text));
 }
 
 void ExportOptions::saveIni() const

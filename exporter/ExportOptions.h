@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Interface;
 
@@ -47,8 +48,10 @@ public:
     // nothing was.
     std::string correctAnimationRange(int sceneStart, int sceneEnd);
 
-    // Applies the key=value lines of an options file's contents.
-    void readIni(const std::string& contents);
+    // Applies the key=value lines of an options file's contents. Gives one
+    // text for each value that is no whole number (for a time, also one
+    // outside 32 bits), naming it and what it was read as.
+    std::vector<std::string> readIni(const std::string& contents);
     // The options file's contents: the section line, then one line per key, CR LF.
     std::string iniText() const;
 

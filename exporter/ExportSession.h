@@ -84,6 +84,11 @@ public:
     EffectExporter* getEffectExporter() const { return mEffectExporter.get(); }
     // True once the document is complete and in place.
     bool isCommitted() const { return mCommitted; }
+    // A file or folder this export made for its document (a picture's copy,
+    // the image folder): unless the document takes its target's place, it goes
+    // again with the session, the files first and the folders only when empty.
+    void recordMadeFile(const std::string& nativePath) { mMadeFiles.push_back(nativePath); }
+    void recordMadeFolder(const std::string& nativePath) { mMadeFolders.push_back(nativePath); }
 
     // The temporary file beside `outputPath` that a document is written to
     // first: `attempt` 0 is the first name tried, then 1 and up.
@@ -111,6 +116,8 @@ private:
     void warnOfUnwrittenXRefs();
     // Puts the complete document in place of the target.
     void commit();
+    // Removes what recordMadeFile and recordMadeFolder name, the latest first.
+    void removeMadeFiles() noexcept;
 
     // Removes the temporary file of a document that was not put in place;
     // outlives the writer, which closes the file first.
@@ -138,6 +145,8 @@ private:
     ExportNodeTree* mNodeTree = nullptr;
     std::map<std::pair<const void*, int>, ExportNode*> mExportedObjects;
     bool mCommitted = false;
+    std::vector<std::string> mMadeFiles;
+    std::vector<std::string> mMadeFolders;
     std::unique_ptr<MaterialExporter> mMaterialExporter;
     std::unique_ptr<EffectExporter> mEffectExporter;
 };

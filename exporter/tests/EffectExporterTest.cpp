@@ -5,9 +5,11 @@
 #include <libxml/tree.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "base/StringUtils.h"
@@ -317,6 +319,54 @@ TEST_F(Effects, PictureThatCannotBeCopiedIsReportedAndItsSourceReferredTo)
     }
 }
 
+// An export that fails leaves none of the copies it made, nor the image
+// folder it made; the pictures that were there before it stay, those it
+// would have taken as its own copies among them.
+TEST_F(Effects, FailedExportLeavesNoCopyOfItsOwn)
+{
+    auto listing = [this] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(mSandbox / "out"))
+            files[std::filesystem::relative(entry.path(), mSandbox / "out").string()] =
+                entry.is_regular_file() ? std::to_string(std::hash<std::string>()(readFile(entry.path())))
+                                        : "(folder)";
+        return files;
+    };
+    auto failedExport = [this] {
+        core()->Log()->Clear();
+        EXPECT_EQ(mExporter.DoExport(u"C:\\out\\scene.dae", nullptr, core(), TRUE, 0), 0);
+        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+        EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_ERROR);
+        // Why, as Windows tells it.
+        EXPECT_EQ(Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].text).rfind(
+                      "Could not write file \"C:\\out\\scene.dae\". errno_t = ", 0),
+                  0u)
+            << Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].text);
+    };
+    for (const char* example : {"materials.json", "standard-material.json"}) {
+        SCOPED_TRACE(example);
+        loadExample(example);
+        writeFile(mSandbox / "plugcfg/Vellanor.ini", "copyImages=1\r\n");
+        // The target is a folder: the document cannot take its place.
+        std::filesystem::remove_all(mSandbox / "out");
+        std::filesystem::create_directories(mSandbox / "out/scene.dae");
+        failedExport();
+        EXPECT_EQ(listing(), (std::map<std::string, std::string>{{"scene.dae", "(folder)"}}));
+
+        // Copies of an earlier export, half of them gone since, and a file of the user's.
+        exportScene("copyImages=1\r\n", u"C:\\out\\earlier.dae");
+        std::filesystem::remove(mSandbox / "out/earlier.dae");
+        bool drop = false;
+        for (const auto& entry : std::filesystem::directory_iterator(mSandbox / "out/images"))
+            if ((drop = !drop))
+                std::filesystem::remove(entry.path());
+        writeFile(mSandbox / "out/images/notes.txt", "the user's");
+        const std::map<std::string, std::string> before = listing();
+        failedExport();
+        EXPECT_EQ(listing(), before);
+    }
+}
+
 // A texture that is a pipe would hold the export in its open until something wrote to
 // it: it is refused by name and never opened, as is a pipe in place of a copy.
 TEST_F(Effects, TextureThatIsNoRegularFileIsRefusedByName)
@@ -568,8 +618,9 @@ TEST_F(Effects, RelativeDocumentNameIsTakenInTheCurrentFolder)
         ASSERT_EQ(effects.getImages().size(), 1u);
         EXPECT_EQ(effects.getImages().begin()->second.imageId, id);
         EXPECT_EQ(effects.getImages().begin()->second.imageUri.getURIString(), row.uri);
+        // The copy stays as long as the session that may write its document.
+        EXPECT_TRUE(std::filesystem::is_regular_file(mSandbox / "out/images/0_wood.jpg"));
     }
-    EXPECT_TRUE(std::filesystem::is_regular_file(mSandbox / "out/images/0_wood.jpg"));
     EXPECT_TRUE(SetCurrentDirectoryA(remembered));
 }
 

@@ -173,6 +173,62 @@ TEST(ExportOptions, TimesAndLastLine)
     EXPECT_EQ(options.animationEnd(), INT_MIN);
 }
 
+// A value that is no whole number is read as the leading number it holds (0
+// without one), and named with what it was read as; any whole number is a
+// flag's on or off, and a time past 32 bits is named with its saturated value.
+TEST(ExportOptions, ValuesThatAreNoWholeNumberAreNamed)
+{
+    const std::string flag = " in Vellanor.ini is not a whole number: it is read as ";
+    const std::string ticks = " in Vellanor.ini is not a whole number of ticks from -2147483648 to 2147483647: it is "
+                              "read as ";
+    struct Row {
+        std::string line;
+        std::string named;  // "" for none
+    };
+    const Row rows[] = {
+        {"normals=yes", "The option normals \"yes\"" + flag + "0, which turns the option off."},
+        {"normals=no", "The option normals \"no\"" + flag + "0, which turns the option off."},
+        {"triangulate=1.5 \t\r", "The option triangulate \"1.5\"" + flag + "1, which turns the option on."},
+        {"xrefs=\x1b[2J", "The option xrefs \"\\x1B[2J\"" + flag + "0, which turns the option off."},
+        {"animStart=abc", "The option animStart \"abc\"" + ticks + "0."},
+        {"animStart=+12abc", "The option animStart \"+12abc\"" + ticks + "12."},
+        {"animEnd=99999999999", "The option animEnd \"99999999999\"" + ticks + "2147483647."},
+        {"animEnd=-99999999999\r", "The option animEnd \"-99999999999\"" + ticks + "-2147483648."},
+        {"animStart=" + std::string(70, '7'), "The option animStart \"" + std::string(64, '7') + "...\"" + ticks +
+                                                  "2147483647."},
+        // Cut before a character that would not fit whole.
+        {"copyImages=" + std::string(63, 'a') + "\xC3\xA9" "bc",
+         "The option copyImages \"" + std::string(63, 'a') + "...\"" + flag + "0, which turns the option off."},
+        // Whole numbers, and lines the file's rules skip.
+        {"normals=7\r", ""},
+        {"normals= -0 \t\r", ""},
+        {"normals=99999999999", ""},
+        {"animEnd=-5", ""},
+        {"animStart=+160", ""},
+        {"normals=", ""},
+        {"Normals=yes", ""},
+        {"colour=blue", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        ExportOptions options(nullptr);
+        const std::vector<std::string> named = options.readIni("[Vellanor]\r\n" + row.line + "\r\n");
+        if (row.named.empty()) {
+            EXPECT_TRUE(named.empty()) << named.front();
+        } else {
+            ASSERT_EQ(named.size(), 1u);
+            EXPECT_EQ(named[0], row.named);
+        }
+    }
+    // The values stay as read: "no" keeps meaning off.
+    ExportOptions options(nullptr);
+    const std::vector<std::string> named = options.readIni("normals=no\r\nanimStart=abc\r\nanimEnd=480x\r\n");
+    EXPECT_EQ(named.size(), 3u);
+    EXPECT_FALSE(options.exportNormals());
+    EXPECT_EQ(options.animationStart(), 0);
+    EXPECT_EQ(options.animationEnd(), 480);
+}
+
 }  // namespace
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #include "base/testing/NamedPipe.h"
 #include "exporter/tests/ExportFixture.h"
+#include "host/sdk/SceneFile.h"
 
 namespace {
 
@@ -342,6 +345,40 @@ TEST_F(ExportRoad, OptionsFileThatIsNoRegularFileLeavesTheDefaults)
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
 }
 
+// Values of the options file that are no whole number are each named once in
+// the host's log, with or without the dialog, and the export goes by them as
+// they were read: "normals=yes" reads as 0, and the box's mesh has no normals.
+TEST_F(ExportRoad, OptionValuesThatAreNoWholeNumberAreNamedAndReadAsEver)
+{
+    loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/box.json", scene());
+    scene().pluginConfigDir = u"C:\\plugcfg\\";
+    const std::u16string named[] = {
+        u"The option normals \"yes\" in Vellanor.ini is not a whole number: it is read as 0, which turns the "
+        u"option off.",
+        u"The option animStart \"abc\" in Vellanor.ini is not a whole number of ticks from -2147483648 to "
+        u"2147483647: it is read as 0.",
+    };
+    for (bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent" : "dialog");
+        writeFile(mSandbox / "plugcfg/Vellanor.ini", "[Vellanor]\r\nnormals=yes\r\nanimStart=abc\r\ntriangulate=1\r\n");
+        core()->Log()->Clear();
+        if (!silent)
+            WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)});
+        ASSERT_EQ(exportTo(u"C:\\out\\scene.dae", silent), 1);
+        const auto& log = core()->Log()->Entries();
+        ASSERT_EQ(log.size(), std::size(named));
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            EXPECT_EQ(log[i].type, SYSLOG_WARN);
+            EXPECT_EQ(log[i].title, u"Vellanor");
+            EXPECT_EQ(log[i].text, named[i]);
+        }
+        const std::string document = readFile(mSandbox / "out/scene.dae");
+        EXPECT_NE(document.find("-positions\""), std::string::npos);
+        EXPECT_EQ(document.find("-normals\""), std::string::npos);
+    }
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+}
+
 // A failed export answers 0 and tells the user once: in a message box, or in
 // the host's log when prompts are suppressed.
 TEST_F(ExportRoad, MissingFolderIsAFailureToldInABoxOrTheLog)
@@ -559,6 +596,48 @@ TEST_F(ExportRoad, XRefDocumentNeverReplacesTheExportedDocument)
     EXPECT_EQ(xref.find("garden"), std::string::npos) << xref;
 }
 
+// Names that differ only in case, in any script, are one file on Windows: an
+// XRef document named so takes a name of its own.
+TEST_F(ExportRoad, XRefDocumentNamedLikeTheExportedOneInAnyCaseTakesANameOfItsOwn)
+{
+    struct Row {
+        const char16_t* scene;
+        const char16_t* output;
+        const char* main;
+        const char* xref;
+    };
+    const Row rows[] = {
+        {u"C:\\scenes\\été.max", u"C:\\out\\Été.dae", "Été.dae", "été_1.dae"},
+        {u"C:\\scenes\\ЯЩИК.max", u"C:\\out\\ящик.dae", "ящик.dae", "ЯЩИК_1.dae"},
+    };
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.main);
+        std::filesystem::remove_all(mSandbox / "out");
+        std::filesystem::create_directories(mSandbox / "out");
+        scene().root()->XRefScenes().clear();
+        INode* root = scene().create<INode>();
+        root->SetRoot(true);
+        INode* child = scene().create<INode>();
+        child->SetName(u"wall");
+        root->AttachChild(child, 0);
+        scene().root()->XRefScenes().push_back({row.scene, 0, root, nullptr});
+        scene().createNode(u"garden");
+        EXPECT_EQ(exportTo(row.output, true), 1);
+        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+        std::vector<std::filesystem::path> files = filesIn(mSandbox / "out");
+        std::vector<std::filesystem::path> expected{std::filesystem::u8path(row.xref), std::filesystem::u8path(row.main)};
+        std::sort(files.begin(), files.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files, expected);
+        const std::string main = readFile(mSandbox / "out" / std::filesystem::u8path(row.main));
+        EXPECT_NE(main.find("<node id=\"node-garden\""), std::string::npos) << main;
+        const std::string xref = readFile(mSandbox / "out" / std::filesystem::u8path(row.xref));
+        EXPECT_NE(xref.find("<node id=\"node-wall\""), std::string::npos) << xref;
+        EXPECT_EQ(xref.find("garden"), std::string::npos) << xref;
+    }
+}
+
 // An XRef document that cannot be put in place is reported; the main document
 // was complete before and stays.
 TEST_F(ExportRoad, UnwritableXRefDocumentLeavesTheMainDocumentComplete)
@@ -571,8 +650,9 @@ TEST_F(ExportRoad, UnwritableXRefDocumentLeavesTheMainDocumentComplete)
     std::filesystem::create_directories(mSandbox / "out/house.dae/inside");
     EXPECT_EQ(exportTo(u"C:\\out\\main.dae", true), 0);
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    // Windows refuses to put a file in a folder's place as access denied.
     EXPECT_EQ(core()->Log()->Entries()[0].text,
-              u"Could not write file \"C:\\out\\house.dae\". errno_t = 21 (Is a directory)");
+              u"Could not write file \"C:\\out\\house.dae\". errno_t = 13 (Permission denied)");
     EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<std::filesystem::path>{"house.dae", "main.dae"}));
     std::string output;
     EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out/main.dae", output)) << output;

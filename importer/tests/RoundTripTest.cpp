@@ -727,15 +727,16 @@ TEST_F(SceneRoundTrip, SkinnedNodeKeepsItsTransformAndItsSkin)
       "scene": {"animationRange": [0, 4800]}})";
     ASSERT_EQ(host("export skinned.json skinned.dae --silent"), 0) << readFile(folder / "host.log");
     ASSERT_EQ(host("import skinned.dae --scene empty.json --dump imported.json"), 0) << readFile(folder / "host.log");
-    // The bind shape is written relative to the node: bound where the node stands, it is the identity.
+    // The bind shape is the Skin's base as the Skin holds it, whatever the node's own transform.
     std::smatch bindShape;
     const std::string document = readFile(folder / "skinned.dae");
     ASSERT_TRUE(std::regex_search(document, bindShape, std::regex("<bind_shape_matrix>([^<]*)<"))) << document;
     std::istringstream values(bindShape[1].str());
+    const double skinBase[16] = {0.8660254, -0.5, 0, 3, 0.5, 0.8660254, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (int i = 0; i < 16; ++i) {
         double value = 0.0;
         values >> value;
-        EXPECT_NEAR(value, i % 5 == 0 ? 1.0 : 0.0, 1e-6) << i << " in " << bindShape[1];
+        EXPECT_NEAR(value, skinBase[i], 1e-6) << i << " in " << bindShape[1];
     }
 
     Scene before;
@@ -769,6 +770,137 @@ TEST_F(SceneRoundTrip, SkinnedNodeKeepsItsTransformAndItsSkin)
             EXPECT_TRUE(near(got[v], expected[v], 4.0f))
                 << v << ": " << got[v].x << " " << got[v].y << " " << got[v].z << " instead of " << expected[v].x
                 << " " << expected[v].y << " " << expected[v].z;
+    }
+}
+
+// What a skin holds after a round trip, for comparing trips: its node's
+// transform, the Skin's base, each bone's bind pose by the bone's name and
+// the skinned positions at three times.
+struct SkinState {
+    Matrix3 node;
+    Matrix3 base;
+    std::map<std::u16string, Matrix3> bones;
+    std::vector<Point3> positions;
+};
+
+SkinState skinStateOf(INode* node)
+{
+    SkinState state;
+    state.node = node->GetNodeTM(0);
+    auto* derived = dynamic_cast<IDerivedObject*>(node->GetObjectRef());
+    for (int m = 0; derived && m < derived->NumModifiers(); ++m)
+        if (auto* skin = dynamic_cast<SkinModifier*>(derived->GetModifier(m))) {
+            state.base = skin->skinInitTM;
+            for (const SkinModifier::Bone& bone : skin->bones)
+                state.bones.emplace(bone.node->GetName(), bone.initTM);
+        }
+    for (TimeValue t : {0, 2400, 4800})
+        for (const Point3& p : skinnedPositions(node, t))
+            state.positions.push_back(p);
+    return state;
+}
+
+void expectSameMatrix(const Matrix3& expected, const Matrix3& got, const std::string& what)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[r][c], expected[r][c], 1e-4f * std::max(1.0f, std::abs(expected[r][c])))
+                << what << " " << r << "," << c;
+}
+
+void expectSameSkin(const SkinState& expected, const SkinState& got)
+{
+    expectSameMatrix(expected.node, got.node, "node transform");
+    expectSameMatrix(expected.base, got.base, "skin base");
+    ASSERT_EQ(got.bones.size(), expected.bones.size());
+    for (const auto& [name, tm] : expected.bones) {
+        auto found = got.bones.find(name);
+        ASSERT_NE(found, got.bones.end()) << std::string(name.begin(), name.end());
+        expectSameMatrix(tm, found->second, "bind pose of " + std::string(name.begin(), name.end()));
+    }
+    ASSERT_EQ(got.positions.size(), expected.positions.size());
+    for (std::size_t v = 0; v < got.positions.size(); ++v)
+        EXPECT_TRUE(near(got.positions[v], expected.positions[v], 4.0f))
+            << v << ": " << got.positions[v].x << " " << got.positions[v].y << " " << got.positions[v].z
+            << " instead of " << expected.positions[v].x << " " << expected.positions[v].y << " "
+            << expected.positions[v].z;
+}
+
+// Skinned nodes bound where they stand, one moved, one turned and moved, one
+// where the world's origin is, exported and imported three times over: every
+// trip gives back the node's transform, the Skin's base and the bones' bind
+// poses of the scene, and with them every skinned position, at the bind pose
+// and with the bones turned.
+TEST_F(RepeatedRoundTrip, SkinnedNodesKeepTheirBindData)
+{
+    struct Body {
+        const char* name;
+        const char* transform;  // the node's, "" for none
+        const char* bound;      // the Skin's base: where the node stood when it was bound
+    };
+    const Body bodies[] = {
+        {"Moved", R"("transform": {"type": "prs", "position": [3, 0, 0]},)", "[[1, 0, 0], [0, 1, 0], [0, 0, 1], [3, 0, 0]]"},
+        {"Turned",
+         R"("transform": {"type": "prs", "position": [0, -2, 1], "rotation": {"axis": [1, 1, 0], "angle": 40}},)",
+         "[[0.883022, 0.116978, -0.454519], [0.116978, 0.883022, 0.454519], [0.454519, -0.454519, 0.766044], "
+         "[0, -2, 1]]"},
+        {"Still", "", "[[1, 0, 0], [0, 1, 0], [0, 0, 1], [0, 0, 0]]"},
+    };
+    std::string objects = R"({"id": "bone", "type": "bone"})";
+    std::string nodes;
+    for (const Body& body : bodies) {
+        const std::string name = body.name;
+        objects += R"(, {"id": ")" + name + R"(-shape", "type": "mesh", "mesh": {"vertices": [[0, 0, 0], [1, 0, 0],
+            [0, 1, 0], [0, 0, 1]], "faces": [[0, 1, 2], [0, 1, 3]]}},
+          {"id": ")" + name + R"(-skinned", "type": "derived", "object": ")" + name + R"(-shape", "modifiers": [
+            {"type": "skin", "node": ")" + name + R"(", "skinInitTM": )" + body.bound + R"(,
+             "bones": [{"node": "Root", "initTM": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [1, 0, 0]]},
+                       {"node": "Tip", "initTM": [[1, 0, 0], [0, 1, 0], [0, 0, 1], [1, 0, 1]]}],
+             "weights": [[[0, 1]], [[0, 0.5], [1, 0.5]], [[1, 1]], [[0, 0.25], [1, 0.75]]]}]})";
+        nodes += R"({"name": ")" + name + R"(", "object": ")" + name + R"(-skinned", )" + body.transform +
+                 R"( "wireColor": [10, 20, 30]}, )";
+    }
+    std::ofstream(folder / "round0.json") << R"({"format": "vellanor-host-scene", "version": 1,
+      "scene": {"animationRange": [0, 4800]}, "objects": [)" + objects + R"(],
+      "nodes": [)" + nodes + R"({"name": "Root", "object": "bone", "transform": {"type": "prs", "position": [1, 0, 0]},
+        "children": [{"name": "Tip", "object": "bone", "transform": {"type": "prs", "position": [0, 0, 1],
+          "rotation": {"type": "bezierRotation", "keys": [{"frame": 0, "value": [0, 0, 0, 1]},
+            {"frame": 30, "value": {"axis": [0, 1, 0], "angle": 45}}]}}}]}]})";
+    std::ofstream(folder / "empty.json") << R"({"format": "vellanor-host-scene", "version": 1,
+      "scene": {"animationRange": [0, 4800]}})";
+
+    auto statesOf = [&](const std::string& file) {
+        Scene scene;
+        ScopedCurrentScene current(scene);
+        loadSceneFile((folder / file).string(), scene);
+        std::map<std::string, SkinState> states;
+        for (const Body& body : bodies) {
+            const std::string name = body.name;
+            INode* node = scene.findNode(std::u16string(name.begin(), name.end()));
+            EXPECT_NE(node, nullptr) << body.name << " in " << file;
+            if (node)
+                states[body.name] = skinStateOf(node);
+        }
+        return states;
+    };
+    const std::map<std::string, SkinState> original = statesOf("round0.json");
+    std::map<std::string, SkinState> first;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string from = "round" + std::to_string(round - 1) + ".json";
+        const std::string to = "round" + std::to_string(round) + ".json";
+        ASSERT_EQ(host("export " + from + " scene.dae --silent"), 0) << readFile(folder / "host.log");
+        ASSERT_EQ(host("import scene.dae --scene empty.json --dump " + to), 0) << readFile(folder / "host.log");
+        const std::map<std::string, SkinState> back = statesOf(to);
+        if (round == 1)
+            first = back;
+        for (const Body& body : bodies) {
+            SCOPED_TRACE(body.name);
+            ASSERT_TRUE(back.contains(body.name));
+            // The first trip gives back the scene's own; every later one the first's.
+            expectSameSkin(original.at(body.name), back.at(body.name));
+            expectSameSkin(first.at(body.name), back.at(body.name));
+        }
     }
 }
 
