@@ -133,7 +133,8 @@ bool playNext()
 // A window's procedure, run as Windows runs it.
 LRESULT callProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return callModule("window procedure", [&] { return window->proc(window, message, wParam, lParam); });
+    const std::string call = "window procedure of \"" + narrow(window->info.className) + "\"";
+    return callModule(call.c_str(), [&] { return window->proc(window, message, wParam, lParam); });
 }
 
 }  // namespace
