@@ -175,6 +175,12 @@ public:
     // The SID tree may still point at a formula that is dropped or written: it lives
     // as long as the loader.
     void retireFormula(std::unique_ptr<Daskel::Formula> formula) { mRetiredFormulas.push_back(std::move(formula)); }
+    // Room for one more retired formula, for a destructor that retires one and may not allocate.
+    void keepRoomForRetiredFormula() {
+        if (mRetiredFormulas.size() == mRetiredFormulas.capacity()) {
+            mRetiredFormulas.reserve(mRetiredFormulas.size() * 2 + 1);
+        }
+    }
 
 private:
     bool load(const Orvane::URI& uri, const char* buffer, std::size_t length, bool fromBuffer,

@@ -89,6 +89,8 @@ bool MathFormulaLoader::beginFormula(const FormulaAttributes& attributes) {
     if (mCurrentFormula) {
         mDocumentLoader->retireFormula(std::move(mCurrentFormula));
     }
+    // The destructor retires a formula whose end never came, and may not allocate.
+    mDocumentLoader->keepRoomForRetiredFormula();
     mCurrentFormula =
         std::make_unique<Daskel::Formula>(mOwner->getUniqueIdById(attributes.id, Daskel::ClassIds::FORMULA));
     const char* name = attributes.name != nullptr ? attributes.name

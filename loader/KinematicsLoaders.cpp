@@ -285,6 +285,8 @@ KinematicsModelLibraryLoader::~KinematicsModelLibraryLoader() {
 }
 
 bool KinematicsModelLibraryLoader::begin_kinematics_model(const IdNameAttributes& attributes) {
+    // The destructor keeps a model whose end never came, and may not allocate.
+    keepRoomForOne(kinematicsOf(*this).discarded);
     mCurrentModel = std::make_unique<KinematicsModelData>();
     mCurrentModel->url = urlOfId(getFileUri(), attributes.id);
     mCurrentModel->name = nameOrId(attributes);
@@ -366,6 +368,14 @@ bool KinematicsModelLibraryLoader::end_attachment() {
 
 bool KinematicsModelLibraryLoader::begin_transformation(Daskel::Transformation* transformation,
                                                         const SidAttributes& attributes) {
+    // Filed at the end, or by the destructor, which may not allocate.
+    if (!mOpen.empty()) {
+        if (mOpen.back().attachment != nullptr) {
+            keepRoomForOne(mOpen.back().attachment->transformations);
+        } else if (mOpen.back().link != nullptr) {
+            keepRoomForOne(mOpen.back().link->transformations);
+        }
+    }
     setSidTarget(addToSidTree(nullptr, attributes.sid), static_cast<Daskel::Animatable*>(transformation),
                  SID_TARGET_ANIMATABLE);
     return true;
@@ -412,6 +422,7 @@ bool ArticulatedSystemLibraryLoader::end_articulated_system() {
 }
 
 bool ArticulatedSystemLibraryLoader::begin_kinematics() {
+    keepRoomForOne(kinematicsOf(*this).discarded);
     mCurrentSystem = std::make_unique<ArticulatedSystemData>();
     const Orvane::URI& fileUri = getFileUri();
     mCurrentSystem->url.set(Orvane::URI::assemble(fileUri.getScheme(), fileUri.getAuthority(), fileUri.getPath(),
@@ -507,6 +518,7 @@ KinematicsSceneLibraryLoader::~KinematicsSceneLibraryLoader() {
 }
 
 bool KinematicsSceneLibraryLoader::begin_kinematics_scene(const IdNameAttributes& attributes) {
+    keepRoomForOne(kinematicsOf(*this).discarded);
     mCurrentScene = std::make_unique<KinematicsSceneData>();
     mCurrentScene->url = urlOfId(getFileUri(), attributes.id);
     mCurrentScene->name = nameOrId(attributes);

@@ -2,6 +2,9 @@
 
 #include "base/RegexHolder.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace Morrask {
 
 namespace {
@@ -16,6 +19,11 @@ uint32_t parseIndex(std::string_view digits) {
 }
 
 }  // namespace
+
+uint64_t SidTreeNode::nextOrder() {
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed);
+}
 
 SidAddress::SidAddress(const std::string& text) {
     bool idTaken = false;
@@ -127,29 +135,54 @@ SidTreeNode* SidTreeNode::findChildBySid(const std::string& sid) const {
     return it->second;
 }
 
+// Runs while an exception unwinds too (out of memory among them), so it takes nothing
+// from the allocator: leaves go first, found through the parent links, one level at a time.
 SidTreeNode::~SidTreeNode() {
-    std::vector<std::unique_ptr<SidTreeNode>> pending = std::move(mChildren);
-    while (!pending.empty()) {
-        std::unique_ptr<SidTreeNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : node->mChildren) {
-            pending.push_back(std::move(child));
+    SidTreeNode* node = this;
+    while (true) {
+        if (!node->mChildren.empty()) {
+            node = node->mChildren.back().get();
+            continue;
         }
-        node->mChildren.clear();
+        if (node == this) {
+            break;
+        }
+        SidTreeNode* parent = node->mParent;
+        // A leaf: its own destructor finds nothing to do.
+        parent->mChildren.pop_back();
+        node = parent;
     }
 }
 
+// Destructors call this while an exception unwinds: a walk through the parent links
+// needs no list of its own.
 void clearSidTargets(SidTreeNode* node) {
-    std::vector<SidTreeNode*> pending;
-    if (node != nullptr) {
-        pending.push_back(node);
+    if (node == nullptr) {
+        return;
     }
-    while (!pending.empty()) {
-        SidTreeNode* next = pending.back();
-        pending.pop_back();
+    SidTreeNode* next = node;
+    while (true) {
         next->setTarget(nullptr, SID_TARGET_NONE);
-        for (const auto& child : next->getChildren()) {
-            pending.push_back(child.get());
+        if (!next->getChildren().empty()) {
+            next = next->getChildren().front().get();
+            continue;
+        }
+        // Up to the nearest node with a later sibling, never past the start. Siblings
+        // stand in the order they were made.
+        while (next != node) {
+            SidTreeNode* parent = next->getParent();
+            const auto& siblings = parent->getChildren();
+            const auto after = std::upper_bound(
+                siblings.begin(), siblings.end(), next->getOrder(),
+                [](uint64_t order, const std::unique_ptr<SidTreeNode>& sibling) { return order < sibling->getOrder(); });
+            if (after != siblings.end()) {
+                next = after->get();
+                break;
+            }
+            next = parent;
+        }
+        if (next == node) {
+            return;
         }
     }
 }

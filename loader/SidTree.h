@@ -52,7 +52,7 @@ enum SidTargetKind : int32_t {
 
 class SidTreeNode {
 public:
-    SidTreeNode(std::string sid, SidTreeNode* parent) : mSid(std::move(sid)), mParent(parent) {}
+    SidTreeNode(std::string sid, SidTreeNode* parent) : mSid(std::move(sid)), mParent(parent), mOrder(nextOrder()) {}
     SidTreeNode(const SidTreeNode&) = delete;
     SidTreeNode& operator=(const SidTreeNode&) = delete;
     // Frees the subtree without a call per level.
@@ -75,10 +75,15 @@ public:
     }
     void* getTarget() const { return mTarget; }
     SidTargetKind getTargetKind() const { return mTargetKind; }
+    // Nodes made later have larger values, in every tree.
+    uint64_t getOrder() const { return mOrder; }
 
 private:
+    static uint64_t nextOrder();
+
     std::string mSid;
     SidTreeNode* mParent;
+    uint64_t mOrder;
     // Keyed by sid, then depth; a multimap keeps insertion order among equal keys.
     std::multimap<std::pair<std::string, uint64_t>, SidTreeNode*> mDescendants;
     std::vector<std::unique_ptr<SidTreeNode>> mChildren;
