@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 namespace {
@@ -188,7 +189,22 @@ bool LibxmlSaxAdapter::run(_xmlParserCtxt* newContext, const char* nameForFailur
     }
     xmlFreeParserCtxt(context);
     context = nullptr;
+    // What a receiver threw goes on from here, once libxml2 is out of the way.
+    if (callbackFailure) {
+        std::exception_ptr failure;
+        failure.swap(callbackFailure);
+        std::rethrow_exception(failure);
+    }
     return true;
+}
+
+// An exception must not cross libxml2's C frames: the parse stops, and run throws it
+// once the context is freed.
+void LibxmlSaxAdapter::keepFailure() noexcept {
+    if (!callbackFailure) {
+        callbackFailure = std::current_exception();
+    }
+    stopParser();
 }
 
 int64_t LibxmlSaxAdapter::getLine() const {
@@ -247,23 +263,27 @@ void LibxmlSaxAdapter::refuse(const std::string& text) {
 void LibxmlSaxAdapter::startElementCallback(void* userData, const unsigned char* name,
                                             const unsigned char** attributes) {
     auto* self = static_cast<LibxmlSaxAdapter*>(userData);
-    if (++self->depth > MAX_ELEMENT_DEPTH) {
-        self->refuse("Elements nest more than " + std::to_string(MAX_ELEMENT_DEPTH) + " deep");
-        return;
-    }
-    for (const unsigned char** p = attributes; p != nullptr && p[0] != nullptr; p += 2) {
-        if (p[1] != nullptr && std::strlen(reinterpret_cast<const char*>(p[1])) > MAX_ATTRIBUTE_LENGTH) {
-            self->refuse("An attribute value is longer than " + std::to_string(MAX_ATTRIBUTE_LENGTH) + " bytes");
+    try {
+        if (++self->depth > MAX_ELEMENT_DEPTH) {
+            self->refuse("Elements nest more than " + std::to_string(MAX_ELEMENT_DEPTH) + " deep");
             return;
         }
-    }
-    SaxEventHandler* receiver = self->handler;
-    if (receiver == nullptr) {
-        return;
-    }
-    const char** attributeArray = reinterpret_cast<const char**>(attributes);
-    if (!receiver->elementBegin(reinterpret_cast<const char*>(name), attributeArray)) {
-        self->stopParser();
+        for (const unsigned char** p = attributes; p != nullptr && p[0] != nullptr; p += 2) {
+            if (p[1] != nullptr && std::strlen(reinterpret_cast<const char*>(p[1])) > MAX_ATTRIBUTE_LENGTH) {
+                self->refuse("An attribute value is longer than " + std::to_string(MAX_ATTRIBUTE_LENGTH) + " bytes");
+                return;
+            }
+        }
+        SaxEventHandler* receiver = self->handler;
+        if (receiver == nullptr) {
+            return;
+        }
+        const char** attributeArray = reinterpret_cast<const char**>(attributes);
+        if (!receiver->elementBegin(reinterpret_cast<const char*>(name), attributeArray)) {
+            self->stopParser();
+        }
+    } catch (...) {
+        self->keepFailure();
     }
 }
 
@@ -272,18 +292,26 @@ void LibxmlSaxAdapter::endElementCallback(void* userData, const unsigned char* n
     if (self->depth > 0) {
         --self->depth;
     }
-    SaxEventHandler* receiver = self->handler;
-    if (receiver != nullptr && !receiver->elementEnd(reinterpret_cast<const char*>(name))) {
-        self->stopParser();
+    try {
+        SaxEventHandler* receiver = self->handler;
+        if (receiver != nullptr && !receiver->elementEnd(reinterpret_cast<const char*>(name))) {
+            self->stopParser();
+        }
+    } catch (...) {
+        self->keepFailure();
     }
 }
 
 void LibxmlSaxAdapter::charactersCallback(void* userData, const unsigned char* text, int length) {
     auto* self = static_cast<LibxmlSaxAdapter*>(userData);
-    SaxEventHandler* receiver = self->handler;
-    if (receiver != nullptr &&
-        !receiver->textData(reinterpret_cast<const char*>(text), static_cast<uint64_t>(length))) {
-        self->stopParser();
+    try {
+        SaxEventHandler* receiver = self->handler;
+        if (receiver != nullptr &&
+            !receiver->textData(reinterpret_cast<const char*>(text), static_cast<uint64_t>(length))) {
+            self->stopParser();
+        }
+    } catch (...) {
+        self->keepFailure();
     }
 }
 
@@ -308,5 +336,9 @@ void LibxmlSaxAdapter::errorCallback(void* userData, const char* format, ...) {
         line = self->context->lastError.line > 0 ? static_cast<uint64_t>(self->context->lastError.line) : 0;
         column = self->context->lastError.int2 > 0 ? static_cast<uint64_t>(self->context->lastError.int2) : 0;
     }
-    self->reportCritical(ERROR_XML_PARSER_ERROR, message, line, column);
+    try {
+        self->reportCritical(ERROR_XML_PARSER_ERROR, message, line, column);
+    } catch (...) {
+        self->keepFailure();
+    }
 }

@@ -4,6 +4,7 @@
 #include "parser/runtime/SaxEventHandler.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 struct _xmlParserCtxt;
@@ -60,9 +61,12 @@ public:
 private:
     // Elements open in the running parse.
     uint64_t depth = 0;
+    // What a receiver threw in the running parse (the first), thrown again by run.
+    std::exception_ptr callbackFailure;
 
     bool run(_xmlParserCtxt* newContext, const char* nameForFailure);
     void stopParser();
+    void keepFailure() noexcept;
     void reportCritical(int32_t type, const char* text, uint64_t line, uint64_t column);
     // Reports a bound the document passes, at the current place, and stops libxml2.
     void refuse(const std::string& text);

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,46 @@ TEST(LibxmlSaxAdapter, BytesToComeHoldTheRestOfTheFile) {
             ASSERT_LE(measure.bytesToCome[i], document.size()) << file << " " << i;
         }
         EXPECT_EQ(adapter.getBytesToCome(), 0u);
+    }
+}
+
+// What a receiver throws never unwinds through libxml2: the parse stops, libxml2's
+// context is freed, and the exception comes out of the parse call; the adapter is
+// ready for the next document.
+TEST(LibxmlSaxAdapter, WhatAReceiverThrowsLeavesThroughTheParseCall) {
+    class Throwing : public Recorder {
+    public:
+        bool elementBegin(const char* name, const char**& attributes) override {
+            Recorder::elementBegin(name, attributes);
+            if (std::string(name) == "b") {
+                throw std::runtime_error("receiver broke");
+            }
+            return true;
+        }
+    };
+    const std::string document = "<a><b/><c/></a>";
+    for (bool file : {true, false}) {
+        LibxmlSaxAdapter adapter;
+        Throwing throwing;
+        adapter.handler = &throwing;
+        throwing.saxParser = &adapter;
+        try {
+            if (file) {
+                adapter.parseFile(writeFile("throwing.xml", document).c_str());
+            } else {
+                adapter.parseBuffer("throwing.xml", document.data(), static_cast<int32_t>(document.size()));
+            }
+            ADD_FAILURE() << "nothing thrown " << file;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "receiver broke");
+        }
+        EXPECT_EQ(throwing.events, (std::vector<std::string>{"begin a (null)", "begin b (null)"})) << file;
+        EXPECT_EQ(adapter.context, nullptr) << file;
+        Recorder next;
+        adapter.handler = &next;
+        next.saxParser = &adapter;
+        EXPECT_TRUE(adapter.parseBuffer("next.xml", document.data(), static_cast<int32_t>(document.size())));
+        EXPECT_EQ(next.events.size(), 6u) << file;
     }
 }
 
