@@ -133,6 +133,69 @@ TEST(SidTree, ASidResolvesToTheNearestElementAsItsStepsCountThenToTheFirstMade) 
     }
 }
 
+// Larger trees, many nodes of few sids, against the ranking as the table above states
+// it, worked out the long way: each node's descendants with their steps.
+TEST(SidTree, LargeTreesResolveAsTheRankingSays) {
+    for (const bool documentOrder : {true, false}) {
+        SCOPED_TRACE(documentOrder ? "in document order" : "out of document order");
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t bound) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % bound;
+        };
+        SidTreeNode root("", nullptr);
+        std::vector<SidTreeNode*> nodes{&root};
+        // Ancestors of the last node made, the root first: where the next one may go.
+        std::vector<SidTreeNode*> open{&root};
+        const char* const sids[] = {"", "", "x", "y", "z"};
+        for (int i = 0; i < 3000; ++i) {
+            SidTreeNode* parent;
+            if (documentOrder) {
+                open.resize(1 + next(static_cast<uint32_t>(open.size())));
+                parent = open.back();
+            } else {
+                parent = nodes[next(static_cast<uint32_t>(nodes.size()))];
+            }
+            SidTreeNode* child = parent->createChild(sids[next(5)]);
+            nodes.push_back(child);
+            open.push_back(child);
+        }
+        auto sidSteps = [](const SidTreeNode* node) {
+            uint32_t count = 0;
+            for (; node != nullptr; node = node->getParent()) {
+                count += node->getSid().empty() ? 0 : 1;
+            }
+            return count;
+        };
+        for (std::size_t asked = 0; asked < nodes.size(); asked += 7) {
+            for (const char* sid : {"x", "y", "z"}) {
+                const SidTreeNode* from = nodes[asked];
+                const SidTreeNode* expected = nullptr;
+                uint32_t expectedSteps = 0;
+                // In the order made: the first of the fewest steps stays.
+                for (const SidTreeNode* node : nodes) {
+                    if (node->getSid() != sid) {
+                        continue;
+                    }
+                    const SidTreeNode* up = node->getParent();
+                    while (up != nullptr && up != from) {
+                        up = up->getParent();
+                    }
+                    if (up == nullptr) {
+                        continue;
+                    }
+                    const uint32_t steps = sidSteps(node->getParent()->getParent()) - sidSteps(from->getParent());
+                    if (expected == nullptr || steps < expectedSteps) {
+                        expected = node;
+                        expectedSteps = steps;
+                    }
+                }
+                ASSERT_EQ(from->findChildBySid(sid), expected) << "node " << asked << ", sid " << sid;
+            }
+        }
+    }
+}
+
 TEST(SidTree, ResolvesAddressesThroughTheIdTable) {
     Morrask::DocumentLoader loader(nullptr);
     Morrask::SaxParserErrorHandler errorAdapter(nullptr);
