@@ -278,7 +278,7 @@ bool KinematicsValueLoader::beginInstance(std::list<KinematicsInstanceData>& ins
 
 KinematicsModelLibraryLoader::~KinematicsModelLibraryLoader() {
     // A parse stopped inside a model: SID nodes point at what was read, so it is kept.
-    fileTransformation();
+    fileTransformation(false);
     if (mCurrentModel) {
         kinematicsOf(*this).discarded.push_back(std::move(mCurrentModel));
     }
@@ -387,15 +387,21 @@ bool KinematicsModelLibraryLoader::end_transformation() {
     return true;
 }
 
-void KinematicsModelLibraryLoader::fileTransformation() {
+void KinematicsModelLibraryLoader::fileTransformation(bool mayAllocate) {
     std::unique_ptr<Daskel::Transformation> transformation(mTransforms.releaseTransformation());
+    if (!transformation || mOpen.empty()) {
+        return;
+    }
     // The element that encloses the transformation most closely keeps it.
-    if (transformation && !mOpen.empty()) {
-        if (mOpen.back().attachment != nullptr) {
-            mOpen.back().attachment->transformations.push_back(std::move(transformation));
-        } else if (mOpen.back().link != nullptr) {
-            mOpen.back().link->transformations.push_back(std::move(transformation));
-        }
+    std::vector<std::unique_ptr<Daskel::Transformation>>* keeper = nullptr;
+    if (mOpen.back().attachment != nullptr) {
+        keeper = &mOpen.back().attachment->transformations;
+    } else if (mOpen.back().link != nullptr) {
+        keeper = &mOpen.back().link->transformations;
+    }
+    // Without room (its start ran out of memory) no SID node points at it yet: it goes.
+    if (keeper != nullptr && (mayAllocate || keeper->size() < keeper->capacity())) {
+        keeper->push_back(std::move(transformation));
     }
 }
 

@@ -22,8 +22,9 @@
 namespace {
 
 // The allocator of this program, as a host that runs out of memory sees it: from a chosen
-// allocation on, every request fails, until the import has given back half of what it
-// held when the first one failed.
+// allocation on, every request fails, until the import has given back a share of what it
+// held when the first one failed: half of it, or all but a sixteenth while the host's
+// scene holds nothing of the import yet (the load is then all there is to give back).
 struct Budget {
     std::atomic<bool> armed{false};
     // Inside the host's own calls: the host's memory is not this test's to take.
@@ -35,6 +36,11 @@ struct Budget {
     std::atomic<int64_t> live{0};
     std::atomic<int64_t> liveWhenArmed{0};
     std::atomic<int64_t> recoverAt{0};
+    // What may stay held: 1/keptShare of what was held at the failure.
+    std::atomic<int64_t> keptShare{2};
+    // Allocations granted before the first call that builds in the host's scene.
+    std::atomic<uint64_t> grantedBeforeTheScene{0};
+    std::atomic<bool> sceneTouched{false};
     std::atomic<uint64_t> granted{0};
     std::atomic<uint64_t> refused{0};
 };
@@ -46,7 +52,10 @@ bool counted()
     return budget.armed.load(std::memory_order_relaxed) && !budget.paused.load(std::memory_order_relaxed);
 }
 
-bool mayAllocate()
+// `throwing`: the form that answers failure with an exception; the others answer null,
+// which their callers are written to meet (a sort falls back to less room), so memory
+// runs out at the chosen point only for the throwing forms.
+bool mayAllocate(bool throwing)
 {
     if (!counted())
         return true;
@@ -58,18 +67,19 @@ bool mayAllocate()
         budget.exhausted = false;
     }
     const int64_t left = budget.countdown.load(std::memory_order_relaxed);
-    if (left == 0) {
+    if (left == 0 && throwing) {
         const int64_t held = budget.live.load(std::memory_order_relaxed) - budget.liveWhenArmed.load();
-        budget.recoverAt = budget.liveWhenArmed.load() + held / 2;
+        budget.recoverAt = budget.liveWhenArmed.load() + held / budget.keptShare.load();
         budget.exhausted = true;
         // Once per import.
         budget.countdown = -1;
         ++budget.refused;
         return false;
     }
-    if (left > 0)
+    if (left > 0 && throwing)
         budget.countdown = left - 1;
-    ++budget.granted;
+    if (throwing)
+        ++budget.granted;
     return true;
 }
 
@@ -78,9 +88,9 @@ constexpr std::size_t HEADER = 16;
 // Marks the blocks the import asked for (not the host's), which are what it gives back.
 constexpr std::size_t IMPORT_BIT = std::size_t(1) << 63;
 
-void* allocate(std::size_t size, std::size_t alignment)
+void* allocate(std::size_t size, std::size_t alignment, bool throwing = false)
 {
-    if (!mayAllocate())
+    if (!mayAllocate(throwing))
         return nullptr;
     const bool ofTheImport = counted();
     const std::size_t header = alignment > HEADER ? alignment : HEADER;
@@ -116,7 +126,7 @@ void release(void* pointer) noexcept
 
 void* allocateOrThrow(std::size_t size, std::size_t alignment)
 {
-    void* pointer = allocate(size, alignment);
+    void* pointer = allocate(size, alignment, true);
     if (pointer == nullptr)
         throw std::bad_alloc();
     return pointer;
@@ -162,6 +172,8 @@ namespace fs = std::filesystem;
 template <typename F>
 auto outsideBudget(F&& call)
 {
+    if (!budget.sceneTouched.exchange(true))
+        budget.grantedBeforeTheScene = budget.granted.load();
     const bool paused = budget.paused.exchange(true);
     struct Resume {
         bool paused;
@@ -196,13 +208,14 @@ struct Outcome {
     std::vector<std::u16string> log;
     uint64_t granted = 0;
     uint64_t refused = 0;
+    uint64_t grantedBeforeTheScene = 0;
     // Out of memory left the import: the host would end.
     bool escaped = false;
 };
 
 // The document imported with prompts suppressed into an empty scene; memory runs out
 // after `allowed` allocations (never when negative).
-Outcome importWithin(const std::string& path, int64_t allowed)
+Outcome importWithin(const std::string& path, int64_t allowed, int64_t keptShare = 2)
 {
     CurrentScene().clear();
     GetCOREInterface()->Log()->Clear();
@@ -214,6 +227,9 @@ Outcome importWithin(const std::string& path, int64_t allowed)
         budget.granted = 0;
         budget.refused = 0;
         budget.exhausted = false;
+        budget.keptShare = keptShare;
+        budget.sceneTouched = false;
+        budget.grantedBeforeTheScene = 0;
         budget.countdown = allowed;
         budget.liveWhenArmed = budget.live.load();
         budget.armed = true;
@@ -226,6 +242,7 @@ Outcome importWithin(const std::string& path, int64_t allowed)
     }
     outcome.granted = budget.granted;
     outcome.refused = budget.refused;
+    outcome.grantedBeforeTheScene = budget.sceneTouched ? budget.grantedBeforeTheScene.load() : budget.granted.load();
     for (const auto& entry : GetCOREInterface()->Log()->Entries())
         outcome.log.push_back(entry.text);
     CurrentScene().clear();
@@ -255,6 +272,36 @@ std::string riggedDocument(int depth, int width)
     return text;
 }
 
+// A kinematics model as robot tools write one: a chain of links, each attached to the
+// next through a joint, with formulas beside them.
+std::string armDocument(int depth)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                       "<COLLADA xmlns=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\">\n"
+                       "  <asset><created>2026-01-01T00:00:00Z</created><modified>2026-01-01T00:00:00Z</modified>"
+                       "</asset>\n"
+                       "  <library_kinematics_models>\n    <kinematics_model id=\"arm\">\n      <technique_common>\n";
+    for (int i = 0; i < depth; ++i)
+        text += "<joint sid=\"k" + std::to_string(i) + "\"><revolute sid=\"r\"><axis>0 0 1</axis></revolute></joint>";
+    text += "<link sid=\"base\"><translate sid=\"t\">1 2 3</translate>";
+    for (int i = 0; i < depth; ++i) {
+        const std::string n = std::to_string(i);
+        text += "<attachment_full joint=\"arm/k" + n + "\"><rotate>0 0 1 90</rotate><link sid=\"l" + n +
+                "\"><translate>0 0 1</translate>";
+    }
+    for (int i = 0; i < depth; ++i)
+        text += "</link></attachment_full>";
+    text += "</link>";
+    for (int i = 0; i < depth; ++i) {
+        const std::string n = std::to_string(i);
+        text += "<formula id=\"f" + n + "\" sid=\"f" + n + "\"><target><param>h</param></target><technique_common>"
+                "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><apply><times/><cn>2</cn><apply><sin/><ci>t</ci>"
+                "</apply></apply></math></technique_common></formula>";
+    }
+    text += "\n      </technique_common>\n    </kinematics_model>\n  </library_kinematics_models>\n</COLLADA>\n";
+    return text;
+}
+
 fs::path writeDocument(const std::string& name, const std::string& text)
 {
     const fs::path folder = fs::path(VELLANOR_BINARY_DIR) / "importer-out-of-memory";
@@ -270,23 +317,30 @@ class OutOfMemory : public ::testing::TestWithParam<std::string> {};
 // included: each time the import fails with the one message, and nothing ends the process.
 TEST_P(OutOfMemory, AnImportThatRunsOutOfMemoryFailsAndTellsWhy)
 {
-    const std::string path = GetParam() == "rig"
-                                 ? writeDocument("rig.dae", riggedDocument(30, 20)).string()
-                                 : (fs::path(VELLANOR_SOURCE_DIR) / GetParam()).string();
+    const std::string path = GetParam() == "rig"   ? writeDocument("rig.dae", riggedDocument(30, 20)).string()
+                             : GetParam() == "arm" ? writeDocument("arm.dae", armDocument(30)).string()
+                                                   : (fs::path(VELLANOR_SOURCE_DIR) / GetParam()).string();
     const Outcome whole = importWithin(path, -1);
     ASSERT_EQ(whole.result, 1);
     ASSERT_EQ(whole.refused, 0u);
     ASSERT_GT(whole.granted, 100u);
     const std::u16string widePath(path.begin(), path.end());
     const std::vector<std::u16string> told{u"Could not import " + widePath + u": out of memory"};
-    const uint64_t steps = 97;
+    const uint64_t steps = GetParam().find("300-levels") != std::string::npos ? 97 : 301;
     for (uint64_t step = 1; step < steps; ++step) {
         const int64_t allowed = int64_t(whole.granted * step / steps);
         SCOPED_TRACE("memory runs out after " + std::to_string(allowed) + " of " + std::to_string(whole.granted) +
                      " allocations");
-        const Outcome outcome = importWithin(path, allowed);
-        ASSERT_GT(outcome.refused, 0u);
+        const bool beforeTheScene = uint64_t(allowed) < whole.grantedBeforeTheScene;
+        const Outcome outcome = importWithin(path, allowed, beforeTheScene ? 16 : 2);
         EXPECT_FALSE(outcome.escaped);
+        // Some counts vary from one import to the next (tables hashed by address), and
+        // where the refusal met code that does with less (formulas taken apart the
+        // recursive way) the import completes.
+        if (outcome.result == 1) {
+            EXPECT_EQ(outcome.log, whole.log);
+            continue;
+        }
         EXPECT_EQ(outcome.result, 0);
         EXPECT_EQ(outcome.log, told);
     }
@@ -295,7 +349,7 @@ TEST_P(OutOfMemory, AnImportThatRunsOutOfMemoryFailsAndTellsWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, OutOfMemory,
-                         ::testing::Values(std::string("rig"), std::string("importer/tests/data/meshes.dae"),
+                         ::testing::Values(std::string("rig"), std::string("arm"), std::string("importer/tests/data/meshes.dae"),
                                            std::string("importer/tests/data/joint-chain-300-levels.dae"),
                                            std::string("loader/tests/data/every-library.dae"),
                                            std::string("loader/tests/data/every-library-15.dae"),
