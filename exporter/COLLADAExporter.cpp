@@ -1,5 +1,6 @@
 #include "exporter/COLLADAExporter.h"
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "exporter/ExportHelpers.h"
 #include "exporter/ExportOptionsDialog.h"
 #include "exporter/ExportSession.h"
+#include "hostlink/Barrier.h"
 #include "hostlink/HostText.h"
 #include "hostlink/Module.h"
 
@@ -82,10 +84,28 @@ BOOL COLLADAExporter::SupportsOptions(int, DWORD)
 int COLLADAExporter::DoExport(const MCHAR* name, ExpInterface*, Interface* maxInterface, BOOL suppressPrompts,
                               DWORD options)
 {
+    bool progress = false;
+    return hostEntry(
+        0, LastResort{maxInterface, suppressPrompts},
+        [&] { return exportScene(name, maxInterface, suppressPrompts, options, progress); },
+        [&](const std::exception_ptr& failure) {
+            if (progress)
+                maxInterface->ProgressEnd();
+            progress = false;
+            // The writer's, the session's and a refused file name's messages.
+            tellUser(maxInterface, suppressPrompts, SYSLOG_ERROR,
+                     isModuleFailure(failure) ? failureCause(failure) : FATAL_ERROR_TEXT);
+        });
+}
+
+int COLLADAExporter::exportScene(const MCHAR* name, Interface* maxInterface, BOOL suppressPrompts, DWORD options,
+                                 bool& progress)
+{
     maxInterface->ProgressStart(u"COLLADA export...", TRUE, progressFunction, nullptr);
+    progress = true;
     bool selectedOnly = (options & EXPORT_SELECTED) != 0;
 
-    std::u16string message;
+    std::exception_ptr failure;
     std::vector<std::u16string> warnings;
     try {
         ExportSession session(maxInterface, hostPath(name), &mXRefIds, selectedOnly);
@@ -96,6 +116,8 @@ int COLLADAExporter::DoExport(const MCHAR* name, ExpInterface*, Interface* maxIn
             INT_PTR result = DialogBoxParamW(getModuleInstance(), MAKEINTRESOURCEW(IDD_EXPORT_OPTIONS),
                                              maxInterface->GetMAXHWnd(), exportOptionsDialogThunk,
                                              reinterpret_cast<LPARAM>(&exportOptions));
+            // A dialog that broke off ends the export.
+            throwCallbackFailure();
             if (result == 0)
                 proceed = false;
             else
@@ -118,19 +140,17 @@ int COLLADAExporter::DoExport(const MCHAR* name, ExpInterface*, Interface* maxIn
             for (const std::string& warning : session.getWarnings())
                 warnings.push_back(utf8ToWideString(warning));
         }
-    } catch (const Orvane::Exception& e) {
-        // The writer's, the session's and a refused file name's messages.
-        message = utf8ToWideString(e.getMessage());
     } catch (...) {
-        message = u"Fatal Error: exception caught.";
+        // Told by the barrier, after the warnings gathered so far.
+        failure = std::current_exception();
     }
     maxInterface->ProgressEnd();
+    progress = false;
     for (const std::u16string& warning : warnings)
         tellUser(maxInterface, suppressPrompts, SYSLOG_WARN, warning);
-    if (message.empty())
-        return 1;
-    tellUser(maxInterface, suppressPrompts, SYSLOG_ERROR, message);
-    return 0;
+    if (failure)
+        std::rethrow_exception(failure);
+    return 1;
 }
 
 }  // namespace Tavrin

@@ -31,6 +31,10 @@ public:
     BOOL SupportsOptions(int ext, DWORD options) override;
 
 private:
+    // The export itself; what it throws is told by DoExport's barrier.
+    // `progress` is set while the host's progress display runs.
+    int exportScene(const MCHAR* name, Interface* maxInterface, BOOL suppressPrompts, DWORD options, bool& progress);
+
     // Ids given to XRef scenes; kept across the exports of this object.
     Orvane::IDList mXRefIds;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exporter/ExportOptions.h"
+#include "hostlink/Barrier.h"
 #include "host/win/DialogScript.h"
 
 namespace Tavrin {
@@ -134,16 +135,25 @@ void registerExportOptionsDialog(HINSTANCE instance)
 
 INT_PTR exportOptionsDialogThunk(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ExportOptions* options = nullptr;
-    if (message == WM_INITDIALOG) {
-        options = reinterpret_cast<ExportOptions*>(lParam);
-        SetWindowLongPtrW(hWnd, GWLP_USERDATA, static_cast<LONG_PTR>(lParam));
-    } else {
-        options = reinterpret_cast<ExportOptions*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-    }
-    if (!options)
-        return FALSE;
-    return exportOptionsDialogProc(*options, hWnd, message, wParam);
+    // What breaks the dialog off ends it as a cancel; the export tells why.
+    return callbackBarrier<INT_PTR>(
+        FALSE,
+        [&]() -> INT_PTR {
+            ExportOptions* options = nullptr;
+            if (message == WM_INITDIALOG) {
+                options = reinterpret_cast<ExportOptions*>(lParam);
+                SetWindowLongPtrW(hWnd, GWLP_USERDATA, static_cast<LONG_PTR>(lParam));
+            } else {
+                options = reinterpret_cast<ExportOptions*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+            }
+            if (!options)
+                return FALSE;
+            return exportOptionsDialogProc(*options, hWnd, message, wParam);
+        },
+        [&]() -> INT_PTR {
+            EndDialog(hWnd, 0);
+            return FALSE;
+        });
 }
 
 INT_PTR exportOptionsDialogProc(ExportOptions& options, HWND hWnd, UINT message, WPARAM wParam)

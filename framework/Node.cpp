@@ -34,22 +34,33 @@ Node::Node(const Node& other) : Node(other, WithoutChildren{}) {
     }
 }
 
+// Runs while an exception unwinds too (out of memory among them), so it takes nothing
+// from the allocator. The way back up is kept in the nodes themselves: the slot a child
+// leaves in its parent's block holds the parent's own parent until the parent is done.
 Node::~Node() {
-    std::vector<Node*> pending;
-    auto takeChildren = [&pending](Node& node) {
-        for (Node* child : node.childNodes) {
+    Node* parent = nullptr;
+    Node* node = this;
+    while (true) {
+        PointerArray<Node>& children = node->childNodes;
+        if (children.getCount() != 0) {
+            const uint64_t last = children.getCount() - 1;
+            Node* child = children[last];
+            children[last] = parent;
+            children.setCount(last);
             if (child != nullptr) {
-                pending.push_back(child);
+                parent = node;
+                node = child;
             }
+            continue;
         }
-        node.childNodes.setCount(0);
-    };
-    takeChildren(*this);
-    while (!pending.empty()) {
-        Node* next = pending.back();
-        pending.pop_back();
-        takeChildren(*next);
-        delete next;
+        if (node == this) {
+            break;
+        }
+        // A leaf: its own destructor finds no children.
+        Node* up = parent;
+        parent = up->childNodes.getData()[up->childNodes.getCount()];
+        delete node;
+        node = up;
     }
 }
 

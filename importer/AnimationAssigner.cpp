@@ -127,6 +127,10 @@ bool AnimationAssigner::assignAnimations()
         assignNodeAnimation(*node, host->second);
     }
     documentImporter->useDocument(DocumentImporter::OPENED_DOCUMENT);
+    for (const Daskel::UniqueId& listId : documentImporter->animationListsNotShown)
+        if (const Daskel::AnimationList* list = listOf(listId))
+            for (uint64_t b = 0; b < list->bindings.getCount(); ++b)
+                settleBinding(list->getUniqueId(), b);
     return true;
 }
 

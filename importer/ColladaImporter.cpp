@@ -1,5 +1,6 @@
 #include "importer/ColladaImporter.h"
 
+#include "hostlink/Barrier.h"
 #include "hostlink/HostText.h"
 #include "hostlink/Module.h"
 #include "importer/DocumentImporter.h"
@@ -31,6 +32,22 @@ std::u16string readable(std::string message)
     while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
         message.pop_back();
     return utf8ToWideString(message);
+}
+
+std::u16string readable(std::u16string message)
+{
+    while (!message.empty() && message.back() < 0x80 && std::isspace(static_cast<unsigned char>(message.back())))
+        message.pop_back();
+    return message;
+}
+
+// One message naming the file and the cause; what was created before the
+// failure stays in the scene.
+void tellFailure(const MCHAR* name, Interface* i, BOOL suppressPrompts, const std::u16string& cause)
+{
+    tellUser(i, suppressPrompts, SYSLOG_ERROR, u"Could not import " + std::u16string(name ? name : u"") + u": " + cause);
+    // The model-library utility names the cause in its own box.
+    noteImportFailure(cause);
 }
 
 }  // namespace
@@ -84,39 +101,36 @@ void ColladaImporter::ShowAbout(HWND) {}
 
 int ColladaImporter::DoImport(const MCHAR* name, ImpInterface* ii, Interface* i, BOOL suppressPrompts)
 {
-    i->ProgressStart(u"COLLADA import...", TRUE, progressFunction, nullptr);
-    // Set when nothing of the document could be loaded: the loader's own message.
-    std::string failure;
-    bool failed = false;
-    try {
-        DocumentImporter importer(i, ii, nativeFileName(name));
-        if (!importer.import() && importer.nothingImported()) {
-            failed = true;
-            failure = importer.loadFailure();
-        }
-    } catch (const std::bad_alloc&) {
-        failed = true;
-        failure = "out of memory";
-    } catch (const Orvane::Exception& e) {
+    bool progress = false;
+    return hostEntry(
+        0, LastResort{i, suppressPrompts},
+        [&] {
+            i->ProgressStart(u"COLLADA import...", TRUE, progressFunction, nullptr);
+            progress = true;
+            // Set when nothing of the document could be loaded: the loader's own message.
+            std::string failure;
+            bool failed = false;
+            {
+                DocumentImporter importer(i, ii, nativeFileName(name));
+                if (!importer.import() && importer.nothingImported()) {
+                    failed = true;
+                    failure = importer.loadFailure();
+                }
+            }
+            i->ProgressEnd();
+            progress = false;
+            if (!failed)
+                return 1;
+            tellFailure(name, i, suppressPrompts, readable(failure));
+            return 0;
+        },
         // Also a name with no lossless form: refused, never taken for another file.
-        failed = true;
-        failure = e.getMessage();
-    } catch (const std::exception& e) {
-        failed = true;
-        failure = e.what();
-    } catch (...) {
-        failed = true;
-        failure = "unknown exception";
-    }
-    i->ProgressEnd();
-    if (!failed)
-        return 1;
-    // What was created before the failure stays in the scene, as after a load failure.
-    const std::u16string cause = readable(failure);
-    tellUser(i, suppressPrompts, SYSLOG_ERROR, u"Could not import " + std::u16string(name ? name : u"") + u": " + cause);
-    // The model-library utility names the cause in its own box.
-    noteImportFailure(cause);
-    return 0;
+        [&](const std::exception_ptr& failure) {
+            if (progress)
+                i->ProgressEnd();
+            progress = false;
+            tellFailure(name, i, suppressPrompts, readable(failureCause(failure)));
+        });
 }
 
 int ColladaImporter::ZoomExtents()

@@ -537,7 +537,54 @@ bool DocumentImporter::createSceneGraph()
     useDocument(chosen->first.fileId);
     const bool created = SceneGraphCreator(this, chosen->second.get(), upAxisMatrix(upAxis)).create();
     useDocument(OPENED_DOCUMENT);
+    forgetNodesNotShown();
     return created;
+}
+
+// A document may hold far more nodes than the node bound lets in: what was left out is
+// not kept through the second load.
+void DocumentImporter::forgetNodesNotShown()
+{
+    auto forget = [this](Daskel::Node* node) {
+        for (const Daskel::Transformation* t : node->transformations)
+            if (t != nullptr && t->animationList.classId != 0)
+                animationListsNotShown.push_back(t->animationList);
+        frameworkNodes.erase(node->getUniqueId());
+        // Its children went before it, so no list of its own is needed.
+        delete node;
+    };
+    struct Frame {
+        Daskel::Node* node;
+        uint64_t next;
+        bool shown;
+    };
+    for (auto& entry : visualScenes) {
+        Daskel::PointerArray<Daskel::Node>& roots = entry.second->rootNodes;
+        for (uint64_t r = 0; r < roots.getCount(); ++r) {
+            if (roots[r] == nullptr)
+                continue;
+            std::vector<Frame> pending{{roots[r], 0, maxNodes.contains(roots[r]->getUniqueId())}};
+            while (!pending.empty()) {
+                Frame& top = pending.back();
+                if (top.next < top.node->childNodes.getCount()) {
+                    Daskel::Node* child = top.node->childNodes[top.next++];
+                    if (child != nullptr)
+                        pending.push_back({child, 0, maxNodes.contains(child->getUniqueId())});
+                    continue;
+                }
+                const Frame done = top;
+                pending.pop_back();
+                if (done.shown) {
+                    if (!pending.empty())
+                        pending.back().shown = true;
+                    continue;
+                }
+                Daskel::Node*& slot = pending.empty() ? roots[r] : pending.back().node->childNodes[pending.back().next - 1];
+                slot = nullptr;
+                forget(done.node);
+            }
+        }
+    }
 }
 
 void* DocumentImporter::createHostObject(SClass_ID superClassId, Class_ID classId)

@@ -149,6 +149,8 @@ public:
     void addAmbientColor(const Daskel::Color& color);
     // The nodes of the chosen visual scene; true.
     bool createSceneGraph();
+    // Deletes the kept scene nodes that have no host node and none below them.
+    void forgetNodesNotShown();
     // An object of a host plug-in class, loading a deferred plug-in first; null when none.
     void* createHostObject(SClass_ID superClassId, Class_ID classId);
     // Puts the settings of a document in force: the unit scale, up axis and conversions that
@@ -172,6 +174,9 @@ public:
     std::map<Daskel::UniqueId, INode*> maxNodes;
     std::map<INode*, Daskel::UniqueId> instantiatedObjectIds;
     std::map<Daskel::UniqueId, const Daskel::Node*> frameworkNodes;
+    // The animation lists of the transformations of scene nodes that the scene does not
+    // show (the node bound left them out): their channels end with them.
+    std::vector<Daskel::UniqueId> animationListsNotShown;
     std::list<std::unique_ptr<Daskel::LibraryNodes>> libraryNodes;
     std::map<Daskel::UniqueId, std::unique_ptr<Daskel::VisualScene>> visualScenes;
     std::map<Daskel::UniqueId, Daskel::Material> materials;

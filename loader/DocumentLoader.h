@@ -18,6 +18,7 @@
 #include "framework/Scenes.h"
 #include "framework/UniqueId.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -175,6 +176,13 @@ public:
     // The SID tree may still point at a formula that is dropped or written: it lives
     // as long as the loader.
     void retireFormula(std::unique_ptr<Daskel::Formula> formula) { mRetiredFormulas.push_back(std::move(formula)); }
+    // Room for `count` more retired formulas, so that retiring them allocates nothing (a
+    // destructor retires one).
+    void keepRoomForRetiredFormulas(std::size_t count = 1) {
+        if (mRetiredFormulas.capacity() - mRetiredFormulas.size() < count) {
+            mRetiredFormulas.reserve(std::max(mRetiredFormulas.size() * 2, mRetiredFormulas.size() + count));
+        }
+    }
 
 private:
     bool load(const Orvane::URI& uri, const char* buffer, std::size_t length, bool fromBuffer,

@@ -50,7 +50,10 @@ bool FormulasLinker::link() {
         mCallPath.insert(formula->uniqueId);
         for (FormulaNode*& root : formula->expressions) {
             bool goOn = true;
-            root = resolveNode(*formula, root, goOn);
+            FormulaNode* unlinked = root;
+            // Held by the walk until it stores the linked node back.
+            root = nullptr;
+            root = resolveNode(*formula, unlinked, goOn);
             if (!goOn) {
                 mCallPath.clear();
                 return false;
@@ -163,6 +166,9 @@ void FormulasLinker::visit(Step& step) {
         return;
     case FormulaNode::SIDREF: {
         std::unique_ptr<SidrefValue> reference(static_cast<SidrefValue*>(node));
+        // Owned here now: its place holds nothing until its replacement comes, so a walk
+        // cut short (out of memory) leaves no second owner.
+        step.store(nullptr);
         if (reference->isFormulaCall == 1) {
             SidrefValue& call = *reference;
             beginCall(*step.formula, *step.goOn, std::move(reference), call, std::move(step.store));
@@ -258,7 +264,10 @@ void FormulasLinker::argumentBound(Call& call) {
     FormulaNodeList& arguments = call.reference->arguments;
     if (call.bound < arguments.size()) {
         const Daskel::FormulaParameter* parameter = call.called->parameters[call.bound];
-        call.fragment->addParameter(parameter != nullptr ? parameter->sid : std::string(), arguments[call.bound]);
+        // The fragment's from here on, never the reference's as well.
+        FormulaNode* argument = arguments[call.bound];
+        arguments[call.bound] = nullptr;
+        call.fragment->addParameter(parameter != nullptr ? parameter->sid : std::string(), argument);
         ++call.bound;
         if (*call.callerGoOn && call.bound < arguments.size()) {
             bindArgument(call);
@@ -343,14 +352,20 @@ void DocumentProcessor::writeFormulas() {
     auto& table = mDocumentLoader.formulaTable();
     // The container only lends the table's formulas to the linker and the writer.
     Daskel::Formulas formulas;
+    // Given back however this ends, out of memory included: the table keeps owning them.
+    struct Lent {
+        Daskel::Formulas& formulas;
+        ~Lent() { formulas.setCount(0); }
+    } lent{formulas};
+    formulas.reserve(table.size());
     for (auto& entry : table) {
         formulas.append(entry.second.get());
     }
     FormulasLinker(*this, formulas).link();
     mDocumentLoader.getWriter()->writeFormulas(&formulas);
-    formulas.setCount(0);
     // A later load through this loader enters its formulas afresh; the SID tree may
     // still point at these.
+    mDocumentLoader.keepRoomForRetiredFormulas(table.size());
     for (auto& entry : table) {
         mDocumentLoader.retireFormula(std::move(entry.second));
     }

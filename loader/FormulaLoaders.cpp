@@ -89,6 +89,8 @@ bool MathFormulaLoader::beginFormula(const FormulaAttributes& attributes) {
     if (mCurrentFormula) {
         mDocumentLoader->retireFormula(std::move(mCurrentFormula));
     }
+    // The destructor retires a formula whose end never came, and may not allocate.
+    mDocumentLoader->keepRoomForRetiredFormulas();
     mCurrentFormula =
         std::make_unique<Daskel::Formula>(mOwner->getUniqueIdById(attributes.id, Daskel::ClassIds::FORMULA));
     const char* name = attributes.name != nullptr ? attributes.name
@@ -205,6 +207,8 @@ bool MathFormulaLoader::endApply() {
     if (mOperatorStack.empty()) {
         if (mCurrentFormula) {
             mCurrentFormula->expressions.clear();
+            // Room first: the list keeps owning the nodes until none can fail to move.
+            mCurrentFormula->expressions.reserve(list.nodes.size());
             for (FormulaNode* node : list.nodes) {
                 mCurrentFormula->expressions.append(node);
             }
@@ -231,14 +235,19 @@ bool MathFormulaLoader::addNode(FormulaNode* node) {
     if (node == nullptr) {
         return true;
     }
+    // Owned here until its new owner holds it, out of memory on the way included.
+    struct Pending {
+        FormulaNode* node;
+        ~Pending() { FormulaOwnership::destroyChild(node); }
+    } pending{node};
     if (mOperandStack.empty()) {
         if (mCurrentFormula) {
             mCurrentFormula->expressions.append(node);
-        } else {
-            FormulaOwnership::destroyChild(node);
+            pending.node = nullptr;
         }
     } else {
         mOperandStack.back().nodes.push_back(node);
+        pending.node = nullptr;
     }
     return true;
 }

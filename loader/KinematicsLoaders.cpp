@@ -278,13 +278,15 @@ bool KinematicsValueLoader::beginInstance(std::list<KinematicsInstanceData>& ins
 
 KinematicsModelLibraryLoader::~KinematicsModelLibraryLoader() {
     // A parse stopped inside a model: SID nodes point at what was read, so it is kept.
-    fileTransformation();
+    fileTransformation(false);
     if (mCurrentModel) {
         kinematicsOf(*this).discarded.push_back(std::move(mCurrentModel));
     }
 }
 
 bool KinematicsModelLibraryLoader::begin_kinematics_model(const IdNameAttributes& attributes) {
+    // The destructor keeps a model whose end never came, and may not allocate.
+    keepRoomForOne(kinematicsOf(*this).discarded);
     mCurrentModel = std::make_unique<KinematicsModelData>();
     mCurrentModel->url = urlOfId(getFileUri(), attributes.id);
     mCurrentModel->name = nameOrId(attributes);
@@ -366,6 +368,14 @@ bool KinematicsModelLibraryLoader::end_attachment() {
 
 bool KinematicsModelLibraryLoader::begin_transformation(Daskel::Transformation* transformation,
                                                         const SidAttributes& attributes) {
+    // Filed at the end, or by the destructor, which may not allocate.
+    if (!mOpen.empty()) {
+        if (mOpen.back().attachment != nullptr) {
+            keepRoomForOne(mOpen.back().attachment->transformations);
+        } else if (mOpen.back().link != nullptr) {
+            keepRoomForOne(mOpen.back().link->transformations);
+        }
+    }
     setSidTarget(addToSidTree(nullptr, attributes.sid), static_cast<Daskel::Animatable*>(transformation),
                  SID_TARGET_ANIMATABLE);
     return true;
@@ -377,15 +387,21 @@ bool KinematicsModelLibraryLoader::end_transformation() {
     return true;
 }
 
-void KinematicsModelLibraryLoader::fileTransformation() {
+void KinematicsModelLibraryLoader::fileTransformation(bool mayAllocate) {
     std::unique_ptr<Daskel::Transformation> transformation(mTransforms.releaseTransformation());
+    if (!transformation || mOpen.empty()) {
+        return;
+    }
     // The element that encloses the transformation most closely keeps it.
-    if (transformation && !mOpen.empty()) {
-        if (mOpen.back().attachment != nullptr) {
-            mOpen.back().attachment->transformations.push_back(std::move(transformation));
-        } else if (mOpen.back().link != nullptr) {
-            mOpen.back().link->transformations.push_back(std::move(transformation));
-        }
+    std::vector<std::unique_ptr<Daskel::Transformation>>* keeper = nullptr;
+    if (mOpen.back().attachment != nullptr) {
+        keeper = &mOpen.back().attachment->transformations;
+    } else if (mOpen.back().link != nullptr) {
+        keeper = &mOpen.back().link->transformations;
+    }
+    // Without room (its start ran out of memory) no SID node points at it yet: it goes.
+    if (keeper != nullptr && (mayAllocate || keeper->size() < keeper->capacity())) {
+        keeper->push_back(std::move(transformation));
     }
 }
 
@@ -412,6 +428,7 @@ bool ArticulatedSystemLibraryLoader::end_articulated_system() {
 }
 
 bool ArticulatedSystemLibraryLoader::begin_kinematics() {
+    keepRoomForOne(kinematicsOf(*this).discarded);
     mCurrentSystem = std::make_unique<ArticulatedSystemData>();
     const Orvane::URI& fileUri = getFileUri();
     mCurrentSystem->url.set(Orvane::URI::assemble(fileUri.getScheme(), fileUri.getAuthority(), fileUri.getPath(),
@@ -507,6 +524,7 @@ KinematicsSceneLibraryLoader::~KinematicsSceneLibraryLoader() {
 }
 
 bool KinematicsSceneLibraryLoader::begin_kinematics_scene(const IdNameAttributes& attributes) {
+    keepRoomForOne(kinematicsOf(*this).discarded);
     mCurrentScene = std::make_unique<KinematicsSceneData>();
     mCurrentScene->url = urlOfId(getFileUri(), attributes.id);
     mCurrentScene->name = nameOrId(attributes);

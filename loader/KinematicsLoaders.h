@@ -145,7 +145,8 @@ public:
 private:
     JointDefinitionLoader mJoints;
     TransformationLoader mTransforms;
-    void fileTransformation();
+    // Without `mayAllocate` (in the destructor) only into room kept beforehand.
+    void fileTransformation(bool mayAllocate = true);
 
     // An open link or attachment; both null for one placed where nothing records it.
     struct OpenElement {

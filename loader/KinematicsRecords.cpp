@@ -50,15 +50,31 @@ void setBindValueText(BindValueHolder& holder, const std::string& text) {
     holder.kind = BindValueHolder::PARAMETER_NAME;
 }
 
+// Runs while an exception unwinds too (out of memory among them), so it takes nothing
+// from the allocator: the way back up is kept in the attachments being taken apart.
 KinematicsLinkData::~KinematicsLinkData() {
-    std::vector<std::unique_ptr<KinematicsAttachmentData>> pending = std::move(attachments);
-    while (!pending.empty()) {
-        std::unique_ptr<KinematicsAttachmentData> attachment = std::move(pending.back());
-        pending.pop_back();
-        for (auto& next : attachment->link.attachments) {
-            pending.push_back(std::move(next));
+    KinematicsAttachmentData* up = nullptr;
+    std::vector<std::unique_ptr<KinematicsAttachmentData>>* children = &attachments;
+    while (true) {
+        if (!children->empty()) {
+            KinematicsAttachmentData* next = children->back().get();
+            if (next == nullptr || next->link.attachments.empty()) {
+                children->pop_back();
+                continue;
+            }
+            next->teardownUp = up;
+            up = next;
+            children = &next->link.attachments;
+            continue;
         }
-        attachment->link.attachments.clear();
+        if (up == nullptr) {
+            break;
+        }
+        KinematicsAttachmentData* done = up;
+        up = done->teardownUp;
+        children = up != nullptr ? &up->link.attachments : &attachments;
+        // The last one there: its link holds nothing any more.
+        children->pop_back();
     }
 }
 

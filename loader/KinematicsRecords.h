@@ -106,7 +106,17 @@ public:
     Kind kind = FULL;
     std::vector<std::unique_ptr<Daskel::Transformation>> transformations;
     SidAddress joint;
+    // The attachment whose link holds this one, while the link it hangs from is taken apart.
+    KinematicsAttachmentData* teardownUp = nullptr;
 };
+
+// Room for one more element, so that a destructor can still add one without allocating.
+template <typename T>
+void keepRoomForOne(std::vector<T>& list) {
+    if (list.size() == list.capacity()) {
+        list.reserve(list.size() * 2 + 1);
+    }
+}
 
 class KinematicsModelData : public IntermediateTargetable {
 public:

@@ -2,6 +2,11 @@
 
 #include "base/RegexHolder.h"
 
+#include <algorithm>
+#include <atomic>
+#include <string_view>
+#include <unordered_map>
+
 namespace Morrask {
 
 namespace {
@@ -16,6 +21,11 @@ uint32_t parseIndex(std::string_view digits) {
 }
 
 }  // namespace
+
+uint64_t SidTreeNode::nextOrder() {
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed);
+}
 
 SidAddress::SidAddress(const std::string& text) {
     bool idTaken = false;
@@ -102,54 +112,246 @@ std::string SidAddress::toString() const {
     return text;
 }
 
+// Every node with a sid, by sid, in the order made. A look-up takes, among the nodes of
+// its sid, those below the asked node and the nearest of them: as the loader makes the
+// tree in document order, a subtree's nodes are one run of that order, and the nearest
+// in a run comes from a tree of minima over the run's entries, built when a wide run is
+// first asked for. So the tree costs memory in proportion to its nodes, and a look-up
+// in proportion to the depth of the asked node, not to what lies below it.
+struct SidTreeNode::Index {
+    struct Entry {
+        SidTreeNode* node;
+        // The steps counted for the node: nodes with a sid down to its grandparent.
+        uint32_t key;
+    };
+
+    static constexpr uint32_t NONE = UINT32_MAX;
+    // Runs up to this length are looked through one by one.
+    static constexpr std::size_t SHORT_RUN = 32;
+
+    struct Bucket {
+        std::vector<Entry> entries;
+        // Over the entries, once a wide run was asked for: leaf i (at width + i) is entry
+        // i, each inner node the better of its two.
+        std::vector<uint32_t> minima;
+        std::size_t width = 0;
+
+        uint32_t better(uint32_t a, uint32_t b) const {
+            if (a == NONE) {
+                return b;
+            }
+            if (b == NONE) {
+                return a;
+            }
+            // Entries stand in the order made: the lower index is the one made first.
+            if (entries[b].key < entries[a].key || (entries[b].key == entries[a].key && b < a)) {
+                return b;
+            }
+            return a;
+        }
+
+        void buildMinima() {
+            std::size_t width = 1;
+            while (width < entries.size()) {
+                width *= 2;
+            }
+            std::vector<uint32_t> built(2 * width, NONE);
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                built[width + i] = static_cast<uint32_t>(i);
+            }
+            for (std::size_t i = width; i-- > 1;) {
+                built[i] = better(built[2 * i], built[2 * i + 1]);
+            }
+            minima = std::move(built);
+            this->width = width;
+        }
+
+        // After an entry was added at the end.
+        void entryAdded() {
+            if (minima.empty()) {
+                return;
+            }
+            if (entries.size() > width) {
+                buildMinima();
+                return;
+            }
+            std::size_t i = width + entries.size() - 1;
+            minima[i] = static_cast<uint32_t>(entries.size() - 1);
+            for (i /= 2; i >= 1; i /= 2) {
+                minima[i] = better(minima[2 * i], minima[2 * i + 1]);
+            }
+        }
+
+        // The best entry among [first, last), or NONE.
+        uint32_t best(std::size_t first, std::size_t last) {
+            uint32_t found = NONE;
+            if (last - first <= SHORT_RUN) {
+                for (std::size_t i = first; i < last; ++i) {
+                    found = better(found, static_cast<uint32_t>(i));
+                }
+                return found;
+            }
+            if (minima.empty()) {
+                buildMinima();
+            }
+            for (std::size_t l = first + width, r = last + width; l < r; l /= 2, r /= 2) {
+                if ((l & 1) != 0) {
+                    found = better(found, minima[l++]);
+                }
+                if ((r & 1) != 0) {
+                    found = better(found, minima[--r]);
+                }
+            }
+            return found;
+        }
+    };
+
+    // Keys view the sid of the first node of each sid, which lives as long as the index.
+    std::unordered_map<std::string_view, Bucket> buckets;
+    const SidTreeNode* last = nullptr;
+    // Each node was made under the last node made or one of its ancestors.
+    bool inDocumentOrder = true;
+};
+
+SidTreeNode::SidTreeNode(std::string sid, SidTreeNode* parent)
+    : mSid(std::move(sid)), mParent(parent), mIndex(parent != nullptr ? parent->mIndex : nullptr),
+      mOrder(nextOrder()),
+      mSidCount((parent != nullptr ? parent->mSidCount : 0) + (mSid.empty() ? 0 : 1)) {
+    if (parent == nullptr) {
+        mIndex = new Index;
+    }
+}
+
 SidTreeNode* SidTreeNode::createChild(const std::string& sid) {
     mChildren.push_back(std::make_unique<SidTreeNode>(sid, this));
     SidTreeNode* child = mChildren.back().get();
+    if (mIndex == nullptr) {
+        return child;
+    }
+    Index& index = *mIndex;
+    // The walk passes nodes the new child leaves behind for good: over a whole tree made
+    // in document order it passes each node once.
+    if (index.inDocumentOrder && index.last != nullptr) {
+        const SidTreeNode* node = index.last;
+        while (node != nullptr && node != this) {
+            node = node->mParent;
+        }
+        index.inDocumentOrder = node != nullptr;
+    }
+    index.last = child;
     if (sid.empty()) {
         return child;
     }
-    mDescendants.emplace(std::make_pair(sid, uint64_t{0}), child);
-    uint64_t depth = 0;
-    for (SidTreeNode* ancestor = mParent; ancestor != nullptr; ancestor = ancestor->mParent) {
-        if (!ancestor->mSid.empty()) {
-            ++depth;
-        }
-        ancestor->mDescendants.emplace(std::make_pair(sid, depth), child);
+    auto bucket = index.buckets.find(std::string_view(sid));
+    if (bucket == index.buckets.end()) {
+        bucket = index.buckets.try_emplace(std::string_view(child->mSid)).first;
     }
+    bucket->second.entries.push_back({child, mParent != nullptr ? mParent->mSidCount : 0});
+    bucket->second.entryAdded();
     return child;
 }
 
+uint64_t SidTreeNode::subtreeEnd() const {
+    for (const SidTreeNode* node = this; node->mParent != nullptr; node = node->mParent) {
+        const auto& siblings = node->mParent->mChildren;
+        const auto after = std::upper_bound(
+            siblings.begin(), siblings.end(), node->mOrder,
+            [](uint64_t order, const std::unique_ptr<SidTreeNode>& sibling) { return order < sibling->mOrder; });
+        if (after != siblings.end()) {
+            return (*after)->mOrder;
+        }
+    }
+    return UINT64_MAX;
+}
+
+bool SidTreeNode::isAncestorOf(const SidTreeNode* node) const {
+    for (node = node->mParent; node != nullptr; node = node->mParent) {
+        if (node == this) {
+            return true;
+        }
+    }
+    return false;
+}
+
 SidTreeNode* SidTreeNode::findChildBySid(const std::string& sid) const {
-    const auto it = mDescendants.lower_bound(std::make_pair(sid, uint64_t{0}));
-    if (it == mDescendants.end() || it->first.first != sid) {
+    if (sid.empty() || mIndex == nullptr) {
         return nullptr;
     }
-    return it->second;
-}
-
-SidTreeNode::~SidTreeNode() {
-    std::vector<std::unique_ptr<SidTreeNode>> pending = std::move(mChildren);
-    while (!pending.empty()) {
-        std::unique_ptr<SidTreeNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : node->mChildren) {
-            pending.push_back(std::move(child));
+    const auto found = mIndex->buckets.find(std::string_view(sid));
+    if (found == mIndex->buckets.end()) {
+        return nullptr;
+    }
+    Index::Bucket& bucket = found->second;
+    const auto& entries = bucket.entries;
+    if (!mIndex->inDocumentOrder) {
+        // Only where nodes were made under earlier ones: a walk over them all.
+        uint32_t best = Index::NONE;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (isAncestorOf(entries[i].node)) {
+                best = bucket.better(best, static_cast<uint32_t>(i));
+            }
         }
-        node->mChildren.clear();
+        return best != Index::NONE ? entries[best].node : nullptr;
+    }
+    auto byOrder = [](const Index::Entry& entry, uint64_t order) { return entry.node->mOrder < order; };
+    const auto first = std::lower_bound(entries.begin(), entries.end(), mOrder + 1, byOrder);
+    const auto last = std::lower_bound(first, entries.end(), subtreeEnd(), byOrder);
+    const uint32_t best = bucket.best(static_cast<std::size_t>(first - entries.begin()),
+                                      static_cast<std::size_t>(last - entries.begin()));
+    return best != Index::NONE ? entries[best].node : nullptr;
+}
+
+// Runs while an exception unwinds too (out of memory among them), so it takes nothing
+// from the allocator: leaves go first, found through the parent links, one level at a time.
+SidTreeNode::~SidTreeNode() {
+    SidTreeNode* node = this;
+    while (true) {
+        if (!node->mChildren.empty()) {
+            node = node->mChildren.back().get();
+            continue;
+        }
+        if (node == this) {
+            break;
+        }
+        SidTreeNode* parent = node->mParent;
+        // A leaf: its own destructor finds nothing to do.
+        parent->mChildren.pop_back();
+        node = parent;
+    }
+    if (mParent == nullptr) {
+        delete mIndex;
     }
 }
 
+// Destructors call this while an exception unwinds: a walk through the parent links
+// needs no list of its own.
 void clearSidTargets(SidTreeNode* node) {
-    std::vector<SidTreeNode*> pending;
-    if (node != nullptr) {
-        pending.push_back(node);
+    if (node == nullptr) {
+        return;
     }
-    while (!pending.empty()) {
-        SidTreeNode* next = pending.back();
-        pending.pop_back();
+    SidTreeNode* next = node;
+    while (true) {
         next->setTarget(nullptr, SID_TARGET_NONE);
-        for (const auto& child : next->getChildren()) {
-            pending.push_back(child.get());
+        if (!next->getChildren().empty()) {
+            next = next->getChildren().front().get();
+            continue;
+        }
+        // Up to the nearest node with a later sibling, never past the start. Siblings
+        // stand in the order they were made.
+        while (next != node) {
+            SidTreeNode* parent = next->getParent();
+            const auto& siblings = parent->getChildren();
+            const auto after = std::upper_bound(
+                siblings.begin(), siblings.end(), next->getOrder(),
+                [](uint64_t order, const std::unique_ptr<SidTreeNode>& sibling) { return order < sibling->getOrder(); });
+            if (after != siblings.end()) {
+                next = after->get();
+                break;
+            }
+            next = parent;
+        }
+        if (next == node) {
+            return;
         }
     }
 }

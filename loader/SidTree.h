@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -52,15 +51,18 @@ enum SidTargetKind : int32_t {
 
 class SidTreeNode {
 public:
-    SidTreeNode(std::string sid, SidTreeNode* parent) : mSid(std::move(sid)), mParent(parent) {}
+    // Without a parent the node is the root of a tree of its own.
+    SidTreeNode(std::string sid, SidTreeNode* parent);
     SidTreeNode(const SidTreeNode&) = delete;
     SidTreeNode& operator=(const SidTreeNode&) = delete;
     // Frees the subtree without a call per level.
     virtual ~SidTreeNode();
 
-    // A new child, entered under its sid in the descendants of this node and of every ancestor.
+    // A new child, the last of this node's children.
     SidTreeNode* createChild(const std::string& sid);
-    // The descendant with that sid nearest to this node (first registered among equals), or null.
+    // The descendant with that sid nearest to this node, or null. Nearness counts a step
+    // for every node with a sid above the descendant's parent, up to this node and with
+    // it; among equals the one made first.
     SidTreeNode* findChildBySid(const std::string& sid) const;
 
     const std::string& getSid() const { return mSid; }
@@ -75,14 +77,27 @@ public:
     }
     void* getTarget() const { return mTarget; }
     SidTargetKind getTargetKind() const { return mTargetKind; }
+    // Nodes made later have larger values, in every tree.
+    uint64_t getOrder() const { return mOrder; }
 
 private:
+    // The tree's nodes by sid, kept by the root.
+    struct Index;
+
+    static uint64_t nextOrder();
+    // The order of the first node made after this node's subtree, while the tree is made
+    // in document order; the largest value while the subtree is still open.
+    uint64_t subtreeEnd() const;
+    bool isAncestorOf(const SidTreeNode* node) const;
+
     std::string mSid;
     SidTreeNode* mParent;
-    // Keyed by sid, then depth; a multimap keeps insertion order among equal keys.
-    std::multimap<std::pair<std::string, uint64_t>, SidTreeNode*> mDescendants;
+    Index* mIndex;
     std::vector<std::unique_ptr<SidTreeNode>> mChildren;
     void* mTarget = nullptr;
+    uint64_t mOrder;
+    // Nodes with a sid from the root down to this one, both included.
+    uint32_t mSidCount;
     SidTargetKind mTargetKind = SID_TARGET_NONE;
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 #include "base/StringUtils.h"
+#include "hostlink/Barrier.h"
 #include "hostlink/DownloadImport.h"
 #include "hostlink/HostText.h"
 #include "hostlink/Module.h"
@@ -466,29 +467,33 @@ void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
 
 BOOL GoogleWarehouseActionItem::ExecuteAction()
 {
-    WarehouseBrowser browser;
-    // A name with no lossless native form is told, never taken for another.
-    try {
-        std::u16string problem;
-        const std::u16string temp = temporaryFolder(problem);
-        if (temp.empty()) {
-            tellUser(problem);
+    // A name with no lossless native form is told, never taken for another;
+    // anything else that breaks the action off is told once, the same way.
+    return hostEntry<BOOL>(
+        FALSE, LastResort{nullptr, FALSE, nullptr, kTitle},
+        [&]() -> BOOL {
+            WarehouseBrowser browser;
+            std::u16string problem;
+            const std::u16string temp = temporaryFolder(problem);
+            if (temp.empty()) {
+                tellUser(problem);
+                return TRUE;
+            }
+            removeInterruptedDownloads(temp);
+            // Each download comes into a folder of its own, which goes with all
+            // it holds (the archive too) once the model is imported or has
+            // failed, but for the pictures the imported model uses.
+            const std::u16string folder = makeDownloadFolder(temp);
+            if (folder.empty()) {
+                tellUser(u"No folder for the download could be made in " + temp + u".");
+                return TRUE;
+            }
+            downloadAndImport(browser, folder);
             return TRUE;
-        }
-        removeInterruptedDownloads(temp);
-        // Each download comes into a folder of its own, which goes with all
-        // it holds (the archive too) once the model is imported or has
-        // failed, but for the pictures the imported model uses.
-        const std::u16string folder = makeDownloadFolder(temp);
-        if (folder.empty()) {
-            tellUser(u"No folder for the download could be made in " + temp + u".");
-            return TRUE;
-        }
-        downloadAndImport(browser, folder);
-    } catch (const Orvane::Exception& e) {
-        tellUser(utf8ToWideString(e.getMessage()));
-    }
-    return TRUE;
+        },
+        [&](const std::exception_ptr& failure) {
+            tellUser(isModuleFailure(failure) ? failureCause(failure) : std::u16string(FATAL_ERROR_TEXT));
+        });
 }
 
 }  // namespace Tavrin

@@ -1,6 +1,7 @@
 #include "warehouse/WarehouseBrowser.h"
 
 #include "base/StringUtils.h"
+#include "hostlink/Barrier.h"
 #include "hostlink/HostText.h"
 #include "hostlink/Module.h"
 #include "warehouse/WarehouseSettings.h"
@@ -51,6 +52,17 @@ bool sameAuthority(const std::u16string& a, const std::u16string& b)
             return false;
     }
     return true;
+}
+
+// What a callback that broke off leaves: no download running, and the
+// window closing (through its message loop, never inside a control's call).
+void endAfterFailure()
+{
+    if (!current)
+        return;
+    current->downloading = false;
+    if (current->frameWindow)
+        PostMessageW(current->frameWindow, WM_CLOSE, 0, 0);
 }
 
 HRESULT notSupported(OLECHAR** out)
@@ -196,7 +208,14 @@ public:
     }
     HRESULT TranslateUrl(DWORD flags, OLECHAR* url, OLECHAR** out) override
     {
-        return translateWarehouseUrl(flags, url, out);
+        return Tavrin::callbackBarrier<HRESULT>(
+            E_FAIL, [&] { return translateWarehouseUrl(flags, url, out); },
+            [&] {
+                // The link is not followed, and the window closes: the action
+                // tells why.
+                endAfterFailure();
+                return out ? blankAddress(out) : E_FAIL;
+            });
     }
     HRESULT FilterDataObject(IDataObject*, IDataObject**) override { return E_NOTIMPL; }
 
@@ -321,18 +340,22 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
             }
-        } else {
+        } else if (!Tavrin::callbackFailed()) {
             MessageBoxW(frame, u"Can't create browser child window!", u"ERROR", MB_OK);
         }
         DestroyWindow(frame);
     }
     OleUninitialize();
+    // A callback of the window that broke off ends the action here.
+    Tavrin::throwCallbackFailure();
     if (!b->downloaded || b->downloadPath == folder)
         return {};
     return b->downloadPath;
 }
 
-LRESULT browserFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+namespace {
+
+LRESULT frameMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_DESTROY:
@@ -385,7 +408,7 @@ LRESULT browserFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT browserChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT childMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WarehouseBrowser* b = current;
     switch (message) {
@@ -428,6 +451,40 @@ LRESULT browserChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+}  // namespace
+
+LRESULT browserFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Tavrin::callbackBarrier<LRESULT>(
+        0, [&] { return frameMessage(window, message, wParam, lParam); },
+        [&]() -> LRESULT {
+            // A window that broke off closes; the action tells why.
+            if (message == WM_CREATE)
+                return -1;
+            if (message == WM_DESTROY)
+                PostQuitMessage(0);
+            else if (message != WM_CLOSE)
+                endAfterFailure();
+            else if (current && current->downloading)
+                current->closeRequested = true;
+            else
+                DestroyWindow(window);
+            return 0;
+        });
+}
+
+LRESULT browserChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Tavrin::callbackBarrier<LRESULT>(
+        0, [&] { return childMessage(window, message, wParam, lParam); },
+        [&]() -> LRESULT {
+            if (message == WM_CREATE)
+                return -1;
+            endAfterFailure();
+            return 0;
+        });
 }
 
 // ---------------------------------------------------------------- links
@@ -588,6 +645,13 @@ std::u16string DownloadCallback::failure(HRESULT result) const
 }
 
 HRESULT DownloadCallback::OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText)
+{
+    // A progress that broke off stops the download; the action tells why.
+    return Tavrin::callbackBarrier<HRESULT>(
+        E_ABORT, [&] { return progressed(progress, progressMax, statusCode, statusText); }, [] { return E_ABORT; });
+}
+
+HRESULT DownloadCallback::progressed(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText)
 {
     showDownloadProgress(progress, progressMax, statusCode, statusText);
     announced_ = progressMax;

@@ -108,6 +108,9 @@ public:
     HRESULT OnResponse(DWORD responseCode, LPCWSTR, LPCWSTR, LPWSTR* additionalRequestHeaders) override;
 
 private:
+    // OnProgress inside its barrier.
+    HRESULT progressed(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText);
+
     HWND progressBar_;
     double scale = 0;
     Tavrin::WarehouseLimits limits_;

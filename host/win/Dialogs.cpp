@@ -1,4 +1,5 @@
 #include "host/win/DialogScript.h"
+#include "host/win/ModuleCalls.h"
 #include "host/win/WindowInternals.h"
 
 #include <cstdio>
@@ -85,7 +86,7 @@ std::string describe(const DialogAction& a)
 
 void send(RunningDialog& d, DLGPROC proc, UINT msg, WPARAM w, LPARAM l)
 {
-    proc(&d.window, msg, w, l);
+    callModule("dialog procedure", [&] { return proc(&d.window, msg, w, l); });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "host/win/DialogScript.h"
 #include "host/win/FileSystemMap.h"
 #include "host/win/Http.h"
+#include "host/win/ModuleCalls.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,13 +109,17 @@ HRESULT URLDownloadToFileW(IUnknown* /*caller*/, LPCWSTR url, LPCWSTR file, DWOR
     if (!out)
         return E_FAIL;
     IHttpNegotiate* negotiate = nullptr;
-    if (void* p = nullptr; callback && SUCCEEDED(callback->QueryInterface(IID_IHttpNegotiate, &p)) && p)
+    if (void* p = nullptr; callback && SUCCEEDED(WinStandIn::callModule("IBindStatusCallback::QueryInterface", [&] {
+                        return callback->QueryInterface(IID_IHttpNegotiate, &p);
+                    })) &&
+                    p)
         negotiate = static_cast<IHttpNegotiate*>(p);
     bool responded = false;
     auto respond = [&](long status) {
         if (negotiate && status > 0 && !responded) {
             responded = true;
-            negotiate->OnResponse(DWORD(status), u"", nullptr, nullptr);
+            WinStandIn::callModule("IHttpNegotiate::OnResponse",
+                                   [&] { return negotiate->OnResponse(DWORD(status), u"", nullptr, nullptr); });
         }
     };
     ULONG max = 0;
@@ -123,7 +128,9 @@ HRESULT URLDownloadToFileW(IUnknown* /*caller*/, LPCWSTR url, LPCWSTR file, DWOR
     bool writeFailed = false;
     bool aborted = false;
     auto report = [&](ULONG status) {
-        if (callback && !aborted && callback->OnProgress(received, max, status, url) == E_ABORT)
+        if (callback && !aborted &&
+            WinStandIn::callModule("IBindStatusCallback::OnProgress",
+                                   [&] { return callback->OnProgress(received, max, status, url); }) == E_ABORT)
             aborted = true;
         return !aborted;
     };
@@ -152,7 +159,8 @@ HRESULT URLDownloadToFileW(IUnknown* /*caller*/, LPCWSTR url, LPCWSTR file, DWOR
     if (negotiate)
         negotiate->Release();
     if (callback)
-        callback->OnProgress(received, max, BINDSTATUS_ENDDOWNLOADDATA, url);
+        WinStandIn::callModule("IBindStatusCallback::OnProgress",
+                               [&] { return callback->OnProgress(received, max, BINDSTATUS_ENDDOWNLOADDATA, url); });
     bool closed = std::fclose(out) == 0;
     // Windows does not hold a body that ends early against its announced size.
     const bool whole = r.ok || r.failure == WinStandIn::FetchResult::Failure::ShortBody;

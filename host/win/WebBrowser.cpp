@@ -4,6 +4,7 @@
 // as the real control does before every navigation.
 #include "host/win/DialogScript.h"
 #include "host/win/Http.h"
+#include "host/win/ModuleCalls.h"
 #include "host/win/Ole.h"
 #include "host/win/WindowInternals.h"
 
@@ -201,7 +202,8 @@ private:
             HRESULT translated;
             {
                 ControlCallback inside(window_);
-                translated = handler->TranslateUrl(0, wide.data(), &out);
+                translated = callModule("IDocHostUIHandler::TranslateUrl",
+                                        [&] { return handler->TranslateUrl(0, wide.data(), &out); });
             }
             if (translated == S_OK && out) {
                 url = narrow(out);

@@ -1,4 +1,5 @@
 #include "host/win/Windows.h"
+#include "host/win/ModuleCalls.h"
 #include "host/win/WindowInternals.h"
 
 #include <algorithm>
@@ -127,6 +128,13 @@ bool playNext()
             return true;
     s.problems.push_back("no open window takes the action " + a);
     return true;
+}
+
+// A window's procedure, run as Windows runs it.
+LRESULT callProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const std::string call = "window procedure of \"" + narrow(window->info.className) + "\"";
+    return callModule(call.c_str(), [&] { return window->proc(window, message, wParam, lParam); });
 }
 
 }  // namespace
@@ -286,14 +294,14 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     cs.lpszName = windowName;
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
-    if (h->proc(h, WM_CREATE, 0, LPARAM(&cs)) == -1) {
+    if (callProcedure(h, WM_CREATE, 0, LPARAM(&cs)) == -1) {
         DestroyWindow(h);
         return nullptr;
     }
     // A window made visible is sized now; a hidden one when first shown.
     if (isLiveWindow(h) && h->info.visible) {
         h->sized = true;
-        h->proc(h, WM_SIZE, 0, MAKELPARAM(WORD(h->info.width), WORD(h->info.height)));
+        callProcedure(h, WM_SIZE, 0, MAKELPARAM(WORD(h->info.width), WORD(h->info.height)));
     }
     return isLiveWindow(h) ? h : nullptr;
 }
@@ -316,7 +324,7 @@ BOOL DestroyWindow(HWND window)
     }
     window->destroying = true;
     window->info.visible = false;
-    window->proc(window, WM_DESTROY, 0, 0);
+    callProcedure(window, WM_DESTROY, 0, 0);
     for (HWND child : window->children)
         if (isLiveWindow(child))
             DestroyWindow(child);
@@ -335,7 +343,7 @@ BOOL ShowWindow(HWND window, int command)
     window->info.visible = command != SW_HIDE;
     if (window->info.visible && !window->sized) {
         window->sized = true;
-        window->proc(window, WM_SIZE, 0, MAKELPARAM(WORD(window->info.width), WORD(window->info.height)));
+        callProcedure(window, WM_SIZE, 0, MAKELPARAM(WORD(window->info.width), WORD(window->info.height)));
     }
     return was;
 }
@@ -344,9 +352,9 @@ BOOL UpdateWindow(HWND window)
 {
     if (!isLiveWindow(window))
         return FALSE;
-    window->proc(window, WM_ERASEBKGND, WPARAM(dcOf(window)), 0);
+    callProcedure(window, WM_ERASEBKGND, WPARAM(dcOf(window)), 0);
     if (isLiveWindow(window))
-        window->proc(window, WM_PAINT, 0, 0);
+        callProcedure(window, WM_PAINT, 0, 0);
     return TRUE;
 }
 
@@ -359,7 +367,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL /*repaint
     window->info.width = width;
     window->info.height = height;
     window->sized = true;
-    window->proc(window, WM_SIZE, 0, MAKELPARAM(WORD(width), WORD(height)));
+    callProcedure(window, WM_SIZE, 0, MAKELPARAM(WORD(width), WORD(height)));
     return TRUE;
 }
 
@@ -387,7 +395,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!isLiveWindow(window))
         return 0;
-    return window->proc(window, message, wParam, lParam);
+    return callProcedure(window, message, wParam, lParam);
 }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -459,7 +467,7 @@ LRESULT DispatchMessageW(const MSG* message)
 {
     if (!message || !isLiveWindow(message->hwnd))
         return 0;
-    return message->hwnd->proc(message->hwnd, message->message, message->wParam, message->lParam);
+    return callProcedure(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
 void InitCommonControls()

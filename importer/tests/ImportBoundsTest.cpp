@@ -15,6 +15,7 @@
 #include "host/sdk/SceneFile.h"
 #include "host/win/DialogScript.h"
 
+#include <algorithm>
 #include <map>
 #include <new>
 #include <set>
@@ -148,8 +149,11 @@ TEST(ImportBounds, ADocumentThatIsNoRegularFileIsRefusedByName)
         SCOPED_TRACE(path);
         const Outcome outcome = importFile(path);
         EXPECT_EQ(outcome.result, 0);
+        // The loader names the document by its native (Windows) path.
+        std::string native = path;
+        std::replace(native.begin(), native.end(), '/', '\\');
         const std::string expected = "Could not import " + path +
-                                     ": Critical error: ERROR_COULD_NOT_OPEN_FILE Additional: " + path +
+                                     ": Critical error: ERROR_COULD_NOT_OPEN_FILE Additional: " + native +
                                      ": not a regular file";
         EXPECT_EQ(outcome.log, std::vector<std::u16string>{std::u16string(expected.begin(), expected.end())});
     }

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
 using Morrask::SidAddress;
 using Morrask::SidTreeNode;
 
@@ -60,6 +65,135 @@ TEST(SidTree, TheNearestDescendantWinsThenTheFirstRegistered) {
     EXPECT_EQ(a->findChildBySid("b")->findChildBySid("x"), deep);
     EXPECT_EQ(root.findChildBySid("x"), near1);
     EXPECT_EQ(root.findChildBySid("missing"), nullptr);
+}
+
+// A tree made element by element: each line names the element, the element it is made
+// under ("" for the root) and its sid; then what a look-up from an element answers.
+struct SidTreeCase {
+    const char* name;
+    std::vector<std::array<const char*, 3>> elements;
+    // From, sid, the element found ("" for none).
+    std::vector<std::array<const char*, 3>> lookUps;
+};
+
+// Which element a sid resolves to: the fewest steps down, where a step is counted for
+// every element with a sid above the found one's parent, up to and with the element
+// asked (so its parent's own sid never counts, the asked element's does); among equals
+// the first made.
+const SidTreeCase SID_TREE_CASES[] = {
+    {"a child wins over a grandchild made before it",
+     {{"a", "", "a"}, {"b", "a", "b"}, {"x1", "b", "x"}, {"x2", "a", "x"}},
+     {{"a", "x", "x2"}, {"", "x", "x2"}, {"b", "x", "x1"}, {"x1", "x", ""}}},
+    {"among equals the first made", {{"a", "", "a"}, {"x1", "a", "x"}, {"x2", "a", "x"}}, {{"a", "x", "x1"}}},
+    {"the parent's sid is no step",
+     {{"a", "", ""}, {"p", "a", "p"}, {"x1", "p", "x"}, {"x2", "a", "x"}},
+     {{"a", "x", "x1"}, {"", "x", "x1"}, {"p", "x", "x1"}}},
+    {"a grandparent's sid is a step",
+     {{"a", "", ""}, {"p", "a", "p"}, {"q", "p", "q"}, {"x1", "q", "x"}, {"x2", "a", "x"}},
+     {{"a", "x", "x2"}, {"p", "x", "x1"}}},
+    {"the asked element's own sid is a step",
+     {{"a", "", "a"}, {"p", "a", ""}, {"x1", "p", "x"}, {"x2", "a", "x"}},
+     {{"a", "x", "x2"}, {"p", "x", "x1"}}},
+    {"elements without a sid are no steps",
+     {{"a", "", "a"}, {"n", "a", ""}, {"m", "n", ""}, {"o", "m", ""}, {"x1", "o", "x"}, {"q", "a", "q"}, {"r", "q", "r"},
+      {"x2", "r", "x"}},
+     {{"a", "x", "x1"}, {"", "x", "x1"}, {"n", "x", "x1"}, {"q", "x", "x2"}}},
+    {"the deeper of two made first wins a tie",
+     {{"n", "", ""}, {"x1", "n", "x"}, {"x2", "", "x"}},
+     {{"", "x", "x1"}, {"n", "x", "x1"}}},
+    {"only descendants, and never the asked element",
+     {{"a", "", "x"}, {"b", "", "b"}, {"x1", "b", "x"}, {"c", "", "c"}},
+     {{"", "x", "a"}, {"a", "x", ""}, {"b", "x", "x1"}, {"c", "x", ""}, {"", "missing", ""}, {"", "", ""}}},
+    {"elements made under earlier ones, out of document order",
+     {{"a", "", "a"}, {"b", "", "b"}, {"x1", "b", "x"}, {"x2", "a", "x"}, {"x3", "b", "x"}, {"y", "a", "y"},
+      {"x4", "y", "x"}},
+     {{"", "x", "x1"}, {"a", "x", "x2"}, {"b", "x", "x1"}, {"y", "x", "x4"}}},
+};
+
+TEST(SidTree, ASidResolvesToTheNearestElementAsItsStepsCountThenToTheFirstMade) {
+    for (const SidTreeCase& c : SID_TREE_CASES) {
+        SCOPED_TRACE(c.name);
+        SidTreeNode root("", nullptr);
+        std::map<std::string, SidTreeNode*> made{{"", &root}};
+        for (const auto& [name, under, sid] : c.elements) {
+            ASSERT_TRUE(made.contains(under));
+            made[name] = made[under]->createChild(sid);
+        }
+        for (const auto& [from, sid, expected] : c.lookUps) {
+            SCOPED_TRACE(std::string("from \"") + from + "\" for \"" + sid + "\"");
+            SidTreeNode* found = made.at(from)->findChildBySid(sid);
+            std::string foundName = found == nullptr ? "" : "(not made here)";
+            for (const auto& [name, node] : made) {
+                if (node == found) {
+                    foundName = name;
+                }
+            }
+            EXPECT_EQ(foundName, expected);
+        }
+    }
+}
+
+// Larger trees, many nodes of few sids, against the ranking as the table above states
+// it, worked out the long way: each node's descendants with their steps.
+TEST(SidTree, LargeTreesResolveAsTheRankingSays) {
+    for (const bool documentOrder : {true, false}) {
+        SCOPED_TRACE(documentOrder ? "in document order" : "out of document order");
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t bound) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % bound;
+        };
+        SidTreeNode root("", nullptr);
+        std::vector<SidTreeNode*> nodes{&root};
+        // Ancestors of the last node made, the root first: where the next one may go.
+        std::vector<SidTreeNode*> open{&root};
+        const char* const sids[] = {"", "", "x", "y", "z"};
+        for (int i = 0; i < 3000; ++i) {
+            SidTreeNode* parent;
+            if (documentOrder) {
+                open.resize(1 + next(static_cast<uint32_t>(open.size())));
+                parent = open.back();
+            } else {
+                parent = nodes[next(static_cast<uint32_t>(nodes.size()))];
+            }
+            SidTreeNode* child = parent->createChild(sids[next(5)]);
+            nodes.push_back(child);
+            open.push_back(child);
+        }
+        auto sidSteps = [](const SidTreeNode* node) {
+            uint32_t count = 0;
+            for (; node != nullptr; node = node->getParent()) {
+                count += node->getSid().empty() ? 0 : 1;
+            }
+            return count;
+        };
+        for (std::size_t asked = 0; asked < nodes.size(); asked += 7) {
+            for (const char* sid : {"x", "y", "z"}) {
+                const SidTreeNode* from = nodes[asked];
+                const SidTreeNode* expected = nullptr;
+                uint32_t expectedSteps = 0;
+                // In the order made: the first of the fewest steps stays.
+                for (const SidTreeNode* node : nodes) {
+                    if (node->getSid() != sid) {
+                        continue;
+                    }
+                    const SidTreeNode* up = node->getParent();
+                    while (up != nullptr && up != from) {
+                        up = up->getParent();
+                    }
+                    if (up == nullptr) {
+                        continue;
+                    }
+                    const uint32_t steps = sidSteps(node->getParent()->getParent()) - sidSteps(from->getParent());
+                    if (expected == nullptr || steps < expectedSteps) {
+                        expected = node;
+                        expectedSteps = steps;
+                    }
+                }
+                ASSERT_EQ(from->findChildBySid(sid), expected) << "node " << asked << ", sid " << sid;
+            }
+        }
+    }
 }
 
 TEST(SidTree, ResolvesAddressesThroughTheIdTable) {

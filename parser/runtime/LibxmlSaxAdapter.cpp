@@ -2,20 +2,21 @@
 
 #include "parser/runtime/ParseError.h"
 
+#include "base/FileSystem.h"
 #include "base/URI.h"
 #include "base/Utils.h"
-#include "host/win/FileSystemMap.h"
 
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/uri.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <exception>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -40,6 +41,45 @@ xmlSAXHandler* handlerTable() {
 // export writes), so both bounds are the adapter's own.
 constexpr int PARSE_OPTIONS = XML_PARSE_NONET | XML_PARSE_HUGE;
 
+// The first bytes of a gzip stream.
+constexpr unsigned char GZIP_MAGIC[2] = {0x1F, 0x8B};
+
+// libxml2 reads a document file from the stream the adapter opened, never by name:
+// first the bytes the adapter looked at, then the rest of the stream.
+struct DocumentStream {
+    std::FILE* file = nullptr;
+    unsigned char head[sizeof GZIP_MAGIC] = {};
+    std::size_t headLength = 0;
+    std::size_t headHanded = 0;
+    // Bytes handed to libxml2 so far.
+    uint64_t* handed = nullptr;
+};
+
+int readDocument(void* context, char* buffer, int length) {
+    auto* stream = static_cast<DocumentStream*>(context);
+    if (length <= 0) {
+        return 0;
+    }
+    const auto wanted = static_cast<std::size_t>(length);
+    std::size_t n = 0;
+    while (stream->headHanded < stream->headLength && n < wanted) {
+        buffer[n++] = static_cast<char>(stream->head[stream->headHanded++]);
+    }
+    if (n < wanted) {
+        n += std::fread(buffer + n, 1, wanted - n, stream->file);
+        if (n == 0 && std::ferror(stream->file) != 0) {
+            return -1;
+        }
+    }
+    *stream->handed += n;
+    return static_cast<int>(n);
+}
+
+// The adapter closes the stream it opened.
+int keepDocumentOpen(void*) {
+    return 0;
+}
+
 } // namespace
 
 LibxmlSaxAdapter::~LibxmlSaxAdapter() = default;
@@ -56,7 +96,7 @@ bool LibxmlSaxAdapter::localPathOf(const Orvane::URI& uri, std::string& path) {
     }
     Orvane::URI local;
     local.set(uri.getScheme(), std::string(), uri.getPath(), std::string(), std::string());
-    path = WinStandIn::toLocalPath(local.toNativePath());
+    path = local.toNativePath();
     return !path.empty();
 }
 
@@ -69,18 +109,42 @@ bool LibxmlSaxAdapter::parseFile(const char* fileName) {
     const std::string name = fileName != nullptr ? fileName : "";
     // Only a readable regular file reaches libxml2: a pipe or a device would block
     // in the open or never end, and a name with a network scheme is no local file.
-    if (Orvane::Utils::localFileKind(name) == Orvane::Utils::FileKind::OTHER) {
+    if (Orvane::Utils::fileKind(name) == Orvane::Utils::FileKind::OTHER) {
         reportCritical(ERROR_COULD_NOT_OPEN_FILE, (name + ": not a regular file").c_str(), 0, 0);
         return false;
     }
-    xmlParserCtxtPtr newContext = nullptr;
-    if (std::FILE* file = Orvane::Utils::openRegularFile(name)) {
-        std::fclose(file);
-        newContext = xmlCreateURLParserCtxt(name.c_str(), PARSE_OPTIONS);
+    const Orvane::Files::File file = Orvane::Files::openForReading(name);
+    if (file == nullptr) {
+        return run(nullptr, name.c_str());
     }
-    std::error_code error;
-    const auto size = std::filesystem::file_size(name, error);
-    documentSize = error ? 0 : static_cast<uint64_t>(size);
+    bytesHanded = 0;
+    DocumentStream stream;
+    stream.file = file.get();
+    stream.handed = &bytesHanded;
+    stream.headLength = std::fread(stream.head, 1, sizeof stream.head, file.get());
+    // libxml2 would unpack a compressed document without a bound on what it unpacks
+    // to; a COLLADA document is plain XML.
+    if (stream.headLength == sizeof GZIP_MAGIC && std::memcmp(stream.head, GZIP_MAGIC, sizeof GZIP_MAGIC) == 0) {
+        reportCritical(ERROR_COULD_NOT_OPEN_FILE,
+                       (name + ": a compressed (gzip) document, which is not read: only uncompressed XML is").c_str(),
+                       0, 0);
+        return false;
+    }
+    // Only a bound for what the document's arrays reserve.
+    documentSize = Orvane::Files::sizeOf(name).value_or(0);
+    xmlParserCtxtPtr newContext =
+        xmlCreateIOParserCtxt(nullptr, nullptr, readDocument, keepDocumentOpen, &stream, XML_CHAR_ENCODING_NONE);
+    if (newContext != nullptr) {
+        xmlCtxtUseOptions(newContext, PARSE_OPTIONS);
+        // The document keeps its name for libxml2, as when it opened the file itself.
+        if (newContext->input != nullptr && newContext->input->filename == nullptr) {
+            newContext->input->filename =
+                reinterpret_cast<const char*>(xmlCanonicPath(reinterpret_cast<const xmlChar*>(name.c_str())));
+        }
+        if (newContext->directory == nullptr) {
+            newContext->directory = xmlParserGetDirectory(name.c_str());
+        }
+    }
     return run(newContext, name.c_str());
 }
 
@@ -88,6 +152,8 @@ bool LibxmlSaxAdapter::parseBuffer(const char* uriText, const char* buffer, int3
     const char* name = uriText != nullptr ? uriText : "";
     xmlParserCtxtPtr newContext = nullptr;
     documentSize = length > 0 ? static_cast<uint64_t>(length) : 0;
+    // libxml2 holds the whole buffer from the start.
+    bytesHanded = documentSize;
     if (buffer != nullptr && length >= 0) {
         newContext = xmlCreateMemoryParserCtxt(buffer, length);
         if (newContext != nullptr) {
@@ -123,7 +189,22 @@ bool LibxmlSaxAdapter::run(_xmlParserCtxt* newContext, const char* nameForFailur
     }
     xmlFreeParserCtxt(context);
     context = nullptr;
+    // What a receiver threw goes on from here, once libxml2 is out of the way.
+    if (callbackFailure) {
+        std::exception_ptr failure;
+        failure.swap(callbackFailure);
+        std::rethrow_exception(failure);
+    }
     return true;
+}
+
+// An exception must not cross libxml2's C frames: the parse stops, and run throws it
+// once the context is freed.
+void LibxmlSaxAdapter::keepFailure() noexcept {
+    if (!callbackFailure) {
+        callbackFailure = std::current_exception();
+    }
+    stopParser();
 }
 
 int64_t LibxmlSaxAdapter::getLine() const {
@@ -144,14 +225,18 @@ uint64_t LibxmlSaxAdapter::getBytesToCome() const {
     if (context == nullptr) {
         return 0;
     }
-    // Bytes read so far. Of a compressed file these are unpacked bytes, so its rest may
-    // read as none: its arrays then grow as their values come.
-    const long consumed = xmlByteConsumed(context);
-    if (consumed < 0) {
-        return documentSize;
+    // What the adapter has not handed to libxml2 yet, and what libxml2 holds of it
+    // unparsed: its decoded input and the bytes still to decode.
+    uint64_t held = 0;
+    if (const xmlParserInputPtr input = context->input; input != nullptr) {
+        if (input->cur != nullptr && input->end != nullptr && input->end > input->cur) {
+            held += static_cast<uint64_t>(input->end - input->cur);
+        }
+        if (input->buf != nullptr && input->buf->raw != nullptr) {
+            held += xmlBufUse(input->buf->raw);
+        }
     }
-    const auto read = static_cast<uint64_t>(consumed);
-    return read < documentSize ? documentSize - read : 0;
+    return (bytesHanded < documentSize ? documentSize - bytesHanded : 0) + held;
 }
 
 void LibxmlSaxAdapter::stopParser() {
@@ -178,23 +263,27 @@ void LibxmlSaxAdapter::refuse(const std::string& text) {
 void LibxmlSaxAdapter::startElementCallback(void* userData, const unsigned char* name,
                                             const unsigned char** attributes) {
     auto* self = static_cast<LibxmlSaxAdapter*>(userData);
-    if (++self->depth > MAX_ELEMENT_DEPTH) {
-        self->refuse("Elements nest more than " + std::to_string(MAX_ELEMENT_DEPTH) + " deep");
-        return;
-    }
-    for (const unsigned char** p = attributes; p != nullptr && p[0] != nullptr; p += 2) {
-        if (p[1] != nullptr && std::strlen(reinterpret_cast<const char*>(p[1])) > MAX_ATTRIBUTE_LENGTH) {
-            self->refuse("An attribute value is longer than " + std::to_string(MAX_ATTRIBUTE_LENGTH) + " bytes");
+    try {
+        if (++self->depth > MAX_ELEMENT_DEPTH) {
+            self->refuse("Elements nest more than " + std::to_string(MAX_ELEMENT_DEPTH) + " deep");
             return;
         }
-    }
-    SaxEventHandler* receiver = self->handler;
-    if (receiver == nullptr) {
-        return;
-    }
-    const char** attributeArray = reinterpret_cast<const char**>(attributes);
-    if (!receiver->elementBegin(reinterpret_cast<const char*>(name), attributeArray)) {
-        self->stopParser();
+        for (const unsigned char** p = attributes; p != nullptr && p[0] != nullptr; p += 2) {
+            if (p[1] != nullptr && std::strlen(reinterpret_cast<const char*>(p[1])) > MAX_ATTRIBUTE_LENGTH) {
+                self->refuse("An attribute value is longer than " + std::to_string(MAX_ATTRIBUTE_LENGTH) + " bytes");
+                return;
+            }
+        }
+        SaxEventHandler* receiver = self->handler;
+        if (receiver == nullptr) {
+            return;
+        }
+        const char** attributeArray = reinterpret_cast<const char**>(attributes);
+        if (!receiver->elementBegin(reinterpret_cast<const char*>(name), attributeArray)) {
+            self->stopParser();
+        }
+    } catch (...) {
+        self->keepFailure();
     }
 }
 
@@ -203,18 +292,26 @@ void LibxmlSaxAdapter::endElementCallback(void* userData, const unsigned char* n
     if (self->depth > 0) {
         --self->depth;
     }
-    SaxEventHandler* receiver = self->handler;
-    if (receiver != nullptr && !receiver->elementEnd(reinterpret_cast<const char*>(name))) {
-        self->stopParser();
+    try {
+        SaxEventHandler* receiver = self->handler;
+        if (receiver != nullptr && !receiver->elementEnd(reinterpret_cast<const char*>(name))) {
+            self->stopParser();
+        }
+    } catch (...) {
+        self->keepFailure();
     }
 }
 
 void LibxmlSaxAdapter::charactersCallback(void* userData, const unsigned char* text, int length) {
     auto* self = static_cast<LibxmlSaxAdapter*>(userData);
-    SaxEventHandler* receiver = self->handler;
-    if (receiver != nullptr &&
-        !receiver->textData(reinterpret_cast<const char*>(text), static_cast<uint64_t>(length))) {
-        self->stopParser();
+    try {
+        SaxEventHandler* receiver = self->handler;
+        if (receiver != nullptr &&
+            !receiver->textData(reinterpret_cast<const char*>(text), static_cast<uint64_t>(length))) {
+            self->stopParser();
+        }
+    } catch (...) {
+        self->keepFailure();
     }
 }
 
@@ -239,5 +336,9 @@ void LibxmlSaxAdapter::errorCallback(void* userData, const char* format, ...) {
         line = self->context->lastError.line > 0 ? static_cast<uint64_t>(self->context->lastError.line) : 0;
         column = self->context->lastError.int2 > 0 ? static_cast<uint64_t>(self->context->lastError.int2) : 0;
     }
-    self->reportCritical(ERROR_XML_PARSER_ERROR, message, line, column);
+    try {
+        self->reportCritical(ERROR_XML_PARSER_ERROR, message, line, column);
+    } catch (...) {
+        self->keepFailure();
+    }
 }

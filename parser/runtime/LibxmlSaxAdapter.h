@@ -4,6 +4,7 @@
 #include "parser/runtime/SaxEventHandler.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 struct _xmlParserCtxt;
@@ -29,9 +30,11 @@ public:
 
     // Only files on this machine are opened. A document URI must be a "file" URI (or
     // one without scheme) whose authority is empty or localhost and whose decoded path
-    // holds no NUL byte: then `path` is its local path. parseFile then opens only a
-    // name that is a readable regular file, so a name with a network scheme is refused
-    // like a missing file, and a pipe, device or folder is refused by name.
+    // holds no NUL byte: then `path` is its native path. parseFile then opens only a
+    // name that is a readable regular file, through the file seam, so a name with a
+    // network scheme is refused like a missing file, and a pipe, device or folder is
+    // refused by name. libxml2 reads what the adapter opened, never a name, and only
+    // an uncompressed document: a gzip-compressed one is refused by name.
     static bool localPathOf(const Orvane::URI& uri, std::string& path);
     // Whether the URI names a local file (as localPathOf takes it) inside the native
     // folder, by names alone: what a confined load may read, documents and pictures alike.
@@ -52,13 +55,18 @@ public:
     _xmlParserCtxt* context = nullptr;
     // Bytes of the document being parsed: the file's size or the buffer's length.
     uint64_t documentSize = 0;
+    // Bytes of it the adapter has handed to libxml2.
+    uint64_t bytesHanded = 0;
 
 private:
     // Elements open in the running parse.
     uint64_t depth = 0;
+    // What a receiver threw in the running parse (the first), thrown again by run.
+    std::exception_ptr callbackFailure;
 
     bool run(_xmlParserCtxt* newContext, const char* nameForFailure);
     void stopParser();
+    void keepFailure() noexcept;
     void reportCritical(int32_t type, const char* text, uint64_t line, uint64_t column);
     // Reports a bound the document passes, at the current place, and stops libxml2.
     void refuse(const std::string& text);

@@ -19,6 +19,7 @@
 
 #include "exporter/COLLADAExporter.h"
 #include "host/sdk/ImportInterface.h"
+#include "host/sdk/Scene.h"
 #include "host/win/DialogScript.h"
 #include "importer/LoaderInterfaces.h"
 #include "mathml/MathML.h"
@@ -196,6 +197,30 @@ TEST_F(PluginModule, ImportThatRunsOutOfMemoryFailsWithOneMessage)
     EXPECT_EQ(core->Log()->Entries()[0].type, SYSLOG_ERROR);
     EXPECT_EQ(core->Log()->Entries()[0].text, u"Could not import big.dae: out of memory");
     Tavrin::setImportLoaderFactory(nullptr);
+}
+
+// A compressed document is refused by name, not unpacked: this one is 20 KB of 14 MB of
+// empty nodes.
+TEST_F(PluginModule, ImportRefusesACompressedDocumentNamingIt)
+{
+    std::unique_ptr<SceneImport> importer(static_cast<SceneImport*>(LibClassDesc(1)->Create(FALSE)));
+    StandIn::SceneImpInterface imp;
+    Interface* core = GetCOREInterface();
+    CurrentScene().clear();
+    core->Log()->Clear();
+    const std::string document = std::string(VELLANOR_SOURCE_DIR) + "/importer/tests/data/two-million-nodes.dae.gz";
+    ASSERT_LT(std::filesystem::file_size(document), 30000u);
+    const std::u16string name = WinStandIn::widen(document);
+    EXPECT_EQ(importer->DoImport(name.c_str(), &imp, core, TRUE), 0);
+    ASSERT_EQ(core->Log()->Entries().size(), 1u);
+    const std::u16string text = core->Log()->Entries()[0].text;
+    EXPECT_TRUE(text.starts_with(u"Could not import " + name + u": ")) << WinStandIn::narrow(text);
+    std::string native = document;
+    std::replace(native.begin(), native.end(), '/', '\\');
+    EXPECT_NE(text.find(WinStandIn::widen(native) + u": a compressed (gzip) document, which is not read"),
+              std::u16string::npos)
+        << WinStandIn::narrow(text);
+    EXPECT_EQ(CurrentScene().root()->NumberOfChildren(), 0);
 }
 
 TEST_F(PluginModule, ExporterDescriptor)

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -165,10 +169,12 @@ TEST(LibxmlSaxAdapter, OnlyLocalDocumentUrisGiveAPath) {
         const char* path;  // null: refused
     };
     const Case cases[] = {
-        {"file:///tmp/x.dae", "/tmp/x.dae"},
-        {"file://localhost/tmp/x.dae", "/tmp/x.dae"},
-        {"file:///tmp/a%20b.dae", "/tmp/a b.dae"},
-        {"/tmp/x.dae", "/tmp/x.dae"},
+        // Native paths, as Windows names them: the file seam maps them.
+        {"file:///tmp/x.dae", "\\tmp\\x.dae"},
+        {"file://localhost/tmp/x.dae", "\\tmp\\x.dae"},
+        {"file:///tmp/a%20b.dae", "\\tmp\\a b.dae"},
+        {"/tmp/x.dae", "\\tmp\\x.dae"},
+        {"file:///C:/tmp/x.dae", "C:\\tmp\\x.dae"},
         {"file://host/share/x.dae", nullptr},
         {"http://127.0.0.1/x.dae", nullptr},
         {"file:///tmp/x%00.dae", nullptr},
@@ -189,6 +195,142 @@ TEST(LibxmlSaxAdapter, ParsesALocalFile) {
     EXPECT_EQ(f.recorder.events, expected);
     EXPECT_EQ(f.adapter.getLine(), 0);
     EXPECT_EQ(f.adapter.getColumn(), 0);
+}
+
+// A file in a fresh folder of the test's own.
+std::string writeFile(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path folder = std::filesystem::path(VELLANOR_BINARY_DIR) / "adapter-test-files";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string gzipped(const std::string& text) {
+    z_stream z{};
+    // 16 above the window bits: a gzip header and trailer.
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, text.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// libxml2 would unpack a gzip stream as it came, without a bound: 20 KB can be 14 MB of
+// elements. Such a document is refused by name before libxml2 sees a byte of it.
+TEST(LibxmlSaxAdapter, CompressedDocumentsAreRefusedByName) {
+    std::string nodes;
+    for (int i = 0; i < 2000000; ++i) {
+        nodes += "<node/>";
+    }
+    const struct {
+        const char* name;
+        std::string document;
+    } cases[] = {
+        {"small.dae.gz", "<a><b/></a>"},
+        {"nodes.dae", "<COLLADA>" + nodes + "</COLLADA>"},
+    };
+    for (const auto& c : cases) {
+        const std::string compressed = gzipped(c.document);
+        EXPECT_LT(compressed.size(), 40000u) << c.name;
+        const std::string path = writeFile(c.name, compressed);
+        Fixture f;
+        EXPECT_FALSE(f.adapter.parseFile(path.c_str())) << c.name;
+        EXPECT_TRUE(f.recorder.events.empty()) << c.name;
+        EXPECT_EQ(f.errors.messages,
+                  std::vector<std::string>{"Critical error: ERROR_COULD_NOT_OPEN_FILE Additional: " + path +
+                                           ": a compressed (gzip) document, which is not read: only uncompressed "
+                                           "XML is"})
+            << c.name;
+    }
+    // A document that only begins like one is read as it is.
+    Fixture f;
+    EXPECT_TRUE(f.adapter.parseFile(writeFile("one-byte.dae", "\x1f").c_str()));
+    EXPECT_EQ(f.errors.types, std::vector<int32_t>(f.errors.types.size(), ERROR_XML_PARSER_ERROR));
+    EXPECT_FALSE(f.errors.types.empty());
+}
+
+// What the rest of a file can still hold is counted from the adapter's own reads: never
+// less than what follows the element being read, however far libxml2 has read ahead.
+TEST(LibxmlSaxAdapter, BytesToComeHoldTheRestOfTheFile) {
+    class Measure : public Recorder {
+    public:
+        bool elementBegin(const char* name, const char**&) override {
+            bytesToCome.push_back(saxParser->getBytesToCome());
+            return std::string(name) != "stop";
+        }
+        std::vector<uint64_t> bytesToCome;
+    };
+    std::string document = "<a>";
+    const int elements = 100000;
+    for (int i = 0; i < elements; ++i) {
+        document += "<b/>";
+    }
+    document += "</a>";
+    for (bool file : {true, false}) {
+        LibxmlSaxAdapter adapter;
+        Measure measure;
+        adapter.handler = &measure;
+        measure.saxParser = &adapter;
+        if (file) {
+            EXPECT_TRUE(adapter.parseFile(writeFile("many.xml", document).c_str()));
+        } else {
+            EXPECT_TRUE(adapter.parseBuffer("many.xml", document.data(), static_cast<int32_t>(document.size())));
+        }
+        ASSERT_EQ(measure.bytesToCome.size(), std::size_t(elements) + 1) << file;
+        for (int i = 0; i <= elements; ++i) {
+            // The element i starts at 4i - 1 (the first, a, at 0) and ends 3 or 4 bytes later.
+            const uint64_t after = i == 0 ? 3 : uint64_t(3 + 4 * i);
+            ASSERT_GE(measure.bytesToCome[i], document.size() - after) << file << " " << i;
+            ASSERT_LE(measure.bytesToCome[i], document.size()) << file << " " << i;
+        }
+        EXPECT_EQ(adapter.getBytesToCome(), 0u);
+    }
+}
+
+// What a receiver throws never unwinds through libxml2: the parse stops, libxml2's
+// context is freed, and the exception comes out of the parse call; the adapter is
+// ready for the next document.
+TEST(LibxmlSaxAdapter, WhatAReceiverThrowsLeavesThroughTheParseCall) {
+    class Throwing : public Recorder {
+    public:
+        bool elementBegin(const char* name, const char**& attributes) override {
+            Recorder::elementBegin(name, attributes);
+            if (std::string(name) == "b") {
+                throw std::runtime_error("receiver broke");
+            }
+            return true;
+        }
+    };
+    const std::string document = "<a><b/><c/></a>";
+    for (bool file : {true, false}) {
+        LibxmlSaxAdapter adapter;
+        Throwing throwing;
+        adapter.handler = &throwing;
+        throwing.saxParser = &adapter;
+        try {
+            if (file) {
+                adapter.parseFile(writeFile("throwing.xml", document).c_str());
+            } else {
+                adapter.parseBuffer("throwing.xml", document.data(), static_cast<int32_t>(document.size()));
+            }
+            ADD_FAILURE() << "nothing thrown " << file;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "receiver broke");
+        }
+        EXPECT_EQ(throwing.events, (std::vector<std::string>{"begin a (null)", "begin b (null)"})) << file;
+        EXPECT_EQ(adapter.context, nullptr) << file;
+        Recorder next;
+        adapter.handler = &next;
+        next.saxParser = &adapter;
+        EXPECT_TRUE(adapter.parseBuffer("next.xml", document.data(), static_cast<int32_t>(document.size())));
+        EXPECT_EQ(next.events.size(), 6u) << file;
+    }
 }
 
 TEST(LibxmlSaxAdapter, EmptyAndNonXmlFilesGiveParserErrors) {

@@ -1,0 +1,366 @@
+// Running out of memory inside an import: the import fails, tells why, and the host goes
+// on. This program replaces the global allocation functions, so it stands alone.
+#include "importer/ColladaImporter.h"
+
+#include "host/sdk/ImportInterface.h"
+#include "host/sdk/Interface.h"
+#include "host/sdk/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The allocator of this program, as a host that runs out of memory sees it: from a chosen
+// allocation on, every request fails, until the import has given back a share of what it
+// held when the first one failed: half of it, or all but a sixteenth while the host's
+// scene holds nothing of the import yet (the load is then all there is to give back).
+struct Budget {
+    std::atomic<bool> armed{false};
+    // Inside the host's own calls: the host's memory is not this test's to take.
+    std::atomic<bool> paused{false};
+    // Allocations still granted before memory runs out; negative: never runs out.
+    std::atomic<int64_t> countdown{-1};
+    std::atomic<bool> exhausted{false};
+    // What the import holds (not the host's objects).
+    std::atomic<int64_t> live{0};
+    std::atomic<int64_t> liveWhenArmed{0};
+    std::atomic<int64_t> recoverAt{0};
+    // What may stay held: 1/keptShare of what was held at the failure.
+    std::atomic<int64_t> keptShare{2};
+    // Allocations granted before the first call that builds in the host's scene.
+    std::atomic<uint64_t> grantedBeforeTheScene{0};
+    std::atomic<bool> sceneTouched{false};
+    std::atomic<uint64_t> granted{0};
+    std::atomic<uint64_t> refused{0};
+};
+
+Budget budget;
+
+bool counted()
+{
+    return budget.armed.load(std::memory_order_relaxed) && !budget.paused.load(std::memory_order_relaxed);
+}
+
+// `throwing`: the form that answers failure with an exception; the others answer null,
+// which their callers are written to meet (a sort falls back to less room), so memory
+// runs out at the chosen point only for the throwing forms.
+bool mayAllocate(bool throwing)
+{
+    if (!counted())
+        return true;
+    if (budget.exhausted.load(std::memory_order_relaxed)) {
+        if (budget.live.load(std::memory_order_relaxed) > budget.recoverAt.load(std::memory_order_relaxed)) {
+            ++budget.refused;
+            return false;
+        }
+        budget.exhausted = false;
+    }
+    const int64_t left = budget.countdown.load(std::memory_order_relaxed);
+    if (left == 0 && throwing) {
+        const int64_t held = budget.live.load(std::memory_order_relaxed) - budget.liveWhenArmed.load();
+        budget.recoverAt = budget.liveWhenArmed.load() + held / budget.keptShare.load();
+        budget.exhausted = true;
+        // Once per import.
+        budget.countdown = -1;
+        ++budget.refused;
+        return false;
+    }
+    if (left > 0 && throwing)
+        budget.countdown = left - 1;
+    if (throwing)
+        ++budget.granted;
+    return true;
+}
+
+// Each block carries its size and the offset of its start in front of what it hands out.
+constexpr std::size_t HEADER = 16;
+// Marks the blocks the import asked for (not the host's), which are what it gives back.
+constexpr std::size_t IMPORT_BIT = std::size_t(1) << 63;
+
+void* allocate(std::size_t size, std::size_t alignment, bool throwing = false)
+{
+    if (!mayAllocate(throwing))
+        return nullptr;
+    const bool ofTheImport = counted();
+    const std::size_t header = alignment > HEADER ? alignment : HEADER;
+    void* block = nullptr;
+    if (alignment > HEADER) {
+        const std::size_t total = (header + size + alignment - 1) / alignment * alignment;
+        block = std::aligned_alloc(alignment, total);
+    } else {
+        block = std::malloc(header + size);
+    }
+    if (block == nullptr)
+        return nullptr;
+    auto* start = static_cast<unsigned char*>(block) + header;
+    reinterpret_cast<std::size_t*>(start)[-1] = size;
+    reinterpret_cast<std::size_t*>(start)[-2] = header | (ofTheImport ? IMPORT_BIT : 0);
+    if (ofTheImport)
+        budget.live += static_cast<int64_t>(size);
+    return start;
+}
+
+void release(void* pointer) noexcept
+{
+    if (pointer == nullptr)
+        return;
+    auto* start = static_cast<unsigned char*>(pointer);
+    const std::size_t size = reinterpret_cast<std::size_t*>(start)[-1];
+    const std::size_t tagged = reinterpret_cast<std::size_t*>(start)[-2];
+    const std::size_t header = tagged & ~IMPORT_BIT;
+    if ((tagged & IMPORT_BIT) != 0)
+        budget.live -= static_cast<int64_t>(size);
+    std::free(start - header);
+}
+
+void* allocateOrThrow(std::size_t size, std::size_t alignment)
+{
+    void* pointer = allocate(size, alignment, true);
+    if (pointer == nullptr)
+        throw std::bad_alloc();
+    return pointer;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocateOrThrow(size, alignof(std::max_align_t)); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size, alignof(std::max_align_t)); }
+void* operator new(std::size_t size, std::align_val_t a) { return allocateOrThrow(size, std::size_t(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return allocateOrThrow(size, std::size_t(a)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size, alignof(std::max_align_t)); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate(size, alignof(std::max_align_t));
+}
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return allocate(size, std::size_t(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return allocate(size, std::size_t(a));
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The stand-in's scene objects are the host's: made whatever this test's allocator says.
+template <typename F>
+auto outsideBudget(F&& call)
+{
+    if (!budget.sceneTouched.exchange(true))
+        budget.grantedBeforeTheScene = budget.granted.load();
+    const bool paused = budget.paused.exchange(true);
+    struct Resume {
+        bool paused;
+        ~Resume() { budget.paused = paused; }
+    } resume{paused};
+    return call();
+}
+
+class HostImpInterface : public StandIn::SceneImpInterface {
+public:
+    ImpNode* CreateNode() override { return outsideBudget([&] { return SceneImpInterface::CreateNode(); }); }
+    GenCamera* CreateCameraObject(int type) override
+    {
+        return outsideBudget([&] { return SceneImpInterface::CreateCameraObject(type); });
+    }
+    GenLight* CreateLightObject(int type) override
+    {
+        return outsideBudget([&] { return SceneImpInterface::CreateLightObject(type); });
+    }
+    void* Create(SClass_ID sclass, Class_ID classId) override
+    {
+        return outsideBudget([&] { return SceneImpInterface::Create(sclass, classId); });
+    }
+    int AddNodeToScene(ImpNode* node) override
+    {
+        return outsideBudget([&] { return SceneImpInterface::AddNodeToScene(node); });
+    }
+};
+
+struct Outcome {
+    int result = -1;
+    std::vector<std::u16string> log;
+    uint64_t granted = 0;
+    uint64_t refused = 0;
+    uint64_t grantedBeforeTheScene = 0;
+    // Out of memory left the import: the host would end.
+    bool escaped = false;
+};
+
+// The document imported with prompts suppressed into an empty scene; memory runs out
+// after `allowed` allocations (never when negative).
+Outcome importWithin(const std::string& path, int64_t allowed, int64_t keptShare = 2)
+{
+    CurrentScene().clear();
+    GetCOREInterface()->Log()->Clear();
+    Outcome outcome;
+    const std::u16string wide(path.begin(), path.end());
+    {
+        Tavrin::ColladaImporter importer;
+        HostImpInterface importInterface;
+        budget.granted = 0;
+        budget.refused = 0;
+        budget.exhausted = false;
+        budget.keptShare = keptShare;
+        budget.sceneTouched = false;
+        budget.grantedBeforeTheScene = 0;
+        budget.countdown = allowed;
+        budget.liveWhenArmed = budget.live.load();
+        budget.armed = true;
+        try {
+            outcome.result = importer.DoImport(wide.c_str(), &importInterface, GetCOREInterface(), 1);
+        } catch (const std::bad_alloc&) {
+            outcome.escaped = true;
+        }
+        budget.armed = false;
+    }
+    outcome.granted = budget.granted;
+    outcome.refused = budget.refused;
+    outcome.grantedBeforeTheScene = budget.sceneTouched ? budget.grantedBeforeTheScene.load() : budget.granted.load();
+    for (const auto& entry : GetCOREInterface()->Log()->Entries())
+        outcome.log.push_back(entry.text);
+    CurrentScene().clear();
+    GetCOREInterface()->Log()->Clear();
+    return outcome;
+}
+
+// Nodes as rigs and scene tools write them: a chain of joints with sids, each with its
+// transformation and a row of empty nodes beside the next joint.
+std::string riggedDocument(int depth, int width)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                       "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+                       "  <asset><created>2014-03-07T09:05:02Z</created><modified>2014-03-07T09:05:02Z</modified>"
+                       "</asset>\n"
+                       "  <library_visual_scenes>\n    <visual_scene id=\"scene\">\n";
+    for (int i = 0; i < depth; ++i) {
+        const std::string n = std::to_string(i);
+        text += "<node id=\"j" + n + "\" sid=\"j" + n + "\" type=\"JOINT\"><translate sid=\"t\">0 1 0</translate>";
+        for (int k = 0; k < width; ++k)
+            text += "<node sid=\"e" + std::to_string(k) + "\"/>";
+    }
+    for (int i = 0; i < depth; ++i)
+        text += "</node>";
+    text += "\n    </visual_scene>\n  </library_visual_scenes>\n"
+            "  <scene><instance_visual_scene url=\"#scene\"/></scene>\n</COLLADA>\n";
+    return text;
+}
+
+// A kinematics model as robot tools write one: a chain of links, each attached to the
+// next through a joint, with formulas beside them.
+std::string armDocument(int depth)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                       "<COLLADA xmlns=\"http://www.collada.org/2008/03/COLLADASchema\" version=\"1.5.0\">\n"
+                       "  <asset><created>2026-01-01T00:00:00Z</created><modified>2026-01-01T00:00:00Z</modified>"
+                       "</asset>\n"
+                       "  <library_kinematics_models>\n    <kinematics_model id=\"arm\">\n      <technique_common>\n";
+    for (int i = 0; i < depth; ++i)
+        text += "<joint sid=\"k" + std::to_string(i) + "\"><revolute sid=\"r\"><axis>0 0 1</axis></revolute></joint>";
+    text += "<link sid=\"base\"><translate sid=\"t\">1 2 3</translate>";
+    for (int i = 0; i < depth; ++i) {
+        const std::string n = std::to_string(i);
+        text += "<attachment_full joint=\"arm/k" + n + "\"><rotate>0 0 1 90</rotate><link sid=\"l" + n +
+                "\"><translate>0 0 1</translate>";
+    }
+    for (int i = 0; i < depth; ++i)
+        text += "</link></attachment_full>";
+    text += "</link>";
+    for (int i = 0; i < depth; ++i) {
+        const std::string n = std::to_string(i);
+        text += "<formula id=\"f" + n + "\" sid=\"f" + n + "\"><target><param>h</param></target><technique_common>"
+                "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><apply><times/><cn>2</cn><apply><sin/><ci>t</ci>"
+                "</apply></apply></math></technique_common></formula>";
+    }
+    text += "\n      </technique_common>\n    </kinematics_model>\n  </library_kinematics_models>\n</COLLADA>\n";
+    return text;
+}
+
+fs::path writeDocument(const std::string& name, const std::string& text)
+{
+    const fs::path folder = fs::path(VELLANOR_BINARY_DIR) / "importer-out-of-memory";
+    fs::create_directories(folder);
+    const fs::path path = folder / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+class OutOfMemory : public ::testing::TestWithParam<std::string> {};
+
+// Memory runs out at points spread over the whole import, the load's deepest parts
+// included: each time the import fails with the one message, and nothing ends the process.
+TEST_P(OutOfMemory, AnImportThatRunsOutOfMemoryFailsAndTellsWhy)
+{
+    const std::string path = GetParam() == "rig"   ? writeDocument("rig.dae", riggedDocument(30, 20)).string()
+                             : GetParam() == "arm" ? writeDocument("arm.dae", armDocument(30)).string()
+                                                   : (fs::path(VELLANOR_SOURCE_DIR) / GetParam()).string();
+    const Outcome whole = importWithin(path, -1);
+    ASSERT_EQ(whole.result, 1);
+    ASSERT_EQ(whole.refused, 0u);
+    ASSERT_GT(whole.granted, 100u);
+    const std::u16string widePath(path.begin(), path.end());
+    const std::vector<std::u16string> told{u"Could not import " + widePath + u": out of memory"};
+    const uint64_t steps = GetParam().find("300-levels") != std::string::npos ? 97 : 301;
+    for (uint64_t step = 1; step < steps; ++step) {
+        const int64_t allowed = int64_t(whole.granted * step / steps);
+        SCOPED_TRACE("memory runs out after " + std::to_string(allowed) + " of " + std::to_string(whole.granted) +
+                     " allocations");
+        const bool beforeTheScene = uint64_t(allowed) < whole.grantedBeforeTheScene;
+        const Outcome outcome = importWithin(path, allowed, beforeTheScene ? 16 : 2);
+        EXPECT_FALSE(outcome.escaped);
+        // Some counts vary from one import to the next (tables hashed by address), and
+        // where the refusal met code that does with less (formulas taken apart the
+        // recursive way) the import completes.
+        if (outcome.result == 1) {
+            EXPECT_EQ(outcome.log, whole.log);
+            continue;
+        }
+        EXPECT_EQ(outcome.result, 0);
+        EXPECT_EQ(outcome.log, told);
+    }
+    // The host goes on: the same document imports whole afterwards.
+    EXPECT_EQ(importWithin(path, -1).result, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, OutOfMemory,
+                         ::testing::Values(std::string("rig"), std::string("arm"), std::string("importer/tests/data/meshes.dae"),
+                                           std::string("importer/tests/data/joint-chain-300-levels.dae"),
+                                           std::string("loader/tests/data/every-library.dae"),
+                                           std::string("loader/tests/data/every-library-15.dae"),
+                                           std::string("loader/tests/data/kinematics-15.dae"),
+                                           std::string("loader/tests/data/formulas-15.dae")),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = fs::path(info.param).stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+}  // namespace
