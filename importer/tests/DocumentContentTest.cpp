@@ -280,6 +280,21 @@ TEST_F(DocumentContent, PicturesResolveAgainstTheirOwnDocumentToAbsolutePaths)
     }
 }
 
+// A picture whose name holds a NUL (%00) is no other picture: cut at the NUL
+// its name would be that of a file that is there.
+TEST_F(DocumentContent, APictureNamedWithANulIsRefusedNotCutShort)
+{
+    write("docs/pics/Oak.jpg", "jpeg");
+    write("docs/zero.dae", collada(asset("Maya 2018", METRES, "Y_UP"),
+                                  texturedMaterial("oak", "pics/Oak.jpg%00.png") + "<library_geometries>" +
+                                      triangle("tri", "tri", "0 0 0 1 0 0 0 1 0") + "</library_geometries>\n" +
+                                      scene(geometryNode("Own", "tri", bind("m", "oak-mat")))));
+    import("'docs/zero.dae'");
+    ASSERT_NE(node(u"Own"), nullptr) << log();
+    EXPECT_EQ(diffuseFile(u"Own"), "") << log();
+    EXPECT_NE(log().find("cannot be converted without loss: it holds a NUL."), std::string::npos) << log();
+}
+
 // The opened document's scene imports the visual scene it names, also one of another
 // document, which comes in turned and scaled by that document's asset.
 TEST_F(DocumentContent, TheSceneImportsTheVisualSceneItNames)

@@ -189,6 +189,21 @@ TEST(ModuleSources, NoNarrowFileCallsOutsideTheSeam)
     EXPECT_TRUE(found.empty()) << "file calls outside base/FileSystem.h (use the seam):\n" << listed(found);
 }
 
+// The wide calls too have one home, where names are checked and long ones take the long form.
+TEST(ModuleSources, WindowsFileCallsOnlyInTheSeam)
+{
+    std::vector<Source> sources = moduleSources();
+    sources.erase(std::remove_if(sources.begin(), sources.end(),
+                                 [](const Source& s) { return s.name == "base/FileSystem.cpp"; }),
+                  sources.end());
+    const std::vector<std::string> found = findings(
+        sources, {{"Windows file call",
+                   call("(CreateFileW|CreateDirectoryW|RemoveDirectoryW|DeleteFileW|MoveFileW|MoveFileExW|CopyFileW|"
+                        "GetFileAttributesW|GetFileAttributesExW|SetFileAttributesW|FindFirstFileW|FindNextFileW|"
+                        "_wfopen|_wfopen_s|_wopen|_wsopen_s|_wstat|_wstat64|_wremove|_wrename|_wmkdir|_wrmdir)")}});
+    EXPECT_TRUE(found.empty()) << "Windows file calls outside base/FileSystem.cpp (use the seam):\n" << listed(found);
+}
+
 // Every ...A call of Windows takes its names in the ANSI code page.
 TEST(ModuleSources, NoAnsiWindowsCalls)
 {
