@@ -152,6 +152,20 @@ constexpr char16_t kCodePage437[128] = {
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// `value` as an escape: a backslash, `letter` and `digits` hexadecimal digits.
+// Made at its final length and filled in place (an assignment of a short
+// literal to a fresh string draws a false uninitialised-read warning from
+// GCC at -O3).
+std::string escape(char letter, std::uint32_t value, int digits)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string piece(std::size_t(digits) + 2, '\\');
+    piece[1] = letter;
+    for (int i = 0; i < digits; ++i)
+        piece[std::size_t(digits + 1 - i)] = hex[(value >> (4 * i)) & 15];
+    return piece;
+}
+
 struct DiskCloser {
     zzip_disk*& disk;
     ~DiskCloser()
@@ -222,7 +236,6 @@ bool isSafeEntryName(const std::string& name)
 
 std::string printableEntryName(const std::string& name)
 {
-    static const char* const hex = "0123456789ABCDEF";
     // One piece per character as shown, so a shortened name keeps whole escapes.
     std::vector<std::string> pieces;
     const auto* p = reinterpret_cast<const unsigned char*>(name.data());
@@ -230,18 +243,14 @@ std::string printableEntryName(const std::string& name)
     while (p < end) {
         char32_t cp = 0;
         std::size_t n = utf8Character(p, end, cp);
-        std::string piece;
         if (n == 0 || (cp < 0x80 && !isPrintable(cp))) {
             n = 1;
-            piece = std::string("\\x") + hex[*p >> 4] + hex[*p & 15];
+            pieces.push_back(escape('x', *p, 2));
         } else if (!isPrintable(cp)) {
-            piece = cp > 0xFFFF ? "\\U" : "\\u";
-            for (int shift = cp > 0xFFFF ? 28 : 12; shift >= 0; shift -= 4)
-                piece += hex[(cp >> shift) & 15];
+            pieces.push_back(cp > 0xFFFF ? escape('U', cp, 8) : escape('u', cp, 4));
         } else {
-            piece.assign(reinterpret_cast<const char*>(p), n);
+            pieces.emplace_back(reinterpret_cast<const char*>(p), n);
         }
-        pieces.push_back(std::move(piece));
         p += n;
     }
     std::string out;
