@@ -1389,6 +1389,65 @@ TEST_F(Warehouse, SettingsAreReadAsPeopleWriteThem)
     }
 }
 
+// As Windows reads .ini files: the section and the keys in any case, a
+// Unicode file saved as UTF-16 with its byte-order mark; a file that holds
+// no settings section is named once.
+TEST_F(Warehouse, SettingsAreReadAsWindowsReadsThem)
+{
+    const std::string ini = "[vellanorWAREHOUSE]\r\nHost=127.0.0.1:9\r\nSTALLSECONDS=7\r\nDownloadLimitMb=3\r\n"
+                            "[Other]\r\nstallBytes=5\r\n";
+    const auto utf16 = [&](bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t c : w(ini)) {
+            const char low = char(c & 0xFF), high = char(c >> 8);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    const Tavrin::WarehouseSettings defaults;
+    const std::string file = (root_ / "plugcfg" / "VellanorWarehouse.ini").string();
+    std::string named = file;
+    std::replace(named.begin(), named.end(), '/', '\\');
+    const std::string noSection =
+        "The settings file " + named + " holds no [VellanorWarehouse] section: the default settings are used.";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool read;
+    } rows[] = {
+        {"UTF-8", ini, true},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + ini, true},
+        {"UTF-16", utf16(true), true},
+        {"UTF-16, big-endian", utf16(false), true},
+        {"empty", "", false},
+        {"another section only", "[Other]\r\nhost=127.0.0.1:9\r\nstallSeconds=7\r\n", false},
+        {"no section", "host=127.0.0.1:9\r\nstallSeconds=7\r\n", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::ofstream(file, std::ios::binary) << r.bytes;
+        GetCOREInterface()->Log()->Clear();
+        const Tavrin::WarehouseSettings s = Tavrin::warehouseSettings();
+        EXPECT_EQ(s.host, r.read ? u"127.0.0.1:9" : defaults.host);
+        EXPECT_EQ(s.limits.stallSeconds, r.read ? 7u : defaults.limits.stallSeconds);
+        EXPECT_EQ(s.limits.downloadBytes, r.read ? std::uint64_t(3) << 20 : defaults.limits.downloadBytes);
+        EXPECT_EQ(s.limits.stallBytes, defaults.limits.stallBytes);
+        const auto& log = GetCOREInterface()->Log()->Entries();
+        if (r.read) {
+            EXPECT_TRUE(log.empty());
+        } else {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].type, SYSLOG_WARN);
+            EXPECT_EQ(WinStandIn::narrow(log[0].text), noSection);
+        }
+    }
+    // No file at all is the usual case: the defaults, without a word.
+    fs::remove(file);
+    GetCOREInterface()->Log()->Clear();
+    EXPECT_EQ(Tavrin::warehouseSettings().host, defaults.host);
+    EXPECT_TRUE(GetCOREInterface()->Log()->Entries().empty());
+}
+
 }  // namespace
 
 namespace {
