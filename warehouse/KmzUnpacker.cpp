@@ -83,6 +83,21 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
            });
 }
 
+// A name Windows takes for a device, whatever follows it: CON, PRN, AUX,
+// NUL, CONIN$, CONOUT$, and COM and LPT with a digit or a superscript one,
+// two or three (which Windows reads as the device's number).
+bool isDeviceName(std::string_view name)
+{
+    for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$"})
+        if (equalsIgnoringCase(name, device))
+            return true;
+    if (name.size() < 4 || !(equalsIgnoringCase(name.substr(0, 3), "com") || equalsIgnoringCase(name.substr(0, 3), "lpt")))
+        return false;
+    const std::string_view number = name.substr(3);
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
 // Zip fields are little-endian and unaligned.
 std::uint16_t le16(const unsigned char* p)
 {
@@ -222,11 +237,7 @@ bool isSafeEntryName(const std::string& name)
         std::string_view device = part.substr(0, part.find('.'));
         while (!device.empty() && device.back() == ' ')
             device.remove_suffix(1);
-        for (const char* reserved : {"con", "prn", "aux", "nul"})
-            if (equalsIgnoringCase(device, reserved))
-                return false;
-        if (device.size() == 4 && device[3] >= '1' && device[3] <= '9' &&
-            (equalsIgnoringCase(device.substr(0, 3), "com") || equalsIgnoringCase(device.substr(0, 3), "lpt")))
+        if (isDeviceName(device))
             return false;
         if (end == std::string::npos)
             return true;

@@ -104,7 +104,8 @@ private:
 // a valid Windows file name: UTF-8, no "..", no drive, no leading separator,
 // no backslash, no control character, none of <>:"|?*, no part that ends
 // with a dot or a blank and none that names a device (CON, PRN, AUX, NUL,
-// COM1-9, LPT1-9, with any extension).
+// CONIN$, CONOUT$, COM0-9, LPT0-9, COM and LPT with a superscript 1, 2 or 3;
+// in any case, with any extension).
 bool isSafeEntryName(const std::string& name);
 
 // Whether the entry's extension is a picture's (jpg, jpeg, png, tga, bmp,

@@ -295,13 +295,17 @@ TEST(WarehouseArchive, ReplaceAllAndEntryNames)
         EXPECT_EQ(r.text, r.result);
     }
     for (const char* ok : {"images/a.jpg", "images/sub/b.png", "images/..x.png", "images/console.jpg", "images/com10.jpg",
-                           "images/lpt0.png", "images/nul_x.jpg", "images/auxiliary", "images/a.b.jpg", "images/caf\u00E9.jpg",
-                           "images/./a.jpg"})
+                           "images/lpt00.png", "images/nul_x.jpg", "images/auxiliary", "images/a.b.jpg", "images/caf\u00E9.jpg",
+                           "images/./a.jpg", "images/com\u00B9\u00B9.jpg", "images/com\u2074.jpg", "images/conin.jpg",
+                           "images/conin$x", "images/a$.jpg"})
         EXPECT_TRUE(isSafeEntryName(ok)) << ok;
     for (const char* bad : {"images/../../x", "images/..", "/images/a", "images\\..\\x", "images/C:x", "", "images//../x",
                             // Devices whatever their case and extension, in any part.
                             "images/con", "images/nul.jpg", "images/CON.tar.gz", "images/Aux", "images/prn.png",
                             "images/com1.jpg", "images/COM9", "images/lpt5.tga", "images/nul .jpg", "images/con/a.jpg",
+                            "images/COM0", "images/lpt0.png", "images/COM\u00B9.jpg", "images/LPT\u00B2.jpg",
+                            "images/lpt\u00B3", "images/com\u00B3.tar.gz", "images/CONIN$", "images/conout$.txt",
+                            "images/Conin$ .log", "images/CONOUT$/a.jpg",
                             // Windows drops a trailing dot or blank.
                             "images/trail.", "images/trail ", "images/dir./a.jpg", "images/dir /a.jpg",
                             // No UTF-8: no lossless name.
