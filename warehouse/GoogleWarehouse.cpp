@@ -307,9 +307,11 @@ void removeDownload(const std::string& localFolder, const KmzUnpacker* unpacker)
     std::set<fs::path> keep;
     if (unpacker) {
         const std::set<fs::path> named = sceneBitmapFiles();
-        for (const std::string& file : unpacker->getWrittenFiles())
-            if (isPictureEntry(fs::path(file).filename().string()) && named.count(normalPath(file)))
-                keep.insert(normalPath(file));
+        for (const std::string& picture : unpacker->getPictureFiles()) {
+            const fs::path file = normalPath(WinStandIn::toLocalPath(picture));
+            if (named.count(file))
+                keep.insert(file);
+        }
     }
     if (keep.empty()) {
         fs::remove_all(localFolder, ignored);

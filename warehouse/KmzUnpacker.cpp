@@ -315,6 +315,7 @@ void KmzUnpacker::removeWritten()
     for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
         std::filesystem::remove(*it, ignored);
     written_.clear();
+    pictures_.clear();
     madeFolders_.clear();
     ownFolders_.clear();
 }
@@ -518,6 +519,7 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
     totalWritten_ = 0;
     skipped_ = 0;
     written_.clear();
+    pictures_.clear();
     madeFolders_.clear();
     ownFolders_.clear();
 
@@ -623,6 +625,8 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
             return false;
         if (written.empty())
             reports_.push_back({printableEntryName(e->name), error});
+        else
+            pictures_.push_back(written);
     }
     return true;
 }

@@ -59,6 +59,9 @@ public:
     std::size_t getSkippedCount() const { return skipped_; }
     // The files written, as this machine names them.
     const std::vector<std::string>& getWrittenFiles() const { return written_; }
+    // The pictures written whole (every file unpacked but the document), as
+    // native paths: those a model may keep once it is imported.
+    const std::vector<std::string>& getPictureFiles() const { return pictures_; }
 
     // One entry of the archive's directory, as the directory states it; the
     // name decoded to UTF-8.
@@ -96,6 +99,7 @@ private:
     zzip_disk* disk_ = nullptr;
     // Files and folders this run made, to undo and to tell ours from others'.
     std::vector<std::string> written_;
+    std::vector<std::string> pictures_;
     std::vector<std::string> madeFolders_;
     std::set<std::string> ownFolders_;
 };

@@ -1622,9 +1622,13 @@ TEST_F(Warehouse, ImportedModelsKeepTheirPictures)
                                                    {"images/sub/Oak.png", "PNG oak"},
                                                    {"textures/Wood.tga", "TGA wood"},
                                                    {"models/Bark.jpg", "JFIF bark"},
-                                                   {"Images/Leaf.JPG", "JFIF leaf"}};
+                                                   {"Images/Leaf.JPG", "JFIF leaf"},
+                                                   // Unpacked as all of images/ is, and so kept alike.
+                                                   {"images/Maple.psd", "8BPS maple"},
+                                                   {"images/Wood", "wood without an extension"}};
     const std::string document = squaresModel({"../images/Maple.jpg", "../images/sub/Oak.png", "../textures/Wood.tga",
-                                               "Bark.jpg", "../Images/Leaf.JPG"});
+                                               "Bark.jpg", "../Images/Leaf.JPG", "../images/Maple.psd",
+                                               "../images/Wood"});
     std::vector<ZipEntry> entries{{"models/", ""}, {"models/model.dae", document, 0, true}, {"images/", ""},
                                   {"images/unused.jpg", "JFIF unused"}, {"doc.kml", "<kml/>"},
                                   {"textures/readme.txt", "read me"}};
