@@ -301,8 +301,9 @@ std::set<fs::path> sceneBitmapFiles()
 
 // Removes the download's folder, but for the pictures the scene's bitmaps
 // name: the imported model renders with them.
-void removeDownload(const std::string& localFolder, const KmzUnpacker* unpacker)
+void removeDownload(const std::string& folder, const KmzUnpacker* unpacker)
 {
+    const std::string localFolder = WinStandIn::toLocalPath(folder);
     std::error_code ignored;
     std::set<fs::path> keep;
     if (unpacker) {
@@ -388,20 +389,19 @@ std::u16string importedModelNotes(const KmzUnpacker& unpacker, const std::u16str
     return text;
 }
 
-// Downloads the model the user picks into `folder`, unpacks and imports it;
-// the folder goes at the end, but for the pictures the imported model uses.
-void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
-{
-    const std::string nativeFolder = nativeFileName(folder.c_str());
-    // Made once the window has read the limits; it outlives the cleanup,
-    // which asks it what it wrote.
-    std::optional<KmzUnpacker> unpackerSlot;
-    struct Cleanup {
-        std::string local;
-        const KmzUnpacker* imported = nullptr;
-        ~Cleanup() { removeDownload(local, imported); }
-    } cleanup{WinStandIn::toLocalPath(nativeFolder)};
+// What the end of a download removes: its folder, but for the pictures
+// that the scene names of the model `imported` unpacked.
+struct DownloadCleanup {
+    std::string folder;
+    const KmzUnpacker* imported = nullptr;
+};
 
+// Downloads the model the user picks into `folder`, unpacks and imports it;
+// `unpackerSlot` gets the unpacker once the window has read the limits.
+void fetchAndImport(WarehouseBrowser& browser, const std::u16string& folder, std::optional<KmzUnpacker>& unpackerSlot,
+                    DownloadCleanup& cleanup)
+{
+    const std::string& nativeFolder = cleanup.folder;
     const std::u16string archive = runBrowserWindow(folder, GetCOREInterface()->GetMAXHWnd());
     if (archive.empty()) {
         // A model was picked but its archive did not arrive whole.
@@ -462,6 +462,24 @@ void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
                  u" left out (the host's log names each).";
     if (!notes.empty())
         tellUser(notes);
+}
+
+// The same, and the folder goes at the end, but for the pictures the
+// imported model uses. The clean-up walks folders and the scene, which may
+// throw, so it is a step of its own on every way out (an exception's too),
+// never a destructor's work.
+void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
+{
+    // It outlives the import: the clean-up asks it what it wrote.
+    std::optional<KmzUnpacker> unpacker;
+    DownloadCleanup cleanup{nativeFileName(folder.c_str())};
+    try {
+        fetchAndImport(browser, folder, unpacker, cleanup);
+    } catch (...) {
+        removeDownload(cleanup.folder, cleanup.imported);
+        throw;
+    }
+    removeDownload(cleanup.folder, cleanup.imported);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "warehouse/tests/TestServer.h"
 #include "warehouse/tests/ZipWriter.h"
 
+#include "base/Exception.h"
 #include "base/StringUtils.h"
 #include "base/testing/NamedPipe.h"
 #include "host/sdk/Scene.h"
@@ -732,6 +733,21 @@ TEST_F(Warehouse, HostProgramRunsTheMenuAction)
 }  // namespace
 
 namespace {
+
+// An import that ends in an exception leaves nothing of the download behind:
+// the clean-up runs on that way out too.
+TEST_F(Warehouse, AnImportThatThrowsLeavesNothing)
+{
+    const auto record = GetCOREInterface()->importService;
+    GetCOREInterface()->importService = [&](const Interface::ImportRequest& r) -> BOOL {
+        record(r);
+        throw Orvane::Exception(1, "The import stopped.");
+    };
+    pickGoodModel();
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].files.at("images/Maple.jpg"), "maple");
+    EXPECT_TRUE(leftovers().empty());
+}
 
 std::string zeros(std::size_t megabytes)
 {
