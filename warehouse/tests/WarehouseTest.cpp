@@ -734,6 +734,25 @@ TEST_F(Warehouse, HostProgramRunsTheMenuAction)
 
 namespace {
 
+// An entry path far past Windows' 260 characters (an archive 280 folders
+// deep) is written, read by the import and removed with the download.
+TEST_F(Warehouse, DeepEntriesAreWrittenAndRemoved)
+{
+    std::string deep = "images/";
+    for (int i = 0; i < 280; ++i)
+        deep += "ab/";
+    deep += "x.jpg";
+    ASSERT_EQ(deep.size(), 852u);
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(zipBytes({{"models/model.dae", "<COLLADA/>"}, {deep, "deep picture", 0, true}})));
+    runAction({"link:1"});
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].files.at(deep), "deep picture");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_TRUE(leftovers().empty());
+}
+
 // An import that ends in an exception leaves nothing of the download behind:
 // the clean-up runs on that way out too.
 TEST_F(Warehouse, AnImportThatThrowsLeavesNothing)
