@@ -368,29 +368,41 @@ StringUtils::UtfResult StringUtils::convertUtf16ToUtf8(const char16_t*& sourceSt
     return result;
 }
 
-WideString StringUtils::utf8ToWide(const std::string& utf8)
+std::optional<WideString> StringUtils::tryUtf8ToWide(std::string_view utf8)
 {
     const std::size_t n = utf8.size();
     // A sequence of k bytes never yields more than k units.
     std::vector<char16_t> buffer(n + 1);
     const auto* source = reinterpret_cast<const unsigned char*>(utf8.data());
     char16_t* target = buffer.data();
-    const UtfResult result = convertUtf8ToUtf16(source, source + n, target, buffer.data() + n);
-    if (result != UTF_OK)
-        throw Exception(3, "Could not convert from UTF8 to wide string.");
+    if (convertUtf8ToUtf16(source, source + n, target, buffer.data() + n) != UTF_OK)
+        return std::nullopt;
     return WideString(buffer.data(), target);
 }
 
-std::string StringUtils::wideToUtf8(const WideString& wide)
+std::optional<std::string> StringUtils::tryWideToUtf8(std::u16string_view wide)
 {
     const std::size_t n = wide.size();
     std::vector<unsigned char> buffer(4 * n + 1);
     const char16_t* source = wide.data();
     unsigned char* target = buffer.data();
-    const UtfResult result = convertUtf16ToUtf8(source, source + n, target, buffer.data() + 4 * n);
-    if (result != UTF_OK)
-        throw Exception(4, "Could not convert from wide string to UTF8.");
+    if (convertUtf16ToUtf8(source, source + n, target, buffer.data() + 4 * n) != UTF_OK)
+        return std::nullopt;
     return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(target - buffer.data()));
+}
+
+WideString StringUtils::utf8ToWide(const std::string& utf8)
+{
+    if (std::optional<WideString> wide = tryUtf8ToWide(utf8))
+        return *std::move(wide);
+    throw Exception(3, "Could not convert from UTF8 to wide string.");
+}
+
+std::string StringUtils::wideToUtf8(const WideString& wide)
+{
+    if (std::optional<std::string> utf8 = tryWideToUtf8(wide))
+        return *std::move(utf8);
+    throw Exception(4, "Could not convert from wide string to UTF8.");
 }
 
 WideString StringUtils::ansiToWide(const std::string& ansi)

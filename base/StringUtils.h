@@ -3,6 +3,7 @@
 // UTF-16.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,10 @@ public:
     static WideString utf8ToWide(const std::string& utf8);
     // Strict UTF-16 to UTF-8. Throws Orvane::Exception type 4 on a lone surrogate.
     static std::string wideToUtf8(const WideString& wide);
+    // The same conversions without exceptions: nothing for text that has no
+    // lossless form. Every other strict conversion of the module is one of these.
+    static std::optional<WideString> tryUtf8ToWide(std::string_view utf8);
+    static std::optional<std::string> tryWideToUtf8(std::u16string_view wide);
 
     // System code page (Windows-1252) to UTF-16, up to the first NUL; never fails.
     static WideString ansiToWide(const std::string& ansi);

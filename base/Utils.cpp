@@ -1,15 +1,9 @@
 #include "base/Utils.h"
 
 #include "base/ConstantInit.h"
-#include "host/win/FileSystemMap.h"
+#include "base/FileSystem.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fcntl.h>
-#include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Orvane {
 
@@ -20,81 +14,45 @@ namespace {
 // Upper bound on the two names together; longer pairs are refused outright.
 constexpr std::size_t kMaxCopyNamesLength = 4086;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-FileHandle openRegular(const std::string& path)
-{
-    return FileHandle(Utils::openRegularFile(WinStandIn::toLocalPath(path)));
-}
-
 }  // namespace
 
 bool Utils::isInsideFolder(const std::string& path, const std::string& folder)
 {
-    std::filesystem::path inside = std::filesystem::path(WinStandIn::toLocalPath(folder)).lexically_normal();
-    const std::filesystem::path candidate = std::filesystem::path(WinStandIn::toLocalPath(path)).lexically_normal();
-    if (inside.empty() || !inside.has_root_directory())
-        return false;
-    if (!inside.has_filename())
-        inside = inside.parent_path();
-    auto c = candidate.begin();
-    for (const std::filesystem::path& part : inside) {
-        if (c == candidate.end() || *c != part)
-            return false;
-        ++c;
-    }
-    return true;
+    return Files::isInsideFolder(path, folder);
 }
 
 Utils::FileKind Utils::fileKind(const std::string& path)
 {
-    return localFileKind(WinStandIn::toLocalPath(path));
-}
-
-Utils::FileKind Utils::localFileKind(const std::string& localPath)
-{
-    struct stat info {};
-    if (localPath.empty() || ::stat(localPath.c_str(), &info) != 0)
+    switch (Files::kindOf(path)) {
+    case Files::Kind::MISSING:
         return FileKind::MISSING;
-    return S_ISREG(info.st_mode) ? FileKind::REGULAR : FileKind::OTHER;
+    case Files::Kind::REGULAR:
+        return FileKind::REGULAR;
+    default:
+        return FileKind::OTHER;
+    }
 }
 
-std::FILE* Utils::openRegularFile(const std::string& localPath, bool write)
+Utils::FileKind Utils::localFileKind(const std::string& path)
 {
-    const FileKind kind = localFileKind(localPath);
-    if (kind == FileKind::OTHER || (kind == FileKind::MISSING && !write))
-        return nullptr;
-    // Non-blocking, should a pipe take the file's place after the look above; the
-    // open file is then checked itself.
-    const int flags = (write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
-    const int fd = ::open(localPath.c_str(), flags, 0666);
-    if (fd < 0)
-        return nullptr;
-    struct stat info {};
-    const int status = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
-        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, write ? "wb" : "rb");
-    if (file == nullptr)
-        ::close(fd);
-    return file;
+    return fileKind(path);
+}
+
+std::FILE* Utils::openRegularFile(const std::string& path, bool write)
+{
+    Files::File file = write ? Files::openForWriting(path) : Files::openForReading(path);
+    return file.release();
 }
 
 bool Utils::fileExists(const std::string& path)
 {
-    return openRegular(path) != nullptr;
+    return Files::openForReading(path) != nullptr;
 }
 
 bool Utils::sameContents(const std::string& first, const std::string& second)
 {
-    FileHandle a = openRegular(first);
-    FileHandle b = openRegular(second);
+    Files::File a = Files::openForReading(first);
+    Files::File b = Files::openForReading(second);
     if (!a || !b)
         return false;
     char bufferA[16 * 1024];
@@ -114,14 +72,11 @@ bool Utils::copyFile(const std::string& source, const std::string& destination)
     if (source.size() + destination.size() > kMaxCopyNamesLength)
         return false;
 
-    const std::string localSource = WinStandIn::toLocalPath(source);
-    const std::string localDestination = WinStandIn::toLocalPath(destination);
-
-    FileHandle in(openRegularFile(localSource));
+    Files::File in = Files::openForReading(source);
     if (!in)
         return false;
-    // "x": never replace an existing file (the source itself included).
-    FileHandle out(std::fopen(localDestination.c_str(), "wbx"));
+    // Never replace an existing file (the source itself included).
+    Files::File out = Files::openForWriting(destination, Files::Create::NEW_ONLY);
     if (!out)
         return false;
 
@@ -142,7 +97,7 @@ bool Utils::copyFile(const std::string& source, const std::string& destination)
         ok = false;
     // A partial copy is worse than none: the caller retries when the file is missing.
     if (!ok)
-        std::remove(localDestination.c_str());
+        Files::removeFile(destination);
     return ok;
 }
 

@@ -29,21 +29,24 @@ public:
     static bool fileExists(const std::string& path);
 
     // True when the native path names the native folder or something below
-    // it, by their names alone ("." and ".." resolved, either separator): a
-    // file that is only reached through "..", or lies elsewhere, is not
-    // inside. No file is looked at.
+    // it, by their names alone, as Orvane::Files::isInsideFolder compares them
+    // (case as NTFS has it, "." and ".." resolved, either separator): a file
+    // that is only reached through "..", or lies elsewhere, is not inside. No
+    // file is looked at.
     static bool isInsideFolder(const std::string& path, const std::string& folder);
 
-    // What a native path, or a path of this machine's file system, names, links followed.
+    // What a native path names, links followed (a folder is OTHER); through
+    // the file seam (base/FileSystem.h), as every helper here.
     enum class FileKind { MISSING, REGULAR, OTHER };
     static FileKind fileKind(const std::string& path);
-    static FileKind localFileKind(const std::string& localPath);
+    // The same; kept for callers that once passed this machine's paths.
+    static FileKind localFileKind(const std::string& path);
 
-    // Opens a path of this machine's file system only when it names a regular file
-    // (for writing also when nothing is there yet), else null: opening a pipe waits
-    // for its other end, so a pipe, a device or a folder is never opened. `write`
-    // creates or empties the file, else it is opened for reading. The stream is binary.
-    static std::FILE* openRegularFile(const std::string& localPath, bool write = false);
+    // Opens a native path only when it names a regular file (for writing also
+    // when nothing is there yet), else null: a pipe, a device or a folder is
+    // never opened. `write` creates or empties the file, else it is opened for
+    // reading. The stream is binary; the caller closes it.
+    static std::FILE* openRegularFile(const std::string& path, bool write = false);
 
     // True when both native paths name files that can be read and hold the
     // same bytes. Never throws.

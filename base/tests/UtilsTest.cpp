@@ -102,10 +102,15 @@ TEST_F(BaseUtilsFiles, SameContentsComparesEveryByte)
 TEST_F(BaseUtilsFiles, NamesWithShellCharactersAreJustNames)
 {
     write(path("src.png"), "image");
-    for (const std::string name : {"a b.png", "say \"hi\".png", "x & y.png", "q;touch pwned;.png", "$(touch pwned)`x`.png",
-                                   "it's | > <.png", "100%.png"}) {
+    for (const std::string name : {"a b.png", "it's.png", "x & y.png", "q;touch pwned;.png", "$(touch pwned)`x`.png",
+                                   "100%.png", "[a]{b}=c,d+e^f!~#@.png"}) {
         EXPECT_TRUE(Utils::copyFile(path("src.png"), path(name))) << name;
         EXPECT_EQ(read(path(name)), "image") << name;
+    }
+    // Windows holds no name with these: refused, never another file.
+    for (const std::string name : {"say \"hi\".png", "a | b.png", "a > b.png", "a < b.png", "a?.png", "a*.png"}) {
+        EXPECT_FALSE(Utils::copyFile(path("src.png"), path(name))) << name;
+        EXPECT_FALSE(fs::exists(path(name))) << name;
     }
     EXPECT_FALSE(fs::exists(path("pwned")));
     EXPECT_FALSE(fs::exists("pwned"));

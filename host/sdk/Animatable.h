@@ -12,7 +12,7 @@
 #include <vector>
 
 using BOOL = int;
-using DWORD = unsigned long;
+using DWORD = std::uint32_t;
 
 class Scene;
 class Control;

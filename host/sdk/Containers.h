@@ -10,7 +10,7 @@
 #include <vector>
 
 using TimeValue = int;
-using ULONG = unsigned long;
+using ULONG = std::uint32_t;
 using DWORD_PTR = std::uintptr_t;
 using MCHAR = char16_t;
 using TCHAR = char16_t;

@@ -108,7 +108,7 @@ std::string superClassName(SClass_ID id)
     case GUP_CLASS_ID: return "global utility";
     default: {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "super class 0x%lX", id);
+        std::snprintf(buf, sizeof buf, "super class 0x%lX", static_cast<unsigned long>(id));
         return buf;
     }
     }
@@ -117,7 +117,8 @@ std::string superClassName(SClass_ID id)
 std::string classIdText(const Class_ID& id)
 {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "(0x%08lx, 0x%08lx)", id.PartA(), id.PartB());
+    std::snprintf(buf, sizeof buf, "(0x%08lx, 0x%08lx)", static_cast<unsigned long>(id.PartA()),
+                  static_cast<unsigned long>(id.PartB()));
     return buf;
 }
 

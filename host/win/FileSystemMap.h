@@ -21,6 +21,10 @@ std::string toLocalPath(std::string_view nativePath);
 // opened in its place.
 bool toLocalPath(std::u16string_view nativePath, std::string& local);
 
+// The simple upper-case mapping of one UTF-16 unit, as NTFS compares names
+// (a surrogate is itself): no locale, no full folding.
+char16_t upperCaseUnit(char16_t unit);
+
 // How many times SetCurrentDirectory changed the process's current folder.
 unsigned long currentFolderChanges();
 

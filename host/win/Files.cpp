@@ -34,18 +34,6 @@ bool localOf(LPCWSTR path, std::string& local)
     return false;
 }
 
-BOOL makeFolder(const std::string& local)
-{
-    if (local.empty()) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    if (::mkdir(local.c_str(), 0777) == 0)
-        return TRUE;
-    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
-    return FALSE;
-}
-
 // A name in the ANSI code page, as the ...A functions take it, in the wide
 // form the ...W ones take: a UTF-8 name reads as other characters here, as
 // it would on Windows.
@@ -104,37 +92,9 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer)
     return copyOut(WinStandIn::widen(dir), size, buffer);
 }
 
-BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
-{
-    std::string local;
-    return localOf(path, local) ? makeFolder(local) : FALSE;
-}
-
 BOOL CreateDirectoryA(const char* path, void* security)
 {
     return CreateDirectoryW(fromAnsi(path).c_str(), security);
-}
-
-DWORD GetFileAttributesW(LPCWSTR path)
-{
-    std::string local;
-    if (!localOf(path, local))
-        return INVALID_FILE_ATTRIBUTES;
-    struct stat info{};
-    if (!local.empty() && ::stat(local.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    bool inFolder = false;
-    if (errno == ENOENT) {
-        std::string parent = local;
-        while (parent.size() > 1 && parent.back() == '/')
-            parent.pop_back();
-        const std::size_t slash = parent.rfind('/');
-        parent = slash == std::string::npos ? std::string(".") : parent.substr(0, slash == 0 ? 1 : slash);
-        struct stat above{};
-        inFolder = ::stat(parent.c_str(), &above) == 0 && S_ISDIR(above.st_mode);
-    }
-    SetLastError(inFolder ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-    return INVALID_FILE_ATTRIBUTES;
 }
 
 BOOL SetCurrentDirectoryW(LPCWSTR path)
@@ -146,22 +106,6 @@ BOOL SetCurrentDirectoryW(LPCWSTR path)
 BOOL SetCurrentDirectoryA(const char* path)
 {
     return SetCurrentDirectoryW(fromAnsi(path).c_str());
-}
-
-BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName)
-{
-    std::string from;
-    std::string to;
-    if (!localOf(existingName, from) || !localOf(newName, to))
-        return FALSE;
-    // A new link fails when the name is taken, so no file is ever replaced,
-    // however many callers race for one name.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
-    ::unlink(from.c_str());
-    return TRUE;
 }
 
 unsigned long WinStandIn::currentFolderChanges()

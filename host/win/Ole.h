@@ -13,8 +13,8 @@
 #include <vector>
 
 using HRESULT = std::int32_t;
-using ULONG = unsigned long;
-using LONG_T = long;
+using ULONG = std::uint32_t;
+using LONG_T = std::int32_t;
 using OLECHAR = char16_t;
 using BSTR = OLECHAR*;
 using LPOLESTR = OLECHAR*;

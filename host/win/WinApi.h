@@ -6,7 +6,7 @@
 #include <cstdint>
 
 using UINT = unsigned int;
-using DWORD = unsigned long;
+using DWORD = std::uint32_t;
 using BOOL = int;
 
 constexpr BOOL TRUE = 1;

@@ -5,7 +5,9 @@
 
 #include "host/win/WinApi.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 using HANDLE = void*;
 struct HWND__;
@@ -46,7 +48,15 @@ constexpr UINT MB_ICONERROR = 0x00000010;
 
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 constexpr WORD LOWORD(std::uintptr_t v) { return WORD(v & 0xffff); }
@@ -79,9 +89,27 @@ int GetWindowTextW(HWND window, LPWSTR text, int size);
 // The temporary folder with a trailing separator (the environment variable
 // TMPDIR, else "/tmp/"); 0 when it does not fit (then the needed size).
 DWORD GetTempPathW(DWORD size, LPWSTR buffer);
+// The file calls below take names as Windows does (WinStandIn::toLocalPath
+// maps them to this machine):
+// - A name of MAX_PATH units or more (248 for CreateDirectoryW), the current
+//   folder counted for a relative one, fails with ERROR_FILENAME_EXCED_RANGE,
+//   unless it is given in the long form "\\?\X:\..." (or "\\?\\..." for
+//   this machine's rooted paths), which is taken literally: "\" is the only
+//   separator, and "/", "." and ".." are no part of a name there.
+// - Each component is found under any case of its name (each UTF-16 unit
+//   upper-cased by the simple mapping, WinStandIn::upperCaseUnit) when the
+//   exact name is not there, as NTFS finds it.
+// - A name with a control character, one of <>:"|?*, or that ends with a dot
+//   or a blank fails with ERROR_INVALID_NAME (Windows would drop the dots and
+//   blanks and name another file); so does a unit that is no character here.
+// - A reserved device name in any component (CON, PRN, AUX, NUL, COM0-COM9,
+//   COM and LPT with a superscript 1-3, LPT0-LPT9, CONIN$, CONOUT$, with any
+//   extension and in any case) names the device outside the long form:
+//   CreateFileW opens a character device, GetFileAttributesExW answers
+//   FILE_ATTRIBUTE_ARCHIVE, and the calls that change the folder fail with
+//   ERROR_INVALID_NAME.
 // Creates one folder level; fails (ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND)
-// as Windows does. Windows paths are mapped with WinStandIn::toLocalPath; a
-// wide name that has no lossless form there fails with ERROR_INVALID_NAME.
+// as Windows does.
 BOOL CreateDirectoryW(LPCWSTR path, void* security);
 // The ...A functions take and give their text in the ANSI code page
 // (Windows-1252), as Windows does: a UTF-8 name names another folder there,
@@ -103,6 +131,95 @@ BOOL SetCurrentDirectoryA(const char* path);
 // Renames a file; never replaces one: fails with ERROR_ALREADY_EXISTS when
 // `newName` exists, as Windows does.
 BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName);
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+// Renames a file or folder. Without MOVEFILE_REPLACE_EXISTING an existing
+// `newName` fails (ERROR_ALREADY_EXISTS); with it a file is replaced, a folder
+// never (ERROR_ACCESS_DENIED). A name that differs only in case renames.
+BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags);
+// Removes a file: ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, or
+// ERROR_ACCESS_DENIED for a folder.
+BOOL DeleteFileW(LPCWSTR name);
+// Removes an empty folder: ERROR_DIR_NOT_EMPTY, ERROR_DIRECTORY for a file.
+BOOL RemoveDirectoryW(LPCWSTR name);
+
+struct FILETIME {
+    DWORD dwLowDateTime = 0;
+    DWORD dwHighDateTime = 0;
+};
+enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard = 0 };
+struct WIN32_FILE_ATTRIBUTE_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+};
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+// A file's attributes and size; fails as GetFileAttributesW does.
+BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, void* information);
+
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD GENERIC_WRITE = 0x40000000u;
+constexpr DWORD FILE_SHARE_READ = 0x1;
+constexpr DWORD FILE_SHARE_WRITE = 0x2;
+constexpr DWORD FILE_SHARE_DELETE = 0x4;
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
+// Opens a file; never waits for the other end of a pipe. A folder opens only
+// with FILE_FLAG_BACKUP_SEMANTICS (else ERROR_ACCESS_DENIED); CREATE_NEW fails
+// with ERROR_FILE_EXISTS on an existing name; CREATE_ALWAYS and OPEN_ALWAYS
+// set ERROR_ALREADY_EXISTS when the file was there. Sharing modes are not
+// enforced. INVALID_HANDLE_VALUE on failure.
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
+                   HANDLE templateFile);
+// The same with the name in the ANSI code page.
+HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
+                   HANDLE templateFile);
+constexpr DWORD FILE_TYPE_UNKNOWN = 0;
+constexpr DWORD FILE_TYPE_DISK = 1;
+constexpr DWORD FILE_TYPE_CHAR = 2;
+constexpr DWORD FILE_TYPE_PIPE = 3;
+DWORD GetFileType(HANDLE file);
+BOOL CloseHandle(HANDLE object);
+
+constexpr std::size_t MAX_PATH = 260;
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    char16_t cFileName[MAX_PATH];
+    char16_t cAlternateFileName[14];
+};
+// Lists a folder: the pattern's last component is "*" (every entry, "." and
+// ".." among them) or a plain name; other wildcards are refused here
+// (ERROR_INVALID_PARAMETER). ERROR_FILE_NOT_FOUND when nothing matches,
+// ERROR_PATH_NOT_FOUND when the folder is missing; FindNextFileW ends with
+// ERROR_NO_MORE_FILES.
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found);
+BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* found);
+BOOL FindClose(HANDLE search);
+
+// The C runtime's bridge from a Windows handle to a C stream: the descriptor
+// owns the handle from then on.
+constexpr int _O_RDONLY = 0x0000;
+constexpr int _O_WRONLY = 0x0001;
+constexpr int _O_BINARY = 0x8000;
+int _open_osfhandle(std::intptr_t handle, int flags);
+std::FILE* _fdopen(int descriptor, const char* mode);
+int _close(int descriptor);
 // The current folder as this machine names it.
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer);

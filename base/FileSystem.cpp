@@ -1,0 +1,509 @@
+#include "base/FileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+
+#include "base/StringUtils.h"
+#include "host/win/WinUser.h"
+
+namespace Orvane::Files {
+namespace {
+
+struct UpperRange {
+    char16_t first;
+    char16_t last;
+    int delta;
+    int stride;
+};
+
+constexpr UpperRange kUpperRanges[] = {
+#include "casemap/UpperRanges.inc"
+};
+
+// Windows' own limit for a folder leaves room for an 8.3 file name in it.
+constexpr std::size_t kFolderPathLimit = MAX_PATH - 12;
+
+bool isSeparator(char16_t c)
+{
+    return c == u'\\' || c == u'/';
+}
+
+bool isDriveLetter(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+bool hasLongPrefix(std::u16string_view path)
+{
+    return path.substr(0, 4) == u"\\\\?\\";
+}
+
+// Windows reads the name before the first dot (blanks at its end aside) as a device.
+bool isDeviceName(std::u16string_view name)
+{
+    std::u16string_view base = name.substr(0, name.find(u'.'));
+    while (!base.empty() && base.back() == u' ')
+        base.remove_suffix(1);
+    std::u16string upper;
+    for (char16_t c : base)
+        upper += (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c;
+    for (std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"})
+        if (upper == device)
+            return true;
+    if (upper.size() == 4 && (upper.compare(0, 3, u"COM") == 0 || upper.compare(0, 3, u"LPT") == 0)) {
+        const char16_t n = upper[3];
+        return (n >= u'0' && n <= u'9') || n == u'\u00B9' || n == u'\u00B2' || n == u'\u00B3';
+    }
+    return false;
+}
+
+// A path split into its root ("C:\", "\", "\\" or "") and its components.
+struct Parts {
+    std::u16string root;
+    std::vector<std::u16string> names;
+};
+
+// "." and ".." resolved by the names alone; a ".." above a root is dropped,
+// as Windows drops it, and kept at the start of a relative path.
+Parts partsOf(std::u16string_view path)
+{
+    Parts parts;
+    std::size_t at = 0;
+    if (path.size() >= 2 && isDriveLetter(path[0]) && path[1] == u':') {
+        parts.root = {char16_t(upperCaseUnit(path[0])), u':'};
+        at = 2;
+        if (at < path.size() && isSeparator(path[at])) {
+            parts.root += u'\\';
+            ++at;
+        }
+    } else {
+        while (at < path.size() && isSeparator(path[at]) && at < 2) {
+            parts.root += u'\\';
+            ++at;
+        }
+    }
+    while (at <= path.size()) {
+        std::size_t end = at;
+        while (end < path.size() && !isSeparator(path[end]))
+            ++end;
+        std::u16string_view name = path.substr(at, end - at);
+        at = end + 1;
+        if (name.empty() || name == u".")
+            continue;
+        if (name == u"..") {
+            if (!parts.names.empty() && parts.names.back() != u"..")
+                parts.names.pop_back();
+            else if (parts.root.empty())
+                parts.names.emplace_back(name);
+            continue;
+        }
+        parts.names.emplace_back(name);
+    }
+    return parts;
+}
+
+std::u16string joinedParts(const Parts& parts)
+{
+    std::u16string text = parts.root;
+    for (std::size_t i = 0; i < parts.names.size(); ++i) {
+        if (i > 0)
+            text += u'\\';
+        text += parts.names[i];
+    }
+    return text;
+}
+
+// What a wide name holds that Windows would read as another file or a device.
+bool isAcceptedName(std::u16string_view path)
+{
+    if (path.empty() || path.find(u'\0') != std::u16string_view::npos)
+        return false;
+    const std::u16string_view rest = hasLongPrefix(path) ? path.substr(4) : path;
+    std::size_t at = 0;
+    while (at <= rest.size()) {
+        std::size_t end = at;
+        while (end < rest.size() && !isSeparator(rest[end]))
+            ++end;
+        const std::u16string_view name = rest.substr(at, end - at);
+        at = end + 1;
+        if (name.empty() || name == u"." || name == u"..")
+            continue;
+        if (name.back() == u'.' || name.back() == u' ')
+            return false;
+        if (isDeviceName(name))
+            return false;
+    }
+    return true;
+}
+
+bool namesADevice(std::u16string_view path)
+{
+    const std::u16string_view rest = hasLongPrefix(path) ? path.substr(4) : path;
+    std::size_t at = 0;
+    while (at <= rest.size()) {
+        std::size_t end = at;
+        while (end < rest.size() && !isSeparator(rest[end]))
+            ++end;
+        if (isDeviceName(rest.substr(at, end - at)))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The name to hand a Windows call: as given while it fits MAX_PATH, else the
+// long form of the normalised absolute path.
+std::optional<std::u16string> callName(std::u16string_view path, std::size_t limit = MAX_PATH)
+{
+    if (!isAcceptedName(path))
+        return std::nullopt;
+    std::u16string given(path);
+    if (hasLongPrefix(given))
+        return given;
+    DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return std::nullopt;
+    std::u16string full(needed, u'\0');
+    const DWORD written = GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
+    if (written == 0 || written >= needed)
+        return std::nullopt;
+    full.resize(written);
+    if (full.size() < limit && given.size() < limit)
+        return given;
+    const Parts parts = partsOf(full);
+    if (parts.root.empty())
+        return std::nullopt;
+    if (parts.root == u"\\\\") {
+        // \\server\share\... is \\?\UNC\server\share\... in the long form.
+        Parts unc = parts;
+        unc.root.clear();
+        return u"\\\\?\\UNC\\" + joinedParts(unc);
+    }
+    return u"\\\\?\\" + joinedParts(parts);
+}
+
+std::optional<std::u16string> callName(std::string_view path, std::size_t limit = MAX_PATH)
+{
+    const std::optional<std::u16string> wide = wideName(path);
+    if (!wide)
+        return std::nullopt;
+    return callName(*wide, limit);
+}
+
+// errno as the C runtime maps a Windows error.
+void setErrno(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        errno = ENOENT;
+        break;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        errno = EEXIST;
+        break;
+    case ERROR_FILENAME_EXCED_RANGE:
+        errno = ENAMETOOLONG;
+        break;
+    case ERROR_DIR_NOT_EMPTY:
+        errno = ENOTEMPTY;
+        break;
+    case ERROR_NOT_SAME_DEVICE:
+        errno = EXDEV;
+        break;
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_PARAMETER:
+        errno = EINVAL;
+        break;
+    default:
+        errno = EACCES;
+        break;
+    }
+}
+
+bool refused()
+{
+    errno = EINVAL;
+    return false;
+}
+
+File streamOf(HANDLE handle, bool write)
+{
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        errno = EACCES;
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), (write ? _O_WRONLY : _O_RDONLY) | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, write ? "wb" : "rb");
+    if (!file)
+        _close(descriptor);
+    return File(file);
+}
+
+File openName(const std::optional<std::u16string>& name, bool write, Create how)
+{
+    if (!name) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const DWORD disposition = !write ? OPEN_EXISTING : how == Create::NEW_ONLY ? CREATE_NEW : CREATE_ALWAYS;
+    const HANDLE handle = CreateFileW(name->c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                                      write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      disposition, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setErrno(GetLastError());
+        return nullptr;
+    }
+    return streamOf(handle, write);
+}
+
+Kind kindOfName(const std::optional<std::u16string>& name, bool device)
+{
+    if (device)
+        return Kind::OTHER;
+    if (!name)
+        return Kind::MISSING;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(name->c_str(), GetFileExInfoStandard, &data))
+        return Kind::MISSING;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return Kind::FOLDER;
+    // The attributes do not tell a device or a pipe from a file; its handle does.
+    const HANDLE handle = CreateFileW(name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return Kind::REGULAR;
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    return type == FILE_TYPE_DISK ? Kind::REGULAR : Kind::OTHER;
+}
+
+bool checked(BOOL result)
+{
+    if (!result)
+        setErrno(GetLastError());
+    return result != FALSE;
+}
+
+bool listName(const std::optional<std::u16string>& pattern, std::vector<Entry>& entries)
+{
+    if (!pattern)
+        return false;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(pattern->c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        const std::u16string_view name(found.cFileName);
+        if (name == u"." || name == u"..")
+            continue;
+        if (std::optional<std::string> utf8 = utf8Name(name))
+            entries.push_back(Entry{*std::move(utf8), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileW(search, &found));
+    const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(search);
+    return complete;
+}
+
+std::u16string searchPattern(std::u16string_view folder)
+{
+    std::u16string pattern(folder);
+    if (!pattern.empty() && !isSeparator(pattern.back()))
+        pattern += u'\\';
+    return pattern + u"*";
+}
+
+}  // namespace
+
+char16_t upperCaseUnit(char16_t unit)
+{
+    const UpperRange* range = std::upper_bound(std::begin(kUpperRanges), std::end(kUpperRanges), unit,
+                                               [](char16_t u, const UpperRange& r) { return u < r.first; });
+    if (range == std::begin(kUpperRanges))
+        return unit;
+    --range;
+    if (unit > range->last || (unit - range->first) % range->stride != 0)
+        return unit;
+    return char16_t(unit + range->delta);
+}
+
+std::optional<std::u16string> wideName(std::string_view path)
+{
+    if (path.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    return StringUtils::tryUtf8ToWide(path);
+}
+
+std::optional<std::string> utf8Name(std::u16string_view path)
+{
+    if (path.find(u'\0') != std::u16string_view::npos)
+        return std::nullopt;
+    return StringUtils::tryWideToUtf8(path);
+}
+
+Kind kindOf(std::string_view path)
+{
+    const std::optional<std::u16string> wide = wideName(path);
+    return kindOfName(wide ? callName(*wide) : std::nullopt, wide && namesADevice(*wide));
+}
+
+Kind kindOf(std::u16string_view path)
+{
+    const bool device = path.find(u'\0') == std::u16string_view::npos && namesADevice(path);
+    return kindOfName(callName(path), device);
+}
+
+std::optional<std::uint64_t> sizeOf(std::string_view path)
+{
+    const std::optional<std::u16string> name = callName(path);
+    if (!name || kindOfName(name, false) != Kind::REGULAR)
+        return std::nullopt;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(name->c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+void FileCloser::operator()(std::FILE* file) const noexcept
+{
+    std::fclose(file);
+}
+
+File openForReading(std::string_view path)
+{
+    return openName(callName(path), false, Create::REPLACE);
+}
+
+File openForReading(std::u16string_view path)
+{
+    return openName(callName(path), false, Create::REPLACE);
+}
+
+File openForWriting(std::string_view path, Create how)
+{
+    return openName(callName(path), true, how);
+}
+
+File openForWriting(std::u16string_view path, Create how)
+{
+    return openName(callName(path), true, how);
+}
+
+bool removeFile(std::string_view path)
+{
+    const std::optional<std::u16string> name = callName(path);
+    return name ? checked(DeleteFileW(name->c_str())) : refused();
+}
+
+bool removeFile(std::u16string_view path)
+{
+    const std::optional<std::u16string> name = callName(path);
+    return name ? checked(DeleteFileW(name->c_str())) : refused();
+}
+
+bool makeFolder(std::u16string_view path)
+{
+    const std::optional<std::u16string> name = callName(path, kFolderPathLimit);
+    if (!name)
+        return refused();
+    if (CreateDirectoryW(name->c_str(), nullptr))
+        return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS && kindOfName(name, false) == Kind::FOLDER)
+        return true;
+    setErrno(error);
+    return false;
+}
+
+bool makeFolder(std::string_view path)
+{
+    const std::optional<std::u16string> wide = wideName(path);
+    return wide ? makeFolder(std::u16string_view(*wide)) : refused();
+}
+
+bool removeFolder(std::string_view path)
+{
+    const std::optional<std::u16string> name = callName(path);
+    return name ? checked(RemoveDirectoryW(name->c_str())) : refused();
+}
+
+bool removeFolder(std::u16string_view path)
+{
+    const std::optional<std::u16string> name = callName(path);
+    return name ? checked(RemoveDirectoryW(name->c_str())) : refused();
+}
+
+bool moveFile(std::u16string_view from, std::u16string_view to, bool replace)
+{
+    const std::optional<std::u16string> source = callName(from);
+    const std::optional<std::u16string> target = callName(to);
+    if (!source || !target)
+        return refused();
+    return checked(MoveFileExW(source->c_str(), target->c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0));
+}
+
+bool moveFile(std::string_view from, std::string_view to, bool replace)
+{
+    const std::optional<std::u16string> source = wideName(from);
+    const std::optional<std::u16string> target = wideName(to);
+    if (!source || !target)
+        return refused();
+    return moveFile(std::u16string_view(*source), std::u16string_view(*target), replace);
+}
+
+bool listFolder(std::u16string_view folder, std::vector<Entry>& entries)
+{
+    if (folder.empty() || !isAcceptedName(folder))
+        return false;
+    return listName(callName(searchPattern(folder)), entries);
+}
+
+bool listFolder(std::string_view folder, std::vector<Entry>& entries)
+{
+    const std::optional<std::u16string> wide = wideName(folder);
+    return wide && listFolder(std::u16string_view(*wide), entries);
+}
+
+std::u16string comparableForm(std::u16string_view path)
+{
+    if (path.empty() || path.find(u'\0') != std::u16string_view::npos)
+        return std::u16string();
+    if (hasLongPrefix(path))
+        path.remove_prefix(4);
+    std::u16string text = joinedParts(partsOf(path));
+    for (char16_t& c : text)
+        c = upperCaseUnit(c);
+    return text;
+}
+
+std::u16string comparableForm(std::string_view path)
+{
+    const std::optional<std::u16string> wide = wideName(path);
+    return wide ? comparableForm(std::u16string_view(*wide)) : std::u16string();
+}
+
+bool sameFile(std::string_view a, std::string_view b)
+{
+    const std::u16string first = comparableForm(a);
+    return !first.empty() && first == comparableForm(b);
+}
+
+bool isInsideFolder(std::string_view path, std::string_view folder)
+{
+    const std::u16string inside = comparableForm(folder);
+    const std::u16string candidate = comparableForm(path);
+    // Only an absolute folder has a place of its own.
+    const bool absolute = (inside.size() >= 3 && inside[1] == u':' && inside[2] == u'\\') ||
+                          (!inside.empty() && inside[0] == u'\\');
+    if (!absolute || candidate.empty() || candidate.compare(0, inside.size(), inside) != 0)
+        return false;
+    return candidate.size() == inside.size() || inside.back() == u'\\' || candidate[inside.size()] == u'\\';
+}
+
+}  // namespace Orvane::Files

@@ -1,0 +1,84 @@
+// The one home of the module's file calls. Names are native Windows paths, in
+// UTF-8 (the module's narrow form) or wide; they reach the file system only
+// through Windows' wide calls, so a name in any script names its own file.
+// A name that holds a NUL or has no lossless UTF-16 form is refused (a
+// failure, never another file); so is a reserved device name (CON, NUL,
+// COM1...) in any component and a name that ends with a dot or a blank, which
+// Windows would read as another file or a device. A path that would pass
+// MAX_PATH is passed in the long form ("\\?\" and the normalised absolute
+// path), so long names work. Nothing here throws except std::bad_alloc.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Orvane::Files {
+
+// A file name as the wide text of the Windows calls; nothing when it holds a
+// NUL or is not UTF-8.
+std::optional<std::u16string> wideName(std::string_view path);
+// A wide file name as the module's UTF-8; nothing when it holds a NUL or a
+// unit that is no character (a lone surrogate).
+std::optional<std::string> utf8Name(std::u16string_view path);
+
+enum class Kind { MISSING, REGULAR, FOLDER, OTHER };  // OTHER: a pipe, a device...
+// What the path names, links followed; a refused name is MISSING, a device OTHER.
+Kind kindOf(std::string_view path);
+Kind kindOf(std::u16string_view path);
+// The size of a regular file.
+std::optional<std::uint64_t> sizeOf(std::string_view path);
+
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept;
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Binary streams, and only on regular files: opening never waits for a pipe,
+// and a folder, a pipe or a device is never opened. On failure errno tells
+// why, as the C runtime's open sets it (ENOENT, EACCES, EEXIST, EINVAL...).
+File openForReading(std::string_view path);
+File openForReading(std::u16string_view path);
+enum class Create { REPLACE, NEW_ONLY };  // NEW_ONLY never replaces an existing file
+File openForWriting(std::string_view path, Create how = Create::REPLACE);
+File openForWriting(std::u16string_view path, Create how = Create::REPLACE);
+
+bool removeFile(std::string_view path);
+bool removeFile(std::u16string_view path);
+// One folder level; a folder that is there already is no failure.
+bool makeFolder(std::string_view path);
+bool makeFolder(std::u16string_view path);
+// An empty folder only.
+bool removeFolder(std::string_view path);
+bool removeFolder(std::u16string_view path);
+// A file or a folder; `replace` replaces a file, never a folder. errno as above.
+bool moveFile(std::string_view from, std::string_view to, bool replace);
+bool moveFile(std::u16string_view from, std::u16string_view to, bool replace);
+
+struct Entry {
+    std::string name;  // UTF-8; a name with no lossless form is left out
+    bool folder = false;
+};
+// Appends the folder's entries but "." and "..". False when it cannot be listed.
+bool listFolder(std::string_view folder, std::vector<Entry>& entries);
+bool listFolder(std::u16string_view folder, std::vector<Entry>& entries);
+
+// The one rule for "the same file", as NTFS compares names: each UTF-16 unit
+// upper-cased by the simple mapping (no normalisation, no full folding such as
+// ß = ss, no locale), either separator, "." and ".." resolved. By the names
+// alone: no file is looked at, and a relative path stays relative. Empty for
+// a name with no lossless form, which is the same as no other.
+std::u16string comparableForm(std::string_view path);
+std::u16string comparableForm(std::u16string_view path);
+bool sameFile(std::string_view a, std::string_view b);
+// True when `path` is the folder `folder` (an absolute path) or lies below it.
+bool isInsideFolder(std::string_view path, std::string_view folder);
+
+// The simple upper-case mapping of one UTF-16 unit (a surrogate is itself).
+char16_t upperCaseUnit(char16_t unit);
+
+}  // namespace Orvane::Files

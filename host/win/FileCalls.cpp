@@ -1,0 +1,644 @@
+// The wide file calls of Windows over this machine's file system, with
+// Windows' rules for names (see WinUser.h).
+#include "host/win/DialogScript.h"
+#include "host/win/FileSystemMap.h"
+#include "host/win/FileNames.h"
+#include "host/win/WinUser.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <memory>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace WinStandIn {
+namespace {
+
+struct UpperRange {
+    char16_t first;
+    char16_t last;
+    int delta;
+    int stride;
+};
+
+constexpr UpperRange kUpperRanges[] = {
+#include "casemap/UpperRanges.inc"
+};
+
+constexpr std::size_t kLongPathLimit = 32767;
+constexpr std::size_t kComponentLimit = 255;
+
+bool isSeparator(char16_t c, bool longForm)
+{
+    return isSeparatorUnit(c, longForm);
+}
+
+bool isDriveLetter(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+char16_t asciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+}
+
+// The name Windows reads as a device: the part before the first dot, blanks
+// at its end aside.
+bool isDeviceName(std::u16string_view name)
+{
+    std::u16string_view base = name.substr(0, name.find(u'.'));
+    while (!base.empty() && base.back() == u' ')
+        base.remove_suffix(1);
+    std::u16string upper;
+    for (char16_t c : base)
+        upper += asciiUpper(c);
+    for (const char16_t* device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"})
+        if (upper == device)
+            return true;
+    if (upper.size() == 4 && (upper.compare(0, 3, u"COM") == 0 || upper.compare(0, 3, u"LPT") == 0)) {
+        const char16_t n = upper[3];
+        return (n >= u'0' && n <= u'9') || n == u'\u00B9' || n == u'\u00B2' || n == u'\u00B3';
+    }
+    return false;
+}
+
+bool isForbiddenUnit(char16_t c, bool longForm)
+{
+    if (c < 0x20)
+        return true;
+    for (char16_t bad : std::u16string_view(u"<>:\"|?*"))
+        if (c == bad)
+            return true;
+    return longForm && c == u'/';
+}
+
+// The entry of `folder` (this machine's path) whose name matches `name` in
+// any case, or "" when there is none.
+std::string entryInAnyCase(const std::string& folder, const std::u16string& name)
+{
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return std::string();
+    std::vector<std::string> matches;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string local = entry->d_name;
+        const std::u16string wide = widen(local);
+        if (wide.size() == name.size() && narrow(wide) == local && sameNameInAnyCase(wide, name))
+            matches.push_back(local);
+    }
+    ::closedir(dir);
+    if (matches.empty())
+        return std::string();
+    // This machine may hold several names that Windows would take for one.
+    std::sort(matches.begin(), matches.end());
+    return matches.front();
+}
+
+}  // namespace
+
+char16_t upperCaseUnit(char16_t unit)
+{
+    const UpperRange* end = std::end(kUpperRanges);
+    const UpperRange* range =
+        std::upper_bound(std::begin(kUpperRanges), end, unit, [](char16_t u, const UpperRange& r) { return u < r.first; });
+    if (range == std::begin(kUpperRanges))
+        return unit;
+    --range;
+    if (unit > range->last || (unit - range->first) % range->stride != 0)
+        return unit;
+    return char16_t(unit + range->delta);
+}
+
+bool sameNameInAnyCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && upperCaseUnit(a[i]) != upperCaseUnit(b[i]))
+            return false;
+    return true;
+}
+
+DWORD resolveName(LPCWSTR path, ResolvedName& out, std::size_t limit)
+{
+    out = ResolvedName();
+    if (!path)
+        return ERROR_INVALID_PARAMETER;
+    std::u16string_view rest(path);
+    if (rest.empty())
+        return ERROR_PATH_NOT_FOUND;
+    const bool longForm = rest.substr(0, 4) == u"\\\\?\\";
+    if (longForm) {
+        rest.remove_prefix(4);
+        if (rest.size() >= kLongPathLimit)
+            return ERROR_FILENAME_EXCED_RANGE;
+    } else {
+        std::size_t length = rest.size();
+        const bool absolute = isSeparator(rest[0], false) || (rest.size() >= 2 && rest[1] == u':');
+        if (!absolute) {
+            char here[4096];
+            if (::getcwd(here, sizeof here))
+                length += widen(here).size() + 1;
+        }
+        if (length >= limit)
+            return ERROR_FILENAME_EXCED_RANGE;
+    }
+
+    // Where the components start: a drive's root, this machine's root, or the current folder.
+    std::string local;
+    if (rest.size() >= 2 && isDriveLetter(rest[0]) && rest[1] == u':') {
+        local = toLocalPath(std::string_view("C:\\"));
+        rest.remove_prefix(2);
+        if (longForm && (rest.empty() || rest[0] != u'\\'))
+            return ERROR_INVALID_NAME;
+    } else if (isSeparator(rest[0], longForm)) {
+        local = "/";
+    } else if (longForm) {
+        return ERROR_INVALID_NAME;
+    }
+
+    std::vector<std::u16string> components;
+    std::size_t at = 0;
+    while (at <= rest.size()) {
+        std::size_t end = at;
+        while (end < rest.size() && !isSeparator(rest[end], longForm))
+            ++end;
+        std::u16string_view part = rest.substr(at, end - at);
+        at = end + 1;
+        if (part.empty()) {
+            // A doubled separator: Windows folds it outside the long form.
+            if (longForm && end < rest.size() && end != 0)
+                return ERROR_INVALID_NAME;
+            continue;
+        }
+        if (part == u"." || part == u"..") {
+            if (longForm)
+                return ERROR_INVALID_NAME;
+            if (part == u".." && !components.empty())
+                components.pop_back();
+            continue;
+        }
+        for (char16_t c : part)
+            if (isForbiddenUnit(c, longForm))
+                return ERROR_INVALID_NAME;
+        if (part.back() == u'.' || part.back() == u' ')
+            return ERROR_INVALID_NAME;
+        if (part.size() > kComponentLimit)
+            return ERROR_FILENAME_EXCED_RANGE;
+        if (!longForm && isDeviceName(part))
+            out.device = true;
+        components.emplace_back(part);
+    }
+
+    // Each component under the case it has here, as NTFS finds it.
+    bool found = true;
+    for (const std::u16string& component : components) {
+        const std::string name = narrow(component);
+        if (widen(name) != component)
+            return ERROR_INVALID_NAME;
+        std::string next = joined(local, name);
+        struct stat info {};
+        if (found && ::lstat(next.c_str(), &info) != 0) {
+            const std::string other = entryInAnyCase(local, component);
+            if (other.empty())
+                found = false;
+            else
+                next = joined(local, other);
+        }
+        out.parent = local;
+        out.leaf = name;
+        local = std::move(next);
+    }
+    out.local = local.empty() ? std::string(".") : local;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace WinStandIn
+
+namespace {
+
+using WinStandIn::ResolvedName;
+
+bool resolved(LPCWSTR path, ResolvedName& out, std::size_t limit = MAX_PATH)
+{
+    const DWORD error = WinStandIn::resolveName(path, out, limit);
+    if (error == ERROR_SUCCESS)
+        return true;
+    SetLastError(error);
+    return false;
+}
+
+// Why a name is not there: its folder is (ERROR_FILE_NOT_FOUND) or is not.
+DWORD missingError(const ResolvedName& name)
+{
+    struct stat info {};
+    const std::string parent = name.parent.empty() ? std::string(".") : name.parent;
+    return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+DWORD errorOf(int error, const ResolvedName& name)
+{
+    switch (error) {
+    case ENOENT:
+        return missingError(name);
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case EXDEV:
+        return ERROR_NOT_SAME_DEVICE;
+    default:
+        return ERROR_ACCESS_DENIED;
+    }
+}
+
+HANDLE handleOf(int fd)
+{
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd) + 1);
+}
+
+int descriptorOf(HANDLE handle)
+{
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(handle) - 1);
+}
+
+void fillAttributes(const struct stat& info, DWORD& attributes, DWORD& high, DWORD& low)
+{
+    attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    const auto size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    high = DWORD(size >> 32);
+    low = DWORD(size & 0xFFFFFFFFu);
+}
+
+struct Search {
+    std::vector<WIN32_FIND_DATAW> found;
+    std::size_t next = 0;
+};
+
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD /*share*/, void* /*security*/, DWORD disposition, DWORD flags,
+                   HANDLE /*templateFile*/)
+{
+    ResolvedName file;
+    if (!resolved(name, file))
+        return INVALID_HANDLE_VALUE;
+    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    int mode = (access & GENERIC_WRITE) ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY;
+    if (file.device) {
+        // The device, whatever folder and extension the name has.
+        const int fd = ::open("/dev/null", mode | O_CLOEXEC);
+        if (fd < 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        SetLastError(ERROR_SUCCESS);
+        return handleOf(fd);
+    }
+    struct stat info {};
+    const bool existed = ::stat(file.local.c_str(), &info) == 0;
+    if (existed && S_ISDIR(info.st_mode)) {
+        if (disposition == CREATE_NEW) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || (access & GENERIC_WRITE)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        mode = O_RDONLY;
+    }
+    switch (disposition) {
+    case CREATE_NEW: mode |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: mode |= O_CREAT | O_TRUNC; break;
+    case OPEN_ALWAYS: mode |= O_CREAT; break;
+    case TRUNCATE_EXISTING: mode |= O_TRUNC; break;
+    default: break;
+    }
+    if ((mode & (O_CREAT | O_TRUNC)) && (mode & O_ACCMODE) == O_RDONLY) {
+        if (disposition == TRUNCATE_EXISTING || !(access & GENERIC_WRITE)) {
+            // Windows needs write access to empty a file.
+            if (disposition == TRUNCATE_EXISTING) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return INVALID_HANDLE_VALUE;
+            }
+        }
+    }
+    // Never waits for a pipe's other end, as Windows' open never does.
+    const int fd = ::open(file.local.c_str(), mode | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        SetLastError(errorOf(errno, file));
+        return INVALID_HANDLE_VALUE;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
+                                                                                          : ERROR_SUCCESS);
+    return handleOf(fd);
+}
+
+HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
+                   HANDLE templateFile)
+{
+    std::u16string wide;
+    if (name && *name) {
+        const int n = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+        wide.assign(std::size_t(n > 0 ? n : 1), u'\0');
+        MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), n);
+        wide.resize(wide.size() - 1);
+    }
+    return CreateFileW(name ? wide.c_str() : nullptr, access, share, security, disposition, flags, templateFile);
+}
+
+DWORD GetFileType(HANDLE file)
+{
+    struct stat info {};
+    if (file == INVALID_HANDLE_VALUE || file == nullptr || ::fstat(descriptorOf(file), &info) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+        return FILE_TYPE_DISK;
+    if (S_ISCHR(info.st_mode))
+        return FILE_TYPE_CHAR;
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+        return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
+}
+
+BOOL CloseHandle(HANDLE object)
+{
+    if (object == INVALID_HANDLE_VALUE || object == nullptr || ::close(descriptorOf(object)) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int _open_osfhandle(std::intptr_t handle, int /*flags*/)
+{
+    const HANDLE h = reinterpret_cast<HANDLE>(handle);
+    if (h == INVALID_HANDLE_VALUE || h == nullptr) {
+        errno = EBADF;
+        return -1;
+    }
+    return descriptorOf(h);
+}
+
+std::FILE* _fdopen(int descriptor, const char* mode)
+{
+    return ::fdopen(descriptor, mode);
+}
+
+int _close(int descriptor)
+{
+    return ::close(descriptor);
+}
+
+BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, void* information)
+{
+    if (level != GetFileExInfoStandard || !information) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ResolvedName file;
+    if (!resolved(name, file))
+        return FALSE;
+    auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
+    *data = WIN32_FILE_ATTRIBUTE_DATA{};
+    if (file.device) {
+        data->dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+        return TRUE;
+    }
+    struct stat info {};
+    if (::stat(file.local.c_str(), &info) != 0) {
+        SetLastError(errorOf(errno, file));
+        return FALSE;
+    }
+    fillAttributes(info, data->dwFileAttributes, data->nFileSizeHigh, data->nFileSizeLow);
+    return TRUE;
+}
+
+DWORD GetFileAttributesW(LPCWSTR path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExW(path, GetFileExInfoStandard, &data) ? data.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
+{
+    ResolvedName folder;
+    if (!resolved(path, folder, MAX_PATH - 12))
+        return FALSE;
+    if (folder.device || folder.leaf.empty()) {
+        SetLastError(folder.device ? ERROR_INVALID_NAME : ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (::mkdir(folder.local.c_str(), 0777) == 0)
+        return TRUE;
+    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
+    return FALSE;
+}
+
+BOOL DeleteFileW(LPCWSTR name)
+{
+    ResolvedName file;
+    if (!resolved(name, file))
+        return FALSE;
+    if (file.device) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    struct stat info {};
+    if (::lstat(file.local.c_str(), &info) != 0) {
+        SetLastError(errorOf(errno, file));
+        return FALSE;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (::unlink(file.local.c_str()) != 0) {
+        SetLastError(errorOf(errno, file));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL RemoveDirectoryW(LPCWSTR name)
+{
+    ResolvedName folder;
+    if (!resolved(name, folder))
+        return FALSE;
+    if (folder.device) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    struct stat info {};
+    if (::lstat(folder.local.c_str(), &info) != 0) {
+        SetLastError(errorOf(errno, folder));
+        return FALSE;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return FALSE;
+    }
+    if (::rmdir(folder.local.c_str()) != 0) {
+        SetLastError(errorOf(errno, folder));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
+{
+    if (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ResolvedName from;
+    ResolvedName to;
+    if (!resolved(existingName, from) || !resolved(newName, to))
+        return FALSE;
+    if (from.device || to.device) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    struct stat source {};
+    if (::lstat(from.local.c_str(), &source) != 0) {
+        SetLastError(errorOf(errno, from));
+        return FALSE;
+    }
+    std::string target = to.local;
+    if (target == from.local) {
+        // The same file under another case of its name: a rename of the name alone.
+        target = WinStandIn::joined(to.parent, to.leaf);
+        if (target == from.local)
+            return TRUE;
+        if (::rename(from.local.c_str(), target.c_str()) == 0)
+            return TRUE;
+        SetLastError(errorOf(errno, to));
+        return FALSE;
+    }
+    struct stat existing {};
+    const bool taken = ::lstat(target.c_str(), &existing) == 0;
+    if (taken && (!(flags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(existing.st_mode) || S_ISDIR(source.st_mode))) {
+        SetLastError(!(flags & MOVEFILE_REPLACE_EXISTING) ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // Without replacing, the name is taken in one step, however many callers race for it.
+    const int result = (flags & MOVEFILE_REPLACE_EXISTING)
+                           ? ::rename(from.local.c_str(), target.c_str())
+                           : ::renameat2(AT_FDCWD, from.local.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (result != 0) {
+        SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : errorOf(errno, to));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName)
+{
+    return MoveFileExW(existingName, newName, 0);
+}
+
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found)
+{
+    if (!pattern || !found) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::u16string text(pattern);
+    const bool longForm = text.compare(0, 4, u"\\\\?\\") == 0;
+    std::size_t cut = text.size();
+    while (cut > 0 && !WinStandIn::isSeparatorUnit(text[cut - 1], longForm))
+        --cut;
+    const std::u16string last = text.substr(cut);
+    std::u16string folderName = text.substr(0, cut);
+    if (folderName.empty())
+        folderName = u".";
+    const bool all = last == u"*" || last == u"*.*";
+    if (last.empty() || (!all && last.find_first_of(u"*?<>\"") != std::u16string::npos)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    ResolvedName folder;
+    if (!resolved(folderName.c_str(), folder))
+        return INVALID_HANDLE_VALUE;
+    struct stat info {};
+    if (folder.device || ::stat(folder.local.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    DIR* dir = ::opendir(folder.local.c_str());
+    if (!dir) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto search = std::make_unique<Search>();
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string local = entry->d_name;
+        const std::u16string wide = WinStandIn::widen(local);
+        // A name Windows could not hold is none of its folder's.
+        if (WinStandIn::narrow(wide) != local || wide.size() >= MAX_PATH)
+            continue;
+        if (!all && !WinStandIn::sameNameInAnyCase(wide, last))
+            continue;
+        WIN32_FIND_DATAW data{};
+        struct stat entryInfo {};
+        if (::stat(WinStandIn::joined(folder.local, local).c_str(), &entryInfo) == 0)
+            fillAttributes(entryInfo, data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
+        else
+            data.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+        std::copy(wide.begin(), wide.end(), data.cFileName);
+        data.cFileName[wide.size()] = 0;
+        search->found.push_back(data);
+    }
+    ::closedir(dir);
+    if (search->found.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    *found = search->found[0];
+    search->next = 1;
+    return reinterpret_cast<HANDLE>(search.release());
+}
+
+BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* found)
+{
+    auto* search = static_cast<Search*>(handle);
+    if (!search || handle == INVALID_HANDLE_VALUE || !found) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (search->next >= search->found.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    *found = search->found[search->next++];
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE handle)
+{
+    if (!handle || handle == INVALID_HANDLE_VALUE) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    delete static_cast<Search*>(handle);
+    return TRUE;
+}
