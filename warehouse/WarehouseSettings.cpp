@@ -3,16 +3,16 @@
 #include "warehouse/GoogleWarehouse.h"
 
 #include "base/Exception.h"
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
-#include "base/Utils.h"
 #include "host/sdk/Interface.h"
-#include "host/win/FileSystemMap.h"
 #include "hostlink/HostText.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -111,20 +111,28 @@ void readSettings(const std::function<void(const std::string& key, const std::st
         // A folder with no lossless name holds no settings file of ours.
         return;
     }
-    const std::string local = WinStandIn::toLocalPath(settings);
+    namespace files = Orvane::Files;
     // A pipe would hold the host until something writes to it: only a regular file is read.
-    const Orvane::Utils::FileKind kind = Orvane::Utils::localFileKind(local);
-    if (kind == Orvane::Utils::FileKind::MISSING)
+    const files::Kind kind = files::kindOf(settings);
+    if (kind == files::Kind::MISSING)
         return;
-    if (kind == Orvane::Utils::FileKind::OTHER) {
+    if (kind != files::Kind::REGULAR) {
         logWarning(u"The settings file " + utf8ToWideString(settings) +
                    u" is not a regular file: the default settings are used.");
         return;
     }
-    std::ifstream in(local, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!readSection(settingsText(bytes.str()), take))
+    errno = 0;
+    const files::File in = files::openForReading(settings);
+    if (!in) {
+        logWarning(u"The settings file " + utf8ToWideString(settings) + u" could not be read (" +
+                   utf8ToWideString(std::strerror(errno ? errno : EIO)) + u"): the default settings are used.");
+        return;
+    }
+    std::string bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
+        bytes.append(buffer, n);
+    if (!readSection(settingsText(bytes), take))
         logWarning(u"The settings file " + utf8ToWideString(settings) + u" holds no [" + utf8ToWideString(kSection) +
                    u"] section: the default settings are used.");
 }

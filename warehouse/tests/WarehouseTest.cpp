@@ -6,6 +6,7 @@
 #include "warehouse/tests/ZipWriter.h"
 
 #include "base/Exception.h"
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "base/testing/NamedPipe.h"
 #include "host/sdk/Scene.h"
@@ -344,7 +345,8 @@ TEST_F(Warehouse, UnpacksTheDocumentAndPicturesOnly)
     EXPECT_EQ(fs::file_size(temp_ / "images" / "empty.png"), 0u);
     EXPECT_EQ(slurp(temp_ / "images" / "notes"), "kept as ever");
     EXPECT_EQ(slurp(temp_ / "imagesX" / "a.jpg"), "x");
-    EXPECT_EQ(slurp(temp_ / "Images" / "b.JPG"), "b");
+    // Images\ is images\ on Windows.
+    EXPECT_EQ(slurp(temp_ / "images" / "b.JPG"), "b");
     EXPECT_EQ(slurp(temp_ / "textures" / "wood.tga"), "tga");
     EXPECT_EQ(slurp(temp_ / "models" / "bark.Jpeg"), "bark");
     EXPECT_EQ(slurp(temp_ / "top.dds"), "dds");
@@ -1113,6 +1115,16 @@ TEST_F(Warehouse, ArchivesWithRepeatedNamesAreRefused)
          "it holds the entry models/model.dae more than once"},
         {{{"models/model.dae", "<COLLADA/>"}, {"images/a.jpg", "one"}, {"images/a.jpg", "two", 0, true}},
          "it holds the entry images/a.jpg more than once"},
+        // Names Windows takes for one file: one would replace the other.
+        {{{"models/model.dae", "<COLLADA/>"}, {"images/Maple.jpg", "one"}, {"images/MAPLE.JPG", "two", 0, true}},
+         "it holds the entry images/Maple.jpg more than once (also as images/MAPLE.JPG, which Windows takes for the "
+         "same file)"},
+        {{{"images/\u00C9t\u00E9.png", "one"}, {"models/model.dae", "<COLLADA/>"}, {"Images/\u00C9T\u00C9.PNG", "two"}},
+         "it holds the entry images/\u00C9t\u00E9.png more than once (also as Images/\u00C9T\u00C9.PNG, which Windows "
+         "takes for the same file)"},
+        {{{"images/sub/a.jpg", "one"}, {"images/./sub/a.jpg", "two"}, {"models/model.dae", "<COLLADA/>"}},
+         "it holds the entry images/sub/a.jpg more than once (also as images/./sub/a.jpg, which Windows takes for the "
+         "same file)"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -1627,7 +1639,21 @@ std::string squaresModel(const std::vector<std::string>& pictures, const std::st
            "<scene><instance_visual_scene url='#SketchUpScene'/></scene>\n</COLLADA>\n";
 }
 
-// The bitmap files a dumped scene names, as this machine names them.
+// A file as the module reads it: by its native name, through the file calls
+// (which find it under any case of its name, as Windows does). Empty when it
+// cannot be read.
+std::string readNative(const std::string& native)
+{
+    std::string bytes;
+    if (const Orvane::Files::File in = Orvane::Files::openForReading(native)) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
+            bytes.append(buffer, n);
+    }
+    return bytes;
+}
+
+// The bitmap files a dumped scene names, as native paths.
 std::vector<std::string> dumpedBitmapFiles(const std::string& dump)
 {
     std::vector<std::string> files;
@@ -1638,7 +1664,7 @@ std::vector<std::string> dumpedBitmapFiles(const std::string& dump)
         Orvane::StringUtils::replaceAll(name, "\\\\", "\\");
         // Bitmaps of the download, not the scene's own file.
         if (name.find("vellanor-") != std::string::npos)
-            files.push_back(WinStandIn::toLocalPath(name));
+            files.push_back(name);
     }
     return files;
 }
@@ -1660,10 +1686,12 @@ TEST_F(Warehouse, ImportedModelsKeepTheirPictures)
                                                    {"Images/Leaf.JPG", "JFIF leaf"},
                                                    // Unpacked as all of images/ is, and so kept alike.
                                                    {"images/Maple.psd", "8BPS maple"},
-                                                   {"images/Wood", "wood without an extension"}};
+                                                   {"images/Wood", "wood without an extension"},
+                                                   // Named Tex.JPG by the document: on Windows the same file.
+                                                   {"images/tex.jpg", "JFIF tex"}};
     const std::string document = squaresModel({"../images/Maple.jpg", "../images/sub/Oak.png", "../textures/Wood.tga",
                                                "Bark.jpg", "../Images/Leaf.JPG", "../images/Maple.psd",
-                                               "../images/Wood"});
+                                               "../images/Wood", "../images/Tex.JPG"});
     std::vector<ZipEntry> entries{{"models/", ""}, {"models/model.dae", document, 0, true}, {"images/", ""},
                                   {"images/unused.jpg", "JFIF unused"}, {"doc.kml", "<kml/>"},
                                   {"textures/readme.txt", "read me"}};
@@ -1680,15 +1708,19 @@ TEST_F(Warehouse, ImportedModelsKeepTheirPictures)
                        "unpacked."),
               std::string::npos)
         << err;
+    // Kept where Windows puts them: Images\ is images\.
+    std::map<std::string, std::string> kept = named;
+    kept.erase("Images/Leaf.JPG");
+    kept["images/Leaf.JPG"] = "JFIF leaf";
     const auto folders = downloadFolders();
     ASSERT_EQ(folders.size(), 1u);
-    EXPECT_EQ(folders.begin()->second, named);
+    EXPECT_EQ(folders.begin()->second, kept);
     // The scene's bitmaps read those very files.
     const std::vector<std::string> bitmaps = dumpedBitmapFiles(slurp(dumpFile));
     ASSERT_EQ(bitmaps.size(), named.size()) << slurp(dumpFile);
     std::set<std::string> read;
     for (const std::string& b : bitmaps)
-        read.insert(slurp(b));
+        read.insert(readNative(b));
     std::set<std::string> expected;
     for (const auto& [name, data] : named)
         expected.insert(data);
@@ -1699,7 +1731,7 @@ TEST_F(Warehouse, ImportedModelsKeepTheirPictures)
         << slurp(root_ / "err");
     // Its Maple.jpg is not the first model's.
     EXPECT_EQ(dumpedBitmapFiles(slurp(dumpFile)).size(), 1u);
-    EXPECT_FALSE(fs::exists(dumpedBitmapFiles(slurp(dumpFile))[0]));
+    EXPECT_EQ(Orvane::Files::kindOf(dumpedBitmapFiles(slurp(dumpFile))[0]), Orvane::Files::Kind::MISSING);
     EXPECT_EQ(downloadFolders(), folders);
 }
 
@@ -1952,7 +1984,7 @@ TEST_F(Warehouse, DownloadedDocumentsReadNothingOutsideTheirDownload)
     EXPECT_EQ(dump.find("secret"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("server"), std::string::npos) << dump;
     ASSERT_EQ(dumpedBitmapFiles(dump).size(), 1u) << dump;
-    EXPECT_EQ(slurp(dumpedBitmapFiles(dump)[0]), "JFIF maple");
+    EXPECT_EQ(readNative(dumpedBitmapFiles(dump)[0]), "JFIF maple");
     // One warning for each document and picture left out, naming it.
     std::size_t warnings = 0;
     for (std::size_t at = err.find("[log warning] "); at != std::string::npos; at = err.find("[log warning] ", at + 1))
