@@ -531,7 +531,7 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
         return false;
     };
     errno = 0;
-    const files::File in = files::openForReading(archive);
+    files::File in = files::openForReading(archive);
     if (!in)
         return cannotRead(errno);
     const std::optional<std::uint64_t> fileSize = files::sizeOf(archive);
@@ -551,6 +551,7 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
             return cannotRead(std::ferror(in.get()) ? errno : EIO);
         at += n;
     }
+    in.reset();
     ZZIP_DISK disk{};
     zzip_disk_init(&disk, bytes.get(), size);
     disk_ = &disk;
