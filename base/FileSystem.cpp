@@ -252,6 +252,14 @@ File openName(const std::optional<std::u16string>& name, bool write, Create how)
         errno = EINVAL;
         return nullptr;
     }
+    // What is known to be no file is not opened at all: opening a pipe or a
+    // device already acts on it. Anything else is checked once it is open.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExW(name->c_str(), GetFileExInfoStandard, &data) &&
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_DIRECTORY))) {
+        errno = EACCES;
+        return nullptr;
+    }
     const DWORD disposition = !write ? OPEN_EXISTING : how == Create::NEW_ONLY ? CREATE_NEW : CREATE_ALWAYS;
     const HANDLE handle = CreateFileW(name->c_str(), write ? GENERIC_WRITE : GENERIC_READ,
                                       write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -274,6 +282,8 @@ Kind kindOfName(const std::optional<std::u16string>& name, bool device)
         return Kind::MISSING;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return Kind::FOLDER;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)
+        return Kind::OTHER;
     // The attributes do not tell a device or a pipe from a file; its handle does.
     const HANDLE handle = CreateFileW(name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, 0, nullptr);

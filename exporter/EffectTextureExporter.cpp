@@ -1,15 +1,15 @@
 #include "exporter/EffectTextureExporter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "base/Utils.h"
 #include "exporter/ExportHelpers.h"
 #include "exporter/ExportSession.h"
 #include "host/sdk/Interface.h"
-#include "host/win/FileSystemMap.h"
-#include "host/win/WinApi.h"
 #include "host/win/WinUser.h"
 #include "hostlink/HostText.h"
 
@@ -30,16 +30,10 @@ std::string nativeFolder(const std::string& path)
     return at == std::string::npos ? std::string() : path.substr(0, at + 1);
 }
 
-// A native path as Windows compares names: separators and the case of ASCII letters aside.
-std::string comparablePath(std::string path)
+// A native path as Windows compares names.
+std::u16string comparablePath(const std::string& path)
 {
-    for (char& c : path) {
-        if (c == '/')
-            c = '\\';
-        else if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return path;
+    return Orvane::Files::comparableForm(path);
 }
 
 // Names tried for the partial copy of one picture.
@@ -57,8 +51,8 @@ bool liesInImageFolder(const ExportSession& session, const std::string& source)
     const std::string& folder = session.getOptions().imageFolder();
     if (!isPlainFileName(folder))
         return false;
-    return comparablePath(nativeFolder(source)) ==
-           comparablePath(nativeFolder(session.getOutputPath()) + folder + "\\");
+    const std::u16string here = comparablePath(nativeFolder(source));
+    return !here.empty() && here == comparablePath(nativeFolder(session.getOutputPath()) + folder + "\\");
 }
 
 }  // namespace
@@ -75,13 +69,8 @@ ImageFileCopy copyImageFile(const std::string& source, const std::string& target
 {
     if (Orvane::Utils::fileExists(target))
         return ImageFileCopy::TAKEN;
-    // The folder is named in wide text: the narrow functions take the code page.
-    const std::optional<std::u16string> folder = utf8ToWideExactly(nativeFolder(target));
-    const std::optional<std::u16string> wideTarget = utf8ToWideExactly(target);
-    if (!folder || !wideTarget)
-        return ImageFileCopy::FAILED;
     // A folder that is there already, made by another export perhaps, is no failure.
-    if (!CreateDirectoryW(folder->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!Orvane::Files::makeFolder(nativeFolder(target)))
         return ImageFileCopy::FAILED;
     // The copy is made under a name of its own and appears whole under the
     // target's, so an export that finds the target reads a complete picture.
@@ -96,11 +85,11 @@ ImageFileCopy copyImageFile(const std::string& source, const std::string& target
                 return ImageFileCopy::TAKEN;
             return ImageFileCopy::FAILED;
         }
-        // The part's name is the target's with an ASCII ending: it converts as the target did.
-        if (MoveFileW(utf8ToWideExactly(part).value_or(u"").c_str(), wideTarget->c_str()))
+        // Never replaces: a copy another export put there first is taken as it is.
+        if (Orvane::Files::moveFile(part, target, false))
             return ImageFileCopy::COPIED;
-        const bool taken = GetLastError() == ERROR_ALREADY_EXISTS;
-        std::remove(WinStandIn::toLocalPath(part).c_str());
+        const bool taken = errno == EEXIST;
+        Orvane::Files::removeFile(part);
         return taken ? ImageFileCopy::TAKEN : ImageFileCopy::FAILED;
     }
     return ImageFileCopy::FAILED;

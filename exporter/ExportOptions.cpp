@@ -1,10 +1,10 @@
 #include "exporter/ExportOptions.h"
 
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "base/URI.h"
 #include "base/Utils.h"
 #include "host/sdk/Interface.h"
-#include "host/win/FileSystemMap.h"
 #include "hostlink/HostText.h"
 #include "hostlink/Module.h"
 
@@ -59,16 +59,13 @@ int leadingInteger(const char* text)
     return static_cast<int>(value);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+using FilePtr = Orvane::Files::File;
 
 FilePtr openNative(const std::string& nativePath, bool write)
 {
     if (nativePath.empty())
         return nullptr;
-    return FilePtr(Orvane::Utils::openRegularFile(WinStandIn::toLocalPath(nativePath), write));
+    return write ? Orvane::Files::openForWriting(nativePath) : Orvane::Files::openForReading(nativePath);
 }
 
 bool isOtherThanAFile(const std::string& nativePath)
@@ -239,14 +236,14 @@ void ExportOptions::loadIni()
     }
     if (!file)
         return;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
+    // Read to its end: no size is taken in a long, which has 32 bits on Windows.
+    std::string contents;
+    char buffer[16 * 1024];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        contents.append(buffer, got);
+    if (std::ferror(file.get()))
         return;
-    long size = std::ftell(file.get());
-    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return;
-    std::string contents(static_cast<std::size_t>(size), '\0');
-    std::size_t read = contents.empty() ? 0 : std::fread(contents.data(), 1, contents.size(), file.get());
-    contents.resize(read);
     file.reset();
     readIni(contents);
 }

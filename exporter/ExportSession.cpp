@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/Constants.h"
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "exporter/AnimationExporter.h"
 #include "exporter/CameraExporter.h"
@@ -15,7 +16,6 @@
 #include "exporter/LightExporter.h"
 #include "exporter/MaterialExporter.h"
 #include "exporter/VisualSceneExporter.h"
-#include "host/win/FileSystemMap.h"
 #include "host/win/WinUser.h"
 #include "writer/Asset.h"
 #include "writer/VisualScenes.h"
@@ -44,7 +44,7 @@ Orvane::URI inNativeFolder(const std::string& nativeFolder, const std::string& r
 
 void removeFile(const std::string& nativePath)
 {
-    std::remove(WinStandIn::toLocalPath(nativePath).c_str());
+    Orvane::Files::removeFile(nativePath);
 }
 
 }  // namespace
@@ -88,10 +88,8 @@ std::string ExportSession::reserveTemporaryPath(const std::string& outputPath)
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
         std::string candidate = temporaryPath(outputPath, attempt);
         errno = 0;
-        if (std::FILE* file = std::fopen(WinStandIn::toLocalPath(candidate).c_str(), "wbx")) {
-            std::fclose(file);
+        if (Orvane::Files::openForWriting(candidate, Orvane::Files::Create::NEW_ONLY))
             return candidate;
-        }
         // Any other failure (a missing folder) is the writer's to report.
         if (errno != EEXIST)
             return candidate;
@@ -163,13 +161,7 @@ void ExportSession::openWriter()
 
 bool ExportSession::isOutputPath(const std::string& nativePath) const
 {
-    auto lower = [](std::string text) {
-        for (char& c : text)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-        return text;
-    };
-    return lower(nativePath) == lower(mOutputPath);
+    return Orvane::Files::sameFile(nativePath, mOutputPath);
 }
 
 std::string ExportSession::scenePath() const
@@ -350,8 +342,8 @@ void ExportSession::commit()
     int error = mWriter->getWriteError();
     mWriter.reset();
     if (flushed && error == 0) {
-        if (std::rename(WinStandIn::toLocalPath(mTemporary.path).c_str(),
-                        WinStandIn::toLocalPath(mOutputPath).c_str()) == 0) {
+        // Replaces the document of an earlier export in one step.
+        if (Orvane::Files::moveFile(mTemporary.path, mOutputPath, true)) {
             mTemporary.path.clear();
             mCommitted = true;
             return;

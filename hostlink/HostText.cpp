@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "base/URI.h"
 
@@ -23,33 +24,21 @@ std::u16string toWideString(const std::string& text)
 
 std::optional<std::u16string> utf8ToWideExactly(const std::string& text)
 {
-    const std::size_t n = std::char_traits<char>::length(text.c_str());
-    // A sequence of k bytes never yields more than k units.
-    std::vector<char16_t> buffer(n + 1);
-    const auto* source = reinterpret_cast<const unsigned char*>(text.data());
-    char16_t* target = buffer.data();
-    if (Orvane::StringUtils::convertUtf8ToUtf16(source, source + n, target, buffer.data() + n) != Orvane::StringUtils::UTF_OK)
-        return std::nullopt;
-    return std::u16string(buffer.data(), target);
+    return Orvane::Files::wideName(text);
 }
 
 std::optional<std::string> wideToUtf8Exactly(const std::u16string& text)
 {
-    const std::size_t n = std::char_traits<char16_t>::length(text.c_str());
-    std::vector<unsigned char> buffer(4 * n + 1);
-    const char16_t* source = text.data();
-    unsigned char* target = buffer.data();
-    if (Orvane::StringUtils::convertUtf16ToUtf8(source, source + n, target, buffer.data() + 4 * n) !=
-        Orvane::StringUtils::UTF_OK)
-        return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(target - buffer.data()));
+    return Orvane::Files::utf8Name(text);
 }
 
 std::u16string utf8ToWideString(const std::string& text)
 {
-    if (auto wide = utf8ToWideExactly(text))
+    // Shown text ends at its first NUL, as the host's texts do.
+    const std::string shown(text.c_str());
+    if (auto wide = Orvane::StringUtils::tryUtf8ToWide(shown))
         return *std::move(wide);
-    return Orvane::StringUtils::ansiToWide(text);
+    return Orvane::StringUtils::ansiToWide(shown);
 }
 
 std::string utf8WithStrayUnitsShown(const std::u16string& text)
@@ -91,8 +80,10 @@ std::u16string hostFileName(const std::string& nativePath)
 {
     if (auto wide = utf8ToWideExactly(nativePath))
         return *std::move(wide);
+    const bool cut = nativePath.find('\0') != std::string::npos;
     throw Orvane::Exception(3, "The file name \"" + std::string(nativePath.c_str()) +
-                                   "\" cannot be converted without loss: it is not UTF-8 text.");
+                                   (cut ? "\" cannot be converted without loss: it holds a NUL."
+                                        : "\" cannot be converted without loss: it is not UTF-8 text."));
 }
 
 std::string pluginConfigFilePath(const char16_t* folder, const std::string& fileName)

@@ -11,12 +11,14 @@ namespace Tavrin {
 // value: for the module's own ASCII texts.
 std::u16string toWideString(const std::string& text);
 
-// Well-formed UTF-8 up to its first NUL as wide text; nothing when it is not
-// UTF-8. For callers that decide what such text means.
+// Well-formed UTF-8 as wide text, the conversion of every file name
+// (Orvane::Files::wideName); nothing when it is not UTF-8 or holds a NUL,
+// which would cut a file name short. For callers that decide what such text
+// means.
 std::optional<std::u16string> utf8ToWideExactly(const std::string& text);
 
-// Wide text up to its first NUL as UTF-8; nothing when it holds a unit that is
-// no character (a lone surrogate).
+// Wide text as UTF-8 (Orvane::Files::utf8Name); nothing when it holds a unit
+// that is no character (a lone surrogate) or a NUL.
 std::optional<std::string> wideToUtf8Exactly(const std::u16string& text);
 
 // A document's text (names, messages that quote it) as wide text, up to its
@@ -40,9 +42,9 @@ std::string hostName(const std::u16string& text);
 // stands for it, and no other file may be opened in its place.
 std::string nativeFileName(const char16_t* name);
 
-// A native path (UTF-8, up to its first NUL) as the host's wide text. Throws
-// Orvane::Exception type 3, naming the file, when it is not UTF-8: widened
-// byte by byte it would name another file.
+// A native path (UTF-8) as the host's wide text. Throws Orvane::Exception
+// type 3, naming the file, when it is not UTF-8 or holds a NUL: widened byte
+// by byte, or cut at the NUL, it would name another file.
 std::u16string hostFileName(const std::string& nativePath);
 
 // The native path of the file `fileName` inside the plug-in configuration

@@ -1,16 +1,15 @@
 #include "writer/OutputSink.h"
 
 #include <cerrno>
-#include <string>
 
-#include "host/win/FileSystemMap.h"
+#include "base/FileSystem.h"
 
 namespace Wendric {
 
 FileOutputSink::FileOutputSink(const char* path) : mStdioBuffer(new char[STDIO_BUFFER_SIZE]) {
-    const std::string localPath = WinStandIn::toLocalPath(path);
     errno = 0;
-    mFile = std::fopen(localPath.c_str(), "wb");
+    // Only a regular file is written: a pipe or a device is refused, never waited for.
+    mFile = Orvane::Files::openForWriting(path != nullptr ? path : "").release();
     if (mFile == nullptr) {
         mError = errno != 0 ? errno : EIO;
         return;

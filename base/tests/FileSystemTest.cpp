@@ -1,5 +1,4 @@
 #include "base/FileSystem.h"
-#include "base/testing/NamedPipe.h"
 #include "host/win/FileSystemMap.h"
 #include "host/win/WinUser.h"
 
@@ -11,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -199,12 +200,23 @@ TEST_F(BaseFileSystem, PipesAndFoldersAreNoFiles)
     EXPECT_FALSE(Files::openForWriting("C:\\folder"));
     EXPECT_FALSE(Files::removeFile("C:\\folder"));
     EXPECT_FALSE(Files::sizeOf("C:\\folder"));
-    VellanorTesting::NamedPipe pipe(local("pipe").string());
+    const fs::path pipe = local("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Every open of the pipe is told, however short.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, pipe.c_str(), IN_OPEN), 0);
     EXPECT_EQ(Files::kindOf("C:\\pipe"), Files::Kind::OTHER);
-    // Neither waits for the pipe's other end.
     EXPECT_FALSE(Files::openForReading("C:\\pipe"));
     EXPECT_FALSE(Files::openForWriting("C:\\pipe"));
+    EXPECT_FALSE(Files::openForWriting("C:\\pipe", Files::Create::NEW_ONLY));
     EXPECT_FALSE(Files::sizeOf("C:\\pipe"));
+    EXPECT_FALSE(Files::removeFolder("C:\\pipe"));
+    // Not even opened: opening a pipe acts on its other end.
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "the pipe was opened";
+    ::close(watch);
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 // Past MAX_PATH the seam names the file in the long form, as Windows needs.

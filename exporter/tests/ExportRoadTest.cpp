@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -559,6 +561,48 @@ TEST_F(ExportRoad, XRefDocumentNeverReplacesTheExportedDocument)
     EXPECT_EQ(xref.find("garden"), std::string::npos) << xref;
 }
 
+// Names that differ only in case, in any script, are one file on Windows: an
+// XRef document named so takes a name of its own.
+TEST_F(ExportRoad, XRefDocumentNamedLikeTheExportedOneInAnyCaseTakesANameOfItsOwn)
+{
+    struct Row {
+        const char16_t* scene;
+        const char16_t* output;
+        const char* main;
+        const char* xref;
+    };
+    const Row rows[] = {
+        {u"C:\\scenes\\été.max", u"C:\\out\\Été.dae", "Été.dae", "été_1.dae"},
+        {u"C:\\scenes\\ЯЩИК.max", u"C:\\out\\ящик.dae", "ящик.dae", "ЯЩИК_1.dae"},
+    };
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.main);
+        std::filesystem::remove_all(mSandbox / "out");
+        std::filesystem::create_directories(mSandbox / "out");
+        scene().root()->XRefScenes().clear();
+        INode* root = scene().create<INode>();
+        root->SetRoot(true);
+        INode* child = scene().create<INode>();
+        child->SetName(u"wall");
+        root->AttachChild(child, 0);
+        scene().root()->XRefScenes().push_back({row.scene, 0, root, nullptr});
+        scene().createNode(u"garden");
+        EXPECT_EQ(exportTo(row.output, true), 1);
+        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+        std::vector<std::filesystem::path> files = filesIn(mSandbox / "out");
+        std::vector<std::filesystem::path> expected{std::filesystem::u8path(row.xref), std::filesystem::u8path(row.main)};
+        std::sort(files.begin(), files.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files, expected);
+        const std::string main = readFile(mSandbox / "out" / std::filesystem::u8path(row.main));
+        EXPECT_NE(main.find("<node id=\"node-garden\""), std::string::npos) << main;
+        const std::string xref = readFile(mSandbox / "out" / std::filesystem::u8path(row.xref));
+        EXPECT_NE(xref.find("<node id=\"node-wall\""), std::string::npos) << xref;
+        EXPECT_EQ(xref.find("garden"), std::string::npos) << xref;
+    }
+}
+
 // An XRef document that cannot be put in place is reported; the main document
 // was complete before and stays.
 TEST_F(ExportRoad, UnwritableXRefDocumentLeavesTheMainDocumentComplete)
@@ -571,8 +615,9 @@ TEST_F(ExportRoad, UnwritableXRefDocumentLeavesTheMainDocumentComplete)
     std::filesystem::create_directories(mSandbox / "out/house.dae/inside");
     EXPECT_EQ(exportTo(u"C:\\out\\main.dae", true), 0);
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    // Windows refuses to put a file in a folder's place as access denied.
     EXPECT_EQ(core()->Log()->Entries()[0].text,
-              u"Could not write file \"C:\\out\\house.dae\". errno_t = 21 (Is a directory)");
+              u"Could not write file \"C:\\out\\house.dae\". errno_t = 13 (Permission denied)");
     EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<std::filesystem::path>{"house.dae", "main.dae"}));
     std::string output;
     EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out/main.dae", output)) << output;

@@ -274,7 +274,10 @@ int descriptorOf(HANDLE handle)
 
 void fillAttributes(const struct stat& info, DWORD& attributes, DWORD& high, DWORD& low)
 {
-    attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    // A pipe or a device of this machine lies in a folder; on Windows only a device could be there.
+    attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY
+                 : S_ISREG(info.st_mode) ? FILE_ATTRIBUTE_NORMAL
+                                         : FILE_ATTRIBUTE_DEVICE;
     const auto size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
     high = DWORD(size >> 32);
     low = DWORD(size & 0xFFFFFFFFu);

@@ -121,7 +121,8 @@ constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 // A symbolic link or junction, as FindFirstFileW reports the entry itself.
 constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 // A file's or folder's attributes: FILE_ATTRIBUTE_DIRECTORY for a folder,
-// FILE_ATTRIBUTE_NORMAL for any other file; INVALID_FILE_ATTRIBUTES when
+// FILE_ATTRIBUTE_NORMAL for a file (FILE_ATTRIBUTE_DEVICE for a pipe or a
+// device, see GetFileAttributesExW); INVALID_FILE_ATTRIBUTES when
 // there is none (ERROR_FILE_NOT_FOUND, or ERROR_PATH_NOT_FOUND when the
 // folder it would lie in is missing or no folder).
 DWORD GetFileAttributesW(LPCWSTR path);
@@ -160,7 +161,10 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
     DWORD nFileSizeLow;
 };
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
-// A file's attributes and size; fails as GetFileAttributesW does.
+constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x40;
+// A file's attributes and size; fails as GetFileAttributesW does. What is
+// neither a file nor a folder here (a pipe, a device node) shows as
+// FILE_ATTRIBUTE_DEVICE, Windows' attribute for a device.
 BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, void* information);
 
 constexpr DWORD GENERIC_READ = 0x80000000u;

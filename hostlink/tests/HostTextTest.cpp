@@ -38,6 +38,24 @@ TEST(HostText, TextThatIsNotUtf8IsReadInTheCodePage)
     EXPECT_EQ(Tavrin::hostFileName("Caf\xC3\xA9.dae"), u"Caf\u00e9.dae");
 }
 
+// A NUL would cut a file name short and name another file: every conversion
+// that makes a file name refuses it, in either direction.
+TEST(HostText, FileNamesWithANulAreRefused)
+{
+    const std::string narrow("C:\\out\\a.dae\0.png", 17);
+    const std::u16string wide(u"C:\\out\\a.dae\0.png", 17);
+    EXPECT_FALSE(Tavrin::utf8ToWideExactly(narrow));
+    EXPECT_FALSE(Tavrin::wideToUtf8Exactly(wide));
+    EXPECT_THROW(Tavrin::hostFileName(narrow), Orvane::Exception);
+    try {
+        Tavrin::hostFileName(narrow);
+    } catch (const Orvane::Exception& e) {
+        EXPECT_EQ(e.getMessage(), "The file name \"C:\\out\\a.dae\" cannot be converted without loss: it holds a NUL.");
+    }
+    // Shown text still ends at its NUL.
+    EXPECT_EQ(Tavrin::utf8ToWideString(narrow), u"C:\\out\\a.dae");
+}
+
 // Option files lie inside the configuration folder, given with or without a closing separator.
 TEST(HostText, OptionFilesLieInsideTheConfigurationFolder)
 {

@@ -1,4 +1,5 @@
 #include "writer/OutputBuffer.h"
+#include "writer/tests/FullDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -172,16 +173,19 @@ TEST(FileOutputSink, FailedOpenKeepsTheErrorAndRefusesWrites) {
 }
 
 TEST(FileOutputSink, FirstWriteFailureIsKept) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
-    Wendric::FileOutputSink sink("/dev/full");
+    // A disk with no room: a file that may not grow at all.
+    VellanorTesting::FullDisk full;
+    const std::string path = (std::filesystem::temp_directory_path() / "vellanor-full-sink.dae").string();
+    Wendric::FileOutputSink sink(path.c_str());
     ASSERT_EQ(sink.getError(), 0);
-    // The 64 KiB stdio buffer takes this; the device refuses it at the flush.
+    // The 64 KiB stdio buffer takes this; the file refuses it at the flush.
     EXPECT_TRUE(sink.write("abc", 3));
     EXPECT_FALSE(sink.flush());
-    EXPECT_EQ(sink.getWriteError(), ENOSPC);
+    EXPECT_EQ(sink.getWriteError(), EFBIG);
     const std::string large(200000, 'x');
     EXPECT_FALSE(sink.write(large.data(), large.size()));
-    EXPECT_EQ(sink.getWriteError(), ENOSPC);
+    EXPECT_EQ(sink.getWriteError(), EFBIG);
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "writer/StreamWriter.h"
+#include "writer/tests/FullDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -251,13 +252,18 @@ TEST_F(StreamWriterTest, FinishReportsASuccessfulDocumentWithoutChangingIt) {
 }
 
 TEST_F(StreamWriterTest, FailedWritesAreRemembered) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    // A disk with no room: a file that may not grow at all.
+    VellanorTesting::FullDisk full;
     Wendric::initWriterConstants();
-    StreamWriter writer("/dev/full");
-    writer.startDocument();
-    EXPECT_EQ(writer.getWriteError(), 0);  // still buffered
-    EXPECT_FALSE(writer.finish());
-    EXPECT_EQ(writer.getWriteError(), ENOSPC);
+    const std::string path = (std::filesystem::temp_directory_path() / "vellanor-full-writer.dae").string();
+    {
+        StreamWriter writer(path);
+        writer.startDocument();
+        EXPECT_EQ(writer.getWriteError(), 0);  // still buffered
+        EXPECT_FALSE(writer.finish());
+        EXPECT_EQ(writer.getWriteError(), EFBIG);
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

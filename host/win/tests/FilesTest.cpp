@@ -1,12 +1,18 @@
 #include "host/win/DialogScript.h"
+#include "host/win/Ole.h"
 #include "host/win/WinApi.h"
 #include "host/win/WinUser.h"
+#include "host/win/Windows.h"
+#include "host/win/FileSystemMap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 TEST(HostWinFiles, TempPathEndsWithASeparator)
 {
@@ -178,3 +184,206 @@ TEST(HostWinFiles, AttributesTellFoldersFromFilesAndWhatIsMissing)
     }
     std::filesystem::remove_all(base);
 }
+
+namespace {
+
+// A folder of this machine as the drive root, so that names are given as a
+// Windows user gives them.
+class HostWinFileCalls : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "host-win-calls-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base = pattern;
+        saved = WinStandIn::driveRoot();
+        WinStandIn::setDriveRoot(base.string());
+    }
+    void TearDown() override
+    {
+        WinStandIn::setDriveRoot(saved);
+        std::filesystem::remove_all(base);
+    }
+    // Opens and closes at once; the error of a failure.
+    static DWORD opening(const std::u16string& name, DWORD access, DWORD disposition, DWORD flags = 0)
+    {
+        SetLastError(0);
+        HANDLE h = CreateFileW(name.c_str(), access, FILE_SHARE_READ, nullptr, disposition, flags, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return GetLastError();
+        CloseHandle(h);
+        return ERROR_SUCCESS;
+    }
+    std::filesystem::path base;
+    std::string saved;
+};
+
+TEST_F(HostWinFileCalls, NamesAreReadAsWindowsReadsThem)
+{
+    std::filesystem::create_directories(base / "Папка");
+    std::ofstream(base / "Папка" / "Été.png") << "png";
+    const std::u16string deep = u"C:\\" + std::u16string(150, u'x') + u"\\" + std::u16string(150, u'x');
+    struct Row {
+        std::u16string name;
+        DWORD error;  // of GetFileAttributesW
+    };
+    const Row rows[] = {
+        // Any case of each component, by the simple mapping of each unit.
+        {u"C:\\папка\\éTÉ.PNG", ERROR_SUCCESS},
+        {u"c:/ПАПКА/./x/../été.png", ERROR_SUCCESS},
+        // The long form takes the name literally.
+        {u"\\\\?\\C:\\Папка\\Été.png", ERROR_SUCCESS},
+        {u"\\\\?\\C:\\Папка\\.\\Été.png", ERROR_INVALID_NAME},
+        {u"\\\\?\\C:\\Папка\\x\\..\\Été.png", ERROR_INVALID_NAME},
+        {u"\\\\?\\C:/Папка/Été.png", ERROR_INVALID_NAME},
+        {u"\\\\?\\C:\\Папка\\Été.png.", ERROR_INVALID_NAME},
+        // What Windows holds in no name.
+        {u"C:\\Папка\\Été.png.", ERROR_INVALID_NAME},
+        {u"C:\\Папка\\Été.png ", ERROR_INVALID_NAME},
+        {u"C:\\Папка\\a\u0001b", ERROR_INVALID_NAME},
+        {u"C:\\Папка\\a:b", ERROR_INVALID_NAME},
+        {u"C:\\Папка\\a*", ERROR_INVALID_NAME},
+        {u"C:\\Папка\\a?", ERROR_INVALID_NAME},
+        {u"C:\\Папка\\a\"b\"", ERROR_INVALID_NAME},
+        {u"C:\\Папка\\a<b>", ERROR_INVALID_NAME},
+        {u"C:\\Папка\\a|b", ERROR_INVALID_NAME},
+        // MAX_PATH, unless in the long form.
+        {deep, ERROR_FILENAME_EXCED_RANGE},
+        {u"\\\\?\\" + deep, ERROR_PATH_NOT_FOUND},
+        // NTFS holds no component longer than 255 units, in any form.
+        {u"\\\\?\\C:\\" + std::u16string(256, u'x'), ERROR_FILENAME_EXCED_RANGE},
+    };
+    for (const Row& row : rows) {
+        SetLastError(0);
+        const DWORD attributes = GetFileAttributesW(row.name.c_str());
+        EXPECT_EQ(attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS, row.error)
+            << WinStandIn::narrow(row.name);
+    }
+    // A name of 259 units is still short enough, one of 260 is not.
+    const std::u16string folder = u"C:\\" + std::u16string(200, u'y');
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    EXPECT_EQ(opening(folder + u"\\" + std::u16string(55, u'z'), GENERIC_WRITE, CREATE_NEW), ERROR_SUCCESS);
+    EXPECT_EQ(opening(folder + u"\\" + std::u16string(56, u'z'), GENERIC_WRITE, CREATE_NEW), ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_EQ(opening(u"\\\\?\\" + folder + u"\\" + std::u16string(56, u'z'), GENERIC_WRITE, CREATE_NEW), ERROR_SUCCESS);
+    // A folder leaves room for a file name of 8.3 in it.
+    EXPECT_FALSE(CreateDirectoryW((folder + u"\\" + std::u16string(44, u'f')).c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+}
+
+TEST_F(HostWinFileCalls, DeviceNamesNameTheDeviceInAnyFolderWithAnyExtension)
+{
+    std::filesystem::create_directories(base / "images");
+    for (const char16_t* device : {u"CON", u"prn", u"Aux", u"NUL.txt", u"COM1.jpg", u"com0", u"COM\u00B9.jpg",
+                                   u"COM\u00B2", u"LPT\u00B3.png", u"lpt9", u"LPT0.png", u"CONIN$", u"conout$.txt",
+                                   u"NUL .png"}) {
+        const std::u16string name = std::u16string(u"C:\\images\\") + device;
+        SCOPED_TRACE(WinStandIn::narrow(name));
+        HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetFileType(h), FILE_TYPE_CHAR);
+        CloseHandle(h);
+        EXPECT_EQ(GetFileAttributesW(name.c_str()), FILE_ATTRIBUTE_ARCHIVE);
+        EXPECT_FALSE(CreateDirectoryW(name.c_str(), nullptr));
+        EXPECT_FALSE(DeleteFileW(name.c_str()));
+        // The long form names a file like any other.
+        const std::u16string literal = u"\\\\?\\C:\\images\\" + std::u16string(device);
+        EXPECT_EQ(GetFileAttributesW(literal.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(base / "images"));
+    for (const char16_t* plain : {u"COM10", u"CONSOLE.txt", u"LPT", u"NULL", u"COM\u00B4"}) {
+        EXPECT_EQ(opening(std::u16string(u"C:\\images\\") + plain, GENERIC_WRITE, CREATE_NEW), ERROR_SUCCESS)
+            << WinStandIn::narrow(plain);
+    }
+}
+
+TEST_F(HostWinFileCalls, OpeningCreatingAndWhatIsRefused)
+{
+    std::filesystem::create_directories(base / "folder");
+    EXPECT_EQ(opening(u"C:\\new.dae", GENERIC_WRITE, CREATE_NEW), ERROR_SUCCESS);
+    EXPECT_EQ(opening(u"C:\\NEW.DAE", GENERIC_WRITE, CREATE_NEW), ERROR_FILE_EXISTS);
+    HANDLE again = CreateFileW(u"C:\\New.dae", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(again, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS) << "the file was there";
+    CloseHandle(again);
+    EXPECT_EQ(opening(u"C:\\missing.dae", GENERIC_READ, OPEN_EXISTING), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(opening(u"C:\\missing\\a.dae", GENERIC_READ, OPEN_EXISTING), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(opening(u"C:\\folder", GENERIC_READ, OPEN_EXISTING), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(opening(u"C:\\folder", GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS), ERROR_SUCCESS);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(base))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u) << "one file under any case of its name";
+
+    // A pipe is opened without waiting for its other end, and shows as a pipe.
+    ASSERT_EQ(::mkfifo((base / "pipe").c_str(), 0600), 0);
+    HANDLE pipe = CreateFileW(u"C:\\pipe", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(pipe), FILE_TYPE_PIPE);
+    CloseHandle(pipe);
+    HANDLE file = CreateFileW(u"C:\\new.dae", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(GetFileType(file), FILE_TYPE_DISK);
+    const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_RDONLY | _O_BINARY);
+    std::FILE* stream = _fdopen(fd, "rb");
+    ASSERT_NE(stream, nullptr);
+    std::fclose(stream);
+
+    // The ANSI form reads its name in the code page: UTF-8 bytes name another file.
+    HANDLE ansi = CreateFileA((base.string() + "/Ящик.dae").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(ansi, INVALID_HANDLE_VALUE);
+    CloseHandle(ansi);
+    EXPECT_FALSE(std::filesystem::exists(base / "Ящик.dae"));
+    EXPECT_TRUE(std::filesystem::exists(base / "Ð¯Ñ‰Ð¸Ðº.dae"));
+}
+
+TEST_F(HostWinFileCalls, MovingRemovingAndListing)
+{
+    std::filesystem::create_directories(base / "Папка" / "sub");
+    std::ofstream(base / "Папка" / "a.png") << "a";
+    std::ofstream(base / "Папка" / "b.png") << "bb";
+    EXPECT_FALSE(MoveFileExW(u"C:\\папка\\a.png", u"C:\\ПАПКА\\B.PNG", 0));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(MoveFileExW(u"C:\\папка\\a.png", u"C:\\ПАПКА\\B.PNG", MOVEFILE_REPLACE_EXISTING));
+    // The file under the target's name as it was.
+    EXPECT_FALSE(std::filesystem::exists(base / "Папка" / "a.png"));
+    EXPECT_EQ(std::filesystem::file_size(base / "Папка" / "b.png"), 1u);
+    EXPECT_FALSE(MoveFileExW(u"C:\\Папка\\b.png", u"C:\\Папка\\sub", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    // A new case of the same name renames.
+    EXPECT_TRUE(MoveFileExW(u"C:\\Папка\\b.png", u"C:\\Папка\\B.png", 0));
+    EXPECT_TRUE(std::filesystem::exists(base / "Папка" / "B.png"));
+    EXPECT_FALSE(MoveFileExW(u"C:\\Папка\\missing", u"C:\\Папка\\x", 0));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(u"C:\\папка\\*", &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::u16string> names;
+    do {
+        names.push_back(std::u16string(found.cFileName) + (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? u"\\" : u""));
+    } while (FindNextFileW(search, &found));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(search));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"..\\", u".\\", u"B.png", u"sub\\"}));
+    EXPECT_EQ(FindFirstFileW(u"C:\\missing\\*", &found), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+    EXPECT_FALSE(RemoveDirectoryW(u"C:\\Папка"));
+    EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+    EXPECT_FALSE(RemoveDirectoryW(u"C:\\Папка\\B.png"));
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    EXPECT_FALSE(DeleteFileW(u"C:\\Папка\\sub"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(DeleteFileW(u"C:\\папка\\b.PNG"));
+    EXPECT_FALSE(DeleteFileW(u"C:\\Папка\\B.png"));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(RemoveDirectoryW(u"C:\\ПАПКА\\SUB"));
+    EXPECT_TRUE(RemoveDirectoryW(u"C:\\Папка"));
+    EXPECT_TRUE(std::filesystem::is_empty(base));
+}
+
+// Windows' widths: a 32-bit wrap shows here as it would there.
+static_assert(sizeof(DWORD) == 4 && sizeof(ULONG) == 4 && sizeof(LONG_T) == 4, "DWORD and ULONG have 32 bits");
+static_assert(sizeof(LONG) == 4, "LONG has 32 bits");
+
+}  // namespace
