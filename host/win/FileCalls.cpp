@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <memory>
+#include <mutex>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -283,6 +284,66 @@ void fillAttributes(const struct stat& info, DWORD& attributes, DWORD& high, DWO
     low = DWORD(size & 0xFFFFFFFFu);
 }
 
+// The opens made by CreateFileW, as Windows keeps them to enforce sharing:
+// by the file they are of, with the access they have and the sharing they allow.
+struct OpenFile {
+    int fd;
+    dev_t device;
+    ino_t inode;
+    DWORD access;
+    DWORD share;
+};
+
+std::mutex openFilesLock;
+std::vector<OpenFile>& openFiles()
+{
+    static std::vector<OpenFile> files;
+    return files;
+}
+
+// The opens still held: a descriptor closed by its C stream, or now another
+// file's, is no open of the file any more.
+std::vector<OpenFile> heldOpens(const struct stat& file)
+{
+    std::vector<OpenFile>& files = openFiles();
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const OpenFile& open) {
+                                   struct stat now {};
+                                   return ::fstat(open.fd, &now) != 0 || now.st_dev != open.device ||
+                                          now.st_ino != open.inode;
+                               }),
+                files.end());
+    std::vector<OpenFile> held;
+    for (const OpenFile& open : files)
+        if (open.device == file.st_dev && open.inode == file.st_ino)
+            held.push_back(open);
+    return held;
+}
+
+bool sharingAllows(DWORD access, DWORD share, const OpenFile& other)
+{
+    const auto reads = [](DWORD a) { return (a & GENERIC_READ) != 0; };
+    const auto writes = [](DWORD a) { return (a & GENERIC_WRITE) != 0; };
+    if ((reads(access) && !(other.share & FILE_SHARE_READ)) || (writes(access) && !(other.share & FILE_SHARE_WRITE)))
+        return false;
+    if ((reads(other.access) && !(share & FILE_SHARE_READ)) || (writes(other.access) && !(share & FILE_SHARE_WRITE)))
+        return false;
+    return true;
+}
+
+// False when an open of the file does not let it be deleted or renamed.
+bool mayRemove(const std::string& local)
+{
+    struct stat info {};
+    if (::lstat(local.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return true;
+    std::lock_guard<std::mutex> hold(openFilesLock);
+    for (const OpenFile& open : heldOpens(info))
+        if (!(open.share & FILE_SHARE_DELETE))
+            return false;
+    return true;
+}
+
 struct Search {
     std::vector<WIN32_FIND_DATAW> found;
     std::size_t next = 0;
@@ -290,7 +351,7 @@ struct Search {
 
 }  // namespace
 
-HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD /*share*/, void* /*security*/, DWORD disposition, DWORD flags,
+HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, DWORD disposition, DWORD flags,
                    HANDLE /*templateFile*/)
 {
     ResolvedName file;
@@ -340,6 +401,20 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD /*share*/, void* /*security
             }
         }
     }
+    // A name that is taken fails a new file before any sharing is asked.
+    if (existed && disposition == CREATE_NEW) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::lock_guard<std::mutex> hold(openFilesLock);
+    if (existed && (access & (GENERIC_READ | GENERIC_WRITE))) {
+        for (const OpenFile& other : heldOpens(info)) {
+            if (!sharingAllows(access, share, other)) {
+                SetLastError(ERROR_SHARING_VIOLATION);
+                return INVALID_HANDLE_VALUE;
+            }
+        }
+    }
     // Never waits for a pipe's other end, as Windows' open never does.
     const int fd = ::open(file.local.c_str(), mode | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -349,6 +424,14 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD /*share*/, void* /*security
     const int status = ::fcntl(fd, F_GETFL);
     if (status >= 0)
         ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    struct stat opened {};
+    if ((access & (GENERIC_READ | GENERIC_WRITE)) && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+        std::vector<OpenFile>& files = openFiles();
+        // The descriptor's number was free: what was recorded under it is closed.
+        files.erase(std::remove_if(files.begin(), files.end(), [fd](const OpenFile& o) { return o.fd == fd; }),
+                    files.end());
+        files.push_back(OpenFile{fd, opened.st_dev, opened.st_ino, access, share});
+    }
     SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                           : ERROR_SUCCESS);
     return handleOf(fd);
@@ -385,6 +468,13 @@ DWORD GetFileType(HANDLE file)
 
 BOOL CloseHandle(HANDLE object)
 {
+    if (object != INVALID_HANDLE_VALUE && object != nullptr) {
+        std::lock_guard<std::mutex> hold(openFilesLock);
+        std::vector<OpenFile>& files = openFiles();
+        const int fd = descriptorOf(object);
+        files.erase(std::remove_if(files.begin(), files.end(), [fd](const OpenFile& o) { return o.fd == fd; }),
+                    files.end());
+    }
     if (object == INVALID_HANDLE_VALUE || object == nullptr || ::close(descriptorOf(object)) != 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -475,6 +565,10 @@ BOOL DeleteFileW(LPCWSTR name)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    if (!mayRemove(file.local)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
     if (::unlink(file.local.c_str()) != 0) {
         SetLastError(errorOf(errno, file));
         return FALSE;
@@ -524,6 +618,10 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
     struct stat source {};
     if (::lstat(from.local.c_str(), &source) != 0) {
         SetLastError(errorOf(errno, from));
+        return FALSE;
+    }
+    if (!mayRemove(from.local) || ((flags & MOVEFILE_REPLACE_EXISTING) && !mayRemove(to.local))) {
+        SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
     std::string target = to.local;

@@ -52,6 +52,7 @@ constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
 constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_FILE_EXISTS = 80;
 constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
@@ -182,8 +183,11 @@ constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
 // Opens a file; never waits for the other end of a pipe. A folder opens only
 // with FILE_FLAG_BACKUP_SEMANTICS (else ERROR_ACCESS_DENIED); CREATE_NEW fails
 // with ERROR_FILE_EXISTS on an existing name; CREATE_ALWAYS and OPEN_ALWAYS
-// set ERROR_ALREADY_EXISTS when the file was there. Sharing modes are not
-// enforced. INVALID_HANDLE_VALUE on failure.
+// set ERROR_ALREADY_EXISTS when the file was there. Sharing is enforced
+// between its opens: one that reads or writes where an open of the file does
+// not share that fails with ERROR_SHARING_VIOLATION, and so do DeleteFileW and
+// MoveFileExW of a file open without FILE_SHARE_DELETE. INVALID_HANDLE_VALUE
+// on failure.
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
                    HANDLE templateFile);
 // The same with the name in the ANSI code page.

@@ -382,6 +382,36 @@ TEST_F(HostWinFileCalls, MovingRemovingAndListing)
     EXPECT_TRUE(std::filesystem::is_empty(base));
 }
 
+// An open file is shared only as its opener allows, as Windows has it.
+TEST_F(HostWinFileCalls, OpensShareOnlyWhatTheyAllow)
+{
+    HANDLE writer = CreateFileW(u"C:\\doc.dae", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(opening(u"C:\\DOC.dae", GENERIC_WRITE, OPEN_EXISTING), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(opening(u"C:\\doc.dae", GENERIC_WRITE, CREATE_NEW), ERROR_FILE_EXISTS);
+    // A reader must share the writing that goes on.
+    EXPECT_EQ(opening(u"C:\\doc.dae", GENERIC_READ, OPEN_EXISTING), ERROR_SHARING_VIOLATION);
+    HANDLE reader = CreateFileW(u"C:\\doc.dae", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    CloseHandle(reader);
+    EXPECT_EQ(opening(u"C:\\doc.dae", 0, OPEN_EXISTING), ERROR_SUCCESS) << "attributes only";
+    EXPECT_FALSE(DeleteFileW(u"C:\\doc.dae"));
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(MoveFileExW(u"C:\\doc.dae", u"C:\\other.dae", 0));
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    // Closed through its C stream, the open is gone.
+    std::FILE* stream = _fdopen(_open_osfhandle(reinterpret_cast<std::intptr_t>(writer), _O_WRONLY), "wb");
+    ASSERT_NE(stream, nullptr);
+    std::fclose(stream);
+    EXPECT_TRUE(MoveFileExW(u"C:\\doc.dae", u"C:\\other.dae", 0));
+    HANDLE shared = CreateFileW(u"C:\\other.dae", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    EXPECT_TRUE(DeleteFileW(u"C:\\other.dae"));
+    CloseHandle(shared);
+    EXPECT_TRUE(std::filesystem::is_empty(base));
+}
+
 // Windows' widths: a 32-bit wrap shows here as it would there.
 static_assert(sizeof(DWORD) == 4 && sizeof(ULONG) == 4 && sizeof(LONG_T) == 4, "DWORD and ULONG have 32 bits");
 static_assert(sizeof(LONG) == 4, "LONG has 32 bits");
