@@ -314,7 +314,8 @@ bool listName(const std::optional<std::u16string>& pattern, std::vector<Entry>& 
         if (name == u"." || name == u"..")
             continue;
         if (std::optional<std::string> utf8 = utf8Name(name))
-            entries.push_back(Entry{*std::move(utf8), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+            entries.push_back(Entry{*std::move(utf8), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                                    (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     } while (FindNextFileW(search, &found));
     const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
     FindClose(search);

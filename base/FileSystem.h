@@ -62,6 +62,9 @@ bool moveFile(std::u16string_view from, std::u16string_view to, bool replace);
 struct Entry {
     std::string name;  // UTF-8; a name with no lossless form is left out
     bool folder = false;
+    // A symbolic link or junction: what it names lies elsewhere, so a walk
+    // that removes does not go through it.
+    bool link = false;
 };
 // Appends the folder's entries but "." and "..". False when it cannot be listed.
 bool listFolder(std::string_view folder, std::vector<Entry>& entries);

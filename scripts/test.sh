@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in a normal build and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
-#   scripts/test.sh            both builds
+# AddressSanitizer and UndefinedBehaviorSanitizer; between them the Release
+# build a user makes is built (not tested), so a warning only its -O3 raises
+# stops here and not in a user's build.
+#   scripts/test.sh            all three builds
 #   scripts/test.sh normal     only the normal build
+#   scripts/test.sh release    only the Release build
 #   scripts/test.sh sanitize   only the sanitizer build
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +25,13 @@ run_suite() {
 
 if [ "$which" = all ] || [ "$which" = normal ]; then
   run_suite normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+if [ "$which" = all ] || [ "$which" = release ]; then
+  # Every module target; the tests and benchmarks are the normal build's.
+  echo "== release build"
+  cmake -S "$root" -B "$root/build/release" -G Ninja -DVELLANOR_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
+    -DVELLANOR_TESTS=OFF -DVELLANOR_BENCHMARKS=OFF >/dev/null
+  cmake --build "$root/build/release" -j "$jobs"
 fi
 if [ "$which" = all ] || [ "$which" = sanitize ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

@@ -10,7 +10,7 @@
 #include "warehouse/WarehouseBrowser.h"
 #include "warehouse/WarehouseSettings.h"
 
-#include "host/win/FileSystemMap.h"
+#include "base/FileSystem.h"
 #include "host/win/WinUser.h"
 
 #include "host/sdk/ClassIds.h"
@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <random>
 #include <set>
@@ -143,7 +142,7 @@ void GoogleWarehouseActionItem::GetCategoryText(MSTR& text)
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace files = Orvane::Files;
 
 constexpr const char* kDownloadFolderPrefix = "vellanor-";
 constexpr std::size_t kDownloadFolderDigits = 8;
@@ -177,14 +176,14 @@ std::u16string temporaryFolder(std::u16string& problem)
     std::u16string bare = temp;
     while (bare.size() > 1 && (bare.back() == u'\\' || bare.back() == u'/'))
         bare.pop_back();
-    const DWORD attributes = GetFileAttributesW(bare.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            return temp;
+    const files::Kind kind = files::kindOf(std::u16string_view(bare));
+    if (kind == files::Kind::FOLDER)
+        return temp;
+    if (kind != files::Kind::MISSING) {
         problem = u"No model can be downloaded: the temporary folder " + temp + u" is a file, not a folder.";
         return {};
     }
-    if (CreateDirectoryW(bare.c_str(), nullptr))
+    if (files::makeFolder(std::u16string_view(bare)))
         return temp;
     const DWORD error = GetLastError();
     problem = u"No model can be downloaded: the temporary folder " + temp +
@@ -204,12 +203,69 @@ bool isDownloadFolderName(const std::string& name)
 }
 
 // What only a download that never ended leaves in its folder.
-bool isDownloadLeftover(const fs::path& file)
+bool isDownloadLeftover(const std::string& name)
 {
-    std::string extension = file.extension().string();
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string extension = name.substr(dot);
     for (char& c : extension)
         c = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
     return extension == ".download" || extension == ".zip" || extension == ".dae";
+}
+
+// A folder's path and an entry's name in it.
+std::string inFolder(const std::string& folder, const std::string& name)
+{
+    return folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder + name : folder + "\\" + name;
+}
+
+// The files and folders below `folder`, folders after what they hold (so the
+// deepest come first), never through a link: a link is an entry of its own.
+struct FolderContents {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+};
+FolderContents folderContents(const std::string& folder)
+{
+    FolderContents contents;
+    std::vector<std::string> pending{folder};
+    std::vector<std::string> found;
+    while (!pending.empty()) {
+        const std::string current = std::move(pending.back());
+        pending.pop_back();
+        std::vector<files::Entry> entries;
+        files::listFolder(current, entries);
+        for (const files::Entry& e : entries) {
+            std::string path = inFolder(current, e.name);
+            if (e.folder && !e.link) {
+                found.push_back(path);
+                pending.push_back(std::move(path));
+            } else {
+                contents.files.push_back(std::move(path));
+            }
+        }
+    }
+    // A folder is found after the one that holds it.
+    contents.folders.assign(found.rbegin(), found.rend());
+    return contents;
+}
+
+// Removes `folder` and what it holds, but for the files whose comparable
+// forms `keep` holds (and the folders they lie in). A link is removed, never
+// what it leads to.
+void removeFolderTree(const std::string& folder, const std::set<std::u16string>& keep = {})
+{
+    const FolderContents contents = folderContents(folder);
+    for (const std::string& file : contents.files)
+        if (!keep.count(files::comparableForm(file)) && !files::removeFile(file))
+            files::removeFolder(file);  // a link to a folder
+    for (const std::string& f : contents.folders)
+        files::removeFolder(f);  // fails while it keeps a picture
+    std::string bare = folder;
+    while (bare.size() > 1 && (bare.back() == '\\' || bare.back() == '/'))
+        bare.pop_back();
+    files::removeFolder(bare);
 }
 
 // Removes the folders of downloads a stopped host left behind: one that
@@ -218,25 +274,19 @@ bool isDownloadLeftover(const fs::path& file)
 // is not a folder of ours (a link in its place included).
 void removeInterruptedDownloads(const std::u16string& temp)
 {
-    const std::string local = WinStandIn::toLocalPath(nativeFileName(temp.c_str()));
-    std::error_code e;
-    std::vector<fs::path> interrupted;
-    for (auto it = fs::directory_iterator(local, e); !e && it != fs::directory_iterator(); it.increment(e)) {
-        std::error_code typeError;
-        if (!isDownloadFolderName(it->path().filename().string()) || !it->is_directory(typeError) ||
-            it->is_symlink(typeError))
+    const std::optional<std::string> folder = files::utf8Name(temp);
+    std::vector<files::Entry> entries;
+    if (!folder || !files::listFolder(*folder, entries))
+        return;
+    for (const files::Entry& e : entries) {
+        if (!e.folder || e.link || !isDownloadFolderName(e.name))
             continue;
-        std::error_code walkError;
-        for (auto f = fs::recursive_directory_iterator(it->path(), walkError);
-             !walkError && f != fs::recursive_directory_iterator(); f.increment(walkError))
-            if (!f->is_symlink(typeError) && f->is_regular_file(typeError) && isDownloadLeftover(f->path())) {
-                interrupted.push_back(it->path());
-                break;
-            }
-    }
-    for (const fs::path& folder : interrupted) {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        const std::string download = inFolder(*folder, e.name);
+        const std::vector<std::string> held = folderContents(download).files;
+        if (std::any_of(held.begin(), held.end(), [](const std::string& file) {
+                return isDownloadLeftover(file.substr(file.find_last_of("\\/") + 1));
+            }))
+            removeFolderTree(download);
     }
 }
 
@@ -250,23 +300,22 @@ std::u16string makeDownloadFolder(const std::u16string& temp)
         char name[32];
         std::snprintf(name, sizeof name, "%s%08x", kDownloadFolderPrefix, unsigned(random()));
         const std::u16string folder = temp + utf8ToWideString(name);
-        if (CreateDirectoryW(folder.c_str(), nullptr))
+        // The temporary folder is the user's own: what is not there now is
+        // made by this call alone.
+        if (files::kindOf(std::u16string_view(folder)) != files::Kind::MISSING)
+            continue;
+        if (files::makeFolder(std::u16string_view(folder)))
             return folder + u"\\";
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
-            return {};
+        return {};
     }
     return {};
 }
 
-fs::path normalPath(const std::string& local)
+// The bitmap files the scene's materials name, by the one rule for the
+// same file.
+std::set<std::u16string> sceneBitmapFiles()
 {
-    return fs::path(local).lexically_normal();
-}
-
-// The bitmap files the scene's materials name, as this machine names them.
-std::set<fs::path> sceneBitmapFiles()
-{
-    std::set<fs::path> files;
+    std::set<std::u16string> files;
     std::vector<INode*> nodes{GetCOREInterface()->GetRootNode()};
     std::vector<MtlBase*> materials;
     std::set<MtlBase*> seen;
@@ -293,45 +342,26 @@ std::set<fs::path> sceneBitmapFiles()
                 visit(mtl->GetSubMtl(i));
         if (m->GetInterface(BITMAPTEX_INTERFACE))
             if (auto* bitmap = dynamic_cast<BitmapTex*>(m); bitmap && bitmap->GetMapName())
-                // A name with no native form names none of our files.
-                if (auto native = wideToUtf8Exactly(bitmap->GetMapName()))
-                    files.insert(normalPath(WinStandIn::toLocalPath(*native)));
+                // A name with no lossless form names none of our files.
+                if (std::u16string same = files::comparableForm(std::u16string_view(bitmap->GetMapName()));
+                    !same.empty())
+                    files.insert(std::move(same));
     }
     return files;
 }
 
 // Removes the download's folder, but for the pictures the scene's bitmaps
 // name: the imported model renders with them.
-void removeDownload(const std::string& localFolder, const KmzUnpacker* unpacker)
+void removeDownload(const std::string& folder, const KmzUnpacker* unpacker)
 {
-    std::error_code ignored;
-    std::set<fs::path> keep;
+    std::set<std::u16string> keep;
     if (unpacker) {
-        const std::set<fs::path> named = sceneBitmapFiles();
-        for (const std::string& file : unpacker->getWrittenFiles())
-            if (isPictureEntry(fs::path(file).filename().string()) && named.count(normalPath(file)))
-                keep.insert(normalPath(file));
+        const std::set<std::u16string> named = sceneBitmapFiles();
+        for (const std::string& picture : unpacker->getPictureFiles())
+            if (std::u16string same = files::comparableForm(picture); named.count(same))
+                keep.insert(std::move(same));
     }
-    if (keep.empty()) {
-        fs::remove_all(localFolder, ignored);
-        return;
-    }
-    // Deepest first, so a folder is empty by the time it is looked at.
-    std::vector<fs::path> all;
-    for (auto it = fs::recursive_directory_iterator(localFolder, ignored);
-         !ignored && it != fs::recursive_directory_iterator(); it.increment(ignored))
-        all.push_back(it->path());
-    ignored.clear();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        std::error_code typeError;
-        const bool folder = !fs::is_symlink(*it, typeError) && fs::is_directory(*it, typeError);
-        if (folder) {
-            if (fs::is_empty(*it, typeError) && !typeError)
-                fs::remove(*it, ignored);
-        } else if (!keep.count(normalPath(it->string()))) {
-            fs::remove(*it, ignored);
-        }
-    }
+    removeFolderTree(folder, keep);
 }
 
 // One line per cause of the entries left out, a cause that repeats counted.
@@ -387,20 +417,19 @@ std::u16string importedModelNotes(const KmzUnpacker& unpacker, const std::u16str
     return text;
 }
 
-// Downloads the model the user picks into `folder`, unpacks and imports it;
-// the folder goes at the end, but for the pictures the imported model uses.
-void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
-{
-    const std::string nativeFolder = nativeFileName(folder.c_str());
-    // Made once the window has read the limits; it outlives the cleanup,
-    // which asks it what it wrote.
-    std::optional<KmzUnpacker> unpackerSlot;
-    struct Cleanup {
-        std::string local;
-        const KmzUnpacker* imported = nullptr;
-        ~Cleanup() { removeDownload(local, imported); }
-    } cleanup{WinStandIn::toLocalPath(nativeFolder)};
+// What the end of a download removes: its folder, but for the pictures
+// that the scene names of the model `imported` unpacked.
+struct DownloadCleanup {
+    std::string folder;
+    const KmzUnpacker* imported = nullptr;
+};
 
+// Downloads the model the user picks into `folder`, unpacks and imports it;
+// `unpackerSlot` gets the unpacker once the window has read the limits.
+void fetchAndImport(WarehouseBrowser& browser, const std::u16string& folder, std::optional<KmzUnpacker>& unpackerSlot,
+                    DownloadCleanup& cleanup)
+{
+    const std::string& nativeFolder = cleanup.folder;
     const std::u16string archive = runBrowserWindow(folder, GetCOREInterface()->GetMAXHWnd());
     if (archive.empty()) {
         // A model was picked but its archive did not arrive whole.
@@ -461,6 +490,24 @@ void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
                  u" left out (the host's log names each).";
     if (!notes.empty())
         tellUser(notes);
+}
+
+// The same, and the folder goes at the end, but for the pictures the
+// imported model uses. The clean-up walks folders and the scene, which may
+// throw, so it is a step of its own on every way out (an exception's too),
+// never a destructor's work.
+void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
+{
+    // It outlives the import: the clean-up asks it what it wrote.
+    std::optional<KmzUnpacker> unpacker;
+    DownloadCleanup cleanup{nativeFileName(folder.c_str())};
+    try {
+        fetchAndImport(browser, folder, unpacker, cleanup);
+    } catch (...) {
+        removeDownload(cleanup.folder, cleanup.imported);
+        throw;
+    }
+    removeDownload(cleanup.folder, cleanup.imported);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "warehouse/KmzUnpacker.h"
 
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
-#include "host/win/FileSystemMap.h"
-#include "host/win/WinUser.h"
 
 #include <zlib.h>
 #include <zzip/mmapped.h>
@@ -11,7 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <map>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -83,6 +84,21 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
            });
 }
 
+// A name Windows takes for a device, whatever follows it: CON, PRN, AUX,
+// NUL, CONIN$, CONOUT$, and COM and LPT with a digit or a superscript one,
+// two or three (which Windows reads as the device's number).
+bool isDeviceName(std::string_view name)
+{
+    for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$"})
+        if (equalsIgnoringCase(name, device))
+            return true;
+    if (name.size() < 4 || !(equalsIgnoringCase(name.substr(0, 3), "com") || equalsIgnoringCase(name.substr(0, 3), "lpt")))
+        return false;
+    const std::string_view number = name.substr(3);
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
 // Zip fields are little-endian and unaligned.
 std::uint16_t le16(const unsigned char* p)
 {
@@ -152,14 +168,26 @@ constexpr char16_t kCodePage437[128] = {
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-struct DiskCloser {
+// `value` as an escape: a backslash, `letter` and `digits` hexadecimal digits.
+// Made at its final length and filled in place (an assignment of a short
+// literal to a fresh string draws a false uninitialised-read warning from
+// GCC at -O3).
+std::string escape(char letter, std::uint32_t value, int digits)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string piece(std::size_t(digits) + 2, '\\');
+    piece[1] = letter;
+    for (int i = 0; i < digits; ++i)
+        piece[std::size_t(digits + 1 - i)] = hex[(value >> (4 * i)) & 15];
+    return piece;
+}
+
+namespace files = Orvane::Files;
+
+// The archive's bytes for one unpacking, as zziplib's disk reads them.
+struct DiskInUse {
     zzip_disk*& disk;
-    ~DiskCloser()
-    {
-        if (disk)
-            zzip_disk_close(disk);
-        disk = nullptr;
-    }
+    ~DiskInUse() { disk = nullptr; }
 };
 
 }  // namespace
@@ -208,11 +236,7 @@ bool isSafeEntryName(const std::string& name)
         std::string_view device = part.substr(0, part.find('.'));
         while (!device.empty() && device.back() == ' ')
             device.remove_suffix(1);
-        for (const char* reserved : {"con", "prn", "aux", "nul"})
-            if (equalsIgnoringCase(device, reserved))
-                return false;
-        if (device.size() == 4 && device[3] >= '1' && device[3] <= '9' &&
-            (equalsIgnoringCase(device.substr(0, 3), "com") || equalsIgnoringCase(device.substr(0, 3), "lpt")))
+        if (isDeviceName(device))
             return false;
         if (end == std::string::npos)
             return true;
@@ -222,7 +246,6 @@ bool isSafeEntryName(const std::string& name)
 
 std::string printableEntryName(const std::string& name)
 {
-    static const char* const hex = "0123456789ABCDEF";
     // One piece per character as shown, so a shortened name keeps whole escapes.
     std::vector<std::string> pieces;
     const auto* p = reinterpret_cast<const unsigned char*>(name.data());
@@ -230,18 +253,14 @@ std::string printableEntryName(const std::string& name)
     while (p < end) {
         char32_t cp = 0;
         std::size_t n = utf8Character(p, end, cp);
-        std::string piece;
         if (n == 0 || (cp < 0x80 && !isPrintable(cp))) {
             n = 1;
-            piece = std::string("\\x") + hex[*p >> 4] + hex[*p & 15];
+            pieces.push_back(escape('x', *p, 2));
         } else if (!isPrintable(cp)) {
-            piece = cp > 0xFFFF ? "\\U" : "\\u";
-            for (int shift = cp > 0xFFFF ? 28 : 12; shift >= 0; shift -= 4)
-                piece += hex[(cp >> shift) & 15];
+            pieces.push_back(cp > 0xFFFF ? escape('U', cp, 8) : escape('u', cp, 4));
         } else {
-            piece.assign(reinterpret_cast<const char*>(p), n);
+            pieces.emplace_back(reinterpret_cast<const char*>(p), n);
         }
-        pieces.push_back(std::move(piece));
         p += n;
     }
     std::string out;
@@ -271,16 +290,19 @@ bool KmzUnpacker::makeFolders(const std::string& folder, const std::string& name
         std::string relative = name.substr(0, slash);
         Orvane::StringUtils::replaceAll(relative, "/", "\\");
         const std::string path = folder + relative;
-        if (!ownFolders_.count(path)) {
+        // Compared as Windows names folders: images\ and Images\ are one.
+        std::u16string same = files::comparableForm(path);
+        if (!ownFolders_.count(same)) {
             // Only a folder this run made is written into: one that was there
-            // already (or a link planted in its place) is not ours. Wide text,
-            // as the ANSI code page would name another folder.
-            if (!CreateDirectoryW(Orvane::StringUtils::utf8ToWide(path).c_str(), nullptr)) {
+            // already (or a link planted in its place) is not ours. The
+            // output folder is the download's own, made new, so nothing
+            // else makes one in it between the look and the making.
+            if (files::kindOf(path) != files::Kind::MISSING || !files::makeFolder(path)) {
                 error = "its folder " + printableEntryName(relative) + " could not be made";
                 return false;
             }
-            ownFolders_.insert(path);
-            madeFolders_.push_back(WinStandIn::toLocalPath(path));
+            ownFolders_.insert(std::move(same));
+            madeFolders_.push_back(path);
         }
         slash = name.find('/', slash + 1);
     }
@@ -289,12 +311,12 @@ bool KmzUnpacker::makeFolders(const std::string& folder, const std::string& name
 
 void KmzUnpacker::removeWritten()
 {
-    std::error_code ignored;
     for (auto it = written_.rbegin(); it != written_.rend(); ++it)
-        std::filesystem::remove(*it, ignored);
+        files::removeFile(*it);
     for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
-        std::filesystem::remove(*it, ignored);
+        files::removeFolder(*it);
     written_.clear();
+    pictures_.clear();
     madeFolders_.clear();
     ownFolders_.clear();
 }
@@ -337,7 +359,6 @@ std::string KmzUnpacker::extractZipEntry(const Entry& entry, const std::string& 
     std::string relative = entry.name;
     Orvane::StringUtils::replaceAll(relative, "/", "\\");
     const std::string path = folder + relative;
-    const std::string local = WinStandIn::toLocalPath(path);
     // What a failed write leaves: its cause, and whether the disk is full.
     auto failed = [&](const char* what) {
         const int code = errno;
@@ -346,12 +367,14 @@ std::string KmzUnpacker::extractZipEntry(const Entry& entry, const std::string& 
         return false;
     };
     // A new file only: never one that is there, never through a link.
-    std::FILE* out = std::fopen(local.c_str(), "wbx");
-    if (!out) {
+    errno = 0;
+    files::File file = files::openForWriting(path, files::Create::NEW_ONLY);
+    if (!file) {
         failed("the file could not be created");
         return {};
     }
-    written_.push_back(local);
+    std::FILE* out = file.get();
+    written_.push_back(path);
 
     const unsigned char* data = base + dataAt;
     std::uint64_t produced = 0;
@@ -411,12 +434,11 @@ std::string KmzUnpacker::extractZipEntry(const Entry& entry, const std::string& 
         error = "its checksum does not match the archive's (the data is damaged)";
         whole = false;
     }
-    if (std::fclose(out) != 0 && whole)
+    if (std::fclose(file.release()) != 0 && whole)
         whole = failed("the file could not be written");
     if (!whole) {
         // A cut-short or altered file must not pass for the archive's content.
-        std::error_code ignored;
-        std::filesystem::remove(local, ignored);
+        files::removeFile(path);
         written_.pop_back();
         return {};
     }
@@ -498,35 +520,51 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
     totalWritten_ = 0;
     skipped_ = 0;
     written_.clear();
+    pictures_.clear();
     madeFolders_.clear();
     ownFolders_.clear();
 
-    const std::string local = WinStandIn::toLocalPath(archive);
-    std::error_code sizeError;
-    const auto fileSize = std::filesystem::file_size(local, sizeError);
-    if (sizeError) {
-        lastError = "it cannot be read (" + sizeError.message() + ")";
+    // The archive is read whole through the file calls, and zziplib reads
+    // its directory from those bytes.
+    auto cannotRead = [&](int code) {
+        lastError = std::string("it cannot be read (") + std::strerror(code ? code : EIO) + ")";
         return false;
-    }
-    if (fileSize < kEndRecordSize) {
+    };
+    errno = 0;
+    files::File in = files::openForReading(archive);
+    if (!in)
+        return cannotRead(errno);
+    const std::optional<std::uint64_t> fileSize = files::sizeOf(archive);
+    if (!fileSize)
+        return cannotRead(errno);
+    if (*fileSize < kEndRecordSize) {
         lastError = "it is not a zip archive";
         return false;
     }
-    std::vector<char> name(local.begin(), local.end());
-    name.push_back('\0');
-    errno = 0;
-    disk_ = zzip_disk_open(name.data());
-    DiskCloser closer{disk_};
-    if (!disk_) {
-        lastError = std::string("it cannot be read (") + std::strerror(errno ? errno : EIO) + ")";
-        return false;
+    const std::size_t size = std::size_t(*fileSize);
+    std::unique_ptr<unsigned char[]> bytes(size == *fileSize ? new (std::nothrow) unsigned char[size] : nullptr);
+    if (!bytes)
+        return cannotRead(ENOMEM);
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t n = std::fread(bytes.get() + at, 1, std::min(size - at, kChunk), in.get());
+        if (n == 0)
+            return cannotRead(std::ferror(in.get()) ? errno : EIO);
+        at += n;
     }
+    in.reset();
+    ZZIP_DISK disk{};
+    zzip_disk_init(&disk, bytes.get(), size);
+    disk_ = &disk;
+    DiskInUse inUse{disk_};
     std::vector<Entry> entries;
     if (!readDirectory(entries))
         return false;
 
     // The whole archive is judged before anything is written.
     std::set<std::string> names;
+    // The files entries write, as Windows tells files apart: two names that
+    // differ only in case are one file.
+    std::map<std::u16string, const Entry*> targets;
     std::uint64_t declared = 0;
     std::vector<const Entry*> documents;
     std::vector<const Entry*> pictures;
@@ -546,6 +584,13 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
         if (!isSafeEntryName(e.name)) {
             reports_.push_back({printableEntryName(e.name), "refused, it is no safe file name"});
             continue;
+        }
+        std::string relative = e.name;
+        Orvane::StringUtils::replaceAll(relative, "/", "\\");
+        if (const auto [first, added] = targets.emplace(files::comparableForm(folder + relative), &e); !added) {
+            lastError = "it holds the entry " + printableEntryName(first->second->name) + " more than once (also as " +
+                        printableEntryName(e.name) + ", which Windows takes for the same file)";
+            return false;
         }
         if (e.size > limits_.entryBytes) {
             lastError = "its file " + printableEntryName(e.name) + " would take " + std::to_string(e.size) +
@@ -603,6 +648,8 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
             return false;
         if (written.empty())
             reports_.push_back({printableEntryName(e->name), error});
+        else
+            pictures_.push_back(written);
     }
     return true;
 }

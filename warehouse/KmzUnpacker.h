@@ -31,9 +31,9 @@ public:
 
     // Archive and folder as native paths (UTF-8); the folder ends with a
     // path separator. False when the archive cannot be opened, is refused
-    // whole (over a limit, zip64, a name that repeats) or cannot be unpacked
-    // for want of room on the disk: then nothing of it is left below the
-    // folder.
+    // whole (over a limit, zip64, a name that repeats, in any case) or
+    // cannot be unpacked for want of room on the disk: then nothing of it is
+    // left below the folder.
     bool unpackKmz(const std::string& archive, const std::string& folder);
     // The written document; empty when none was written whole.
     std::string getModelPath() const { return modelPath; }
@@ -57,8 +57,11 @@ public:
     std::vector<std::string> getEntryReports() const;
     // Entries neither document nor picture (folder entries aside): not unpacked.
     std::size_t getSkippedCount() const { return skipped_; }
-    // The files written, as this machine names them.
+    // The files written, as native paths.
     const std::vector<std::string>& getWrittenFiles() const { return written_; }
+    // The pictures written whole (every file unpacked but the document), as
+    // native paths: those a model may keep once it is imported.
+    const std::vector<std::string>& getPictureFiles() const { return pictures_; }
 
     // One entry of the archive's directory, as the directory states it; the
     // name decoded to UTF-8.
@@ -96,15 +99,18 @@ private:
     zzip_disk* disk_ = nullptr;
     // Files and folders this run made, to undo and to tell ours from others'.
     std::vector<std::string> written_;
+    std::vector<std::string> pictures_;
     std::vector<std::string> madeFolders_;
-    std::set<std::string> ownFolders_;
+    // The folders made, by Orvane::Files::comparableForm.
+    std::set<std::u16string> ownFolders_;
 };
 
 // An archive entry that stays inside the folder it is written to and makes
 // a valid Windows file name: UTF-8, no "..", no drive, no leading separator,
 // no backslash, no control character, none of <>:"|?*, no part that ends
 // with a dot or a blank and none that names a device (CON, PRN, AUX, NUL,
-// COM1-9, LPT1-9, with any extension).
+// CONIN$, CONOUT$, COM0-9, LPT0-9, COM and LPT with a superscript 1, 2 or 3;
+// in any case, with any extension).
 bool isSafeEntryName(const std::string& name);
 
 // Whether the entry's extension is a picture's (jpg, jpeg, png, tga, bmp,

@@ -3,15 +3,18 @@
 #include "warehouse/GoogleWarehouse.h"
 
 #include "base/Exception.h"
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
-#include "base/Utils.h"
 #include "host/sdk/Interface.h"
-#include "host/win/FileSystemMap.h"
 #include "hostlink/HostText.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace Tavrin {
 namespace {
@@ -22,6 +25,9 @@ void logWarning(const std::u16string& text)
     GetCOREInterface()->Log()->LogEntry(SYSLOG_WARN, NO_DIALOG, kWarehouseTitle, u"%s", text.c_str());
 }
 
+constexpr const char* kFileName = "VellanorWarehouse.ini";
+constexpr const char* kSection = "VellanorWarehouse";
+
 std::string withoutBlanks(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -30,8 +36,69 @@ std::string withoutBlanks(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// Section names and keys as Windows reads them: in any case.
+bool sameKey(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The file's text as UTF-8: UTF-16 (either order) by its byte-order mark,
+// else UTF-8, with or without its mark, as Windows reads such files.
+std::string settingsText(const std::string& bytes)
+{
+    const bool little = bytes.rfind("\xFF\xFE", 0) == 0;
+    if (little || bytes.rfind("\xFE\xFF", 0) == 0) {
+        std::u16string wide;
+        wide.reserve(bytes.size() / 2);
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto first = static_cast<unsigned char>(bytes[i]);
+            const auto second = static_cast<unsigned char>(bytes[i + 1]);
+            wide += char16_t(little ? first | (second << 8) : (first << 8) | second);
+        }
+        return utf8WithStrayUnitsShown(wide);
+    }
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
+        return bytes.substr(3);
+    return bytes;
+}
+
 // Calls `take` with each "key=value" line of the [VellanorWarehouse] section,
-// key and value without the blanks around them.
+// key and value without the blanks around them. False when the file holds no
+// such section.
+bool readSection(const std::string& text, const std::function<void(const std::string& key, const std::string& value)>& take)
+{
+    bool inSection = false;
+    bool found = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        line = withoutBlanks(line);
+        if (!line.empty() && line[0] == '[') {
+            inSection = line.back() == ']' && sameKey(withoutBlanks(line.substr(1, line.size() - 2)), kSection);
+            found = found || inSection;
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (inSection && equals != std::string::npos && equals > 0)
+            take(withoutBlanks(line.substr(0, equals)), withoutBlanks(line.substr(equals + 1)));
+    }
+    return found;
+}
+
+// Reads the settings file and hands its section's lines to `take`; a file
+// without the section is named in the log.
 void readSettings(const std::function<void(const std::string& key, const std::string& value)>& take)
 {
     const MCHAR* dir = GetCOREInterface()->GetDir(APP_PLUGCFG_DIR);
@@ -39,36 +106,35 @@ void readSettings(const std::function<void(const std::string& key, const std::st
         return;
     std::string settings;
     try {
-        settings = pluginConfigFilePath(dir, "VellanorWarehouse.ini");
+        settings = pluginConfigFilePath(dir, kFileName);
     } catch (const Orvane::Exception&) {
         // A folder with no lossless name holds no settings file of ours.
         return;
     }
-    const std::string local = WinStandIn::toLocalPath(settings);
+    namespace files = Orvane::Files;
     // A pipe would hold the host until something writes to it: only a regular file is read.
-    if (Orvane::Utils::localFileKind(local) == Orvane::Utils::FileKind::OTHER) {
+    const files::Kind kind = files::kindOf(settings);
+    if (kind == files::Kind::MISSING)
+        return;
+    if (kind != files::Kind::REGULAR) {
         logWarning(u"The settings file " + utf8ToWideString(settings) +
                    u" is not a regular file: the default settings are used.");
         return;
     }
-    std::ifstream in(local);
-    std::string line;
-    bool inSection = false;
-    for (bool first = true; std::getline(in, line); first = false) {
-        // Editors save UTF-8 with a byte-order mark.
-        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0)
-            line.erase(0, 3);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        line = withoutBlanks(line);
-        if (!line.empty() && line[0] == '[') {
-            inSection = line == "[VellanorWarehouse]";
-            continue;
-        }
-        std::size_t equals = line.find('=');
-        if (inSection && equals != std::string::npos && equals > 0)
-            take(withoutBlanks(line.substr(0, equals)), withoutBlanks(line.substr(equals + 1)));
+    errno = 0;
+    const files::File in = files::openForReading(settings);
+    if (!in) {
+        logWarning(u"The settings file " + utf8ToWideString(settings) + u" could not be read (" +
+                   utf8ToWideString(std::strerror(errno ? errno : EIO)) + u"): the default settings are used.");
+        return;
     }
+    std::string bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
+        bytes.append(buffer, n);
+    if (!readSection(settingsText(bytes), take))
+        logWarning(u"The settings file " + utf8ToWideString(settings) + u" holds no [" + utf8ToWideString(kSection) +
+                   u"] section: the default settings are used.");
 }
 
 // A whole number from 1 to `max`, else 0.
@@ -123,7 +189,7 @@ WarehouseSettings warehouseSettings()
     constexpr std::uint64_t kMaxMB = std::uint64_t(1) << 30;
     constexpr std::uint64_t kMB = WarehouseLimits::kMB;
     readSettings([&](const std::string& key, const std::string& value) {
-        if (key == "host") {
+        if (sameKey(key, "host")) {
             // A host name and port only: no path, query or credentials.
             if (!value.empty() && value.find_first_of("/?#@\\ \t") == std::string::npos) {
                 s.host.assign(value.begin(), value.end());
@@ -131,20 +197,20 @@ WarehouseSettings warehouseSettings()
                 s.host = kDefaultWarehouseHost;
                 warnUnreadable(key, value, u"a host name with an optional port", s.host);
             }
-        } else if (key == "downloadLimitMB") {
+        } else if (sameKey(key, "downloadLimitMB")) {
             // The download's progress counts in 32 bits.
             takeNumber(key, value, 4095, kMB, limits.downloadBytes, defaults.downloadBytes);
-        } else if (key == "unpackLimitMB") {
+        } else if (sameKey(key, "unpackLimitMB")) {
             takeNumber(key, value, kMaxMB, kMB, limits.unpackBytes, defaults.unpackBytes);
-        } else if (key == "entryLimitMB") {
+        } else if (sameKey(key, "entryLimitMB")) {
             takeNumber(key, value, kMaxMB, kMB, limits.entryBytes, defaults.entryBytes);
-        } else if (key == "entryCountLimit") {
+        } else if (sameKey(key, "entryCountLimit")) {
             takeNumber(key, value, 0xFFFFFFFFu, 1, limits.entryCount, defaults.entryCount);
-        } else if (key == "stallSeconds") {
+        } else if (sameKey(key, "stallSeconds")) {
             takeNumber(key, value, 86400, 1, limits.stallSeconds, defaults.stallSeconds);
-        } else if (key == "stallBytes") {
+        } else if (sameKey(key, "stallBytes")) {
             takeNumber(key, value, 0xFFFFFFFFu, 1, limits.stallBytes, defaults.stallBytes);
-        } else if (key == "downloadSeconds") {
+        } else if (sameKey(key, "downloadSeconds")) {
             takeNumber(key, value, 86400, 1, limits.downloadSeconds, defaults.downloadSeconds);
         }
     });

@@ -40,10 +40,12 @@ struct WarehouseLimits {
 
 // What "VellanorWarehouse.ini" in the host's plug-in configuration folder
 // says under "[VellanorWarehouse]": the host (a line "host=NAME[:PORT]") and
-// the limits, by the keys above; a missing key keeps the default. The file
-// may begin with a UTF-8 byte-order mark, and blanks around keys and values
-// do not count. A value that cannot be taken is one warning in the host's
-// log, naming it and the default used instead; each call reads the file and
+// the limits, by the keys above; a missing key keeps the default. As Windows
+// reads such files: the section and the keys in any case, the file in UTF-8
+// (with or without a byte-order mark) or in UTF-16 with its byte-order mark.
+// Blanks around keys and values do not count. A value that cannot be taken
+// is one warning in the host's log, naming it and the default used instead,
+// and so is a file that holds no such section; each call reads the file and
 // warns anew.
 struct WarehouseSettings {
     std::u16string host = kDefaultWarehouseHost;

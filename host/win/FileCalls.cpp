@@ -701,10 +701,14 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found)
             continue;
         WIN32_FIND_DATAW data{};
         struct stat entryInfo {};
-        if (::stat(WinStandIn::joined(folder.local, local).c_str(), &entryInfo) == 0)
+        const std::string entryPath = WinStandIn::joined(folder.local, local);
+        if (::stat(entryPath.c_str(), &entryInfo) == 0)
             fillAttributes(entryInfo, data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
         else
             data.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+        // Windows marks a link as what it is, wherever it leads.
+        if (struct stat linkInfo {}; ::lstat(entryPath.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))
+            data.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
         std::copy(wide.begin(), wide.end(), data.cFileName);
         data.cFileName[wide.size()] = 0;
         search->found.push_back(data);

@@ -119,6 +119,8 @@ BOOL CreateDirectoryA(const char* path, void* security);
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+// A symbolic link or junction, as FindFirstFileW reports the entry itself.
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 // A file's or folder's attributes: FILE_ATTRIBUTE_DIRECTORY for a folder,
 // FILE_ATTRIBUTE_NORMAL for a file (FILE_ATTRIBUTE_DEVICE for a pipe or a
 // device, see GetFileAttributesExW); INVALID_FILE_ATTRIBUTES when

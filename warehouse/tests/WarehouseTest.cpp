@@ -5,6 +5,8 @@
 #include "warehouse/tests/TestServer.h"
 #include "warehouse/tests/ZipWriter.h"
 
+#include "base/Exception.h"
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "base/testing/NamedPipe.h"
 #include "host/sdk/Scene.h"
@@ -295,13 +297,17 @@ TEST(WarehouseArchive, ReplaceAllAndEntryNames)
         EXPECT_EQ(r.text, r.result);
     }
     for (const char* ok : {"images/a.jpg", "images/sub/b.png", "images/..x.png", "images/console.jpg", "images/com10.jpg",
-                           "images/lpt0.png", "images/nul_x.jpg", "images/auxiliary", "images/a.b.jpg", "images/caf\u00E9.jpg",
-                           "images/./a.jpg"})
+                           "images/lpt00.png", "images/nul_x.jpg", "images/auxiliary", "images/a.b.jpg", "images/caf\u00E9.jpg",
+                           "images/./a.jpg", "images/com\u00B9\u00B9.jpg", "images/com\u2074.jpg", "images/conin.jpg",
+                           "images/conin$x", "images/a$.jpg"})
         EXPECT_TRUE(isSafeEntryName(ok)) << ok;
     for (const char* bad : {"images/../../x", "images/..", "/images/a", "images\\..\\x", "images/C:x", "", "images//../x",
                             // Devices whatever their case and extension, in any part.
                             "images/con", "images/nul.jpg", "images/CON.tar.gz", "images/Aux", "images/prn.png",
                             "images/com1.jpg", "images/COM9", "images/lpt5.tga", "images/nul .jpg", "images/con/a.jpg",
+                            "images/COM0", "images/lpt0.png", "images/COM\u00B9.jpg", "images/LPT\u00B2.jpg",
+                            "images/lpt\u00B3", "images/com\u00B3.tar.gz", "images/CONIN$", "images/conout$.txt",
+                            "images/Conin$ .log", "images/CONOUT$/a.jpg",
                             // Windows drops a trailing dot or blank.
                             "images/trail.", "images/trail ", "images/dir./a.jpg", "images/dir /a.jpg",
                             // No UTF-8: no lossless name.
@@ -339,7 +345,8 @@ TEST_F(Warehouse, UnpacksTheDocumentAndPicturesOnly)
     EXPECT_EQ(fs::file_size(temp_ / "images" / "empty.png"), 0u);
     EXPECT_EQ(slurp(temp_ / "images" / "notes"), "kept as ever");
     EXPECT_EQ(slurp(temp_ / "imagesX" / "a.jpg"), "x");
-    EXPECT_EQ(slurp(temp_ / "Images" / "b.JPG"), "b");
+    // Images\ is images\ on Windows.
+    EXPECT_EQ(slurp(temp_ / "images" / "b.JPG"), "b");
     EXPECT_EQ(slurp(temp_ / "textures" / "wood.tga"), "tga");
     EXPECT_EQ(slurp(temp_ / "models" / "bark.Jpeg"), "bark");
     EXPECT_EQ(slurp(temp_ / "top.dds"), "dds");
@@ -729,6 +736,40 @@ TEST_F(Warehouse, HostProgramRunsTheMenuAction)
 
 namespace {
 
+// An entry path far past Windows' 260 characters (an archive 280 folders
+// deep) is written, read by the import and removed with the download.
+TEST_F(Warehouse, DeepEntriesAreWrittenAndRemoved)
+{
+    std::string deep = "images/";
+    for (int i = 0; i < 280; ++i)
+        deep += "ab/";
+    deep += "x.jpg";
+    ASSERT_EQ(deep.size(), 852u);
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(zipBytes({{"models/model.dae", "<COLLADA/>"}, {deep, "deep picture", 0, true}})));
+    runAction({"link:1"});
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].files.at(deep), "deep picture");
+    EXPECT_TRUE(messages().empty()) << messages()[0];
+    EXPECT_TRUE(leftovers().empty());
+}
+
+// An import that ends in an exception leaves nothing of the download behind:
+// the clean-up runs on that way out too.
+TEST_F(Warehouse, AnImportThatThrowsLeavesNothing)
+{
+    const auto record = GetCOREInterface()->importService;
+    GetCOREInterface()->importService = [&](const Interface::ImportRequest& r) -> BOOL {
+        record(r);
+        throw Orvane::Exception(1, "The import stopped.");
+    };
+    pickGoodModel();
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].files.at("images/Maple.jpg"), "maple");
+    EXPECT_TRUE(leftovers().empty());
+}
+
 std::string zeros(std::size_t megabytes)
 {
     return std::string(megabytes << 20, '\0');
@@ -1074,6 +1115,16 @@ TEST_F(Warehouse, ArchivesWithRepeatedNamesAreRefused)
          "it holds the entry models/model.dae more than once"},
         {{{"models/model.dae", "<COLLADA/>"}, {"images/a.jpg", "one"}, {"images/a.jpg", "two", 0, true}},
          "it holds the entry images/a.jpg more than once"},
+        // Names Windows takes for one file: one would replace the other.
+        {{{"models/model.dae", "<COLLADA/>"}, {"images/Maple.jpg", "one"}, {"images/MAPLE.JPG", "two", 0, true}},
+         "it holds the entry images/Maple.jpg more than once (also as images/MAPLE.JPG, which Windows takes for the "
+         "same file)"},
+        {{{"images/\u00C9t\u00E9.png", "one"}, {"models/model.dae", "<COLLADA/>"}, {"Images/\u00C9T\u00C9.PNG", "two"}},
+         "it holds the entry images/\u00C9t\u00E9.png more than once (also as Images/\u00C9T\u00C9.PNG, which Windows "
+         "takes for the same file)"},
+        {{{"images/sub/a.jpg", "one"}, {"images/./sub/a.jpg", "two"}, {"models/model.dae", "<COLLADA/>"}},
+         "it holds the entry images/sub/a.jpg more than once (also as images/./sub/a.jpg, which Windows takes for the "
+         "same file)"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -1389,6 +1440,65 @@ TEST_F(Warehouse, SettingsAreReadAsPeopleWriteThem)
     }
 }
 
+// As Windows reads .ini files: the section and the keys in any case, a
+// Unicode file saved as UTF-16 with its byte-order mark; a file that holds
+// no settings section is named once.
+TEST_F(Warehouse, SettingsAreReadAsWindowsReadsThem)
+{
+    const std::string ini = "[vellanorWAREHOUSE]\r\nHost=127.0.0.1:9\r\nSTALLSECONDS=7\r\nDownloadLimitMb=3\r\n"
+                            "[Other]\r\nstallBytes=5\r\n";
+    const auto utf16 = [&](bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t c : w(ini)) {
+            const char low = char(c & 0xFF), high = char(c >> 8);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    const Tavrin::WarehouseSettings defaults;
+    const std::string file = (root_ / "plugcfg" / "VellanorWarehouse.ini").string();
+    std::string named = file;
+    std::replace(named.begin(), named.end(), '/', '\\');
+    const std::string noSection =
+        "The settings file " + named + " holds no [VellanorWarehouse] section: the default settings are used.";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool read;
+    } rows[] = {
+        {"UTF-8", ini, true},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + ini, true},
+        {"UTF-16", utf16(true), true},
+        {"UTF-16, big-endian", utf16(false), true},
+        {"empty", "", false},
+        {"another section only", "[Other]\r\nhost=127.0.0.1:9\r\nstallSeconds=7\r\n", false},
+        {"no section", "host=127.0.0.1:9\r\nstallSeconds=7\r\n", false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::ofstream(file, std::ios::binary) << r.bytes;
+        GetCOREInterface()->Log()->Clear();
+        const Tavrin::WarehouseSettings s = Tavrin::warehouseSettings();
+        EXPECT_EQ(s.host, r.read ? u"127.0.0.1:9" : defaults.host);
+        EXPECT_EQ(s.limits.stallSeconds, r.read ? 7u : defaults.limits.stallSeconds);
+        EXPECT_EQ(s.limits.downloadBytes, r.read ? std::uint64_t(3) << 20 : defaults.limits.downloadBytes);
+        EXPECT_EQ(s.limits.stallBytes, defaults.limits.stallBytes);
+        const auto& log = GetCOREInterface()->Log()->Entries();
+        if (r.read) {
+            EXPECT_TRUE(log.empty());
+        } else {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].type, SYSLOG_WARN);
+            EXPECT_EQ(WinStandIn::narrow(log[0].text), noSection);
+        }
+    }
+    // No file at all is the usual case: the defaults, without a word.
+    fs::remove(file);
+    GetCOREInterface()->Log()->Clear();
+    EXPECT_EQ(Tavrin::warehouseSettings().host, defaults.host);
+    EXPECT_TRUE(GetCOREInterface()->Log()->Entries().empty());
+}
+
 }  // namespace
 
 namespace {
@@ -1529,7 +1639,21 @@ std::string squaresModel(const std::vector<std::string>& pictures, const std::st
            "<scene><instance_visual_scene url='#SketchUpScene'/></scene>\n</COLLADA>\n";
 }
 
-// The bitmap files a dumped scene names, as this machine names them.
+// A file as the module reads it: by its native name, through the file calls
+// (which find it under any case of its name, as Windows does). Empty when it
+// cannot be read.
+std::string readNative(const std::string& native)
+{
+    std::string bytes;
+    if (const Orvane::Files::File in = Orvane::Files::openForReading(native)) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
+            bytes.append(buffer, n);
+    }
+    return bytes;
+}
+
+// The bitmap files a dumped scene names, as native paths.
 std::vector<std::string> dumpedBitmapFiles(const std::string& dump)
 {
     std::vector<std::string> files;
@@ -1540,7 +1664,7 @@ std::vector<std::string> dumpedBitmapFiles(const std::string& dump)
         Orvane::StringUtils::replaceAll(name, "\\\\", "\\");
         // Bitmaps of the download, not the scene's own file.
         if (name.find("vellanor-") != std::string::npos)
-            files.push_back(WinStandIn::toLocalPath(name));
+            files.push_back(name);
     }
     return files;
 }
@@ -1559,9 +1683,15 @@ TEST_F(Warehouse, ImportedModelsKeepTheirPictures)
                                                    {"images/sub/Oak.png", "PNG oak"},
                                                    {"textures/Wood.tga", "TGA wood"},
                                                    {"models/Bark.jpg", "JFIF bark"},
-                                                   {"Images/Leaf.JPG", "JFIF leaf"}};
+                                                   {"Images/Leaf.JPG", "JFIF leaf"},
+                                                   // Unpacked as all of images/ is, and so kept alike.
+                                                   {"images/Maple.psd", "8BPS maple"},
+                                                   {"images/Wood", "wood without an extension"},
+                                                   // Named Tex.JPG by the document: on Windows the same file.
+                                                   {"images/tex.jpg", "JFIF tex"}};
     const std::string document = squaresModel({"../images/Maple.jpg", "../images/sub/Oak.png", "../textures/Wood.tga",
-                                               "Bark.jpg", "../Images/Leaf.JPG"});
+                                               "Bark.jpg", "../Images/Leaf.JPG", "../images/Maple.psd",
+                                               "../images/Wood", "../images/Tex.JPG"});
     std::vector<ZipEntry> entries{{"models/", ""}, {"models/model.dae", document, 0, true}, {"images/", ""},
                                   {"images/unused.jpg", "JFIF unused"}, {"doc.kml", "<kml/>"},
                                   {"textures/readme.txt", "read me"}};
@@ -1578,15 +1708,19 @@ TEST_F(Warehouse, ImportedModelsKeepTheirPictures)
                        "unpacked."),
               std::string::npos)
         << err;
+    // Kept where Windows puts them: Images\ is images\.
+    std::map<std::string, std::string> kept = named;
+    kept.erase("Images/Leaf.JPG");
+    kept["images/Leaf.JPG"] = "JFIF leaf";
     const auto folders = downloadFolders();
     ASSERT_EQ(folders.size(), 1u);
-    EXPECT_EQ(folders.begin()->second, named);
+    EXPECT_EQ(folders.begin()->second, kept);
     // The scene's bitmaps read those very files.
     const std::vector<std::string> bitmaps = dumpedBitmapFiles(slurp(dumpFile));
     ASSERT_EQ(bitmaps.size(), named.size()) << slurp(dumpFile);
     std::set<std::string> read;
     for (const std::string& b : bitmaps)
-        read.insert(slurp(b));
+        read.insert(readNative(b));
     std::set<std::string> expected;
     for (const auto& [name, data] : named)
         expected.insert(data);
@@ -1597,7 +1731,7 @@ TEST_F(Warehouse, ImportedModelsKeepTheirPictures)
         << slurp(root_ / "err");
     // Its Maple.jpg is not the first model's.
     EXPECT_EQ(dumpedBitmapFiles(slurp(dumpFile)).size(), 1u);
-    EXPECT_FALSE(fs::exists(dumpedBitmapFiles(slurp(dumpFile))[0]));
+    EXPECT_EQ(Orvane::Files::kindOf(dumpedBitmapFiles(slurp(dumpFile))[0]), Orvane::Files::Kind::MISSING);
     EXPECT_EQ(downloadFolders(), folders);
 }
 
@@ -1850,7 +1984,7 @@ TEST_F(Warehouse, DownloadedDocumentsReadNothingOutsideTheirDownload)
     EXPECT_EQ(dump.find("secret"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("server"), std::string::npos) << dump;
     ASSERT_EQ(dumpedBitmapFiles(dump).size(), 1u) << dump;
-    EXPECT_EQ(slurp(dumpedBitmapFiles(dump)[0]), "JFIF maple");
+    EXPECT_EQ(readNative(dumpedBitmapFiles(dump)[0]), "JFIF maple");
     // One warning for each document and picture left out, naming it.
     std::size_t warnings = 0;
     for (std::size_t at = err.find("[log warning] "); at != std::string::npos; at = err.find("[log warning] ", at + 1))
