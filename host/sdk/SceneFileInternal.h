@@ -26,17 +26,38 @@ using json = nlohmann::json;
 
 inline constexpr const char* kFormat = "vellanor-host-scene";
 inline constexpr int kVersion = 1;
+// The deepest nesting of nodes a scene file may hold.
+inline constexpr int kMaxNodeDepth = 100000;
 
 std::string escapePointer(const std::string& key);
 
 // A JSON value with its place, for error messages.
 class Val {
 public:
+    // Places that values below them name their path from: a node's place is its
+    // parent's and a short step, so a deep chain of nodes does not copy the whole
+    // path at every value it reads.
+    class Places {
+    public:
+        std::size_t add(std::size_t parent, std::string step)
+        {
+            entries_.push_back({parent, std::move(step)});
+            return entries_.size() - 1;
+        }
+        std::string pathOf(std::size_t place) const;
+        static constexpr std::size_t NONE = std::size_t(-1);
+
+    private:
+        std::vector<std::pair<std::size_t, std::string>> entries_;
+    };
+
     Val(const json& j, std::string path, const std::string& file) : j_(&j), path_(std::move(path)), file_(&file) {}
 
     const json& raw() const { return *j_; }
-    const std::string& path() const { return path_; }
-    [[noreturn]] void fail(const std::string& message) const { throw SceneFileError(*file_, path_, message); }
+    std::string path() const { return places_ ? places_->pathOf(place_) + path_ : path_; }
+    [[noreturn]] void fail(const std::string& message) const { throw SceneFileError(*file_, path(), message); }
+    // The same value, its path kept as a place of its own in `places`.
+    Val placed(Places& places) const;
     [[noreturn]] void expected(const std::string& what) const;
 
     bool isObject() const { return j_->is_object(); }
@@ -52,7 +73,7 @@ public:
     bool has(const char* key) const { return isObject() && j_->contains(key); }
     Val at(const char* key) const;
     std::size_t size() const;
-    Val operator[](std::size_t i) const { return Val((*j_)[i], path_ + "/" + std::to_string(i), *file_); }
+    Val operator[](std::size_t i) const { return below((*j_)[i], "/" + std::to_string(i)); }
     std::vector<Val> items() const;
 
     double number() const;
@@ -80,9 +101,19 @@ public:
     int word(std::initializer_list<const char*> words) const;
 
 private:
+    Val below(const json& j, const std::string& step) const
+    {
+        Val v(j, path_ + step, *file_);
+        v.places_ = places_;
+        v.place_ = place_;
+        return v;
+    }
+
     const json* j_;
     std::string path_;
     const std::string* file_;
+    const Places* places_ = nullptr;
+    std::size_t place_ = Places::NONE;
 };
 
 // Value kinds of controllers and parameters.
@@ -228,6 +259,8 @@ private:
     // The nodes of each name in file order (depth first, each node before
     // its children, then those of the XRef scenes).
     std::map<std::string, std::vector<INode*>> nodesByName_;
+    // The places of the nodes read, which the paths of their values start from.
+    Val::Places nodePlaces_;
     std::vector<Fixup> fixups_;
 
     TimeValue time(const Val& key);

@@ -448,10 +448,11 @@ INode* Loader::node(const Val& top, INode* topParent, int topDepth)
     const Val& v = next.v;
     INode* parent = next.parent;
     const int depth = next.depth;
-    // Deeper chains than any scene has would only exhaust the stack of
-    // whoever walks them.
-    if (depth > 1000)
-        v.fail("nodes are nested more than 1000 levels deep");
+    // Every walk of a scene's nodes takes a list of its own, so the bound only
+    // keeps a file within what any scene holds: an import creates at most
+    // 50,000 nodes, so its dump always loads.
+    if (depth > kMaxNodeDepth)
+        v.fail("nodes are nested more than " + std::to_string(kMaxNodeDepth) + " levels deep");
     v.members({"name", "object", "material", "wireColor", "selected", "hidden", "castShadows", "receiveShadows",
                "primaryVisibility", "secondaryVisibility", "userProperties", "target", "transform", "pivot",
                "children"});
@@ -523,7 +524,7 @@ INode* Loader::node(const Val& top, INode* topParent, int topDepth)
     if (v.has("children")) {
         std::vector<Val> children = v.at("children").items();
         for (auto c = children.rbegin(); c != children.rend(); ++c)
-            pending.push_back(Pending{std::move(*c), n, depth + 1});
+            pending.push_back(Pending{c->placed(nodePlaces_), n, depth + 1});
     }
     }
     return first;

@@ -68,7 +68,7 @@ void Val::members(const std::vector<std::string>& allowed) const
             std::string list;
             for (const std::string& a : allowed)
                 list += std::string(list.empty() ? "" : ", ") + "\"" + a + "\"";
-            Val(*it, path_ + "/" + escapePointer(it.key()), *file_)
+            below(*it, "/" + escapePointer(it.key()))
                 .fail("unknown member \"" + it.key() + "\" (allowed: " + list + ")");
         }
     }
@@ -80,7 +80,26 @@ Val Val::at(const char* key) const
     auto it = j_->find(key);
     if (it == j_->end())
         fail(std::string("missing member \"") + key + "\"");
-    return Val(*it, path_ + "/" + escapePointer(key), *file_);
+    return below(*it, "/" + escapePointer(key));
+}
+
+std::string Val::Places::pathOf(std::size_t place) const
+{
+    std::vector<const std::string*> steps;
+    for (std::size_t p = place; p != NONE; p = entries_[p].first)
+        steps.push_back(&entries_[p].second);
+    std::string path;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        path += **it;
+    return path;
+}
+
+Val Val::placed(Places& places) const
+{
+    Val v(*j_, std::string(), *file_);
+    v.places_ = &places;
+    v.place_ = places.add(places_ == &places ? place_ : Places::NONE, places_ && places_ != &places ? path() : path_);
+    return v;
 }
 
 std::size_t Val::size() const

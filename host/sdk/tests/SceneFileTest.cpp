@@ -543,10 +543,12 @@ TEST(SceneFile, GenericBlocksShadersAndShapes)
 
 TEST(SceneFile, NestingIsBounded)
 {
+    // One level past the bound, which lies deeper than any import nests its nodes.
+    constexpr int LEVELS = 100001;
     std::string nodes;
-    for (int i = 0; i < 1001; ++i)
+    for (int i = 0; i < LEVELS; ++i)
         nodes += R"({"name": "n)" + std::to_string(i) + R"(", "children": [)";
-    for (int i = 0; i < 1001; ++i)
+    for (int i = 0; i < LEVELS; ++i)
         nodes += "]}";
     std::string text = R"({"format": "vellanor-host-scene", "version": 1, "nodes": [)" + nodes + "]}";
     Scene scene;
@@ -554,6 +556,6 @@ TEST(SceneFile, NestingIsBounded)
         loadSceneText(text, "deep.json", scene);
         ADD_FAILURE();
     } catch (const SceneFileError& e) {
-        EXPECT_EQ(e.message(), "nodes are nested more than 1000 levels deep");
+        EXPECT_EQ(e.message(), "nodes are nested more than 100000 levels deep");
     }
 }

@@ -125,7 +125,6 @@ TEST(SceneRobustness, HandMadeCases)
         // allowed tree is only loaded.
         {"nodes 1000 deep", scene({{"nodes", json::array({chain(1000)})}}), true, false},
         {"nodes 200 deep", scene({{"nodes", json::array({chain(200)})}}), true},
-        {"nodes 1001 deep", scene({{"nodes", json::array({chain(1001)})}}), false},
         {"duplicate node names", scene({{"nodes", json::array({two, two})}}), true},
         {"a target named by two nodes",
          scene({{"nodes", json::array({{{"name", "A"}, {"target", "B"}}, {{"name", "B"}}, {{"name", "B"}}})}}), false},
@@ -218,7 +217,7 @@ TEST(SceneRobustness, HugePrimitiveCountsBuildBoundedMeshes)
 TEST(SceneRobustness, DeepScenesLoadTransformAndDumpOnASmallStack)
 {
     static constexpr int COUNT = 20000;
-    // The deepest tree a scene file may hold, loaded.
+    // A deep tree of nodes, loaded.
     const std::string nested = scene({{"nodes", json::array({chain(1000)})}});
     // A chain of maps, each holding the next, on one node's material.
     json textures = json::array();
@@ -248,8 +247,8 @@ TEST(SceneRobustness, DeepScenesLoadTransformAndDumpOnASmallStack)
         const std::string mapDump = dumpScene(mapped);
         EXPECT_NE(mapDump.find("\"t19999\""), std::string::npos);
 
-        // A chain of nodes deeper than a file may hold, as an import makes it: its world
-        // transform and its dump; the dump is refused as a scene file, cleanly.
+        // A long chain of nodes, as an import of instanced chains makes it: its world
+        // transform and its dump, which loads again and dumps to the same text.
         Scene built;
         ScopedCurrentScene currentBuilt(built);
         INode* parent = built.root();
@@ -260,11 +259,8 @@ TEST(SceneRobustness, DeepScenesLoadTransformAndDumpOnASmallStack)
         const std::string dump = dumpScene(built);
         EXPECT_LT(dump.size(), std::size_t{100} << 20);
         Scene again;
-        try {
-            loadSceneText(dump, "built", again);
-            ADD_FAILURE() << "a 20,000 levels deep tree loaded";
-        } catch (const SceneFileError& e) {
-            EXPECT_EQ(e.message(), "nodes are nested more than 1000 levels deep");
-        }
+        ScopedCurrentScene currentAgain(again);
+        ASSERT_NO_THROW(loadSceneText(dump, "built", again));
+        EXPECT_EQ(dumpScene(again), dump);
     });
 }
