@@ -755,21 +755,6 @@ TEST_F(Warehouse, DeepEntriesAreWrittenAndRemoved)
     EXPECT_TRUE(leftovers().empty());
 }
 
-// An import that ends in an exception leaves nothing of the download behind:
-// the clean-up runs on that way out too.
-TEST_F(Warehouse, AnImportThatThrowsLeavesNothing)
-{
-    const auto record = GetCOREInterface()->importService;
-    GetCOREInterface()->importService = [&](const Interface::ImportRequest& r) -> BOOL {
-        record(r);
-        throw Orvane::Exception(1, "The import stopped.");
-    };
-    pickGoodModel();
-    ASSERT_EQ(seen_.size(), 1u);
-    EXPECT_EQ(seen_[0].files.at("images/Maple.jpg"), "maple");
-    EXPECT_TRUE(leftovers().empty());
-}
-
 std::string zeros(std::size_t megabytes)
 {
     return std::string(megabytes << 20, '\0');
@@ -787,6 +772,27 @@ void Warehouse::pickGoodModel()
     useService(server.authority());
     serveModel(server, zipAnswer(goodArchive()));
     runAction({"link:1"});
+}
+
+// An import that ends in an exception leaves nothing of the download behind:
+// the clean-up runs on that way out too.
+TEST_F(Warehouse, AnImportThatThrowsLeavesNothing)
+{
+    const auto record = GetCOREInterface()->importService;
+    GetCOREInterface()->importService = [&](const Interface::ImportRequest& r) -> BOOL {
+        record(r);
+        throw Orvane::Exception(1, "The import stopped.");
+    };
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(goodArchive()));
+    WinStandIn::setWindowScript({"link:1"});
+    Tavrin::GoogleWarehouseActionItem item;
+    // Broken off by the exception: the action fails, and nothing of it stays.
+    EXPECT_FALSE(item.ExecuteAction());
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].files.at("images/Maple.jpg"), "maple");
+    EXPECT_TRUE(leftovers().empty());
 }
 
 // Bombs: archives a few KB long whose files would fill the disk. Their
