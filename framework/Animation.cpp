@@ -2,13 +2,49 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <type_traits>
 
 namespace Daskel {
 
 namespace {
 
 // The lines print counts as 32-bit integers.
-int asInt(uint64_t value) { return static_cast<int>(static_cast<int32_t>(value)); }
+std::string number(uint64_t value) { return std::to_string(static_cast<int32_t>(value)); }
+
+// The problems a check finds: each counted, its line printed when asked, the first one's text kept
+// for the caller. A text is made only when it is printed or kept.
+class Problems {
+public:
+    Problems(const std::string& name, bool print, std::string* first) : mName(name), mPrint(print), mFirst(first) {}
+
+    void add(const std::string& text, bool printed = true) {
+        add([&text] { return text; }, printed);
+    }
+    template <typename Text>
+        requires std::is_invocable_r_v<std::string, Text>
+    void add(Text text, bool printed = true) {
+        ++count;
+        const bool keep = mFirst != nullptr && count == 1;
+        if (!keep && !(printed && mPrint)) {
+            return;
+        }
+        const std::string line = text();
+        if (printed && mPrint) {
+            std::printf("ERROR: [%s] %s\n", mName.c_str(), line.c_str());
+        }
+        if (keep) {
+            *mFirst = line;
+        }
+    }
+
+    int32_t count = 0;
+
+private:
+    const std::string& mName;
+    bool mPrint;
+    std::string* mFirst;
+};
 
 bool needsTangents(int32_t interpolation) {
     return interpolation == AnimationCurve::INTERPOLATION_BEZIER ||
@@ -32,54 +68,41 @@ MorphController::MorphController(const MorphController& other)
     other.morphTargets.cloneArray(morphTargets);
 }
 
-int32_t validateAnimationCurve(const AnimationCurve* curve, bool print) {
+int32_t validateAnimationCurve(const AnimationCurve* curve, bool print, std::string* firstProblem) {
     if (curve == nullptr) {
         return 1;
     }
-    const char* name = curve->name.c_str();
-    int32_t problems = 0;
+    Problems problems(curve->name, print, firstProblem);
     const uint64_t keys = curve->getKeyCount();
     const uint64_t dimension = curve->outDimension;
     if (keys == 0) {
-        if (print) {
-            std::printf("ERROR: [%s] Animation curve has no keys.\n", name);
-        }
-        ++problems;
+        problems.add("Animation curve has no keys.");
     }
     if (dimension == 0) {
-        if (print) {
-            std::printf("ERROR: [%s] Animation curve has no dimension.\n", name);
-        }
-        ++problems;
+        problems.add("Animation curve has no dimension.");
     }
-    if (problems != 0) {
-        return problems;
+    if (problems.count != 0) {
+        return problems.count;
     }
 
     if (curve->outputValues.getValuesCount() != keys * dimension) {
-        ++problems;
+        problems.add("Found " + number(curve->outputValues.getValuesCount()) + " output values for " + number(keys) +
+                         " keys of dimension " + number(dimension),
+                     false);
     }
 
     bool tangentsNeeded = false;
     const uint64_t typeCount = curve->interpolationTypes.getCount();
     if (curve->interpolationType == AnimationCurve::INTERPOLATION_MIXED) {
         if (typeCount != keys) {
-            if (print) {
-                std::printf("ERROR: [%s] Found %d interpolation types for %d keys\n", name, asInt(typeCount),
-                            asInt(keys));
-            }
-            ++problems;
+            problems.add("Found " + number(typeCount) + " interpolation types for " + number(keys) + " keys");
         }
         for (int32_t type : curve->interpolationTypes) {
             tangentsNeeded = tangentsNeeded || needsTangents(type);
         }
     } else {
         if (typeCount != 0) {
-            if (print) {
-                std::printf("ERROR: [%s] Found %d mixed interpolation types (expected only one type).\n", name,
-                            asInt(typeCount));
-            }
-            ++problems;
+            problems.add("Found " + number(typeCount) + " mixed interpolation types (expected only one type).");
         }
         tangentsNeeded = needsTangents(curve->interpolationType);
     }
@@ -92,37 +115,26 @@ int32_t validateAnimationCurve(const AnimationCurve* curve, bool print) {
     };
     const uint64_t inTangents = curve->inTangentValues.getValuesCount();
     if (!tangentCountFits(inTangents)) {
-        if (print) {
-            std::printf("ERROR: [%s] Found %d IN tangent values for %d tangents\n", name, asInt(inTangents),
-                        asInt(expectedTangents));
-        }
-        ++problems;
+        problems.add("Found " + number(inTangents) + " IN tangent values for " + number(expectedTangents) + " tangents");
     }
     const uint64_t outTangents = curve->outTangentValues.getValuesCount();
     if (!tangentCountFits(outTangents)) {
-        if (print) {
-            std::printf("ERROR: [%s] Found %d OUT tangent values for %d tangents\n", name, asInt(outTangents),
-                        asInt(expectedTangents));
-        }
-        ++problems;
+        problems.add("Found " + number(outTangents) + " OUT tangent values for " + number(expectedTangents) +
+                     " tangents");
     }
-    return problems;
+    return problems.count;
 }
 
-int32_t validateSkinControllerData(const SkinControllerData* skinData, bool print) {
+int32_t validateSkinControllerData(const SkinControllerData* skinData, bool print, std::string* firstProblem) {
     if (skinData == nullptr) {
         return 1;
     }
-    const char* name = skinData->name.c_str();
-    int32_t problems = 0;
+    Problems problems(skinData->name, print, firstProblem);
     const uint64_t joints = skinData->jointsCount;
 
     const uint64_t matrices = skinData->inverseBindMatrices.getCount();
     if (matrices != joints) {
-        if (print) {
-            std::printf("ERROR: [%s] found %d bind matrices and %d joints\n", name, asInt(matrices), asInt(joints));
-        }
-        ++problems;
+        problems.add("found " + number(matrices) + " bind matrices and " + number(joints) + " joints");
     }
 
     uint64_t pairs = 0;
@@ -132,44 +144,34 @@ int32_t validateSkinControllerData(const SkinControllerData* skinData, bool prin
 
     const uint64_t weightIndexCount = skinData->weightIndices.getCount();
     if (pairs != weightIndexCount) {
-        if (print) {
-            std::printf("ERROR: [%s] found %d joint-Vertex Pairs and %d weights\n", name, asInt(pairs),
-                        asInt(weightIndexCount));
-        }
-        ++problems;
+        problems.add("found " + number(pairs) + " joint-Vertex Pairs and " + number(weightIndexCount) + " weights");
     }
     const uint64_t weightCount = skinData->weights.getValuesCount();
     for (uint64_t i = 0; i < weightIndexCount; ++i) {
         const uint32_t index = skinData->weightIndices[i];
         if (index >= weightCount) {
-            if (print) {
-                std::printf("ERROR: [%s] weight index %d=%d points outside of weight array of length %d\n", name,
-                            asInt(i), asInt(index), asInt(weightCount));
-            }
-            ++problems;
+            problems.add([&] {
+                return "weight index " + number(i) + "=" + number(index) + " points outside of weight array of length " +
+                       number(weightCount);
+            });
         }
     }
 
     const uint64_t jointIndexCount = skinData->jointIndices.getCount();
     if (pairs != jointIndexCount) {
-        if (print) {
-            std::printf("ERROR: [%s] found %d joint-Vertex Pairs and %d joint indices\n", name, asInt(pairs),
-                        asInt(jointIndexCount));
-        }
-        ++problems;
+        problems.add("found " + number(pairs) + " joint-Vertex Pairs and " + number(jointIndexCount) + " joint indices");
     }
     for (uint64_t i = 0; i < jointIndexCount; ++i) {
         // Widened first so the smallest 32-bit index has an absolute value too.
         const uint64_t index = static_cast<uint64_t>(std::llabs(static_cast<long long>(skinData->jointIndices[i])));
         if (index >= joints) {
-            if (print) {
-                std::printf("ERROR: [%s] joint index %d=%d points outside of joint array of length %d\n", name,
-                            asInt(i), asInt(index), asInt(joints));
-            }
-            ++problems;
+            problems.add([&] {
+                return "joint index " + number(i) + "=" + number(index) + " points outside of joint array of length " +
+                       number(joints);
+            });
         }
     }
-    return problems;
+    return problems.count;
 }
 
 }  // namespace Daskel

@@ -244,10 +244,14 @@ public:
 };
 
 // Number of problems of a curve (1 for null); prints one line per problem when print is true.
-int32_t validateAnimationCurve(const AnimationCurve* curve, bool print);
+// `firstProblem`, when given, receives the text of the first problem found (without the
+// line's "ERROR: [name] " and its line end).
+int32_t validateAnimationCurve(const AnimationCurve* curve, bool print, std::string* firstProblem = nullptr);
 
 // Number of problems of skin data (1 for null); prints one line per problem when print is true.
-int32_t validateSkinControllerData(const SkinControllerData* skinData, bool print);
+// `firstProblem` as for curves.
+int32_t validateSkinControllerData(const SkinControllerData* skinData, bool print,
+                                   std::string* firstProblem = nullptr);
 
 }  // namespace Daskel
 

@@ -19,6 +19,8 @@ public:
         Y_UP = 2,
         Z_UP = 3,
     };
+    // COLLADA's up axis where a document names none, or has no asset at all.
+    static constexpr UpAxis DEFAULT_UP_AXIS = Y_UP;
 
     // One descriptive text ("author", "authoring_tool", ...).
     class ValuePair {
@@ -100,7 +102,7 @@ public:
 
     Unit unit;
     // Y up unless the document says X or Z.
-    UpAxis upAxis = Y_UP;
+    UpAxis upAxis = DEFAULT_UP_AXIS;
     // One per descriptive element, in document order.
     PointerArray<ValuePair> valuePairs;
     // The document the asset belongs to.

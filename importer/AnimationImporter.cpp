@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace Tavrin {
@@ -47,6 +49,14 @@ float tangentLength(float x, float span)
 float keySpan(float span)
 {
     return span == 0.0f || !std::isfinite(span) ? MIN_LENGTH : span;
+}
+
+// The shortest text without exponent that reads back as the number.
+std::u16string numberText(float value)
+{
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+    return toWideString(std::string(text, end));
 }
 
 // Rise over run; a tangent at its key's own time is flat.
@@ -381,6 +391,7 @@ bool AnimationImporter::import()
     if (!curve.unknownInterpolation.empty())
         warnOnce(u"Animation \"" + utf8ToWideString(curve.name) + u"\": the interpolation \"" +
                  utf8ToWideString(curve.unknownInterpolation) + u"\" is not known; its keys are read as linear.");
+    reportKeysPastTimeRange(curve);
     widenAnimationRange(curve);
     if (curve.outDimension == 16) {
         auto* transform =
@@ -412,6 +423,35 @@ void AnimationImporter::widenAnimationRange(const Daskel::AnimationCurve& curve)
     }
     if (start != range.Start() || end != range.End())
         core->SetAnimRange(Interval(start, end));
+}
+
+void AnimationImporter::reportKeysPastTimeRange(const Daskel::AnimationCurve& curve) const
+{
+    // As toTicks reads them: the keys it clamps.
+    const FloatOrDoubleValues input(curve.inputValues);
+    struct Side {
+        uint64_t keys = 0;
+        float first = 0.0f;
+    } after, before;
+    for (uint64_t k = 0; k < input.size(); ++k) {
+        const float ticks = convert(conversions.timeConversion.get(), input.at(k));
+        Side* side = ticks >= 2147483648.0f ? &after : ticks < -2147483648.0f ? &before : nullptr;
+        if (side != nullptr && side->keys++ == 0)
+            side->first = input.at(k);
+    }
+    const auto part = [](const Side& side, const char16_t* where, const char16_t* end, int32_t tick) {
+        return toWideString(std::to_string(side.keys)) + (side.keys == 1 ? u" key " : u" keys ") + where +
+               u" the host's time range (the first at " + numberText(side.first) + u" s) " +
+               (side.keys == 1 ? u"is" : u"are") + u" moved to its " + end + u", tick " +
+               toWideString(std::to_string(tick));
+    };
+    std::u16string text;
+    if (after.keys > 0)
+        text = part(after, u"after", u"end", std::numeric_limits<int32_t>::max());
+    if (before.keys > 0)
+        text += (text.empty() ? u"" : u"; ") + part(before, u"before", u"start", std::numeric_limits<int32_t>::min());
+    if (!text.empty())
+        warnOnce(u"Animation \"" + utf8ToWideString(curve.name) + u"\": " + text + u".");
 }
 
 Control* AnimationImporter::createFloatController(const Daskel::AnimationCurve& curve, uint64_t dimension)

@@ -67,6 +67,8 @@ private:
     bool fillTransformKeys(Control* transform, const Daskel::AnimationCurve& curve);
     // Widens the scene's animation range to the curve's keys (never narrows it).
     void widenAnimationRange(const Daskel::AnimationCurve& curve) const;
+    // Keys past the host's time range go to its nearest end: one warning names them.
+    void reportKeysPastTimeRange(const Daskel::AnimationCurve& curve) const;
 
     const Daskel::Animation& animation;
     const ConversionFunctors& conversions;

@@ -56,6 +56,34 @@ public:
     }
 };
 
+// One warning for each piece of a document's data that the loader left out.
+class LoaderLossReport : public ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+    void report(const std::vector<LoaderLoss>& losses) const
+    {
+        for (const LoaderLoss& loss : losses) {
+            std::string place;
+            if (!loss.document.empty())
+                place = "Document \"" + Orvane::URI(loss.document).toNativePath(Orvane::URI::WINDOWS) + "\"";
+            if (loss.line != 0)
+                place += (place.empty() ? "Line " : ", line ") + std::to_string(loss.line);
+            warnOnce(utf8ToWideString(place.empty() ? loss.message : place + ": " + loss.message));
+        }
+    }
+};
+
+// One warning for each document whose unit was read as metres.
+class UnreadUnitsReport : public ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+    void report(const std::vector<std::string>& messages) const
+    {
+        for (const std::string& message : messages)
+            warnOnce(utf8ToWideString(message) + u".");
+    }
+};
+
 }  // namespace
 
 bool MorraskErrorHandler::handleError(const Morrask::IError* error)
@@ -65,6 +93,14 @@ bool MorraskErrorHandler::handleError(const Morrask::IError* error)
     if (const auto* loaderError = dynamic_cast<const Morrask::LoaderError*>(error);
         loaderError && loaderError->type == Morrask::ERROR_OUTSIDE_READABLE_FOLDER && error->getSeverity() == 0)
         unreadDocuments.push_back(loaderError->message);
+    // Data that is not valid is left out of what the loader delivers: the user hears of it.
+    if (const auto* loaderError = dynamic_cast<const Morrask::LoaderError*>(error);
+        collectLosses && loaderError && loaderError->type == Morrask::ERROR_DATA_NOT_VALID && error->getSeverity() == 0)
+        losses.push_back({loader != nullptr ? loader->documentUriOf(loader->currentFileId()) : std::string(),
+                          loaderError->line, loaderError->message});
+    if (const auto* loaderError = dynamic_cast<const Morrask::LoaderError*>(error);
+        loaderError && loaderError->type == Morrask::ERROR_UNIT_NOT_READ)
+        unreadUnits.push_back(loaderError->message);
     if (error->getSeverity() == 1) {
         if (!criticalErrorSeen)
             criticalMessage = error->getFullErrorMessage();
@@ -146,6 +182,7 @@ bool DocumentImporter::import()
         return failBeforeScene(errorHandler);
     loader->registerExtraDataCallbackHandler(extraDataHandler.get());
     activeLoader = loader.get();
+    errorHandler.loader = loader.get();
     struct LoaderReset {
         const ImportLoader*& loader;
         ~LoaderReset() { loader = nullptr; }
@@ -172,10 +209,14 @@ bool DocumentImporter::import()
     animationChannels = loader->animationChannels();
     // Once: the second load reads the same texts.
     errorHandler.countUnreadable = false;
+    errorHandler.collectLosses = false;
     UnreadableNumbersReport(this).report(errorHandler.unreadableNumbers);
+    // Each document's unit once: the second load reports the opened one's again.
+    UnreadUnitsReport(this).report(errorHandler.unreadUnits);
     // A file the loader refused (no COLLADA root) loads without a critical error but gives nothing.
     if (receivedNothing() && !errorHandler.message().empty())
         return failBeforeScene(errorHandler);
+    LoaderLossReport(this).report(errorHandler.losses);
     if (ambientColorCount > 0 && ambientColor.isValid())
         importInterface->SetAmbient(0, Point3(static_cast<float>(ambientColor.red), static_cast<float>(ambientColor.green),
                                               static_cast<float>(ambientColor.blue)));

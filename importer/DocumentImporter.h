@@ -43,6 +43,13 @@ struct UnreadableNumbers {
     std::string text;
 };
 
+// Data of a document that the loader left out and told of (a loader error that is not critical).
+struct LoaderLoss {
+    std::string document;
+    uint64_t line = 0;
+    std::string message;
+};
+
 // The error handler given to the loader: remembers a critical error.
 class MorraskErrorHandler : public Morrask::IErrorHandler {
 public:
@@ -58,9 +65,16 @@ public:
     // The loader's messages of documents it did not read, being outside the
     // folder the import may read from.
     std::vector<std::string> unreadDocuments;
+    // The loader's messages of units it read as metres, not being numbers of metres.
+    std::vector<std::string> unreadUnits;
     // Per document, in the order met; gathered while `countUnreadable` holds (the first load).
     std::vector<UnreadableNumbers> unreadableNumbers;
     bool countUnreadable = true;
+    // The data the first load left out, in the order told; the second load tells it again.
+    std::vector<LoaderLoss> losses;
+    bool collectLosses = true;
+    // The loader that reports, which names the document it reads; may be null.
+    const ImportLoader* loader = nullptr;
 };
 
 // The four conversions an animation import reads, in this order.
@@ -81,12 +95,12 @@ struct NodeMaterialBindings {
 struct DocumentSettings {
     // Document lengths to host lengths.
     float unitScale = 1.0f;
-    int32_t upAxis = Daskel::FileInfo::Z_UP;
+    int32_t upAxis = Daskel::FileInfo::DEFAULT_UP_AXIS;
     // Angles of animations in degrees.
     bool degrees = false;
     // The absolute URI of the document, against which its relative references resolve.
     Orvane::URI uri;
-    // False for a document that has no asset, which is in metres.
+    // False for a document that has no asset, which is in metres and Y up.
     bool fromAsset = false;
 };
 
@@ -185,7 +199,7 @@ public:
     std::vector<Daskel::Light> lights;
     // The settings in force, of the document whose content is being imported (see useDocument).
     float unitScale = 1.0f;
-    int32_t upAxis = Daskel::FileInfo::Z_UP;
+    int32_t upAxis = Daskel::FileInfo::DEFAULT_UP_AXIS;
     ConversionFunctors conversions;
     int32_t pass = 0;
     bool invertTransparency = false;

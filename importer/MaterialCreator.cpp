@@ -3,6 +3,7 @@
 #include "base/Exception.h"
 #include "base/StringUtils.h"
 #include "base/URI.h"
+#include "base/Utils.h"
 #include "hostlink/DownloadImport.h"
 #include "hostlink/HostText.h"
 #include "importer/DocumentImporter.h"
@@ -364,6 +365,12 @@ BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& comm
         logEntry(SYSLOG_ERROR, utf8ToWideString(e.getMessage()));
         return nullptr;
     }
+    // The bitmap keeps the name whether or not the picture is there; the user hears of it once.
+    if (const auto kind = Orvane::Utils::fileKind(native); kind != Orvane::Utils::FileKind::REGULAR &&
+                                                             unreadablePictures.insert(path).second)
+        logWarning(imageName + u" names the picture " + path +
+                   (kind == Orvane::Utils::FileKind::MISSING ? u", which does not exist" : u", which is no regular file") +
+                   u": its bitmap shows nothing.");
     BitmapTex* texture = NewDefaultBitmapTex();
     texture->SetMapName(path.c_str());
     texture->LoadMapFiles(0);

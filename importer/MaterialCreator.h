@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
+#include <string>
 
 class Mtl;
 class StdMat2;
@@ -55,6 +57,8 @@ public:
 
     // One material per identity asked for; null for an effect without a common profile.
     std::map<MaterialIdentity, Mtl*> createdMaterials;
+    // The pictures named that are not there to read, warned of once each.
+    std::set<std::u16string> unreadablePictures;
 
 private:
     bool createNodeMaterials(const NodeMaterialBindings& entry);

@@ -365,8 +365,14 @@ ImpNode* SceneGraphCreator::createNode(const Daskel::Node& top, INode* topParent
                 warnBrokenReference(nodeReferrer(node), u"node", id);
                 continue;
             }
-            if (!created && nodesBeingCreated.contains(id))
+            if (!created && nodesBeingCreated.contains(id)) {
+                // The instanced node holds this one: its instance would repeat without end.
+                const Daskel::Node& target = *described->second;
+                warnOnce(nodeReferrer(node) + u" instances node \"" +
+                         utf8ToWideString(target.name.empty() ? target.originalId : target.name) +
+                         u"\", which holds it: the instance would repeat without end and is left out.");
                 continue;
+            }
             // Taken whole or left out whole: a clone makes the subtree it copies, a first
             // instance its tree of child nodes. A node of another document stands in that
             // document's axes.

@@ -41,17 +41,23 @@ bool SkinControllerDataImporter::import()
 bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& controller,
                                             const Daskel::SkinControllerData& data)
 {
-    auto source = documentImporter->maxObjects.find(controller.source);
-    if (source == documentImporter->maxObjects.end() || source->second == nullptr)
-        return true;
+    // A skin no node shows loses nothing the scene would show.
     std::vector<INode*> nodes;
     getInstancingNodes(controller.getUniqueId(), nodes);
     if (nodes.empty())
         return true;
-    buildSkin(controller, data, nodes, [&] {
-        IDerivedObject* stack = derivedObjectCopy(source->second);
-        return std::pair(stack, 0);
-    });
+    auto source = documentImporter->maxObjects.find(controller.source);
+    if (source == documentImporter->maxObjects.end() || source->second == nullptr) {
+        logImportWarning("Skin \"" + data.name +
+                         "\": its source is no mesh or morph of the document that could be imported; the skin is left "
+                         "out.");
+        return true;
+    }
+    if (!buildSkin(controller, data, nodes, [&] {
+            IDerivedObject* stack = derivedObjectCopy(source->second);
+            return std::pair(stack, 0);
+        }))
+        logImportWarning("Skin \"" + data.name + "\": no Skin could be created; the skin is left out.");
     return true;
 }
 

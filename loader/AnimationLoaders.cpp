@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace Morrask {
@@ -28,6 +29,19 @@ int32_t interpolationOfName(const ParserString& name) {
 }
 
 enum SamplerSemantic : int32_t { SAMPLER_NONE, SAMPLER_INPUT, SAMPLER_OUTPUT, SAMPLER_INTERPOLATION, SAMPLER_IN_TANGENT, SAMPLER_OUT_TANGENT };
+
+// The first problem a check found, and how many more there are.
+std::string problemSummary(const std::string& first, int32_t problems) {
+    std::string text = first;
+    // Sentence ends are the message's to set.
+    if (!text.empty() && text.back() == '.') {
+        text.pop_back();
+    }
+    if (problems > 1) {
+        text += " (and " + std::to_string(problems - 1) + (problems == 2 ? " more problem)" : " more problems)");
+    }
+    return text;
+}
 
 SamplerSemantic samplerSemantic(const char* semantic) {
     constexpr std::array<const char*, 6> names = {"", "INPUT", "OUTPUT", "INTERPOLATION", "IN_TANGENT", "OUT_TANGENT"};
@@ -252,8 +266,12 @@ bool LibraryAnimationsLoader::end_sampler() {
             if (mCurve->interpolationType == Curve::INTERPOLATION_UNKNOWN) {
                 mCurve->interpolationType = Curve::INTERPOLATION_LINEAR;
             }
-            if (validateAnimationCurve(mCurve.get(), true) != 0) {
-                handleLoaderError(ERROR_DATA_NOT_VALID, "Animation curve \"" + mCurve->name + "\" not valid!", 0);
+            std::string problem;
+            if (const int32_t problems = validateAnimationCurve(mCurve.get(), false, &problem); problems != 0) {
+                handleLoaderError(ERROR_DATA_NOT_VALID,
+                                  "Animation curve \"" + mCurve->name + "\" not valid! " +
+                                      problemSummary(problem, problems) + "; the curve is left out.",
+                                  0);
             } else {
                 result = writer()->writeAnimation(mCurve.get());
             }
@@ -274,9 +292,10 @@ bool LibraryAnimationsLoader::begin_channel(const ChannelAttributes& attributes)
     SidAddress target(text);
     const uint32_t animationClass =
         channelAnimationClass(target, entry->second.animationClass, entry->second.dimension);
-    // Such a channel binds nothing; post-processing still records it as unbound.
+    // Such a channel binds nothing; post-processing still records it as unbound. Its member
+    // names no value: a reference that does not resolve, as a target that names no element.
     if (target.memberSelection == SidAddress::MEMBER_SELECTION_NAME && animationClass == 0) {
-        handleLoaderError(ERROR_DATA_NOT_VALID,
+        handleLoaderError(ERROR_UNRESOLVED_REFERENCE,
                           "Animation channel target \"" + text +
                               "\" selects no value a curve can drive; the channel is not bound.",
                           0);
@@ -388,8 +407,16 @@ bool LibraryControllersLoader::begin_skin(const SkinAttributes& attributes) {
 
 bool LibraryControllersLoader::end_skin() {
     bool result = true;
-    if (mSkin && validateSkinControllerData(mSkin.get(), true) == 0) {
-        result = writer()->writeSkinControllerData(mSkin.get());
+    if (mSkin) {
+        std::string problem;
+        if (const int32_t problems = validateSkinControllerData(mSkin.get(), false, &problem); problems == 0) {
+            result = writer()->writeSkinControllerData(mSkin.get());
+        } else {
+            handleLoaderError(ERROR_DATA_NOT_VALID,
+                              "Skin controller \"" + mSkin->name + "\" not valid! " + problemSummary(problem, problems) +
+                                  "; the skin is left out.",
+                              0);
+        }
     }
     mSkin.reset();
     endSkinOrMorph();

@@ -13,8 +13,10 @@
 #include "parser/runtime/ElementHash.h"
 #include "parser/runtime/LibxmlSaxAdapter.h"
 
+#include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -477,6 +479,41 @@ bool RootParser::run(LibxmlSaxAdapter& adapter, const char* buffer, std::size_t 
     return result;
 }
 
+namespace {
+
+// A schema parser that keeps the meter text of the document's asset unit for the asset
+// loader, which would otherwise see only what the parser read of it ("0,01" reads as 0).
+template <typename Parser>
+class AssetUnitParser : public Parser {
+public:
+    template <typename Callbacks>
+    AssetUnitParser(FileLoader& fileLoader, Callbacks* callbacks, ParserErrorHandler* errorHandler)
+        : Parser(callbacks, errorHandler), mFileLoader(fileLoader) {}
+
+    bool elementBegin(const char* name, const char**& attributes) override {
+        static constexpr uint32_t ASSET_HASH = elementHash("asset");
+        static constexpr uint32_t UNIT_HASH = elementHash("unit");
+        // COLLADA, then asset: the unit of an asset inside a library is not the document's.
+        if (this->elementStack.size() == 2 && this->skippedDepth == 0 && this->unknownDepth == 0 &&
+            this->elementStack.back().nameHash == ASSET_HASH && name != nullptr &&
+            splitElementHash(name).localHash == UNIT_HASH) {
+            std::optional<std::string> meter;
+            for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
+                if (std::strcmp(pair[0], "meter") == 0) {
+                    meter = pair[1] != nullptr ? pair[1] : "";
+                }
+            }
+            mFileLoader.setAssetUnitMeter(std::move(meter));
+        }
+        return Parser::elementBegin(name, attributes);
+    }
+
+private:
+    FileLoader& mFileLoader;
+};
+
+}  // namespace
+
 bool RootParser::refuseDocument(const std::string& message) {
     mFileLoader.handleLoaderError(ERROR_DATA_NOT_VALID, message, 0);
     return false;
@@ -532,7 +569,7 @@ bool RootParser::createParser14(const char* name, const char**& attributes) {
     selectScopeMaps14(mObjectKinds, mLoadedKinds, mSelection14);
     auto* rootLoader = new Collada14RootLoader(mFileLoader);
     mFileLoader.setRootLoader(rootLoader);
-    mParser14 = std::make_unique<Collada14SchemaParser>(rootLoader, &mErrorAdapter);
+    mParser14 = std::make_unique<AssetUnitParser<Collada14SchemaParser>>(mFileLoader, rootLoader, &mErrorAdapter);
     buildFullHandlerMap14(*mParser14);
     fillNameMap14(*mParser14);
     mFileLoader.setParser14(mParser14.get());
@@ -555,7 +592,7 @@ bool RootParser::createParser15(const char* name, const char**& attributes) {
     selectScopeMaps15(mObjectKinds, mLoadedKinds, mSelection15);
     auto* rootLoader = new Collada15RootLoader(mFileLoader);
     mFileLoader.setRootLoader(rootLoader);
-    mParser15 = std::make_unique<Collada15SchemaParser>(rootLoader, &mErrorAdapter);
+    mParser15 = std::make_unique<AssetUnitParser<Collada15SchemaParser>>(mFileLoader, rootLoader, &mErrorAdapter);
     buildFullHandlerMap15(*mParser15);
     fillNameMap15(*mParser15);
     mFileLoader.setParser15(mParser15.get());

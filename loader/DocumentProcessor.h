@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,11 +130,16 @@ public:
     void setPartLoader(IFilePartLoader* loader) { mSubLoader.reset(loader); }
     IFilePartLoader* getPartLoader() const { return mSubLoader.get(); }
     void setRootLoader(LoaderAdapter* rootLoader) { mAdapter.reset(rootLoader); }
+    // The meter attribute of the document's asset unit as written, while that unit element
+    // begins (the parser hands on only the number it read); null when it has none.
+    const std::string* getAssetUnitMeter() const { return mAssetUnitMeter ? &*mAssetUnitMeter : nullptr; }
+    void setAssetUnitMeter(std::optional<std::string> text) { mAssetUnitMeter = std::move(text); }
 
 private:
     bool run(const char* buffer, std::size_t length, bool fromBuffer);
 
     Orvane::URI mFileUri;
+    std::optional<std::string> mAssetUnitMeter;
     ParseState mParseState = NOT_PARSED;
     Collada14SchemaParser* mParser14 = nullptr;
     Collada15SchemaParser* mParser15 = nullptr;

@@ -29,6 +29,8 @@ const char* loaderErrorTypeName(LoaderErrorType type) {
         return "ERROR_DATA_NOT_VALID";
     case ERROR_OUTSIDE_READABLE_FOLDER:
         return "ERROR_OUTSIDE_READABLE_FOLDER";
+    case ERROR_UNIT_NOT_READ:
+        return "ERROR_UNIT_NOT_READ";
     default:
         return "";
     }

@@ -71,6 +71,8 @@ enum LoaderErrorType : int32_t {
     ERROR_DATA_NOT_VALID = 6,
     // A document outside the folder the load may read from (DocumentLoader::setReadableFolder).
     ERROR_OUTSIDE_READABLE_FOLDER = 7,
+    // The document's unit is no finite positive number of metres: the document is read in metres.
+    ERROR_UNIT_NOT_READ = 8,
 };
 
 // An error the loader raises itself.

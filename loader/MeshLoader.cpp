@@ -6,6 +6,7 @@
 #include <cctype>
 #include <iostream>
 #include <span>
+#include <string>
 
 namespace Morrask {
 
@@ -259,8 +260,8 @@ void MeshGeometryLoader::importSource(const OffsetInput& input, SourceBase& sour
     }
     Daskel::MeshVertexData* target = nullptr;
     bool strideAccepted = false;
-    const char* what = nullptr;
-    const char* allowed = nullptr;
+    std::string what;
+    std::string allowed;
     switch (semantic) {
     case SEMANTIC_COLOR:
         target = &mMesh->colors;
@@ -279,20 +280,24 @@ void MeshGeometryLoader::importSource(const OffsetInput& input, SourceBase& sour
         target = &mMesh->tangents;
         strideAccepted = source.stride == 3;
         what = "The tangent source ";
-        allowed = ". Dimensions must be 3.";
+        allowed = ". Dimensions must be 3. ";
         break;
     case SEMANTIC_TEXBINORMAL:
         target = &mMesh->binormals;
         strideAccepted = source.stride == 3;
         what = "The binormal source ";
-        allowed = ". Dimensions must be 3.";
+        allowed = ". Dimensions must be 3. ";
         break;
     default:
         return;
     }
     source.markLoadedFor(semantic, target->getValuesCount());
     if (!strideAccepted) {
-        std::cerr << what << input.sourceText << " has a wrong dimension of " << source.stride << allowed << std::endl;
+        // A loss of the document's data: the client hears of it, as of the mesh's other errors.
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          what + input.sourceText + " has a wrong dimension of " + std::to_string(source.stride) +
+                              allowed + "The mesh \"" + mMesh->name + "\" takes no values from it.",
+                          0);
     } else if (dataType != SourceBase::DATA_TYPE_FLOAT) {
         std::cerr << "Source has an other datatype as float or double! " << dataType << std::endl;
     } else {
@@ -677,6 +682,7 @@ void MeshGeometryLoader::closeGroup(uint64_t minimumVertices, uint64_t faceReduc
     auto* primitive = static_cast<Daskel::MeshPrimitiveWithGroupCount*>(withCounts());
     if (vertices < minimumVertices) {
         dropLastIndices(vertices);
+        ++mLosses.shortGroups;
         return;
     }
     primitive->faceVertexCounts.append(static_cast<int32_t>(vertices));
@@ -692,6 +698,7 @@ bool MeshGeometryLoader::end_p() {
     if (!mPrimitive) {
         return true;
     }
+    cutPartialVertex();
     const uint64_t vertices = mVertexCount - mGroupStart;
     switch (mKind) {
     case KIND_POLYGONS:
@@ -740,6 +747,9 @@ bool MeshGeometryLoader::begin_ph() {
 }
 
 bool MeshGeometryLoader::end_h() {
+    if (mPrimitive) {
+        cutPartialVertex();
+    }
     const uint64_t vertices = mVertexCount - mGroupStart;
     if (vertices > 0 && withCounts() != nullptr) {
         withCounts()->faceVertexCounts.append(-static_cast<int32_t>(vertices));
@@ -766,10 +776,93 @@ void MeshGeometryLoader::resetPrimitive(bool keepInputs) {
     mNextRow = 0;
     mPrimitive.reset();
     mDestinationsPrimitive = nullptr;
+    mLosses = IndexLosses{};
     if (!keepInputs) {
         mPrimitiveInputs.clear();
     }
     mKind = KIND_NONE;
+}
+
+void MeshGeometryLoader::cutPartialVertex() {
+    if (mTuplePosition != 0 && mDestinationsPrimitive == mPrimitive.get()) {
+        mLosses.partialValues += mTuplePosition;
+        // Every array a position before the cut feeds took one index of the partial vertex.
+        for (const Destination& destination : mDestinations) {
+            if (destination.offset < mTuplePosition && destination.indices != nullptr &&
+                destination.indices->getCount() > 0) {
+                destination.indices->setCount(destination.indices->getCount() - 1);
+            }
+        }
+    }
+    mTuplePosition = 0;
+    mNextRow = 0;
+}
+
+bool MeshGeometryLoader::keepWholePolylistFaces() {
+    Daskel::ArrayPrimitiveType<int32_t>& counts = withCounts()->faceVertexCounts;
+    // The faces whose vertices all came, in order; the first that lacks any ends them.
+    uint64_t faces = 0;
+    uint64_t corners = 0;
+    for (const int32_t count : counts) {
+        if (count < 0 || static_cast<uint64_t>(count) > mVertexCount - corners) {
+            break;
+        }
+        corners += static_cast<uint64_t>(count);
+        ++faces;
+    }
+    mLosses.lostFaces += counts.getCount() - faces;
+    if (mVertexCount > corners) {
+        // Past the last whole face: the vertices of a face cut short, or more than the vcount gives.
+        if (faces == counts.getCount()) {
+            mLosses.extraVertices += mVertexCount - corners;
+        }
+        dropLastIndices(mVertexCount - corners);
+    }
+    counts.setCount(faces);
+    return corners != 0;
+}
+
+void MeshGeometryLoader::reportIndexLosses() {
+    const IndexLosses& l = mLosses;
+    // Lines make no faces: a client that takes no lines says so of the whole element.
+    if (mKind == KIND_LINESTRIPS ||
+        (l.partialValues == 0 && l.extraVertices == 0 && l.lostFaces == 0 && l.shortGroups == 0)) {
+        return;
+    }
+    const char* element = "polygons";
+    switch (mKind) {
+    case KIND_TRIANGLES: element = "triangles"; break;
+    case KIND_TRISTRIPS: element = "tristrips"; break;
+    case KIND_TRIFANS: element = "trifans"; break;
+    case KIND_POLYLIST: element = "polylist"; break;
+    default: break;
+    }
+    auto counted = [](uint64_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::vector<std::string> parts;
+    if (l.partialValues != 0) {
+        parts.push_back(counted(l.partialValues, "index value", "index values") + " of vertices cut short (a vertex takes " +
+                        std::to_string(mLargestOffset + 1) + ")");
+    }
+    if (l.extraVertices != 0) {
+        parts.push_back(counted(l.extraVertices, "vertex", "vertices") +
+                        (mKind == KIND_TRIANGLES ? " past its last whole triangle" : " past the faces of its vcount"));
+    }
+    if (l.lostFaces != 0) {
+        parts.push_back(counted(l.lostFaces, "face", "faces") + " of its vcount whose vertices it does not hold");
+    }
+    if (l.shortGroups != 0) {
+        parts.push_back(counted(l.shortGroups, "strip or fan", "strips or fans") + " of fewer than three vertices");
+    }
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    }
+    handleLoaderError(ERROR_DATA_NOT_VALID,
+                      "Mesh \"" + mMesh->name + "\": left out of a " + element + " element: " + text +
+                          ". Its whole faces are kept.",
+                      0);
 }
 
 bool MeshGeometryLoader::end_primitive() {
@@ -782,15 +875,21 @@ bool MeshGeometryLoader::end_primitive() {
     case KIND_TRIANGLES:
         mFaceCount = mVertexCount / 3;
         keep = mFaceCount != 0;
+        // The vertices past the last whole triangle make none.
+        if (const uint64_t extra = mVertexCount % 3; extra != 0) {
+            dropLastIndices(extra);
+            mLosses.extraVertices += extra;
+        }
         break;
     case KIND_POLYLIST:
-        keep = mVertexCount != 0 && mVertexCount >= mVcountSum;
+        keep = keepWholePolylistFaces();
         mFaceCount = withCounts()->faceVertexCounts.getCount();
         break;
     default:
         keep = mFaceCount != 0;
         break;
     }
+    reportIndexLosses();
     if (keep) {
         mPrimitive->faceCount = mFaceCount;
         mMesh->primitives.append(mPrimitive.release());

@@ -102,6 +102,13 @@ private:
     void distribute(const uint64_t* values, uint64_t count);
     void closeGroup(uint64_t minimumVertices, uint64_t faceReduction);
     void dropLastIndices(uint64_t vertices);
+    // A vertex whose values stop short of the primitive's inputs is left out: the indices
+    // it gave the arrays come off again, and the next p starts a vertex of its own.
+    void cutPartialVertex();
+    // A polylist keeps the faces of its vcount whose vertices it holds, and no vertex past them.
+    bool keepWholePolylistFaces();
+    // The loader error that names what the ending primitive left out, when anything.
+    void reportIndexLosses();
     void resetPrimitive(bool keepInputs);
     Daskel::MeshPrimitiveWithFaceVertexCount* withCounts() const;
     // The texts of the file the parser could not read so far.
@@ -154,6 +161,18 @@ private:
     uint64_t mIndexReservation = 0;
     bool mSkipped = false;
     uint64_t mUnreadableBefore = 0;
+    // What the current primitive's index lists hold that makes no whole face.
+    struct IndexLosses {
+        // Values of vertices cut short.
+        uint64_t partialValues = 0;
+        // Vertices past the last whole triangle, or past the faces a polylist's vcount gives.
+        uint64_t extraVertices = 0;
+        // Polylist faces whose vertices the p does not hold.
+        uint64_t lostFaces = 0;
+        // Strips or fans too short for a face.
+        uint64_t shortGroups = 0;
+    };
+    IndexLosses mLosses;
 };
 
 }  // namespace Morrask

@@ -3,6 +3,14 @@
 #include "loader/DocumentProcessor.h"
 #include "loader/MeshLoader.h"
 
+#include "parser/runtime/TextConverters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
 namespace Morrask {
 
 // ---- Part-loader base
@@ -63,10 +71,66 @@ bool AssetLoader::data_source_data(Orvane::URI value) {
     return true;
 }
 
+namespace {
+
+// The number the whole text holds, read as the parser reads a float; none when more follows it.
+std::optional<float> wholeNumber(const std::string& text) {
+    const char* cursor = text.c_str();
+    bool failed = false;
+    const float value = toFloatAtCursor(&cursor, failed);
+    while (!failed && *cursor != '\0' && isParserWhitespace(*cursor)) {
+        ++cursor;
+    }
+    if (failed || *cursor != '\0') {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// At most the first 64 bytes of a text for a message, not cutting a character.
+std::string shortened(const std::string& text) {
+    constexpr std::size_t SHOWN = 64;
+    if (text.size() <= SHOWN) {
+        return text;
+    }
+    std::size_t end = SHOWN;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end) + "...";
+}
+
+}  // namespace
+
+double AssetLoader::unitMetres(const UnitAttributes& attributes) {
+    float metres = attributes.meter;
+    const FileLoader* fileLoader = getFileLoader();
+    const std::string* text = fileLoader != nullptr ? fileLoader->getAssetUnitMeter() : nullptr;
+    if (text != nullptr && !wholeNumber(*text)) {
+        // Tools write the number of their locale: a decimal comma stands for the point.
+        std::string pointed = *text;
+        std::optional<float> read;
+        if (std::count(pointed.begin(), pointed.end(), ',') == 1 && pointed.find('.') == std::string::npos) {
+            pointed[pointed.find(',')] = '.';
+            read = wholeNumber(pointed);
+        }
+        metres = read.value_or(std::numeric_limits<float>::quiet_NaN());
+    }
+    if (std::isfinite(metres) && metres > 0.0f) {
+        return static_cast<double>(metres);
+    }
+    const std::string written = text != nullptr ? *text : std::to_string(attributes.meter);
+    handleLoaderError(ERROR_UNIT_NOT_READ,
+                      "The unit of the document \"" + getFileUri().getURIString() + "\" gives meter=\"" +
+                          shortened(written) + "\", which is no finite positive number: the document is read in metres",
+                      0);
+    return 1.0;
+}
+
 bool AssetLoader::begin_unit(const UnitAttributes& attributes) {
     if (mFileInfo) {
         mFileInfo->unit.linearUnitName = attributes.name != nullptr ? attributes.name : "";
-        mFileInfo->unit.linearUnitMeter = static_cast<double>(attributes.meter);
+        mFileInfo->unit.linearUnitMeter = unitMetres(attributes);
         mFileInfo->unit.setLinearUnitMeter(mFileInfo->unit.linearUnitMeter);
     }
     return true;

@@ -63,6 +63,10 @@ public:
     const Daskel::FileInfo* getFileInfo() const { return mFileInfo.get(); }
 
 private:
+    // The unit's metres from its meter value as written; metres, with an error naming the
+    // value, for one that is no finite positive number.
+    double unitMetres(const UnitAttributes& attributes);
+
     std::unique_ptr<Daskel::FileInfo> mFileInfo;
 };
 

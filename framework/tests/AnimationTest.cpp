@@ -12,6 +12,16 @@ using Daskel::AnimationCurve;
 using Daskel::SkinControllerData;
 using Daskel::UniqueId;
 
+// What a check hands its caller of its first problem: the first printed line without its
+// "ERROR: [name] " and its line end.
+std::string firstLineText(const std::string& output, const std::string& name) {
+    const std::string prefix = "ERROR: [" + name + "] ";
+    if (output.rfind(prefix, 0) != 0) {
+        return "";
+    }
+    return output.substr(prefix.size(), output.find('\n') - prefix.size());
+}
+
 void fill(Daskel::FloatOrDoubleArray& list, uint64_t count) {
     const std::vector<float> values(count, 0.5f);
     list.appendValues(values.data(), count);
@@ -41,6 +51,8 @@ struct CurveCase {
     std::unique_ptr<AnimationCurve> curve;
     int32_t problems;
     std::string output;
+    // The text of a first problem that prints no line.
+    std::string unprinted = "";
 };
 
 TEST(ValidateAnimationCurveTest, ProblemsAndLines) {
@@ -55,7 +67,7 @@ TEST(ValidateAnimationCurveTest, ProblemsAndLines) {
                      "ERROR: [anim] Animation curve has no keys.\n"});
     cases.push_back({"valid linear", makeCurve(4, 3, 12, C::INTERPOLATION_LINEAR, {}, 0, 0), 0, ""});
     cases.push_back({"output count mismatch is silent", makeCurve(4, 3, 11, C::INTERPOLATION_LINEAR, {}, 0, 0), 1,
-                     ""});
+                     "", "Found 11 output values for 4 keys of dimension 3"});
     cases.push_back({"bezier without tangents", makeCurve(4, 1, 4, C::INTERPOLATION_BEZIER, {}, 0, 0), 2,
                      "ERROR: [anim] Found 0 IN tangent values for 8 tangents\n"
                      "ERROR: [anim] Found 0 OUT tangent values for 8 tangents\n"});
@@ -95,9 +107,11 @@ TEST(ValidateAnimationCurveTest, ProblemsAndLines) {
         EXPECT_EQ(output, test.output) << test.name;
 
         testing::internal::CaptureStdout();
-        const int32_t silent = Daskel::validateAnimationCurve(test.curve.get(), false);
+        std::string first;
+        const int32_t silent = Daskel::validateAnimationCurve(test.curve.get(), false, &first);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << test.name;
         EXPECT_EQ(silent, test.problems) << test.name;
+        EXPECT_EQ(first, test.unprinted.empty() ? firstLineText(test.output, "anim") : test.unprinted) << test.name;
     }
     testing::internal::CaptureStdout();
     EXPECT_EQ(validateAnimationCurve(nullptr, true), 1);
@@ -172,8 +186,10 @@ TEST(ValidateSkinControllerDataTest, ProblemsAndLines) {
         EXPECT_EQ(output, test.output) << test.name;
 
         testing::internal::CaptureStdout();
-        EXPECT_EQ(Daskel::validateSkinControllerData(test.skin.get(), false), test.problems) << test.name;
+        std::string first;
+        EXPECT_EQ(Daskel::validateSkinControllerData(test.skin.get(), false, &first), test.problems) << test.name;
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << test.name;
+        EXPECT_EQ(first, firstLineText(test.output, "skin")) << test.name;
     }
     testing::internal::CaptureStdout();
     EXPECT_EQ(validateSkinControllerData(nullptr, true), 1);

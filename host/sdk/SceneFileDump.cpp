@@ -8,6 +8,20 @@
 
 namespace SceneFileInternal {
 
+namespace {
+
+// The shortest text that reads back as the same float, read as a double.
+double shortestValue(float f)
+{
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    double d = 0;
+    std::from_chars(buf, r.ptr, d);
+    return d;
+}
+
+}  // namespace
+
 json num(float f)
 {
     // JSON has no numbers for these; map vertices read them back.
@@ -15,10 +29,7 @@ json num(float f)
         return "nan";
     if (std::isinf(f))
         return f > 0 ? "inf" : "-inf";
-    // The shortest text that reads back as the same float.
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
-    return json(std::stod(std::string(buf, r.ptr)));
+    return json(shortestValue(f));
 }
 
 json point(const Point3& p)
@@ -138,11 +149,23 @@ void Dumper::collectNode(INode* top)
     while (!pending.empty()) {
         INode* n = pending.back();
         pending.pop_back();
+        nameIndex_[n] = nameCount_[utf16ToUtf8(n->GetName())]++;
         collectObject(n->GetObjectRef());
         collectMaterial(n->GetMtl());
         for (int i = n->NumberOfChildren(); i-- > 0;)
             pending.push_back(n->GetChildNode(i));
     }
+}
+
+json Dumper::nodeName(INode* n)
+{
+    if (n == nullptr)
+        return json();
+    std::string name = utf16ToUtf8(n->GetName());
+    auto at = nameIndex_.find(n);
+    if (at == nameIndex_.end() || nameCount_[name] < 2)
+        return json(std::move(name));
+    return json{{"name", std::move(name)}, {"index", at->second}};
 }
 
 json Dumper::value(const CtrlValue& v, Kind k)
@@ -484,34 +507,266 @@ json Dumper::nodeMembers(INode* n)
     return j;
 }
 
-json Dumper::node(INode* top)
+// ------------------------------------------------------------ text
+
+namespace {
+
+constexpr std::size_t kFlushSize = std::size_t(1) << 20;
+
+void pad(std::string& text, int depth)
 {
-    // Children are dumped from a list of their own, so a deep chain of nodes
-    // takes no call per level.
-    struct Frame {
-        INode* n;
-        json j;
-        int next;
-    };
-    std::vector<Frame> frames;
-    frames.push_back(Frame{top, nodeMembers(top), 0});
-    while (true) {
-        Frame& frame = frames.back();
-        if (frame.next < frame.n->NumberOfChildren()) {
-            INode* child = frame.n->GetChildNode(frame.next++);
-            json members = nodeMembers(child);
-            frames.push_back(Frame{child, std::move(members), 0});
-            continue;
-        }
-        json done = std::move(frame.j);
-        frames.pop_back();
-        if (frames.empty())
-            return done;
-        frames.back().j["children"].push_back(std::move(done));
+    if (depth < kIndentedDepth)
+        text.append(std::size_t(depth) * 2, ' ');
+}
+
+void key(std::string& text, std::string_view k)
+{
+    bool plain = std::all_of(k.begin(), k.end(), [](char c) { return c >= 0x20 && c != '"' && c != '\\'; });
+    if (plain) {
+        text += '"';
+        text += k;
+        text += '"';
+    } else {
+        text += json(std::string(k)).dump();
     }
 }
 
-json Dumper::dump()
+bool plainArray(const json& a)
+{
+    return std::none_of(a.begin(), a.end(), [](const json& e) { return e.is_structured() || e.is_binary(); });
+}
+
+}  // namespace
+
+void DumpText::flush()
+{
+    if (sink_ == nullptr)
+        return;
+    sink_->write(text_.data(), std::streamsize(text_.size()));
+    text_.clear();
+}
+
+void DumpText::open(char c, int depth)
+{
+    text_ += c;
+    if (depth < kIndentedDepth)
+        text_ += '\n';
+}
+
+void DumpText::member(const char* k, int depth, bool first)
+{
+    if (sink_ && text_.size() >= kFlushSize)
+        flush();
+    if (!first) {
+        text_ += ',';
+        if (depth < kIndentedDepth)
+            text_ += '\n';
+    }
+    pad(text_, depth + 1);
+    key(text_, k);
+    text_ += ": ";
+}
+
+void DumpText::element(int depth, bool first)
+{
+    if (sink_ && text_.size() >= kFlushSize)
+        flush();
+    if (!first) {
+        text_ += ',';
+        if (depth < kIndentedDepth)
+            text_ += '\n';
+    }
+    pad(text_, depth + 1);
+}
+
+void DumpText::close(char c, int depth)
+{
+    if (depth < kIndentedDepth)
+        text_ += '\n';
+    pad(text_, depth);
+    text_ += c;
+}
+
+void DumpText::number(float f)
+{
+    if (std::isnan(f)) {
+        text_ += "\"nan\"";
+        return;
+    }
+    if (std::isinf(f)) {
+        text_ += f > 0 ? "\"inf\"" : "\"-inf\"";
+        return;
+    }
+    // As the JSON library prints the double num makes.
+    char buf[64];
+    char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, shortestValue(f));
+    text_.append(buf, end);
+}
+
+void DumpText::integer(long long i)
+{
+    whole(i);
+}
+
+void DumpText::point(const Point3& p)
+{
+    text_ += '[';
+    number(p.x);
+    text_ += ", ";
+    number(p.y);
+    text_ += ", ";
+    number(p.z);
+    text_ += ']';
+}
+
+void DumpText::scalar(const json& j)
+{
+    char buf[64];
+    switch (j.type()) {
+    case json::value_t::null: text_ += "null"; return;
+    case json::value_t::boolean: text_ += j.get<bool>() ? "true" : "false"; return;
+    case json::value_t::number_integer: integer(j.get<json::number_integer_t>()); return;
+    case json::value_t::number_unsigned: whole(j.get<json::number_unsigned_t>()); return;
+    case json::value_t::number_float: {
+        double d = j.get<double>();
+        if (!std::isfinite(d)) {
+            text_ += "null";
+            return;
+        }
+        char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, d);
+        text_.append(buf, end);
+        return;
+    }
+    default: text_ += j.dump(-1, ' ', false, json::error_handler_t::replace); return;
+    }
+}
+
+struct Dumper::Piece {
+    enum class Kind : unsigned char { Value, Member, Element, Close, Children, Node, Keep };
+    Piece(Kind k, int d = 0, bool f = false, char c = 0, const json* v = nullptr, const std::string* name = nullptr,
+          INode* n = nullptr)
+        : kind(k), depth(d), first(f), close(c), value(v), key(name), node(n)
+    {
+    }
+    Kind kind;
+    int depth = 0;
+    bool first = false;
+    char close = 0;
+    const json* value = nullptr;
+    const std::string* key = nullptr;
+    INode* node = nullptr;
+    // What the pieces above it refer to, kept until they are written.
+    json kept;
+};
+
+json Dumper::defer(std::function<void(int depth)> write)
+{
+    deferred_.push_back(std::move(write));
+    return json::binary({}, deferred_.size() - 1);
+}
+
+void Dumper::run(std::vector<Piece>& pending)
+{
+    using Kind = Piece::Kind;
+    // An object's members: its opening, then each key and value, then its close.
+    auto members = [&pending, this](const json::object_t& object, int depth, INode* node) {
+        if (object.empty()) {
+            out_.text() += "{}";
+            return;
+        }
+        out_.open('{', depth);
+        pending.push_back(Piece{Kind::Close, depth, false, '}'});
+        std::size_t i = object.size();
+        for (auto it = object.rbegin(); it != object.rend(); ++it, --i) {
+            if (node != nullptr && it->first == "children")
+                pending.push_back(Piece{Kind::Children, depth + 1, false, 0, nullptr, nullptr, node});
+            else
+                pending.push_back(Piece{Kind::Value, depth + 1, false, 0, &it->second});
+            pending.push_back(Piece{Kind::Member, depth, i == 1, 0, nullptr, &it->first});
+        }
+    };
+    while (!pending.empty()) {
+        Piece piece = std::move(pending.back());
+        pending.pop_back();
+        const int depth = piece.depth;
+        switch (piece.kind) {
+        case Kind::Keep: break;
+        case Kind::Member: out_.member(piece.key->c_str(), depth, piece.first); break;
+        case Kind::Element: out_.element(depth, piece.first); break;
+        case Kind::Close: out_.close(piece.close, depth); break;
+        case Kind::Children: {
+            const int count = piece.node->NumberOfChildren();
+            if (count == 0) {
+                out_.text() += "[]";
+                break;
+            }
+            out_.open('[', depth);
+            pending.push_back(Piece{Kind::Close, depth, false, ']'});
+            for (int i = count; i-- > 0;) {
+                pending.push_back(Piece{Kind::Node, depth + 1, false, 0, nullptr, nullptr, piece.node->GetChildNode(i)});
+                pending.push_back(Piece{Kind::Element, depth, i == 0});
+            }
+            break;
+        }
+        case Kind::Node: {
+            // The members stay below the pieces that refer to them; the
+            // object they sit in does not move when the list grows.
+            Piece keep{Kind::Keep};
+            keep.kept = nodeMembers(piece.node);
+            const json::object_t* object = keep.kept.get_ptr<const json::object_t*>();
+            pending.push_back(std::move(keep));
+            members(*object, depth, piece.node);
+            break;
+        }
+        case Kind::Value: {
+            const json& j = *piece.value;
+            if (j.is_binary()) {
+                // A copy: what it writes may defer more.
+                const std::function<void(int)> write = deferred_.at(std::size_t(j.get_binary().subtype()));
+                write(depth);
+            } else if (j.is_object()) {
+                members(*j.get_ptr<const json::object_t*>(), depth, nullptr);
+            } else if (j.is_array()) {
+                if (j.empty() || plainArray(j)) {
+                    out_.text() += '[';
+                    for (std::size_t i = 0; i < j.size(); ++i) {
+                        if (i)
+                            out_.text() += ", ";
+                        out_.scalar(j[i]);
+                    }
+                    out_.text() += ']';
+                    break;
+                }
+                out_.open('[', depth);
+                pending.push_back(Piece{Kind::Close, depth, false, ']'});
+                for (std::size_t i = j.size(); i-- > 0;) {
+                    pending.push_back(Piece{Kind::Value, depth + 1, false, 0, &j[i]});
+                    pending.push_back(Piece{Kind::Element, depth, i == 0});
+                }
+            } else {
+                out_.scalar(j);
+            }
+            break;
+        }
+        }
+    }
+}
+
+void Dumper::print(const json& value, int depth)
+{
+    std::vector<Piece> pending;
+    pending.push_back(Piece{Piece::Kind::Value, depth, false, 0, &value});
+    run(pending);
+}
+
+void Dumper::nodeList(INode* parent, int depth)
+{
+    std::vector<Piece> pending;
+    pending.push_back(Piece{Piece::Kind::Children, depth, false, 0, nullptr, nullptr, parent});
+    run(pending);
+}
+
+void Dumper::dump()
 {
     INode* root = scene_.root();
     for (int i = 0; i < root->NumberOfChildren(); ++i)
@@ -528,21 +783,18 @@ json Dumper::dump()
     for (Object* o : objects_)
         usedIds_.insert(scene_.idOf(o));
     usedIds_.erase(std::string());
+    std::set<std::string> assigned;
     auto assign = [&](Animatable* a, const char* prefix) {
         std::string given = scene_.idOf(a);
-        if (!given.empty() && !ids_.count(a)) {
-            bool clash = false;
-            for (auto& [other, id] : ids_)
-                clash = clash || id == given;
-            if (!clash) {
-                ids_[a] = given;
-                return;
-            }
+        if (!given.empty() && !ids_.count(a) && assigned.insert(given).second) {
+            ids_[a] = given;
+            return;
         }
         for (int i = 1;; ++i) {
             std::string id = prefix + std::to_string(i);
             if (!usedIds_.count(id)) {
                 usedIds_.insert(id);
+                assigned.insert(id);
                 ids_[a] = id;
                 return;
             }
@@ -555,9 +807,32 @@ json Dumper::dump()
     for (Object* o : objects_)
         assign(o, "object");
 
-    json doc;
-    doc["format"] = kFormat;
-    doc["version"] = kVersion;
+    // Written member by member in sorted order, each list item as it is made.
+    auto each = [this](const auto& items, auto make) {
+        if (items.empty()) {
+            out_.text() += "[]";
+            return;
+        }
+        out_.open('[', 1);
+        bool first = true;
+        for (auto* item : items) {
+            out_.element(1, first);
+            first = false;
+            print(make(item), 2);
+            deferred_.clear();
+        }
+        out_.close(']', 1);
+    };
+    out_.open('{', 0);
+    out_.member("format", 0, true);
+    out_.scalar(json(kFormat));
+    out_.member("materials", 0, false);
+    each(materials_, [this](Mtl* m) { return material(m); });
+    out_.member("nodes", 0, false);
+    nodeList(root, 1);
+    out_.member("objects", 0, false);
+    each(objects_, [this](Object* o) { return object(o); });
+    out_.member("scene", 0, false);
     json s;
     s["file"] = utf16ToUtf8(scene_.filePath.str());
     s["frameRate"] = scene_.frameRate;
@@ -570,40 +845,26 @@ json Dumper::dump()
     json paths = json::array();
     for (const MSTR& p : scene_.bitmapPaths)
         paths.push_back(utf16ToUtf8(p.str()));
-    s["bitmapPaths"] = paths;
-    doc["scene"] = s;
-    json list = json::array();
-    for (Texmap* t : textures_)
-        list.push_back(texture(t));
-    doc["textures"] = list;
-    list = json::array();
-    for (Mtl* m : materials_)
-        list.push_back(material(m));
-    doc["materials"] = list;
-    list = json::array();
-    for (Object* o : objects_)
-        list.push_back(object(o));
-    doc["objects"] = list;
-    list = json::array();
-    for (int i = 0; i < root->NumberOfChildren(); ++i)
-        list.push_back(node(root->GetChildNode(i)));
-    // Moved, not copied: a copy of a deep tree takes a call per level.
-    doc["nodes"] = std::move(list);
-    list = json::array();
-    for (auto& x : root->XRefScenes()) {
+    s["bitmapPaths"] = std::move(paths);
+    print(s, 1);
+    out_.member("textures", 0, false);
+    each(textures_, [this](Texmap* t) { return texture(t); });
+    out_.member("version", 0, false);
+    out_.integer(kVersion);
+    out_.member("xrefScenes", 0, false);
+    std::vector<INode::XRefScene*> xrefs;
+    for (auto& x : root->XRefScenes())
+        xrefs.push_back(&x);
+    each(xrefs, [this](INode::XRefScene* x) {
         json xj;
-        xj["file"] = utf16ToUtf8(x.file.str());
-        xj["disabled"] = (x.flags & XREF_DISABLED) != 0;
-        xj["parent"] = nodeName(x.parent);
-        json nodes = json::array();
-        if (x.tree)
-            for (int i = 0; i < x.tree->NumberOfChildren(); ++i)
-                nodes.push_back(node(x.tree->GetChildNode(i)));
-        xj["nodes"] = std::move(nodes);
-        list.push_back(std::move(xj));
-    }
-    doc["xrefScenes"] = std::move(list);
-    return doc;
+        xj["file"] = utf16ToUtf8(x->file.str());
+        xj["disabled"] = (x->flags & XREF_DISABLED) != 0;
+        xj["parent"] = nodeName(x->parent);
+        INode* tree = x->tree;
+        xj["nodes"] = tree ? defer([this, tree](int depth) { nodeList(tree, depth); }) : json::array();
+        return xj;
+    });
+    out_.close('}', 0);
 }
 
 }  // namespace SceneFileInternal

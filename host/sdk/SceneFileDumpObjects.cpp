@@ -6,94 +6,162 @@
 
 namespace SceneFileInternal {
 
-json Dumper::meshJson(Mesh& m)
+namespace {
+
+// A list of values, each written by `write` at the list's depth: "[]" when
+// empty, else one element to a line.
+template <typename Items, typename Write>
+void lines(DumpText& out, const Items& items, int depth, Write write)
 {
-    json j;
-    json verts = json::array(), faces = json::array(), ids = json::array(), groups = json::array();
-    bool anyId = false, anyGroup = false;
-    for (const Point3& p : m.verts)
-        verts.push_back(point(p));
-    for (const Face& f : m.faces) {
-        faces.push_back(json::array({f.v[0], f.v[1], f.v[2]}));
-        ids.push_back(f.getMatID());
-        groups.push_back(f.smGroup);
-        anyId = anyId || f.getMatID() != 0;
-        anyGroup = anyGroup || f.smGroup != 0;
+    if (std::empty(items)) {
+        out.text() += "[]";
+        return;
     }
-    j["vertices"] = verts;
-    j["faces"] = faces;
-    if (anyId)
-        j["materialIds"] = ids;
-    if (anyGroup)
-        j["smoothingGroups"] = groups;
-    json maps = json::array();
-    for (int c = -NUM_HIDDENMAPS; c < m.getNumMaps(); ++c) {
-        if (!m.mapSupport(c))
-            continue;
-        MeshMap& mm = m.Map(c);
-        json tv = json::array(), tf = json::array();
-        for (const UVVert& p : mm.tv)
-            tv.push_back(point(p));
-        for (const TVFace& f : mm.tf)
-            tf.push_back(json::array({f.t[0], f.t[1], f.t[2]}));
-        maps.push_back({{"channel", c}, {"vertices", tv}, {"faces", tf}});
+    out.open('[', depth);
+    bool first = true;
+    for (const auto& item : items) {
+        out.element(depth, first);
+        first = false;
+        write(item);
     }
-    if (!maps.empty())
-        j["maps"] = maps;
-    if (MeshNormalSpec* n = m.GetSpecifiedNormals()) {
-        json list = json::array(), nf = json::array();
-        for (int i = 0; i < n->GetNumNormals(); ++i)
-            list.push_back(point(n->Normal(i)));
-        for (int i = 0; i < n->GetNumFaces(); ++i)
-            nf.push_back(json::array({n->Face(i).id[0], n->Face(i).id[1], n->Face(i).id[2]}));
-        j["normals"] = {{"normals", list}, {"faces", nf}};
-    }
-    return j;
+    out.close(']', depth);
 }
 
-json Dumper::polyJson(MNMesh& m)
+// Indices 0 to count - 1, for lists the mesh gives by index.
+std::vector<int> upTo(int count)
 {
-    json j;
-    json verts = json::array(), faces = json::array(), ids = json::array(), groups = json::array();
-    bool anyId = false, anyGroup = false;
-    for (const MNVert& p : m.v)
-        verts.push_back(point(p.p));
-    for (const MNFace& f : m.f) {
-        faces.push_back(f.vtx);
-        ids.push_back(f.material);
-        groups.push_back(f.smGroup);
-        anyId = anyId || f.material != 0;
-        anyGroup = anyGroup || f.smGroup != 0;
+    std::vector<int> all(std::size_t(std::max(count, 0)));
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = int(i);
+    return all;
+}
+
+}  // namespace
+
+// The members in sorted order: faces, maps, materialIds, normals,
+// smoothingGroups, vertices; material ids and smoothing groups only when
+// one is not 0.
+void Dumper::meshText(Mesh& m, int depth)
+{
+    DumpText& out = out_;
+    out.open('{', depth);
+    out.member("faces", depth, true);
+    lines(out, m.faces, depth + 1, [&](const Face& f) {
+        const DWORD v[3] = {f.v[0], f.v[1], f.v[2]};
+        out.ints(v);
+    });
+    std::vector<int> channels;
+    for (int c = -NUM_HIDDENMAPS; c < m.getNumMaps(); ++c)
+        if (m.mapSupport(c))
+            channels.push_back(c);
+    if (!channels.empty()) {
+        out.member("maps", depth, false);
+        lines(out, channels, depth + 1, [&](int c) {
+            MeshMap& mm = m.Map(c);
+            const int at = depth + 2;
+            out.open('{', at);
+            out.member("channel", at, true);
+            out.integer(c);
+            out.member("faces", at, false);
+            lines(out, mm.tf, at + 1, [&](const TVFace& f) {
+                const DWORD t[3] = {f.t[0], f.t[1], f.t[2]};
+                out.ints(t);
+            });
+            out.member("vertices", at, false);
+            lines(out, mm.tv, at + 1, [&](const UVVert& p) { out.point(p); });
+            out.close('}', at);
+        });
     }
-    j["vertices"] = verts;
-    j["faces"] = faces;
-    if (anyId)
-        j["materialIds"] = ids;
-    if (anyGroup)
-        j["smoothingGroups"] = groups;
-    json maps = json::array();
+    const bool anyId = std::any_of(m.faces.begin(), m.faces.end(), [](const Face& f) { return f.getMatID() != 0; });
+    const bool anyGroup = std::any_of(m.faces.begin(), m.faces.end(), [](const Face& f) { return f.smGroup != 0; });
+    if (anyId) {
+        out.member("materialIds", depth, false);
+        std::vector<MtlID> ids;
+        for (const Face& f : m.faces)
+            ids.push_back(f.getMatID());
+        out.ints(ids);
+    }
+    if (MeshNormalSpec* n = m.GetSpecifiedNormals()) {
+        out.member("normals", depth, false);
+        const int at = depth + 1;
+        out.open('{', at);
+        out.member("faces", at, true);
+        lines(out, upTo(n->GetNumFaces()), at + 1, [&](int i) {
+            const int id[3] = {n->Face(i).id[0], n->Face(i).id[1], n->Face(i).id[2]};
+            out.ints(id);
+        });
+        out.member("normals", at, false);
+        lines(out, upTo(n->GetNumNormals()), at + 1, [&](int i) { out.point(n->Normal(i)); });
+        out.close('}', at);
+    }
+    if (anyGroup) {
+        out.member("smoothingGroups", depth, false);
+        std::vector<DWORD> groups;
+        for (const Face& f : m.faces)
+            groups.push_back(f.smGroup);
+        out.ints(groups);
+    }
+    out.member("vertices", depth, false);
+    lines(out, m.verts, depth + 1, [&](const Point3& p) { out.point(p); });
+    out.close('}', depth);
+}
+
+void Dumper::polyText(MNMesh& m, int depth)
+{
+    DumpText& out = out_;
+    out.open('{', depth);
+    out.member("faces", depth, true);
+    lines(out, m.f, depth + 1, [&](const MNFace& f) { out.ints(f.vtx); });
+    std::vector<int> channels;
     for (int c = -NUM_HIDDENMAPS; c < m.MNum(); ++c) {
         MNMap* mm = m.M(c);
-        if (!mm || mm->GetFlag(MN_DEAD))
-            continue;
-        json tv = json::array(), tf = json::array();
-        for (const UVVert& p : mm->v)
-            tv.push_back(point(p));
-        for (const MNMapFace& f : mm->f)
-            tf.push_back(f.tv);
-        maps.push_back({{"channel", c}, {"vertices", tv}, {"faces", tf}});
+        if (mm && !mm->GetFlag(MN_DEAD))
+            channels.push_back(c);
     }
-    if (!maps.empty())
-        j["maps"] = maps;
+    if (!channels.empty()) {
+        out.member("maps", depth, false);
+        lines(out, channels, depth + 1, [&](int c) {
+            MNMap* mm = m.M(c);
+            const int at = depth + 2;
+            out.open('{', at);
+            out.member("channel", at, true);
+            out.integer(c);
+            out.member("faces", at, false);
+            lines(out, mm->f, at + 1, [&](const MNMapFace& f) { out.ints(f.tv); });
+            out.member("vertices", at, false);
+            lines(out, mm->v, at + 1, [&](const UVVert& p) { out.point(p); });
+            out.close('}', at);
+        });
+    }
+    const bool anyId = std::any_of(m.f.begin(), m.f.end(), [](const MNFace& f) { return f.material != 0; });
+    const bool anyGroup = std::any_of(m.f.begin(), m.f.end(), [](const MNFace& f) { return f.smGroup != 0; });
+    if (anyId) {
+        out.member("materialIds", depth, false);
+        std::vector<MtlID> ids;
+        for (const MNFace& f : m.f)
+            ids.push_back(f.material);
+        out.ints(ids);
+    }
     if (MNNormalSpec* n = m.GetSpecifiedNormals()) {
-        json list = json::array(), nf = json::array();
-        for (int i = 0; i < n->GetNumNormals(); ++i)
-            list.push_back(point(n->Normal(i)));
-        for (int i = 0; i < n->GetNumFaces(); ++i)
-            nf.push_back(n->Face(i).id);
-        j["normals"] = {{"normals", list}, {"faces", nf}};
+        out.member("normals", depth, false);
+        const int at = depth + 1;
+        out.open('{', at);
+        out.member("faces", at, true);
+        lines(out, upTo(n->GetNumFaces()), at + 1, [&](int i) { out.ints(n->Face(i).id); });
+        out.member("normals", at, false);
+        lines(out, upTo(n->GetNumNormals()), at + 1, [&](int i) { out.point(n->Normal(i)); });
+        out.close('}', at);
     }
-    return j;
+    if (anyGroup) {
+        out.member("smoothingGroups", depth, false);
+        std::vector<DWORD> groups;
+        for (const MNFace& f : m.f)
+            groups.push_back(f.smGroup);
+        out.ints(groups);
+    }
+    out.member("vertices", depth, false);
+    lines(out, m.v, depth + 1, [&](const MNVert& p) { out.point(p.p); });
+    out.close('}', depth);
 }
 
 json Dumper::modifier(Modifier* m)
@@ -107,24 +175,32 @@ json Dumper::modifier(Modifier* m)
         for (auto& b : s->bones)
             bones.push_back({{"node", nodeName(b.node)}, {"initTM", matrix(b.initTM)}});
         j["bones"] = bones;
-        json weights = json::array();
-        for (auto& v : s->weights) {
-            json inf = json::array();
-            for (auto& w : v)
-                inf.push_back(json::array({w.bone, num(w.weight)}));
-            weights.push_back(inf);
-        }
-        j["weights"] = weights;
+        j["weights"] = defer([this, s](int depth) {
+            lines(out_, s->weights, depth, [&](const auto& influences) {
+                lines(out_, influences, depth + 1, [&](const auto& w) {
+                    out_.text() += '[';
+                    out_.integer(w.bone);
+                    out_.text() += ", ";
+                    out_.number(w.weight);
+                    out_.text() += ']';
+                });
+            });
+        });
     } else if (auto* p = dynamic_cast<PhysiqueModifier*>(m)) {
         j["type"] = "physique";
         j["node"] = nodeName(p->skinnedNode);
-        // Init transforms in node-name order, for a stable text.
-        std::map<std::string, json> tms;
-        for (auto& [n, tm] : p->initTMs)
-            tms[n ? utf16ToUtf8(n->GetName()) : std::string()] = matrix(tm);
+        // Init transforms in node-name order, for a stable text; nodes of one
+        // name in dump order.
+        std::map<std::pair<std::string, std::size_t>, json> tms;
+        for (auto& [n, tm] : p->initTMs) {
+            auto at = nameIndex_.find(n);
+            std::pair<std::string, std::size_t> key{n ? utf16ToUtf8(n->GetName()) : std::string(),
+                                                    at == nameIndex_.end() ? 0 : at->second};
+            tms[key] = {{"node", n ? nodeName(n) : json(std::string())}, {"tm", matrix(tm)}};
+        }
         json list = json::array();
-        for (auto& [name, tm] : tms)
-            list.push_back({{"node", name}, {"tm", tm}});
+        for (auto& [key, entry] : tms)
+            list.push_back(std::move(entry));
         j["initTMs"] = list;
         json verts = json::array();
         for (auto& v : p->vertices) {
@@ -151,10 +227,9 @@ json Dumper::modifier(Modifier* m)
             cj["name"] = utf16ToUtf8(c.mName.str());
             cj["active"] = c.mActive;
             cj["target"] = nodeName(c.mConnection);
-            json pts = json::array();
-            for (const Point3& p : c.mPoints)
-                pts.push_back(point(p));
-            cj["points"] = pts;
+            cj["points"] = defer([this, &c](int depth) {
+                lines(out_, c.mPoints, depth, [&](const Point3& p) { out_.point(p); });
+            });
             if (c.cblock)
                 cj["weight"] = param(*c.cblock->Slot(0), Kind::Float);
             chans.push_back(cj);
@@ -174,10 +249,10 @@ json Dumper::object(Object* o)
     j["id"] = ids_.at(o);
     if (auto* t = dynamic_cast<TriObject*>(o)) {
         j["type"] = "mesh";
-        j["mesh"] = meshJson(t->mesh);
+        j["mesh"] = defer([this, t](int depth) { meshText(t->mesh, depth); });
     } else if (auto* p = dynamic_cast<PolyObject*>(o)) {
         j["type"] = "poly";
-        j["mesh"] = polyJson(p->mm);
+        j["mesh"] = defer([this, p](int depth) { polyText(p->mm, depth); });
     } else if (auto* pr = dynamic_cast<ParametricObject*>(o)) {
         j["type"] = "primitive";
         const PrimitiveType* type = findPrimitive(pr->ClassID());
@@ -194,7 +269,7 @@ json Dumper::object(Object* o)
             }
         if (type)
             j["parameters"] = params;
-        j["mesh"] = meshJson(pr->mesh);
+        j["mesh"] = defer([this, pr](int depth) { meshText(pr->mesh, depth); });
     } else if (auto* s = dynamic_cast<SplineShape*>(o)) {
         j["type"] = "spline";
         if (s->ClassID() == LINE_CLASS_ID)

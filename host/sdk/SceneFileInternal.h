@@ -9,10 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -199,9 +201,13 @@ inline const ParamSpec kSkylightParams[] = {
     {"castShadows", 12, TYPE_BOOL, 0.0f}, {"intensityOn", 13, TYPE_BOOL, 1.0f},
 };
 
+// A reference to a node, resolved once all nodes are made: by name, or with
+// an index (`indexed`) by name and place among the nodes of that name.
 struct Fixup {
     std::string path;
     std::string name;
+    bool indexed;
+    std::size_t index;
     std::function<void(INode*)> apply;
 };
 
@@ -219,8 +225,9 @@ private:
     std::map<std::string, Texmap*> textures_;
     std::map<std::string, Mtl*> materials_;
     std::map<std::string, Object*> objects_;
-    std::map<std::string, INode*> nodesByName_;
-    std::set<std::string> sharedNames_;
+    // The nodes of each name in file order (depth first, each node before
+    // its children, then those of the XRef scenes).
+    std::map<std::string, std::vector<INode*>> nodesByName_;
     std::vector<Fixup> fixups_;
 
     TimeValue time(const Val& key);
@@ -273,19 +280,83 @@ json quat(const Quat& q);
 json scaleValue(const ScaleValue& s);
 json matrix(const Matrix3& m);
 
+// Past this depth a value is written on one line: indentation would make a
+// deep chain of nodes grow with the square of its depth.
+inline constexpr int kIndentedDepth = 200;
+
+// The dump's text, written as it is made: two-space indentation, members in
+// sorted order, arrays of plain values on one line, and whatever lies
+// kIndentedDepth or more levels deep on one line. With a stream, the text
+// goes to it in pieces, so a dump to a file holds no whole text.
+class DumpText {
+public:
+    explicit DumpText(std::ostream* sink = nullptr) : sink_(sink) {}
+
+    std::string& text() { return text_; }
+    // Hands what is written to the stream (with one).
+    void flush();
+
+    // A container's parts; `depth` is the container's. open and close write
+    // "{" or "[" and its partner, member the separator and key before a
+    // member's value, element the separator before an element.
+    void open(char c, int depth);
+    void member(const char* key, int depth, bool first);
+    void element(int depth, bool first);
+    void close(char c, int depth);
+    // Plain values, as the JSON forms of num, point and the scalars print.
+    void number(float f);
+    void integer(long long i);
+    void point(const Point3& p);
+    template <typename Ints>
+    void ints(const Ints& list)
+    {
+        text_ += '[';
+        bool first = true;
+        for (auto i : list) {
+            if (!first)
+                text_ += ", ";
+            first = false;
+            whole(i);
+        }
+        text_ += ']';
+    }
+    template <typename Int>
+    void whole(Int i)
+    {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, i);
+        text_.append(buf, r.ptr);
+    }
+    void scalar(const json& j);
+
+private:
+    std::string text_;
+    std::ostream* sink_;
+};
+
 class Dumper {
 public:
-    explicit Dumper(Scene& s) : scene_(s) {}
-    json dump();
+    Dumper(Scene& s, DumpText& out) : scene_(s), out_(out) {}
+    // The whole document, without its last line feed.
+    void dump();
 
 private:
     Scene& scene_;
+    DumpText& out_;
     std::vector<Texmap*> textures_;
     std::vector<Mtl*> materials_;
     std::vector<Object*> objects_;
     std::set<Animatable*> seen_;
     std::set<std::string> usedIds_;
     std::map<Animatable*, std::string> ids_;
+    // Each node's place among the nodes of its name, in dump order, and how
+    // many nodes have each name.
+    std::map<INode*, std::size_t> nameIndex_;
+    std::map<std::string, std::size_t> nameCount_;
+    // Parts of a value written straight to the text where the value holds
+    // their place (a binary value whose subtype is the index here): large
+    // arrays and node lists are never built as JSON.
+    std::vector<std::function<void(int depth)>> deferred_;
 
     void collectTexture(Texmap* t);
     void collectMaterial(Mtl* m);
@@ -300,14 +371,25 @@ private:
     json blocksJson(const std::vector<IParamBlock2*>& list);
     json material(Mtl* m);
     json object(Object* o);
-    json meshJson(Mesh& m);
-    json polyJson(MNMesh& m);
+    void meshText(Mesh& m, int depth);
+    void polyText(MNMesh& m, int depth);
     json modifier(Modifier* m);
-    json node(INode* n);
     // A node's members, its children left empty.
     json nodeMembers(INode* n);
-    json nodeName(INode* n) { return n ? json(utf16ToUtf8(n->GetName())) : json(); }
+    // A reference to a node: its name, or where other nodes of the dump
+    // have that name too, {"name", "index"} with its place among them.
+    json nodeName(INode* n);
     json ref(Animatable* a) { return a ? json(ids_.at(a)) : json(); }
+    // A value that `write` writes into the text where it meets it.
+    json defer(std::function<void(int depth)> write);
+    // Writes a value at a depth (the top document is at 0).
+    void print(const json& value, int depth);
+    // The children of a node as a list of node values, the list at `depth`.
+    void nodeList(INode* parent, int depth);
+    struct Piece;
+    // Writes what is pending, last first: a list of its own, so a deep
+    // chain of nodes takes no call per level.
+    void run(std::vector<Piece>& pending);
 };
 
 }  // namespace SceneFileInternal

@@ -345,7 +345,13 @@ void Loader::nodeRef(const Val& v, std::function<void(INode*)> apply)
         apply(nullptr);
         return;
     }
-    fixups_.push_back({v.path(), v.str(), std::move(apply)});
+    if (!v.isObject()) {
+        fixups_.push_back({v.path(), v.str(), false, 0, std::move(apply)});
+        return;
+    }
+    // {"name", "index"}: one of several nodes of a name.
+    v.members({"name", "index"});
+    fixups_.push_back({v.path(), v.at("name").str(), true, std::size_t(v.at("index").nonNegative()), std::move(apply)});
 }
 
 void Loader::blocks(std::vector<IParamBlock2*>& out, const Val& list)
@@ -452,9 +458,9 @@ INode* Loader::node(const Val& top, INode* topParent, int topDepth)
     INode* n = scene_.create<INode>();
     n->SetName(v.at("name").wstr().c_str());
     std::string name = v.at("name").str();
-    // A host allows one name on several nodes; only a reference to such a name is ambiguous.
-    if (!nodesByName_.emplace(name, n).second)
-        sharedNames_.insert(name);
+    // A host allows one name on several nodes; a reference to such a name
+    // says which of them it means.
+    nodesByName_[name].push_back(n);
     parent->AttachChild(n, 0);
     if (v.has("object"))
         n->SetObjectRef(objectRef(v.at("object")));
@@ -654,10 +660,16 @@ void Loader::load(const json& doc)
         auto it = nodesByName_.find(f.name);
         if (it == nodesByName_.end())
             throw SceneFileError(file_, f.path, "no node named \"" + f.name + "\"");
-        if (sharedNames_.count(f.name))
+        const std::vector<INode*>& named = it->second;
+        if (!f.indexed && named.size() > 1)
             throw SceneFileError(file_, f.path, "more than one node is named \"" + f.name +
-                                                    "\" (references to nodes go by name)");
-        f.apply(it->second);
+                                                    "\" (say which: {\"name\": \"" + f.name + "\", \"index\": 0 to " +
+                                                    std::to_string(named.size() - 1) + "})");
+        if (f.indexed && f.index >= named.size())
+            throw SceneFileError(file_, f.path + "/index", "there " +
+                                                    (named.size() == 1 ? std::string("is one node") : "are " + std::to_string(named.size()) + " nodes") +
+                                                    " named \"" + f.name + "\"");
+        f.apply(named[f.indexed ? f.index : 0]);
     }
 }
 

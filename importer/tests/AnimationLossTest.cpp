@@ -164,5 +164,55 @@ TEST_F(AnimationLoss, EveryChannelTheImportCannotTakeIsNamedOnce)
     }
 }
 
+// Keys past the host's time range (2^31 ticks either way, 447,392 s at 4800 ticks a second) are
+// moved to its nearest end, and each animation that has them says so once.
+TEST_F(AnimationLoss, KeysPastTheHostsTimeRangeAreNamedOncePerAnimation)
+{
+    struct Case {
+        const char* what;
+        // The key times of anim0 (A/tr.X) and anim1 (A/sc.Y).
+        const char* times0;
+        const char* times1;
+        std::vector<std::vector<std::string>> expected;
+        int lastTick;
+    };
+    const Case cases[] = {
+        {"inside the range", "0 447392", "-447392 0", {}, 447392 * 4800},
+        {"past its end and before its start",
+         "0 500000",
+         "-500000 500000",
+         {{"\"anim0\"", "1 key after the host's time range (the first at 500000 s) is moved to its end, tick "
+                        "2147483647."},
+          {"\"anim1\"", "1 key after the host's time range (the first at 500000 s) is moved to its end, tick "
+                        "2147483647; 1 key before the host's time range (the first at -500000 s) is moved to its "
+                        "start, tick -2147483648."}},
+         2147483647},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = document({{"A/tr.X"}, {"A/sc.Y", "1 2", {"Y"}}});
+        for (const auto& [array, times] : {std::pair{"anim0-in-a", c.times0}, std::pair{"anim1-in-a", c.times1}}) {
+            const std::string from = std::string("id=\"") + array + "\" count=\"2\">0 1<";
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, from.size(), std::string("id=\"") + array + "\" count=\"2\">" + times + "<");
+        }
+        fs::remove(folder / "host.log");
+        std::ofstream(folder / "scene.dae") << text;
+        const nlohmann::json scene = importIntoEmptyScene("scene.dae");
+        const std::vector<std::string> lines = warnings();
+        EXPECT_EQ(lines.size(), c.expected.size()) << log();
+        for (const std::vector<std::string>& words : c.expected)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return std::all_of(words.begin(), words.end(),
+                                   [&](const std::string& word) { return line.find(word) != std::string::npos; });
+            })) << words.front() << "\n" << log();
+        const nlohmann::json x = positionX(scene);
+        ASSERT_TRUE(x.is_object()) << scene.dump();
+        ASSERT_EQ(x["keys"].size(), 2u) << x.dump();
+        EXPECT_EQ(x["keys"][1]["time"], c.lastTick) << x.dump();
+    }
+}
+
 }  // namespace
 }  // namespace ImportTest

@@ -155,10 +155,11 @@ std::string inverseTranslations(const std::vector<std::pair<int, int>>& at)
     return text;
 }
 
-// A skin of "body" over the joints, as the document's JOINT source names them (`array` is
+// A skin (`id`, by default "skin") of `body` over the joints, as the document's JOINT source names them (`array` is
 // Name_array or IDREF_array), with the inverse bind matrices and vertex weights given.
 std::string skin(const std::string& array, const std::vector<std::string>& joints, const std::string& matrices,
-                 const std::string& weights, const std::string& vcount, const std::string& v)
+                 const std::string& weights, const std::string& vcount, const std::string& v,
+                 const std::string& id = "skin", const std::string& body = "body")
 {
     std::string names;
     for (const std::string& j : joints)
@@ -166,21 +167,21 @@ std::string skin(const std::string& array, const std::vector<std::string>& joint
     const std::string n = std::to_string(joints.size());
     const std::string type = array == "IDREF_array" ? "IDREF" : "name";
     const std::string weightCount = std::to_string(std::count(weights.begin(), weights.end(), ' ') + 1);
-    return "<library_controllers><controller id=\"skin\" name=\"skin\"><skin source=\"#body\">\n"
+    return "<library_controllers><controller id=\"" + id + "\" name=\"" + id + "\"><skin source=\"#" + body + "\">\n"
            "<bind_shape_matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</bind_shape_matrix>\n"
-           "<source id=\"skin-joints\"><" + array + " id=\"skin-joints-array\" count=\"" + n + "\">" + names + "</" +
-           array + ">\n<technique_common><accessor source=\"#skin-joints-array\" count=\"" + n +
+           "<source id=\"" + id + "-joints\"><" + array + " id=\"" + id + "-joints-array\" count=\"" + n + "\">" + names + "</" +
+           array + ">\n<technique_common><accessor source=\"#" + id + "-joints-array\" count=\"" + n +
            "\" stride=\"1\"><param name=\"JOINT\" type=\"" + type + "\"/></accessor></technique_common></source>\n"
-           "<source id=\"skin-binds\"><float_array id=\"skin-binds-array\" count=\"" + std::to_string(16 * joints.size()) +
-           "\">" + matrices + "</float_array>\n<technique_common><accessor source=\"#skin-binds-array\" count=\"" + n +
+           "<source id=\"" + id + "-binds\"><float_array id=\"" + id + "-binds-array\" count=\"" + std::to_string(16 * joints.size()) +
+           "\">" + matrices + "</float_array>\n<technique_common><accessor source=\"#" + id + "-binds-array\" count=\"" + n +
            "\" stride=\"16\"><param name=\"TRANSFORM\" type=\"float4x4\"/></accessor></technique_common></source>\n"
-           "<source id=\"skin-weights\"><float_array id=\"skin-weights-array\" count=\"" + weightCount + "\">" + weights +
-           "</float_array>\n<technique_common><accessor source=\"#skin-weights-array\" count=\"" + weightCount +
+           "<source id=\"" + id + "-weights\"><float_array id=\"" + id + "-weights-array\" count=\"" + weightCount + "\">" + weights +
+           "</float_array>\n<technique_common><accessor source=\"#" + id + "-weights-array\" count=\"" + weightCount +
            "\" stride=\"1\"><param name=\"WEIGHT\" type=\"float\"/></accessor></technique_common></source>\n"
-           "<joints><input semantic=\"JOINT\" source=\"#skin-joints\"/>"
-           "<input semantic=\"INV_BIND_MATRIX\" source=\"#skin-binds\"/></joints>\n"
-           "<vertex_weights count=\"3\"><input semantic=\"JOINT\" source=\"#skin-joints\" offset=\"0\"/>"
-           "<input semantic=\"WEIGHT\" source=\"#skin-weights\" offset=\"1\"/>\n<vcount>" + vcount + "</vcount><v>" + v +
+           "<joints><input semantic=\"JOINT\" source=\"#" + id + "-joints\"/>"
+           "<input semantic=\"INV_BIND_MATRIX\" source=\"#" + id + "-binds\"/></joints>\n"
+           "<vertex_weights count=\"3\"><input semantic=\"JOINT\" source=\"#" + id + "-joints\" offset=\"0\"/>"
+           "<input semantic=\"WEIGHT\" source=\"#" + id + "-weights\" offset=\"1\"/>\n<vcount>" + vcount + "</vcount><v>" + v +
            "</v></vertex_weights>\n</skin></controller></library_controllers>\n";
 }
 
@@ -528,6 +529,60 @@ TEST_F(ControllerDocument, SkinInAnotherDocumentIsImported)
     ASSERT_EQ(s->bones.size(), 2u);
     expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}, {"Bone2", 0.5f}}, {{"Bone2", 1}}});
     EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
+}
+
+// Two characters whose rigs name their joints alike, as a tool writes them: joint names and
+// sids repeat, ids are made unique. The dump says which "J0" each bone is, loads again
+// (`import` loads it) and dumps to the same text; every node keeps the name it came with.
+TEST_F(ControllerDocument, RigsWithTheSameJointNamesDumpAndLoadAgain)
+{
+    auto rig = [](const std::string& rig, int x) {
+        return "<node id=\"" + rig + "\" name=\"" + rig + "\"><translate>" + std::to_string(x) + " 0 0</translate>\n"
+               "  <node id=\"" + rig + "_J0\" name=\"J0\" sid=\"J0\" type=\"JOINT\"><translate>1 0 0</translate>\n"
+               "    <node id=\"" + rig + "_J1\" name=\"J1\" sid=\"J1\" type=\"JOINT\"><translate>0 1 0</translate>"
+               "</node></node></node>\n";
+    };
+    auto body = [](const std::string& name, const std::string& skin, const std::string& rig) {
+        return "<node id=\"" + name + "\" name=\"" + name + "\"><instance_controller url=\"#" + skin + "\"><skeleton>#" +
+               rig + "_J0</skeleton></instance_controller></node>\n";
+    };
+    import(header() + "<library_geometries>" + mesh("heroMesh", BASE) + mesh("guardMesh", BASE) +
+           "</library_geometries>\n" +
+           skin("Name_array", {"J0", "J1"}, inverseTranslations({{1, 0}, {1, 1}}), "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0",
+                "heroSkin", "heroMesh") +
+           skin("Name_array", {"J0", "J1"}, inverseTranslations({{6, 0}, {6, 1}}), "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0",
+                "guardSkin", "guardMesh") +
+           scene(rig("Hero", 0) + rig("Guard", 5) + body("HeroBody", "heroSkin", "Hero") +
+                 body("GuardBody", "guardSkin", "Guard")));
+
+    ASSERT_EQ(host("dump imported.json again.json"), 0) << log();
+    EXPECT_EQ(readFile(folder / "again.json"), readFile(folder / "imported.json"));
+    for (const auto& [bodyName, rigName] : {std::pair{u"HeroBody", u"Hero"}, std::pair{u"GuardBody", u"Guard"}}) {
+        auto* s = modifierOf<SkinModifier>(imported.findNode(bodyName));
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->bones.size(), 2u);
+        EXPECT_EQ(nameOf(s->bones[0].node), "J0");
+        EXPECT_EQ(nameOf(s->bones[1].node), "J1");
+        ASSERT_NE(s->bones[0].node, nullptr);
+        EXPECT_EQ(s->bones[1].node->GetParentNode(), s->bones[0].node);
+        EXPECT_EQ(std::u16string(s->bones[0].node->GetParentNode()->GetName()), rigName);
+    }
+
+    // Shared names are told apart, unique ones stay plain.
+    const nlohmann::json dump = nlohmann::json::parse(readFile(folder / "imported.json"));
+    std::vector<nlohmann::json> bones, skinned;
+    for (const nlohmann::json& object : dump["objects"])
+        if (object["type"] == "derived")
+            for (const nlohmann::json& modifier : object["modifiers"]) {
+                skinned.push_back(modifier["node"]);
+                for (const nlohmann::json& bone : modifier["bones"])
+                    bones.push_back(bone["node"]);
+            }
+    std::sort(skinned.begin(), skinned.end());
+    std::sort(bones.begin(), bones.end());
+    EXPECT_EQ(nlohmann::json(skinned), nlohmann::json::parse(R"(["GuardBody", "HeroBody"])"));
+    EXPECT_EQ(nlohmann::json(bones), nlohmann::json::parse(R"([{"name": "J0", "index": 0}, {"name": "J1", "index": 0},
+                                                               {"name": "J0", "index": 1}, {"name": "J1", "index": 1}])"));
 }
 
 }  // namespace

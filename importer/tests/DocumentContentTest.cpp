@@ -432,4 +432,103 @@ TEST_F(DocumentContent, AnInstanceOfWhatNoDocumentHoldsIsNamedOnce)
     }
 }
 
+// A meter value that is no number of metres as written: a decimal comma (tools write their
+// locale's number) stands for the point; what is still no finite positive number is metres, named
+// once, in the opened document and in one it refers to alike.
+TEST_F(DocumentContent, AUnitThatCannotBeReadIsMetresAndNamed)
+{
+    struct Case {
+        const char* meter;
+        float metres;
+        bool named;
+    };
+    const Case cases[] = {
+        {"0,01", 0.01f, false}, {"0,010000", 0.01f, false}, {"2,54E-2", 0.0254f, false}, {"0.01", 0.01f, false},
+        {"abc", 1.0f, true},    {"0", 1.0f, true},          {"-0.01", 1.0f, true},       {"1e400", 1.0f, true},
+        {"1e39", 1.0f, true},   {"0,0,1", 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool referred : {false, true}) {
+            SCOPED_TRACE(std::string(c.meter) + (referred ? " in the referred document" : " in the opened document"));
+            const std::string unit = std::string("<unit meter=\"") + c.meter + "\" name=\"centimeter\"/>";
+            const std::string box = "<node id=\"Box\" name=\"Box\"><translate>1 0 0</translate>"
+                                    "<instance_geometry url=\"#tri\"/></node>\n";
+            write("part.dae", collada(asset("SketchUp 8", referred ? unit : METRES, "Z_UP"),
+                                      "<library_geometries>" + triangle("tri", "tri", "0 0 0 1 0 0 0 1 0") +
+                                          "</library_geometries>\n<library_nodes>" + box + "</library_nodes>\n"));
+            write("plain.dae",
+                  collada(asset("SketchUp 8", referred ? METRES : unit, "Z_UP"),
+                          "<library_geometries>" + triangle("tri", "tri", "0 0 0 1 0 0 0 1 0") +
+                              "</library_geometries>\n" +
+                              scene(referred ? "<node id=\"Holder\" name=\"Holder\"><instance_node url=\"part.dae#Box\"/>"
+                                               "</node>\n"
+                                             : box)));
+            import("plain.dae", "inches");
+            INode* boxNode = node(u"Box");
+            ASSERT_NE(boxNode, nullptr) << log();
+            const float length = c.metres * INCHES;
+            expectNear(boxNode->GetNodeTM(0).GetTrans(), Point3(length, 0, 0), "node");
+            auto* mesh = dynamic_cast<TriObject*>(boxNode->GetObjectRef());
+            ASSERT_NE(mesh, nullptr);
+            expectNear(mesh->GetMesh().verts[1], Point3(length, 0, 0), "vertex");
+            const std::vector<std::string> lines = warnings();
+            if (!c.named) {
+                EXPECT_TRUE(lines.empty()) << log();
+                continue;
+            }
+            ASSERT_EQ(lines.size(), 1u) << log();
+            EXPECT_NE(lines[0].find(std::string("meter=\"") + c.meter + "\""), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(referred ? "part.dae" : "plain.dae"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("read in metres"), std::string::npos) << lines[0];
+        }
+    }
+}
+
+// COLLADA's up axis is Y: a document without asset is turned as one whose asset names no up
+// axis, whether it is opened or referred to; a document of the same up axis as the one that
+// refers to it needs no turn between them.
+TEST_F(DocumentContent, ADocumentWithoutAssetIsYUp)
+{
+    struct Case {
+        const char* name;
+        std::string asset;
+        bool turned;
+    };
+    const Case cases[] = {
+        {"no asset", "", true},
+        {"asset without up axis", "<asset><created>2020-01-01T00:00:00Z</created><modified>2020-01-01T00:00:00Z"
+                                  "</modified><unit meter=\"1\" name=\"meter\"/></asset>\n",
+         true},
+        {"Y up", asset("Maya 2018", METRES, "Y_UP"), true},
+        {"Z up", asset("Blender 2.79.0", METRES, "Z_UP"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One metre along the document's up axis.
+        write("plain.dae", collada(c.asset, "<library_geometries>" + triangle("tri", "tri", "0 0 0 1 0 0 0 1 0") +
+                                                "</library_geometries>\n" +
+                                                scene("<node id=\"Box\" name=\"Box\"><translate>0 " +
+                                                      std::string(c.turned ? "1 0" : "0 1") +
+                                                      "</translate><instance_geometry url=\"#tri\"/></node>\n")));
+        import("plain.dae");
+        INode* box = node(u"Box");
+        ASSERT_NE(box, nullptr) << log();
+        EXPECT_EQ(box->GetParentNode() == imported->root() ? "the root" : nameOf(box->GetParentNode()),
+                  c.turned ? "upaxis" : "the root");
+        expectNear(box->GetNodeTM(0).GetTrans(), Point3(0, 0, 1), "node");
+    }
+
+    // A node of a document without asset under one whose asset names no up axis: no turn between.
+    write("part.dae", collada("", "<library_geometries>" + triangle("tri", "tri", "0 0 0 1 0 0 0 1 0") +
+                                      "</library_geometries>\n<library_nodes><node id=\"n\" name=\"n\"><translate>0 1 0"
+                                      "</translate><instance_geometry url=\"#tri\"/></node></library_nodes>\n"));
+    write("main.dae", collada(cases[1].asset, scene("<node id=\"Holder\" name=\"Holder\"><translate>1 0 0</translate>"
+                                                     "<instance_node url=\"part.dae#n\"/></node>\n")));
+    import("main.dae");
+    INode* n = node(u"n");
+    ASSERT_NE(n, nullptr) << log();
+    EXPECT_EQ(nameOf(n->GetParentNode()), "Holder");
+    expectNear(n->GetNodeTM(0).GetTrans(), Point3(1, 0, 1), "node");
+}
+
 }  // namespace ImportTest

@@ -816,10 +816,14 @@ TEST_P(DocumentImport, HostileDocumentImportsWhatIsSound)
     ASSERT_NO_THROW(loadSceneText(dump, "imported.json", imported));
     INode* loop = imported.findNode(u"Loop");
     ASSERT_NE(loop, nullptr);
-    auto* object = dynamic_cast<TriObject*>(loop->GetObjectRef());
+    // The strip's first triangle, the fan and the polylist's first face, the one whose vertices it holds.
+    auto* object = dynamic_cast<PolyObject*>(loop->GetObjectRef());
     ASSERT_NE(object, nullptr);
-    // The strip's first triangle and the fan.
-    EXPECT_EQ(object->GetMesh().getNumFaces(), 2);
+    EXPECT_EQ(object->GetMesh().numf(), 3);
+    EXPECT_NE(log.find("Mesh \"bad\": left out of a polylist element: 1 face of its vcount whose vertices it does not "
+                       "hold."),
+              std::string::npos)
+        << log;
     auto* multi = dynamic_cast<MultiMtl*>(loop->GetMtl());
     ASSERT_NE(multi, nullptr);
     EXPECT_EQ(multi->NumSubMtls(), 4);

@@ -143,6 +143,8 @@ protected:
 
 TEST_F(ToolDocuments, TextureNamingAnImageKeepsTheImage)
 {
+    // The picture is there: a missing one would be named.
+    std::ofstream(folder / "scan_0.png") << "PNG";
     const nlohmann::json scene =
         import(texturedDocument(R"(<image id="texture0" name="texture0"><init_from>scan_0.png</init_from></image>)",
                                 "", "texture0"));

@@ -104,7 +104,9 @@ TEST(AnimationsLoader, GeneratedIdsUnboundSamplersAndInvalidCurves) {
     // Without a sampler id there is no entry to classify the output for.
     EXPECT_EQ(loaded.writer.curves[0].outputDimensions, (std::vector<int32_t>{0}));
     EXPECT_EQ(loaded.writer.curves[0].outputs, (std::vector<float>{5, 6}));
-    EXPECT_TRUE(loaded.hasError("Animation curve \"Broken\" not valid!"));
+    // The check's first finding names what is wrong.
+    EXPECT_TRUE(loaded.hasError("Animation curve \"Broken\" not valid! Animation curve has no dimension; the curve is left "
+                                "out."));
     // The invalid curve's sampler still binds its channel.
     ASSERT_EQ(loaded.loader.pendingAnimationBindings().size(), 1u);
     EXPECT_EQ(loaded.loader.pendingAnimationBindings()[0].target.toString(), "n/t.X");
@@ -255,6 +257,10 @@ TEST(ControllersLoader, SkinDataJointsMatricesAndWeights) {
     EXPECT_TRUE(badStride.hasError(
         "Stride of sourceBase of skin controller with semantic SEMANTIC_INV_BIND_MATRIX not valid!"));
     EXPECT_TRUE(badStride.loader.skinJointNames().begin()->second.namesAreIds);
+    // Without its matrices the skin data fails its check: it is dropped, and said to be.
+    EXPECT_TRUE(badStride.writer.skins.empty());
+    EXPECT_TRUE(badStride.hasError("Skin controller \"sk\" not valid! found 0 bind matrices and 3 joints; the skin is "
+                                   "left out."));
 }
 
 TEST(ControllersLoader, MorphTargetsAndWeights) {

@@ -2,6 +2,7 @@
 #include "LoaderTestSupport.h"
 
 #include "loader/DocumentLoader.h"
+#include "parser/runtime/TextConverters.h"
 
 #include "framework/Transformation.h"
 
@@ -198,6 +199,49 @@ TEST(LoadRoad, UnitAttributesChooseTheKind) {
         ASSERT_TRUE(loadText(loader, writer, document14("", c.unit)));
         EXPECT_EQ(writer.assets.at(0)->unit.linearUnit, c.kind) << c.unit;
         EXPECT_EQ(writer.assets.at(0)->unit.linearUnitName, c.name) << c.unit;
+    }
+}
+
+// The meter value as written: a decimal comma stands for the point; a value that is still no
+// finite positive number (or that passes a float) is metres, with one error that names it.
+TEST(LoadRoad, UnitMetresAreReadFromTheValueAsWritten) {
+    struct Case {
+        const char* meter;
+        // The value as the parser reads it with a point; none: metres.
+        const char* pointed;
+    };
+    const Case cases[] = {
+        {"0.0254", "0.0254"}, {"0,0254", "0.0254"}, {" 0,01 ", "0.01"}, {"1,5e-2", "1.5e-2"},
+        {"abc", nullptr},     {"0", nullptr},       {"-1", nullptr},    {"1e39", nullptr},
+        {"1,000.5", nullptr}, {"NaN", nullptr},
+    };
+    for (const Case& c : cases) {
+        for (const bool v15 : {false, true}) {
+            SCOPED_TRACE(std::string(c.meter) + (v15 ? " 1.5" : " 1.4"));
+            const std::string unit = std::string("<unit meter=\"") + c.meter + "\" name=\"u\"/>";
+            // A library's asset says nothing of the document's unit.
+            const std::string library = v15 ? "<library_nodes><asset><unit meter=\"0,5\"/></asset>"
+                                              "<node id=\"n\"/></library_nodes>"
+                                            : "";
+            RecordingErrors errors;
+            Morrask::DocumentLoader loader(&errors);
+            RecordingWriter writer;
+            ASSERT_TRUE(loadText(loader, writer, v15 ? document15(library, unit) : document14(library, unit)));
+            ASSERT_EQ(writer.assets.size(), 1u);
+            bool failed = false;
+            const double metres = c.pointed != nullptr ? double(toFloat(c.pointed, failed)) : 1.0;
+            EXPECT_EQ(writer.assets.at(0)->unit.linearUnitMeter, metres);
+            std::size_t reports = 0;
+            for (const RecordedError& e : errors.errors) {
+                if (e.message.find("ERROR_UNIT_NOT_READ") != std::string::npos) {
+                    ++reports;
+                    EXPECT_NE(e.message.find(std::string("meter=\"") + c.meter + "\""), std::string::npos)
+                        << e.message;
+                    EXPECT_EQ(e.severity, 0);
+                }
+            }
+            EXPECT_EQ(reports, c.pointed != nullptr ? 0u : 1u);
+        }
     }
 }
 

@@ -50,16 +50,26 @@ TEST(MeshLoader, PrimitivesDistributeIndicesAndCountFaces) {
         std::vector<uint32_t> positions;
         std::vector<int32_t> counts;
         uint64_t groups;
+        // The loader error that names what the primitive left out; none when empty.
+        std::string leftOut = "";
     };
     const std::string v = VERTEX_ONLY;
     const Case cases[] = {
         {"triangles", "<triangles count=\"2\">" + v + "<p>0 1 2 0 2 3</p></triangles>", 1,
          Daskel::MeshPrimitive::TRIANGLES, 2, {0, 1, 2, 0, 2, 3}, {}, 0},
-        {"too few for a triangle", "<triangles count=\"1\">" + v + "<p>0 1</p></triangles>", 0, 0, 0, {}, {}, 0},
+        {"too few for a triangle", "<triangles count=\"1\">" + v + "<p>0 1</p></triangles>", 0, 0, 0, {}, {}, 0,
+         "a triangles element: 2 vertices past its last whole triangle."},
+        {"one index past a triangle", "<triangles count=\"1\">" + v + "<p>0 1 2 0</p></triangles>", 1,
+         Daskel::MeshPrimitive::TRIANGLES, 1, {0, 1, 2}, {}, 0, "a triangles element: 1 vertex past its last whole triangle."},
         {"polylist", "<polylist count=\"2\">" + v + "<vcount>4 3</vcount><p>0 1 2 3 4 5 6</p></polylist>", 1,
          Daskel::MeshPrimitive::POLYLIST, 2, {0, 1, 2, 3, 4, 5, 6}, {4, 3}, 0},
         {"polylist short of its vcount", "<polylist count=\"2\">" + v + "<vcount>4 4</vcount><p>0 1 2 3 4</p></polylist>",
-         0, 0, 0, {}, {}, 0},
+         1, Daskel::MeshPrimitive::POLYLIST, 1, {0, 1, 2, 3}, {4}, 0,
+         "a polylist element: 1 face of its vcount whose vertices it does not hold."},
+        {"polylist past its vcount", "<polylist count=\"1\">" + v + "<vcount>3</vcount><p>0 1 2 3 4</p></polylist>", 1,
+         Daskel::MeshPrimitive::POLYLIST, 1, {0, 1, 2}, {3}, 0, "a polylist element: 2 vertices past the faces of its vcount."},
+        {"polylist without vcount", "<polylist count=\"1\">" + v + "<p>0 1 2</p></polylist>", 0, 0, 0, {}, {}, 0,
+         "a polylist element: 3 vertices past the faces of its vcount."},
         {"polygons with two holes",
          "<polygons count=\"1\">" + v + "<ph><p>0 1 2 3</p><h>4 5 6</h><h>7 6 5</h></ph><p>0 1 2</p></polygons>", 1,
          Daskel::MeshPrimitive::POLYGONS, 2, {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 0, 1, 2}, {4, -3, -3, 3}, 0},
@@ -68,7 +78,8 @@ TEST(MeshLoader, PrimitivesDistributeIndicesAndCountFaces) {
          Daskel::MeshPrimitive::POLYGONS, 1, {0, 1, 2}, {3}, 0},
         {"tristrips drop a strip of two",
          "<tristrips count=\"2\">" + v + "<p>0 1 2 3</p><p>4 5</p></tristrips>", 1,
-         Daskel::MeshPrimitive::TRIANGLE_STRIPS, 2, {0, 1, 2, 3}, {4}, 1},
+         Daskel::MeshPrimitive::TRIANGLE_STRIPS, 2, {0, 1, 2, 3}, {4}, 1,
+         "a tristrips element: 1 strip or fan of fewer than three vertices."},
         {"a fan of five", "<trifans count=\"1\">" + v + "<p>0 1 2 3 4</p></trifans>", 1,
          Daskel::MeshPrimitive::TRIANGLE_FANS, 3, {0, 1, 2, 3, 4}, {5}, 1},
         {"linestrips drop a strip of one", "<linestrips count=\"2\">" + v + "<p>0 1 2</p><p>3</p></linestrips>", 1,
@@ -77,10 +88,20 @@ TEST(MeshLoader, PrimitivesDistributeIndicesAndCountFaces) {
          Daskel::MeshPrimitive::LINES, 2, {0, 1, 2, 3}, {}, 0},
         {"a tuple cut short", "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
                               "<input semantic=\"NORMAL\" source=\"#nrm\" offset=\"1\"/><p>0</p></triangles>",
-         0, 0, 0, {}, {}, 0},
+         0, 0, 0, {}, {}, 0, "a triangles element: 1 index value of vertices cut short (a vertex takes 2)."},
     };
     for (const Case& c : cases) {
-        const GeometryCopy mesh = loadMesh(meshDocument(c.primitive));
+        RecordingErrors errors;
+        const GeometryCopy mesh = loadMesh(meshDocument(c.primitive), &errors);
+        if (c.leftOut.empty()) {
+            EXPECT_TRUE(errors.errors.empty()) << c.name << ": " << errors.errors[0].message;
+        } else {
+            ASSERT_EQ(errors.errors.size(), 1u) << c.name;
+            EXPECT_EQ(errors.errors[0].severity, 0) << c.name;
+            EXPECT_NE(errors.errors[0].message.find("Mesh \"g\": left out of " + c.leftOut + " Its whole faces are kept."),
+                      std::string::npos)
+                << c.name << ": " << errors.errors[0].message;
+        }
         ASSERT_EQ(mesh.primitives.size(), c.primitives) << c.name;
         if (c.primitives == 0) {
             continue;
@@ -330,6 +351,38 @@ TEST(MeshLoader, IndexListsFollowGroupsAcrossPElements) {
     EXPECT_EQ(mesh.primitives[3].uvNames, (std::vector<std::string>{"uv0", "uv1"}));
 }
 
+// A p whose values stop inside a vertex loses that vertex from every list it reached, and
+// the next p starts a vertex of its own: its lists stay aligned with the positions.
+TEST(MeshLoader, AVertexCutShortLeavesNothingInAnyList) {
+    const std::string inputs = R"(<input semantic="VERTEX" source="#v" offset="0"/>
+    <input semantic="NORMAL" source="#nrm" offset="1"/><input semantic="TEXCOORD" source="#uv0" offset="2" set="0"/>)";
+    RecordingErrors errors;
+    const GeometryCopy mesh = loadMesh(
+        meshDocument("<polygons count=\"2\">" + inputs + "<p>0 0 0 1 1 1 2 2 0 3 3</p><p>4 0 1 5 1 0 6 2 1</p></polygons>" +
+                     "<tristrips count=\"1\">" + inputs + "<p>0 0 0 1 1 1 2 2 0 3</p></tristrips>"),
+        &errors);
+    ASSERT_EQ(mesh.primitives.size(), 2u);
+    const PrimitiveCopy& polygons = mesh.primitives[0];
+    EXPECT_EQ(polygons.positions, (std::vector<uint32_t>{0, 1, 2, 4, 5, 6}));
+    EXPECT_EQ(polygons.normals, (std::vector<uint32_t>{0, 1, 2, 0, 1, 2}));
+    EXPECT_EQ(polygons.uvs, (std::vector<std::vector<uint32_t>>{{0, 1, 0, 1, 0, 1}}));
+    EXPECT_EQ(polygons.faceVertexCounts, (std::vector<int32_t>{3, 3}));
+    EXPECT_EQ(polygons.faceCount, 2u);
+    const PrimitiveCopy& strip = mesh.primitives[1];
+    EXPECT_EQ(strip.positions, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(strip.normals, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(strip.uvs, (std::vector<std::vector<uint32_t>>{{0, 1, 0}}));
+    EXPECT_EQ(strip.faceCount, 1u);
+    ASSERT_EQ(errors.errors.size(), 2u);
+    EXPECT_NE(errors.errors[0].message.find(
+                  "Mesh \"g\": left out of a polygons element: 2 index values of vertices cut short (a vertex takes 3)."),
+              std::string::npos)
+        << errors.errors[0].message;
+    EXPECT_NE(errors.errors[1].message.find("left out of a tristrips element: 1 index value of vertices cut short"),
+              std::string::npos)
+        << errors.errors[1].message;
+}
+
 TEST(MeshLoader, MissingPositionsAreReported) {
     RecordingErrors errors;
     const GeometryCopy mesh = loadMesh(
@@ -363,10 +416,15 @@ TEST(MeshLoader, SourcesWithoutAccessorAreSkippedAfterTheReport) {
   <triangles count="1"><input semantic="VERTEX" source="#hv" offset="0"/>
     <input semantic="TEXCOORD" source="#uv" offset="0"/><p>0 1 2</p></triangles>
 </mesh></geometry></library_geometries>)")));
-    ASSERT_EQ(errors.errors.size(), 1u);
+    ASSERT_EQ(errors.errors.size(), 2u);
     EXPECT_EQ(errors.errors[0].severity, 0);
     EXPECT_NE(errors.errors[0].message.find("The positions source pos of mesh g gives no two or three coordinates"),
               std::string::npos);
+    EXPECT_EQ(errors.errors[1].severity, 0);
+    EXPECT_NE(errors.errors[1].message.find("The uv source #uv has a wrong dimension of 0. Dimensions between 2 "
+                                            "and 4 are allowed. The mesh \"h\" takes no values from it."),
+              std::string::npos)
+        << errors.errors[1].message;
     ASSERT_EQ(writer.geometries.size(), 1u);
     const GeometryCopy& mesh = writer.geometries[0];
     EXPECT_EQ(mesh.originalId, "h");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 namespace {
@@ -317,6 +319,61 @@ TEST(SceneFile, DumpIsStableAcrossLoads)
     }
 }
 
+TEST(SceneFile, NodesOfOneNameAreReferredToByTheirPlace)
+{
+    // Two rigs of one name, each with a joint "J0", and a third "J0" in an XRef scene.
+    const char* text = R"({"format": "vellanor-host-scene", "version": 1,
+      "objects": [
+        {"id": "m", "type": "mesh", "mesh": {"vertices": [[0,0,0],[1,0,0],[0,1,0]], "faces": [[0,1,2]]}},
+        {"id": "s", "type": "derived", "object": "m", "modifiers": [{"type": "skin", "node": "Body",
+          "bones": [{"node": {"name": "J0", "index": 1}}, {"node": {"index": 0, "name": "J0"}}],
+          "weights": [[[0, 1]], [[1, 1]], [[0, 0.5], [1, 0.5]]]}]},
+        {"id": "p", "type": "derived", "object": "m", "modifiers": [{"type": "physique", "node": "Body",
+          "initTMs": [{"node": {"name": "J0", "index": 0}, "tm": [[1,0,0],[0,1,0],[0,0,1],[0,0,0]]},
+                      {"node": {"name": "J0", "index": 1}, "tm": [[1,0,0],[0,1,0],[0,0,1],[0,0,5]]}],
+          "vertices": [[[{"name": "J0", "index": 1}, 1]], [["Body", 1]], [[{"name": "J0", "index": 0}, 1]]]}]}],
+      "nodes": [
+        {"name": "Rig", "children": [{"name": "J0"}]},
+        {"name": "Rig", "children": [{"name": "J0", "target": {"name": "Rig", "index": 0}}]},
+        {"name": "Body", "object": "s"},
+        {"name": "Other", "object": "p"}],
+      "xrefScenes": [{"file": "C:\\x.max", "parent": {"name": "J0", "index": 2}, "nodes": [{"name": "J0"}]}]})";
+    Scene scene;
+    loadSceneText(text, "shared.json", scene);
+    INode* root = scene.root();
+    ASSERT_EQ(root->NumberOfChildren(), 4);
+    INode* first = root->GetChildNode(0)->GetChildNode(0);
+    INode* second = root->GetChildNode(1)->GetChildNode(0);
+    INode* xrefJoint = root->XRefScenes().at(0).tree->GetChildNode(0);
+    EXPECT_EQ(second->GetTarget(), root->GetChildNode(0));
+    EXPECT_EQ(root->XRefScenes()[0].parent, xrefJoint);
+    auto* skin = dynamic_cast<SkinModifier*>(dynamic_cast<IDerivedObject*>(root->GetChildNode(2)->GetObjectRef())->GetModifier(0));
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->bones.at(0).node, second);
+    EXPECT_EQ(skin->bones.at(1).node, first);
+    auto* physique = dynamic_cast<PhysiqueModifier*>(dynamic_cast<IDerivedObject*>(root->GetChildNode(3)->GetObjectRef())->GetModifier(0));
+    ASSERT_NE(physique, nullptr);
+    ASSERT_EQ(physique->initTMs.size(), 2u);
+    EXPECT_EQ(physique->initTMs.at(second).GetTrans(), Point3(0, 0, 5));
+    EXPECT_EQ(physique->vertices.at(0).nodes.at(0), second);
+    for (INode* joint : {first, second, xrefJoint})
+        EXPECT_EQ(std::u16string(joint->GetName()), u"J0");
+
+    // The dump names the shared names with their places, the others plainly, and loads again.
+    const std::string dump = dumpScene(scene);
+    const nlohmann::json j = nlohmann::json::parse(dump);
+    const nlohmann::json& skinJson = j["objects"][1]["modifiers"][0];
+    EXPECT_EQ(skinJson["node"], "Body");
+    EXPECT_EQ(skinJson["bones"][0]["node"], nlohmann::json({{"name", "J0"}, {"index", 1}}));
+    EXPECT_EQ(skinJson["bones"][1]["node"], nlohmann::json({{"name", "J0"}, {"index", 0}}));
+    EXPECT_EQ(j["objects"][2]["modifiers"][0]["initTMs"].size(), 2u);
+    EXPECT_EQ(j["nodes"][1]["children"][0]["target"], nlohmann::json({{"name", "Rig"}, {"index", 0}}));
+    EXPECT_EQ(j["xrefScenes"][0]["parent"], nlohmann::json({{"name", "J0"}, {"index", 2}}));
+    Scene again;
+    loadSceneText(dump, "dump", again);
+    EXPECT_EQ(dumpScene(again), dump);
+}
+
 TEST(SceneFile, BadFilesNameThePlace)
 {
     auto wrap = [](const std::string& body) {
@@ -337,7 +394,15 @@ TEST(SceneFile, BadFilesNameThePlace)
         {wrap(R"("nodes": [{"name": 5}])"), "/nodes/0/name", "expected a string, found a number"},
         {wrap(R"("nodes": [{"name": "A", "object": "nothing"}])"), "/nodes/0/object", "no object with the id"},
         {wrap(R"("nodes": [{"name": "A", "target": "B"}, {"name": "B"}, {"name": "B"}])"), "/nodes/0/target",
-         "more than one node is named \"B\""},
+         "more than one node is named \"B\" (say which: {\"name\": \"B\", \"index\": 0 to 1})"},
+        {wrap(R"("nodes": [{"name": "A", "target": {"name": "B", "index": 2}}, {"name": "B"}, {"name": "B"}])"),
+         "/nodes/0/target/index", "there are 2 nodes named \"B\""},
+        {wrap(R"("nodes": [{"name": "A", "target": {"name": "A", "index": 1}}])"), "/nodes/0/target/index",
+         "there is one node named \"A\""},
+        {wrap(R"("nodes": [{"name": "A", "target": {"name": "A", "place": 0}}])"), "/nodes/0/target/place",
+         "unknown member \"place\""},
+        {wrap(R"("nodes": [{"name": "A", "target": {"name": "A", "index": -1}}])"), "/nodes/0/target/index",
+         "expected"},
         {wrap(R"("nodes": [{"name": "A", "target": "B"}])"), "/nodes/0/target", "no node named \"B\""},
         {wrap(R"("scene": {"frameRate": 7})"), "/scene/frameRate", "must divide 4800"},
         {wrap(R"("scene": {"animationRange": [10, 0]})"), "/scene/animationRange", "ends before it starts"},

@@ -1,0 +1,310 @@
+// Documents as other tools write them that hold what the import cannot take whole: sources
+// of a width their semantic does not have, curves and skins that fail their checks, index
+// lists that end inside a face, instance_node cycles and a skin without a mesh. Each loss is
+// one warning in the host's log, once per document, and everything whole still arrives.
+#include "importer/tests/HostProgramFixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace ImportTest {
+
+namespace {
+
+std::string root(const std::string& tool)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+           "<asset><contributor><authoring_tool>" +
+           tool +
+           "</authoring_tool></contributor><created>2020-01-01T00:00:00Z</created>"
+           "<modified>2020-01-01T00:00:00Z</modified><unit meter=\"1\" name=\"meter\"/><up_axis>Z_UP</up_axis>"
+           "</asset>\n";
+}
+
+std::string floats(const std::string& id, const std::string& values, int count, int stride,
+                   const std::string& params)
+{
+    return "<source id=\"" + id + "\"><float_array id=\"" + id + "-a\" count=\"" + std::to_string(count) + "\">" +
+           values + "</float_array><technique_common><accessor source=\"#" + id + "-a\" count=\"" +
+           std::to_string(count / stride) + "\" stride=\"" + std::to_string(stride) + "\">" + params +
+           "</accessor></technique_common></source>\n";
+}
+
+const char* const XYZ = R"(<param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>)";
+
+// A mesh over the four corners of a unit square with normals and the sources given; its
+// faces `primitive`, whose inputs read "<id>-v" and "<id>-n".
+std::string square(const std::string& id, const std::string& primitive, const std::string& sources = "")
+{
+    return "<geometry id=\"" + id + "\" name=\"" + id + "\"><mesh>\n" +
+           floats(id + "-p", "0 0 0 1 0 0 1 1 0 0 1 0", 12, 3, XYZ) + floats(id + "-n", "0 0 1", 3, 3, XYZ) +
+           sources + "<vertices id=\"" + id + "-v\"><input semantic=\"POSITION\" source=\"#" + id +
+           "-p\"/></vertices>\n" + primitive + "\n</mesh></geometry>\n";
+}
+
+std::string sceneOf(const std::string& nodes, const std::string& libraryNodes = "")
+{
+    return libraryNodes + "<library_visual_scenes><visual_scene id=\"scene\">" + nodes +
+           "</visual_scene></library_visual_scenes>\n<scene><instance_visual_scene url=\"#scene\"/></scene>\n"
+           "</COLLADA>\n";
+}
+
+std::string shown(const std::string& node, const std::string& geometry)
+{
+    return "<node id=\"" + node + "\" name=\"" + node + "\"><instance_geometry url=\"#" + geometry +
+           "\"/></node>\n";
+}
+
+// A skin of one joint "J0" over `source`; `v` its joint and weight index pairs.
+std::string skin(const std::string& id, const std::string& source, const std::string& v)
+{
+    return "<controller id=\"" + id + "\" name=\"" + id + "\"><skin source=\"" + source +
+           "\">\n<bind_shape_matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</bind_shape_matrix>\n<source id=\"" + id +
+           "-j\"><Name_array id=\"" + id + "-ja\" count=\"1\">J0</Name_array><technique_common><accessor source=\"#" +
+           id + "-ja\" count=\"1\" stride=\"1\"><param name=\"JOINT\" type=\"name\"/></accessor></technique_common>"
+           "</source>\n" +
+           floats(id + "-m", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", 16, 16,
+                  "<param name=\"TRANSFORM\" type=\"float4x4\"/>") +
+           floats(id + "-w", "1", 1, 1, "<param name=\"WEIGHT\" type=\"float\"/>") +
+           "<joints><input semantic=\"JOINT\" source=\"#" + id + "-j\"/><input semantic=\"INV_BIND_MATRIX\" "
+           "source=\"#" + id + "-m\"/></joints>\n<vertex_weights count=\"4\"><input semantic=\"JOINT\" source=\"#" +
+           id + "-j\" offset=\"0\"/><input semantic=\"WEIGHT\" source=\"#" + id +
+           "-w\" offset=\"1\"/><vcount>1 1 1 1</vcount><v>" + v + "</v></vertex_weights>\n</skin></controller>\n";
+}
+
+const char* const JOINT =
+    R"(<node id="J0" name="J0" sid="J0" type="JOINT"><translate sid="location">0 0 0</translate></node>
+)";
+
+std::string skinned(const std::string& node, const std::string& controller)
+{
+    return "<node id=\"" + node + "\" name=\"" + node + "\"><instance_controller url=\"#" + controller +
+           "\"><skeleton>#J0</skeleton></instance_controller></node>\n";
+}
+
+class LossReport : public HostProgramTest {
+protected:
+    // Imports the document into an empty scene; the log holds this import only.
+    nlohmann::json import(const std::string& document)
+    {
+        write("scene.dae", document);
+        fs::remove(folder / "host.log");
+        return importIntoEmptyScene("scene.dae");
+    }
+    void write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
+    static const nlohmann::json* node(const nlohmann::json& nodes, const std::string& name)
+    {
+        for (const nlohmann::json& n : nodes) {
+            if (n.value("name", std::string()) == name)
+                return &n;
+            if (n.contains("children"))
+                if (const nlohmann::json* found = node(n["children"], name))
+                    return found;
+        }
+        return nullptr;
+    }
+    // The faces of the mesh a node shows; -1 when it shows none.
+    static long facesOf(const nlohmann::json& scene, const std::string& name)
+    {
+        const nlohmann::json* n = node(scene["nodes"], name);
+        if (n == nullptr)
+            return -1;
+        for (const nlohmann::json& object : scene["objects"])
+            if (object["id"] == (*n)["object"] && object.contains("mesh"))
+                return long(object["mesh"]["faces"].size());
+        return -1;
+    }
+    // The warnings that hold every one of the words.
+    std::vector<std::string> warningsWith(const std::vector<std::string>& words) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : warnings())
+            if (std::all_of(words.begin(), words.end(),
+                            [&](const std::string& w) { return line.find(w) != std::string::npos; }))
+                found.push_back(line);
+        return found;
+    }
+    // How often the text stands in the whole log, warnings and printed lines alike.
+    std::size_t inLog(const std::string& text) const
+    {
+        const std::string all = log();
+        std::size_t count = 0;
+        for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            ++count;
+        return count;
+    }
+    bool loggedErrors() const { return log().find("[log error]") != std::string::npos; }
+};
+
+// Sources of a width their semantic cannot take, a Bezier curve without tangents and a
+// skin whose weight index passes its weights, in the opened document and in one it refers
+// to: each is one warning naming its document, though both loads read them, and nothing
+// of it is printed beside the log.
+TEST_F(LossReport, DataTheLoaderLeavesOutIsWarnedOncePerDocument)
+{
+    auto colored = [](const std::string& id) {
+        return square(id,
+                      "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#" + id +
+                          "-v\" offset=\"0\"/><input semantic=\"COLOR\" source=\"#" + id +
+                          "-c\" offset=\"0\" set=\"0\"/><p>0 1 2</p></triangles>",
+                      floats(id + "-c", "1 0 0 1 1 1 0 0", 8, 2,
+                             "<param name=\"R\" type=\"float\"/><param name=\"G\" type=\"float\"/>"));
+    };
+    const std::string widths = square(
+        "tb",
+        "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#tb-v\" offset=\"0\"/>"
+        "<input semantic=\"TEXCOORD\" source=\"#tb-t\" offset=\"0\" set=\"0\"/>"
+        "<input semantic=\"TEXTANGENT\" source=\"#tb-g\" offset=\"0\" set=\"0\"/>"
+        "<input semantic=\"TEXBINORMAL\" source=\"#tb-b\" offset=\"0\" set=\"0\"/><p>0 1 2</p></triangles>",
+        floats("tb-t", "0 1 1 0", 4, 1, "<param name=\"S\" type=\"float\"/>") +
+            floats("tb-g", "1 0 0 0 1 0 0 0 1 0 0 0 1 0 0 0", 16, 4,
+                   XYZ + std::string("<param name=\"W\" type=\"float\"/>")) +
+            floats("tb-b", "0 1 0 1 0 1 0 1", 8, 2,
+                   "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"));
+    const std::string curve =
+        "<library_animations><animation id=\"move\">" +
+        floats("move-in", "0 1", 2, 1, "<param name=\"TIME\" type=\"float\"/>") +
+        floats("move-out", "0 5", 2, 1, "<param name=\"X\" type=\"float\"/>") +
+        "<source id=\"move-i\"><Name_array id=\"move-ia\" count=\"2\">BEZIER BEZIER</Name_array><technique_common>"
+        "<accessor source=\"#move-ia\" count=\"2\" stride=\"1\"><param name=\"INTERPOLATION\" type=\"name\"/>"
+        "</accessor></technique_common></source>\n<sampler id=\"move-s\">"
+        "<input semantic=\"INPUT\" source=\"#move-in\"/><input semantic=\"OUTPUT\" source=\"#move-out\"/>"
+        "<input semantic=\"INTERPOLATION\" source=\"#move-i\"/></sampler>"
+        "<channel source=\"#move-s\" target=\"J0/location.X\"/></animation></library_animations>\n";
+    write("other.dae", root("Blender 2.79") + "<library_geometries>" + colored("far") +
+                           "</library_geometries>\n<library_nodes><node id=\"Far\" name=\"Far\"><instance_geometry "
+                           "url=\"#far\"/></node></library_nodes>\n</COLLADA>\n");
+    const std::string whole = square("sq", "<triangles count=\"2\"><input semantic=\"VERTEX\" source=\"#sq-v\" "
+                                           "offset=\"0\"/><p>0 1 2 0 2 3</p></triangles>");
+    const nlohmann::json scene =
+        import(root("Blender 2.79") + "<library_geometries>" + colored("rg") + widths + whole +
+               "</library_geometries>\n<library_controllers>" + skin("bad", "#sq", "0 0 0 5 0 0 0 0") +
+               "</library_controllers>\n" + curve +
+               sceneOf(JOINT + shown("Red", "rg") + shown("Wide", "tb") + skinned("Body", "bad") +
+                       "<node id=\"There\" name=\"There\"><instance_node url=\"other.dae#Far\"/></node>\n"));
+    const std::string opened = "scene.dae\", line ";
+    const std::vector<std::vector<std::string>> losses = {
+        {opened, "The color source #rg-c has a wrong dimension of 2. Dimensions between 3 (RGB) and 4 (RGBA) are "
+                 "allowed. The mesh \"rg\" takes no values from it."},
+        {opened, "The uv source #tb-t has a wrong dimension of 1. Dimensions between 2 and 4 are allowed. The mesh "
+                 "\"tb\" takes no values from it."},
+        {opened, "The tangent source #tb-g has a wrong dimension of 4. Dimensions must be 3. The mesh \"tb\" takes no "
+                 "values from it."},
+        {opened, "The binormal source #tb-b has a wrong dimension of 2. Dimensions must be 3. The mesh \"tb\" takes "
+                 "no values from it."},
+        {opened, "Animation curve \"move\" not valid! Found 0 IN tangent values for 4 tangents (and 1 more problem); "
+                 "the curve is left out."},
+        {opened, "Skin controller \"bad\" not valid! weight index 1=5 points outside of weight array of length 1; the "
+                 "skin is left out."},
+        {"other.dae\", line ", "The color source #far-c has a wrong dimension of 2."},
+    };
+    for (const std::vector<std::string>& words : losses)
+        EXPECT_EQ(warningsWith(words).size(), 1u) << words.back() << "\n" << log();
+    EXPECT_EQ(inLog("has a wrong dimension of"), 5u) << log();
+    EXPECT_EQ(inLog("ERROR: ["), 0u) << log();
+    EXPECT_FALSE(loggedErrors()) << log();
+    // What is whole still comes in.
+    EXPECT_EQ(facesOf(scene, "Red"), 1) << log();
+    EXPECT_EQ(facesOf(scene, "Wide"), 1) << log();
+    EXPECT_EQ(facesOf(scene, "Far"), 1) << log();
+}
+
+// Index lists that end inside a face keep the whole faces before it; what makes none is
+// named once, with the mesh.
+TEST_F(LossReport, IndicesThatMakeNoWholeFaceAreLeftOutAndNamed)
+{
+    std::string million;
+    for (int i = 0; i < 333333; ++i)
+        million += "0 1 2 ";
+    million += "3";
+    const std::string vertex = "<input semantic=\"VERTEX\" source=\"#sq-v\" offset=\"0\"/>";
+    const std::string normal = "<input semantic=\"NORMAL\" source=\"#sq-n\" offset=\"1\"/>";
+    struct Case {
+        const char* name;
+        std::string primitive;
+        long faces;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"one index past a triangle", "<triangles count=\"1\">" + vertex + "<p>0 1 2 0</p></triangles>", 1,
+         "left out of a triangles element: 1 vertex past its last whole triangle."},
+        {"a million indices one past a whole triangle", "<triangles count=\"333333\">" + vertex + "<p>" + million +
+                                                            "</p></triangles>",
+         333333, "left out of a triangles element: 1 vertex past its last whole triangle."},
+        {"a vertex cut short", "<triangles count=\"1\">" + vertex + normal + "<p>0 0 1 0 2 0 3</p></triangles>", 1,
+         "left out of a triangles element: 1 index value of vertices cut short (a vertex takes 2)."},
+        {"a polylist short of its vcount",
+         "<polylist count=\"2\">" + vertex + normal + "<vcount>3 3</vcount><p>0 0 1 0 2 0 0 0 2 0</p></polylist>", 1,
+         "left out of a polylist element: 1 face of its vcount whose vertices it does not hold."},
+        {"a polylist past its vcount",
+         "<polylist count=\"1\">" + vertex + "<vcount>4</vcount><p>0 1 2 3 0 2</p></polylist>", 1,
+         "left out of a polylist element: 2 vertices past the faces of its vcount."},
+        {"a strip of two", "<tristrips count=\"2\">" + vertex + "<p>0 1 3 2</p><p>0 1</p></tristrips>", 2,
+         "left out of a tristrips element: 1 strip or fan of fewer than three vertices."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nlohmann::json scene =
+            import(root("SketchUp 8") + "<library_geometries>" + square("sq", c.primitive) + "</library_geometries>\n" +
+                   sceneOf(shown("Shown", "sq")));
+        EXPECT_EQ(facesOf(scene, "Shown"), c.faces) << log();
+        const std::vector<std::string> lines = warnings();
+        ASSERT_EQ(lines.size(), 1u) << log();
+        EXPECT_NE(lines[0].find("Mesh \"sq\": " + c.words + " Its whole faces are kept."), std::string::npos) << log();
+        EXPECT_FALSE(loggedErrors()) << log();
+    }
+}
+
+// A node that instances a node holding it, in one document or through another, comes in
+// once; the instance that would repeat it is left out with one warning.
+TEST_F(LossReport, InstanceNodeCyclesAreCutWithOneWarningEach)
+{
+    write("far.dae", root("Maya 2018") +
+                         "<library_nodes><node id=\"Far\" name=\"Far\"><instance_node url=\"scene.dae#Other\"/></node>"
+                         "</library_nodes>\n</COLLADA>\n");
+    const nlohmann::json scene = import(
+        root("Maya 2018") +
+        sceneOf("<node id=\"Self\" name=\"Self\"><instance_node url=\"#Self\"/></node>\n"
+                "<node id=\"User\" name=\"User\"><instance_node url=\"#Ping\"/></node>\n"
+                "<node id=\"Other\" name=\"Other\"><instance_node url=\"far.dae#Far\"/></node>\n",
+                "<library_nodes><node id=\"Ping\" name=\"Ping\"><instance_node url=\"#Pong\"/></node>\n"
+                "<node id=\"Pong\" name=\"Pong\"><instance_node url=\"#Ping\"/></node></library_nodes>\n"));
+    const std::string cut = ", which holds it: the instance would repeat without end and is left out.";
+    const std::vector<std::string> expected = {
+        "Node \"Self\" instances node \"Self\"" + cut,
+        "Node \"Pong\" instances node \"Ping\"" + cut,
+        "Node \"Far\" instances node \"Other\"" + cut,
+    };
+    const std::vector<std::string> lines = warnings();
+    ASSERT_EQ(lines.size(), expected.size()) << log();
+    for (const std::string& text : expected)
+        EXPECT_EQ(warningsWith({text}).size(), 1u) << text << "\n" << log();
+    const nlohmann::json* self = node(scene["nodes"], "Self");
+    ASSERT_NE(self, nullptr);
+    EXPECT_TRUE(!self->contains("children") || (*self)["children"].empty());
+    const nlohmann::json* pong = node(scene["nodes"], "Pong");
+    ASSERT_NE(pong, nullptr) << log();
+    EXPECT_TRUE(!pong->contains("children") || (*pong)["children"].empty());
+    ASSERT_NE(node(scene["nodes"], "Far"), nullptr) << log();
+}
+
+// A skin whose source is itself has no mesh to stand on: its node stays, empty, and the
+// loss is one warning, as for a morph of that kind.
+TEST_F(LossReport, ASkinThatCannotBeBuiltIsOneWarning)
+{
+    const nlohmann::json scene =
+        import(root("Blender 2.79") + "<library_controllers>" + skin("loop", "#loop", "0 0 0 0 0 0 0 0") +
+               "</library_controllers>\n" + sceneOf(JOINT + skinned("Body", "loop")));
+    ASSERT_NE(node(scene["nodes"], "Body"), nullptr) << log();
+    const std::vector<std::string> lines = warnings();
+    ASSERT_EQ(lines.size(), 1u) << log();
+    EXPECT_NE(lines[0].find("Skin \"loop\": its source is no mesh or morph of the document that could be imported; "
+                            "the skin is left out."),
+              std::string::npos)
+        << log();
+}
+
+}  // namespace
+}  // namespace ImportTest

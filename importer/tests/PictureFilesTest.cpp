@@ -1,0 +1,153 @@
+// Pictures a document names that are not there to read: each bitmap is still made, under the
+// name the document gives, and each such picture is one warning in the host's log, for a
+// document the user opens and for a download's alike; a picture a download's import refused for
+// lying outside its folder is warned of once, as refused.
+#include <gtest/gtest.h>
+
+#include "hostlink/DownloadImport.h"
+#include "importer/ColladaImporter.h"
+
+#include "host/sdk/ImportInterface.h"
+#include "host/sdk/Interface.h"
+#include "host/sdk/Materials.h"
+#include "host/sdk/Scene.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ImportTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A textured triangle node per picture, as a modelling tool writes it: image, surface and sampler.
+std::string document(const std::vector<std::string>& pictures)
+{
+    std::string images, effects, materials, nodes;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const std::string n = std::to_string(i);
+        images += "<image id=\"img" + n + "\" name=\"img" + n + "\"><init_from>" + pictures[i] + "</init_from></image>\n";
+        effects += "<effect id=\"fx" + n + "\"><profile_COMMON><newparam sid=\"surface\"><surface type=\"2D\">"
+                   "<init_from>img" + n + "</init_from></surface></newparam><newparam sid=\"sampler\"><sampler2D>"
+                   "<source>surface</source></sampler2D></newparam><technique sid=\"common\"><lambert><diffuse>"
+                   "<texture texture=\"sampler\" texcoord=\"UVMap\"/></diffuse></lambert></technique>"
+                   "</profile_COMMON></effect>\n";
+        materials += "<material id=\"mat" + n + "\" name=\"mat" + n + "\"><instance_effect url=\"#fx" + n +
+                     "\"/></material>\n";
+        nodes += "<node id=\"N" + n + "\" name=\"N" + n + "\"><instance_geometry url=\"#tri\"><bind_material>"
+                 "<technique_common><instance_material symbol=\"m\" target=\"#mat" + n + "\"/></technique_common>"
+                 "</bind_material></instance_geometry></node>\n";
+    }
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<asset><contributor><authoring_tool>Google SketchUp 8.0.4811</authoring_tool></contributor>
+<created>2011-03-02T10:00:00Z</created><modified>2011-03-02T10:00:00Z</modified>
+<unit meter="0.0254" name="inch"/><up_axis>Z_UP</up_axis></asset>
+<library_images>
+)" + images + "</library_images>\n<library_effects>\n" + effects +
+           "</library_effects>\n<library_materials>\n" + materials + R"(</library_materials>
+<library_geometries><geometry id="tri" name="tri"><mesh>
+<source id="tri-p"><float_array id="tri-pa" count="9">0 0 0 1 0 0 0 1 0</float_array><technique_common>
+<accessor source="#tri-pa" count="3" stride="3"><param name="X" type="float"/><param name="Y" type="float"/>
+<param name="Z" type="float"/></accessor></technique_common></source>
+<source id="tri-t"><float_array id="tri-ta" count="6">0 0 1 0 0 1</float_array><technique_common>
+<accessor source="#tri-ta" count="3" stride="2"><param name="S" type="float"/><param name="T" type="float"/>
+</accessor></technique_common></source>
+<vertices id="tri-v"><input semantic="POSITION" source="#tri-p"/></vertices>
+<triangles count="1" material="m"><input semantic="VERTEX" source="#tri-v" offset="0"/>
+<input semantic="TEXCOORD" source="#tri-t" offset="1" set="0"/><p>0 0 1 1 2 2</p></triangles>
+</mesh></geometry></library_geometries>
+<library_visual_scenes><visual_scene id="scene" name="scene">
+)" + nodes + R"(</visual_scene></library_visual_scenes>
+<scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)";
+}
+
+class PictureFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::path(VELLANOR_BINARY_DIR) / "importer-picture-files";
+        fs::remove_all(folder);
+        fs::create_directories(folder / "download/models");
+        fs::create_directories(folder / "download/images");
+        std::ofstream(folder / "download/images/Maple.jpg") << "JFIF maple";
+        CurrentScene().clear();
+    }
+    void TearDown() override { CurrentScene().clear(); }
+
+    // Imports the model's document into a fresh scene; the import's warnings.
+    std::vector<std::u16string> import(const std::string& text)
+    {
+        CurrentScene().clear();
+        GetCOREInterface()->Log()->Clear();
+        const fs::path path = folder / "download/models/model.dae";
+        std::ofstream(path, std::ios::binary) << text;
+        StandIn::SceneImpInterface importInterface;
+        Tavrin::ColladaImporter importer;
+        const std::string name = path.string();
+        const std::u16string wide(name.begin(), name.end());
+        EXPECT_EQ(importer.DoImport(wide.c_str(), &importInterface, GetCOREInterface(), 1), 1);
+        std::vector<std::u16string> warnings;
+        for (const LogSys::Entry& entry : GetCOREInterface()->Log()->Entries())
+            if (entry.type == DWORD(SYSLOG_WARN))
+                warnings.push_back(entry.text);
+        return warnings;
+    }
+    // The file the diffuse bitmap of the node's material names; empty without one.
+    static std::u16string bitmapOf(const std::u16string& node)
+    {
+        INode* n = CurrentScene().findNode(node);
+        auto* material = n ? dynamic_cast<StdMat2*>(n->GetMtl()) : nullptr;
+        auto* bitmap = material ? dynamic_cast<BitmapTex*>(material->GetSubTexmap(ID_DI)) : nullptr;
+        return bitmap ? std::u16string(bitmap->GetMapName()) : std::u16string();
+    }
+    static std::size_t mentioning(const std::vector<std::u16string>& lines, const std::u16string& word)
+    {
+        return std::size_t(std::count_if(lines.begin(), lines.end(),
+                                         [&](const std::u16string& line) { return line.find(word) != line.npos; }));
+    }
+    fs::path folder;
+};
+
+TEST_F(PictureFiles, APictureThatIsNotThereIsNamedOnce)
+{
+    // Maple is unpacked; the archive lacked Oak, which two images name; the last lies elsewhere.
+    const std::string elsewhere = "file://" + (folder / "elsewhere/Pine.jpg").string();
+    const std::string text = document({"../images/Maple.jpg", "../images/Oak.jpg", "../images/Oak.jpg", elsewhere});
+    for (const bool download : {false, true}) {
+        SCOPED_TRACE(download ? "a download" : "a document the user opens");
+        std::vector<std::u16string> warnings;
+        std::size_t refused = 0;
+        if (download) {
+            Tavrin::DownloadImport confined((folder / "download").string());
+            warnings = import(text);
+            refused = Tavrin::refusedReferences();
+        } else {
+            warnings = import(text);
+        }
+        std::string log;
+        for (const std::u16string& line : warnings)
+            log += std::string(line.begin(), line.end()) + "\n";
+        ASSERT_EQ(warnings.size(), 2u) << log;
+        EXPECT_EQ(mentioning(warnings, u"Maple.jpg"), 0u) << log;
+        EXPECT_EQ(mentioning(warnings, u"Oak.jpg, which does not exist"), 1u) << log;
+        EXPECT_EQ(mentioning(warnings, u"Pine.jpg"), 1u) << log;
+        EXPECT_EQ(mentioning(warnings, download ? u"outside the downloaded model's folder" : u"which does not exist"),
+                  download ? 1u : 2u)
+            << log;
+        EXPECT_EQ(refused, download ? 1u : 0u);
+        // The bitmaps keep the names the document gives, there or not.
+        EXPECT_NE(bitmapOf(u"N0").find(u"Maple.jpg"), std::u16string::npos);
+        EXPECT_NE(bitmapOf(u"N1").find(u"Oak.jpg"), std::u16string::npos);
+        EXPECT_NE(bitmapOf(u"N2").find(u"Oak.jpg"), std::u16string::npos);
+        EXPECT_EQ(bitmapOf(u"N3").empty(), download);
+    }
+}
+
+}  // namespace
+}  // namespace ImportTest
