@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstddef>
@@ -325,8 +326,8 @@ TEST_P(OutOfMemory, AnImportThatRunsOutOfMemoryFailsAndTellsWhy)
     ASSERT_EQ(whole.refused, 0u);
     ASSERT_GT(whole.granted, 100u);
     const std::u16string widePath(path.begin(), path.end());
-    const std::vector<std::u16string> told{u"Could not import " + widePath + u": out of memory"};
-    const uint64_t steps = GetParam().find("300-levels") != std::string::npos ? 97 : 301;
+    const std::u16string told = u"Could not import " + widePath + u": out of memory";
+    const uint64_t steps = 301;
     for (uint64_t step = 1; step < steps; ++step) {
         const int64_t allowed = int64_t(whole.granted * step / steps);
         SCOPED_TRACE("memory runs out after " + std::to_string(allowed) + " of " + std::to_string(whole.granted) +
@@ -342,7 +343,12 @@ TEST_P(OutOfMemory, AnImportThatRunsOutOfMemoryFailsAndTellsWhy)
             continue;
         }
         EXPECT_EQ(outcome.result, 0);
-        EXPECT_EQ(outcome.log, told);
+        // Told last; before it only what the whole import tells too (warnings of the part
+        // made before memory ran out).
+        ASSERT_FALSE(outcome.log.empty());
+        EXPECT_EQ(outcome.log.back(), told);
+        for (std::size_t i = 0; i + 1 < outcome.log.size(); ++i)
+            EXPECT_NE(std::find(whole.log.begin(), whole.log.end(), outcome.log[i]), whole.log.end());
     }
     // The host goes on: the same document imports whole afterwards.
     EXPECT_EQ(importWithin(path, -1).result, 1);
