@@ -16,10 +16,12 @@ using namespace records;
 template <typename Loader, typename Adapter, typename... Args>
 Loader* Collada14RootLoader::startPartLoader(Args... args) {
     mFileLoader.setPartLoader(nullptr);
-    auto* loader = new Loader(&mFileLoader, args...);
+    // Owned here until the file loader holds it, out of memory on the way included.
+    auto owned = std::make_unique<Loader>(&mFileLoader, args...);
+    Loader* loader = owned.get();
     auto* adapter = new Adapter(*loader);
     loader->setAdapter(adapter);
-    mFileLoader.setPartLoader(loader);
+    mFileLoader.setPartLoader(owned.release());
     mFileLoader.setCallbacks14(adapter);
     return loader;
 }

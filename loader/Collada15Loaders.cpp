@@ -16,10 +16,12 @@ using namespace records;
 template <typename Adapter, typename Loader, typename... Args>
 Loader* Collada15RootLoader::startPartLoader(bool inSidTree, const char* id, Args... args) {
     mFileLoader.setPartLoader(nullptr);
-    auto* loader = new Loader(&mFileLoader, args...);
+    // Owned here until the file loader holds it, out of memory on the way included.
+    auto owned = std::make_unique<Loader>(&mFileLoader, args...);
+    Loader* loader = owned.get();
     auto* adapter = new Adapter(*loader);
     loader->setAdapter(adapter);
-    mFileLoader.setPartLoader(loader);
+    mFileLoader.setPartLoader(owned.release());
     mFileLoader.setCallbacks15(adapter);
     if (inSidTree) {
         mFileLoader.addToSidTree(id, nullptr);

@@ -361,7 +361,9 @@ bool TransformationLoader::data_skew(const float* values, uint64_t count) {
 
 bool NodeTreeLoader::begin_node(const NodeAttributes& attributes) {
     const std::string id = attributes.id != nullptr ? attributes.id : "";
-    auto* node = new Daskel::Node(mOwner->getUniqueIdById(attributes.id, Daskel::ClassIds::NODE));
+    // Owned here until its parent or the receiver of root nodes holds it.
+    auto owned = std::make_unique<Daskel::Node>(mOwner->getUniqueIdById(attributes.id, Daskel::ClassIds::NODE));
+    Daskel::Node* node = owned.get();
     node->name = attributes.name != nullptr ? attributes.name : id;
     node->originalId = id;
     if (attributes.type == NodeAttributes::TYPE_JOINT) {
@@ -378,6 +380,7 @@ bool NodeTreeLoader::begin_node(const NodeAttributes& attributes) {
     } else {
         mNodeStack.back()->childNodes.append(node);
     }
+    owned.release();
     mNodeStack.push_back(node);
     return true;
 }
