@@ -76,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (dump.empty()) {
         std::abort();
     }
-    // A dump loads again and dumps to the same text, whatever the import made.
-    {
+    // A dump loads again and dumps to the same text, whatever the import made. Dumps past
+    // 16 MB (the node bound's seeds) are left out: their reload costs the replay far more
+    // than it finds, and the stand-in's own tests load deep and wide scenes.
+    if (dump.size() <= (std::size_t{16} << 20)) {
         Scene again;
         try {
             loadSceneText(dump, "imported.json", again);

@@ -32,7 +32,11 @@ std::vector<std::string> testDocuments()
             continue;
         }
         const std::string relative = path.lexically_relative(source).generic_string();
-        if (path.extension() == ".dae" && relative.find("tests/data/") != std::string::npos)
+        // The node bound's own seed makes a dump of 50,000 nodes and 200 MB, whose reload
+        // would cost the suite minutes under the sanitizers; deep and wide reloads are
+        // tested on the stand-in's scene files themselves.
+        if (path.extension() == ".dae" && relative.find("tests/data/") != std::string::npos &&
+            name != "instancing-30-levels.dae")
             documents.push_back(relative);
     }
     std::sort(documents.begin(), documents.end());
