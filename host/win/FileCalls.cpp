@@ -20,6 +20,12 @@
 namespace WinStandIn {
 namespace {
 
+// A listing is closed however its reading ends, running out of memory among the ways.
+struct DirectoryCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using Directory = std::unique_ptr<DIR, DirectoryCloser>;
+
 struct UpperRange {
     char16_t first;
     char16_t last;
@@ -83,17 +89,16 @@ bool isForbiddenUnit(char16_t c, bool longForm)
 // any case, or "" when there is none.
 std::string entryInAnyCase(const std::string& folder, const std::u16string& name)
 {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    const Directory dir(::opendir(folder.empty() ? "." : folder.c_str()));
     if (!dir)
         return std::string();
     std::vector<std::string> matches;
-    while (const dirent* entry = ::readdir(dir)) {
+    while (const dirent* entry = ::readdir(dir.get())) {
         const std::string local = entry->d_name;
         const std::u16string wide = widen(local);
         if (wide.size() == name.size() && narrow(wide) == local && sameNameInAnyCase(wide, name))
             matches.push_back(local);
     }
-    ::closedir(dir);
     if (matches.empty())
         return std::string();
     // This machine may hold several names that Windows would take for one.
@@ -685,13 +690,13 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    DIR* dir = ::opendir(folder.local.c_str());
+    const WinStandIn::Directory dir(::opendir(folder.local.c_str()));
     if (!dir) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
     auto search = std::make_unique<Search>();
-    while (const dirent* entry = ::readdir(dir)) {
+    while (const dirent* entry = ::readdir(dir.get())) {
         const std::string local = entry->d_name;
         const std::u16string wide = WinStandIn::widen(local);
         // A name Windows could not hold is none of its folder's.
@@ -713,7 +718,6 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found)
         data.cFileName[wide.size()] = 0;
         search->found.push_back(data);
     }
-    ::closedir(dir);
     if (search->found.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
