@@ -5,14 +5,32 @@
 
 namespace Daskel {
 
+Node::Contents& Node::contents() {
+    if (mContents == nullptr) {
+        mContents = std::make_unique<Contents>();
+    }
+    return *mContents;
+}
+
+const Node::Contents& Node::readContents() const {
+    // Empty arrays allocate nothing, so the shared one is never written to.
+    static const Contents empty;
+    return mContents != nullptr ? *mContents : empty;
+}
+
 Node::Node(const Node& other, WithoutChildren)
     : ObjectTemplate(other), originalId(other.originalId), name(other.name), type(other.type), sid(other.sid) {
-    transformations.cloneElements(other.transformations);
-    instanceGeometries.cloneElements(other.instanceGeometries);
-    instanceNodes.cloneElements(other.instanceNodes);
-    instanceCameras.cloneElements(other.instanceCameras);
-    instanceLights.cloneElements(other.instanceLights);
-    instanceControllers.cloneElements(other.instanceControllers);
+    if (other.mContents == nullptr) {
+        return;
+    }
+    Contents& mine = contents();
+    const Contents& theirs = *other.mContents;
+    mine.transformations.cloneElements(theirs.transformations);
+    mine.instanceGeometries.cloneElements(theirs.instanceGeometries);
+    mine.instanceNodes.cloneElements(theirs.instanceNodes);
+    mine.instanceCameras.cloneElements(theirs.instanceCameras);
+    mine.instanceLights.cloneElements(theirs.instanceLights);
+    mine.instanceControllers.cloneElements(theirs.instanceControllers);
 }
 
 // Subtrees nest as deep as their document: they are copied and taken apart with lists
@@ -22,11 +40,16 @@ Node::Node(const Node& other) : Node(other, WithoutChildren{}) {
     while (!pending.empty()) {
         const auto [source, copy] = pending.back();
         pending.pop_back();
-        copy->childNodes.reserve(source->childNodes.getCount());
-        for (const Node* child : source->childNodes) {
+        const PointerArray<Node>& sourceChildren = source->childNodes();
+        if (sourceChildren.getCount() == 0) {
+            continue;
+        }
+        PointerArray<Node>& copyChildren = copy->childNodes();
+        copyChildren.reserve(sourceChildren.getCount());
+        for (const Node* child : sourceChildren) {
             // Owned by the copy as soon as it exists, so a throwing copy leaves nothing unowned.
             Node* childCopy = child != nullptr ? new Node(*child, WithoutChildren{}) : nullptr;
-            copy->childNodes.append(childCopy);
+            copyChildren.append(childCopy);
             if (child != nullptr) {
                 pending.emplace_back(child, childCopy);
             }
@@ -37,12 +60,13 @@ Node::Node(const Node& other) : Node(other, WithoutChildren{}) {
 // Runs while an exception unwinds too (out of memory among them), so it takes nothing
 // from the allocator. The way back up is kept in the nodes themselves: the slot a child
 // leaves in its parent's block holds the parent's own parent until the parent is done.
+// A node without its block of arrays has no children and needs no slot.
 Node::~Node() {
     Node* parent = nullptr;
     Node* node = this;
     while (true) {
-        PointerArray<Node>& children = node->childNodes;
-        if (children.getCount() != 0) {
+        if (node->mContents != nullptr && node->mContents->childNodes.getCount() != 0) {
+            PointerArray<Node>& children = node->mContents->childNodes;
             const uint64_t last = children.getCount() - 1;
             Node* child = children[last];
             children[last] = parent;
@@ -58,14 +82,15 @@ Node::~Node() {
         }
         // A leaf: its own destructor finds no children.
         Node* up = parent;
-        parent = up->childNodes.getData()[up->childNodes.getCount()];
+        const PointerArray<Node>& upChildren = up->mContents->childNodes;
+        parent = upChildren.getData()[upChildren.getCount()];
         delete node;
         node = up;
     }
 }
 
 void Node::getTransformationMatrix(Orvane::Math::Matrix4& result) const {
-    result = composeTransformations(transformations);
+    result = composeTransformations(transformations());
 }
 
 }  // namespace Daskel

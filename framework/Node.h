@@ -7,6 +7,7 @@
 #include "framework/Object.h"
 #include "framework/Transformation.h"
 
+#include <memory>
 #include <string>
 
 namespace Daskel {
@@ -38,17 +39,44 @@ public:
     NodeType type = NODE;
     // A joint's sid attribute, else its id; empty for other nodes.
     std::string sid;
+    // The arrays below live in one block made the first time a non-const getter is called, so a
+    // node that has none of them costs a pointer. Const getters of a node without the block see
+    // one shared empty array.
     // In document order.
-    PointerArray<Transformation> transformations;
-    PointerArray<InstanceGeometry> instanceGeometries;
-    PointerArray<InstanceNode> instanceNodes;
-    PointerArray<InstanceCamera> instanceCameras;
-    PointerArray<InstanceLight> instanceLights;
-    PointerArray<InstanceController> instanceControllers;
+    PointerArray<Transformation>& transformations() { return contents().transformations; }
+    const PointerArray<Transformation>& transformations() const { return readContents().transformations; }
+    PointerArray<InstanceGeometry>& instanceGeometries() { return contents().instanceGeometries; }
+    const PointerArray<InstanceGeometry>& instanceGeometries() const { return readContents().instanceGeometries; }
+    PointerArray<InstanceNode>& instanceNodes() { return contents().instanceNodes; }
+    const PointerArray<InstanceNode>& instanceNodes() const { return readContents().instanceNodes; }
+    PointerArray<InstanceCamera>& instanceCameras() { return contents().instanceCameras; }
+    const PointerArray<InstanceCamera>& instanceCameras() const { return readContents().instanceCameras; }
+    PointerArray<InstanceLight>& instanceLights() { return contents().instanceLights; }
+    const PointerArray<InstanceLight>& instanceLights() const { return readContents().instanceLights; }
+    PointerArray<InstanceController>& instanceControllers() { return contents().instanceControllers; }
+    const PointerArray<InstanceController>& instanceControllers() const { return readContents().instanceControllers; }
     // In document order.
-    PointerArray<Node> childNodes;
+    PointerArray<Node>& childNodes() { return contents().childNodes; }
+    const PointerArray<Node>& childNodes() const { return readContents().childNodes; }
+    // Whether the block of arrays exists (a node without it has no transformations, instances or children).
+    bool hasContents() const { return mContents != nullptr; }
 
 private:
+    struct Contents {
+        PointerArray<Transformation> transformations;
+        PointerArray<InstanceGeometry> instanceGeometries;
+        PointerArray<InstanceNode> instanceNodes;
+        PointerArray<InstanceCamera> instanceCameras;
+        PointerArray<InstanceLight> instanceLights;
+        PointerArray<InstanceController> instanceControllers;
+        PointerArray<Node> childNodes;
+    };
+
+    Contents& contents();
+    const Contents& readContents() const;
+
+    std::unique_ptr<Contents> mContents;
+
     // Copies all but the children.
     struct WithoutChildren {};
     Node(const Node& other, WithoutChildren);

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace Tavrin {
@@ -119,7 +120,7 @@ bool AnimationAssigner::assignAnimations()
             continue;
         // A node the scene does not show loses its animation with itself: nothing more to tell.
         if (host == documentImporter->maxNodes.end() || host->second == nullptr) {
-            settleChannels(node->transformations);
+            settleChannels(std::as_const(*node).transformations());
             continue;
         }
         // A node's keys are in its own document's units.
@@ -136,7 +137,7 @@ bool AnimationAssigner::assignAnimations()
 
 bool AnimationAssigner::assignNodeAnimation(const Daskel::Node& node, INode* hostNode)
 {
-    const auto& transformations = node.transformations;
+    const auto& transformations = node.transformations();
     bool animated = false;
     for (uint64_t i = 0; i < transformations.getCount(); ++i)
         animated = animated || (transformations[i] && transformations[i]->animationList.classId != 0);
@@ -307,7 +308,7 @@ bool AnimationAssigner::sampleNodeAnimation(const Daskel::Node& node, INode* hos
     std::vector<Driven> driven;
     std::set<std::pair<uint64_t, std::size_t>> taken;
     std::vector<std::vector<double>> values;
-    const auto& transformations = node.transformations;
+    const auto& transformations = node.transformations();
     for (uint64_t i = 0; i < transformations.getCount(); ++i) {
         const Daskel::Transformation* t = transformations[i];
         values.push_back(t ? Daskel::transformationValues(*t) : std::vector<double>{});
@@ -427,7 +428,7 @@ void AnimationAssigner::reportStatic(const Daskel::Node& node)
 {
     logWarning(u"Node \"" + utf8ToWideString(node.name) +
                u"\": its animated transformations cannot be sampled; it keeps its static transform.");
-    settleChannels(node.transformations);
+    settleChannels(node.transformations());
 }
 
 void AnimationAssigner::settleChannels(const Daskel::PointerArray<Daskel::Transformation>& transformations)
@@ -527,10 +528,10 @@ bool AnimationAssigner::collectVectorControllers(const Daskel::AnimationList& li
 
 bool AnimationAssigner::assignMatrixAnimation(const Daskel::Node& node, INode* hostNode)
 {
-    if (node.transformations.getCount() != 1 || node.transformations[0] == nullptr ||
-        node.transformations[0]->getTransformationType() != Daskel::Transformation::MATRIX)
+    if (node.transformations().getCount() != 1 || node.transformations()[0] == nullptr ||
+        node.transformations()[0]->getTransformationType() != Daskel::Transformation::MATRIX)
         return false;
-    const Daskel::AnimationList* list = findAnimationList(node.transformations[0]);
+    const Daskel::AnimationList* list = findAnimationList(node.transformations()[0]);
     if (list == nullptr || list->bindings.getCount() == 0 || list->bindings[0].animationClass != Binding::MATRIX4X4)
         return false;
     const auto* controllers = controllersOf(list->bindings[0].animation);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace Tavrin {
 
@@ -546,7 +547,7 @@ bool DocumentImporter::createSceneGraph()
 void DocumentImporter::forgetNodesNotShown()
 {
     auto forget = [this](Daskel::Node* node) {
-        for (const Daskel::Transformation* t : node->transformations)
+        for (const Daskel::Transformation* t : std::as_const(*node).transformations())
             if (t != nullptr && t->animationList.classId != 0)
                 animationListsNotShown.push_back(t->animationList);
         frameworkNodes.erase(node->getUniqueId());
@@ -566,8 +567,10 @@ void DocumentImporter::forgetNodesNotShown()
             std::vector<Frame> pending{{roots[r], 0, maxNodes.contains(roots[r]->getUniqueId())}};
             while (!pending.empty()) {
                 Frame& top = pending.back();
-                if (top.next < top.node->childNodes.getCount()) {
-                    Daskel::Node* child = top.node->childNodes[top.next++];
+                // Read through const: a leaf is given no block of arrays just to be asked.
+                const Daskel::PointerArray<Daskel::Node>& children = std::as_const(*top.node).childNodes();
+                if (top.next < children.getCount()) {
+                    Daskel::Node* child = children[top.next++];
                     if (child != nullptr)
                         pending.push_back({child, 0, maxNodes.contains(child->getUniqueId())});
                     continue;
@@ -579,7 +582,7 @@ void DocumentImporter::forgetNodesNotShown()
                         pending.back().shown = true;
                     continue;
                 }
-                Daskel::Node*& slot = pending.empty() ? roots[r] : pending.back().node->childNodes[pending.back().next - 1];
+                Daskel::Node*& slot = pending.empty() ? roots[r] : pending.back().node->childNodes()[pending.back().next - 1];
                 slot = nullptr;
                 forget(done.node);
             }

@@ -26,8 +26,8 @@ void forEachNode(const Daskel::Node* root, F visit)
         if (next == nullptr)
             continue;
         visit(*next);
-        for (uint64_t i = next->childNodes.getCount(); i-- > 0;)
-            pending.push_back(next->childNodes[i]);
+        for (uint64_t i = next->childNodes().getCount(); i-- > 0;)
+            pending.push_back(next->childNodes()[i]);
     }
 }
 
@@ -82,8 +82,8 @@ bool SceneGraphCreator::create()
 
 uint64_t SceneGraphCreator::instanceCount(const Daskel::Node& node)
 {
-    return node.instanceGeometries.getCount() + node.instanceControllers.getCount() + node.instanceCameras.getCount() +
-           node.instanceLights.getCount();
+    return node.instanceGeometries().getCount() + node.instanceControllers().getCount() + node.instanceCameras().getCount() +
+           node.instanceLights().getCount();
 }
 
 uint64_t SceneGraphCreator::ownNodeCount(const Daskel::Node& node)
@@ -107,12 +107,12 @@ uint64_t SceneGraphCreator::treeNodeCount(const Daskel::Node& top)
             pending.pop_back();
         } else if (!next.childrenCounted) {
             pending.back().childrenCounted = true;
-            for (const Daskel::Node* child : next.node->childNodes)
+            for (const Daskel::Node* child : next.node->childNodes())
                 if (child != nullptr)
                     pending.push_back({child, false});
         } else {
             uint64_t count = ownNodeCount(*next.node);
-            for (const Daskel::Node* child : next.node->childNodes)
+            for (const Daskel::Node* child : next.node->childNodes())
                 if (child != nullptr)
                     count += treeNodeCounts.at(child);
             treeNodeCounts.emplace(next.node, count);
@@ -207,12 +207,12 @@ bool SceneGraphCreator::isEnvironmentAmbientNode(const Daskel::Node& node) const
 {
     // The form the exporter writes: a top node of that name without id,
     // transform or children, holding one instance of its ambient light.
-    if (node.name != ENVIRONMENT_AMBIENT_LIGHT || !node.originalId.empty() || node.transformations.getCount() != 0 ||
-        node.childNodes.getCount() != 0 || node.instanceNodes.getCount() != 0 ||
-        node.instanceGeometries.getCount() != 0 || node.instanceControllers.getCount() != 0 ||
-        node.instanceCameras.getCount() != 0 || node.instanceLights.getCount() != 1 || node.instanceLights[0] == nullptr)
+    if (node.name != ENVIRONMENT_AMBIENT_LIGHT || !node.originalId.empty() || node.transformations().getCount() != 0 ||
+        node.childNodes().getCount() != 0 || node.instanceNodes().getCount() != 0 ||
+        node.instanceGeometries().getCount() != 0 || node.instanceControllers().getCount() != 0 ||
+        node.instanceCameras().getCount() != 0 || node.instanceLights().getCount() != 1 || node.instanceLights()[0] == nullptr)
         return false;
-    const Daskel::UniqueId& target = node.instanceLights[0]->targetId;
+    const Daskel::UniqueId& target = node.instanceLights()[0]->targetId;
     if (documentImporter->skyLightParameters.contains(target))
         return false;
     for (const Daskel::Light& light : documentImporter->lights)
@@ -304,15 +304,15 @@ ImpNode* SceneGraphCreator::beginNode(const Daskel::Node& node)
             inode->AttachChild(host->GetINode(), 0);
         return host->GetINode();
     };
-    for (const Daskel::InstanceGeometry* g : node.instanceGeometries)
+    for (const Daskel::InstanceGeometry* g : node.instanceGeometries())
         recordMaterialBindings(g->materialBindings,
                                instance(g->targetId, documentImporter->heldGeometries.contains(g->targetId), u"geometry"));
-    for (const Daskel::InstanceController* c : node.instanceControllers)
+    for (const Daskel::InstanceController* c : node.instanceControllers())
         recordControllerBindings(
             *c, instance(c->targetId, documentImporter->heldControllers.contains(c->targetId), u"controller"));
-    for (const Daskel::InstanceCamera* c : node.instanceCameras)
+    for (const Daskel::InstanceCamera* c : node.instanceCameras())
         instance(c->targetId, documentImporter->maxObjects.contains(c->targetId), u"camera");
-    for (const Daskel::InstanceLight* l : node.instanceLights)
+    for (const Daskel::InstanceLight* l : node.instanceLights())
         instance(l->targetId, documentImporter->maxObjects.contains(l->targetId), u"light");
     return impNode;
 }
@@ -347,14 +347,14 @@ ImpNode* SceneGraphCreator::createNode(const Daskel::Node& top, INode* topParent
         Frame& frame = frames.back();
         const Daskel::Node& node = *frame.node;
         ImpNode* impNode = frame.impNode;
-        if (frame.child < node.childNodes.getCount()) {
-            const Daskel::Node* child = node.childNodes[frame.child++];
+        if (frame.child < node.childNodes().getCount()) {
+            const Daskel::Node* child = node.childNodes()[frame.child++];
             if (child != nullptr)
                 frames.push_back(begin(*child, impNode->GetINode()));
             continue;
         }
-        if (frame.instance < node.instanceNodes.getCount()) {
-            const Daskel::InstanceNode* instanceNode = node.instanceNodes[frame.instance++];
+        if (frame.instance < node.instanceNodes().getCount()) {
+            const Daskel::InstanceNode* instanceNode = node.instanceNodes()[frame.instance++];
             if (instanceNode == nullptr)
                 continue;
             const Daskel::UniqueId& id = instanceNode->targetId;

@@ -378,7 +378,7 @@ bool NodeTreeLoader::begin_node(const NodeAttributes& attributes) {
         mRootSidNodes.push_back(sidNode);
         handleRootNode(node);
     } else {
-        mNodeStack.back()->childNodes.append(node);
+        mNodeStack.back()->childNodes().append(node);
     }
     owned.release();
     mNodeStack.push_back(node);
@@ -401,7 +401,7 @@ bool NodeTreeLoader::beginTransformation(Daskel::Transformation*, const SidAttri
 bool NodeTreeLoader::endTransformation() {
     Daskel::Transformation* transformation = mTransformationLoader.releaseTransformation();
     if (Daskel::Node* node = backNode()) {
-        node->transformations.append(transformation);
+        node->transformations().append(transformation);
     } else {
         clearSidTargets(mTransformationSidNode);
         delete transformation;
@@ -439,7 +439,7 @@ bool NodeTreeLoader::begin_instance_geometry(const InstanceAttributes& attribute
     auto* instance = new Daskel::InstanceGeometry(
         mOwner->createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_GEOMETRY), node->name, target);
     mInstanceGeometry = instance;
-    node->instanceGeometries.append(instance);
+    node->instanceGeometries().append(instance);
     return true;
 }
 
@@ -453,7 +453,7 @@ bool NodeTreeLoader::begin_instance_controller(const InstanceAttributes& attribu
     auto* instance = new Daskel::InstanceController(
         mOwner->createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_CONTROLLER), std::string(), target);
     mInstanceController = instance;
-    node->instanceControllers.append(instance);
+    node->instanceControllers().append(instance);
     auto& records = mOwner->getDocumentLoader()->instanceControllers()[target];
     records.push_back(InstanceControllerRecord{{}, instance, mRootSidNodes.empty() || mRootSidNodes.back() == nullptr
                                                                   ? nullptr
@@ -528,7 +528,7 @@ bool NodeTreeLoader::endBindingInstance() {
 bool NodeTreeLoader::begin_instance_node(const InstanceNodeAttributes& attributes) {
     if (Daskel::Node* node = backNode()) {
         const Daskel::UniqueId target = resolveInstanceTarget(attributes.url, Daskel::ClassIds::NODE);
-        node->instanceNodes.append(new Daskel::InstanceNode(mOwner->createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_NODE),
+        node->instanceNodes().append(new Daskel::InstanceNode(mOwner->createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_NODE),
                                                             attributes.name != nullptr ? attributes.name : "", target));
     }
     return true;
@@ -537,7 +537,7 @@ bool NodeTreeLoader::begin_instance_node(const InstanceNodeAttributes& attribute
 bool NodeTreeLoader::begin_instance_camera(const InstanceAttributes& attributes) {
     if (Daskel::Node* node = backNode()) {
         const Daskel::UniqueId target = resolveInstanceTarget(attributes.url, Daskel::ClassIds::CAMERA);
-        node->instanceCameras.append(new Daskel::InstanceCamera(
+        node->instanceCameras().append(new Daskel::InstanceCamera(
             mOwner->createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_CAMERA), std::string(), target));
     }
     return true;
@@ -546,7 +546,7 @@ bool NodeTreeLoader::begin_instance_camera(const InstanceAttributes& attributes)
 bool NodeTreeLoader::begin_instance_light(const InstanceAttributes& attributes) {
     if (Daskel::Node* node = backNode()) {
         const Daskel::UniqueId target = resolveInstanceTarget(attributes.url, Daskel::ClassIds::LIGHT);
-        node->instanceLights.append(new Daskel::InstanceLight(
+        node->instanceLights().append(new Daskel::InstanceLight(
             mOwner->createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_LIGHT), std::string(), target));
     }
     return true;

@@ -77,16 +77,16 @@ Orvane::Math::Matrix4 composedTransform(xmlNode* element, int& transformCount)
     for (xmlNode* child = element->children; child; child = child->next) {
         std::vector<double> v = numbers(child);
         if (named(child, "translate")) {
-            node.transformations.append(new Daskel::Translate(v.at(0), v.at(1), v.at(2)));
+            node.transformations().append(new Daskel::Translate(v.at(0), v.at(1), v.at(2)));
         } else if (named(child, "rotate")) {
-            node.transformations.append(new Daskel::Rotate(v.at(0), v.at(1), v.at(2), v.at(3)));
+            node.transformations().append(new Daskel::Rotate(v.at(0), v.at(1), v.at(2), v.at(3)));
         } else if (named(child, "scale")) {
-            node.transformations.append(new Daskel::Scale(v.at(0), v.at(1), v.at(2)));
+            node.transformations().append(new Daskel::Scale(v.at(0), v.at(1), v.at(2)));
         } else if (named(child, "matrix")) {
             auto* matrix = new Daskel::Matrix();
             for (int i = 0; i < 16; ++i)
                 matrix->matrix.setValue(i, v.at(std::size_t(i)));
-            node.transformations.append(matrix);
+            node.transformations().append(matrix);
         } else {
             continue;
         }

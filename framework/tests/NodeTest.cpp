@@ -59,82 +59,82 @@ TEST(NodeTransformationMatrixTest, ProductOfTransformations) {
     const std::vector<MatrixCase> cases = {
         {"no transformations", [](Node&) {}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 1},
         {"identity matrix keeps the flag",
-         [](Node& n) { n.transformations.append(new Daskel::Matrix()); },
+         [](Node& n) { n.transformations().append(new Daskel::Matrix()); },
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
          1},
         {"general matrix",
-         [](Node& n) { n.transformations.append(matrixOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0, 0, 1})); },
+         [](Node& n) { n.transformations().append(matrixOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0, 0, 1})); },
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0, 0, 1},
          0},
         {"translate",
-         [](Node& n) { n.transformations.append(new Daskel::Translate(1, 2, 3)); },
+         [](Node& n) { n.transformations().append(new Daskel::Translate(1, 2, 3)); },
          {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1},
          0},
         {"scale",
-         [](Node& n) { n.transformations.append(new Daskel::Scale(2, 3, 4)); },
+         [](Node& n) { n.transformations().append(new Daskel::Scale(2, 3, 4)); },
          {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1},
          0},
         {"rotate about a normalised axis",
-         [](Node& n) { n.transformations.append(new Daskel::Rotate(0, 0, 2, 90)); },
+         [](Node& n) { n.transformations().append(new Daskel::Rotate(0, 0, 2, 90)); },
          {r00, r01, 0, 0, -r01, r00, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
          0},
         {"lookat is skipped",
-         [](Node& n) { n.transformations.append(someLookat()); },
+         [](Node& n) { n.transformations().append(someLookat()); },
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
          1},
         {"skew is skipped",
-         [](Node& n) { n.transformations.append(someSkew()); },
+         [](Node& n) { n.transformations().append(someSkew()); },
          {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
          1},
         {"translate then scale does not scale the translation",
          [](Node& n) {
-             n.transformations.append(new Daskel::Translate(1, 2, 3));
-             n.transformations.append(new Daskel::Scale(2, 2, 2));
+             n.transformations().append(new Daskel::Translate(1, 2, 3));
+             n.transformations().append(new Daskel::Scale(2, 2, 2));
          },
          {2, 0, 0, 1, 0, 2, 0, 2, 0, 0, 2, 3, 0, 0, 0, 1},
          0},
         {"scale then translate scales the translation",
          [](Node& n) {
-             n.transformations.append(new Daskel::Scale(2, 2, 2));
-             n.transformations.append(new Daskel::Translate(1, 2, 3));
+             n.transformations().append(new Daskel::Scale(2, 2, 2));
+             n.transformations().append(new Daskel::Translate(1, 2, 3));
          },
          {2, 0, 0, 2, 0, 2, 0, 4, 0, 0, 2, 6, 0, 0, 0, 1},
          0},
         {"lookat and skew between translations",
          [](Node& n) {
-             n.transformations.append(new Daskel::Translate(1, 2, 3));
-             n.transformations.append(someLookat());
-             n.transformations.append(someSkew());
-             n.transformations.append(nullptr);
-             n.transformations.append(new Daskel::Translate(1, 2, 3));
+             n.transformations().append(new Daskel::Translate(1, 2, 3));
+             n.transformations().append(someLookat());
+             n.transformations().append(someSkew());
+             n.transformations().append(nullptr);
+             n.transformations().append(new Daskel::Translate(1, 2, 3));
          },
          {1, 0, 0, 2, 0, 1, 0, 4, 0, 0, 1, 6, 0, 0, 0, 1},
          0},
         {"rotate then translate moves along the rotated axis",
          [](Node& n) {
-             n.transformations.append(new Daskel::Rotate(0, 0, 1, 90));
-             n.transformations.append(new Daskel::Translate(1, 0, 0));
+             n.transformations().append(new Daskel::Rotate(0, 0, 1, 90));
+             n.transformations().append(new Daskel::Translate(1, 0, 0));
          },
          {r00, r01, 0, r00, -r01, r00, 0, -r01, 0, 0, 1, 0, 0, 0, 0, 1},
          0},
         {"identity matrix after a translation changes nothing",
          [](Node& n) {
-             n.transformations.append(new Daskel::Translate(1, 2, 3));
-             n.transformations.append(new Daskel::Matrix());
+             n.transformations().append(new Daskel::Translate(1, 2, 3));
+             n.transformations().append(new Daskel::Matrix());
          },
          {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1},
          0},
         {"translate then matrix",
          [](Node& n) {
-             n.transformations.append(new Daskel::Translate(1, 2, 3));
-             n.transformations.append(matrixOf({0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1}));
+             n.transformations().append(new Daskel::Translate(1, 2, 3));
+             n.transformations().append(matrixOf({0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1}));
          },
          {0, 0, 1, 1, 0, 1, 0, 2, -1, 0, 0, 3, 0, 0, 0, 1},
          0},
         {"matrix then scale",
          [](Node& n) {
-             n.transformations.append(matrixOf({1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1}));
-             n.transformations.append(new Daskel::Scale(2, 3, 4));
+             n.transformations().append(matrixOf({1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1}));
+             n.transformations().append(new Daskel::Scale(2, 3, 4));
          },
          {2, 0, 0, 5, 0, 3, 0, 6, 0, 0, 4, 7, 0, 0, 0, 1},
          0},
@@ -153,7 +153,7 @@ TEST(NodeTransformationMatrixTest, ProductOfTransformations) {
 
 TEST(NodeTransformationMatrixTest, RotationTakesDegreesAboutTheNormalisedAxis) {
     Node node(UniqueId(424, 0, 0));
-    node.transformations.append(new Daskel::Rotate(0, 0, 2, 90));
+    node.transformations().append(new Daskel::Rotate(0, 0, 2, 90));
     Matrix4 result;
     node.getTransformationMatrix(result);
     // 90 degrees rotates x onto y, up to rounding.
@@ -165,7 +165,7 @@ TEST(NodeTransformationMatrixTest, RotationTakesDegreesAboutTheNormalisedAxis) {
 
 TEST(NodeTransformationMatrixTest, TinyAxisIsUsedUnnormalised) {
     Node node(UniqueId(424, 0, 0));
-    node.transformations.append(new Daskel::Rotate(0, 0, 1e-9, 90));
+    node.transformations().append(new Daskel::Rotate(0, 0, 1e-9, 90));
     Matrix4 result;
     node.getTransformationMatrix(result);
     const double s = std::sin(90.0 * Orvane::Math::DEGREES_TO_RADIANS * 0.5);
@@ -183,15 +183,15 @@ TEST(NodeTransformationMatrixTest, ValuesInPlaceComposeAsTheElementsHoldingThem)
     using Values = std::vector<double>;
     // A translate, a rotate, a lookat, a scale and a matrix of these values.
     auto stack = [](Node& n, const Values& t, const Values& r, const Values& s, const Values& m) {
-        n.transformations.append(new Daskel::Translate(t[0], t[1], t[2]));
-        n.transformations.append(new Daskel::Rotate(r[0], r[1], r[2], r[3]));
-        n.transformations.append(someLookat());
-        n.transformations.append(new Daskel::Scale(s[0], s[1], s[2]));
+        n.transformations().append(new Daskel::Translate(t[0], t[1], t[2]));
+        n.transformations().append(new Daskel::Rotate(r[0], r[1], r[2], r[3]));
+        n.transformations().append(someLookat());
+        n.transformations().append(new Daskel::Scale(s[0], s[1], s[2]));
         auto* matrix = new Daskel::Matrix();
         for (int i = 0; i < 16; ++i) {
             matrix->matrix.setValue(i, m[static_cast<std::size_t>(i)]);
         }
-        n.transformations.append(matrix);
+        n.transformations().append(matrix);
     };
     const Values t = {1, 2, 3}, r = {0, 1, 1, 30}, s = {2, 1, 0.5};
     const Values m = {0, 0, 1, 4, 0, 1, 0, 5, -1, 0, 0, 6, 0, 0, 0, 1};
@@ -215,16 +215,16 @@ TEST(NodeTransformationMatrixTest, ValuesInPlaceComposeAsTheElementsHoldingThem)
     for (const Case& c : cases) {
         Node holding(UniqueId(424, 1, 0));
         stack(holding, c.t, c.r, c.s, c.m);
-        const Matrix4 composed = Daskel::composeTransformations(own.transformations, c.inPlace);
+        const Matrix4 composed = Daskel::composeTransformations(own.transformations(), c.inPlace);
         Matrix4 expected;
         holding.getTransformationMatrix(expected);
         for (int i = 0; i < 16; ++i) {
             EXPECT_DOUBLE_EQ(composed.values[i], expected.values[i]) << c.what << " element " << i;
         }
     }
-    EXPECT_EQ(Daskel::transformationValues(*own.transformations[1]), r);
-    EXPECT_EQ(Daskel::transformationValues(*own.transformations[4]), m);
-    EXPECT_TRUE(Daskel::transformationValues(*own.transformations[2]).empty());
+    EXPECT_EQ(Daskel::transformationValues(*own.transformations()[1]), r);
+    EXPECT_EQ(Daskel::transformationValues(*own.transformations()[4]), m);
+    EXPECT_TRUE(Daskel::transformationValues(*own.transformations()[2]).empty());
 }
 
 TEST(Matrix4Test, ConcatenateIsTheOrdinaryProduct) {
@@ -268,7 +268,7 @@ std::unique_ptr<Node> buildTree() {
     auto root = std::make_unique<Node>(UniqueId(424, 0, 0));
     root->originalId = "root";
     root->name = "Root";
-    root->transformations.append(new Daskel::Translate(1, 2, 3));
+    root->transformations().append(new Daskel::Translate(1, 2, 3));
     auto* geometry = new Daskel::InstanceGeometry(UniqueId(437, 0, 0), "Root", UniqueId(359, 0, 0));
     geometry->materialBindings.allocMemory(1);
     geometry->materialBindings.setCount(1);
@@ -276,18 +276,18 @@ std::unique_ptr<Node> buildTree() {
     geometry->materialBindings[0].textureCoordinateBindings.allocMemory(1);
     geometry->materialBindings[0].textureCoordinateBindings.setCount(1);
     geometry->materialBindings[0].textureCoordinateBindings[0].semantic = "CHANNEL1";
-    root->instanceGeometries.append(geometry);
-    root->instanceNodes.append(new Daskel::InstanceNode(UniqueId(442, 0, 0), "inst", UniqueId(424, 9, 1)));
-    root->instanceCameras.append(new Daskel::InstanceCamera(UniqueId(430, 0, 0), "", UniqueId(390, 0, 0)));
-    root->instanceLights.append(new Daskel::InstanceLight(UniqueId(438, 0, 0), "", UniqueId(384, 0, 0)));
-    root->instanceControllers.append(
+    root->instanceGeometries().append(geometry);
+    root->instanceNodes().append(new Daskel::InstanceNode(UniqueId(442, 0, 0), "inst", UniqueId(424, 9, 1)));
+    root->instanceCameras().append(new Daskel::InstanceCamera(UniqueId(430, 0, 0), "", UniqueId(390, 0, 0)));
+    root->instanceLights().append(new Daskel::InstanceLight(UniqueId(438, 0, 0), "", UniqueId(384, 0, 0)));
+    root->instanceControllers().append(
         new Daskel::InstanceController(UniqueId(431, 0, 0), "", UniqueId(1001, 0, 0)));
     auto* child = new Node(UniqueId(424, 1, 0));
     child->type = Node::JOINT;
     child->sid = "joint1";
-    child->transformations.append(new Daskel::Scale(2, 2, 2));
-    child->childNodes.append(new Node(UniqueId(424, 2, 0)));
-    root->childNodes.append(child);
+    child->transformations().append(new Daskel::Scale(2, 2, 2));
+    child->childNodes().append(new Node(UniqueId(424, 2, 0)));
+    root->childNodes().append(child);
     return root;
 }
 
@@ -297,9 +297,9 @@ TEST(NodeTest, DefaultsOfANewNode) {
     EXPECT_TRUE(node.name.empty());
     EXPECT_TRUE(node.sid.empty());
     EXPECT_EQ(node.type, Node::NODE);
-    EXPECT_EQ(node.transformations.getFlags(), 3u);
-    EXPECT_EQ(node.childNodes.getFlags(), 3u);
-    EXPECT_EQ(node.instanceControllers.getCount(), 0u);
+    EXPECT_EQ(node.transformations().getFlags(), 3u);
+    EXPECT_EQ(node.childNodes().getFlags(), 3u);
+    EXPECT_EQ(node.instanceControllers().getCount(), 0u);
 }
 
 TEST(NodeTest, CopiedTreeIsIndependentOfItsSource) {
@@ -310,31 +310,55 @@ TEST(NodeTest, CopiedTreeIsIndependentOfItsSource) {
     EXPECT_EQ(copy.getUniqueId(), UniqueId(424, 0, 0));
     EXPECT_EQ(copy.originalId, "root");
     EXPECT_EQ(copy.name, "Root");
-    ASSERT_EQ(copy.transformations.getCount(), 1u);
-    EXPECT_EQ(static_cast<const Daskel::Translate*>(copy.transformations[0])->z, 3.0);
-    ASSERT_EQ(copy.instanceGeometries.getCount(), 1u);
-    const auto* geometry = copy.instanceGeometries[0];
+    ASSERT_EQ(copy.transformations().getCount(), 1u);
+    EXPECT_EQ(static_cast<const Daskel::Translate*>(copy.transformations()[0])->z, 3.0);
+    ASSERT_EQ(copy.instanceGeometries().getCount(), 1u);
+    const auto* geometry = copy.instanceGeometries()[0];
     EXPECT_EQ(geometry->getClassId(), 437);
     EXPECT_EQ(geometry->targetId, UniqueId(359, 0, 0));
     ASSERT_EQ(geometry->materialBindings.getCount(), 1u);
     EXPECT_EQ(geometry->materialBindings[0].name, "symbol");
     EXPECT_EQ(geometry->materialBindings[0].textureCoordinateBindings[0].semantic, "CHANNEL1");
-    EXPECT_EQ(copy.instanceNodes[0]->name, "inst");
-    EXPECT_EQ(copy.instanceNodes[0]->targetId, UniqueId(424, 9, 1));
-    EXPECT_EQ(copy.instanceCameras[0]->targetId, UniqueId(390, 0, 0));
-    EXPECT_EQ(copy.instanceLights[0]->targetId, UniqueId(384, 0, 0));
-    EXPECT_EQ(copy.instanceControllers[0]->targetId, UniqueId(1001, 0, 0));
-    ASSERT_EQ(copy.childNodes.getCount(), 1u);
-    const Node* child = copy.childNodes[0];
+    EXPECT_EQ(copy.instanceNodes()[0]->name, "inst");
+    EXPECT_EQ(copy.instanceNodes()[0]->targetId, UniqueId(424, 9, 1));
+    EXPECT_EQ(copy.instanceCameras()[0]->targetId, UniqueId(390, 0, 0));
+    EXPECT_EQ(copy.instanceLights()[0]->targetId, UniqueId(384, 0, 0));
+    EXPECT_EQ(copy.instanceControllers()[0]->targetId, UniqueId(1001, 0, 0));
+    ASSERT_EQ(copy.childNodes().getCount(), 1u);
+    const Node* child = copy.childNodes()[0];
     EXPECT_EQ(child->type, Node::JOINT);
     EXPECT_EQ(child->sid, "joint1");
-    ASSERT_EQ(child->childNodes.getCount(), 1u);
-    EXPECT_EQ(child->childNodes[0]->getUniqueId(), UniqueId(424, 2, 0));
-    EXPECT_EQ(copy.transformations.getFlags(), 3u);
+    ASSERT_EQ(child->childNodes().getCount(), 1u);
+    EXPECT_EQ(child->childNodes()[0]->getUniqueId(), UniqueId(424, 2, 0));
+    EXPECT_EQ(copy.transformations().getFlags(), 3u);
 
     Matrix4 matrix;
     child->getTransformationMatrix(matrix);
     EXPECT_EQ(matrix.get(0, 0), 2.0);
+}
+
+// A node keeps its arrays in a block made when it is first given any: reading an empty
+// node, or copying one, makes none; a copy of a node with a block has a block of its own.
+TEST(NodeTest, ArraysBlockIsMadeOnlyForANodeThatGetsAny) {
+    Node empty(UniqueId(424, 0, 0));
+    const Node& reader = empty;
+    EXPECT_EQ(reader.childNodes().getCount(), 0u);
+    EXPECT_EQ(reader.transformations().getData(), nullptr);
+    Matrix4 matrix;
+    reader.getTransformationMatrix(matrix);
+    EXPECT_FALSE(empty.hasContents());
+    EXPECT_FALSE(Node(empty).hasContents());
+
+    Node parent(UniqueId(424, 1, 0));
+    parent.instanceLights().append(new Daskel::InstanceLight(UniqueId(438, 0, 0), "", UniqueId(384, 0, 0)));
+    parent.childNodes().append(new Node(empty));
+    EXPECT_TRUE(parent.hasContents());
+    const Node copy(parent);
+    ASSERT_TRUE(copy.hasContents());
+    ASSERT_EQ(copy.instanceLights().getCount(), 1u);
+    EXPECT_NE(copy.instanceLights()[0], parent.instanceLights()[0]);
+    ASSERT_EQ(copy.childNodes().getCount(), 1u);
+    EXPECT_FALSE(copy.childNodes()[0]->hasContents());
 }
 
 // Nodes nest as deep as their document: a chain of them is copied and destroyed on a
@@ -345,22 +369,22 @@ TEST(NodeTest, DeepChainsAreCopiedAndDestroyedOnASmallStack) {
         Node* last = top.get();
         for (uint64_t i = 1; i <= 100000; ++i) {
             auto* child = new Node(UniqueId(424, i, 0));
-            last->childNodes.append(nullptr);
-            last->childNodes.append(child);
-            last->childNodes.append(new Node(UniqueId(424, i, 1)));
+            last->childNodes().append(nullptr);
+            last->childNodes().append(child);
+            last->childNodes().append(new Node(UniqueId(424, i, 1)));
             last = child;
         }
         const Node copy(*top);
         top.reset();
         const Node* at = &copy;
         for (uint64_t i = 1; i <= 100000; ++i) {
-            ASSERT_EQ(at->childNodes.getCount(), 3u);
-            EXPECT_EQ(at->childNodes[0], nullptr);
-            EXPECT_EQ(at->childNodes[2]->getUniqueId(), UniqueId(424, i, 1));
-            at = at->childNodes[1];
+            ASSERT_EQ(at->childNodes().getCount(), 3u);
+            EXPECT_EQ(at->childNodes()[0], nullptr);
+            EXPECT_EQ(at->childNodes()[2]->getUniqueId(), UniqueId(424, i, 1));
+            at = at->childNodes()[1];
             ASSERT_EQ(at->getUniqueId(), UniqueId(424, i, 0));
         }
-        EXPECT_EQ(at->childNodes.getCount(), 0u);
+        EXPECT_EQ(at->childNodes().getCount(), 0u);
     });
 }
 
@@ -380,7 +404,7 @@ TEST(SceneTest, VisualSceneAndLibraryCopiesAreDeep) {
     library.nodes.append(buildTree().release());
     const Daskel::LibraryNodes libraryCopy(library);
     ASSERT_EQ(libraryCopy.nodes.getCount(), 1u);
-    EXPECT_EQ(libraryCopy.nodes[0]->childNodes[0]->sid, "joint1");
+    EXPECT_EQ(libraryCopy.nodes[0]->childNodes()[0]->sid, "joint1");
 }
 
 TEST(SceneTest, SceneOwnsItsInstances) {

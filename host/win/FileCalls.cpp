@@ -20,6 +20,12 @@
 namespace WinStandIn {
 namespace {
 
+// A listing is closed however its reading ends, running out of memory among the ways.
+struct DirectoryCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using Directory = std::unique_ptr<DIR, DirectoryCloser>;
+
 struct UpperRange {
     char16_t first;
     char16_t last;
@@ -79,17 +85,11 @@ bool isForbiddenUnit(char16_t c, bool longForm)
     return longForm && c == u'/';
 }
 
-// A folder being read, closed on every way out (an allocation may fail while it is read).
-struct FolderCloser {
-    void operator()(DIR* dir) const noexcept { ::closedir(dir); }
-};
-using OpenFolder = std::unique_ptr<DIR, FolderCloser>;
-
 // The entry of `folder` (this machine's path) whose name matches `name` in
 // any case, or "" when there is none.
 std::string entryInAnyCase(const std::string& folder, const std::u16string& name)
 {
-    const OpenFolder dir(::opendir(folder.empty() ? "." : folder.c_str()));
+    const Directory dir(::opendir(folder.empty() ? "." : folder.c_str()));
     if (!dir)
         return std::string();
     std::vector<std::string> matches;
@@ -690,7 +690,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    const WinStandIn::OpenFolder dir(::opendir(folder.local.c_str()));
+    const WinStandIn::Directory dir(::opendir(folder.local.c_str()));
     if (!dir) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;

@@ -60,7 +60,7 @@ protected:
                 }
                 if (s.list != 0)
                     t->animationList = listId(s.list);
-                n->transformations.append(t);
+                n->transformations().append(t);
             }
             std::vector<std::unique_ptr<Daskel::Node>> roots;
             roots.push_back(std::move(n));

@@ -74,7 +74,7 @@ inline Orvane::Math::Matrix4 translation(double x, double y, double z)
 
 inline void instanceController(Daskel::Node& n, const UniqueId& target)
 {
-    n.instanceControllers.append(new Daskel::InstanceController(UniqueId::INVALID, "", target));
+    n.instanceControllers().append(new Daskel::InstanceController(UniqueId::INVALID, "", target));
 }
 
 // A mesh of one triangle over the first three positions.

@@ -70,7 +70,7 @@ bool writeDocument(Daskel::IWriter& w, const Load& load)
     bone->type = Daskel::Node::JOINT;
     auto* move = new Daskel::Translate(0, 0, 20);
     move->animationList = listId(1);
-    bone->transformations.append(move);
+    bone->transformations().append(move);
     roots.push_back(std::move(bone));
     auto skinned = node(1, "Skinned");
     instanceController(*skinned, SKIN);

@@ -26,35 +26,35 @@ std::unique_ptr<Daskel::Node> node(uint64_t objectId, const std::string& name)
 
 void translate(Daskel::Node& n, double x, double y, double z)
 {
-    n.transformations.append(new Daskel::Translate(x, y, z));
+    n.transformations().append(new Daskel::Translate(x, y, z));
 }
 
 Daskel::InstanceGeometry& instanceGeometry(Daskel::Node& n, const UniqueId& target)
 {
     auto* g = new Daskel::InstanceGeometry(UniqueId::INVALID, "", target);
-    n.instanceGeometries.append(g);
+    n.instanceGeometries().append(g);
     return *g;
 }
 
 void instanceLight(Daskel::Node& n, const UniqueId& target)
 {
-    n.instanceLights.append(new Daskel::InstanceLight(UniqueId::INVALID, "", target));
+    n.instanceLights().append(new Daskel::InstanceLight(UniqueId::INVALID, "", target));
 }
 
 void instanceCamera(Daskel::Node& n, const UniqueId& target)
 {
-    n.instanceCameras.append(new Daskel::InstanceCamera(UniqueId::INVALID, "", target));
+    n.instanceCameras().append(new Daskel::InstanceCamera(UniqueId::INVALID, "", target));
 }
 
 void instanceNode(Daskel::Node& n, const UniqueId& target)
 {
-    n.instanceNodes.append(new Daskel::InstanceNode(UniqueId::INVALID, "", target));
+    n.instanceNodes().append(new Daskel::InstanceNode(UniqueId::INVALID, "", target));
 }
 
 Daskel::Node& child(Daskel::Node& parent, std::unique_ptr<Daskel::Node> c)
 {
     Daskel::Node* raw = c.release();
-    parent.childNodes.append(raw);
+    parent.childNodes().append(raw);
     return *raw;
 }
 

@@ -179,7 +179,7 @@ TEST_F(SceneGraphTest, TranslationsTakeTheUnitScale)
             std::vector<std::unique_ptr<Daskel::Node>> roots;
             auto n = node(1, "Moved");
             translate(*n, 100, 0, 0);
-            n->transformations.append(new Daskel::Scale(2, 2, 2));
+            n->transformations().append(new Daskel::Scale(2, 2, 2));
             roots.push_back(std::move(n));
             return roots;
         },

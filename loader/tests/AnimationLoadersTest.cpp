@@ -137,7 +137,7 @@ TEST(AnimationsLoader, ChannelsBecomeAnimationListsOfTheirTargets) {
     EXPECT_EQ(matrix.bindings[0].firstIndex, 1u);
     EXPECT_EQ(matrix.bindings[0].secondIndex, 3u);
     const Daskel::Node& node = *loaded.writer.visualScenes.at(0)->rootNodes[0];
-    EXPECT_EQ(node.transformations[0]->animationList, translate.uniqueId);
+    EXPECT_EQ(node.transformations()[0]->animationList, translate.uniqueId);
 
     // Without the animation kind no curve is written, but the channels still bind.
     Loaded withoutCurves(library + scene, Morrask::ObjectKinds::ALL & ~Morrask::ObjectKinds::ANIMATION);
@@ -310,13 +310,13 @@ TEST(ControllersLoader, InstancesReadBeforeTheSkinGetTheirSkinController) {
     const Daskel::SkinController& controller = *loaded.writer.skinControllers[0];
     ASSERT_EQ(controller.joints.getCount(), 3u);
     const Daskel::Node& root = *loaded.writer.visualScenes.at(0)->rootNodes[0];
-    EXPECT_EQ(controller.joints[0], root.childNodes[0]->uniqueId);
-    EXPECT_EQ(controller.joints[1], root.childNodes[1]->uniqueId);
+    EXPECT_EQ(controller.joints[0], root.childNodes()[0]->uniqueId);
+    EXPECT_EQ(controller.joints[1], root.childNodes()[1]->uniqueId);
     EXPECT_EQ(controller.source, loaded.writer.geometries.at(0).uniqueId);
-    EXPECT_EQ(controller.joints[2], root.childNodes[2]->uniqueId);
+    EXPECT_EQ(controller.joints[2], root.childNodes()[2]->uniqueId);
     for (int i : {1, 2}) {
         const Daskel::Node& node = *loaded.writer.visualScenes.at(0)->rootNodes[i];
-        EXPECT_EQ(node.instanceControllers[0]->targetId, controller.uniqueId);
+        EXPECT_EQ(node.instanceControllers()[0]->targetId, controller.uniqueId);
     }
 }
 
@@ -344,13 +344,13 @@ TEST(ControllersLoader, AMorphOverASkinGetsTheSkinControllerOfItsInstance) {
         const Daskel::Node& root = *loaded.writer.visualScenes.at(0)->rootNodes[0];
         ASSERT_EQ(controller.joints.getCount(), 3u);
         for (std::size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(controller.joints[i], root.childNodes[i]->uniqueId);
+            EXPECT_EQ(controller.joints[i], root.childNodes()[i]->uniqueId);
         }
         const Daskel::Node& face = *loaded.writer.visualScenes.at(0)->rootNodes[1];
         const auto morph = std::find_if(loaded.writer.morphControllers.begin(), loaded.writer.morphControllers.end(),
                                         [&](const auto& m) { return m->originalId == shown; });
         ASSERT_NE(morph, loaded.writer.morphControllers.end());
-        EXPECT_EQ(face.instanceControllers[0]->targetId, (*morph)->uniqueId);
+        EXPECT_EQ(face.instanceControllers()[0]->targetId, (*morph)->uniqueId);
     }
 }
 

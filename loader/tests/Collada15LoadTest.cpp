@@ -206,10 +206,10 @@ TEST(Collada15Load, InstanceNodesCarryProxyAndUrl) {
     ASSERT_TRUE(loadText(loader, writer, document15(body)));
     ASSERT_EQ(writer.visualScenes.size(), 1u);
     const Daskel::Node& node = *writer.visualScenes[0]->rootNodes[0];
-    ASSERT_EQ(node.instanceNodes.getCount(), 2u);
+    ASSERT_EQ(node.instanceNodes().getCount(), 2u);
     const Daskel::UniqueId part = writer.libraryNodes.at(0)->nodes[0]->uniqueId;
-    EXPECT_EQ(node.instanceNodes[0]->targetId, part);
-    EXPECT_EQ(node.instanceNodes[1]->targetId, part);
+    EXPECT_EQ(node.instanceNodes()[0]->targetId, part);
+    EXPECT_EQ(node.instanceNodes()[1]->targetId, part);
 }
 
 

@@ -125,23 +125,23 @@ TEST(LoadRoad, AssetSceneNodesAndMeshReachTheWriterInOrder) {
     const Daskel::Node& root = *world.rootNodes[0];
     EXPECT_EQ(root.name, "Root");
     EXPECT_EQ(root.originalId, "root");
-    ASSERT_EQ(root.transformations.getCount(), 2u);
-    const auto& translate = static_cast<const Daskel::Translate&>(*root.transformations[0]);
+    ASSERT_EQ(root.transformations().getCount(), 2u);
+    const auto& translate = static_cast<const Daskel::Translate&>(*root.transformations()[0]);
     EXPECT_EQ(translate.getTransformationType(), Daskel::Transformation::TRANSLATE);
     EXPECT_EQ(translate.x, 1.0);
     EXPECT_EQ(translate.z, 3.0);
-    const auto& rotate = static_cast<const Daskel::Rotate&>(*root.transformations[1]);
+    const auto& rotate = static_cast<const Daskel::Rotate&>(*root.transformations()[1]);
     EXPECT_EQ(rotate.axis[2], 1.0);
     EXPECT_EQ(rotate.angle, 90.0);
-    ASSERT_EQ(root.childNodes.getCount(), 1u);
-    const Daskel::Node& child = *root.childNodes[0];
+    ASSERT_EQ(root.childNodes().getCount(), 1u);
+    const Daskel::Node& child = *root.childNodes()[0];
     EXPECT_EQ(child.name, "child");
-    const auto& matrix = static_cast<const Daskel::Matrix&>(*child.transformations[0]);
+    const auto& matrix = static_cast<const Daskel::Matrix&>(*child.transformations()[0]);
     EXPECT_FALSE(matrix.matrix.isIdentity());
     EXPECT_EQ(matrix.matrix.get(0, 3), 4.0);
     EXPECT_EQ(matrix.matrix.get(2, 3), 6.0);
-    ASSERT_EQ(child.instanceGeometries.getCount(), 1u);
-    const Daskel::InstanceGeometry& instance = *child.instanceGeometries[0];
+    ASSERT_EQ(child.instanceGeometries().getCount(), 1u);
+    const Daskel::InstanceGeometry& instance = *child.instanceGeometries()[0];
     EXPECT_EQ(instance.targetId, mesh.uniqueId);
     EXPECT_EQ(instance.name, "child");
     ASSERT_EQ(instance.materialBindings.getCount(), 1u);
@@ -288,7 +288,7 @@ TEST(LoadRoad, AReferencedDocumentIsLoadedOnceUnderTheNextFileId) {
     EXPECT_EQ(writer.events, (std::vector<std::string>{"start", "asset", "asset", "geometry", "visual_scene",
                                                        "kinematics_scene", "finish"}));
     const auto& node = *writer.visualScenes.at(0)->rootNodes[0];
-    EXPECT_EQ(node.instanceGeometries[0]->targetId, writer.geometries.at(0).uniqueId);
+    EXPECT_EQ(node.instanceGeometries()[0]->targetId, writer.geometries.at(0).uniqueId);
     EXPECT_EQ(writer.geometries.at(0).uniqueId.fileId, 1u);
     EXPECT_EQ(node.uniqueId.fileId, 0u);
 }

@@ -92,12 +92,12 @@ TEST(NodeLoader, BindingsInstancesAndSkeletons) {
     const Daskel::Node& node = *writer.visualScenes.at(0)->rootNodes[0];
     EXPECT_TRUE(node.sid.empty());
     EXPECT_EQ(writer.visualScenes.at(0)->rootNodes[1]->sid, "j");
-    EXPECT_EQ(node.instanceCameras[0]->targetId.classId, Daskel::ClassIds::CAMERA);
-    EXPECT_EQ(node.instanceLights[0]->targetId.classId, Daskel::ClassIds::LIGHT);
-    EXPECT_EQ(node.instanceNodes[0]->targetId, shared.uniqueId);
-    EXPECT_EQ(node.instanceNodes[0]->name, "ref");
+    EXPECT_EQ(node.instanceCameras()[0]->targetId.classId, Daskel::ClassIds::CAMERA);
+    EXPECT_EQ(node.instanceLights()[0]->targetId.classId, Daskel::ClassIds::LIGHT);
+    EXPECT_EQ(node.instanceNodes()[0]->targetId, shared.uniqueId);
+    EXPECT_EQ(node.instanceNodes()[0]->name, "ref");
 
-    const Daskel::InstanceController& controller = *node.instanceControllers[0];
+    const Daskel::InstanceController& controller = *node.instanceControllers()[0];
     EXPECT_EQ(controller.targetId.classId, Daskel::ClassIds::SKIN_CONTROLLER_DATA);
     // Ordered by material id; the first binding of a symbol wins.
     ASSERT_EQ(controller.materialBindings.getCount(), 2u);
@@ -142,8 +142,8 @@ TEST(PostProcessing, AnimationBindingsBuildOneListPerValue) {
     EXPECT_EQ(writer.events, (std::vector<std::string>{"asset", "visual_scene", "animation_list", "animation_list",
                                                        "kinematics_scene", "finish"}));
     const Daskel::Node& node = *writer.visualScenes.at(0)->rootNodes[0];
-    const Daskel::UniqueId translateList = node.transformations[0]->animationList;
-    const Daskel::UniqueId matrixList = node.transformations[1]->animationList;
+    const Daskel::UniqueId translateList = node.transformations()[0]->animationList;
+    const Daskel::UniqueId matrixList = node.transformations()[1]->animationList;
     EXPECT_EQ(translateList.classId, Daskel::ClassIds::ANIMATION_LIST);
     EXPECT_NE(translateList, matrixList);
     const auto& bindings = loader.animationLists().at(translateList)->bindings;

@@ -112,27 +112,27 @@ void dumpNode(Dump& dump, const Daskel::Node& node) {
     dump.line("node ", id(node.uniqueId), " id=", node.originalId, " name=", node.name, " sid=", node.sid,
               " type=", node.type);
     dump.indent();
-    for (const Daskel::Transformation* t : node.transformations) {
+    for (const Daskel::Transformation* t : node.transformations()) {
         dumpTransformation(dump, *t);
     }
-    for (const auto* instance : node.instanceGeometries) {
+    for (const auto* instance : node.instanceGeometries()) {
         dump.line("instance_geometry ", id(instance->uniqueId), ' ', id(instance->targetId), ' ', instance->name);
         dumpBindings(dump, *instance);
     }
-    for (const auto* instance : node.instanceControllers) {
+    for (const auto* instance : node.instanceControllers()) {
         dump.line("instance_controller ", id(instance->uniqueId), ' ', id(instance->targetId), ' ', instance->name);
         dumpBindings(dump, *instance);
     }
-    for (const auto* instance : node.instanceNodes) {
+    for (const auto* instance : node.instanceNodes()) {
         dump.line("instance_node ", id(instance->uniqueId), ' ', id(instance->targetId), ' ', instance->name);
     }
-    for (const auto* instance : node.instanceCameras) {
+    for (const auto* instance : node.instanceCameras()) {
         dump.line("instance_camera ", id(instance->uniqueId), ' ', id(instance->targetId), ' ', instance->name);
     }
-    for (const auto* instance : node.instanceLights) {
+    for (const auto* instance : node.instanceLights()) {
         dump.line("instance_light ", id(instance->uniqueId), ' ', id(instance->targetId), ' ', instance->name);
     }
-    for (const Daskel::Node* child : node.childNodes) {
+    for (const Daskel::Node* child : node.childNodes()) {
         dumpNode(dump, *child);
     }
     dump.outdent();

@@ -214,8 +214,8 @@ TEST(OtherToolsDocuments, EverySpellingOfOneFileIsOneDocument) {
         const Daskel::LibraryNodes& nodes = *writer.libraryNodes[0];
         ASSERT_EQ(nodes.nodes.getCount(), 2u);
         for (const Daskel::Node* node : nodes.nodes) {
-            ASSERT_EQ(node->instanceGeometries.getCount(), 1u) << node->originalId;
-            EXPECT_EQ(node->instanceGeometries[0]->targetId, writer.geometries[0].uniqueId)
+            ASSERT_EQ(node->instanceGeometries().getCount(), 1u) << node->originalId;
+            EXPECT_EQ(node->instanceGeometries()[0]->targetId, writer.geometries[0].uniqueId)
                 << node->originalId;
         }
     }

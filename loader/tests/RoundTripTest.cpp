@@ -32,7 +32,7 @@ protected:
             if (node->name == name) {
                 return node;
             }
-            if (const Daskel::Node* found = findNode(node->childNodes, name)) {
+            if (const Daskel::Node* found = findNode(node->childNodes(), name)) {
                 return found;
             }
         }
@@ -43,13 +43,13 @@ protected:
     // exporter's unnamed pivot child.
     const LoaderTest::GeometryCopy* loadedGeometry(const Daskel::Node& node) const {
         std::vector<const Daskel::Node*> holders{&node};
-        for (const Daskel::Node* child : node.childNodes) {
+        for (const Daskel::Node* child : node.childNodes()) {
             if (child->originalId.empty()) {
                 holders.push_back(child);
             }
         }
         for (const Daskel::Node* holder : holders) {
-            for (const Daskel::InstanceGeometry* instance : holder->instanceGeometries) {
+            for (const Daskel::InstanceGeometry* instance : holder->instanceGeometries()) {
                 for (const LoaderTest::GeometryCopy& g : mWriter->geometries) {
                     if (g.uniqueId == instance->targetId) {
                         return &g;
@@ -165,7 +165,7 @@ protected:
             }
             const std::string name = Orvane::StringUtils::wideToUtf8(child->GetName());
             hostChildren.push_back(name);
-            const Daskel::Node* loadedChild = findNode(loaded.childNodes, name);
+            const Daskel::Node* loadedChild = findNode(loaded.childNodes(), name);
             ASSERT_NE(loadedChild, nullptr) << scene << ": " << name;
             const Matrix3 local = child->GetNodeTM(0) * Inverse(hostNode->GetNodeTM(0));
             Orvane::Math::Matrix4 matrix;
@@ -178,7 +178,7 @@ protected:
             compare(child, *loadedChild, scene);
         }
         std::vector<std::string> loadedChildren;
-        for (const Daskel::Node* child : loaded.childNodes) {
+        for (const Daskel::Node* child : loaded.childNodes()) {
             // The exporter adds nodes without id of its own (pivots, the ambient light).
             if (!child->originalId.empty()) {
                 loadedChildren.push_back(child->name);
@@ -233,7 +233,7 @@ TEST_F(RoundTrip, ExampleScenesLoadWithNoErrorAndKeepTheirNodes) {
         EXPECT_EQ(writer.scenes[0].visualScene, writer.visualScenes[0]->uniqueId) << name;
         Daskel::Node top(Daskel::UniqueId::INVALID);
         for (const Daskel::Node* root : writer.visualScenes[0]->rootNodes) {
-            top.childNodes.append(new Daskel::Node(*root));
+            top.childNodes().append(new Daskel::Node(*root));
         }
         compare(core()->GetRootNode(), top, name);
     }
@@ -294,8 +294,8 @@ TEST_F(RoundTripObjects, LightsKeepTheirKindAndColour) {
     for (const Case& c : cases) {
         const Daskel::Node* loaded = node(c.node);
         ASSERT_NE(loaded, nullptr) << c.node;
-        ASSERT_EQ(loaded->instanceLights.getCount(), 1u) << c.node;
-        const Daskel::Light* light = byId(mWriter.lights, loaded->instanceLights[0]->targetId);
+        ASSERT_EQ(loaded->instanceLights().getCount(), 1u) << c.node;
+        const Daskel::Light* light = byId(mWriter.lights, loaded->instanceLights()[0]->targetId);
         ASSERT_NE(light, nullptr) << c.node;
         EXPECT_EQ(light->lightType, c.type) << c.node;
         INode* host = core()->GetINodeByName(Orvane::StringUtils::utf8ToWide(c.node).c_str());
@@ -345,7 +345,7 @@ TEST_F(RoundTripObjects, SkinnedCylinderKeepsJointsBindMatricesWeightsAndCurves)
     EXPECT_EQ(controller.joints[0], node("Bone01")->uniqueId);
     EXPECT_EQ(controller.joints[1], node("Bone02")->uniqueId);
     EXPECT_EQ(controller.skinControllerData, skin.uniqueId);
-    EXPECT_EQ(node("Cylinder001")->instanceControllers[0]->targetId, controller.uniqueId);
+    EXPECT_EQ(node("Cylinder001")->instanceControllers()[0]->targetId, controller.uniqueId);
 
     // Bone02 turns 45 degrees about y between frames 0 and 30 (one second): one curve per rotation axis.
     ASSERT_EQ(mWriter.curves.size(), 3u);
@@ -359,9 +359,9 @@ TEST_F(RoundTripObjects, SkinnedCylinderKeepsJointsBindMatricesWeightsAndCurves)
     }
     EXPECT_EQ(mWriter.curves[1].outputs, (std::vector<float>{0, 45}));
     const Daskel::Node* bone = node("Bone02");
-    ASSERT_EQ(bone->transformations.getCount(), 4u);
+    ASSERT_EQ(bone->transformations().getCount(), 4u);
     for (uint64_t i = 1; i < 4; ++i) {
-        const Daskel::AnimationList* list = listOf(*bone->transformations[i]);
+        const Daskel::AnimationList* list = listOf(*bone->transformations()[i]);
         ASSERT_NE(list, nullptr) << i;
         ASSERT_EQ(list->bindings.getCount(), 1u);
         EXPECT_EQ(list->bindings[0].animation, mWriter.curves[i - 1].uniqueId);
@@ -388,21 +388,21 @@ TEST_F(RoundTripObjects, MorphKeepsSourceTargetsAndWeights) {
 TEST_F(RoundTripObjects, CamerasKeepProjectionOpticsAndAnimatedFieldOfView) {
     exportAndLoad("cameras");
     ASSERT_EQ(mWriter.cameras.size(), 5u);
-    const Daskel::Camera* perspective = byId(mWriter.cameras, node("Perspective")->instanceCameras[0]->targetId);
+    const Daskel::Camera* perspective = byId(mWriter.cameras, node("Perspective")->instanceCameras()[0]->targetId);
     ASSERT_NE(perspective, nullptr);
     // The same camera object instanced twice is one camera.
-    EXPECT_EQ(node("PerspectiveInstance")->instanceCameras[0]->targetId, perspective->uniqueId);
+    EXPECT_EQ(node("PerspectiveInstance")->instanceCameras()[0]->targetId, perspective->uniqueId);
     EXPECT_EQ(perspective->cameraType, Daskel::Camera::PERSPECTIVE);
     EXPECT_EQ(perspective->descriptionType, Daskel::Camera::SINGLE_X);
     EXPECT_NEAR(perspective->x.value, 45.0, 1e-3);
     EXPECT_NEAR(perspective->nearClippingPlane.value, 1.0, 1e-6);
     EXPECT_NEAR(perspective->farClippingPlane.value, 500.0, 1e-6);
     EXPECT_EQ(listOf(perspective->x), nullptr);
-    const Daskel::Camera* zooming = byId(mWriter.cameras, node("Zooming")->instanceCameras[0]->targetId);
+    const Daskel::Camera* zooming = byId(mWriter.cameras, node("Zooming")->instanceCameras()[0]->targetId);
     ASSERT_NE(zooming, nullptr);
     EXPECT_NE(listOf(zooming->x), nullptr);
     for (const char* name : {"OrthoTarget", "OrthoFree", "OrthoZoom"}) {
-        const Daskel::Camera* ortho = byId(mWriter.cameras, node(name)->instanceCameras[0]->targetId);
+        const Daskel::Camera* ortho = byId(mWriter.cameras, node(name)->instanceCameras()[0]->targetId);
         ASSERT_NE(ortho, nullptr) << name;
         EXPECT_EQ(ortho->cameraType, Daskel::Camera::ORTHOGRAPHIC) << name;
     }
