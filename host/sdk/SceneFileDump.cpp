@@ -555,14 +555,7 @@ void DumpText::open(char c, int depth)
 
 void DumpText::member(const char* k, int depth, bool first)
 {
-    if (sink_ && text_.size() >= kFlushSize)
-        flush();
-    if (!first) {
-        text_ += ',';
-        if (depth < kIndentedDepth)
-            text_ += '\n';
-    }
-    pad(text_, depth + 1);
+    element(depth, first);
     key(text_, k);
     text_ += ": ";
 }
