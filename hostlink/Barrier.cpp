@@ -9,7 +9,9 @@
 namespace Tavrin {
 namespace {
 
-thread_local EntryScope* innermost = nullptr;
+// The module runs on the host's one thread: no thread-local state (which a loaded module
+// would hold in dynamic thread storage).
+EntryScope* innermost = nullptr;
 
 }  // namespace
 
