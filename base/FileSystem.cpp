@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "base/StringUtils.h"
-#include "host/win/WinUser.h"
+#include "base/WindowsApi.h"
 
 namespace Orvane::Files {
 namespace {

@@ -1,7 +1,7 @@
 #include "base/StringUtils.h"
 
 #include "base/Exception.h"
-#include "host/win/WinApi.h"
+#include "base/WindowsApi.h"
 
 #include <libxml/chvalid.h>
 

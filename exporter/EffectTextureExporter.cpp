@@ -10,7 +10,7 @@
 #include "exporter/ExportHelpers.h"
 #include "exporter/ExportSession.h"
 #include "host/sdk/Interface.h"
-#include "host/win/WinUser.h"
+#include "base/WindowsApi.h"
 #include "hostlink/HostText.h"
 
 namespace Tavrin {

@@ -8,7 +8,7 @@
 
 #include "base/IDList.h"
 #include "base/URI.h"
-#include "host/win/WinApi.h"
+#include "base/WindowsApi.h"
 #include "writer/Images.h"
 
 namespace Tavrin {

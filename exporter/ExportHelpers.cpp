@@ -2,7 +2,7 @@
 
 #include "base/StringUtils.h"
 #include "exporter/ExportSession.h"
-#include "host/win/WinUser.h"
+#include "base/WindowsApi.h"
 #include "hostlink/HostText.h"
 
 namespace Tavrin {

@@ -4,7 +4,7 @@
 
 #include "exporter/ExportOptions.h"
 #include "hostlink/Barrier.h"
-#include "host/win/DialogScript.h"
+#include "base/WindowsApi.h"
 
 namespace Tavrin {
 namespace {

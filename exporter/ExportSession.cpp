@@ -17,7 +17,7 @@
 #include "exporter/LightExporter.h"
 #include "exporter/MaterialExporter.h"
 #include "exporter/VisualSceneExporter.h"
-#include "host/win/WinUser.h"
+#include "base/WindowsApi.h"
 #include "writer/Asset.h"
 #include "writer/VisualScenes.h"
 

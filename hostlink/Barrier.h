@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/sdk/Interface.h"
-#include "host/win/WinUser.h"
+#include "base/WindowsApi.h"
 #include "hostlink/Module.h"
 
 namespace Tavrin {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/sdk/Interface.h"
-#include "host/win/WinUser.h"
+#include "base/WindowsApi.h"
 
 namespace Tavrin {
 

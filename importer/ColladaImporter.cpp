@@ -9,8 +9,7 @@
 #include "base/Exception.h"
 #include "base/StringUtils.h"
 
-#include "host/win/WinApi.h"
-#include "host/win/WinUser.h"
+#include "base/WindowsApi.h"
 
 #include <cctype>
 #include <exception>

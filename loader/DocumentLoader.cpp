@@ -6,7 +6,7 @@
 #include "base/StringUtils.h"
 #include "base/Utils.h"
 #include "parser/runtime/LibxmlSaxAdapter.h"
-#include "host/win/WinUser.h"
+#include "base/WindowsApi.h"
 
 #include <cctype>
 #include <limits>

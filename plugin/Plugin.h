@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/win/WinUser.h"
+#include "base/WindowsApi.h"
 
 // Reasons of DllMain.
 constexpr DWORD DLL_PROCESS_DETACH = 0;

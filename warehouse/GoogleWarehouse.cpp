@@ -11,7 +11,7 @@
 #include "warehouse/WarehouseSettings.h"
 
 #include "base/FileSystem.h"
-#include "host/win/WinUser.h"
+#include "base/WindowsApi.h"
 
 #include "host/sdk/ClassIds.h"
 #include "host/sdk/Materials.h"

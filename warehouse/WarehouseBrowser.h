@@ -3,7 +3,7 @@
 // of the library's pages are turned into archive downloads.
 #pragma once
 
-#include "host/win/Ole.h"
+#include "base/WindowsApi.h"
 #include "warehouse/WarehouseSettings.h"
 
 #include <chrono>
