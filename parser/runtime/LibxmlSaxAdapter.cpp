@@ -1,6 +1,7 @@
 #include "parser/runtime/LibxmlSaxAdapter.h"
 
 #include "parser/runtime/ParseError.h"
+#include "parser/runtime/StartTagScanner.h"
 
 #include "base/FileSystem.h"
 #include "base/URI.h"
@@ -12,10 +13,12 @@
 #include <libxml/tree.h>
 #include <libxml/uri.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace {
@@ -44,36 +47,9 @@ constexpr int PARSE_OPTIONS = XML_PARSE_NONET | XML_PARSE_HUGE;
 // The first bytes of a gzip stream.
 constexpr unsigned char GZIP_MAGIC[2] = {0x1F, 0x8B};
 
-// libxml2 reads a document file from the stream the adapter opened, never by name:
-// first the bytes the adapter looked at, then the rest of the stream.
-struct DocumentStream {
-    std::FILE* file = nullptr;
-    unsigned char head[sizeof GZIP_MAGIC] = {};
-    std::size_t headLength = 0;
-    std::size_t headHanded = 0;
-    // Bytes handed to libxml2 so far.
-    uint64_t* handed = nullptr;
-};
-
-int readDocument(void* context, char* buffer, int length) {
-    auto* stream = static_cast<DocumentStream*>(context);
-    if (length <= 0) {
-        return 0;
-    }
-    const auto wanted = static_cast<std::size_t>(length);
-    std::size_t n = 0;
-    while (stream->headHanded < stream->headLength && n < wanted) {
-        buffer[n++] = static_cast<char>(stream->head[stream->headHanded++]);
-    }
-    if (n < wanted) {
-        n += std::fread(buffer + n, 1, wanted - n, stream->file);
-        if (n == 0 && std::ferror(stream->file) != 0) {
-            return -1;
-        }
-    }
-    *stream->handed += n;
-    return static_cast<int>(n);
-}
+// A document file is read in blocks this large: libxml2 asks for a few kilobytes at a
+// time, and a read of the file for each would cost more than the parse of them.
+constexpr std::size_t DOCUMENT_BLOCK = 256 * 1024;
 
 // The adapter closes the stream it opened.
 int keepDocumentOpen(void*) {
@@ -81,6 +57,66 @@ int keepDocumentOpen(void*) {
 }
 
 } // namespace
+
+// libxml2 reads a document from the adapter, never by name: a file's bytes as the
+// adapter reads them in blocks, or the caller's buffer. Each byte is scanned before
+// libxml2 gets it; libxml2 gets none of a start tag's past the point where it passes a
+// bound, and its next read refuses the document.
+struct LibxmlSaxAdapter::DocumentStream {
+    LibxmlSaxAdapter* adapter = nullptr;
+    // Null for a buffer.
+    std::FILE* file = nullptr;
+    std::unique_ptr<char[]> block;
+    // The bytes at hand: the block's or the buffer's; libxml2 may take them up to `usable`.
+    const char* bytes = nullptr;
+    std::size_t size = 0;
+    std::size_t offset = 0;
+    std::size_t usable = 0;
+    bool readFailed = false;
+    StartTagScanner scanner;
+
+    void take(const char* newBytes, std::size_t length) {
+        bytes = newBytes;
+        size = length;
+        offset = 0;
+        usable = scanner.scan(newBytes, length);
+    }
+    // The next block of the file; false at its end or on a read error.
+    bool fill() {
+        if (file == nullptr) {
+            return false;
+        }
+        if (block == nullptr) {
+            block = std::make_unique<char[]>(DOCUMENT_BLOCK);
+        }
+        const std::size_t n = std::fread(block.get(), 1, DOCUMENT_BLOCK, file);
+        readFailed = n == 0 && std::ferror(file) != 0;
+        take(block.get(), n);
+        return n > 0;
+    }
+};
+
+int LibxmlSaxAdapter::readCallback(void* context, char* buffer, int length) {
+    auto* stream = static_cast<DocumentStream*>(context);
+    if (length <= 0) {
+        return 0;
+    }
+    if (stream->offset == stream->usable && !stream->scanner.passed()) {
+        stream->fill();
+    }
+    if (stream->offset == stream->usable) {
+        if (stream->scanner.passed()) {
+            stream->adapter->refuseAt(stream->scanner.refusal, stream->scanner.refusedLine);
+            return 0;
+        }
+        return stream->readFailed ? -1 : 0;
+    }
+    const std::size_t n = std::min(static_cast<std::size_t>(length), stream->usable - stream->offset);
+    std::memcpy(buffer, stream->bytes + stream->offset, n);
+    stream->offset += n;
+    stream->adapter->bytesHanded += n;
+    return static_cast<int>(n);
+}
 
 LibxmlSaxAdapter::~LibxmlSaxAdapter() = default;
 
@@ -119,12 +155,12 @@ bool LibxmlSaxAdapter::parseFile(const char* fileName) {
     }
     bytesHanded = 0;
     DocumentStream stream;
+    stream.adapter = this;
     stream.file = file.get();
-    stream.handed = &bytesHanded;
-    stream.headLength = std::fread(stream.head, 1, sizeof stream.head, file.get());
+    stream.fill();
     // libxml2 would unpack a compressed document without a bound on what it unpacks
     // to; a COLLADA document is plain XML.
-    if (stream.headLength == sizeof GZIP_MAGIC && std::memcmp(stream.head, GZIP_MAGIC, sizeof GZIP_MAGIC) == 0) {
+    if (stream.size >= sizeof GZIP_MAGIC && std::memcmp(stream.bytes, GZIP_MAGIC, sizeof GZIP_MAGIC) == 0) {
         reportCritical(ERROR_COULD_NOT_OPEN_FILE,
                        (name + ": a compressed (gzip) document, which is not read: only uncompressed XML is").c_str(),
                        0, 0);
@@ -133,7 +169,7 @@ bool LibxmlSaxAdapter::parseFile(const char* fileName) {
     // Only a bound for what the document's arrays reserve.
     documentSize = Orvane::Files::sizeOf(name).value_or(0);
     xmlParserCtxtPtr newContext =
-        xmlCreateIOParserCtxt(nullptr, nullptr, readDocument, keepDocumentOpen, &stream, XML_CHAR_ENCODING_NONE);
+        xmlCreateIOParserCtxt(nullptr, nullptr, readCallback, keepDocumentOpen, &stream, XML_CHAR_ENCODING_NONE);
     if (newContext != nullptr) {
         xmlCtxtUseOptions(newContext, PARSE_OPTIONS);
         // The document keeps its name for libxml2, as when it opened the file itself.
@@ -152,10 +188,20 @@ bool LibxmlSaxAdapter::parseBuffer(const char* uriText, const char* buffer, int3
     const char* name = uriText != nullptr ? uriText : "";
     xmlParserCtxtPtr newContext = nullptr;
     documentSize = length > 0 ? static_cast<uint64_t>(length) : 0;
-    // libxml2 holds the whole buffer from the start.
-    bytesHanded = documentSize;
+    DocumentStream stream;
+    stream.adapter = this;
     if (buffer != nullptr && length >= 0) {
-        newContext = xmlCreateMemoryParserCtxt(buffer, length);
+        stream.take(buffer, static_cast<std::size_t>(length));
+        if (stream.scanner.passed()) {
+            // Read as a file is, so libxml2 stops short of the refused tag.
+            bytesHanded = 0;
+            newContext = xmlCreateIOParserCtxt(nullptr, nullptr, readCallback, keepDocumentOpen, &stream,
+                                               XML_CHAR_ENCODING_NONE);
+        } else {
+            // libxml2 holds the whole buffer from the start.
+            bytesHanded = documentSize;
+            newContext = xmlCreateMemoryParserCtxt(buffer, length);
+        }
         if (newContext != nullptr) {
             xmlCtxtUseOptions(newContext, PARSE_OPTIONS);
         }
@@ -170,6 +216,7 @@ bool LibxmlSaxAdapter::run(_xmlParserCtxt* newContext, const char* nameForFailur
     }
     context = newContext;
     depth = 0;
+    cutShort = false;
     context->replaceEntities = 1;
     if (context->sax != reinterpret_cast<xmlSAXHandler*>(&xmlDefaultSAXHandler)) {
         xmlFree(context->sax);
@@ -260,9 +307,25 @@ void LibxmlSaxAdapter::refuse(const std::string& text) {
     stopParser();
 }
 
+// Called from libxml2's read, where stopping it would free the buffer it reads into: the
+// document ends there instead, and what libxml2 says of the cut is not passed on.
+void LibxmlSaxAdapter::refuseAt(const std::string& text, uint64_t line) {
+    cutShort = true;
+    try {
+        reportCritical(ERROR_XML_PARSER_ERROR, text.c_str(), line, 0);
+    } catch (...) {
+        if (!callbackFailure) {
+            callbackFailure = std::current_exception();
+        }
+    }
+}
+
 void LibxmlSaxAdapter::startElementCallback(void* userData, const unsigned char* name,
                                             const unsigned char** attributes) {
     auto* self = static_cast<LibxmlSaxAdapter*>(userData);
+    if (self->cutShort) {
+        return;
+    }
     try {
         if (++self->depth > MAX_ELEMENT_DEPTH) {
             self->refuse("Elements nest more than " + std::to_string(MAX_ELEMENT_DEPTH) + " deep");
@@ -289,6 +352,9 @@ void LibxmlSaxAdapter::startElementCallback(void* userData, const unsigned char*
 
 void LibxmlSaxAdapter::endElementCallback(void* userData, const unsigned char* name) {
     auto* self = static_cast<LibxmlSaxAdapter*>(userData);
+    if (self->cutShort) {
+        return;
+    }
     if (self->depth > 0) {
         --self->depth;
     }
@@ -304,6 +370,9 @@ void LibxmlSaxAdapter::endElementCallback(void* userData, const unsigned char* n
 
 void LibxmlSaxAdapter::charactersCallback(void* userData, const unsigned char* text, int length) {
     auto* self = static_cast<LibxmlSaxAdapter*>(userData);
+    if (self->cutShort) {
+        return;
+    }
     try {
         SaxEventHandler* receiver = self->handler;
         if (receiver != nullptr &&
@@ -317,6 +386,9 @@ void LibxmlSaxAdapter::charactersCallback(void* userData, const unsigned char* t
 
 void LibxmlSaxAdapter::errorCallback(void* userData, const char* format, ...) {
     auto* self = static_cast<LibxmlSaxAdapter*>(userData);
+    if (self->cutShort) {
+        return;
+    }
     // libxml2 hands its messages over as "%s" plus the formatted text; anything else
     // is taken unformatted.
     const char* message = format != nullptr ? format : "";

@@ -19,7 +19,9 @@ class URI;
 class LibxmlSaxAdapter : public SaxParser {
 public:
     // A document whose elements nest deeper, or with a longer attribute value (in
-    // bytes), is stopped there with a critical parser error naming the bound.
+    // bytes), is stopped there with a critical parser error naming the bound; so is one
+    // with a start tag past StartTagScanner's bounds on its attributes and its length,
+    // before libxml2 reads that tag.
     static constexpr uint64_t MAX_ELEMENT_DEPTH = 4096;
     static constexpr uint64_t MAX_ATTRIBUTE_LENGTH = 10000000;
 
@@ -50,6 +52,8 @@ public:
     static void endElementCallback(void* userData, const unsigned char* name);
     static void charactersCallback(void* userData, const unsigned char* text, int length);
     static void errorCallback(void* userData, const char* format, ...);
+    // Hands libxml2 the next bytes of the document; the context is the adapter's stream.
+    static int readCallback(void* context, char* buffer, int length);
 
     // The context of the running parse; null outside parseFile and parseBuffer.
     _xmlParserCtxt* context = nullptr;
@@ -59,6 +63,8 @@ public:
     uint64_t bytesHanded = 0;
 
 private:
+    struct DocumentStream;
+
     // Elements open in the running parse.
     uint64_t depth = 0;
     // What a receiver threw in the running parse (the first), thrown again by run.
@@ -70,4 +76,8 @@ private:
     void reportCritical(int32_t type, const char* text, uint64_t line, uint64_t column);
     // Reports a bound the document passes, at the current place, and stops libxml2.
     void refuse(const std::string& text);
+    // Whether the running parse was refused from its bytes: libxml2 has read its end.
+    bool cutShort = false;
+    // Reports a start tag past a bound, at its line, and ends the document there.
+    void refuseAt(const std::string& text, uint64_t line);
 };

@@ -340,29 +340,54 @@ TEST(HandlerCases, TextValuesAndLists) {
 namespace {
 
 // An element whose attribute pairs find no room: one critical "parser stack exhausted"
-// record, the parse stops, nothing is written through a null block.
+// record, the parse stops, nothing is written through a null block. The events come
+// straight to the parser: the adapter refuses a start tag of this many attributes
+// before any parser sees it.
 TEST(HandlerCases, StackExhaustionStopsTheParse) {
-    std::string pairs;
+    std::vector<std::string> names;
     for (int i = 0; i < 10000; ++i) {
-        pairs += " a" + std::to_string(i) + "=\"v\"";
+        names.push_back("a" + std::to_string(i));
     }
-    const std::string bodies[] = {
-        "<library_effects><effect id=\"fx\"><newparam sid=\"s\"><surface type=\"2D\"><init_as_target" + pairs +
-            "/></surface></newparam></effect></library_effects>",
-    };
-    for (const std::string& body : bodies) {
-        Collada14CallLog log;
-        RecordingErrors errors;
-        ParserSession session(&log, &errors, nullptr, 64);
-        session.parseText(document(body));
-        // Stopped at the element: its begin never ran and nothing after it was delivered.
-        EXPECT_EQ(log.text.find("+init_as_target"), std::string::npos);
-        EXPECT_EQ(log.text.find("-COLLADA"), std::string::npos);
-        ASSERT_EQ(errors.types.size(), 1u) << errors.messages.front();
-        EXPECT_EQ(errors.types[0], ERROR_XML_PARSER_ERROR);
-        EXPECT_EQ(errors.texts[0], "parser stack exhausted");
-        EXPECT_TRUE(session.parser.isStackExhausted());
+    std::vector<const char*> pairs;
+    for (const std::string& name : names) {
+        pairs.push_back(name.c_str());
+        pairs.push_back("v");
     }
+    pairs.push_back(nullptr);
+    Collada14CallLog log;
+    RecordingErrors errors;
+    ParserSession session(&log, &errors, nullptr, 64);
+    const char* root[] = {"xmlns", kNamespace, "version", "1.4.1", nullptr};
+    const char* effect[] = {"id", "fx", nullptr};
+    const char* newparam[] = {"sid", "s", nullptr};
+    const char* surface[] = {"type", "2D", nullptr};
+    const struct {
+        const char* name;
+        const char** attributes;
+    } opened[] = {{"COLLADA", root},       {"asset", nullptr},      {"library_effects", nullptr},
+                  {"effect", effect},      {"newparam", newparam},  {"surface", surface}};
+    bool going = true;
+    for (const auto& element : opened) {
+        const char** attributes = element.attributes;
+        going = going && session.parser.elementBegin(element.name, attributes);
+        if (std::string(element.name) == "asset") {
+            for (const char* inner : {"created", "modified"}) {
+                const char** none = nullptr;
+                going = going && session.parser.elementBegin(inner, none) && session.parser.textData("x", 1) &&
+                        session.parser.elementEnd(inner);
+            }
+            going = going && session.parser.elementEnd("asset");
+        }
+    }
+    ASSERT_TRUE(going) << errors.messages.front();
+    const char** attributes = pairs.data();
+    EXPECT_FALSE(session.parser.elementBegin("init_as_target", attributes));
+    // Stopped at the element: its begin never ran.
+    EXPECT_EQ(log.text.find("+init_as_target"), std::string::npos);
+    ASSERT_EQ(errors.types.size(), 1u) << errors.messages.front();
+    EXPECT_EQ(errors.types[0], ERROR_XML_PARSER_ERROR);
+    EXPECT_EQ(errors.texts[0], "parser stack exhausted");
+    EXPECT_TRUE(session.parser.isStackExhausted());
 }
 
 }  // namespace

@@ -445,4 +445,115 @@ TEST(LibxmlSaxAdapter, AttributeValuesUpToTheAdaptersBound) {
     EXPECT_EQ(pastBound.recorder.events, std::vector<std::string>{"begin a (null)"});
 }
 
+// libxml2 compares a start tag's attributes pair by pair and builds a value whole before
+// the adapter sees the tag: a tag past the bounds on its attributes or its length is
+// refused from the bytes, at its line, on both roads, with everything before it delivered.
+std::string attributesTag(int count) {
+    std::string tag = "<b";
+    for (int i = 0; i < count; ++i) {
+        tag += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    }
+    return tag + "/>";
+}
+
+TEST(LibxmlSaxAdapter, StartTagsPastTheBoundsAreRefusedAtTheirLine) {
+    const std::string longValue(20000000, 'v');
+    const struct {
+        const char* name;
+        std::string tag;
+        const char* refusal;
+    } cases[] = {
+        {"at the attribute bound", attributesTag(1000), nullptr},
+        {"past the attribute bound", attributesTag(1001), "A start tag holds more than 1000 attributes"},
+        {"far past it", attributesTag(1000000), "A start tag holds more than 1000 attributes"},
+        {"longer than the tag bound", "<b v=\"" + longValue + "\"/>", "A start tag is longer than 20000000 bytes"},
+        {"of whitespace", "<b" + std::string(20000001, ' ') + "/>", "A start tag is longer than 20000000 bytes"},
+    };
+    for (const auto& c : cases) {
+        const std::string document = "<a>\n<first x=\"1\"/>\n\n" + c.tag + "\n<after/></a>";
+        for (const bool file : {false, true}) {
+            Fixture f;
+            if (file) {
+                EXPECT_TRUE(f.adapter.parseFile(writeFile("tag.dae", document).c_str())) << c.name;
+            } else {
+                EXPECT_TRUE(f.parse(document)) << c.name;
+            }
+            if (c.refusal == nullptr) {
+                EXPECT_TRUE(f.errors.messages.empty()) << c.name << ": " << f.errors.messages.front();
+                EXPECT_EQ(f.recorder.begins, 4) << c.name;
+                continue;
+            }
+            EXPECT_EQ(f.errors.messages,
+                      std::vector<std::string>{std::string("Critical error: ERROR_XML_PARSER_ERROR Line: 4, "
+                                                           "Additional: ") + c.refusal})
+                << c.name << (file ? " (file)" : " (buffer)");
+            EXPECT_EQ(f.recorder.events, (std::vector<std::string>{"begin a (null)", "text \n", "begin first x=1",
+                                                                    "end first", "text \n\n"}))
+                << c.name << (file ? " (file)" : " (buffer)");
+        }
+    }
+}
+
+// Only a start tag's own attributes count: what looks like one in text, values,
+// comments, CDATA sections, instructions and the document type does not.
+TEST(LibxmlSaxAdapter, OnlyAStartTagsOwnAttributesCount) {
+    std::string signs;
+    std::string inDoubleQuotes;
+    std::string inSingleQuotes;
+    for (int i = 0; i < 2000; ++i) {
+        signs += "a=\"<b\" ";
+        inDoubleQuotes += "a='b>' ";
+        inSingleQuotes += "a=\"b>\" ";
+    }
+    const std::string document = "<?xml version=\"1.0\"?>\n<?pi " + signs + "?>\n<!DOCTYPE a [<!ENTITY e '" + signs +
+                                 "> ]'><!-- ' " + signs + " -->]>\n<a v=\"" + inDoubleQuotes + "\" w='" +
+                                 inSingleQuotes + "'>x = y > z<!-- " + signs + " --><![CDATA[" + signs + "]]>" +
+                                 attributesTag(1000) + "</a>";
+    for (const bool file : {false, true}) {
+        Fixture f;
+        if (file) {
+            EXPECT_TRUE(f.adapter.parseFile(writeFile("signs.dae", document).c_str()));
+        } else {
+            EXPECT_TRUE(f.parse(document));
+        }
+        EXPECT_TRUE(f.errors.messages.empty()) << f.errors.messages.front();
+        EXPECT_EQ(f.recorder.begins, 2) << file;
+    }
+}
+
+// A UTF-16 document is scanned in its own units, so a character whose bytes look like
+// a quote or a bracket stays a character.
+TEST(LibxmlSaxAdapter, Utf16DocumentsAreScannedInTheirUnits) {
+    const auto utf16 = [](const std::u16string& text, bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char16_t unit : text) {
+            const char low = static_cast<char>(unit & 0xFF);
+            const char high = static_cast<char>(unit >> 8);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    std::u16string many = u"<b";
+    for (int i = 0; i < 1001; ++i) {
+        many += u" a" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(0x4E00 + i)) +
+                u"=\"1\"";
+    }
+    many += u"/>";
+    // U+3E22 and U+223C hold the bytes of '"', '>' and '<'.
+    const std::u16string tricky = u"<a v=\"\u3E22\u223C\">\u3E22\u223C\u3C3D</a>";
+    for (const bool little : {true, false}) {
+        Fixture plain;
+        EXPECT_TRUE(plain.parse(utf16(tricky, little)));
+        EXPECT_TRUE(plain.errors.messages.empty()) << plain.errors.messages.front();
+        EXPECT_EQ(plain.recorder.begins, 1);
+
+        Fixture refused;
+        EXPECT_TRUE(refused.parse(utf16(u"<a>\n" + many + u"</a>", little)));
+        EXPECT_EQ(refused.errors.messages,
+                  std::vector<std::string>{
+                      "Critical error: ERROR_XML_PARSER_ERROR Line: 2, Additional: A start tag holds more than 1000 "
+                      "attributes"});
+    }
+}
+
 } // namespace

@@ -1,0 +1,219 @@
+#include "parser/runtime/StartTagScanner.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr uint32_t NEWLINE = '\n';
+
+} // namespace
+
+bool StartTagScanner::refuse(std::string what) {
+    refusal = std::move(what);
+    refusedLine = tagLine;
+    return false;
+}
+
+// One unit of the document (a byte, or a UTF-16 unit); false when it passes a bound.
+bool StartTagScanner::step(uint32_t unit) {
+    if (unit == NEWLINE) {
+        ++line;
+    }
+    switch (state) {
+    case State::TEXT:
+        if (unit == '<') {
+            state = State::OPEN;
+            tagLine = line;
+            tagLength = unitBytes;
+        }
+        return true;
+    case State::OPEN:
+        if (unit == '/') {
+            state = State::END_TAG;
+        } else if (unit == '?') {
+            state = State::PI;
+            matched = 0;
+        } else if (unit == '!') {
+            state = State::BANG;
+            matched = 0;
+        } else {
+            state = State::START_TAG;
+            attributes = 0;
+            return step(unit == NEWLINE ? ' ' : unit);
+        }
+        return true;
+    case State::START_TAG:
+        tagLength += unitBytes;
+        if (tagLength > MAX_LENGTH) {
+            return refuse("A start tag is longer than " + std::to_string(MAX_LENGTH) + " bytes");
+        }
+        if (unit == '"' || unit == '\'') {
+            quote = unit;
+            state = State::VALUE;
+        } else if (unit == '=') {
+            if (++attributes > MAX_ATTRIBUTES) {
+                return refuse("A start tag holds more than " + std::to_string(MAX_ATTRIBUTES) + " attributes");
+            }
+        } else if (unit == '>') {
+            state = State::TEXT;
+        }
+        return true;
+    case State::VALUE:
+        tagLength += unitBytes;
+        if (tagLength > MAX_LENGTH) {
+            return refuse("A start tag is longer than " + std::to_string(MAX_LENGTH) + " bytes");
+        }
+        if (unit == quote) {
+            state = State::START_TAG;
+        }
+        return true;
+    case State::END_TAG:
+        if (unit == '>') {
+            state = State::TEXT;
+        }
+        return true;
+    case State::PI:
+        if (unit == '>' && matched == 1) {
+            state = inSubset ? State::DECLARATION : State::TEXT;
+        } else {
+            matched = unit == '?' ? 1 : 0;
+        }
+        return true;
+    case State::BANG:
+        // "<!--" opens a comment and "<![CDATA[" a CDATA section; anything else is a
+        // declaration (in the internal subset, one of its markup declarations).
+        if (matched == 0) {
+            opening = unit == '-' ? "--" : (unit == '[' && !inSubset ? "[CDATA[" : nullptr);
+        }
+        if (opening != nullptr && unit == static_cast<unsigned char>(opening[matched])) {
+            if (opening[++matched] == '\0') {
+                state = opening[0] == '-' ? State::COMMENT : State::CDATA;
+                matched = 0;
+            }
+            return true;
+        }
+        state = State::DECLARATION;
+        quote = 0;
+        return step(unit == NEWLINE ? ' ' : unit);
+    case State::COMMENT:
+        if (unit == '-') {
+            matched = matched < 2 ? matched + 1 : 2;
+        } else if (unit == '>' && matched == 2) {
+            state = inSubset ? State::DECLARATION : State::TEXT;
+        } else {
+            matched = 0;
+        }
+        return true;
+    case State::CDATA:
+        if (unit == ']') {
+            matched = matched < 2 ? matched + 1 : 2;
+        } else if (unit == '>' && matched == 2) {
+            state = State::TEXT;
+        } else {
+            matched = 0;
+        }
+        return true;
+    case State::DECLARATION:
+        if (quote != 0) {
+            if (unit == quote) {
+                quote = 0;
+            }
+        } else if (unit == '"' || unit == '\'') {
+            quote = unit;
+        } else if (unit == '[') {
+            ++subsetDepth;
+            inSubset = true;
+        } else if (unit == ']') {
+            if (subsetDepth > 0 && --subsetDepth == 0) {
+                inSubset = false;
+            }
+        } else if (unit == '<' && inSubset) {
+            state = State::OPEN;
+        } else if (unit == '>' && subsetDepth == 0) {
+            state = State::TEXT;
+        }
+        return true;
+    }
+    return true;
+}
+
+std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
+    if (passed()) {
+        return 0;
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t i = 0;
+    if (width == Width::UNDECIDED) {
+        if (length == 0) {
+            return 0;
+        }
+        if (!haveFirstByte) {
+            firstByte = data[i++];
+            haveFirstByte = true;
+            if (i == length) {
+                return length;
+            }
+        }
+        const unsigned char second = data[i++];
+        if ((firstByte == 0xFF && second == 0xFE) || (firstByte == '<' && second == 0)) {
+            width = Width::TWO_LITTLE;
+        } else if ((firstByte == 0xFE && second == 0xFF) || (firstByte == 0 && second == '<')) {
+            width = Width::TWO_BIG;
+        } else {
+            width = Width::ONE;
+        }
+        if (width == Width::ONE) {
+            step(firstByte);
+            step(second);
+        } else {
+            unitBytes = 2;
+            step(width == Width::TWO_LITTLE ? (firstByte | (second << 8)) : ((firstByte << 8) | second));
+        }
+    }
+    if (width == Width::ONE) {
+        while (i < length) {
+            // Most of a document is text and values: skip to the next unit that counts.
+            if (state == State::TEXT || state == State::VALUE) {
+                const unsigned char wanted = state == State::TEXT ? '<' : static_cast<unsigned char>(quote);
+                const auto* found = static_cast<const unsigned char*>(std::memchr(data + i, wanted, length - i));
+                const std::size_t end = found != nullptr ? static_cast<std::size_t>(found - data) : length;
+                if (state == State::VALUE && tagLength + (end - i) > MAX_LENGTH) {
+                    const std::size_t allowed = static_cast<std::size_t>(MAX_LENGTH - tagLength);
+                    line += static_cast<uint64_t>(std::count(data + i, data + i + allowed, '\n'));
+                    tagLength = MAX_LENGTH;
+                    i += allowed;
+                    step(data[i]);
+                    return i;
+                }
+                line += static_cast<uint64_t>(std::count(data + i, data + end, '\n'));
+                if (state == State::VALUE) {
+                    tagLength += end - i;
+                }
+                i = end;
+                if (i == length) {
+                    break;
+                }
+            }
+            if (!step(data[i])) {
+                return i;
+            }
+            ++i;
+        }
+        return length;
+    }
+    for (; i < length; ++i) {
+        if (!haveHalfUnit) {
+            halfUnit = data[i];
+            haveHalfUnit = true;
+            continue;
+        }
+        haveHalfUnit = false;
+        const uint32_t unit = width == Width::TWO_LITTLE ? (halfUnit | (data[i] << 8)) : ((halfUnit << 8) | data[i]);
+        if (!step(unit)) {
+            return i - 1;
+        }
+    }
+    return length;
+}

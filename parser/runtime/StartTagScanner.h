@@ -1,0 +1,66 @@
+// Looks at a document's bytes before libxml2 does, for start tags past the adapter's
+// bounds. libxml2 compares a start tag's attributes pair by pair and builds a value whole
+// before any callback sees it, so such a tag must be refused from the bytes alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class StartTagScanner {
+public:
+    // No element of the schemas has more than a handful of attributes.
+    static constexpr uint64_t MAX_ATTRIBUTES = 1000;
+    // Room for the longest attribute value the adapter takes, written with references.
+    static constexpr uint64_t MAX_LENGTH = 20000000;
+
+    // Scans the next bytes of the document; answers how many of them come before the
+    // byte at which a start tag passes a bound (all of them while none does). Once a
+    // bound is passed, nothing more is scanned.
+    std::size_t scan(const char* bytes, std::size_t length);
+
+    bool passed() const { return !refusal.empty(); }
+    // What the refused tag passes, and the line it starts on (from 1).
+    std::string refusal;
+    uint64_t refusedLine = 0;
+
+private:
+    enum class State : uint8_t {
+        TEXT,
+        OPEN,       // after "<"
+        START_TAG,  // in a start tag, outside a value
+        VALUE,      // in a start tag's quoted value
+        END_TAG,
+        PI,         // after "<?", to "?>"
+        BANG,       // after "<!": a comment, a CDATA section or a declaration
+        COMMENT,    // to "-->"
+        CDATA,      // to "]]>"
+        DECLARATION // to its ">", past quoted text and an internal subset
+    };
+
+    bool step(uint32_t unit);
+    bool refuse(std::string what);
+
+    // Units of two bytes when the document starts as UTF-16 does; decided on its first two bytes.
+    enum class Width : uint8_t { UNDECIDED, ONE, TWO_LITTLE, TWO_BIG };
+    Width width = Width::UNDECIDED;
+    unsigned char firstByte = 0;
+    bool haveFirstByte = false;
+    bool haveHalfUnit = false;
+    unsigned char halfUnit = 0;
+    uint64_t unitBytes = 1;
+
+    State state = State::TEXT;
+    // Inside the declaration's internal subset, comments and processing instructions
+    // return there.
+    bool inSubset = false;
+    uint32_t quote = 0;
+    // How much of an opening ("--", "[CDATA[") or a closing ("-->", "]]>", "?>") has been seen.
+    unsigned matched = 0;
+    const char* opening = nullptr;
+    uint64_t subsetDepth = 0;
+    uint64_t line = 1;
+    uint64_t tagLine = 0;
+    uint64_t tagLength = 0;
+    uint64_t attributes = 0;
+};
