@@ -1,12 +1,38 @@
 #include "parser/runtime/StartTagScanner.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace {
 
 constexpr uint32_t NEWLINE = '\n';
+
+// Newlines in [begin, end), eight bytes at a time: most of a document is text, and a
+// byte loop would cost a good part of the parse.
+uint64_t countNewlines(const unsigned char* begin, const unsigned char* end) {
+    constexpr uint64_t LOW_SEVEN = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr uint64_t NEWLINES = 0x0A0A0A0A0A0A0A0AULL;
+    constexpr uint64_t LOW_OF_PAIRS = 0x00FF00FF00FF00FFULL;
+    uint64_t count = 0;
+    const unsigned char* p = begin;
+    while (end - p >= 8) {
+        // Each byte of `lanes` counts the newlines at its place, at most 255 words long.
+        uint64_t lanes = 0;
+        for (int words = 0; words < 255 && end - p >= 8; ++words, p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const uint64_t x = word ^ NEWLINES;
+            // 1 in the low bit of each byte of x that is zero, 0 in every other bit.
+            lanes += ~(((x & LOW_SEVEN) + LOW_SEVEN) | x | LOW_SEVEN) >> 7;
+        }
+        const uint64_t pairs = (lanes & LOW_OF_PAIRS) + ((lanes >> 8) & LOW_OF_PAIRS);
+        count += (pairs * 0x0001000100010001ULL) >> 48;
+    }
+    for (; p < end; ++p) {
+        count += *p == '\n' ? 1 : 0;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -181,13 +207,13 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
                 const std::size_t end = found != nullptr ? static_cast<std::size_t>(found - data) : length;
                 if (state == State::VALUE && tagLength + (end - i) > MAX_LENGTH) {
                     const std::size_t allowed = static_cast<std::size_t>(MAX_LENGTH - tagLength);
-                    line += static_cast<uint64_t>(std::count(data + i, data + i + allowed, '\n'));
+                    line += countNewlines(data + i, data + i + allowed);
                     tagLength = MAX_LENGTH;
                     i += allowed;
                     step(data[i]);
                     return i;
                 }
-                line += static_cast<uint64_t>(std::count(data + i, data + end, '\n'));
+                line += countNewlines(data + i, data + end);
                 if (state == State::VALUE) {
                     tagLength += end - i;
                 }

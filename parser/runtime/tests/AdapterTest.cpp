@@ -469,8 +469,13 @@ TEST(LibxmlSaxAdapter, StartTagsPastTheBoundsAreRefusedAtTheirLine) {
         {"longer than the tag bound", "<b v=\"" + longValue + "\"/>", "A start tag is longer than 20000000 bytes"},
         {"of whitespace", "<b" + std::string(20000001, ' ') + "/>", "A start tag is longer than 20000000 bytes"},
     };
+    // Lines of text before the tag, of a length that puts their ends at every place of a word.
+    std::string lines;
+    for (int i = 0; i < 3000; ++i) {
+        lines += "0123456789 0123456789 0123456789\n";
+    }
     for (const auto& c : cases) {
-        const std::string document = "<a>\n<first x=\"1\"/>\n\n" + c.tag + "\n<after/></a>";
+        const std::string document = "<a>\n" + lines + "<first x=\"1\"/>\n\n" + c.tag + "\n<after/></a>";
         for (const bool file : {false, true}) {
             Fixture f;
             if (file) {
@@ -484,11 +489,11 @@ TEST(LibxmlSaxAdapter, StartTagsPastTheBoundsAreRefusedAtTheirLine) {
                 continue;
             }
             EXPECT_EQ(f.errors.messages,
-                      std::vector<std::string>{std::string("Critical error: ERROR_XML_PARSER_ERROR Line: 4, "
+                      std::vector<std::string>{std::string("Critical error: ERROR_XML_PARSER_ERROR Line: 3004, "
                                                            "Additional: ") + c.refusal})
                 << c.name << (file ? " (file)" : " (buffer)");
-            EXPECT_EQ(f.recorder.events, (std::vector<std::string>{"begin a (null)", "text \n", "begin first x=1",
-                                                                    "end first", "text \n\n"}))
+            EXPECT_EQ(f.recorder.events, (std::vector<std::string>{"begin a (null)", "text \n" + lines,
+                                                                    "begin first x=1", "end first", "text \n\n"}))
                 << c.name << (file ? " (file)" : " (buffer)");
         }
     }
