@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine, headless and with a fixed locale (ANSI code page
-# 1252), in a prefix of the build's own: build/wine unless WINEPREFIX is set.
+# Runs a Windows program under Wine, headless and with a fixed locale, in a prefix of
+# the build's own: build/wine unless WINEPREFIX is set.
 #   scripts/wine-run.sh program.exe [arguments...]
+#   scripts/wine-run.sh --start-server   one Wine for the many programs that follow
+#   scripts/wine-run.sh --stop-server
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine}
@@ -9,9 +11,13 @@ export WINEARCH=win64
 export WINEDEBUG=-all
 # No Mono, no Gecko: nothing here needs them, and Wine would offer to install them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
+# Wine takes the ANSI code page 1252 from a locale without a country, and file names in
+# UTF-8 from this one, which every Debian has; under a locale the machine lacks, no
+# name beyond ASCII could be created.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
 # The first program in a new prefix creates it; others wait rather than race it.
 if [ ! -f "$WINEPREFIX/.created" ]; then
@@ -19,9 +25,24 @@ if [ ! -f "$WINEPREFIX/.created" ]; then
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.created" ]; then
-      "$wine" wineboot --init >/dev/null 2>&1
+      "$wine" wineboot --init </dev/null >/dev/null 2>&1
       touch "$WINEPREFIX/.created"
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
-exec "$wine" "$@"
+
+case ${1:-} in
+  --start-server)
+    # Wine's own services start with the first program and live as long as the server;
+    # started here, they hold none of a later program's output open (CTest would wait
+    # for them).
+    "$wineserver" -p
+    "$wine" wineboot </dev/null >/dev/null 2>&1
+    ;;
+  --stop-server)
+    "$wineserver" -k || true
+    ;;
+  *)
+    exec "$wine" "$@"
+    ;;
+esac
