@@ -78,6 +78,10 @@ fetch_source() {
   local pkg=$1 want=$2 out=$3 v
   local -a served candidates
   mapfile -t served < <(apt-cache showsrc "$pkg" 2>/dev/null | sed -n 's/^Version: //p' | sort -uV)
+  if [ ${#served[@]} -eq 0 ]; then
+    $sudo apt-get update -qq >/dev/null
+    mapfile -t served < <(apt-cache showsrc "$pkg" 2>/dev/null | sed -n 's/^Version: //p' | sort -uV)
+  fi
   candidates=("$want")
   for v in "${served[@]}"; do
     [ "$v" != "$want" ] && [ "$(upstream "$v")" = "$(upstream "$want")" ] && candidates+=("$v")
@@ -113,7 +117,10 @@ cmake_install() {
   local name=$1 src=$2; shift 2
   local bdir="$deps/work/$name"
   rm -rf "$bdir"
+  local -a launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S "$src" -B "$bdir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "${launcher[@]}" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/work/$name.log" 2>&1 ||
     { tail -40 "$deps/work/$name.log" >&2; return 1; }
   cmake --build "$bdir" -j "$jobs" >>"$deps/work/$name.log" 2>&1 &&
@@ -148,11 +155,13 @@ publish_private_fields() {
   done
 }
 
-stamp_holds() { [ -f "$deps/stamps/$1" ] && [ "$(cat "$deps/stamps/$1")" = "$2" ]; }
-stamp() { mkdir -p "$deps/stamps"; echo "$2" >"$deps/stamps/$1"; echo "windows-deps: $1 $2 built" >&2; }
+# A stamp holds the version built and this script's own hash: a change of how a library
+# is built builds it anew too.
+recipe=$(sha256sum "$0" | cut -c1-16)
+stamp_holds() { [ -f "$deps/stamps/$1" ] && [ "$(cat "$deps/stamps/$1")" = "$2 ($recipe)" ]; }
+stamp() { mkdir -p "$deps/stamps"; echo "$2 ($recipe)" >"$deps/stamps/$1"; echo "windows-deps: $1 $2 built (${SECONDS}s)" >&2; }
 
 mkdir -p "$prefix/lib/pkgconfig" "$prefix/include" "$deps/work"
-built=0
 
 # zlib: Debian's MinGW build of it, static.
 v="$(installed_version libz-mingw-w64-dev)"
@@ -171,7 +180,7 @@ Version: $(upstream "$v")
 Libs: -L\${libdir} -lz
 Cflags: -I\${includedir}
 EOF
-  stamp zlib "$v"; built=1
+  stamp zlib "$v"
 fi
 
 # nlohmann-json: the header and its CMake package, which finds the header beside it.
@@ -181,21 +190,32 @@ if ! stamp_holds nlohmann-json "$v"; then
   mkdir -p "$prefix/share/cmake"
   cp -r /usr/include/nlohmann "$prefix/include/"
   cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
-  stamp nlohmann-json "$v"; built=1
+  stamp nlohmann-json "$v"
 fi
+
+# The four builds below run side by side (their configuring is mostly one process at a
+# time); their sources are fetched first, one after the other.
+pcre2_want="$(installed_version libpcre2-8-0)"
+zziplib_want="$(installed_version libzzip-0-13)"
+zziplib_stamp="$zziplib_want, zlib $(cat "$deps/stamps/zlib")"  # a new zlib builds it anew
+libxml2_want="$(installed_version libxml2)"
+stamp_holds pcre2 "$pcre2_want" || pcre2_src=$(fetch_source pcre2 "$pcre2_want" "$deps/work/pcre2.version")
+stamp_holds zziplib "$zziplib_stamp" || zziplib_src=$(fetch_source zziplib "$zziplib_want" "$deps/work/zziplib.version")
+stamp_holds libxml2 "$libxml2_want" || libxml2_src=$(fetch_source libxml2 "$libxml2_want" "$deps/work/libxml2.version")
 
 # GoogleTest and gMock, Windows' own threads.
-v="$(installed_version googletest)"
-if ! stamp_holds googletest "$v"; then
+build_googletest() {
+  local v
+  v="$(installed_version googletest)"
+  stamp_holds googletest "$v" && return 0
   cmake_install googletest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
-  stamp googletest "$v"; built=1
-fi
+  stamp googletest "$v"
+}
 
 # PCRE2, 8-bit only, as the module uses it.
-want="$(installed_version libpcre2-8-0)"
-if ! stamp_holds pcre2 "$want"; then
-  src=$(fetch_source pcre2 "$want" "$deps/work/pcre2.version")
-  cmake_install pcre2 "$src" -DBUILD_STATIC_LIBS=ON -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF \
+build_pcre2() {
+  stamp_holds pcre2 "$pcre2_want" && return 0
+  cmake_install pcre2 "$pcre2_src" -DBUILD_STATIC_LIBS=ON -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF \
     -DPCRE2_BUILD_PCRE2_32=OFF -DPCRE2_SUPPORT_JIT=OFF -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF \
     -DPCRE2_SHOW_REPORT=OFF -DPCRE2_SUPPORT_LIBBZ2=OFF -DPCRE2_SUPPORT_LIBZ=OFF -DPCRE2_SUPPORT_LIBEDIT=OFF \
     -DPCRE2_SUPPORT_LIBREADLINE=OFF
@@ -203,38 +223,45 @@ if ! stamp_holds pcre2 "$want"; then
   grep -q -- -DPCRE2_STATIC "$prefix/lib/pkgconfig/libpcre2-8.pc" ||
     sed -i 's/^Cflags:.*/& -DPCRE2_STATIC/' "$prefix"/lib/pkgconfig/libpcre2-*.pc
   echo "windows-deps: pcre2 source $(cat "$deps/work/pcre2.version")" >&2
-  stamp pcre2 "$want"; built=1
-fi
+  stamp pcre2 "$pcre2_want"
+}
 
 # zziplib: the disk-level (mapped) library the unpacker uses, and the stream one.
-# Built against zlib, so a new zlib builds it anew.
-want="$(installed_version libzzip-0-13)"
-if ! stamp_holds zziplib "$want, zlib $(cat "$deps/stamps/zlib")"; then
-  src=$(fetch_source zziplib "$want" "$deps/work/zziplib.version")
-  cmake_install zziplib "$src" -DZZIPMMAPPED=ON -DZZIPFSEEKO=ON -DZZIPWRAP=OFF -DZZIPSDL=OFF -DZZIPBINS=OFF \
-    -DZZIPTEST=OFF -DZZIPDOCS=OFF -DBUILD_TESTS=OFF -DZZIP_COMPAT=OFF -DZZIP_LIBTOOL=OFF -DZZIP_PKGCONFIG=ON \
-    -DZZIP_LIBLATEST=OFF
+build_zziplib() {
+  stamp_holds zziplib "$zziplib_stamp" && return 0
+  cmake_install zziplib "$zziplib_src" -DZZIPMMAPPED=ON -DZZIPFSEEKO=ON -DZZIPWRAP=OFF -DZZIPSDL=OFF \
+    -DZZIPBINS=OFF -DZZIPTEST=OFF -DZZIPDOCS=OFF -DBUILD_TESTS=OFF -DZZIP_COMPAT=OFF -DZZIP_LIBTOOL=OFF \
+    -DZZIP_PKGCONFIG=ON -DZZIP_LIBLATEST=OFF
   # Installed with the release in the name; the .pc files name them without.
+  local lib
   for lib in zzip zzipmmapped zzipfseeko; do cp "$prefix/lib/lib$lib-0.a" "$prefix/lib/lib$lib.a"; done
   echo "windows-deps: zziplib source $(cat "$deps/work/zziplib.version")" >&2
-  stamp zziplib "$want, zlib $(cat "$deps/stamps/zlib")"; built=1
-fi
+  stamp zziplib "$zziplib_stamp"
+}
 
 # libxml2: no iconv (Debian has none for MinGW), so ISO-8859-x built in and the other
 # code pages through handlers the module registers; no network, Python, lzma, zlib
 # (the module refuses compressed documents itself) or threads (the module runs on the
 # host's one thread, and libxml2's per-thread state would need thread storage in the
 # module).
-want="$(installed_version libxml2)"
-if ! stamp_holds libxml2 "$want"; then
-  src=$(fetch_source libxml2 "$want" "$deps/work/libxml2.version")
-  cmake_install libxml2 "$src" -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ISO8859X=ON -DLIBXML2_WITH_ICU=OFF \
-    -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_LZMA=OFF \
-    -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_THREADS=OFF -DLIBXML2_WITH_MODULES=OFF -DLIBXML2_WITH_PROGRAMS=OFF \
-    -DLIBXML2_WITH_TESTS=OFF -DHAVE_PTHREAD_H=0
+build_libxml2() {
+  stamp_holds libxml2 "$libxml2_want" && return 0
+  cmake_install libxml2 "$libxml2_src" -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ISO8859X=ON \
+    -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_PYTHON=OFF \
+    -DLIBXML2_WITH_LZMA=OFF -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_THREADS=OFF -DLIBXML2_WITH_MODULES=OFF \
+    -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF -DHAVE_PTHREAD_H=0
   echo "windows-deps: libxml2 source $(cat "$deps/work/libxml2.version")" >&2
-  stamp libxml2 "$want"; built=1
-fi
+  stamp libxml2 "$libxml2_want"
+}
 
-[ "$built" = 1 ] && publish_private_fields
+pids=()
+for lib in googletest pcre2 zziplib libxml2; do
+  "build_$lib" &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+[ "$failed" = 0 ] || { echo "windows-deps: a library failed to build (logs in $deps/work)" >&2; exit 1; }
+
+publish_private_fields
 exit 0
