@@ -36,11 +36,16 @@ case ${1:-} in
     # Wine's own services start with the first program and live as long as the server;
     # started here, they hold none of a later program's output open (CTest would wait
     # for them).
-    "$wineserver" -p
+    # A server still lingering after the last program (as after creating the prefix)
+    # is waited for; one that stays is used as it is.
+    if ! "$wineserver" -p </dev/null >/dev/null 2>&1; then
+      timeout 15 "$wineserver" -w || true
+      "$wineserver" -p </dev/null >/dev/null 2>&1 || true
+    fi
     "$wine" wineboot </dev/null >/dev/null 2>&1
     ;;
   --stop-server)
-    "$wineserver" -k || true
+    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
     ;;
   *)
     exec "$wine" "$@"
