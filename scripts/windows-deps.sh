@@ -159,7 +159,7 @@ publish_private_fields() {
 # is built builds it anew too.
 recipe=$(sha256sum "$0" | cut -c1-16)
 stamp_holds() { [ -f "$deps/stamps/$1" ] && [ "$(cat "$deps/stamps/$1")" = "$2 ($recipe)" ]; }
-stamp() { mkdir -p "$deps/stamps"; echo "$2 ($recipe)" >"$deps/stamps/$1"; echo "windows-deps: $1 $2 built (${SECONDS}s)" >&2; }
+stamp() { mkdir -p "$deps/stamps"; echo "$2 ($recipe)" >"$deps/stamps/$1"; echo "windows-deps: $1 built (${SECONDS}s)" >&2; }
 
 mkdir -p "$prefix/lib/pkgconfig" "$prefix/include" "$deps/work"
 
@@ -180,6 +180,7 @@ Version: $(upstream "$v")
 Libs: -L\${libdir} -lz
 Cflags: -I\${includedir}
 EOF
+  echo "windows-deps: zlib $v" >&2
   stamp zlib "$v"
 fi
 
@@ -190,6 +191,7 @@ if ! stamp_holds nlohmann-json "$v"; then
   mkdir -p "$prefix/share/cmake"
   cp -r /usr/include/nlohmann "$prefix/include/"
   cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+  echo "windows-deps: nlohmann-json $v" >&2
   stamp nlohmann-json "$v"
 fi
 
@@ -209,6 +211,7 @@ build_googletest() {
   v="$(installed_version googletest)"
   stamp_holds googletest "$v" && return 0
   cmake_install googletest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
+  echo "windows-deps: googletest $v" >&2
   stamp googletest "$v"
 }
 
@@ -222,7 +225,7 @@ build_pcre2() {
   # Its header declares the functions as imported from a DLL unless told otherwise.
   grep -q -- -DPCRE2_STATIC "$prefix/lib/pkgconfig/libpcre2-8.pc" ||
     sed -i 's/^Cflags:.*/& -DPCRE2_STATIC/' "$prefix"/lib/pkgconfig/libpcre2-*.pc
-  echo "windows-deps: pcre2 source $(cat "$deps/work/pcre2.version")" >&2
+  echo "windows-deps: pcre2 $(cat "$deps/work/pcre2.version") (installed: $pcre2_want)" >&2
   stamp pcre2 "$pcre2_want"
 }
 
@@ -235,7 +238,7 @@ build_zziplib() {
   # Installed with the release in the name; the .pc files name them without.
   local lib
   for lib in zzip zzipmmapped zzipfseeko; do cp "$prefix/lib/lib$lib-0.a" "$prefix/lib/lib$lib.a"; done
-  echo "windows-deps: zziplib source $(cat "$deps/work/zziplib.version")" >&2
+  echo "windows-deps: zziplib $(cat "$deps/work/zziplib.version") (installed: $zziplib_want)" >&2
   stamp zziplib "$zziplib_stamp"
 }
 
@@ -250,7 +253,7 @@ build_libxml2() {
     -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_PYTHON=OFF \
     -DLIBXML2_WITH_LZMA=OFF -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_THREADS=OFF -DLIBXML2_WITH_MODULES=OFF \
     -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF -DHAVE_PTHREAD_H=0
-  echo "windows-deps: libxml2 source $(cat "$deps/work/libxml2.version")" >&2
+  echo "windows-deps: libxml2 $(cat "$deps/work/libxml2.version") (installed: $libxml2_want)" >&2
   stamp libxml2 "$libxml2_want"
 }
 
