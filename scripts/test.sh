@@ -3,10 +3,12 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer; between them the Release
 # build a user makes is built (not tested), so a warning only its -O3 raises
 # stops here and not in a user's build.
-#   scripts/test.sh            all three builds
+# Then the Windows build: cross-built with MinGW-w64, its tests run under Wine.
+#   scripts/test.sh            all four builds
 #   scripts/test.sh normal     only the normal build
 #   scripts/test.sh release    only the Release build
 #   scripts/test.sh sanitize   only the sanitizer build
+#   scripts/test.sh windows    only the Windows build
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -37,6 +39,21 @@ if [ "$which" = all ] || [ "$which" = sanitize ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DVELLANOR_SANITIZE=ON -DVELLANOR_BENCHMARKS=OFF
+fi
+if [ "$which" = all ] || [ "$which" = windows ]; then
+  # The libraries first (built once, then reused), then the module against them. One
+  # Wine server serves every test program, and is stopped however the tests end.
+  bash "$root/scripts/windows-deps.sh"
+  echo "== windows build"
+  cmake -S "$root" -B "$root/build/windows" -G Ninja -DVELLANOR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DVELLANOR_BENCHMARKS=OFF >/dev/null
+  cmake --build "$root/build/windows" -j "$jobs"
+  echo "== windows tests (Wine)"
+  "$root/scripts/wine-run.sh" --start-server
+  trap '"$root/scripts/wine-run.sh" --stop-server' EXIT
+  ctest --test-dir "$root/build/windows" -j "$jobs" --output-on-failure --no-tests=error
+  "$root/scripts/wine-run.sh" --stop-server
+  trap - EXIT
 fi
 
 # The libFuzzer targets, built by clang (setup.sh installs it) and run once over their

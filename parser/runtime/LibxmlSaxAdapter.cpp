@@ -1,5 +1,6 @@
 #include "parser/runtime/LibxmlSaxAdapter.h"
 
+#include "parser/runtime/LibxmlEncodings.h"
 #include "parser/runtime/ParseError.h"
 #include "parser/runtime/StartTagScanner.h"
 
@@ -214,6 +215,10 @@ bool LibxmlSaxAdapter::run(_xmlParserCtxt* newContext, const char* nameForFailur
         reportCritical(ERROR_COULD_NOT_OPEN_FILE, nameForFailure, 0, 0);
         return false;
     }
+#if !defined(LIBXML_ICONV_ENABLED) && !defined(LIBXML_ICU_ENABLED)
+    // Without iconv (the Windows build), libxml2 knows these code pages only once told.
+    registerLibxmlEncodings();
+#endif
     context = newContext;
     depth = 0;
     cutShort = false;
