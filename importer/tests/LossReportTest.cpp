@@ -178,11 +178,22 @@ TEST_F(LossReport, DataTheLoaderLeavesOutIsWarnedOncePerDocument)
                            "url=\"#far\"/></node></library_nodes>\n</COLLADA>\n");
     const std::string whole = square("sq", "<triangles count=\"2\"><input semantic=\"VERTEX\" source=\"#sq-v\" "
                                            "offset=\"0\"/><p>0 1 2 0 2 3</p></triangles>");
+    // An accessor that counts 2^31 elements over the square's 12 values, and a spline of an
+    // interpolation splines do not have.
+    std::string counted = square("big", "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#big-v\" "
+                                        "offset=\"0\"/><p>0 1 2</p></triangles>");
+    counted.replace(counted.find("count=\"4\""), 9, "count=\"2147483648\"");
+    const std::string spline =
+        "<geometry id=\"path\" name=\"path\"><spline>" + floats("path-p", "0 0 0 1 0 0", 6, 3, XYZ) +
+        "<source id=\"path-i\"><Name_array id=\"path-ia\" count=\"2\">LINEAR CARDINAL</Name_array><technique_common>"
+        "<accessor source=\"#path-ia\" count=\"2\" stride=\"1\"><param name=\"INTERPOLATION\" type=\"name\"/>"
+        "</accessor></technique_common></source>\n<control_vertices><input semantic=\"POSITION\" source=\"#path-p\"/>"
+        "<input semantic=\"INTERPOLATION\" source=\"#path-i\"/></control_vertices></spline></geometry>\n";
     const nlohmann::json scene =
         import(root("Blender 2.79") + "<library_geometries>" + colored("rg") + widths + whole +
-               "</library_geometries>\n<library_controllers>" + skin("bad", "#sq", "0 0 0 5 0 0 0 0") +
+               counted + spline + "</library_geometries>\n<library_controllers>" + skin("bad", "#sq", "0 0 0 5 0 0 0 0") +
                "</library_controllers>\n" + curve +
-               sceneOf(JOINT + shown("Red", "rg") + shown("Wide", "tb") + skinned("Body", "bad") +
+               sceneOf(JOINT + shown("Red", "rg") + shown("Wide", "tb") + shown("Big", "big") + skinned("Body", "bad") +
                        "<node id=\"There\" name=\"There\"><instance_node url=\"other.dae#Far\"/></node>\n"));
     const std::string opened = "scene.dae\", line ";
     const std::vector<std::vector<std::string>> losses = {
@@ -199,6 +210,10 @@ TEST_F(LossReport, DataTheLoaderLeavesOutIsWarnedOncePerDocument)
         {opened, "Skin controller \"bad\" not valid! weight index 1=5 points outside of weight array of length 1; the "
                  "skin is left out."},
         {"other.dae\", line ", "The color source #far-c has a wrong dimension of 2."},
+        {opened, "The source \"big-p\" counts 2147483648 element(s) of 3 value(s), but its array holds 12 value(s): "
+                 "only the 4 whole element(s) it holds are read."},
+        {opened, "The spline \"path\" has the unknown interpolation \"CARDINAL\"; it and the interpolations after it "
+                 "are left out."},
     };
     for (const std::vector<std::string>& words : losses)
         EXPECT_EQ(warningsWith(words).size(), 1u) << words.back() << "\n" << log();
@@ -209,6 +224,7 @@ TEST_F(LossReport, DataTheLoaderLeavesOutIsWarnedOncePerDocument)
     EXPECT_EQ(facesOf(scene, "Red"), 1) << log();
     EXPECT_EQ(facesOf(scene, "Wide"), 1) << log();
     EXPECT_EQ(facesOf(scene, "Far"), 1) << log();
+    EXPECT_EQ(facesOf(scene, "Big"), 1) << log();
 }
 
 // Index lists that end inside a face keep the whole faces before it; what makes none is
@@ -304,6 +320,37 @@ TEST_F(LossReport, ASkinThatCannotBeBuiltIsOneWarning)
                             "the skin is left out."),
               std::string::npos)
         << log();
+}
+
+// Skins and a morph whose source names nothing (an id no element has, "#", a controller that is
+// not there, a file that is not there) or a camera: each is one warning naming it, its node stays
+// and nothing is built over what is not a mesh; the camera keeps its node.
+TEST_F(LossReport, ASkinOrMorphWithoutAMeshIsOneWarningEach)
+{
+    const std::string text = readFile(fs::path(VELLANOR_SOURCE_DIR) / "importer/tests/data/skin-sources.dae");
+    const nlohmann::json scene = import(text);
+    const std::string leftOut = "its source is no mesh or morph of the document that could be imported; the ";
+    const std::vector<std::pair<std::string, std::string>> controllers = {
+        {"Skin", "nothing"}, {"Skin", "bare"}, {"Skin", "lostcontroller"}, {"Skin", "lostfile"},
+        {"Skin", "oncamera"}, {"Morph", "morphcamera"},
+    };
+    for (const auto& [kind, id] : controllers) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(warningsWith({kind + " \"" + id + "\": " + leftOut}).size(), 1u) << log();
+        EXPECT_EQ(warningsWith({"\"" + id + "\""}).size(), 1u) << log();
+        const nlohmann::json* n = node(scene["nodes"], "N-" + id);
+        ASSERT_NE(n, nullptr) << log();
+        for (const nlohmann::json& object : scene["objects"])
+            if (n->contains("object") && object["id"] == (*n)["object"])
+                EXPECT_FALSE(object.contains("modifiers")) << object.dump();
+    }
+    const nlohmann::json* camera = node(scene["nodes"], "Camera");
+    ASSERT_NE(camera, nullptr);
+    bool cameraKept = false;
+    for (const nlohmann::json& object : scene["objects"])
+        if (camera->contains("object") && object["id"] == (*camera)["object"])
+            cameraKept = object.value("type", std::string()) == "camera";
+    EXPECT_TRUE(cameraKept) << scene.dump();
 }
 
 }  // namespace
