@@ -483,7 +483,8 @@ TEST_F(ControllerDocument, MorphOverASkinGetsTheMeshTheSkinAndTheMorph)
 
 // The world position of each vertex of the node's stack at time 0, as the host works the stack out
 // from the bottom: a Skin carries the vertices into the world through its bones and back into the
-// node's frame, a Morpher adds its weighted offsets there, and the node's transform places the result.
+// node's frame, a Morpher adds its weighted offsets from the base mesh there, and the node's
+// transform places the result.
 std::vector<Point3> hostWorldPositions(INode* node)
 {
     std::vector<Point3> points;
@@ -492,6 +493,7 @@ std::vector<Point3> hostWorldPositions(INode* node)
     if (base == nullptr)
         return points;
     points = base->GetMesh().verts;
+    const std::vector<Point3> cache = points;
     const Matrix3 objectTM = node->GetObjectTM(0);
     for (int m = derived->NumModifiers() - 1; m >= 0; --m) {
         if (auto* skin = dynamic_cast<SkinModifier*>(derived->GetModifier(m))) {
@@ -505,10 +507,11 @@ std::vector<Point3> hostWorldPositions(INode* node)
                 points[v] = world * Inverse(objectTM);
             }
         } else if (auto* morpher = dynamic_cast<MorphR3*>(derived->GetModifier(m))) {
+            // A channel's offset is its point less the base mesh's, the weight in percent.
             for (const morphChannel& channel : morpher->chanBank)
                 if (channel.mActive && channel.cblock != nullptr)
-                    for (std::size_t v = 0; v < points.size() && v < channel.mDeltas.size(); ++v)
-                        points[v] += channel.mDeltas[v] * channel.cblock->GetFloat(0);
+                    for (std::size_t v = 0; v < points.size() && v < channel.mPoints.size(); ++v)
+                        points[v] += (channel.mPoints[v] - cache[v]) * (channel.cblock->GetFloat(0) / 100.0f);
         }
     }
     for (Point3& p : points)

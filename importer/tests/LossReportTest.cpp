@@ -4,6 +4,8 @@
 // one warning in the host's log, once per document, and everything whole still arrives.
 #include "importer/tests/HostProgramFixture.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -340,9 +342,11 @@ TEST_F(LossReport, ASkinOrMorphWithoutAMeshIsOneWarningEach)
         EXPECT_EQ(warningsWith({"\"" + id + "\""}).size(), 1u) << log();
         const nlohmann::json* n = node(scene["nodes"], "N-" + id);
         ASSERT_NE(n, nullptr) << log();
-        for (const nlohmann::json& object : scene["objects"])
-            if (n->contains("object") && object["id"] == (*n)["object"])
+        for (const nlohmann::json& object : scene["objects"]) {
+            if (n->contains("object") && object["id"] == (*n)["object"]) {
                 EXPECT_FALSE(object.contains("modifiers")) << object.dump();
+            }
+        }
     }
     const nlohmann::json* camera = node(scene["nodes"], "Camera");
     ASSERT_NE(camera, nullptr);
@@ -351,6 +355,95 @@ TEST_F(LossReport, ASkinOrMorphWithoutAMeshIsOneWarningEach)
         if (camera->contains("object") && object["id"] == (*camera)["object"])
             cameraKept = object.value("type", std::string()) == "camera";
     EXPECT_TRUE(cameraKept) << scene.dump();
+}
+
+// A document referred to that cannot be read is named once, with the reason, as the opened
+// document would be; the references into it say no more.
+TEST_F(LossReport, AReferredDocumentThatCannotBeReadIsNamedWithItsReason)
+{
+    fs::create_directories(folder / "folder.dae");
+    ASSERT_EQ(mkfifo((folder / "pipe.dae").c_str(), 0600), 0);
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing.dae", "missing.dae: does not exist"}, {"folder.dae", "folder.dae: not a regular file"},
+        {"pipe.dae", "pipe.dae: not a regular file"},    {"CON.dae", "CON.dae: not a regular file"},
+        {"dot.dae.", "dot.dae.: a name Windows refuses"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string refer = std::string("<node id=\"A\" name=\"A\"><instance_node url=\"") + c.file +
+                                  "#n\"/></node>\n<node id=\"B\" name=\"B\"><instance_node url=\"" + c.file +
+                                  "#m\"/></node>\n";
+        import(root("Maya 2018") + sceneOf(refer));
+        ASSERT_EQ(warnings().size(), 1u) << log();
+        EXPECT_EQ(warningsWith({"Left out: the document \"", std::string(c.file) + "\", referred to by \"",
+                                "could not be read: ", c.reason})
+                      .size(),
+                  1u)
+            << log();
+        EXPECT_EQ(inLog("which the document does not hold"), 0u) << log();
+    }
+}
+
+// Smaller losses of documents as tools write them, each named once with its cause.
+TEST_F(LossReport, SmallerLossesAreNamedOnceWithTheirCause)
+{
+    const std::string v15 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<COLLADA xmlns=\"http://www.collada.org/"
+                            "2008/03/COLLADASchema\" version=\"1.5.0\">\n<asset><created>2020-01-01T00:00:00Z</created>"
+                            "<modified>2020-01-01T00:00:00Z</modified><up_axis>Z_UP</up_axis></asset>\n";
+    auto animation = [](const std::string& attributes, const std::string& sampler, const std::string& names,
+                        int nameCount) {
+        return "<animation" + attributes + ">" + floats("in" + sampler, "0 1 2", 3, 1, "<param name=\"TIME\" type=\"float\"/>") +
+               floats("out" + sampler, "0 5 10", 3, 1, "<param name=\"X\" type=\"float\"/>") + "<source id=\"i" +
+               sampler + "\"><Name_array id=\"ia" + sampler + "\" count=\"" + std::to_string(nameCount) + "\">" + names +
+               "</Name_array><technique_common><accessor source=\"#ia" + sampler + "\" count=\"" +
+               std::to_string(nameCount) + "\" stride=\"1\"><param name=\"INTERPOLATION\" type=\"name\"/></accessor>"
+               "</technique_common></source>\n<sampler id=\"" + sampler + "\"><input semantic=\"INPUT\" source=\"#in" +
+               sampler + "\"/><input semantic=\"OUTPUT\" source=\"#out" + sampler + "\"/><input semantic=\"INTERPOLATION\" "
+               "source=\"#i" + sampler + "\"/></sampler><channel source=\"#" + sampler + "\" target=\"J0/location." +
+               (sampler == "b" ? "Y" : "X") + "\"/></animation>\n";
+    };
+    auto withBehaviours = [&](std::string text) {
+        text.replace(text.find("<sampler id=\"s\""), 15,
+                     "<sampler id=\"s\" pre_behavior=\"CYCLE\" post_behavior=\"OSCILLATE\"");
+        return text;
+    };
+    const std::string negative = square("neg", "<triangles count=\"-1\"><input semantic=\"VERTEX\" source=\"#neg-v\" "
+                                               "offset=\"0\"/><p>0 1 2</p></triangles>");
+    struct Case {
+        const char* what;
+        std::string document;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"a face count below zero",
+         root("SketchUp 8") + "<library_geometries>" + negative + "</library_geometries>\n" +
+             sceneOf(shown("Neg", "neg")),
+         "The attribute \"count\" of <triangles> holds \"-1\", which cannot be read: it is taken as not given."},
+        {"behaviours outside the keys",
+         v15 + "<library_animations>" + withBehaviours(animation(" id=\"spin\"", "s", "LINEAR LINEAR LINEAR", 3)) +
+             "</library_animations>\n" + sceneOf(JOINT),
+         "1 sampler(s) ask for a behaviour before or after their keys, the first of animation \"spin\" (pre_behavior "
+         "CYCLE and post_behavior OSCILLATE), which is not imported: each curve keeps its first and last values "
+         "there."},
+        {"one interpolation name for three keys",
+         root("Blender 2.79") + "<library_animations>" + animation(" id=\"hop\"", "s", "STEP", 1) +
+             "</library_animations>\n" + sceneOf(JOINT),
+         "Animation curve \"hop\" names 1 interpolation(s) for 3 keys; every segment is read as STEP."},
+        {"an animation without id or name after a named one",
+         root("Blender 2.79") + "<library_animations>" + animation(" id=\"first\"", "a", "LINEAR LINEAR LINEAR", 3) +
+             animation("", "b", "STEP", 1) + "</library_animations>\n" + sceneOf(JOINT),
+         "Animation curve \"animation_0\" names 1 interpolation(s) for 3 keys"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        import(c.document);
+        ASSERT_EQ(warnings().size(), 1u) << log();
+        EXPECT_EQ(warningsWith({"scene.dae\", line ", c.warning}).size(), 1u) << log();
+    }
 }
 
 }  // namespace

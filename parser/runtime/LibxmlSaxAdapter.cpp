@@ -118,7 +118,11 @@ bool LibxmlSaxAdapter::parseFile(const char* fileName) {
     const Orvane::Files::File file = Orvane::Files::openForReading(name);
     if (file == nullptr) {
         // The file calls tell a missing file and a name Windows would read as another file apart.
-        const char* reason = errno == ENOENT ? ": does not exist" : errno == EINVAL ? ": a name Windows refuses" : "";
+        const int error = errno;
+        const char* reason = name.empty()       ? ""
+                             : error == ENOENT ? ": does not exist"
+                             : error == EINVAL ? ": a name Windows refuses"
+                                               : "";
         return run(nullptr, (name + reason).c_str());
     }
     bytesHanded = 0;
