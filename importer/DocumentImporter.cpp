@@ -87,6 +87,16 @@ public:
 
 }  // namespace
 
+namespace {
+
+bool isUnitMeter(const ParseErrorRecord& record)
+{
+    return record.elementName != nullptr && record.attributeName != nullptr &&
+           std::string_view(record.elementName) == "unit" && std::string_view(record.attributeName) == "meter";
+}
+
+}  // namespace
+
 bool MorraskErrorHandler::handleError(const Morrask::IError* error)
 {
     if (error == nullptr)
@@ -102,10 +112,11 @@ bool MorraskErrorHandler::handleError(const Morrask::IError* error)
         collectLosses && loaderError && loaderError->type == Morrask::ERROR_DATA_NOT_VALID && error->getSeverity() == 0)
         losses.push_back({loader != nullptr ? loader->documentUriOf(loader->currentFileId()) : std::string(),
                           loaderError->line, loaderError->message});
-    // An attribute value that cannot be read is taken as not given: the user hears of it too.
+    // An attribute value that cannot be read is taken as not given: the user hears of it too (of
+    // the unit's meter value from its own report).
     if (const auto* parserError = dynamic_cast<const Morrask::SaxParserError*>(error);
         collectLosses && parserError && parserError->getRecord().type == ERROR_ATTRIBUTE_PARSING_FAILED &&
-        error->getSeverity() == 0) {
+        error->getSeverity() == 0 && !isUnitMeter(parserError->getRecord())) {
         const ParseErrorRecord& record = parserError->getRecord();
         losses.push_back({parserError->getDocument(), record.line,
                           std::string("The attribute \"") + (record.attributeName ? record.attributeName : "") +

@@ -465,7 +465,7 @@ bool RootParser::run(LibxmlSaxAdapter& adapter, const char* buffer, std::size_t 
             result = adapter.parseFile(path.c_str());
         } else {
             ParseErrorRecord record(1, ERROR_COULD_NOT_OPEN_FILE, nullptr, nullptr, 0, 0,
-                                    mFileLoader.getFileUri().getURIString());
+                                    mFileLoader.getFileUri().getURIString() + ": not a local file");
             mErrorAdapter.handleError(record);
             result = false;
         }
