@@ -93,7 +93,8 @@ TEST(OtherToolsDocuments, PositionsAreReadThroughTheirAccessor) {
             EXPECT_TRUE(loadText(loader, writer, twoMeshes(version, c.source)));
             // A count the array cannot hold is named, once.
             const bool short_ = std::string(c.name).starts_with("a count beyond");
-            ASSERT_EQ(errors.errors.size(), short_ ? 1u : 0u) << errors.errors[0].message;
+            ASSERT_EQ(errors.errors.size(), short_ ? 1u : 0u)
+                << (errors.errors.empty() ? std::string() : errors.errors[0].message);
             if (short_) {
                 EXPECT_NE(errors.errors[0].message.find("counts 9 element(s) of 4 value(s), but its array holds 10 "
                                                         "value(s): only the 2 whole element(s) it holds are read."),
