@@ -87,6 +87,16 @@ public:
 
 }  // namespace
 
+namespace {
+
+bool isUnitMeter(const ParseErrorRecord& record)
+{
+    return record.elementName != nullptr && record.attributeName != nullptr &&
+           std::string_view(record.elementName) == "unit" && std::string_view(record.attributeName) == "meter";
+}
+
+}  // namespace
+
 bool MorraskErrorHandler::handleError(const Morrask::IError* error)
 {
     if (error == nullptr)
@@ -94,11 +104,25 @@ bool MorraskErrorHandler::handleError(const Morrask::IError* error)
     if (const auto* loaderError = dynamic_cast<const Morrask::LoaderError*>(error);
         loaderError && loaderError->type == Morrask::ERROR_OUTSIDE_READABLE_FOLDER && error->getSeverity() == 0)
         unreadDocuments.push_back(loaderError->message);
+    if (const auto* loaderError = dynamic_cast<const Morrask::LoaderError*>(error);
+        loaderError && loaderError->type == Morrask::ERROR_DOCUMENT_NOT_READ && error->getSeverity() == 0)
+        unreadableDocuments.push_back(loaderError->message);
     // Data that is not valid is left out of what the loader delivers: the user hears of it.
     if (const auto* loaderError = dynamic_cast<const Morrask::LoaderError*>(error);
         collectLosses && loaderError && loaderError->type == Morrask::ERROR_DATA_NOT_VALID && error->getSeverity() == 0)
         losses.push_back({loader != nullptr ? loader->documentUriOf(loader->currentFileId()) : std::string(),
                           loaderError->line, loaderError->message});
+    // An attribute value that cannot be read is taken as not given: the user hears of it too (of
+    // the unit's meter value from its own report).
+    if (const auto* parserError = dynamic_cast<const Morrask::SaxParserError*>(error);
+        collectLosses && parserError && parserError->getRecord().type == ERROR_ATTRIBUTE_PARSING_FAILED &&
+        error->getSeverity() == 0 && !isUnitMeter(parserError->getRecord())) {
+        const ParseErrorRecord& record = parserError->getRecord();
+        losses.push_back({parserError->getDocument(), record.line,
+                          std::string("The attribute \"") + (record.attributeName ? record.attributeName : "") +
+                              "\" of <" + (record.elementName ? record.elementName : "") + "> holds \"" +
+                              record.additionalText + "\", which cannot be read: it is taken as not given."});
+    }
     if (const auto* loaderError = dynamic_cast<const Morrask::LoaderError*>(error);
         loaderError && loaderError->type == Morrask::ERROR_UNIT_NOT_READ)
         unreadUnits.push_back(loaderError->message);
@@ -202,6 +226,8 @@ bool DocumentImporter::import()
                 warnOnce(text);
                 noteRefusedReference(text);
             }
+            for (const std::string& message : errors.unreadableDocuments)
+                warnOnce(u"Left out: " + utf8ToWideString(message) + u".");
         }
         const MorraskErrorHandler& errors;
     } unreadWarnings(this, errorHandler);

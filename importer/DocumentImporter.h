@@ -65,6 +65,8 @@ public:
     // The loader's messages of documents it did not read, being outside the
     // folder the import may read from.
     std::vector<std::string> unreadDocuments;
+    // Documents referred to that could not be read, with the reason.
+    std::vector<std::string> unreadableDocuments;
     // The loader's messages of units it read as metres, not being numbers of metres.
     std::vector<std::string> unreadUnits;
     // Per document, in the order met; gathered while `countUnreadable` holds (the first load).

@@ -4,6 +4,7 @@
 
 #include "base/StringUtils.h"
 #include "hostlink/HostText.h"
+#include "hostlink/MeshClasses.h"
 
 #include "host/sdk/Interface.h"
 #include "host/sdk/Objects.h"
@@ -93,6 +94,14 @@ bool ImporterBase::isDerivedObject(Object* object)
 {
     // The host reports one class id for both kinds of derived object.
     return object != nullptr && object->ClassID() == DERIVOB_CLASS_ID_VALUE;
+}
+
+bool ImporterBase::standsOnMesh(Object* object)
+{
+    Object* base = object;
+    while (base != nullptr && base->SuperClassID() == GEN_DERIVOB_CLASS_ID)
+        base = static_cast<IDerivedObject*>(base)->GetObjRef();
+    return base != nullptr && (isPolygonMeshClass(base->ClassID()) || isTriangleMeshClass(base->ClassID()));
 }
 
 void ImporterBase::logEntry(DWORD type, const std::u16string& text) const

@@ -55,6 +55,8 @@ protected:
     void setSkyLightParameters(const Daskel::UniqueId& lightId, const SkyLightParameters& parameters);
     // True for the host's derived objects (of object-space and world-space modifiers alike).
     static bool isDerivedObject(Object* object);
+    // Whether the object, below any modifiers, is a triangle or polygon mesh.
+    static bool standsOnMesh(Object* object);
     // One entry of the given type in the host's log, under the import's title.
     void logEntry(DWORD type, const std::u16string& text) const;
     // One warning in the host's log, under the import's title: what the import could not take.

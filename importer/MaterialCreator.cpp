@@ -12,6 +12,7 @@
 #include "host/sdk/ImportInterface.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace Tavrin {
 
@@ -309,6 +310,38 @@ StdMat2* MaterialCreator::createStandardMaterial(const Daskel::EffectCommon& com
     return material;
 }
 
+namespace {
+
+// Whether a file URI's authority can name a server: some tools write a relative or a drive
+// path straight after "file://" (file://..\tex\a.png, file://./a.png, file://C:\a.png), which
+// leaves the path in the authority.
+bool namesAServer(const std::string& authority)
+{
+    if (authority.find('\\') != std::string::npos ||
+        authority.find_first_not_of('.') == std::string::npos)
+        return false;
+    const bool drive = authority.size() == 2 && authority[1] == ':' &&
+                       std::isalpha(static_cast<unsigned char>(authority[0])) != 0;
+    return !drive;
+}
+
+}  // namespace
+
+Orvane::URI MaterialCreator::resolvePictureReference(const Orvane::URI& document, const Orvane::URI& reference)
+{
+    const std::string& scheme = reference.getScheme();
+    const bool file = scheme.size() == 4 && std::equal(scheme.begin(), scheme.end(), "file", [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) == b;
+                      });
+    if (!file || reference.getAuthority().empty() || namesAServer(reference.getAuthority()))
+        return Orvane::URI(document, reference.getURIString());
+    std::string path = reference.getAuthority() + reference.getPath();
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.size() >= 2 && path[1] == ':')
+        return Orvane::URI("file:///" + path);
+    return Orvane::URI(document, path);
+}
+
 void MaterialCreator::setTextureMap(StdMat2* material, int slot, BitmapTex* texture)
 {
     if (material == nullptr)
@@ -343,8 +376,8 @@ BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& comm
         return nullptr;
     }
     // A relative file name is relative to the document that holds the image.
-    const Orvane::URI resolved(documentImporter->documentSettings(image->first.fileId).uri,
-                               image->second.imageURI.getURIString());
+    const Orvane::URI resolved =
+        resolvePictureReference(documentImporter->documentSettings(image->first.fileId).uri, image->second.imageURI);
     const std::string native = resolved.toNativePath(Orvane::URI::WINDOWS);
     // A downloaded model's pictures come from its download only: a bitmap
     // elsewhere would be read, or a server asked, when the scene renders.

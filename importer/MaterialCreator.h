@@ -2,6 +2,7 @@
 // materials with bitmap textures, multi/sub materials for several bindings.
 #pragma once
 
+#include "base/URI.h"
 #include "framework/Effects.h"
 #include "framework/Instances.h"
 #include "importer/ImporterBase.h"
@@ -74,6 +75,9 @@ private:
                                     const MaterialIdentity& identity, const Daskel::TextureAttributes* bump);
     // The bitmap of a sampler's image; none (with a warning) for an image without a file or
     // one the document does not hold.
+    // A picture's reference resolved against its document; a file URI whose authority names no
+    // server is read as the path it holds.
+    static Orvane::URI resolvePictureReference(const Orvane::URI& document, const Orvane::URI& reference);
     BitmapTex* createBitmapTexture(const Daskel::EffectCommon& common, uint64_t samplerIndex,
                                    const std::string& effectName);
     void setTextureMap(StdMat2* material, int slot, BitmapTex* texture);

@@ -53,13 +53,13 @@ bool MorphControllerCreator::build(const Daskel::UniqueId& id)
 Object* MorphControllerCreator::sourceObject(const Daskel::MorphController& controller)
 {
     auto source = documentImporter->maxObjects.find(controller.source);
-    if (source != documentImporter->maxObjects.end() && source->second != nullptr)
+    if (source != documentImporter->maxObjects.end() && standsOnMesh(source->second))
         return source->second;
     // A morph over a skin: the skin comes in the second load, after the morphs. The morph goes
     // on the skin's own source mesh, and the second load puts the Skin below the Morpher.
     if (const Daskel::SkinController* skin = skinBelow(controller)) {
         auto base = documentImporter->maxObjects.find(skin->source);
-        if (base != documentImporter->maxObjects.end() && base->second != nullptr)
+        if (base != documentImporter->maxObjects.end() && standsOnMesh(base->second))
             return base->second;
     }
     logImportWarning("Morph \"" + controller.name +

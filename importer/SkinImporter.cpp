@@ -7,6 +7,7 @@
 #include "host/sdk/Node.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -47,7 +48,7 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
     if (nodes.empty())
         return true;
     auto source = documentImporter->maxObjects.find(controller.source);
-    if (source == documentImporter->maxObjects.end() || source->second == nullptr) {
+    if (source == documentImporter->maxObjects.end() || !standsOnMesh(source->second)) {
         logImportWarning("Skin \"" + data.name +
                          "\": its source is no mesh or morph of the document that could be imported; the skin is left "
                          "out.");
@@ -71,13 +72,39 @@ void SkinControllerDataImporter::skinMorphs(const Daskel::SkinController& contro
         auto morphed = documentImporter->maxObjects.find(it->first);
         std::vector<INode*> nodes;
         getInstancingNodes(it->first, nodes);
+        int skinAt = 0;
         const bool built = it->second == data.getUniqueId() && morphed != documentImporter->maxObjects.end() &&
                            isDerivedObject(morphed->second) && !nodes.empty() &&
                            buildSkin(controller, data, nodes, [&] {
                                auto* stack = static_cast<IDerivedObject*>(morphed->second);
-                               return std::pair(stack, stack->NumModifiers());
+                               skinAt = stack->NumModifiers();
+                               return std::pair(stack, skinAt);
                            });
+        if (built)
+            for (int m = 0; m < skinAt; ++m)
+                if (auto* morpher = dynamic_cast<MorphR3*>(derivedObject->GetModifier(m)); morpher && moved.insert(morpher).second)
+                    offsetsIntoNodeFrame(*morpher, nodes.front());
         it = built ? awaiting.erase(it) : std::next(it);
+    }
+}
+
+void SkinControllerDataImporter::offsetsIntoNodeFrame(MorphR3& morpher, INode* node)
+{
+    // The Skin hands on its vertices in the node's frame, where a Morpher above it adds its
+    // offsets; the document adds them where the skin puts the vertices, so they are brought
+    // into the node's frame, undoing its rotation and scale (at time 0).
+    Matrix3 toNode = node->GetObjectTM(0);
+    if (std::fabs(toNode.Determinant()) < 1e-12f)
+        return;
+    toNode.Invert();
+    const std::vector<Point3>& base = morpher.MC_Local.oPoints;
+    for (morphChannel& channel : morpher.chanBank) {
+        if (!channel.mActive)
+            continue;
+        for (std::size_t k = 0; k < channel.mDeltas.size(); ++k)
+            channel.mDeltas[k] = toNode.VectorTransform(channel.mDeltas[k]);
+        for (std::size_t k = 0; k < channel.mPoints.size() && k < base.size(); ++k)
+            channel.mPoints[k] = base[k] + toNode.VectorTransform(channel.mPoints[k] - base[k]);
     }
 }
 

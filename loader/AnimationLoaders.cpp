@@ -165,18 +165,27 @@ Daskel::UniqueId LibraryAnimationsLoader::getExtraDataUniqueId() const {
 }
 
 bool LibraryAnimationsLoader::begin_animation(const AnimationAttributes& attributes) {
-    if (attributes.name != nullptr || attributes.id != nullptr) {
-        mAnimationName = attributes.name != nullptr ? attributes.name : attributes.id;
-    }
     if (attributes.id != nullptr) {
         mAnimationId = attributes.id;
     } else {
         mAnimationId = "animation_" + std::to_string(mGeneratedIds++);
     }
+    // An animation without id or name is told by the name of the animation that holds it, else
+    // by the id it was given here; never by the name of the animation read before it.
+    mEnclosingNames.push_back(mAnimationName);
+    if (attributes.name != nullptr || attributes.id != nullptr) {
+        mAnimationName = attributes.name != nullptr ? attributes.name : attributes.id;
+    } else if (mEnclosingNames.size() == 1) {
+        mAnimationName = mAnimationId;
+    }
     return true;
 }
 
 bool LibraryAnimationsLoader::end_animation() {
+    if (!mEnclosingNames.empty()) {
+        mAnimationName = std::move(mEnclosingNames.back());
+        mEnclosingNames.pop_back();
+    }
     mAnimationId.clear();
     return true;
 }
@@ -184,6 +193,7 @@ bool LibraryAnimationsLoader::end_animation() {
 bool LibraryAnimationsLoader::begin_sampler(const SamplerAttributes& attributes) {
     mCurve = std::make_unique<Curve>(getUniqueIdById(attributes.id, Daskel::ClassIds::ANIMATION));
     mCurve->name = mAnimationName;
+    noteSamplerBehaviours(attributes);
     mCurve->originalId = mAnimationId;
     mCurrentSampler = nullptr;
     if (attributes.id != nullptr && *attributes.id != '\0') {
@@ -236,6 +246,7 @@ bool LibraryAnimationsLoader::begin_sampler_input(const InputAttributes& attribu
             mCurve->interpolationType = static_cast<Curve::InterpolationType>(interpolation.commonType);
             mCurve->unknownInterpolation = interpolation.unknownName;
             mTangentsWanted = interpolation.tangentsWanted;
+            mInterpolationNames = interpolation.interpolationTypes.size();
             if (interpolation.commonType == Curve::INTERPOLATION_MIXED) {
                 mCurve->interpolationTypes.appendValues(interpolation.interpolationTypes.data(),
                                                         interpolation.interpolationTypes.size());
@@ -273,6 +284,7 @@ bool LibraryAnimationsLoader::end_sampler() {
                                       problemSummary(problem, problems) + "; the curve is left out.",
                                   0);
             } else {
+                reportShortInterpolations();
                 result = writer()->writeAnimation(mCurve.get());
             }
         }
@@ -280,7 +292,24 @@ bool LibraryAnimationsLoader::end_sampler() {
     mCurve.reset();
     mCurrentSampler = nullptr;
     mTangentsWanted = true;
+    mInterpolationNames = 0;
     return result;
+}
+
+void LibraryAnimationsLoader::reportShortInterpolations() {
+    // Names of one kind that do not reach every segment are read as that kind for the whole
+    // curve: the segments past them get an interpolation the document does not give them.
+    const uint64_t keys = mCurve->getKeyCount();
+    const auto type = static_cast<std::size_t>(mCurve->interpolationType);
+    if (mInterpolationNames == 0 || mInterpolationNames + 1 >= keys || type >= INTERPOLATION_NAMES.size() ||
+        mCurve->interpolationType == Curve::INTERPOLATION_MIXED) {
+        return;
+    }
+    handleLoaderError(ERROR_DATA_NOT_VALID,
+                      "Animation curve \"" + mCurve->name + "\" names " + std::to_string(mInterpolationNames) +
+                          " interpolation(s) for " + std::to_string(keys) + " keys; every segment is read as " +
+                          std::string(INTERPOLATION_NAMES[type]) + ".",
+                      0);
 }
 
 bool LibraryAnimationsLoader::begin_channel(const ChannelAttributes& attributes) {
@@ -328,7 +357,36 @@ bool LibraryAnimationsLoader::data_name_array(const ParserString* values, uint64
     return true;
 }
 
+void LibraryAnimationsLoader::noteSamplerBehaviours(const SamplerAttributes& attributes) {
+    // The 1.5 behaviours outside the keys, in their schema order; CONSTANT and UNDEFINED need no
+    // more than the curve's ends, what lies past the schema (no match, absent) says nothing.
+    static const char* const names[] = {"CONSTANT", "CYCLE", "CYCLE_RELATIVE", "GRADIENT", "OSCILLATE", "UNDEFINED"};
+    auto lost = [](uint32_t behaviour) { return behaviour >= 1 && behaviour <= 4; };
+    if (!lost(attributes.preBehavior) && !lost(attributes.postBehavior)) {
+        return;
+    }
+    if (mLostBehaviours++ == 0) {
+        std::string what;
+        if (lost(attributes.preBehavior)) {
+            what = std::string("pre_behavior ") + names[attributes.preBehavior];
+        }
+        if (lost(attributes.postBehavior)) {
+            what += (what.empty() ? "" : " and ") + std::string("post_behavior ") + names[attributes.postBehavior];
+        }
+        mFirstLostBehaviour = "animation \"" + mAnimationName + "\" (" + what + ")";
+    }
+}
+
 bool LibraryAnimationsLoader::end_library_animations() {
+    if (mLostBehaviours > 0) {
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          std::to_string(mLostBehaviours) +
+                              " sampler(s) ask for a behaviour before or after their keys, the first of " +
+                              mFirstLostBehaviour +
+                              ", which is not imported: each curve keeps its first and last values there.",
+                          0);
+        mLostBehaviours = 0;
+    }
     moveUpInSidTree();
     returnParserToCaller();
     return true;

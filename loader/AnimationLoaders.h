@@ -44,6 +44,10 @@ public:
     bool begin_animation(const AnimationAttributes& attributes);
     bool end_animation();
     bool begin_sampler(const SamplerAttributes& attributes);
+    // Counts a sampler whose behaviour before or after its keys the curve cannot keep.
+    void noteSamplerBehaviours(const SamplerAttributes& attributes);
+    // Tells of an interpolation source of one kind shorter than the curve's keys.
+    void reportShortInterpolations();
     bool end_sampler();
     bool begin_sampler_input(const InputAttributes& attributes);
     bool begin_channel(const ChannelAttributes& attributes);
@@ -61,11 +65,17 @@ private:
 
     std::string mAnimationId;
     std::string mAnimationName;
+    // The names of the animations that hold the one being read, outermost first.
+    std::vector<std::string> mEnclosingNames;
+    uint64_t mLostBehaviours = 0;
+    std::string mFirstLostBehaviour;
     uint64_t mGeneratedIds = 0;
     std::unique_ptr<Daskel::AnimationCurve> mCurve;
     std::map<std::string, SamplerEntry> mSamplers;
     SamplerEntry* mCurrentSampler = nullptr;
     bool mTangentsWanted = true;
+    // How many names the curve's interpolation source holds.
+    uint64_t mInterpolationNames = 0;
 };
 
 class LibraryControllersLoader : public DataSourceLoader {

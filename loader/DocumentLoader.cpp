@@ -96,23 +96,30 @@ Orvane::URI workingFolderUri() {
 
 // An error of an external document as the client sees it: never critical, since the
 // referring document goes on without what the external one held, and naming both.
-class ExternalDocumentError : public IError {
+// A loader error the client can tell by its type: the document is left out, with the reason.
+class ExternalDocumentError : public LoaderError {
 public:
     ExternalDocumentError(const IError& error, const std::string& document, const std::string& referrer)
-        : mError(error), mDocument(document), mReferrer(referrer) {}
+        : LoaderError(ERROR_DOCUMENT_NOT_READ, 0,
+                      "the document \"" + document + "\", referred to by \"" + referrer +
+                          "\", could not be read: " + reasonOf(error)),
+          mError(error), mDocument(document), mReferrer(referrer) {}
     int32_t getErrorClass() const override { return mError.getErrorClass(); }
-    int32_t getSeverity() const override { return 0; }
     std::string getFullErrorMessage() const override {
-        std::string original = mError.getFullErrorMessage();
+        return "Error: external document \"" + mDocument + "\", referred to by \"" + mReferrer +
+               "\", could not be read: " + reasonOf(mError);
+    }
+
+private:
+    static std::string reasonOf(const IError& error) {
+        std::string original = error.getFullErrorMessage();
         static constexpr std::string_view CRITICAL = "Critical error: ";
         if (std::string_view(original).starts_with(CRITICAL)) {
             original.erase(0, CRITICAL.size());
         }
-        return "Error: external document \"" + mDocument + "\", referred to by \"" + mReferrer +
-               "\", could not be read: " + original;
+        return original;
     }
 
-private:
     const IError& mError;
     const std::string& mDocument;
     const std::string& mReferrer;
@@ -242,7 +249,11 @@ bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_
         }
         first = false;
         // An external document that cannot be opened or read loses only what it held: its
-        // references resolve to nothing, and the referring document goes on.
+        // references resolve to nothing, and the referring document goes on. Its own error
+        // tells why; the references into it need no word of their own.
+        if (!loaded && external) {
+            mUnreadDocuments.insert(tableKey(documentUri));
+        }
         if (!loaded && !external) {
             failed = true;
             break;

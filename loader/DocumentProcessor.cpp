@@ -255,10 +255,9 @@ bool DocumentProcessor::processInstanceControllers() {
             if (sourceUri == nullptr) {
                 continue;
             }
+            // A skin whose source names nothing still reaches the client, with no source, so
+            // that it can tell what it leaves out instead of showing an empty node.
             const Daskel::UniqueId source = mDocumentLoader.findUniqueId(*sourceUri);
-            if (!source.isValid()) {
-                continue;
-            }
             static const SkinJointNames noNames;
             const auto namesIt = mDocumentLoader.skinJointNames().find(skinData);
             const SkinJointNames& names = namesIt != mDocumentLoader.skinJointNames().end() ? namesIt->second : noNames;
@@ -466,7 +465,7 @@ bool RootParser::run(LibxmlSaxAdapter& adapter, const char* buffer, std::size_t 
             result = adapter.parseFile(path.c_str());
         } else {
             ParseErrorRecord record(1, ERROR_COULD_NOT_OPEN_FILE, nullptr, nullptr, 0, 0,
-                                    mFileLoader.getFileUri().getURIString());
+                                    mFileLoader.getFileUri().getURIString() + ": not a local file");
             mErrorAdapter.handleError(record);
             result = false;
         }

@@ -31,6 +31,8 @@ const char* loaderErrorTypeName(LoaderErrorType type) {
         return "ERROR_OUTSIDE_READABLE_FOLDER";
     case ERROR_UNIT_NOT_READ:
         return "ERROR_UNIT_NOT_READ";
+    case ERROR_DOCUMENT_NOT_READ:
+        return "ERROR_DOCUMENT_NOT_READ";
     default:
         return "";
     }

@@ -73,6 +73,9 @@ enum LoaderErrorType : int32_t {
     ERROR_OUTSIDE_READABLE_FOLDER = 7,
     // The document's unit is no finite positive number of metres: the document is read in metres.
     ERROR_UNIT_NOT_READ = 8,
+    // A document another refers to could not be read (it does not exist, is no regular file...):
+    // what it holds is left out, the referring document goes on.
+    ERROR_DOCUMENT_NOT_READ = 9,
 };
 
 // An error the loader raises itself.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 #include <span>
 #include <string>
 
@@ -250,8 +249,12 @@ void MeshGeometryLoader::importSource(const OffsetInput& input, SourceBase& sour
     if (semantic == SEMANTIC_POSITION || semantic == SEMANTIC_NORMAL) {
         Daskel::MeshVertexData& target = semantic == SEMANTIC_POSITION ? mMesh->positions : mMesh->normals;
         if (dataType != SourceBase::DATA_TYPE_FLOAT) {
-            std::cerr << (semantic == SEMANTIC_POSITION ? "Position" : "Normals")
-                      << " source has an other datatype as float or double! " << dataType << std::endl;
+            // A loss of the document's data: told to the client, as the mesh's other losses.
+            handleLoaderError(ERROR_DATA_NOT_VALID,
+                              std::string(semantic == SEMANTIC_POSITION ? "The position source " : "The normal source ") +
+                                  input.sourceText + " holds no float values. The mesh \"" + mMesh->name +
+                                  "\" takes no values from it.",
+                              0);
             return;
         }
         source.markLoadedFor(semantic, target.getValuesCount());
@@ -299,7 +302,10 @@ void MeshGeometryLoader::importSource(const OffsetInput& input, SourceBase& sour
                               allowed + "The mesh \"" + mMesh->name + "\" takes no values from it.",
                           0);
     } else if (dataType != SourceBase::DATA_TYPE_FLOAT) {
-        std::cerr << "Source has an other datatype as float or double! " << dataType << std::endl;
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          what + input.sourceText + " holds no float values. The mesh \"" + mMesh->name +
+                              "\" takes no values from it.",
+                          0);
     } else {
         const std::span<const float> values = floatValues(source);
         target->appendValues(values.data(), values.size(), source.id, source.stride);

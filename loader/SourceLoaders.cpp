@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iostream>
 
 namespace Morrask {
 
@@ -106,6 +105,26 @@ bool DataSourceLoader::begin_accessor(const AccessorAttributes& attributes) {
     return true;
 }
 
+void DataSourceLoader::reportShortArray(const SourceBase& source) {
+    if (source.getDataType() != SourceBase::DATA_TYPE_FLOAT || source.stride == 0 ||
+        source.stride > uint64_t(INT32_MAX)) {
+        return;
+    }
+    const uint64_t values = static_cast<const FloatSource&>(source).values.getCount();
+    const uint64_t held = values > source.accessorOffset ? (values - source.accessorOffset) / source.stride : 0;
+    if (source.accessorCount <= held) {
+        return;
+    }
+    // A count the array cannot hold is a fault of the document the user hears of: only what
+    // the array holds is read.
+    handleLoaderError(ERROR_DATA_NOT_VALID,
+                      "The source \"" + source.id + "\" counts " + std::to_string(source.accessorCount) +
+                          " element(s) of " + std::to_string(source.stride) + " value(s), but its array holds " +
+                          std::to_string(values) + " value(s): only the " + std::to_string(held) +
+                          " whole element(s) it holds are read.",
+                      0);
+}
+
 bool DataSourceLoader::begin_param(const ParamAttributes& attributes) {
     if (mCurrentSource) {
         mCurrentSource->params.emplace_back(attributes.name != nullptr ? attributes.name : "",
@@ -116,6 +135,7 @@ bool DataSourceLoader::begin_param(const ParamAttributes& attributes) {
 
 void DataSourceLoader::closeCurrentSource() {
     if (mCurrentSource) {
+        reportShortArray(*mCurrentSource);
         mSources.push_back(std::move(mCurrentSource));
     }
     mCurrentSourceId.clear();
@@ -255,8 +275,11 @@ void SplineGeometryLoader::importInto(SemanticKind semantic, Daskel::FloatOrDoub
         return;
     }
     if (source->getDataType() != SourceBase::DATA_TYPE_FLOAT) {
-        std::cerr << "Position source has an other datatype as float or double! " << source->getDataType()
-                  << std::endl;
+        // A loss of the document's data: told to the client, as the mesh loader tells its own.
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          "The source " + input->sourceText + " holds no float values. The spline \"" +
+                              mSpline->name + "\" takes no values from it.",
+                          0);
         return;
     }
     const uint64_t firstValueIndex = array.getValuesCount();
@@ -280,7 +303,10 @@ bool SplineGeometryLoader::end_spline() {
             } else if (name == "BEZIER") {
                 mSpline->interpolations.append(Daskel::Spline::BEZIER);
             } else {
-                std::cerr << "Interpolation source has an unknown type : " << name << std::endl;
+                handleLoaderError(ERROR_DATA_NOT_VALID,
+                                  "The spline \"" + mSpline->name + "\" has the unknown interpolation \"" + name +
+                                      "\"; it and the interpolations after it are left out.",
+                                  0);
                 break;
             }
         }

@@ -107,6 +107,8 @@ public:
     // count is reserved whole; a hostile one cannot reserve more than the document can fill.
     uint64_t documentReservation(uint64_t values, uint64_t stride = 1) const;
     void closeCurrentSource();
+    // Tells of an accessor that counts more elements than its float array holds.
+    void reportShortArray(const SourceBase& source);
     SourceBase* findSourceById(const std::string& id) const;
     static std::string sourceIdFromUri(const char* text);
     // Copies a float source's values into the array while it is empty; false otherwise.

@@ -481,6 +481,120 @@ TEST_F(ControllerDocument, MorphOverASkinGetsTheMeshTheSkinAndTheMorph)
     }
 }
 
+// The world position of each vertex of the node's stack at time 0, as the host works the stack out
+// from the bottom: a Skin carries the vertices into the world through its bones and back into the
+// node's frame, a Morpher adds its weighted offsets from the base mesh there, and the node's
+// transform places the result.
+std::vector<Point3> hostWorldPositions(INode* node)
+{
+    std::vector<Point3> points;
+    auto* derived = node ? dynamic_cast<IDerivedObject*>(node->GetObjectRef()) : nullptr;
+    auto* base = derived ? dynamic_cast<TriObject*>(derived->GetObjRef()) : nullptr;
+    if (base == nullptr)
+        return points;
+    points = base->GetMesh().verts;
+    const std::vector<Point3> cache = points;
+    const Matrix3 objectTM = node->GetObjectTM(0);
+    for (int m = derived->NumModifiers() - 1; m >= 0; --m) {
+        if (auto* skin = dynamic_cast<SkinModifier*>(derived->GetModifier(m))) {
+            for (std::size_t v = 0; v < points.size() && v < skin->weights.size(); ++v) {
+                Point3 world;
+                for (const auto& influence : skin->weights[v]) {
+                    const auto& bone = skin->bones.at(std::size_t(influence.bone));
+                    world += (points[v] * skin->skinInitTM * Inverse(bone.initTM) * bone.node->GetNodeTM(0)) *
+                             influence.weight;
+                }
+                points[v] = world * Inverse(objectTM);
+            }
+        } else if (auto* morpher = dynamic_cast<MorphR3*>(derived->GetModifier(m))) {
+            // A channel's offset is its point less the base mesh's, the weight in percent.
+            for (const morphChannel& channel : morpher->chanBank)
+                if (channel.mActive && channel.cblock != nullptr)
+                    for (std::size_t v = 0; v < points.size() && v < channel.mPoints.size(); ++v)
+                        points[v] += (channel.mPoints[v] - cache[v]) * (channel.cblock->GetFloat(0) / 100.0f);
+        }
+    }
+    for (Point3& p : points)
+        p = p * objectTM;
+    return points;
+}
+
+// A 4x4 matrix of the document (row-major, column vectors) applied to a point.
+Point3 applied(const std::vector<double>& m, const Point3& p)
+{
+    Point3 out;
+    for (int r = 0; r < 3; ++r)
+        out[r] = float(m[std::size_t(4 * r)] * p.x + m[std::size_t(4 * r + 1)] * p.y + m[std::size_t(4 * r + 2)] * p.z +
+                       m[std::size_t(4 * r + 3)]);
+    return out;
+}
+
+std::string matrixText(const std::vector<double>& m)
+{
+    std::string text;
+    for (double v : m)
+        text += (text.empty() ? "" : " ") + std::to_string(v);
+    return text;
+}
+
+// A morph over a skin on a node turned and scaled: every vertex lands where the document's
+// formulas put it. The skin: v * BSM * IBM * JM, weighted by the joint weights; its joint stands at
+// its bind pose, so JM undoes IBM. The morph over it: the skinned vertex plus each target's
+// weighted offset from the base mesh (a RELATIVE target is that offset). The node's own transform
+// places neither.
+TEST_F(ControllerDocument, MorphOverASkinOnATransformedNodePutsEveryVertexWhereTheDocumentDoes)
+{
+    const std::vector<Point3> base = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)};
+    struct Case {
+        const char* what;
+        std::string method;
+        std::string target;
+        std::vector<Point3> offsets;
+        float weight;
+        std::vector<double> bindShape;
+        std::string nodeTransform;
+    };
+    const std::vector<double> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const Case cases[] = {
+        {"a target widening x, the node turned 90 degrees about Z and scaled 3", "", "0 0 0 2 0 0 0 1 0",
+         {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 0)}, 1.0f, identity,
+         "<rotate>0 0 1 90</rotate><scale>3 3 3</scale>"},
+        {"half a lifting offset, the node turned about X and scaled 15, a moved bind shape", "RELATIVE",
+         "0 0 1 0 1 1 0 0 0", {Point3(0, 0, 1), Point3(0, 1, 1), Point3(0, 0, 0)}, 0.5f,
+         {1, 0, 0, 0.5, 0, 1, 0, -2, 0, 0, 1, 1, 0, 0, 0, 1}, "<translate>4 5 6</translate><rotate>1 0 0 90</rotate>"
+         "<scale>15 15 15</scale>"},
+    };
+    // The joint at (1, 2, 0) turned 90 degrees about Y: its world matrix and the inverse.
+    const std::vector<double> joint = {0, 0, 1, 1, 0, 1, 0, 2, -1, 0, 0, 0, 0, 0, 0, 1};
+    const std::vector<double> inverseJoint = {0, 0, -1, 0, 0, 1, 0, -2, 1, 0, 0, -1, 0, 0, 0, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        imported.clear();
+        std::string controllers =
+            skin("Name_array", {"j"}, matrixText(inverseJoint), "1", "1 1 1", "0 0 0 0 0 0");
+        const std::string bindShape = "<bind_shape_matrix>" + matrixText(c.bindShape) + "</bind_shape_matrix>";
+        controllers.replace(controllers.find("<bind_shape_matrix>"),
+                            controllers.find("</bind_shape_matrix>") + 20 - controllers.find("<bind_shape_matrix>"),
+                            bindShape);
+        controllers.insert(controllers.rfind("</library_controllers>"),
+                           morph("face", "skin", c.method, {"target"}, std::to_string(c.weight)));
+        import(header() + "<library_geometries>" + mesh("body", BASE) + mesh("target", c.target) +
+               "</library_geometries>\n" + controllers +
+               scene("<node id=\"Rig\" name=\"Rig\"><node id=\"Joint\" name=\"Joint\" sid=\"j\" type=\"JOINT\">"
+                     "<translate>1 2 0</translate><rotate>0 1 0 90</rotate></node></node>\n"
+                     "<node id=\"Face\" name=\"Face\">" + c.nodeTransform +
+                     "<instance_controller url=\"#face\"><skeleton>#Rig</skeleton></instance_controller></node>\n"));
+        const std::vector<Point3> host = hostWorldPositions(imported.findNode(u"Face"));
+        ASSERT_EQ(host.size(), base.size()) << log();
+        for (std::size_t v = 0; v < base.size(); ++v) {
+            const Point3 skinned = applied(joint, applied(inverseJoint, applied(c.bindShape, base[v])));
+            const Point3 expected = skinned + c.offsets[v] * c.weight;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(host[v][k], expected[k], 1e-4f) << "vertex " << v << ", coordinate " << k;
+        }
+    }
+}
+
 // The module's own export of a Skin below a Morpher comes back as that stack.
 TEST_F(ControllerDocument, OwnExportOfASkinBelowAMorpherComesBack)
 {

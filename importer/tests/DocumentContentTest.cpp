@@ -413,7 +413,8 @@ TEST_F(DocumentContent, MaterialsKeepTheirNames)
 }
 
 // An instance whose target no document holds leaves a dummy node, and a scene whose visual
-// scene no document holds imports what it can: each is one warning, naming the reference.
+// scene no document holds imports what it can: each is one warning, naming the reference (or
+// the document that could not be read, with the reason).
 TEST_F(DocumentContent, AnInstanceOfWhatNoDocumentHoldsIsNamedOnce)
 {
     struct Case {
@@ -432,7 +433,7 @@ TEST_F(DocumentContent, AnInstanceOfWhatNoDocumentHoldsIsNamedOnce)
          "#scene", {"Node \"Body\"", "controller", "#no-skin"}},
         {"visual scene of the document", box, "#missing", {"The scene", "visual scene", "#missing"}},
         {"visual scene of another document", box, "nonexist.dae#vs",
-         {"The scene", "visual scene", "nonexist.dae#vs"}},
+         {"Left out: the document \"nonexist.dae\"", "could not be read", "nonexist.dae: does not exist"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

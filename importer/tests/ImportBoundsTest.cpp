@@ -133,7 +133,12 @@ TEST(ImportBounds, ReferencesToAPipeAreRefusedLikeAMissingFile)
             const Outcome refused = importFile((folder / "assembly.dae").string());
             EXPECT_FALSE(pipe.opened());
             EXPECT_EQ(refused.result, missing.result);
-            EXPECT_EQ(refused.log, missing.log);
+            // The same lines, the reason told: the pipe is no regular file.
+            std::vector<std::u16string> expected(missing.log.begin(), missing.log.end());
+            for (std::u16string& line : expected)
+                if (const std::size_t at = line.find(u": does not exist."); at != std::u16string::npos)
+                    line.replace(at, 17, u": not a regular file.");
+            EXPECT_EQ(std::vector<std::u16string>(refused.log.begin(), refused.log.end()), expected);
             EXPECT_EQ(refused.dump, missing.dump);
         }
     }

@@ -4,6 +4,8 @@
 // one warning in the host's log, once per document, and everything whole still arrives.
 #include "importer/tests/HostProgramFixture.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -178,11 +180,22 @@ TEST_F(LossReport, DataTheLoaderLeavesOutIsWarnedOncePerDocument)
                            "url=\"#far\"/></node></library_nodes>\n</COLLADA>\n");
     const std::string whole = square("sq", "<triangles count=\"2\"><input semantic=\"VERTEX\" source=\"#sq-v\" "
                                            "offset=\"0\"/><p>0 1 2 0 2 3</p></triangles>");
+    // An accessor that counts 2^31 elements over the square's 12 values, and a spline of an
+    // interpolation splines do not have.
+    std::string counted = square("big", "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#big-v\" "
+                                        "offset=\"0\"/><p>0 1 2</p></triangles>");
+    counted.replace(counted.find("count=\"4\""), 9, "count=\"2147483648\"");
+    const std::string spline =
+        "<geometry id=\"path\" name=\"path\"><spline>" + floats("path-p", "0 0 0 1 0 0", 6, 3, XYZ) +
+        "<source id=\"path-i\"><Name_array id=\"path-ia\" count=\"2\">LINEAR CARDINAL</Name_array><technique_common>"
+        "<accessor source=\"#path-ia\" count=\"2\" stride=\"1\"><param name=\"INTERPOLATION\" type=\"name\"/>"
+        "</accessor></technique_common></source>\n<control_vertices><input semantic=\"POSITION\" source=\"#path-p\"/>"
+        "<input semantic=\"INTERPOLATION\" source=\"#path-i\"/></control_vertices></spline></geometry>\n";
     const nlohmann::json scene =
         import(root("Blender 2.79") + "<library_geometries>" + colored("rg") + widths + whole +
-               "</library_geometries>\n<library_controllers>" + skin("bad", "#sq", "0 0 0 5 0 0 0 0") +
+               counted + spline + "</library_geometries>\n<library_controllers>" + skin("bad", "#sq", "0 0 0 5 0 0 0 0") +
                "</library_controllers>\n" + curve +
-               sceneOf(JOINT + shown("Red", "rg") + shown("Wide", "tb") + skinned("Body", "bad") +
+               sceneOf(JOINT + shown("Red", "rg") + shown("Wide", "tb") + shown("Big", "big") + skinned("Body", "bad") +
                        "<node id=\"There\" name=\"There\"><instance_node url=\"other.dae#Far\"/></node>\n"));
     const std::string opened = "scene.dae\", line ";
     const std::vector<std::vector<std::string>> losses = {
@@ -199,6 +212,10 @@ TEST_F(LossReport, DataTheLoaderLeavesOutIsWarnedOncePerDocument)
         {opened, "Skin controller \"bad\" not valid! weight index 1=5 points outside of weight array of length 1; the "
                  "skin is left out."},
         {"other.dae\", line ", "The color source #far-c has a wrong dimension of 2."},
+        {opened, "The source \"big-p\" counts 2147483648 element(s) of 3 value(s), but its array holds 12 value(s): "
+                 "only the 4 whole element(s) it holds are read."},
+        {opened, "The spline \"path\" has the unknown interpolation \"CARDINAL\"; it and the interpolations after it "
+                 "are left out."},
     };
     for (const std::vector<std::string>& words : losses)
         EXPECT_EQ(warningsWith(words).size(), 1u) << words.back() << "\n" << log();
@@ -209,6 +226,7 @@ TEST_F(LossReport, DataTheLoaderLeavesOutIsWarnedOncePerDocument)
     EXPECT_EQ(facesOf(scene, "Red"), 1) << log();
     EXPECT_EQ(facesOf(scene, "Wide"), 1) << log();
     EXPECT_EQ(facesOf(scene, "Far"), 1) << log();
+    EXPECT_EQ(facesOf(scene, "Big"), 1) << log();
 }
 
 // Index lists that end inside a face keep the whole faces before it; what makes none is
@@ -304,6 +322,128 @@ TEST_F(LossReport, ASkinThatCannotBeBuiltIsOneWarning)
                             "the skin is left out."),
               std::string::npos)
         << log();
+}
+
+// Skins and a morph whose source names nothing (an id no element has, "#", a controller that is
+// not there, a file that is not there) or a camera: each is one warning naming it, its node stays
+// and nothing is built over what is not a mesh; the camera keeps its node.
+TEST_F(LossReport, ASkinOrMorphWithoutAMeshIsOneWarningEach)
+{
+    const std::string text = readFile(fs::path(VELLANOR_SOURCE_DIR) / "importer/tests/data/skin-sources.dae");
+    const nlohmann::json scene = import(text);
+    const std::string leftOut = "its source is no mesh or morph of the document that could be imported; the ";
+    const std::vector<std::pair<std::string, std::string>> controllers = {
+        {"Skin", "nothing"}, {"Skin", "bare"}, {"Skin", "lostcontroller"}, {"Skin", "lostfile"},
+        {"Skin", "oncamera"}, {"Morph", "morphcamera"},
+    };
+    for (const auto& [kind, id] : controllers) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(warningsWith({kind + " \"" + id + "\": " + leftOut}).size(), 1u) << log();
+        EXPECT_EQ(warningsWith({"\"" + id + "\""}).size(), 1u) << log();
+        const nlohmann::json* n = node(scene["nodes"], "N-" + id);
+        ASSERT_NE(n, nullptr) << log();
+        for (const nlohmann::json& object : scene["objects"]) {
+            if (n->contains("object") && object["id"] == (*n)["object"]) {
+                EXPECT_FALSE(object.contains("modifiers")) << object.dump();
+            }
+        }
+    }
+    const nlohmann::json* camera = node(scene["nodes"], "Camera");
+    ASSERT_NE(camera, nullptr);
+    bool cameraKept = false;
+    for (const nlohmann::json& object : scene["objects"])
+        if (camera->contains("object") && object["id"] == (*camera)["object"])
+            cameraKept = object.value("type", std::string()) == "camera";
+    EXPECT_TRUE(cameraKept) << scene.dump();
+}
+
+// A document referred to that cannot be read is named once, with the reason, as the opened
+// document would be; the references into it say no more.
+TEST_F(LossReport, AReferredDocumentThatCannotBeReadIsNamedWithItsReason)
+{
+    fs::create_directories(folder / "folder.dae");
+    ASSERT_EQ(mkfifo((folder / "pipe.dae").c_str(), 0600), 0);
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing.dae", "missing.dae: does not exist"}, {"folder.dae", "folder.dae: not a regular file"},
+        {"pipe.dae", "pipe.dae: not a regular file"},    {"CON.dae", "CON.dae: not a regular file"},
+        {"dot.dae.", "dot.dae.: a name Windows refuses"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string refer = std::string("<node id=\"A\" name=\"A\"><instance_node url=\"") + c.file +
+                                  "#n\"/></node>\n<node id=\"B\" name=\"B\"><instance_node url=\"" + c.file +
+                                  "#m\"/></node>\n";
+        import(root("Maya 2018") + sceneOf(refer));
+        ASSERT_EQ(warnings().size(), 1u) << log();
+        EXPECT_EQ(warningsWith({"Left out: the document \"", std::string(c.file) + "\", referred to by \"",
+                                "could not be read: ", c.reason})
+                      .size(),
+                  1u)
+            << log();
+        EXPECT_EQ(inLog("which the document does not hold"), 0u) << log();
+    }
+}
+
+// Smaller losses of documents as tools write them, each named once with its cause.
+TEST_F(LossReport, SmallerLossesAreNamedOnceWithTheirCause)
+{
+    const std::string v15 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<COLLADA xmlns=\"http://www.collada.org/"
+                            "2008/03/COLLADASchema\" version=\"1.5.0\">\n<asset><created>2020-01-01T00:00:00Z</created>"
+                            "<modified>2020-01-01T00:00:00Z</modified><up_axis>Z_UP</up_axis></asset>\n";
+    auto animation = [](const std::string& attributes, const std::string& sampler, const std::string& names,
+                        int nameCount) {
+        return "<animation" + attributes + ">" + floats("in" + sampler, "0 1 2", 3, 1, "<param name=\"TIME\" type=\"float\"/>") +
+               floats("out" + sampler, "0 5 10", 3, 1, "<param name=\"X\" type=\"float\"/>") + "<source id=\"i" +
+               sampler + "\"><Name_array id=\"ia" + sampler + "\" count=\"" + std::to_string(nameCount) + "\">" + names +
+               "</Name_array><technique_common><accessor source=\"#ia" + sampler + "\" count=\"" +
+               std::to_string(nameCount) + "\" stride=\"1\"><param name=\"INTERPOLATION\" type=\"name\"/></accessor>"
+               "</technique_common></source>\n<sampler id=\"" + sampler + "\"><input semantic=\"INPUT\" source=\"#in" +
+               sampler + "\"/><input semantic=\"OUTPUT\" source=\"#out" + sampler + "\"/><input semantic=\"INTERPOLATION\" "
+               "source=\"#i" + sampler + "\"/></sampler><channel source=\"#" + sampler + "\" target=\"J0/location." +
+               (sampler == "b" ? "Y" : "X") + "\"/></animation>\n";
+    };
+    auto withBehaviours = [&](std::string text) {
+        text.replace(text.find("<sampler id=\"s\""), 15,
+                     "<sampler id=\"s\" pre_behavior=\"CYCLE\" post_behavior=\"OSCILLATE\"");
+        return text;
+    };
+    const std::string negative = square("neg", "<triangles count=\"-1\"><input semantic=\"VERTEX\" source=\"#neg-v\" "
+                                               "offset=\"0\"/><p>0 1 2</p></triangles>");
+    struct Case {
+        const char* what;
+        std::string document;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"a face count below zero",
+         root("SketchUp 8") + "<library_geometries>" + negative + "</library_geometries>\n" +
+             sceneOf(shown("Neg", "neg")),
+         "The attribute \"count\" of <triangles> holds \"-1\", which cannot be read: it is taken as not given."},
+        {"behaviours outside the keys",
+         v15 + "<library_animations>" + withBehaviours(animation(" id=\"spin\"", "s", "LINEAR LINEAR LINEAR", 3)) +
+             "</library_animations>\n" + sceneOf(JOINT),
+         "1 sampler(s) ask for a behaviour before or after their keys, the first of animation \"spin\" (pre_behavior "
+         "CYCLE and post_behavior OSCILLATE), which is not imported: each curve keeps its first and last values "
+         "there."},
+        {"one interpolation name for three keys",
+         root("Blender 2.79") + "<library_animations>" + animation(" id=\"hop\"", "s", "STEP", 1) +
+             "</library_animations>\n" + sceneOf(JOINT),
+         "Animation curve \"hop\" names 1 interpolation(s) for 3 keys; every segment is read as STEP."},
+        {"an animation without id or name after a named one",
+         root("Blender 2.79") + "<library_animations>" + animation(" id=\"first\"", "a", "LINEAR LINEAR LINEAR", 3) +
+             animation("", "b", "STEP", 1) + "</library_animations>\n" + sceneOf(JOINT),
+         "Animation curve \"animation_0\" names 1 interpolation(s) for 3 keys"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        import(c.document);
+        ASSERT_EQ(warnings().size(), 1u) << log();
+        EXPECT_EQ(warningsWith({"scene.dae\", line ", c.warning}).size(), 1u) << log();
+    }
 }
 
 }  // namespace

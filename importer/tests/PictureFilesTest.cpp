@@ -149,5 +149,42 @@ TEST_F(PictureFiles, APictureThatIsNotThereIsNamedOnce)
     }
 }
 
+// A file URI with a relative path where its server would stand, as some tools write one, names
+// the picture relative to its document; one that names a server stays a share.
+TEST_F(PictureFiles, AFileUriWithAPathForItsServerIsReadRelativeToTheDocument)
+{
+    std::ofstream(folder / "download/models/Birch.jpg") << "JFIF birch";
+    struct Case {
+        const char* reference;
+        std::u16string bitmap;
+        bool there;
+    };
+    const Case cases[] = {
+        {"file://..\\images\\Maple.jpg", u"/images/Maple.jpg", true},
+        {"file://../images/Maple.jpg", u"/images/Maple.jpg", true},
+        {"file://.\\Birch.jpg", u"/models/Birch.jpg", true},
+        {"file://./Birch.jpg", u"/models/Birch.jpg", true},
+        {"file://server/share/Oak.jpg", u"\\\\server\\share\\Oak.jpg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const std::vector<std::u16string> warnings = import(document({c.reference}));
+        std::string log;
+        for (const std::u16string& line : warnings)
+            log += std::string(line.begin(), line.end()) + "\n";
+        const std::u16string bitmap = bitmapOf(u"N0");
+        std::string name(bitmap.begin(), bitmap.end());
+        std::replace(name.begin(), name.end(), '\\', '/');
+        if (c.there) {
+            EXPECT_TRUE(warnings.empty()) << log;
+            EXPECT_TRUE(fs::exists(name)) << name;
+            EXPECT_NE(name.find(std::string(c.bitmap.begin(), c.bitmap.end())), std::string::npos) << name;
+        } else {
+            EXPECT_EQ(bitmap, c.bitmap) << name;
+            EXPECT_EQ(mentioning(warnings, u"which does not exist"), 1u) << log;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ImportTest

@@ -976,8 +976,20 @@ TEST_P(DocumentImport, UnreadableFilesAreReportedAsFailures)
         const char* reason;
     };
     const Case cases[] = {
-        {"missing.dae", "", "ERROR_COULD_NOT_OPEN_FILE"},
+        {"missing.dae", "", "ERROR_COULD_NOT_OPEN_FILE Additional: missing.dae: does not exist"},
+        {"named.dae.", "", "named.dae.: a name Windows refuses"},
         {"cut.dae", document.substr(0, document.size() / 2), ""},
+        // The module reads no entities: the message says so, not only that the entity is missing.
+        {"entity.dae",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE COLLADA [<!ENTITY i \"inner\">]>\n" +
+             document.substr(document.find("<COLLADA")).replace(document.find("name=\"n\"") - document.find("<COLLADA"),
+                                                               8, "name=\"&i;\""),
+         "Entity 'i' not defined: entities are not read, not even those the document declares"},
+        // The open tag of a mismatch is named with its line.
+        {"mismatch.dae", "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+                         "version=\"1.4.1\">\n<library_visual_scenes>\n<visual_scene id=\"s\">\n<node id=\"n\">\n"
+                         "</visual_scene></library_visual_scenes></COLLADA>\n",
+         "Line: 6, Column: 16, Additional: Opening and ending tag mismatch: node line 5 and visual_scene"},
         {"text.dae", "These are notes, not a document.\n", ""},
         {"page.dae", "<html><head><title>Not found</title></head><body><p>404</p></body></html>", "not COLLADA"},
         {"foreign.dae", R"(<COLLADA xmlns="http://example.org/other"><asset/></COLLADA>)", "namespace"},

@@ -235,7 +235,13 @@ TEST_F(ToolDocuments, BrokenReferencesAreWarnedOfOnceEach)
 
 TEST_F(ToolDocuments, AMissingExternalDocumentLosesOnlyWhatItHeld)
 {
-    for (const char* reference : {"missing.dae#n", "http://127.0.0.1/library.dae#n"}) {
+    // The document is named once, with the reason it could not be read.
+    const std::pair<const char*, std::vector<std::string>> references[] = {
+        {"missing.dae#n", {"Left out: the document \"missing.dae\"", "missing.dae: does not exist"}},
+        {"http://127.0.0.1/library.dae#n",
+         {"Left out: the document \"http://127.0.0.1/library.dae\"", "http://127.0.0.1/library.dae: not a local file"}},
+    };
+    for (const auto& [reference, words] : references) {
         SCOPED_TRACE(reference);
         const std::string document = std::string(ROOT) + "<library_geometries>" + TRIANGLE +
                                      "</library_geometries>\n" +
@@ -250,7 +256,8 @@ TEST_F(ToolDocuments, AMissingExternalDocumentLosesOnlyWhatItHeld)
         ASSERT_NE(mesh, nullptr) << scene.dump();
         EXPECT_EQ((*mesh)["mesh"]["faces"].size(), 1u);
         EXPECT_NE(node(scene["nodes"], "Holder"), nullptr);
-        EXPECT_TRUE(mentions(warnings(), {"Node \"Holder\"", "node", reference})) << log();
+        EXPECT_EQ(warnings().size(), 1u) << log();
+        EXPECT_TRUE(mentions(warnings(), words)) << log();
     }
 }
 

@@ -91,7 +91,16 @@ TEST(OtherToolsDocuments, PositionsAreReadThroughTheirAccessor) {
             Morrask::DocumentLoader loader(&errors);
             RecordingWriter writer;
             EXPECT_TRUE(loadText(loader, writer, twoMeshes(version, c.source)));
-            EXPECT_TRUE(errors.errors.empty()) << errors.errors[0].message;
+            // A count the array cannot hold is named, once.
+            const bool short_ = std::string(c.name).starts_with("a count beyond");
+            ASSERT_EQ(errors.errors.size(), short_ ? 1u : 0u)
+                << (errors.errors.empty() ? std::string() : errors.errors[0].message);
+            if (short_) {
+                EXPECT_NE(errors.errors[0].message.find("counts 9 element(s) of 4 value(s), but its array holds 10 "
+                                                        "value(s): only the 2 whole element(s) it holds are read."),
+                          std::string::npos)
+                    << errors.errors[0].message;
+            }
             ASSERT_EQ(writer.geometries.size(), 2u);
             EXPECT_EQ(writer.geometries[0].positions, c.positions);
             ASSERT_EQ(writer.geometries[0].primitives.size(), 1u);

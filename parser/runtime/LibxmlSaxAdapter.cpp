@@ -15,12 +15,14 @@
 #include <libxml/uri.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -152,7 +154,13 @@ bool LibxmlSaxAdapter::parseFile(const char* fileName) {
     }
     const Orvane::Files::File file = Orvane::Files::openForReading(name);
     if (file == nullptr) {
-        return run(nullptr, name.c_str());
+        // The file calls tell a missing file and a name Windows would read as another file apart.
+        const int error = errno;
+        const char* reason = name.empty()       ? ""
+                             : error == ENOENT ? ": does not exist"
+                             : error == EINVAL ? ": a name Windows refuses"
+                                               : "";
+        return run(nullptr, (name + reason).c_str());
     }
     bytesHanded = 0;
     DocumentStream stream;
@@ -222,6 +230,7 @@ bool LibxmlSaxAdapter::run(_xmlParserCtxt* newContext, const char* nameForFailur
     context = newContext;
     depth = 0;
     cutShort = false;
+    openLines.clear();
     context->replaceEntities = 1;
     if (context->sax != reinterpret_cast<xmlSAXHandler*>(&xmlDefaultSAXHandler)) {
         xmlFree(context->sax);
@@ -342,6 +351,7 @@ void LibxmlSaxAdapter::startElementCallback(void* userData, const unsigned char*
                 return;
             }
         }
+        self->openLines.push_back(self->getLine());
         SaxEventHandler* receiver = self->handler;
         if (receiver == nullptr) {
             return;
@@ -362,6 +372,9 @@ void LibxmlSaxAdapter::endElementCallback(void* userData, const unsigned char* n
     }
     if (self->depth > 0) {
         --self->depth;
+    }
+    if (!self->openLines.empty()) {
+        self->openLines.pop_back();
     }
     try {
         SaxEventHandler* receiver = self->handler;
@@ -414,7 +427,18 @@ void LibxmlSaxAdapter::errorCallback(void* userData, const char* format, ...) {
         column = self->context->lastError.int2 > 0 ? static_cast<uint64_t>(self->context->lastError.int2) : 0;
     }
     try {
-        self->reportCritical(ERROR_XML_PARSER_ERROR, message, line, column);
+        std::string text = message;
+        // Without SAX2 libxml2 knows no line of the open tag of a mismatch; the adapter does.
+        static constexpr std::string_view MISMATCH = "Opening and ending tag mismatch: ";
+        if (const std::size_t at = text.find(" line 0 and ");
+            text.starts_with(MISMATCH) && at != std::string::npos && !self->openLines.empty()) {
+            text.replace(at, 12, " line " + std::to_string(self->openLines.back()) + " and ");
+        }
+        // No entity is read, not even one the document declares: that is the cause to tell.
+        if (const std::size_t at = text.find("' not defined"); text.starts_with("Entity '") && at != std::string::npos) {
+            text.insert(at + 13, ": entities are not read, not even those the document declares");
+        }
+        self->reportCritical(ERROR_XML_PARSER_ERROR, text.c_str(), line, column);
     } catch (...) {
         self->keepFailure();
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 struct _xmlParserCtxt;
 
@@ -67,6 +68,8 @@ private:
 
     // Elements open in the running parse.
     uint64_t depth = 0;
+    // The line of each open element's start tag, outermost first.
+    std::vector<int64_t> openLines;
     // What a receiver threw in the running parse (the first), thrown again by run.
     std::exception_ptr callbackFailure;
 

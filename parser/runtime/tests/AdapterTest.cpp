@@ -129,7 +129,7 @@ TEST(LibxmlSaxAdapter, MissingFileGivesTheCriticalRecordAndFalse) {
     Fixture f;
     EXPECT_FALSE(f.adapter.parseFile("/no/such.dae"));
     ASSERT_EQ(f.errors.messages.size(), 1u);
-    EXPECT_EQ(f.errors.messages[0], "Critical error: ERROR_COULD_NOT_OPEN_FILE Additional: /no/such.dae");
+    EXPECT_EQ(f.errors.messages[0], "Critical error: ERROR_COULD_NOT_OPEN_FILE Additional: /no/such.dae: does not exist");
     EXPECT_TRUE(f.recorder.events.empty());
 
     Fixture empty;
