@@ -67,8 +67,8 @@ void BM_FileCallsBelowManyFolders(benchmark::State& state)
     }
     const std::string file = folder + "\\x.png";
     for (auto _ : state) {
-        if (!Files::openForWriting(file, Files::Create::NEW_ONLY) || Files::kindOf(file) != Files::Kind::REGULAR ||
-            !Files::removeFile(file))
+        const bool made = bool(Files::openForWriting(file, Files::Create::NEW_ONLY));
+        if (!made || Files::kindOf(file) != Files::Kind::REGULAR || !Files::removeFile(file))
             state.SkipWithError("the file calls failed");
     }
     state.counters["depth"] = depth;
