@@ -120,6 +120,10 @@ bool isAcceptedName(std::u16string_view path)
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos)
         return false;
     const std::u16string_view rest = hasLongPrefix(path) ? path.substr(4) : path;
+    // A colon past a drive's names a stream of another file.
+    const std::size_t colon = rest.find(u':', rest.size() >= 2 && isDriveLetter(rest[0]) && rest[1] == u':' ? 2 : 0);
+    if (colon != std::u16string_view::npos)
+        return false;
     std::size_t at = 0;
     while (at <= rest.size()) {
         std::size_t end = at;
@@ -485,8 +489,16 @@ std::u16string comparableForm(std::u16string_view path)
 {
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos)
         return std::u16string();
-    if (hasLongPrefix(path))
+    // \\?\UNC\server\share is \\server\share.
+    std::u16string unc;
+    if (hasLongPrefix(path)) {
         path.remove_prefix(4);
+        if (path.size() >= 4 && upperCaseUnit(path[0]) == u'U' && upperCaseUnit(path[1]) == u'N' &&
+            upperCaseUnit(path[2]) == u'C' && isSeparator(path[3])) {
+            unc = u"\\\\" + std::u16string(path.substr(4));
+            path = unc;
+        }
+    }
     std::u16string text = joinedParts(partsOf(path));
     for (char16_t& c : text)
         c = upperCaseUnit(c);

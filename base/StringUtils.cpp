@@ -418,11 +418,12 @@ WideString StringUtils::ansiToWide(const std::string& ansi)
 
 std::string StringUtils::wideToAnsi(const WideString& wide)
 {
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    // No best fit: Windows would write "A" for "Ā" and "/" for "∕" otherwise.
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
     if (size <= 0)
         return std::string();
     std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, buffer.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, buffer.data(), size, nullptr, nullptr);
     return std::string(buffer.data());
 }
 

@@ -53,6 +53,10 @@ constexpr std::uint16_t kFlagUtf8Name = 1u << 11;
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
 
+// An entry may lie this many folders deep: what unpacking costs stays in
+// proportion to the archive, and no model's pictures lie deeper.
+constexpr std::size_t kMaxFolderDepth = 1000;
+
 // Past this many characters a name is shown as its start and its end.
 constexpr std::size_t kShownNameLength = 100;
 constexpr std::size_t kShownHead = 60;
@@ -285,26 +289,39 @@ std::vector<std::string> KmzUnpacker::getEntryReports() const
 
 bool KmzUnpacker::makeFolders(const std::string& folder, const std::string& name, std::string& error)
 {
-    std::size_t slash = name.find('/');
-    while (slash != std::string::npos) {
-        std::string relative = name.substr(0, slash);
+    std::vector<std::size_t> slashes;
+    for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+        slashes.push_back(slash);
+    auto relativeAt = [&](std::size_t level) {
+        std::string relative = name.substr(0, slashes[level]);
         Orvane::StringUtils::replaceAll(relative, "/", "\\");
+        return relative;
+    };
+    // Folders are made top down, so below the deepest folder that is ours
+    // all are new: each folder is looked for once, not once per entry in it.
+    std::size_t known = slashes.size();
+    // Compared as Windows names folders: images\ and Images\ are one.
+    while (known > 0 && !ownFolders_.count(files::comparableForm(folder + relativeAt(known - 1))))
+        --known;
+    for (std::size_t level = known; level < slashes.size(); ++level) {
+        const std::string relative = relativeAt(level);
         const std::string path = folder + relative;
-        // Compared as Windows names folders: images\ and Images\ are one.
-        std::u16string same = files::comparableForm(path);
-        if (!ownFolders_.count(same)) {
-            // Only a folder this run made is written into: one that was there
-            // already (or a link planted in its place) is not ours. The
-            // output folder is the download's own, made new, so nothing
-            // else makes one in it between the look and the making.
-            if (files::kindOf(path) != files::Kind::MISSING || !files::makeFolder(path)) {
-                error = "its folder " + printableEntryName(relative) + " could not be made";
-                return false;
-            }
-            ownFolders_.insert(std::move(same));
-            madeFolders_.push_back(path);
+        if (madeFolders_.size() >= limits_.entryCount) {
+            error = "the archive's folders pass the limit of " + std::to_string(limits_.entryCount) +
+                    " entries (entryCountLimit)";
+            overLimit_ = true;
+            return false;
         }
-        slash = name.find('/', slash + 1);
+        // Only a folder this run made is written into: one that was there
+        // already (or a link planted in its place) is not ours. The
+        // output folder is the download's own, made new, so nothing
+        // else makes one in it between the look and the making.
+        if (files::kindOf(path) != files::Kind::MISSING || !files::makeFolder(path)) {
+            error = "its folder " + printableEntryName(relative) + " could not be made";
+            return false;
+        }
+        ownFolders_.insert(files::comparableForm(path));
+        madeFolders_.push_back(path);
     }
     return true;
 }
@@ -583,6 +600,11 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
         }
         if (!isSafeEntryName(e.name)) {
             reports_.push_back({printableEntryName(e.name), "refused, it is no safe file name"});
+            continue;
+        }
+        if (std::size_t(std::count(e.name.begin(), e.name.end(), '/')) > kMaxFolderDepth) {
+            reports_.push_back({printableEntryName(e.name), "refused, it lies more than " +
+                                                                std::to_string(kMaxFolderDepth) + " folders deep"});
             continue;
         }
         std::string relative = e.name;

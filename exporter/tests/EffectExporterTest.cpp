@@ -551,7 +551,8 @@ TEST_F(Effects, RelativeTexturePathIsTakenWhereTheSceneLies)
     char remembered[4096] = {};
     ASSERT_GT(GetCurrentDirectoryA(sizeof remembered, remembered), 0u);
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\work"));
-    const std::string current = std::filesystem::current_path().string();
+    // The current folder as Windows names it: on drive C:.
+    const std::string current = "/C:/work";
     struct Row {
         const char16_t* sceneFile;
         const char* ini;
@@ -595,7 +596,8 @@ TEST_F(Effects, RelativeDocumentNameIsTakenInTheCurrentFolder)
     char remembered[4096] = {};
     ASSERT_GT(GetCurrentDirectoryA(sizeof remembered, remembered), 0u);
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\out"));
-    const std::string folder = std::filesystem::current_path().string();
+    // The current folder as Windows names it: on drive C:.
+    const std::string folder = "/C:/out";
     struct Row {
         const char* ini;
         std::string uri;
@@ -610,7 +612,7 @@ TEST_F(Effects, RelativeDocumentNameIsTakenInTheCurrentFolder)
         auto s = session("scene.dae");
         s->getOptions().loadIni();
         EXPECT_EQ(s->getOutputUri().getURIString(), "file://" + folder + "/scene.dae");
-        EXPECT_EQ(s->getOutputPath(), folder + "\\scene.dae");
+        EXPECT_EQ(s->getOutputPath(), "C:\\out\\scene.dae");
         Tavrin::EffectExporter effects(s->getWriter(), s->getNodeTree(), *s);
         BitmapInfo info(u"C:\\maps\\a\\wood.jpg");
         std::string fileName;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <fcntl.h>
@@ -85,28 +86,124 @@ bool isForbiddenUnit(char16_t c, bool longForm)
     return longForm && c == u'/';
 }
 
+std::u16string upperCased(std::u16string_view name)
+{
+    std::u16string upper(name);
+    for (char16_t& c : upper)
+        c = upperCaseUnit(c);
+    return upper;
+}
+
+// The names of a folder by their upper-cased form, read once and kept while
+// the folder is unchanged (its identity and change time) or changed only by
+// these calls, which keep it up to date: a look-up by any case costs the
+// length of the name, whatever the folder holds.
+struct FolderIndex {
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec changed {};
+    std::multimap<std::u16string, std::string> names;
+};
+
+std::mutex indexLock;
+std::map<std::string, FolderIndex>& folderIndexes()
+{
+    static std::map<std::string, FolderIndex> indexes;
+    return indexes;
+}
+// Enough for the folders a run works in at once; past it they are read again.
+constexpr std::size_t kIndexedFolders = 64;
+
+std::string indexKey(const std::string& folder)
+{
+    std::string key = folder.empty() ? std::string(".") : folder;
+    while (key.size() > 1 && key.back() == '/')
+        key.pop_back();
+    return key;
+}
+
+bool sameState(const FolderIndex& index, const struct stat& info)
+{
+    return index.device == info.st_dev && index.inode == info.st_ino &&
+           index.changed.tv_sec == info.st_mtim.tv_sec && index.changed.tv_nsec == info.st_mtim.tv_nsec;
+}
+
+void stamp(FolderIndex& index, const struct stat& info)
+{
+    index.device = info.st_dev;
+    index.inode = info.st_ino;
+    index.changed = info.st_mtim;
+}
+
 // The entry of `folder` (this machine's path) whose name matches `name` in
 // any case, or "" when there is none.
 std::string entryInAnyCase(const std::string& folder, const std::u16string& name)
 {
-    const Directory dir(::opendir(folder.empty() ? "." : folder.c_str()));
-    if (!dir)
+    const std::string path = indexKey(folder);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return std::string();
-    std::vector<std::string> matches;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string local = entry->d_name;
-        const std::u16string wide = widen(local);
-        if (wide.size() == name.size() && narrow(wide) == local && sameNameInAnyCase(wide, name))
-            matches.push_back(local);
+    std::lock_guard<std::mutex> hold(indexLock);
+    std::map<std::string, FolderIndex>& indexes = folderIndexes();
+    auto it = indexes.find(path);
+    if (it == indexes.end() || !sameState(it->second, info)) {
+        if (it == indexes.end() && indexes.size() >= kIndexedFolders)
+            indexes.clear();
+        FolderIndex index;
+        const Directory dir(::opendir(path.c_str()));
+        if (!dir)
+            return std::string();
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const std::string local = entry->d_name;
+            const std::u16string wide = widen(local);
+            if (narrow(wide) == local && local != "." && local != "..")
+                index.names.emplace(upperCased(wide), local);
+        }
+        stamp(index, info);
+        it = indexes.insert_or_assign(path, std::move(index)).first;
     }
-    if (matches.empty())
-        return std::string();
     // This machine may hold several names that Windows would take for one.
-    std::sort(matches.begin(), matches.end());
-    return matches.front();
+    std::string first;
+    const auto [from, to] = it->second.names.equal_range(upperCased(name));
+    for (auto match = from; match != to; ++match)
+        if (first.empty() || match->second < first)
+            first = match->second;
+    return first;
 }
 
 }  // namespace
+
+// Keeps a folder's index true across a change these calls make in it: taken
+// before the change, `before` is how the folder was; an index of another
+// state is dropped, as something else changed the folder too.
+void noteFolderChange(const std::string& folder, const struct stat& before, const std::string& added,
+                      const std::string& removed)
+{
+    const std::string path = indexKey(folder);
+    std::lock_guard<std::mutex> hold(indexLock);
+    std::map<std::string, FolderIndex>& indexes = folderIndexes();
+    const auto it = indexes.find(path);
+    if (it == indexes.end())
+        return;
+    struct stat after {};
+    if (!sameState(it->second, before) || ::stat(path.c_str(), &after) != 0) {
+        indexes.erase(it);
+        return;
+    }
+    FolderIndex& index = it->second;
+    if (!removed.empty()) {
+        const auto [from, to] = index.names.equal_range(upperCased(widen(removed)));
+        for (auto match = from; match != to; ++match)
+            if (match->second == removed) {
+                index.names.erase(match);
+                break;
+            }
+    }
+    if (!added.empty())
+        index.names.emplace(upperCased(widen(added)), added);
+    stamp(index, after);
+}
+
 
 char16_t upperCaseUnit(char16_t unit)
 {
@@ -140,20 +237,21 @@ DWORD resolveName(LPCWSTR path, ResolvedName& out, std::size_t limit)
     if (rest.empty())
         return ERROR_PATH_NOT_FOUND;
     const bool longForm = rest.substr(0, 4) == u"\\\\?\\";
+    // Outside the long form the name is read as its full form.
+    std::u16string full;
     if (longForm) {
         rest.remove_prefix(4);
         if (rest.size() >= kLongPathLimit)
             return ERROR_FILENAME_EXCED_RANGE;
+        // \\?\UNC\server\share is \\server\share, which this machine roots at "/".
+        if (rest.size() >= 4 && asciiUpper(rest[0]) == u'U' && asciiUpper(rest[1]) == u'N' &&
+            asciiUpper(rest[2]) == u'C' && rest[3] == u'\\')
+            rest.remove_prefix(3);
     } else {
-        std::size_t length = rest.size();
-        const bool absolute = isSeparator(rest[0], false) || (rest.size() >= 2 && rest[1] == u':');
-        if (!absolute) {
-            char here[4096];
-            if (::getcwd(here, sizeof here))
-                length += widen(here).size() + 1;
-        }
-        if (length >= limit)
+        full = fullPathName(rest);
+        if (full.size() >= limit)
             return ERROR_FILENAME_EXCED_RANGE;
+        rest = full;
     }
 
     // Where the components start: a drive's root, this machine's root, or the current folder.
@@ -193,8 +291,6 @@ DWORD resolveName(LPCWSTR path, ResolvedName& out, std::size_t limit)
         for (char16_t c : part)
             if (isForbiddenUnit(c, longForm))
                 return ERROR_INVALID_NAME;
-        if (part.back() == u'.' || part.back() == u' ')
-            return ERROR_INVALID_NAME;
         if (part.size() > kComponentLimit)
             return ERROR_FILENAME_EXCED_RANGE;
         if (!longForm && isDeviceName(part))
@@ -202,23 +298,46 @@ DWORD resolveName(LPCWSTR path, ResolvedName& out, std::size_t limit)
         components.emplace_back(part);
     }
 
-    // Each component under the case it has here, as NTFS finds it.
-    bool found = true;
+    std::vector<std::string> names;
+    names.reserve(components.size());
     for (const std::u16string& component : components) {
-        const std::string name = narrow(component);
-        if (widen(name) != component)
+        names.push_back(narrow(component));
+        if (widen(names.back()) != component)
             return ERROR_INVALID_NAME;
-        std::string next = joined(local, name);
+    }
+    // The name as written first: most names are there as given, or all but
+    // their last component is, and then no folder needs to be read.
+    std::size_t asWritten = 0;
+    if (!names.empty()) {
+        std::string whole = local;
+        for (std::size_t i = 0; i + 1 < names.size(); ++i)
+            appendName(whole, names[i]);
         struct stat info {};
-        if (found && ::lstat(next.c_str(), &info) != 0) {
-            const std::string other = entryInAnyCase(local, component);
+        const bool parentThere = names.size() == 1 || ::stat(whole.c_str(), &info) == 0;
+        if (parentThere) {
+            asWritten = names.size() - 1;
+            if (::lstat(joined(whole, names.back()).c_str(), &info) == 0)
+                asWritten = names.size();
+        }
+        if (asWritten > 0) {
+            for (std::size_t i = 0; i + 1 < asWritten; ++i)
+                appendName(local, names[i]);
+        }
+    }
+    // Each other component under the case it has here, as NTFS finds it.
+    bool found = true;
+    for (std::size_t i = asWritten == 0 ? 0 : asWritten - 1; i < names.size(); ++i) {
+        std::string next = joined(local, names[i]);
+        struct stat info {};
+        if (found && i >= asWritten && ::lstat(next.c_str(), &info) != 0) {
+            const std::string other = entryInAnyCase(local, components[i]);
             if (other.empty())
                 found = false;
             else
                 next = joined(local, other);
         }
         out.parent = local;
-        out.leaf = name;
+        out.leaf = names[i];
         local = std::move(next);
     }
     out.local = local.empty() ? std::string(".") : local;
@@ -230,6 +349,31 @@ DWORD resolveName(LPCWSTR path, ResolvedName& out, std::size_t limit)
 namespace {
 
 using WinStandIn::ResolvedName;
+
+// A change these calls make in one folder, so the folder's index follows it.
+class FolderChange {
+public:
+    explicit FolderChange(const std::string& local)
+    {
+        const std::size_t slash = local.find_last_of('/');
+        folder_ = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : local.substr(0, slash);
+        leaf_ = slash == std::string::npos ? local : local.substr(slash + 1);
+        known_ = ::stat(folder_.c_str(), &before_) == 0;
+    }
+    void added() const { note(leaf_, std::string()); }
+    void removed() const { note(std::string(), leaf_); }
+
+private:
+    void note(const std::string& added, const std::string& removed) const
+    {
+        if (known_)
+            WinStandIn::noteFolderChange(folder_, before_, added, removed);
+    }
+    std::string folder_;
+    std::string leaf_;
+    struct stat before_ {};
+    bool known_ = false;
+};
 
 bool resolved(LPCWSTR path, ResolvedName& out, std::size_t limit = MAX_PATH)
 {
@@ -420,12 +564,15 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, 
             }
         }
     }
+    const FolderChange change(file.local);
     // Never waits for a pipe's other end, as Windows' open never does.
     const int fd = ::open(file.local.c_str(), mode | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         SetLastError(errorOf(errno, file));
         return INVALID_HANDLE_VALUE;
     }
+    if (!existed && (mode & O_CREAT))
+        change.added();
     const int status = ::fcntl(fd, F_GETFL);
     if (status >= 0)
         ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
@@ -546,8 +693,11 @@ BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
         SetLastError(folder.device ? ERROR_INVALID_NAME : ERROR_ALREADY_EXISTS);
         return FALSE;
     }
-    if (::mkdir(folder.local.c_str(), 0777) == 0)
+    const FolderChange change(folder.local);
+    if (::mkdir(folder.local.c_str(), 0777) == 0) {
+        change.added();
         return TRUE;
+    }
     SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
     return FALSE;
 }
@@ -574,10 +724,12 @@ BOOL DeleteFileW(LPCWSTR name)
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
+    const FolderChange change(file.local);
     if (::unlink(file.local.c_str()) != 0) {
         SetLastError(errorOf(errno, file));
         return FALSE;
     }
+    change.removed();
     return TRUE;
 }
 
@@ -599,10 +751,12 @@ BOOL RemoveDirectoryW(LPCWSTR name)
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
+    const FolderChange change(folder.local);
     if (::rmdir(folder.local.c_str()) != 0) {
         SetLastError(errorOf(errno, folder));
         return FALSE;
     }
+    change.removed();
     return TRUE;
 }
 
@@ -635,8 +789,12 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
         target = WinStandIn::joined(to.parent, to.leaf);
         if (target == from.local)
             return TRUE;
-        if (::rename(from.local.c_str(), target.c_str()) == 0)
+        const FolderChange leaving(from.local);
+        if (::rename(from.local.c_str(), target.c_str()) == 0) {
+            leaving.removed();
+            FolderChange(target).added();
             return TRUE;
+        }
         SetLastError(errorOf(errno, to));
         return FALSE;
     }
@@ -646,6 +804,8 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
         SetLastError(!(flags & MOVEFILE_REPLACE_EXISTING) ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    const FolderChange leaving(from.local);
+    const FolderChange arriving(target);
     // Without replacing, the name is taken in one step, however many callers race for it.
     const int result = (flags & MOVEFILE_REPLACE_EXISTING)
                            ? ::rename(from.local.c_str(), target.c_str())
@@ -654,6 +814,9 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
         SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : errorOf(errno, to));
         return FALSE;
     }
+    leaving.removed();
+    if (!taken)
+        arriving.added();
     return TRUE;
 }
 

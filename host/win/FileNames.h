@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <sys/stat.h>
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,28 @@ struct ResolvedName {
 // ERROR_SUCCESS, or the error Windows gives for such a name (see WinUser.h).
 DWORD resolveName(const char16_t* path, ResolvedName& out, std::size_t limit);
 
+// The full name GetFullPathNameW gives: "." and ".." resolved, the dots and
+// blanks that end a component dropped, a drive-relative ("C:name") or rooted
+// ("\name") name on the current drive. The long form is left as it is.
+std::u16string fullPathName(std::u16string_view name);
+
+// Keeps the index of a folder's names true across a change made in it; `before`
+// is the folder's state taken before the change.
+void noteFolderChange(const std::string& folder, const struct stat& before, const std::string& added,
+                      const std::string& removed);
+
 bool sameNameInAnyCase(std::u16string_view a, std::u16string_view b);
 
 inline bool isSeparatorUnit(char16_t c, bool longForm)
 {
     return c == u'\\' || (!longForm && c == u'/');
+}
+
+inline void appendName(std::string& folder, const std::string& name)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    folder += name;
 }
 
 inline std::string joined(const std::string& folder, const std::string& name)

@@ -1,10 +1,14 @@
 #include "host/win/DialogScript.h"
+#include "host/win/FileNames.h"
 #include "host/win/FileSystemMap.h"
 #include "host/win/WinApi.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <algorithm>
+#include <vector>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,40 +127,158 @@ DWORD GetCurrentDirectoryA(DWORD size, char* buffer)
     return copyOut(toAnsi(WinStandIn::widen(currentFolder())), size, buffer);
 }
 
-DWORD GetFullPathNameA(const char* fileName, DWORD size, char* buffer, char** filePart)
+namespace {
+
+bool isNameSeparator(char16_t c)
 {
-    std::string name = fileName ? fileName : "";
-    if (name.empty()) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return 0;
+    return c == u'\\' || c == u'/';
+}
+
+// A name's components as Windows reads them outside the long form: "." and
+// ".." resolved (never above the root) and the dots and blanks that end a
+// component dropped.
+void addComponents(std::vector<std::u16string>& parts, std::u16string_view text)
+{
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = at;
+        while (end < text.size() && !isNameSeparator(text[end]))
+            ++end;
+        std::u16string_view part = text.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == u".")
+            continue;
+        if (part == u"..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        while (!part.empty() && (part.back() == u'.' || part.back() == u' '))
+            part.remove_suffix(1);
+        if (!part.empty())
+            parts.emplace_back(part);
     }
-    const bool drive = name.size() >= 2 && name[1] == ':' &&
-                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-    const bool rooted = name[0] == '\\' || name[0] == '/';
-    std::string full = drive || rooted ? name : toAnsi(WinStandIn::widen(currentFolder())) + "\\" + name;
-    DWORD result = copyOut(full, size, buffer);
-    if (filePart && buffer && result < size) {
-        std::size_t at = full.find_last_of("\\/");
-        *filePart = at + 1 < full.size() ? buffer + at + 1 : nullptr;
+}
+
+// The current folder as a name on drive C: when it lies in the drive root
+// (and the drive root is a folder of its own), so drive-relative and rooted
+// names are on that drive as on Windows; else this machine's own path.
+std::optional<std::u16string> currentFolderOnDrive(const std::string& here)
+{
+    std::string root = WinStandIn::driveRoot();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    if (root == "/" || here.compare(0, root.size(), root) != 0 ||
+        (here.size() > root.size() && here[root.size()] != '/'))
+        return std::nullopt;
+    return WinStandIn::widen(here.substr(root.size()));
+}
+
+std::u16string joinedName(const std::u16string& root, const std::vector<std::u16string>& parts, char16_t separator)
+{
+    std::u16string text = root;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0 || (!text.empty() && !isNameSeparator(text.back())))
+            text += separator;
+        text += parts[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::u16string WinStandIn::fullPathName(std::u16string_view name)
+{
+    // The long form is taken as it is.
+    if (name.substr(0, 4) == u"\\\\?\\")
+        return std::u16string(name);
+    const std::string here = currentFolder();
+    const std::optional<std::u16string> onDrive = currentFolderOnDrive(here);
+    std::vector<std::u16string> parts;
+    const bool drive = name.size() >= 2 && name[1] == u':' &&
+                       ((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z'));
+    if (name.size() >= 2 && isNameSeparator(name[0]) && isNameSeparator(name[1])) {
+        // \\server\share: ".." stops at the share.
+        std::u16string_view rest = name.substr(2);
+        std::u16string root = u"\\\\";
+        for (int piece = 0; piece < 2 && !rest.empty(); ++piece) {
+            std::size_t end = 0;
+            while (end < rest.size() && !isNameSeparator(rest[end]))
+                ++end;
+            root += std::u16string(rest.substr(0, end)) + (piece == 0 && end < rest.size() ? u"\\" : u"");
+            rest.remove_prefix(std::min(rest.size(), end + 1));
+        }
+        addComponents(parts, rest);
+        return joinedName(root, parts, u'\\');
+    }
+    if (drive) {
+        const std::u16string root = {name[0], u':', u'\\'};
+        const std::u16string_view rest = name.substr(2);
+        // "C:name" is relative to the current folder when that is on the drive.
+        const bool relative = rest.empty() || !isNameSeparator(rest[0]);
+        if (relative && onDrive && (name[0] == u'C' || name[0] == u'c'))
+            addComponents(parts, *onDrive);
+        addComponents(parts, rest);
+        return joinedName(root, parts, u'\\');
+    }
+    if (onDrive) {
+        // A rooted name is on the current drive, a relative one in the current folder.
+        if (!isNameSeparator(name[0]))
+            addComponents(parts, *onDrive);
+        addComponents(parts, name);
+        return joinedName(u"C:\\", parts, u'\\');
+    }
+    if (isNameSeparator(name[0])) {
+        addComponents(parts, name);
+        return joinedName(std::u16string(1, name[0]), parts, name[0]);
+    }
+    // Relative to this machine's current folder, which keeps its own form.
+    const std::u16string folder = WinStandIn::widen(here);
+    addComponents(parts, folder);
+    const std::size_t fromFolder = parts.size();
+    addComponents(parts, name);
+    std::u16string text = u"/";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            text += i < fromFolder ? u'/' : u'\\';
+        text += parts[i];
+    }
+    return text;
+}
+
+namespace {
+
+template <typename Char>
+DWORD fullPathOut(const std::basic_string<Char>& full, DWORD size, Char* buffer, Char** filePart)
+{
+    const DWORD result = copyOut(full, size, buffer);
+    if (filePart) {
+        *filePart = nullptr;
+        std::size_t at = full.size();
+        while (at > 0 && full[at - 1] != Char('\\') && full[at - 1] != Char('/'))
+            --at;
+        if (buffer && result < size && at < full.size())
+            *filePart = buffer + at;
     }
     return result;
 }
 
-DWORD GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* filePart)
+}  // namespace
+
+DWORD GetFullPathNameA(const char* fileName, DWORD size, char* buffer, char** filePart)
 {
-    std::u16string name = fileName ? fileName : u"";
-    if (name.empty()) {
+    if (!fileName || !*fileName) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return 0;
     }
-    const bool drive = name.size() >= 2 && name[1] == u':' &&
-                       ((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z'));
-    const bool rooted = name[0] == u'\\' || name[0] == u'/';
-    std::u16string full = drive || rooted ? name : WinStandIn::widen(currentFolder()) + u"\\" + name;
-    DWORD result = copyOut(full, size, buffer);
-    if (filePart && buffer && result < size) {
-        std::size_t at = full.find_last_of(u"\\/");
-        *filePart = at + 1 < full.size() ? buffer + at + 1 : nullptr;
+    return fullPathOut(toAnsi(WinStandIn::fullPathName(fromAnsi(fileName))), size, buffer, filePart);
+}
+
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* filePart)
+{
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
     }
-    return result;
+    return fullPathOut(WinStandIn::fullPathName(fileName), size, buffer, filePart);
 }

@@ -19,6 +19,9 @@ constexpr UINT CP_UTF8 = 65001;
 // Fail on invalid input instead of substituting U+FFFD.
 constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
 constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
+// A character the code page lacks becomes the default character, never a
+// look-alike (the stand-in has no look-alikes: it always does so).
+constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
 
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;

@@ -92,17 +92,25 @@ int GetWindowTextW(HWND window, LPWSTR text, int size);
 DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 // The file calls below take names as Windows does (WinStandIn::toLocalPath
 // maps them to this machine):
-// - A name of MAX_PATH units or more (248 for CreateDirectoryW), the current
-//   folder counted for a relative one, fails with ERROR_FILENAME_EXCED_RANGE,
-//   unless it is given in the long form "\\?\X:\..." (or "\\?\\..." for
-//   this machine's rooted paths), which is taken literally: "\" is the only
-//   separator, and "/", "." and ".." are no part of a name there.
+// - Outside the long form a name is read as GetFullPathNameW gives it: "/"
+//   and "\" both separate, "." and ".." are resolved, the dots and blanks
+//   that end a component are dropped (so "a.png." names "a.png"), and a
+//   drive-relative ("C:name") or rooted ("\name") name lies on the current
+//   drive: drive C: while the current folder lies in the drive root (when
+//   that is a folder of its own), else this machine's root.
+// - A name of MAX_PATH units or more (248 for CreateDirectoryW), full as
+//   above, fails with ERROR_FILENAME_EXCED_RANGE, unless it is given in the
+//   long form "\\?\X:\..." (or "\\?\\..." for this machine's rooted
+//   paths, "\\?\UNC\server\share\..." for a server's), which is taken
+//   literally: "\" is the only separator, "/", "." and ".." are no part of
+//   a name there, and a name may end with a dot or a blank.
 // - Each component is found under any case of its name (each UTF-16 unit
 //   upper-cased by the simple mapping, WinStandIn::upperCaseUnit) when the
-//   exact name is not there, as NTFS finds it.
-// - A name with a control character, one of <>:"|?*, or that ends with a dot
-//   or a blank fails with ERROR_INVALID_NAME (Windows would drop the dots and
-//   blanks and name another file); so does a unit that is no character here.
+//   exact name is not there, as NTFS finds it; a folder's names are indexed,
+//   so that look-up costs the length of the name, not of the folder.
+// - A name with a control character or one of <>:"|?* fails with
+//   ERROR_INVALID_NAME (the stand-in holds no streams); so does a unit that
+//   is no character here.
 // - A reserved device name in any component (CON, PRN, AUX, NUL, COM0-COM9,
 //   COM and LPT with a superscript 1-3, LPT0-LPT9, CONIN$, CONOUT$, with any
 //   extension and in any case) names the device outside the long form:

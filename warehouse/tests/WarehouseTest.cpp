@@ -846,6 +846,43 @@ TEST_F(Warehouse, UnpackingIsBounded)
     }
 }
 
+// An entry deeper than 1,000 folders is left out and named; one at the bound
+// unpacks. The folders an archive makes count as its entries.
+TEST_F(Warehouse, UnpackingIsBoundedInDepthAndFolders)
+{
+    std::string atBound = "images/";
+    for (int i = 1; i < 1000; ++i)
+        atBound += "d/";
+    const std::string tooDeep = atBound + "e/x.png";
+    atBound += "x.png";
+    writeZip((root_ / "deep.zip").string(),
+             {{"models/model.dae", "<COLLADA/>"}, {atBound, "a"}, {tooDeep, "b"}, {"images/top.png", "c"}});
+    const fs::path folder = temp_ / "deep";
+    fs::create_directories(folder);
+    KmzUnpacker u;
+    ASSERT_TRUE(u.unpackKmz((root_ / "deep.zip").string(), folder.string() + "/"));
+    ASSERT_EQ(u.getLeftOut().size(), 1u);
+    EXPECT_EQ(u.getLeftOut()[0].cause, "refused, it lies more than 1000 folders deep");
+    EXPECT_EQ(u.getLeftOut()[0].name, printableEntryName(tooDeep));
+    EXPECT_EQ(u.getPictureFiles().size(), 2u);
+    EXPECT_EQ(slurp(folder / atBound), "a");
+    EXPECT_FALSE(fs::exists(folder / (atBound.substr(0, atBound.size() - 5) + "e")));
+
+    // Four entries, but nine folders: past a limit of eight entries.
+    writeZip((root_ / "folders.zip").string(), {{"models/model.dae", "<COLLADA/>"},
+                                                {"images/a/b/1.png", "1"},
+                                                {"images/c/d/2.png", "2"},
+                                                {"images/e/f/3.png", "3"},
+                                                {"images/g/h/4.png", "4"}});
+    const fs::path many = temp_ / "many";
+    fs::create_directories(many);
+    KmzUnpacker limited(UnpackLimits{std::uint64_t(1) << 20, std::uint64_t(1) << 20, 8});
+    EXPECT_FALSE(limited.unpackKmz((root_ / "folders.zip").string(), many.string() + "/"));
+    EXPECT_EQ(limited.getLastError(),
+              "images/g/h/4.png: the archive's folders pass the limit of 8 entries (entryCountLimit)");
+    EXPECT_TRUE(fs::is_empty(many));
+}
+
 // The same bomb from the library: refused with a message, nothing imported,
 // nothing left.
 TEST_F(Warehouse, ArchiveBombsFromTheLibraryAreRefused)

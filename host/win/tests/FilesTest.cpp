@@ -218,6 +218,49 @@ protected:
     std::string saved;
 };
 
+// With the current folder on the drive, drive-relative and rooted names are
+// on it, as GetFullPathNameW reads them and as the file calls open them.
+TEST_F(HostWinFileCalls, FullNamesOfDriveRelativeAndRootedNames)
+{
+    std::filesystem::create_directories(base / "work");
+    char16_t before[4096];
+    ASSERT_GT(GetCurrentDirectoryW(4096, before), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\work"));
+    struct Row {
+        std::u16string name;
+        std::u16string full;
+    };
+    const Row rows[] = {
+        {u"C:foo.png", u"C:\\work\\foo.png"},
+        {u"C:", u"C:\\work"},
+        {u"D:foo.png", u"D:\\foo.png"},
+        {u"\\foo.png", u"C:\\foo.png"},
+        {u"/foo.png", u"C:\\foo.png"},
+        {u"a\\.\\b\\..\\c.png", u"C:\\work\\a\\c.png"},
+        {u"..\\..\\..\\c.png", u"C:\\c.png"},
+        {u"C:\\a\\..\\..\\b", u"C:\\b"},
+        {u"C:/a/./b", u"C:\\a\\b"},
+        {u"dot.png.", u"C:\\work\\dot.png"},
+        {u"blank. .\\x ", u"C:\\work\\blank\\x"},
+        {u"\\\\srv\\sh\\..\\x", u"\\\\srv\\sh\\x"},
+        {u"\\\\?\\C:\\a\\..\\b.", u"\\\\?\\C:\\a\\..\\b."},
+    };
+    for (const Row& row : rows) {
+        char16_t full[4096];
+        const DWORD n = GetFullPathNameW(row.name.c_str(), 4096, full, nullptr);
+        EXPECT_EQ(std::u16string(full, n), row.full) << WinStandIn::narrow(row.name);
+    }
+    EXPECT_EQ(opening(u"C:made.png", GENERIC_WRITE, CREATE_NEW), ERROR_SUCCESS);
+    EXPECT_EQ(opening(u"\\rooted.png", GENERIC_WRITE, CREATE_NEW), ERROR_SUCCESS);
+    EXPECT_EQ(opening(u"plain.png.", GENERIC_WRITE, CREATE_NEW), ERROR_SUCCESS);
+    EXPECT_EQ(opening(u"\\\\?\\C:\\work\\literal.png.", GENERIC_WRITE, CREATE_NEW), ERROR_SUCCESS);
+    EXPECT_TRUE(SetCurrentDirectoryW(before));
+    EXPECT_TRUE(std::filesystem::is_regular_file(base / "work" / "made.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(base / "rooted.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(base / "work" / "plain.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(base / "work" / "literal.png."));
+}
+
 TEST_F(HostWinFileCalls, NamesAreReadAsWindowsReadsThem)
 {
     std::filesystem::create_directories(base / "Папка");
@@ -236,10 +279,16 @@ TEST_F(HostWinFileCalls, NamesAreReadAsWindowsReadsThem)
         {u"\\\\?\\C:\\Папка\\.\\Été.png", ERROR_INVALID_NAME},
         {u"\\\\?\\C:\\Папка\\x\\..\\Été.png", ERROR_INVALID_NAME},
         {u"\\\\?\\C:/Папка/Été.png", ERROR_INVALID_NAME},
-        {u"\\\\?\\C:\\Папка\\Été.png.", ERROR_INVALID_NAME},
+        // There a name may end with a dot or a blank: it is another name.
+        {u"\\\\?\\C:\\Папка\\Été.png.", ERROR_FILE_NOT_FOUND},
+        {u"\\\\?\\C:\\Папка\\Été.png ", ERROR_FILE_NOT_FOUND},
+        // \\?\UNC\server\share is \\server\share.
+        {u"\\\\?\\UNC\\nosuchserver\\share\\Été.png", ERROR_PATH_NOT_FOUND},
+        // Elsewhere the dots and blanks that end a component are dropped.
+        {u"C:\\Папка\\Été.png.", ERROR_SUCCESS},
+        {u"C:\\Папка. \\Été.png ", ERROR_SUCCESS},
+        {u"C:\\Папка\\..\\Папка\\Été.png...", ERROR_SUCCESS},
         // What Windows holds in no name.
-        {u"C:\\Папка\\Été.png.", ERROR_INVALID_NAME},
-        {u"C:\\Папка\\Été.png ", ERROR_INVALID_NAME},
         {u"C:\\Папка\\a\u0001b", ERROR_INVALID_NAME},
         {u"C:\\Папка\\a:b", ERROR_INVALID_NAME},
         {u"C:\\Папка\\a*", ERROR_INVALID_NAME},

@@ -1,0 +1,81 @@
+// Unpacking costs in proportion to the archive: many pictures in one folder,
+// and a file call below many folders, at N and 4N.
+#include "base/FileSystem.h"
+#include "warehouse/KmzUnpacker.h"
+#include "warehouse/tests/ZipWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace Files = Orvane::Files;
+
+namespace {
+
+fs::path freshFolder(const char* what)
+{
+    std::string pattern = (fs::temp_directory_path() / (std::string(what) + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    return pattern;
+}
+
+// An archive of `count` one-byte pictures in one folder, unpacked whole.
+void BM_UnpackPicturesInOneFolder(benchmark::State& state)
+{
+    const auto count = std::uint32_t(state.range(0));
+    const fs::path root = freshFolder("unpack-bench");
+    std::vector<ZipEntry> entries{{"models/model.dae", "<COLLADA/>"}};
+    for (std::uint32_t i = 0; i < count; ++i)
+        entries.push_back({"images/p" + std::to_string(i) + ".png", "x"});
+    writeZip((root / "many.zip").string(), entries);
+    UnpackLimits limits;
+    limits.entryCount = count + 1;
+    int run = 0;
+    for (auto _ : state) {
+        const fs::path out = root / ("out" + std::to_string(run++));
+        fs::create_directories(out);
+        KmzUnpacker unpacker(limits);
+        if (!unpacker.unpackKmz((root / "many.zip").string(), out.string() + "/") ||
+            unpacker.getPictureFiles().size() != count)
+            state.SkipWithError("the archive did not unpack whole");
+        state.PauseTiming();
+        fs::remove_all(out);
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = count;
+    fs::remove_all(root);
+}
+BENCHMARK(BM_UnpackPicturesInOneFolder)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One file made, looked at and removed below `depth` folders (long names).
+void BM_FileCallsBelowManyFolders(benchmark::State& state)
+{
+    const auto depth = int(state.range(0));
+    const fs::path root = freshFolder("depth-bench");
+    std::string folder = root.string();
+    for (int i = 0; i < depth; ++i) {
+        folder += "\\d";
+        if (!Files::makeFolder(folder)) {
+            state.SkipWithError("the folders could not be made");
+            break;
+        }
+    }
+    const std::string file = folder + "\\x.png";
+    for (auto _ : state) {
+        const bool made = bool(Files::openForWriting(file, Files::Create::NEW_ONLY));
+        if (!made || Files::kindOf(file) != Files::Kind::REGULAR || !Files::removeFile(file))
+            state.SkipWithError("the file calls failed");
+    }
+    state.counters["depth"] = depth;
+    fs::remove_all(root);
+}
+BENCHMARK(BM_FileCallsBelowManyFolders)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
