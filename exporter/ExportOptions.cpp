@@ -340,8 +340,11 @@ void ExportOptions::tellUnreadable(const std::string& path, int error) const
 
 void ExportOptions::saveIni() const
 {
-    // Only a regular file is written: loadIni has named anything else at its place.
+    // Only a regular file is written: loadIni has named anything else at its
+    // place, once.
     const std::string path = iniPath();
+    if (isOtherThanAFile(path))
+        return;
     errno = 0;
     FilePtr file = openNative(path, true);
     int error = errno;

@@ -1498,9 +1498,9 @@ TEST_F(Warehouse, SettingsAreReadAsPeopleWriteThem)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.line);
-        // A good value earlier in the file does not survive a bad one.
-        write("[VellanorWarehouse]\r\nhost=127.0.0.1:1\r\ndownloadLimitMB=2\r\nstallSeconds=2\r\n"
-              "entryCountLimit=2\r\n" + std::string(r.line) + "\r\n");
+        // A bad value is not mended by a good one later in the file: the first counts.
+        write("[VellanorWarehouse]\r\n" + std::string(r.line) +
+              "\r\nhost=127.0.0.1:1\r\ndownloadLimitMB=2\r\nstallSeconds=2\r\nentryCountLimit=2\r\n");
         s = Tavrin::warehouseSettings();
         const std::string key = std::string(r.line).substr(0, std::string(r.line).find_first_of(" ="));
         EXPECT_EQ(s.host == defaults.host, key == "host");
