@@ -67,7 +67,10 @@ GoogleWarehouseDesc* getGoogleWarehouseDesc()
 ActionTable* createWarehouseActionTable()
 {
     auto table = std::make_unique<ActionTable>(kWarehouseActionTableId, kWarehouseActionContextId, MSTR(kTitle));
-    table->AppendOperation(new GoogleWarehouseActionItem());
+    // Given to the table only once it holds it.
+    auto item = std::make_unique<GoogleWarehouseActionItem>();
+    table->AppendOperation(item.get());
+    item.release();
     GetCOREInterface()->GetActionManager()->RegisterActionContext(kWarehouseActionContextId, kTitle);
     return table.release();
 }
