@@ -133,6 +133,10 @@ int COLLADAExporter::exportScene(const MCHAR* name, Interface* maxInterface, BOO
             if (std::string corrected = exportOptions.correctAnimationRange(range.Start(), range.End());
                 !corrected.empty())
                 warnings.push_back(utf8ToWideString(corrected));
+            // One frame holds no change to sample.
+            if (exportOptions.exportAnimations() && exportOptions.sampleAnimation() &&
+                exportOptions.animationStart() == exportOptions.animationEnd())
+                warnings.push_back(u"No animation was written: the sampled animation starts and ends at the same time.");
             if (session.getNodeTree().build(selectedOnly))
                 session.writeDocument();
             else if (selectedOnly)

@@ -86,7 +86,15 @@ ImageFileCopy copyImageFile(const std::string& source, const std::string& target
             return ImageFileCopy::FAILED;
         }
         // Never replaces: a copy another export put there first is taken as it is.
-        if (Orvane::Files::moveFile(part, target, false))
+        bool moved = false;
+        try {
+            moved = Orvane::Files::moveFile(part, target, false);
+        } catch (...) {
+            // Memory ran out: the part goes all the same.
+            Orvane::Files::removeFile(part);
+            throw;
+        }
+        if (moved)
             return ImageFileCopy::COPIED;
         const bool taken = errno == EEXIST;
         Orvane::Files::removeFile(part);
@@ -113,17 +121,23 @@ ImageCopyResult placeImageCopy(ExportSession& session, int& counter, const std::
         if (candidate.empty())
             return ImageCopyResult::NOT_PLACEABLE;
         // A copy in place from an earlier export is used only when it holds this picture.
-        if (Orvane::Utils::fileExists(candidate) && !Orvane::Utils::sameContents(source, candidate))
+        const bool wasThere = Orvane::Utils::fileExists(candidate);
+        if (wasThere && !Orvane::Utils::sameContents(source, candidate))
             continue;
         // What this export makes goes again when its document is not written: the folder
         // when the copy made it, and the copy, but never a picture that was there before.
+        // Each is recorded before it is made, so that nothing made is left unrecorded when
+        // memory runs out; a folder that was not made is no folder to remove.
         std::string folder = nativeFolder(candidate);
         if (!folder.empty())
             folder.pop_back();
-        const bool folderWasThere = Orvane::Files::kindOf(folder) != Orvane::Files::Kind::MISSING;
-        const ImageFileCopy copied = copyImageFile(source, candidate);
-        if (!folderWasThere && Orvane::Files::kindOf(folder) == Orvane::Files::Kind::FOLDER)
+        if (Orvane::Files::kindOf(folder) == Orvane::Files::Kind::MISSING)
             session.recordMadeFolder(folder);
+        if (!wasThere)
+            session.recordMadeFile(candidate);
+        const ImageFileCopy copied = copyImageFile(source, candidate);
+        if (!wasThere && copied != ImageFileCopy::COPIED)
+            session.forgetLastMadeFile();
         switch (copied) {
         case ImageFileCopy::FAILED:
             return ImageCopyResult::COPY_FAILED;
@@ -134,7 +148,6 @@ ImageCopyResult placeImageCopy(ExportSession& session, int& counter, const std::
             target = candidate;
             return ImageCopyResult::PLACED;
         case ImageFileCopy::COPIED:
-            session.recordMadeFile(candidate);
             target = candidate;
             return ImageCopyResult::PLACED;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "exporter/ControllerExporter.h"
 #include "exporter/ExportHelpers.h"
@@ -249,8 +250,9 @@ bool ExportNodeTree::build(bool selectedOnly)
         // Named by the file's own characters, not by their percent-encoding.
         std::string base = Orvane::URI::percentDecode(fileUri.getPathFileBase());
         std::string id = mXRefIds ? mXRefIds->addId(base, true) : Orvane::StringUtils::checkID(base);
-        // Nor does an XRef document take the place of the document being exported.
-        while (mXRefIds && mOwner && mOwner->isOutputPath(mOwner->xrefDocumentPath(XRefEntry{id, nullptr})))
+        // Nor does an XRef document take the place of the document being
+        // exported, or of another XRef document (the same file in any case).
+        while (mXRefIds && mOwner && takesADocumentsPlace(mOwner->xrefDocumentPath(XRefEntry{id, nullptr})))
             id = mXRefIds->addId(base, true);
         auto subtree = std::make_unique<ExportNodeTree>(mRootINode->GetXRefTree(i), fileUri, mOwner, mXRefIds);
         subtree->mHoldingTree = this;
@@ -258,10 +260,12 @@ bool ExportNodeTree::build(bool selectedOnly)
         if (!parent)
             parent = mRootINode;
         bool includeXRefs = mOwner && mOwner->getOptions().includeXRefs();
-        subtree->build(!includeXRefs);
         if (std::find(mXRefParentOrder.begin(), mXRefParentOrder.end(), parent) == mXRefParentOrder.end())
             mXRefParentOrder.push_back(parent);
-        mXRefScenes[parent].emplace_back(id, std::move(subtree));
+        // Recorded before its own XRef scenes are named, which must not take its name.
+        auto& attached = mXRefScenes[parent];
+        attached.emplace_back(id, std::move(subtree));
+        attached.back().second->build(!includeXRefs);
         result = true;
     }
     return result;
@@ -282,6 +286,27 @@ std::unique_ptr<ExportNode> ExportNodeTree::buildSubtree(INode* node, ExportNode
     exportNode->createControllerList();
     exportNode->setFlag(ExportNode::FLAG_EXPORTED, exported);
     return exportNode;
+}
+
+bool ExportNodeTree::takesADocumentsPlace(const std::string& documentPath) const
+{
+    if (mOwner->isOutputPath(documentPath))
+        return true;
+    const ExportNodeTree* top = this;
+    while (top->mHoldingTree)
+        top = top->mHoldingTree;
+    std::vector<const ExportNodeTree*> trees{top};
+    while (!trees.empty()) {
+        const ExportNodeTree* tree = trees.back();
+        trees.pop_back();
+        for (const auto& [parent, entries] : tree->mXRefScenes)
+            for (const auto& [id, subtree] : entries) {
+                if (Orvane::Files::sameFile(documentPath, mOwner->xrefDocumentPath(XRefEntry{id, nullptr})))
+                    return true;
+                trees.push_back(subtree.get());
+            }
+    }
+    return false;
 }
 
 bool ExportNodeTree::isOnXRefPath(INode* root) const

@@ -193,6 +193,9 @@ private:
     std::unique_ptr<ExportNode> buildSubtree(INode* node, ExportNode* parent, bool& exported);
     // True when `root` is the root of this tree or of a tree that holds it.
     bool isOnXRefPath(INode* root) const;
+    // Whether a document at `documentPath` would be the exported document or
+    // one of the XRef documents named so far in the whole export.
+    bool takesADocumentsPlace(const std::string& documentPath) const;
     // Gives each morph target record its helper geometry id.
     void assignHelperGeometryIds();
     static void collectGeometryIds(const ExportNode& node, Orvane::IDList& ids);

@@ -289,11 +289,16 @@ std::string ExportOptions::iniText() const
 void ExportOptions::loadIni()
 {
     std::string path = iniPath();
+    errno = 0;
     FilePtr file = openNative(path, false);
+    // No name at all (no host) is no file either.
+    int error = path.empty() ? ENOENT : errno;
     // Options saved beside the folder by earlier versions are not lost.
-    if (!file && !isOtherThanAFile(path) && formerIniPath() != path) {
+    if (!file && error == ENOENT && formerIniPath() != path) {
         path = formerIniPath();
+        errno = 0;
         file = openNative(path, false);
+        error = path.empty() ? ENOENT : errno;
     }
     // A pipe would hold the export until something writes to it, a folder has no size.
     if (!file && isOtherThanAFile(path)) {
@@ -303,30 +308,62 @@ void ExportOptions::loadIni()
                          u" is not a regular file: the default options are used.");
         return;
     }
-    if (!file)
+    if (!file) {
+        // Only a file that is not there is no news.
+        if (error != ENOENT)
+            tellUnreadable(path, error);
         return;
+    }
     // Read to its end: no size is taken in a long, which has 32 bits on Windows.
     std::string contents;
     char buffer[16 * 1024];
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
         contents.append(buffer, got);
-    if (std::ferror(file.get()))
+    if (std::ferror(file.get())) {
+        tellUnreadable(path, errno);
         return;
+    }
     file.reset();
     for (const std::string& text : readIni(contents))
         if (mMaxInterface)
             tellUser(mMaxInterface, TRUE, SYSLOG_WARN, utf8ToWideString(text));
 }
 
+void ExportOptions::tellUnreadable(const std::string& path, int error) const
+{
+    if (mMaxInterface)
+        tellUser(mMaxInterface, TRUE, SYSLOG_WARN,
+                 u"The options file " + utf8ToWideString(path) + u" could not be read (" +
+                     utf8ToWideString(std::strerror(error ? error : EIO)) + u"): the default options are used.");
+}
+
 void ExportOptions::saveIni() const
 {
-    // Only a regular file is written: loadIni has named anything else at its place.
-    FilePtr file = openNative(iniPath(), true);
-    if (!file)
+    // Only a regular file is written: loadIni has named anything else at its
+    // place, once.
+    const std::string path = iniPath();
+    if (isOtherThanAFile(path))
         return;
-    std::string text = iniText();
-    std::fwrite(text.data(), 1, text.size(), file.get());
+    errno = 0;
+    FilePtr file = openNative(path, true);
+    int error = errno;
+    bool saved = file != nullptr;
+    if (saved) {
+        const std::string text = iniText();
+        saved = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+        error = errno;
+        // What the buffer held reaches the file only as it closes.
+        if (std::fclose(file.release()) != 0 && saved) {
+            saved = false;
+            error = errno;
+        }
+    }
+    if (!saved && mMaxInterface)
+        tellUser(mMaxInterface, TRUE, SYSLOG_WARN,
+                 u"The options could not be saved to " + utf8ToWideString(path.empty() ? INI_FILE_NAME : path) +
+                     u" (" + utf8ToWideString(std::strerror(error ? error : EIO)) +
+                     u"): the next export starts from the options saved before.");
 }
 
 }  // namespace Tavrin

@@ -28,9 +28,11 @@ public:
 
     // Reads the options file, or the one at its former place when there is
     // none; a missing or unreadable file keeps the values held, and so does
-    // anything but a regular file, which is named in the host's log.
+    // anything but a regular file. What is there but cannot be read is named
+    // in the host's log, once.
     void loadIni();
-    // Writes the options file; a file that cannot be created is skipped silently.
+    // Writes the options file whole; a file that cannot be created or written
+    // is named in the host's log, once.
     void saveIni() const;
     // The native path of the options file, inside the plug-in configuration
     // folder ("" without a host interface).
@@ -98,6 +100,8 @@ public:
     void setExportUserDefinedProperties(bool value) { mUserDefinedProperties = value; }
 
 private:
+    void tellUnreadable(const std::string& path, int error) const;
+
     Interface* mMaxInterface;
     bool mNormals = true;
     bool mTriangulate = true;

@@ -82,18 +82,20 @@ std::string ExportSession::temporaryPath(const std::string& outputPath, int atte
     return outputPath + "." + std::to_string(attempt) + TEMPORARY_SUFFIX;
 }
 
-std::string ExportSession::reserveTemporaryPath(const std::string& outputPath)
+void ExportSession::reserveTemporaryPath(const std::string& outputPath, std::string& reserved)
 {
     // Several exports may write to one target at once: each takes the first
     // name it can create as a new file, which no other export then gets.
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
         std::string candidate = temporaryPath(outputPath, attempt);
         errno = 0;
-        if (Orvane::Files::openForWriting(candidate, Orvane::Files::Create::NEW_ONLY))
-            return candidate;
+        const bool made = Orvane::Files::openForWriting(candidate, Orvane::Files::Create::NEW_ONLY) != nullptr;
         // Any other failure (a missing folder) is the writer's to report.
-        if (errno != EEXIST)
-            return candidate;
+        if (made || errno != EEXIST) {
+            // Handed over without allocating: a file made is owned at once.
+            reserved.swap(candidate);
+            return;
+        }
     }
     throw Wendric::StreamWriterException(
         1, "Could not open file \"" + outputPath + "\" for writing. " + Wendric::errorNumberText(EEXIST));
@@ -151,17 +153,20 @@ void ExportSession::removeMadeFiles() noexcept
 
 ExportSession::TemporaryFile::~TemporaryFile()
 {
-    if (!path.empty())
-        removeFile(path);
+    try {
+        if (!path.empty())
+            removeFile(path);
+    } catch (const std::bad_alloc&) {
+        // Left as it is: nothing more can be done without memory.
+    }
 }
 
 void ExportSession::openWriter()
 {
-    std::string temporaryFile;
+    const std::string& temporaryFile = mTemporary.path;
     try {
-        temporaryFile = reserveTemporaryPath(mOutputPath);
         // From here on the temporary file is ours, and goes when the document does not replace the target.
-        mTemporary.path = temporaryFile;
+        reserveTemporaryPath(mOutputPath, mTemporary.path);
         mWriter = std::make_unique<Wendric::StreamWriter>(temporaryFile);
     } catch (const Wendric::StreamWriterException& e) {
         // Name the file as the user gave it, not the temporary one.
@@ -380,7 +385,7 @@ void ExportSession::warnOfUnwrittenXRefs()
     for (const XRefEntry& entry : mNodeTree->collectXRefFiles()) {
         std::string scene = entry.subtree ? entry.subtree->getSceneUri().toNativePath() : entry.id;
         addWarning("The XRef scene " + scene + " was not written: the document refers to it as " +
-                   xrefInstanceUri(entry.id).getURIString() +
+                   Orvane::URI::percentDecode(xrefInstanceUri(entry.id).getURIString()) +
                    ", which only an export with \"Include XRefs\" (the option xrefs) writes.");
     }
 }

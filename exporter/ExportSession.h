@@ -88,15 +88,18 @@ public:
     // the image folder): unless the document takes its target's place, it goes
     // again with the session, the files first and the folders only when empty.
     void recordMadeFile(const std::string& nativePath) { mMadeFiles.push_back(nativePath); }
+    // The file last recorded was not made after all.
+    void forgetLastMadeFile() noexcept { mMadeFiles.pop_back(); }
     void recordMadeFolder(const std::string& nativePath) { mMadeFolders.push_back(nativePath); }
 
     // The temporary file beside `outputPath` that a document is written to
     // first: `attempt` 0 is the first name tried, then 1 and up.
     static std::string temporaryPath(const std::string& outputPath, int attempt = 0);
-    // The first temporary name beside `outputPath` that could be created as a
-    // new file (it now exists, empty); throws StreamWriterException when every
-    // name is taken.
-    static std::string reserveTemporaryPath(const std::string& outputPath);
+    // Puts in `reserved` the first temporary name beside `outputPath` that
+    // could be created as a new file (it now exists, empty), with nothing
+    // between the file's making and its naming that can fail; throws
+    // StreamWriterException when every name is taken.
+    static void reserveTemporaryPath(const std::string& outputPath, std::string& reserved);
 
 private:
     void openWriter();

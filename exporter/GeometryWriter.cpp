@@ -283,6 +283,8 @@ void GeometryWriter::selectMeshObject(Object* object)
         Object* converted = object->ConvertToType(t0, TRIOBJ_CLASS_ID);
         mTriObject = static_cast<TriObject*>(converted);
         mConverted = converted && converted != object;
+        // Held from here on, so that it goes again however this ends.
+        mMeshObject = mTriObject;
         // The triangle object takes over the polygon object's references from 2 on.
         int references = object->NumRefs();
         if (mConverted && isPolygonMeshClass(object->ClassID()) && references > 2) {
@@ -293,7 +295,14 @@ void GeometryWriter::selectMeshObject(Object* object)
     } else if (toTriangles && object->CanConvertToType(POLYOBJ_CLASS_ID)) {
         Object* poly = object->ConvertToType(t0, POLYOBJ_CLASS_ID);
         if (poly) {
-            Object* tri = poly->ConvertToType(t0, TRIOBJ_CLASS_ID);
+            Object* tri = nullptr;
+            try {
+                tri = poly->ConvertToType(t0, TRIOBJ_CLASS_ID);
+            } catch (...) {
+                if (poly != object)
+                    poly->DeleteMe();
+                throw;
+            }
             if (poly != object && poly != tri)
                 poly->DeleteMe();
             mTriObject = static_cast<TriObject*>(tri);

@@ -56,6 +56,12 @@ void tellLastResort(const LastResort& how) noexcept
     }
 }
 
+void logFailure(const MCHAR* caption, const std::exception_ptr& failure)
+{
+    const std::u16string text = isModuleFailure(failure) ? failureCause(failure) : std::u16string(FATAL_ERROR_TEXT);
+    GetCOREInterface()->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, caption, u"%s", text.c_str());
+}
+
 EntryScope::EntryScope() noexcept : outer_(innermost)
 {
     innermost = this;

@@ -89,6 +89,18 @@ Result hostEntry(Result failed, const LastResort& lastResort, Work&& work, OnFai
     return failed;
 }
 
+// A call the host makes of the module on its own, no user's action behind
+// it (loading the module, asking a descriptor or the utility for what it
+// offers): what breaks it off goes to the host's log under `caption`, and
+// the call answers `failed`.
+void logFailure(const MCHAR* caption, const std::exception_ptr& failure);
+template <class Result, class Work>
+Result hostQuery(Result failed, Work&& work, const MCHAR* caption = MESSAGE_CAPTION) noexcept
+{
+    return hostEntry<Result>(failed, LastResort{GetCOREInterface(), TRUE, nullptr, caption}, work,
+                             [caption](const std::exception_ptr& failure) { logFailure(caption, failure); });
+}
+
 // A callback from Windows or a system object: runs `work` and answers what
 // it answers. When anything is thrown inside, the failure goes to the entry
 // it runs in and `onFailure` answers what the caller expects (and ends what

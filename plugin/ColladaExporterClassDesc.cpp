@@ -1,6 +1,7 @@
 #include "plugin/ColladaExporterClassDesc.h"
 
 #include "exporter/COLLADAExporter.h"
+#include "hostlink/Barrier.h"
 #include "hostlink/Module.h"
 
 namespace Tavrin {
@@ -14,7 +15,7 @@ int ColladaExporterClassDesc::IsPublic()
 
 void* ColladaExporterClassDesc::Create(BOOL)
 {
-    return new COLLADAExporter();
+    return hostQuery<void*>(nullptr, [] { return new COLLADAExporter(); });
 }
 
 const MCHAR* ColladaExporterClassDesc::ClassName()

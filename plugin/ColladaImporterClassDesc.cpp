@@ -1,5 +1,6 @@
 #include "plugin/ColladaImporterClassDesc.h"
 
+#include "hostlink/Barrier.h"
 #include "hostlink/Module.h"
 #include "importer/ColladaImporter.h"
 
@@ -14,7 +15,7 @@ int ColladaImporterClassDesc::IsPublic()
 
 void* ColladaImporterClassDesc::Create(BOOL)
 {
-    return new ColladaImporter();
+    return hostQuery<void*>(nullptr, [] { return new ColladaImporter(); });
 }
 
 const MCHAR* ColladaImporterClassDesc::ClassName()

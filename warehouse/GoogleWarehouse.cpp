@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -44,7 +45,7 @@ const Class_ID GoogleWarehouseDesc::CLASS_ID(0x23C83F50, 0x6BC428F4);
 
 void* GoogleWarehouseDesc::Create(BOOL)
 {
-    return new GoogleWarehouse();
+    return hostQuery<void*>(nullptr, [] { return new GoogleWarehouse(); }, kTitle);
 }
 
 HINSTANCE GoogleWarehouseDesc::HInstance()
@@ -54,7 +55,7 @@ HINSTANCE GoogleWarehouseDesc::HInstance()
 
 void* GoogleWarehouseDesc::GetActionTable(int)
 {
-    return createWarehouseActionTable();
+    return hostQuery<void*>(nullptr, [] { return createWarehouseActionTable(); }, kTitle);
 }
 
 GoogleWarehouseDesc* getGoogleWarehouseDesc()
@@ -65,10 +66,13 @@ GoogleWarehouseDesc* getGoogleWarehouseDesc()
 
 ActionTable* createWarehouseActionTable()
 {
-    auto* table = new ActionTable(kWarehouseActionTableId, kWarehouseActionContextId, MSTR(kTitle));
-    table->AppendOperation(new GoogleWarehouseActionItem());
+    auto table = std::make_unique<ActionTable>(kWarehouseActionTableId, kWarehouseActionContextId, MSTR(kTitle));
+    // Given to the table only once it holds it.
+    auto item = std::make_unique<GoogleWarehouseActionItem>();
+    table->AppendOperation(item.get());
+    item.release();
     GetCOREInterface()->GetActionManager()->RegisterActionContext(kWarehouseActionContextId, kTitle);
-    return table;
+    return table.release();
 }
 
 BOOL MyCallback::ExecuteAction(int)
@@ -88,6 +92,11 @@ GoogleWarehouse::GoogleWarehouse()
 }
 
 DWORD GoogleWarehouse::Start()
+{
+    return hostQuery<DWORD>(GUPRESULT_ABORT, [this] { return startInMenu(); }, kTitle);
+}
+
+DWORD GoogleWarehouse::startInMenu()
 {
     if (!menuItem)
         menuItem = GetIMenuItem();
@@ -120,24 +129,33 @@ void GoogleWarehouse::DeleteThis()
     delete this;
 }
 
+void GoogleWarehouseActionItem::setTitle(MSTR& text)
+{
+    // Left as it was when even the title cannot be had.
+    hostQuery(false, [&text] {
+        text = kTitle;
+        return true;
+    }, kTitle);
+}
+
 void GoogleWarehouseActionItem::GetButtonText(MSTR& text)
 {
-    text = kTitle;
+    setTitle(text);
 }
 
 void GoogleWarehouseActionItem::GetMenuText(MSTR& text)
 {
-    text = kTitle;
+    setTitle(text);
 }
 
 void GoogleWarehouseActionItem::GetDescriptionText(MSTR& text)
 {
-    text = kTitle;
+    setTitle(text);
 }
 
 void GoogleWarehouseActionItem::GetCategoryText(MSTR& text)
 {
-    text = kTitle;
+    setTitle(text);
 }
 
 namespace {
@@ -351,8 +369,9 @@ std::set<std::u16string> sceneBitmapFiles()
 }
 
 // Removes the download's folder, but for the pictures the scene's bitmaps
-// name: the imported model renders with them.
-void removeDownload(const std::string& folder, const KmzUnpacker* unpacker)
+// name: the imported model renders with them. A bitmap that names the
+// archive or the document names a file that goes now: it is told.
+void removeDownload(const std::string& folder, const KmzUnpacker* unpacker, const std::string& archive)
 {
     std::set<std::u16string> keep;
     if (unpacker) {
@@ -360,6 +379,13 @@ void removeDownload(const std::string& folder, const KmzUnpacker* unpacker)
         for (const std::string& picture : unpacker->getPictureFiles())
             if (std::u16string same = files::comparableForm(picture); named.count(same))
                 keep.insert(std::move(same));
+        for (const std::string& gone : {archive, unpacker->getModelPath()})
+            if (!gone.empty() && named.count(files::comparableForm(gone)))
+                GetCOREInterface()->Log()->LogEntry(
+                    SYSLOG_WARN, NO_DIALOG, kTitle, u"%s",
+                    (u"A bitmap of the imported model names " + hostFileName(gone) +
+                     u", which goes with the download: the bitmap shows no picture.")
+                        .c_str());
     }
     removeFolderTree(folder, keep);
 }
@@ -422,6 +448,7 @@ std::u16string importedModelNotes(const KmzUnpacker& unpacker, const std::u16str
 struct DownloadCleanup {
     std::string folder;
     const KmzUnpacker* imported = nullptr;
+    std::string archive;
 };
 
 // Downloads the model the user picks into `folder`, unpacks and imports it;
@@ -441,6 +468,7 @@ void fetchAndImport(WarehouseBrowser& browser, const std::u16string& folder, std
         }
         return;
     }
+    cleanup.archive = nativeFileName(archive.c_str());
     // The limits of this run, read when the window opened.
     const WarehouseLimits& limits = browser.limits;
     KmzUnpacker& unpacker = unpackerSlot.emplace(UnpackLimits{limits.unpackBytes, limits.entryBytes, limits.entryCount});
@@ -500,14 +528,14 @@ void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
 {
     // It outlives the import: the clean-up asks it what it wrote.
     std::optional<KmzUnpacker> unpacker;
-    DownloadCleanup cleanup{nativeFileName(folder.c_str())};
+    DownloadCleanup cleanup{nativeFileName(folder.c_str()), nullptr, {}};
     try {
         fetchAndImport(browser, folder, unpacker, cleanup);
     } catch (...) {
-        removeDownload(cleanup.folder, cleanup.imported);
+        removeDownload(cleanup.folder, cleanup.imported, cleanup.archive);
         throw;
     }
-    removeDownload(cleanup.folder, cleanup.imported);
+    removeDownload(cleanup.folder, cleanup.imported, cleanup.archive);
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ public:
     void DeleteThis() override;
 
 private:
+    // Start's work: the item into the first menu of the host's menu bar.
+    DWORD startInMenu();
+
     IMenuManager* menuManager = nullptr;
     IActionManager* actionManager = nullptr;
     IMenu* targetMenu = nullptr;
@@ -39,6 +42,10 @@ public:
     BOOL IsItemVisible() override { return TRUE; }
     BOOL IsEnabled() override { return TRUE; }
     MaxIcon* GetIcon() override { return nullptr; }
+
+private:
+    // Each text getter's answer: the utility's title.
+    static void setTitle(MSTR& text);
 };
 
 // Leaves every command to the action item itself.

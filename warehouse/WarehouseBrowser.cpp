@@ -4,10 +4,16 @@
 #include "hostlink/Barrier.h"
 #include "hostlink/HostText.h"
 #include "hostlink/Module.h"
+#include "warehouse/GoogleWarehouse.h"
+#include "warehouse/KmzUnpacker.h"
 #include "warehouse/WarehouseSettings.h"
+
+#include "base/FileSystem.h"
+#include "host/sdk/Interface.h"
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -489,6 +495,30 @@ LRESULT browserChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 // ---------------------------------------------------------------- links
 
+namespace {
+
+// The download's own name when the page's cannot be a file.
+constexpr const char16_t* kOwnArchiveName = u"model.zip";
+// A name in a folder, as Windows counts it; URLDownloadToFileW takes no long form.
+constexpr std::size_t kLongestComponent = 255;
+constexpr std::size_t kLongestPath = 259;
+
+}  // namespace
+
+std::u16string downloadNameProblem(const std::u16string& folder, const std::u16string& fileName)
+{
+    const std::optional<std::string> name = Orvane::Files::utf8Name(fileName);
+    if (!name)
+        return u"it has no lossless form";
+    // The rule for the archive's own entries, for a name in no folder.
+    if (name->find('/') != std::string::npos || !isSafeEntryName(*name))
+        return u"Windows takes no such file name (a device's, one with a character of <>:\"|?* or a control "
+               u"character, or one that ends with a dot or a blank)";
+    if (fileName.size() > kLongestComponent || folder.size() + fileName.size() > kLongestPath)
+        return u"it is longer than Windows allows";
+    return {};
+}
+
 ModelLink rewriteModelLink(const std::u16string& link)
 {
     ModelLink r;
@@ -543,6 +573,17 @@ HRESULT translateWarehouseUrl(DWORD /*flags*/, OLECHAR* url, OLECHAR** out)
     if (!b || !link.ok || !sameAuthority(link.authority, b->serviceHost))
         return notSupported(out);
     const std::u16string folder = b->downloadPath;
+    // A name Windows would refuse, or read as another file or a device, is
+    // never written: the download takes a name of the module's own.
+    if (const std::u16string problem = downloadNameProblem(folder, link.fileName); !problem.empty()) {
+        const std::string shown = printableEntryName(Tavrin::utf8WithStrayUnitsShown(link.fileName));
+        GetCOREInterface()->Log()->LogEntry(
+            SYSLOG_WARN, NO_DIALOG, Tavrin::kWarehouseTitle, u"%s",
+            (u"The model page names its archive " + Tavrin::utf8ToWideString(shown) + u", which cannot be a file: " +
+             problem + u". It is downloaded as " + kOwnArchiveName + u".")
+                .c_str());
+        link.fileName = kOwnArchiveName;
+    }
     b->downloadPath = folder + link.fileName;
     b->downloadError.clear();
     b->downloadCancelled = false;

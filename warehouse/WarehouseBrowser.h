@@ -70,6 +70,10 @@ struct ModelLink {
     std::u16string authority;    // host[:port] of downloadUrl
 };
 ModelLink rewriteModelLink(const std::u16string& link);
+// Why the archive cannot be downloaded as `fileName` in `folder` (which ends
+// with a separator): the name fails the rule for the archive's entries, or
+// the path is longer than Windows allows. Empty when it can.
+std::u16string downloadNameProblem(const std::u16string& folder, const std::u16string& fileName);
 
 // The download's progress callback: drives the progress bar from 0 to 1000,
 // and stops the download (E_ABORT) when it passes the limits'

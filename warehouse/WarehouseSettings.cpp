@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tavrin {
 namespace {
@@ -75,6 +76,8 @@ bool readSection(const std::string& text, const std::function<void(const std::st
 {
     bool inSection = false;
     bool found = false;
+    // As Windows reads such files: the first of a repeated key counts.
+    std::vector<std::string> taken;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -91,10 +94,22 @@ bool readSection(const std::string& text, const std::function<void(const std::st
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (inSection && equals != std::string::npos && equals > 0)
-            take(withoutBlanks(line.substr(0, equals)), withoutBlanks(line.substr(equals + 1)));
+        if (!inSection || equals == std::string::npos || equals == 0)
+            continue;
+        std::string key = withoutBlanks(line.substr(0, equals));
+        if (std::any_of(taken.begin(), taken.end(), [&key](const std::string& k) { return sameKey(k, key); }))
+            continue;
+        take(key, withoutBlanks(line.substr(equals + 1)));
+        taken.push_back(std::move(key));
     }
     return found;
+}
+
+// The file is there but cannot be read: errno tells why.
+void warnUnreadableFile(const std::string& settings)
+{
+    logWarning(u"The settings file " + utf8ToWideString(settings) + u" could not be read (" +
+               utf8ToWideString(std::strerror(errno ? errno : EIO)) + u"): the default settings are used.");
 }
 
 // Reads the settings file and hands its section's lines to `take`; a file
@@ -114,24 +129,28 @@ void readSettings(const std::function<void(const std::string& key, const std::st
     namespace files = Orvane::Files;
     // A pipe would hold the host until something writes to it: only a regular file is read.
     const files::Kind kind = files::kindOf(settings);
-    if (kind == files::Kind::MISSING)
-        return;
-    if (kind != files::Kind::REGULAR) {
+    if (kind != files::Kind::REGULAR && kind != files::Kind::MISSING) {
         logWarning(u"The settings file " + utf8ToWideString(settings) +
                    u" is not a regular file: the default settings are used.");
         return;
     }
+    // What seems missing may be there and not be readable (a loop of links,
+    // a name Windows refuses): only a file that is not there is no news.
     errno = 0;
     const files::File in = files::openForReading(settings);
     if (!in) {
-        logWarning(u"The settings file " + utf8ToWideString(settings) + u" could not be read (" +
-                   utf8ToWideString(std::strerror(errno ? errno : EIO)) + u"): the default settings are used.");
+        if (errno != ENOENT)
+            warnUnreadableFile(settings);
         return;
     }
     std::string bytes;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
         bytes.append(buffer, n);
+    if (std::ferror(in.get())) {
+        warnUnreadableFile(settings);
+        return;
+    }
     if (!readSection(settingsText(bytes), take))
         logWarning(u"The settings file " + utf8ToWideString(settings) + u" holds no [" + utf8ToWideString(kSection) +
                    u"] section: the default settings are used.");

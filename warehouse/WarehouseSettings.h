@@ -43,7 +43,8 @@ struct WarehouseLimits {
 // the limits, by the keys above; a missing key keeps the default. As Windows
 // reads such files: the section and the keys in any case, the file in UTF-8
 // (with or without a byte-order mark) or in UTF-16 with its byte-order mark.
-// Blanks around keys and values do not count. A value that cannot be taken
+// Blanks around keys and values do not count, and of a key given twice the
+// first counts. A value that cannot be taken
 // is one warning in the host's log, naming it and the default used instead,
 // and so is a file that holds no such section; each call reads the file and
 // warns anew.

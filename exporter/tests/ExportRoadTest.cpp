@@ -547,11 +547,61 @@ TEST_F(ExportRoad, XRefScenesBecomeDocumentsOfTheirOwn)
     EXPECT_FALSE(std::filesystem::exists(mSandbox / "Temp"));
 }
 
+// Names that differ only in case are one file on Windows: two XRef scenes
+// named so get documents of their own, each referred to as it is written.
+TEST_F(ExportRoad, XRefScenesNamedAlikeInCaseGetDocumentsOfTheirOwn)
+{
+    struct Row {
+        const char16_t* first;
+        const char16_t* second;
+        const char* firstDocument;
+        const char* secondDocument;
+        const char* secondReference;
+    };
+    const Row rows[] = {
+        {u"C:\\scenes\\Part.max", u"C:\\scenes\\other\\part.max", "Part.dae", "part_1.dae", "part_1.dae"},
+        {u"C:\\scenes\\Été.max", u"C:\\scenes\\other\\été.max", "Été.dae", "été_1.dae",
+         "%C3%A9t%C3%A9_1.dae"},
+    };
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.firstDocument);
+        std::filesystem::remove_all(mSandbox / "out");
+        std::filesystem::create_directories(mSandbox / "out");
+        scene().root()->XRefScenes().clear();
+        for (const char16_t* file : {row.first, row.second}) {
+            INode* root = scene().create<INode>();
+            root->SetRoot(true);
+            INode* child = scene().create<INode>();
+            child->SetName(file == row.first ? u"wall" : u"roof");
+            root->AttachChild(child, 0);
+            scene().root()->XRefScenes().push_back({file, 0, root, nullptr});
+        }
+        Tavrin::COLLADAExporter exporter;
+        EXPECT_EQ(exporter.DoExport(u"C:\\out\\main.dae", nullptr, core(), TRUE, 0), 1);
+        EXPECT_TRUE(core()->Log()->Entries().empty());
+        std::vector<std::filesystem::path> files = filesIn(mSandbox / "out");
+        std::sort(files.begin(), files.end());
+        std::vector<std::filesystem::path> expected{"main.dae", std::filesystem::u8path(row.firstDocument),
+                                                    std::filesystem::u8path(row.secondDocument)};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files, expected);
+        const std::string main = readFile(mSandbox / "out/main.dae");
+        EXPECT_NE(main.find("<instance_node url=\"" + std::string(row.secondReference) + "#node-_\"/>"),
+                  std::string::npos)
+            << main;
+        EXPECT_NE(readFile(mSandbox / "out" / std::filesystem::u8path(row.firstDocument)).find("node-wall"),
+                  std::string::npos);
+        EXPECT_NE(readFile(mSandbox / "out" / std::filesystem::u8path(row.secondDocument)).find("node-roof"),
+                  std::string::npos);
+    }
+}
+
 // Without XRef export the document still refers to every XRef scene, and the
 // user is told, once per scene, which is not written and what would write it.
 TEST_F(ExportRoad, XRefScenesNotWrittenAreTold)
 {
-    for (const char16_t* file : {u"C:\\scenes\\house.max", u"C:\\scenes\\shed.max"}) {
+    for (const char16_t* file : {u"C:\\scenes\\house.max", u"C:\\scenes\\shed.max", u"C:\\scenes\\Été.max"}) {
         INode* root = scene().create<INode>();
         root->SetRoot(true);
         scene().root()->XRefScenes().push_back({file, 0, root, nullptr});
@@ -571,7 +621,24 @@ TEST_F(ExportRoad, XRefScenesNotWrittenAreTold)
                         u"The XRef scene C:\\scenes\\house.max was not written: the document refers to it as "
                         u"house.dae, which only an export with \"Include XRefs\" (the option xrefs) writes.",
                         u"The XRef scene C:\\scenes\\shed.max was not written: the document refers to it as "
-                        u"shed.dae, which only an export with \"Include XRefs\" (the option xrefs) writes."}));
+                        u"shed.dae, which only an export with \"Include XRefs\" (the option xrefs) writes.",
+                        // Named by its own characters, as the user knows the file.
+                        u"The XRef scene C:\\scenes\\Été.max was not written: the document refers to it as "
+                        u"Été.dae, which only an export with \"Include XRefs\" (the option xrefs) writes."}));
+}
+
+// A sampled range of one instant holds no change: the export says that no
+// animation was written.
+TEST_F(ExportRoad, SampledAnimationOverOneInstantIsTold)
+{
+    loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/animation.json", scene());
+    scene().pluginConfigDir = u"C:\\plugcfg\\";
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "sampleAnim=1\r\nanimStart=160\r\nanimEnd=160\r\n");
+    EXPECT_EQ(exportTo(u"C:\\out\\still.dae", true), 1);
+    EXPECT_EQ(readFile(mSandbox / "out/still.dae").find("library_animations"), std::string::npos);
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"No animation was written: the sampled animation starts and ends at the same time.");
 }
 
 // An XRef scene named like the document being exported gets a document of its

@@ -1,4 +1,6 @@
 #include "host/sdk/Objects.h"
+
+#include <memory>
 #include "host/sdk/Node.h"
 #include "host/sdk/Scene.h"
 
@@ -503,9 +505,10 @@ Object* PolyObject::ConvertToType(TimeValue, Class_ID obtype)
     if (obtype == POLYOBJ_CLASS_ID || obtype == EPOLYOBJ_CLASS_ID)
         return this;
     if (obtype == TRIOBJ_CLASS_ID) {
-        auto* t = new TriObject();
+        // Nothing is left behind when the copy runs out of memory.
+        std::unique_ptr<TriObject> t(new TriObject());
         MNMeshToMesh(mm, t->mesh);
-        return t;
+        return t.release();
     }
     return nullptr;
 }
@@ -518,14 +521,14 @@ int ParametricObject::CanConvertToType(Class_ID obtype)
 Object* ParametricObject::ConvertToType(TimeValue, Class_ID obtype)
 {
     if (obtype == TRIOBJ_CLASS_ID) {
-        auto* t = new TriObject();
+        std::unique_ptr<TriObject> t(new TriObject());
         t->mesh = mesh;
-        return t;
+        return t.release();
     }
     if (obtype == POLYOBJ_CLASS_ID || obtype == EPOLYOBJ_CLASS_ID) {
-        auto* p = new PolyObject();
+        std::unique_ptr<PolyObject> p(new PolyObject());
         MeshToMNMesh(mesh, p->mm);
-        return p;
+        return p.release();
     }
     return nullptr;
 }

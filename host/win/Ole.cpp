@@ -1,6 +1,6 @@
 #include "host/win/Ole.h"
 #include "host/win/DialogScript.h"
-#include "host/win/FileSystemMap.h"
+#include "host/win/FileNames.h"
 #include "host/win/Http.h"
 #include "host/win/ModuleCalls.h"
 
@@ -87,11 +87,15 @@ namespace {
 
 // A wide Windows path as this machine names the file; "" when the name has
 // no lossless form here.
+// The file a download writes, as CreateFileW reads its name: a name it
+// refuses (a device, a character Windows does not allow, a trailing dot or
+// blank, a path past MAX_PATH) is no file, and nothing is written for it.
 std::string localFile(LPCWSTR file)
 {
-    std::string local;
-    WinStandIn::toLocalPath(std::u16string_view(file), local);
-    return local;
+    WinStandIn::ResolvedName name;
+    if (WinStandIn::resolveName(file, name, MAX_PATH) != ERROR_SUCCESS || name.device)
+        return {};
+    return name.local;
 }
 
 }  // namespace

@@ -774,6 +774,75 @@ void Warehouse::pickGoodModel()
     runAction({"link:1"});
 }
 
+// A model page that names its archive as Windows will not have a file named
+// (a device, a character it refuses, too long a name): the archive comes
+// under a name of the module's own, the cause is told, the model is imported
+// and nothing stays.
+TEST_F(Warehouse, ArchiveNamesWindowsRefusesBecomeOurOwn)
+{
+    const std::string tooLong(300, 'x');
+    struct Row {
+        std::string fn;
+        std::string shown;
+        const char* cause;
+    } rows[] = {
+        {"CON", "CON.zip", "Windows takes no such file name"},
+        {"lpt1", "lpt1.zip", "Windows takes no such file name"},
+        {"a|b", "a|b.zip", "Windows takes no such file name"},
+        {"a%3Cb", "a%3Cb.zip", nullptr},
+        {tooLong, "", "it is longer than Windows allows"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fn.substr(0, 20));
+        seen_.clear();
+        GetCOREInterface()->Log()->Clear();
+        WinStandIn::resetWindows();
+        TestServer server;
+        useService(server.authority());
+        serveModel(server, zipAnswer(goodArchive()), row.fn);
+        runAction({"link:1"});
+        EXPECT_TRUE(WinStandIn::messageBoxes().empty()) << messages().front();
+        ASSERT_EQ(seen_.size(), 1u);
+        std::vector<std::u16string> warnings;
+        for (const auto& e : GetCOREInterface()->Log()->Entries())
+            if (e.type == SYSLOG_WARN)
+                warnings.push_back(e.text);
+        if (!row.cause) {
+            // A name Windows takes is the page's.
+            EXPECT_EQ(seen_[0].files.count(row.shown), 1u);
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            EXPECT_EQ(seen_[0].files.count("model.zip"), 1u);
+            ASSERT_EQ(warnings.size(), 1u);
+            const std::string told = WinStandIn::narrow(warnings[0]);
+            EXPECT_EQ(told.rfind("The model page names its archive " + row.shown, 0), 0u) << told;
+            EXPECT_NE(told.find(std::string(", which cannot be a file: ") + row.cause), std::string::npos) << told;
+            EXPECT_NE(told.find(". It is downloaded as model.zip."), std::string::npos) << told;
+        }
+        EXPECT_TRUE(leftovers().empty());
+    }
+}
+
+// The stand-in's download call takes a file name as its file calls do: what
+// they refuse is never written.
+TEST_F(Warehouse, TheDownloadCallRefusesWhatItsFileCallsRefuse)
+{
+    TestServer server;
+    server.serve("/a.zip", zipAnswer("archive"));
+    fs::create_directories(temp_);
+    for (const std::string& name : {std::string("CON.zip"), std::string("a|b.zip"), std::string("end."),
+                                    std::string(300, 'x') + ".zip"}) {
+        SCOPED_TRACE(name.substr(0, 20));
+        EXPECT_TRUE(FAILED(URLDownloadToFileW(nullptr, w(server.url("/a.zip")).c_str(),
+                                              w(temp_.string() + "/" + name).c_str(), 0, nullptr)));
+        EXPECT_TRUE(leftovers().empty());
+    }
+    EXPECT_EQ(URLDownloadToFileW(nullptr, w(server.url("/a.zip")).c_str(), w(temp_.string() + "/good.zip").c_str(), 0,
+                                 nullptr),
+              S_OK);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{"good.zip"});
+}
+
 // An import that ends in an exception leaves nothing of the download behind:
 // the clean-up runs on that way out too.
 TEST_F(Warehouse, AnImportThatThrowsLeavesNothing)
@@ -1466,9 +1535,9 @@ TEST_F(Warehouse, SettingsAreReadAsPeopleWriteThem)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.line);
-        // A good value earlier in the file does not survive a bad one.
-        write("[VellanorWarehouse]\r\nhost=127.0.0.1:1\r\ndownloadLimitMB=2\r\nstallSeconds=2\r\n"
-              "entryCountLimit=2\r\n" + std::string(r.line) + "\r\n");
+        // A bad value is not mended by a good one later in the file: the first counts.
+        write("[VellanorWarehouse]\r\n" + std::string(r.line) +
+              "\r\nhost=127.0.0.1:1\r\ndownloadLimitMB=2\r\nstallSeconds=2\r\nentryCountLimit=2\r\n");
         s = Tavrin::warehouseSettings();
         const std::string key = std::string(r.line).substr(0, std::string(r.line).find_first_of(" ="));
         EXPECT_EQ(s.host == defaults.host, key == "host");
@@ -1776,6 +1845,29 @@ TEST_F(Warehouse, ImportedModelsKeepTheirPictures)
     EXPECT_EQ(dumpedBitmapFiles(slurp(dumpFile)).size(), 1u);
     EXPECT_EQ(Orvane::Files::kindOf(dumpedBitmapFiles(slurp(dumpFile))[0]), Orvane::Files::Kind::MISSING);
     EXPECT_EQ(downloadFolders(), folders);
+}
+
+// A bitmap that names the model's archive or its document names a file that
+// goes with the download: each such bitmap is told.
+TEST_F(Warehouse, BitmapsNamingTheArchiveOrTheDocumentAreTold)
+{
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(zipBytes({{"models/model.dae", squaresModel({"../Red_Chair.zip", "model.dae",
+                                                                              "../images/Maple.jpg"})},
+                                           {"images/Maple.jpg", "JFIF maple"}})));
+    ASSERT_EQ(hostProgram("pick 'File/Vedizo Vuzodeduz' --browse link:1"), 0) << slurp(root_ / "err");
+    const std::string err = slurp(root_ / "err");
+    EXPECT_NE(err.find("\\Red_Chair.zip, which goes with the download: the bitmap shows no picture."),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("\\models\\model.dae, which goes with the download: the bitmap shows no picture."),
+              std::string::npos)
+        << err;
+    // The picture it names stays; the model's own files go.
+    const auto folders = downloadFolders();
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders.begin()->second, (std::map<std::string, std::string>{{"images/Maple.jpg", "JFIF maple"}}));
 }
 
 // Folders of downloads a stopped host left behind go with the next

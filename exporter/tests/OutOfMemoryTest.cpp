@@ -1,0 +1,106 @@
+// Running out of memory anywhere inside an export: the export fails, and
+// nothing it made stays beside its target (a temporary document would take
+// one of the few names an export to that target may use). This program
+// replaces the global allocation functions, so it stands alone.
+#include "exporter/COLLADAExporter.h"
+
+#include "base/testing/AllocationFaults.h"
+#include "exporter/tests/ExportFixture.h"
+#include "host/sdk/SceneFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ExportTest::writeFile;
+
+class ExportOutOfMemory : public ExportTest::ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        initWriter();
+    }
+    void TearDown() override
+    {
+        Testing::clearAllocationFaults();
+        ExportFixture::TearDown();
+    }
+
+    int exportScene()
+    {
+        Tavrin::COLLADAExporter exporter;
+        return exporter.DoExport(u"C:\\out\\scene.dae", nullptr, core(), TRUE, 0);
+    }
+
+    std::vector<std::string> filesIn(const fs::path& folder)
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            files.push_back(fs::relative(entry.path(), folder).generic_string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+};
+
+// Each allocation of one export fails in turn: a scene with pictures to copy
+// and an XRef scene, so that every file an export makes is on the road.
+TEST_F(ExportOutOfMemory, EachAllocationThatFailsLeavesNothingOfTheExport)
+{
+    loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/materials.json", scene());
+    scene().pluginConfigDir = u"C:\\plugcfg\\";
+    INode* xrefRoot = scene().create<INode>();
+    xrefRoot->SetRoot(true);
+    INode* wall = scene().create<INode>();
+    wall->SetName(u"wall");
+    xrefRoot->AttachChild(wall, 0);
+    scene().root()->XRefScenes().push_back({u"C:\\scenes\\shed.max", 0, xrefRoot, nullptr});
+    fs::create_directories(mSandbox / "maps");
+    writeFile(mSandbox / "maps/wood.jpg", "picture");
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\ncopyImages=1\r\n");
+
+    const std::uint64_t before = Testing::allocationCount();
+    ASSERT_EQ(exportScene(), 1);
+    const std::uint64_t allocations = Testing::allocationCount() - before;
+    const std::vector<std::string> whole = filesIn(mSandbox / "out");
+    ASSERT_GE(whole.size(), 3u);
+    ASSERT_GT(allocations, 100u);
+
+    for (std::uint64_t at = 1; at <= allocations; ++at) {
+        fs::remove_all(mSandbox / "out");
+        fs::create_directories(mSandbox / "out");
+        Testing::failAllocation(at);
+        const int answer = exportScene();
+        const bool thrown = Testing::allocationFaultThrown();
+        Testing::clearAllocationFaults();
+        if (!thrown)
+            continue;
+        SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(allocations));
+        EXPECT_EQ(answer, 0);
+        // Only whole documents stay: the main one is complete before the XRef
+        // documents are begun.
+        for (const std::string& file : filesIn(mSandbox / "out")) {
+            EXPECT_TRUE(std::find(whole.begin(), whole.end(), file) != whole.end() &&
+                        file.find(".vellanor-part") == std::string::npos)
+                << file;
+        }
+        const std::vector<std::string> left = filesIn(mSandbox / "out");
+        if (std::find(left.begin(), left.end(), "scene.dae") == left.end()) {
+            EXPECT_TRUE(left.empty()) << left.front();
+        }
+        if (HasFailure())
+            break;
+    }
+    // Nothing stood in the way of the exports after them.
+    ASSERT_EQ(exportScene(), 1);
+    EXPECT_EQ(filesIn(mSandbox / "out"), whole);
+}
+
+}  // namespace
