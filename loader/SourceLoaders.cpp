@@ -116,6 +116,9 @@ bool DataSourceLoader::begin_param(const ParamAttributes& attributes) {
 
 void DataSourceLoader::closeCurrentSource() {
     if (mCurrentSource) {
+        mSources.reserve(mSources.size() + 1);
+        SourceBase* closed = mCurrentSource.get();
+        mSourcesById.try_emplace(std::string_view(closed->id), closed);
         mSources.push_back(std::move(mCurrentSource));
     }
     mCurrentSourceId.clear();
@@ -123,12 +126,8 @@ void DataSourceLoader::closeCurrentSource() {
 }
 
 SourceBase* DataSourceLoader::findSourceById(const std::string& id) const {
-    for (const auto& source : mSources) {
-        if (source->id == id) {
-            return source.get();
-        }
-    }
-    return nullptr;
+    const auto found = mSourcesById.find(std::string_view(id));
+    return found != mSourcesById.end() ? found->second : nullptr;
 }
 
 std::string DataSourceLoader::sourceIdFromUri(const char* text) {
