@@ -116,7 +116,10 @@ bool DataSourceLoader::begin_param(const ParamAttributes& attributes) {
 
 void DataSourceLoader::closeCurrentSource() {
     if (mCurrentSource) {
-        mSources.reserve(mSources.size() + 1);
+        // Room first, so that the source is in the table only once it is kept.
+        if (mSources.size() == mSources.capacity()) {
+            mSources.reserve(std::max<std::size_t>(16, mSources.size() * 2));
+        }
         SourceBase* closed = mCurrentSource.get();
         mSourcesById.try_emplace(std::string_view(closed->id), closed);
         mSources.push_back(std::move(mCurrentSource));
