@@ -4,9 +4,8 @@
 // an instance of one cube; each loaded (next to bare libxml2 SAX on the same file) and
 // imported, with the peak of the memory taken from the allocator (counter peak_MB, and per
 // node or animation). Also a chain of 4,000 nodes nested by sid next to its twin nested by
-// id. The import makes at most its node bound of host nodes and leaves the rest out; the
-// empty nodes' import is held under 300 MB. This program counts what it allocates, so it
-// stands alone.
+// id. The import makes at most its node bound of host nodes and leaves the rest out. This
+// program counts what it allocates, so it stands alone.
 #include "bench/common/BareSax.h"
 #include "bench/common/DocumentText.h"
 #include "bench/common/SceneDocuments.h"
