@@ -418,10 +418,23 @@ void AnimationAssigner::replaceTransformController(INode* hostNode, Control* con
     // Instances of the node share its transform controller: each takes the new one.
     Control* replaced = hostNode->GetTMController();
     hostNode->SetTMController(controller);
-    if (replaced != nullptr)
+    if (replaced == nullptr)
+        return;
+    if (!clonesIndexed) {
         for (const auto& [clone, source] : documentImporter->clonedNodes)
-            if (clone != nullptr && clone->GetTMController() == replaced)
-                clone->SetTMController(controller);
+            if (clone != nullptr && clone->GetTMController() != nullptr)
+                clonesByController[clone->GetTMController()].push_back(clone);
+        clonesIndexed = true;
+    }
+    const auto sharing = clonesByController.find(replaced);
+    if (sharing == clonesByController.end())
+        return;
+    std::vector<INode*> clones = std::move(sharing->second);
+    clonesByController.erase(sharing);
+    for (INode* clone : clones)
+        clone->SetTMController(controller);
+    std::vector<INode*>& now = clonesByController[controller];
+    now.insert(now.end(), clones.begin(), clones.end());
 }
 
 void AnimationAssigner::reportStatic(const Daskel::Node& node)

@@ -14,6 +14,7 @@
 
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 class Mtl;
@@ -81,6 +82,10 @@ private:
     // What collecting a node's controllers makes of its bindings (list, place, loss as for
     // loseBinding, empty when taken): theirs only when the node's channels drive its parts.
     std::vector<std::tuple<Daskel::UniqueId, uint64_t, std::u16string>> collectedFates;
+    // The clones of nodes by the transform controller they share, made when a controller is
+    // first replaced: a scene may hold many clones and many animated nodes.
+    std::unordered_map<Control*, std::vector<INode*>> clonesByController;
+    bool clonesIndexed = false;
 };
 
 }  // namespace Tavrin

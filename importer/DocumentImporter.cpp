@@ -14,6 +14,7 @@
 #include "importer/MorphControllerCreator.h"
 #include "importer/SceneGraphCreator.h"
 #include "importer/SkinImporter.h"
+#include "loader/DocumentLoader.h"
 
 #include "base/Math.h"
 #include "host/sdk/Interface.h"
@@ -254,6 +255,10 @@ bool DocumentImporter::import()
     if (!MorphControllerCreator(this).create() || errorHandler.criticalErrorSeen)
         return false;
     pass = 1;
+    // Of the second load only the skin controller data has any effect (its objects carry the
+    // ids, and so the documents and settings, of the first): the rest, the whole node tree
+    // among it, is neither read nor kept again.
+    loader->setObjectKinds(Morrask::ObjectKinds::SKIN_CONTROLLER_DATA);
     const bool secondLoad = loader->loadDocument(fileName, this);
     // What follows is the scene's: it takes the settings of the document the user opened.
     useDocument(OPENED_DOCUMENT);
@@ -459,6 +464,7 @@ bool DocumentImporter::writeLight(const Daskel::Light* light)
         return true;
     useDocument(light->getUniqueId().fileId);
     lights.push_back(*light);
+    lightPlaces.try_emplace(light->getUniqueId(), lights.size() - 1);
     LightImporter importer(this, *light);
     auto sky = skyLightParameters.find(light->getUniqueId());
     recordObject(light->getUniqueId(),

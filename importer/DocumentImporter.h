@@ -199,6 +199,8 @@ public:
     // load puts below their Morphers. What is left after it did not get its Skin.
     std::map<Daskel::UniqueId, Daskel::UniqueId> morphsAwaitingSkins;
     std::vector<Daskel::Light> lights;
+    // The place in `lights` of the first light of each unique id.
+    std::map<Daskel::UniqueId, std::size_t> lightPlaces;
     // The settings in force, of the document whose content is being imported (see useDocument).
     float unitScale = 1.0f;
     int32_t upAxis = Daskel::FileInfo::DEFAULT_UP_AXIS;

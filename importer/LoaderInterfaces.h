@@ -25,6 +25,9 @@ public:
     virtual void registerExtraDataCallbackHandler(Morrask::IExtraDataCallbackHandler* handler) = 0;
     // Loads the file and delivers its objects to the writer; true when nothing failed.
     virtual bool loadDocument(const std::string& fileName, Daskel::IWriter* writer) = 0;
+    // The kinds of object the following loads read and deliver (Morrask::ObjectKinds bits);
+    // every kind until set.
+    virtual void setObjectKinds(uint32_t) {}
     // The URI a reference id was read from, to name it in reports; empty when unknown.
     virtual std::string referenceOf(const Daskel::UniqueId&) const { return std::string(); }
     // What became of the animation channels of the last load, to name those the import loses.

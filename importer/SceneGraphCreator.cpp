@@ -198,9 +198,17 @@ void SceneGraphCreator::createSkeletons(INode* parent)
 
 void SceneGraphCreator::createNodes(const Daskel::PointerArray<Daskel::Node>& nodes, INode* parent)
 {
-    for (const Daskel::Node* node : nodes)
-        if (node != nullptr && !isEnvironmentAmbientNode(*node) && reserveNodes(treeNodeCount(*node)))
+    for (const Daskel::Node* node : nodes) {
+        if (node == nullptr || isEnvironmentAmbientNode(*node))
+            continue;
+        // Once the bound is reached every node is left out: none is counted any more.
+        if (nodesReserved >= MAX_CREATED_NODES) {
+            ++instancesLeftOut;
+            continue;
+        }
+        if (reserveNodes(treeNodeCount(*node)))
             createNode(*node, parent);
+    }
 }
 
 bool SceneGraphCreator::isEnvironmentAmbientNode(const Daskel::Node& node) const
@@ -215,10 +223,11 @@ bool SceneGraphCreator::isEnvironmentAmbientNode(const Daskel::Node& node) const
     const Daskel::UniqueId& target = node.instanceLights()[0]->targetId;
     if (documentImporter->skyLightParameters.contains(target))
         return false;
-    for (const Daskel::Light& light : documentImporter->lights)
-        if (light.getUniqueId() == target)
-            return light.lightType == Daskel::Light::AMBIENT_LIGHT && light.originalId == ENVIRONMENT_AMBIENT_LIGHT;
-    return false;
+    const auto place = documentImporter->lightPlaces.find(target);
+    if (place == documentImporter->lightPlaces.end())
+        return false;
+    const Daskel::Light& light = documentImporter->lights[place->second];
+    return light.lightType == Daskel::Light::AMBIENT_LIGHT && light.originalId == ENVIRONMENT_AMBIENT_LIGHT;
 }
 
 void SceneGraphCreator::setNameAndTransform(const Daskel::Node& node, ImpNode* impNode)

@@ -152,12 +152,24 @@ private:
 }  // namespace
 
 std::string DocumentLoader::tableKey(const Orvane::URI& uri) const {
-    std::string scheme = lowerCase(uri.getScheme());
-    std::string authority = uri.getAuthority();
-    std::string path = uri.getPath();
-    if (scheme.empty() && (authority.empty() && path.empty())) {
-        return uri.getURIString();
+    std::string key = tableKeyOf(uri.getScheme(), uri.getAuthority(), uri.getPath(), uri.getQuery(), uri.getURIString());
+    if (!uri.getFragment().empty() &&
+        !(uri.getScheme().empty() && uri.getAuthority().empty() && uri.getPath().empty())) {
+        key += '#';
+        key += uri.getFragment();
     }
+    return key;
+}
+
+std::string DocumentLoader::tableKeyOf(const std::string& schemeText, const std::string& authorityText,
+                                       const std::string& pathText, const std::string& query,
+                                       const std::string& uriText) const {
+    if (schemeText.empty() && (authorityText.empty() && pathText.empty())) {
+        return uriText;
+    }
+    std::string scheme = lowerCase(schemeText);
+    std::string authority = authorityText;
+    std::string path = pathText;
     if (scheme.empty()) {
         scheme = Orvane::URI::SCHEME_FILE;
     }
@@ -173,7 +185,7 @@ std::string DocumentLoader::tableKey(const Orvane::URI& uri) const {
             path = mLastResolvedPath;
         }
     }
-    return Orvane::URI::assemble(scheme, authority, path, uri.getQuery(), uri.getFragment());
+    return Orvane::URI::assemble(scheme, authority, path, query, std::string());
 }
 
 bool DocumentLoader::mayRead(const Orvane::URI& uri) const {
@@ -207,6 +219,7 @@ bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_
     SaxParserErrorHandler errorAdapter(mErrorHandler, uri.getURIString());
     mWorkingFolder = workingFolderUri();
     mLastResolvedPath.clear();
+    mFragmentDocumentKnown = false;
     // Documents queued by an earlier load that failed are not read any more.
     mCurrentFileId = mNextFileId;
     const uint32_t firstFileId = mCurrentFileId;
@@ -288,7 +301,44 @@ Daskel::UniqueId DocumentLoader::getUniqueId(const Orvane::URI& uri, Daskel::Cla
     }
     const uint64_t objectId = mObjectIds.nextObjectId(classId);
     const Daskel::UniqueId uniqueId(classId, objectId, getFileId(uri));
-    mUriIds.emplace(std::move(key), uniqueId);
+    recordUniqueId(std::move(key), uniqueId);
+    return uniqueId;
+}
+
+Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& document, std::string_view fragment,
+                                                       Daskel::ClassId classId) {
+    // A document URI with a fragment of its own takes the whole road.
+    if (!document.getFragment().empty()) {
+        return getUniqueId(Orvane::URI(document, "#" + std::string(fragment)), classId);
+    }
+    if (!mFragmentDocumentKnown || mFragmentDocument != document.getURIString() ||
+        mFragmentCurrentFileId != mCurrentFileId) {
+        mFragmentDocument = document.getURIString();
+        mFragmentDocumentKey = tableKeyOf(document.getScheme(), document.getAuthority(), document.getPath(),
+                                          document.getQuery(), document.getURIString());
+        mFragmentCurrentFileId = mCurrentFileId;
+        mFragmentFileIdKnown = false;
+        mFragmentDocumentKnown = true;
+    }
+    // "#" + fragment against the document is the document with that fragment: its key is
+    // the document's with the fragment appended.
+    std::string key;
+    key.reserve(mFragmentDocumentKey.size() + 1 + fragment.size());
+    key += mFragmentDocumentKey;
+    key += '#';
+    key += fragment;
+    const auto it = mUriIds.find(key);
+    if (it != mUriIds.end()) {
+        return it->second;
+    }
+    // The first new id asks for the document's file id (which may queue it); the document
+    // is then known, and keeps that id for the rest of the load.
+    if (!mFragmentFileIdKnown) {
+        mFragmentFileId = getFileId(Orvane::URI(document, "#" + std::string(fragment)));
+        mFragmentFileIdKnown = true;
+    }
+    const Daskel::UniqueId uniqueId(classId, mObjectIds.nextObjectId(classId), mFragmentFileId);
+    recordUniqueId(std::move(key), uniqueId);
     return uniqueId;
 }
 
@@ -297,14 +347,31 @@ Daskel::UniqueId DocumentLoader::findUniqueId(const Orvane::URI& uri) const {
     return it != mUriIds.end() ? it->second : Daskel::UniqueId::INVALID;
 }
 
-std::string DocumentLoader::uriOf(const Daskel::UniqueId& uniqueId) const {
-    // Only asked when a reference is reported: a walk is enough.
-    for (const auto& [key, id] : mUriIds) {
-        if (id == uniqueId) {
-            return key;
+void DocumentLoader::recordUniqueId(std::string key, const Daskel::UniqueId& uniqueId) {
+    const auto recorded = mUriIds.emplace(std::move(key), uniqueId).first;
+    if (mUrisOfIds) {
+        try {
+            mUrisOfIds->try_emplace(uniqueId, &recorded->first);
+        } catch (...) {
+            // Made again whole when next asked.
+            mUrisOfIds.reset();
+            throw;
         }
     }
-    return std::string();
+}
+
+std::string DocumentLoader::uriOf(const Daskel::UniqueId& uniqueId) const {
+    // Asked only when a reference is reported: the index is made by the first report, and
+    // kept from then on.
+    if (!mUrisOfIds) {
+        auto index = std::make_unique<std::map<Daskel::UniqueId, const std::string*>>();
+        for (const auto& [key, id] : mUriIds) {
+            index->try_emplace(id, &key);
+        }
+        mUrisOfIds = std::move(index);
+    }
+    const auto found = mUrisOfIds->find(uniqueId);
+    return found != mUrisOfIds->end() ? *found->second : std::string();
 }
 
 std::string DocumentLoader::documentUriOf(uint32_t fileId) const {

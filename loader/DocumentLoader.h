@@ -25,6 +25,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -121,6 +122,11 @@ public:
     bool isUnreadDocument(const Orvane::URI& uri) const;
 
     Daskel::UniqueId getUniqueId(const Orvane::URI& uri, Daskel::ClassId classId);
+    // getUniqueId of the reference "#" + `fragment` resolved against `document`; `fragment`
+    // is not empty. Every element with an id asks this, so the document's part of the key
+    // is kept from one call to the next.
+    Daskel::UniqueId getUniqueIdInDocument(const Orvane::URI& document, std::string_view fragment,
+                                           Daskel::ClassId classId);
     // The unique id recorded for the URI's text; invalid when none.
     Daskel::UniqueId findUniqueId(const Orvane::URI& uri) const;
     // The URI text an id was made for (absolute, as the loader keys it); empty when unknown.
@@ -147,7 +153,7 @@ public:
     MaterialSymbolTable& getMaterialSymbolTable() { return mMaterialSymbols; }
 
     SidTreeNode& getSidTreeRoot() { return mSidTreeRoot; }
-    std::map<std::string, SidTreeNode*>& getIdSidNodes() { return mIdSidNodes; }
+    std::unordered_map<std::string, SidTreeNode*>& getIdSidNodes() { return mIdSidNodes; }
 
     std::vector<std::unique_ptr<Daskel::VisualScene>>& pendingVisualScenes() { return mVisualScenes; }
     std::vector<std::unique_ptr<Daskel::LibraryNodes>>& pendingLibraryNodes() { return mLibraryNodes; }
@@ -193,12 +199,18 @@ private:
     // The text the tables key a URI by: resolved against the working folder, normalised
     // and absolute, so that every spelling of one file names one document.
     std::string tableKey(const Orvane::URI& uri) const;
+    void recordUniqueId(std::string key, const Daskel::UniqueId& uniqueId);
+    // The key a URI of these parts has, fragment left out; `uriText` is the URI's own text.
+    std::string tableKeyOf(const std::string& schemeText, const std::string& authorityText, const std::string& pathText,
+                           const std::string& query, const std::string& uriText) const;
 
     int32_t mColladaVersion = 0;
     Daskel::ObjectIdCounter mObjectIds;
     Daskel::IWriter* mWriter = nullptr;
     ExtraDataHandlerList mExtraDataHandlers;
     std::unordered_map<std::string, Daskel::UniqueId> mUriIds;
+    // The keys of mUriIds by unique id, once uriOf was asked (each id is recorded under one key).
+    mutable std::unique_ptr<std::map<Daskel::UniqueId, const std::string*>> mUrisOfIds;
     std::unordered_map<std::string, uint32_t> mFileIds;
     std::map<uint32_t, Orvane::URI> mFileUris;
     // The document whose reference first named each external document, by file id.
@@ -213,6 +225,15 @@ private:
     // The last relative path resolved against it: every id of a document asks for the same.
     mutable std::string mLastRelativePath;
     mutable std::string mLastResolvedPath;
+    // The last document getUniqueIdInDocument was asked about in this load (its text), its
+    // key without fragment, the document being read then, and the document's file id once
+    // asked for.
+    bool mFragmentDocumentKnown = false;
+    std::string mFragmentDocument;
+    std::string mFragmentDocumentKey;
+    uint32_t mFragmentCurrentFileId = 0;
+    bool mFragmentFileIdKnown = false;
+    uint32_t mFragmentFileId = 0;
     MaterialSymbolTable mMaterialSymbols;
     IErrorHandler* mErrorHandler;
     uint32_t mTextureMapCounter = 0;
@@ -223,7 +244,8 @@ private:
     std::set<std::string> mUnreadDocuments;
     ObjectKindFlags mLoadedKinds = 0;
     SidTreeNode mSidTreeRoot{std::string(), nullptr};
-    std::map<std::string, SidTreeNode*> mIdSidNodes;
+    // Looked up by id only, never walked: hashed, as a document may hold a great many ids.
+    std::unordered_map<std::string, SidTreeNode*> mIdSidNodes;
     std::vector<std::unique_ptr<Daskel::VisualScene>> mVisualScenes;
     std::vector<std::unique_ptr<Daskel::LibraryNodes>> mLibraryNodes;
     std::vector<std::unique_ptr<Daskel::Effect>> mEffects;

@@ -42,7 +42,7 @@ Daskel::UniqueId IFilePartLoader::getUniqueIdById(const char* id, Daskel::ClassI
     if (id == nullptr || *id == '\0') {
         return createUniqueIdOfClass(classId);
     }
-    return getDocumentLoader()->getUniqueId(Orvane::URI(getFileUri(), std::string("#") + id), classId);
+    return getDocumentLoader()->getUniqueIdInDocument(getFileUri(), id, classId);
 }
 
 Daskel::UniqueId IFilePartLoader::findUniqueIdById(const char* id) {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Morrask {
 
@@ -426,6 +427,12 @@ void NodeTreeLoader::forgetUnfinishedNodes() {
 }
 
 Daskel::UniqueId NodeTreeLoader::resolveInstanceTarget(const Orvane::URI& url, Daskel::ClassId classId) {
+    // Most references name an element of their own document.
+    const std::string& text = url.getURIString();
+    if (text.size() > 1 && text[0] == '#') {
+        return mOwner->getDocumentLoader()->getUniqueIdInDocument(mOwner->getFileUri(), std::string_view(text).substr(1),
+                                                                  classId);
+    }
     return mOwner->getDocumentLoader()->getUniqueId(Orvane::URI(mOwner->getFileUri(), url.getURIString()), classId);
 }
 

@@ -136,6 +136,12 @@ bool DataSourceLoader::begin_param(const ParamAttributes& attributes) {
 void DataSourceLoader::closeCurrentSource() {
     if (mCurrentSource) {
         reportShortArray(*mCurrentSource);
+        // Room first, so that the source is in the table only once it is kept.
+        if (mSources.size() == mSources.capacity()) {
+            mSources.reserve(std::max<std::size_t>(16, mSources.size() * 2));
+        }
+        SourceBase* closed = mCurrentSource.get();
+        mSourcesById.try_emplace(std::string_view(closed->id), closed);
         mSources.push_back(std::move(mCurrentSource));
     }
     mCurrentSourceId.clear();
@@ -143,12 +149,8 @@ void DataSourceLoader::closeCurrentSource() {
 }
 
 SourceBase* DataSourceLoader::findSourceById(const std::string& id) const {
-    for (const auto& source : mSources) {
-        if (source->id == id) {
-            return source.get();
-        }
-    }
-    return nullptr;
+    const auto found = mSourcesById.find(std::string_view(id));
+    return found != mSourcesById.end() ? found->second : nullptr;
 }
 
 std::string DataSourceLoader::sourceIdFromUri(const char* text) {

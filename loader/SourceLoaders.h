@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -120,6 +122,9 @@ public:
 
 protected:
     std::vector<std::unique_ptr<SourceBase>> mSources;
+    // The first closed source of each id, keyed by that source's own id text: a library
+    // may hold tens of thousands of sources.
+    std::unordered_map<std::string_view, SourceBase*> mSourcesById;
     std::unique_ptr<SourceBase> mCurrentSource;
     std::string mCurrentSourceId;
     std::string mCurrentArrayId;

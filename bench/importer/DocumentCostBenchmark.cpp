@@ -1,10 +1,14 @@
-// What a document costs next to its size: 500,000 empty nodes (a 3.5 MB document), loaded
-// and imported, with the peak of the memory taken from the allocator (counter peak_MB,
-// and per node), and a chain of 4,000 nodes nested by sid next to its twin nested by id.
-// The import makes at most its node bound of host nodes and leaves the rest out; the
-// empty nodes' import is held under 400 MB. This program counts what it allocates, so it
-// stands alone.
+// What a document costs next to its size, at a count N and at 4N so that growth shows:
+// empty nodes (500,000 make a 3.5 MB document), animations (each a two-key translate of a
+// node of its own) and a hierarchy five levels deep of nodes that each hold a translate and
+// an instance of one cube; each loaded (next to bare libxml2 SAX on the same file) and
+// imported, with the peak of the memory taken from the allocator (counter peak_MB, and per
+// node or animation). Also a chain of 4,000 nodes nested by sid next to its twin nested by
+// id. The import makes at most its node bound of host nodes and leaves the rest out. This
+// program counts what it allocates, so it stands alone.
+#include "bench/common/BareSax.h"
 #include "bench/common/DocumentText.h"
+#include "bench/common/SceneDocuments.h"
 #include "importer/DocumentImporter.h"
 #include "loader/DiscardingWriter.h"
 #include "loader/DocumentLoader.h"
@@ -21,6 +25,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,11 +80,32 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
-std::string gEmptyNodes;
 std::string gSidChain;
 std::string gIdChain;
-constexpr int64_t EMPTY_NODES = 500000;
 constexpr int CHAIN_DEPTH = 4000;
+
+// The documents of each shape by count.
+struct ShapeDocument {
+    benchtext::SceneShape shape;
+    int64_t count;
+    std::string path;
+    uint64_t size = 0;
+};
+std::vector<ShapeDocument> gShapes = {
+    {benchtext::SceneShape::EMPTY_NODES, 125000, {}},  {benchtext::SceneShape::EMPTY_NODES, 500000, {}},
+    {benchtext::SceneShape::ANIMATIONS, 2500, {}},     {benchtext::SceneShape::ANIMATIONS, 5000, {}},
+    {benchtext::SceneShape::ANIMATIONS, 10000, {}},    {benchtext::SceneShape::ANIMATIONS, 20000, {}},
+    {benchtext::SceneShape::HIERARCHY, 25000, {}},     {benchtext::SceneShape::HIERARCHY, 100000, {}},
+};
+
+const ShapeDocument& shapeDocument(benchtext::SceneShape shape, int64_t count)
+{
+    for (const ShapeDocument& document : gShapes)
+        if (document.shape == shape && document.count == count)
+            return document;
+    std::fprintf(stderr, "no document of %lld\n", static_cast<long long>(count));
+    std::exit(1);
+}
 
 const char* const HEAD = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                          "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
@@ -101,10 +127,11 @@ std::string writeDocument(const char* pattern, const std::string& body)
 
 void generate()
 {
+    for (ShapeDocument& document : gShapes) {
+        document.path = benchtext::temporaryFile("/tmp/vellanor_shapeXXXXXX.dae", 4);
+        document.size = benchtext::writeSceneDocument(document.path, document.shape, uint64_t(document.count));
+    }
     std::string body;
-    for (int64_t i = 0; i < EMPTY_NODES; ++i)
-        body += "<node/>";
-    gEmptyNodes = writeDocument("/tmp/vellanor_empty_nodesXXXXXX.dae", body);
     for (const char* attribute : {"sid", "id"}) {
         body.clear();
         for (int i = 0; i < CHAIN_DEPTH; ++i)
@@ -162,13 +189,58 @@ void import(benchmark::State& state, const std::string& path, int64_t elements)
     meter.report(state, elements);
 }
 
-void BM_LoadEmptyNodes(benchmark::State& state) { load(state, gEmptyNodes, EMPTY_NODES); }
-void BM_ImportEmptyNodes(benchmark::State& state) { import(state, gEmptyNodes, EMPTY_NODES); }
+void bareSax(benchmark::State& state, const ShapeDocument& document)
+{
+    for (auto _ : state) {
+        baresax::Counts counts;
+        if (!baresax::parseFile(document.path.c_str(), &counts))
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(counts);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * document.size));
+}
+
+using benchtext::SceneShape;
+
+void BM_LoadEmptyNodes(benchmark::State& state)
+{
+    load(state, shapeDocument(SceneShape::EMPTY_NODES, state.range(0)).path, state.range(0));
+}
+void BM_ImportEmptyNodes(benchmark::State& state)
+{
+    import(state, shapeDocument(SceneShape::EMPTY_NODES, state.range(0)).path, state.range(0));
+}
+void BM_LoadAnimations(benchmark::State& state)
+{
+    load(state, shapeDocument(SceneShape::ANIMATIONS, state.range(0)).path, state.range(0));
+}
+void BM_BareSaxAnimations(benchmark::State& state) { bareSax(state, shapeDocument(SceneShape::ANIMATIONS, state.range(0))); }
+void BM_ImportAnimations(benchmark::State& state)
+{
+    import(state, shapeDocument(SceneShape::ANIMATIONS, state.range(0)).path, state.range(0));
+}
+void BM_LoadHierarchy(benchmark::State& state)
+{
+    load(state, shapeDocument(SceneShape::HIERARCHY, state.range(0)).path, state.range(0));
+}
+void BM_BareSaxHierarchy(benchmark::State& state) { bareSax(state, shapeDocument(SceneShape::HIERARCHY, state.range(0))); }
+void BM_ImportHierarchy(benchmark::State& state)
+{
+    import(state, shapeDocument(SceneShape::HIERARCHY, state.range(0)).path, state.range(0));
+}
 void BM_ImportSidChain(benchmark::State& state) { import(state, gSidChain, CHAIN_DEPTH); }
 void BM_ImportIdChain(benchmark::State& state) { import(state, gIdChain, CHAIN_DEPTH); }
 
-BENCHMARK(BM_LoadEmptyNodes)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ImportEmptyNodes)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The 500,000 empty nodes' import runs first, so that its peak is measured from a quiet
+// start. Each load is followed by bare SAX on its file, so both meet the same machine load.
+BENCHMARK(BM_ImportEmptyNodes)->Arg(500000)->Arg(125000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadEmptyNodes)->Arg(125000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareSaxHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadAnimations)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareSaxAnimations)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportAnimations)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportSidChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportIdChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -180,7 +252,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::remove(gEmptyNodes.c_str());
+    for (const ShapeDocument& document : gShapes)
+        std::remove(document.path.c_str());
     std::remove(gSidChain.c_str());
     std::remove(gIdChain.c_str());
     return 0;

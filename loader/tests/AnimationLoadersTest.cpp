@@ -112,6 +112,30 @@ TEST(AnimationsLoader, GeneratedIdsUnboundSamplersAndInvalidCurves) {
     EXPECT_EQ(loaded.loader.pendingAnimationBindings()[0].target.toString(), "n/t.X");
 }
 
+// Sources stay addressable for the whole library; of two with one id the first holds.
+TEST(AnimationsLoader, ASamplerFindsTheFirstSourceOfItsIdInTheWholeLibrary) {
+    const std::string out = floats("out", "7 8", 2, 1, "<param name=\"X\" type=\"float\"/>");
+    std::string library = "<library_animations><animation id=\"first\">" + floats("in", "0 1", 2, 1, TIME) + out +
+                          "</animation>";
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        library += "<animation id=\"a" + n + "\">" + floats("in" + n, "0 " + n, 2, 1, TIME) +
+                   floats("out" + n, n + " 1", 2, 1, "<param name=\"X\" type=\"float\"/>") + "<sampler id=\"s" + n +
+                   "\">" + input("INPUT", "in" + n) + input("OUTPUT", "out" + n) + "</sampler></animation>";
+    }
+    library += "<animation id=\"last\">" + floats("in", "5 6", 2, 1, TIME) + "<sampler id=\"s\">" +
+               input("INPUT", "in") + input("OUTPUT", "out") + input("OUTPUT", "out299") +
+               "</sampler></animation></library_animations>";
+    Loaded loaded(library);
+    ASSERT_EQ(loaded.writer.curves.size(), 301u);
+    EXPECT_EQ(loaded.writer.curves[17].inputs, (std::vector<float>{0, 17}));
+    EXPECT_EQ(loaded.writer.curves[17].outputs, (std::vector<float>{17, 1}));
+    const LoaderTest::CurveCopy& last = loaded.writer.curves.back();
+    EXPECT_EQ(last.originalId, "last");
+    EXPECT_EQ(last.inputs, (std::vector<float>{0, 1}));
+    EXPECT_EQ(last.outputs, (std::vector<float>{7, 8}));
+}
+
 TEST(AnimationsLoader, ChannelsBecomeAnimationListsOfTheirTargets) {
     const std::string library =
         "<library_animations><animation id=\"a\">" + floats("in", "0 1", 2, 1, TIME) +

@@ -40,6 +40,35 @@ TEST(DocumentLoaderTables, UniqueIdsFollowTheUriTheyWereFirstAskedFor) {
     EXPECT_EQ(loader.getNextFileId(), 2u);
 }
 
+// An id of the document being read takes a shorter road to its unique id than a whole
+// reference: both give the same ids, file ids and queued documents, whatever the document's
+// URI and the id hold.
+TEST(DocumentLoaderTables, AnIdInItsDocumentHasTheUniqueIdOfItsReference) {
+    const char* const documents[] = {"file:///a/doc.dae", "FILE://LocalHost/a/doc.dae", "doc.dae", "file:///a/doc.dae?v=1",
+                                     "http://host/x.dae", "", "?q", "file:a.dae", "file:///a/doc.dae#frag"};
+    const char* const ids[] = {"n", "a b", "%20", "\xc3\xbc", "x#y", "n", "?z", "/p"};
+    for (const char* document : documents) {
+        Morrask::DocumentLoader whole(nullptr);
+        Morrask::DocumentLoader shorter(nullptr);
+        const Orvane::URI uri(document);
+        for (const char* id : ids) {
+            for (Daskel::ClassId classId : {Daskel::ClassIds::NODE, Daskel::ClassIds::GEOMETRY}) {
+                const Daskel::UniqueId expected = whole.getUniqueId(Orvane::URI(uri, std::string("#") + id), classId);
+                EXPECT_EQ(shorter.getUniqueIdInDocument(uri, id, classId), expected) << document << " " << id;
+                EXPECT_EQ(shorter.getUniqueId(Orvane::URI(uri, std::string("#") + id), classId), expected)
+                    << document << " " << id;
+            }
+            // Other documents queued between two ids change nothing of the document's own.
+            whole.getUniqueId(Orvane::URI(std::string("file:///b/") + id + ".dae#g"), Daskel::ClassIds::GEOMETRY);
+            shorter.getUniqueId(Orvane::URI(std::string("file:///b/") + id + ".dae#g"), Daskel::ClassIds::GEOMETRY);
+        }
+        EXPECT_EQ(shorter.getNextFileId(), whole.getNextFileId()) << document;
+        EXPECT_EQ(shorter.uriOf(shorter.findUniqueId(Orvane::URI(uri, "#n"))),
+                  whole.uriOf(whole.findUniqueId(Orvane::URI(uri, "#n"))))
+            << document;
+    }
+}
+
 TEST(DocumentLoaderTables, SkinControllerKeysOrderStrictly) {
     auto make = [](int64_t data, int64_t source, std::vector<uint64_t> joints) {
         Daskel::SkinController controller(Daskel::UniqueId(Daskel::ClassIds::CONTROLLER, 0));

@@ -1,0 +1,124 @@
+// COLLADA 1.4.1 documents whose cost is in their count of animations or nodes, written
+// straight to a file:
+// - animations: `count` nodes, each with a translate that an animation of its own moves
+//   (two keys, one source of times, one of positions, one sampler, one channel);
+// - hierarchy: `count` nodes five levels deep (ten children to a node), each a translate
+//   and an instance of one cube;
+// - empty nodes: `count` nodes "<node/>" side by side.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace benchtext {
+
+enum class SceneShape { ANIMATIONS, HIERARCHY, EMPTY_NODES };
+
+namespace scenedetail {
+
+inline void put(std::FILE* file, const std::string& text) { std::fwrite(text.data(), 1, text.size(), file); }
+
+inline const char* head() {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+           "<asset><created>2026-01-01T00:00:00</created><modified>2026-01-01T00:00:00</modified></asset>\n";
+}
+
+inline const char* cube() {
+    return "<library_geometries><geometry id=\"cube\"><mesh>"
+           "<source id=\"cube-p\"><float_array id=\"cube-pa\" count=\"24\">"
+           "0 0 0 1 0 0 1 1 0 0 1 0 0 0 1 1 0 1 1 1 1 0 1 1</float_array><technique_common>"
+           "<accessor source=\"#cube-pa\" count=\"8\" stride=\"3\"><param name=\"X\" type=\"float\"/>"
+           "<param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common>"
+           "</source><vertices id=\"cube-v\"><input semantic=\"POSITION\" source=\"#cube-p\"/></vertices>"
+           "<triangles count=\"12\"><input semantic=\"VERTEX\" source=\"#cube-v\" offset=\"0\"/>"
+           "<p>0 2 1 0 3 2 4 5 6 4 6 7 0 1 5 0 5 4 1 2 6 1 6 5 2 3 7 2 7 6 3 0 4 3 4 7</p></triangles>"
+           "</mesh></geometry></library_geometries>\n";
+}
+
+inline void animations(std::FILE* file, uint64_t count) {
+    put(file, "<library_animations>\n");
+    for (uint64_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        put(file, "<animation id=\"a" + n + "\"><source id=\"a" + n + "-in\"><float_array id=\"a" + n +
+                      "-in-a\" count=\"2\">0 1</float_array><technique_common><accessor source=\"#a" + n +
+                      "-in-a\" count=\"2\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common>"
+                      "</source><source id=\"a" + n + "-out\"><float_array id=\"a" + n +
+                      "-out-a\" count=\"6\">0 0 0 1 2 3</float_array><technique_common><accessor source=\"#a" + n +
+                      "-out-a\" count=\"2\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
+                      "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>"
+                      "<sampler id=\"a" + n + "-s\"><input semantic=\"INPUT\" source=\"#a" + n +
+                      "-in\"/><input semantic=\"OUTPUT\" source=\"#a" + n + "-out\"/></sampler><channel source=\"#a" +
+                      n + "-s\" target=\"n" + n + "/t\"/></animation>\n");
+    }
+    put(file, "</library_animations>\n<library_visual_scenes><visual_scene id=\"scene\">\n");
+    for (uint64_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        put(file, "<node id=\"n" + n + "\" name=\"n" + n + "\"><translate sid=\"t\">0 0 0</translate></node>\n");
+    }
+}
+
+inline void hierarchy(std::FILE* file, uint64_t count) {
+    put(file, cube());
+    put(file, "<library_visual_scenes><visual_scene id=\"scene\">\n");
+    constexpr int DEPTH = 5;
+    constexpr int FAN_OUT = 10;
+    // Depth first until `count` nodes are written; children[l] counts those of the open node of level l.
+    int open = 0;
+    int children[DEPTH] = {};
+    uint64_t written = 0;
+    while (written < count) {
+        if (open == 0 || children[open - 1] < FAN_OUT) {
+            const std::string n = std::to_string(written++);
+            put(file, "<node id=\"n" + n + "\" name=\"n" + n + "\"><translate>1 2 3</translate>"
+                      "<instance_geometry url=\"#cube\"/>");
+            if (open > 0) {
+                ++children[open - 1];
+            }
+            children[open++] = 0;
+            if (open < DEPTH) {
+                continue;
+            }
+        }
+        put(file, "</node>\n");
+        --open;
+    }
+    for (; open > 0; --open) {
+        put(file, "</node>\n");
+    }
+}
+
+}  // namespace scenedetail
+
+// Writes the document to `path`; its size in bytes. Exits when it cannot be written.
+inline uint64_t writeSceneDocument(const std::string& path, SceneShape shape, uint64_t count) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::perror("fopen");
+        std::exit(1);
+    }
+    scenedetail::put(file, scenedetail::head());
+    switch (shape) {
+    case SceneShape::ANIMATIONS:
+        scenedetail::animations(file, count);
+        break;
+    case SceneShape::HIERARCHY:
+        scenedetail::hierarchy(file, count);
+        break;
+    case SceneShape::EMPTY_NODES:
+        scenedetail::put(file, "<library_visual_scenes><visual_scene id=\"scene\">\n");
+        for (uint64_t i = 0; i < count; ++i) {
+            scenedetail::put(file, "<node/>");
+        }
+        break;
+    }
+    scenedetail::put(file, "\n</visual_scene></library_visual_scenes>\n"
+                           "<scene><instance_visual_scene url=\"#scene\"/></scene>\n</COLLADA>\n");
+    const long size = std::ftell(file);
+    std::fclose(file);
+    return size > 0 ? static_cast<uint64_t>(size) : 0;
+}
+
+}  // namespace benchtext
