@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,14 @@ protected:
         return exporter.DoExport(u"C:\\out\\scene.dae", nullptr, core(), TRUE, 0);
     }
 
+    // The document's text but for the times it was written at.
+    static std::string readText(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        static const std::regex times("<(created|modified)>[^<]*<");
+        return std::regex_replace(text, times, "<$1><");
+    }
     std::vector<std::string> filesIn(const fs::path& folder)
     {
         std::vector<std::string> files;
@@ -70,6 +81,7 @@ TEST_F(ExportOutOfMemory, EachAllocationThatFailsLeavesNothingOfTheExport)
     ASSERT_EQ(exportScene(), 1);
     const std::uint64_t allocations = Testing::allocationCount() - before;
     const std::vector<std::string> whole = filesIn(mSandbox / "out");
+    const std::string wholeDocument = readText(mSandbox / "out/scene.dae");
     ASSERT_GE(whole.size(), 3u);
     ASSERT_GT(allocations, 100u);
 
@@ -83,6 +95,15 @@ TEST_F(ExportOutOfMemory, EachAllocationThatFailsLeavesNothingOfTheExport)
         if (!thrown)
             continue;
         SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(allocations));
+        // A stand-in file call absorbs its own failed allocations, as Windows' calls
+        // never throw: then the export goes on, and must be whole.
+        if (answer == 1) {
+            EXPECT_EQ(filesIn(mSandbox / "out"), whole);
+            EXPECT_EQ(readText(mSandbox / "out/scene.dae"), wholeDocument);
+            if (HasFailure())
+                break;
+            continue;
+        }
         EXPECT_EQ(answer, 0);
         // Only whole documents stay: the main one is complete before the XRef
         // documents are begun.

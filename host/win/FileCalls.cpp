@@ -171,13 +171,31 @@ std::string entryInAnyCase(const std::string& folder, const std::u16string& name
     return first;
 }
 
+void keepIndexTrue(const std::string& folder, const struct stat& before, const std::string& added,
+                   const std::string& removed);
+
 }  // namespace
 
 // Keeps a folder's index true across a change these calls make in it: taken
 // before the change, `before` is how the folder was; an index of another
 // state is dropped, as something else changed the folder too.
 void noteFolderChange(const std::string& folder, const struct stat& before, const std::string& added,
-                      const std::string& removed)
+                      const std::string& removed) noexcept
+{
+    // The change is made: running out of memory here must not fail the call, as
+    // Windows' calls never throw. The indexes are dropped and folders read again.
+    try {
+        keepIndexTrue(folder, before, added, removed);
+    } catch (...) {
+        std::lock_guard<std::mutex> hold(indexLock);
+        folderIndexes().clear();
+    }
+}
+
+namespace {
+
+void keepIndexTrue(const std::string& folder, const struct stat& before, const std::string& added,
+                   const std::string& removed)
 {
     const std::string path = indexKey(folder);
     std::lock_guard<std::mutex> hold(indexLock);
@@ -203,6 +221,8 @@ void noteFolderChange(const std::string& folder, const struct stat& before, cons
         index.names.emplace(upperCased(widen(added)), added);
     stamp(index, after);
 }
+
+}  // namespace
 
 
 char16_t upperCaseUnit(char16_t unit)

@@ -30,7 +30,7 @@ std::u16string fullPathName(std::u16string_view name);
 // Keeps the index of a folder's names true across a change made in it; `before`
 // is the folder's state taken before the change.
 void noteFolderChange(const std::string& folder, const struct stat& before, const std::string& added,
-                      const std::string& removed);
+                      const std::string& removed) noexcept;
 
 bool sameNameInAnyCase(std::u16string_view a, std::u16string_view b);
 

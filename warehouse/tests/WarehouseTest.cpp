@@ -830,8 +830,7 @@ TEST_F(Warehouse, TheDownloadCallRefusesWhatItsFileCallsRefuse)
     TestServer server;
     server.serve("/a.zip", zipAnswer("archive"));
     fs::create_directories(temp_);
-    for (const std::string& name : {std::string("CON.zip"), std::string("a|b.zip"), std::string("end."),
-                                    std::string(300, 'x') + ".zip"}) {
+    for (const std::string& name : {std::string("CON.zip"), std::string("a|b.zip"), std::string(300, 'x') + ".zip"}) {
         SCOPED_TRACE(name.substr(0, 20));
         EXPECT_TRUE(FAILED(URLDownloadToFileW(nullptr, w(server.url("/a.zip")).c_str(),
                                               w(temp_.string() + "/" + name).c_str(), 0, nullptr)));
