@@ -88,6 +88,8 @@ public:
     using SourceBase::SourceBase;
     DataType getDataType() const override { return DATA_TYPE_FLOAT; }
     Daskel::ArrayPrimitiveType<float> values;
+    // The values in double, when the loader reads them so too; empty otherwise.
+    std::vector<double> exactValues;
 };
 
 // Base of the loaders whose elements hold sources.
@@ -97,6 +99,7 @@ public:
 
     bool begin_float_array(const FloatArrayAttributes& attributes);
     bool data_float_array(const float* values, uint64_t count);
+    bool end_float_array();
     bool begin_accessor(const AccessorAttributes& attributes);
     bool begin_param(const ParamAttributes& attributes);
 
@@ -111,12 +114,16 @@ public:
     static std::string sourceIdFromUri(const char* text);
     // Copies a float source's values into the array while it is empty; false otherwise.
     static bool copyFloatSourceIfEmpty(const SourceBase& source, Daskel::FloatOrDoubleArray& array);
+    // The same with the values in double where the source has them so.
+    static bool copyExactSourceIfEmpty(const SourceBase& source, Daskel::FloatOrDoubleArray& array);
     // Moves a float source's block into the array (nothing copied); false for other data types.
     static bool moveSourceValues(SourceBase& source, Daskel::FloatOrDoubleArray& array);
 
     void setCurrentSourceId(const char* id) { mCurrentSourceId = id != nullptr ? id : ""; }
 
 protected:
+    // Single-value sources read in double as well (key times), for copyExactSourceIfEmpty.
+    bool mReadsExactValues = false;
     std::vector<std::unique_ptr<SourceBase>> mSources;
     std::unique_ptr<SourceBase> mCurrentSource;
     std::string mCurrentSourceId;
