@@ -114,6 +114,19 @@ bool getsVertices(const GeometryImporter::SetKey& key, int32_t channel)
     return key.first >= 0 || channel == 0;
 }
 
+// Whether check(list, is colour) holds for every colour and texture list of the primitive.
+template <typename Check>
+bool mapListsPass(const Primitive& p, Check check)
+{
+    for (const Daskel::IndexList* list : p.colorIndices)
+        if (!check(list, true))
+            return false;
+    for (const Daskel::IndexList* list : p.uvCoordIndices)
+        if (!check(list, false))
+            return false;
+    return true;
+}
+
 MtlID faceMaterial(const Primitive& p)
 {
     return MtlID(p.materialId & 0xFFFF);
@@ -211,13 +224,7 @@ bool GeometryImporter::faceInRange(const Primitive& p, const std::vector<uint64_
         }
         return true;
     };
-    for (const Daskel::IndexList* list : p.colorIndices)
-        if (!mapCornersFit(list, true))
-            return false;
-    for (const Daskel::IndexList* list : p.uvCoordIndices)
-        if (!mapCornersFit(list, false))
-            return false;
-    return true;
+    return mapListsPass(p, mapCornersFit);
 }
 
 bool GeometryImporter::faceSound(const Primitive& p, const std::vector<uint64_t>& at) const
@@ -242,13 +249,7 @@ bool GeometryImporter::faceSound(const Primitive& p, const std::vector<uint64_t>
         }
         return true;
     };
-    for (const Daskel::IndexList* list : p.colorIndices)
-        if (!mapCornersSound(list, true))
-            return false;
-    for (const Daskel::IndexList* list : p.uvCoordIndices)
-        if (!mapCornersSound(list, false))
-            return false;
-    return true;
+    return mapListsPass(p, mapCornersSound);
 }
 
 void GeometryImporter::findUnsoundValues()

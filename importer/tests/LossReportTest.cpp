@@ -368,8 +368,9 @@ TEST_F(LossReport, ValuesThatAreNoNumbersAndFacesOfTwoCornersAreLeftOutAndNamed)
         }
         EXPECT_EQ(warningsWith({c.words}).size(), 1u) << log();
         EXPECT_EQ(warnings().size(), 1u) << log();
-        ASSERT_EQ(host("dump imported.json again.json"), 0) << log();
+        EXPECT_EQ(host("dump imported.json again.json"), 0) << log();
         EXPECT_EQ(readFile(folder / "again.json"), readFile(folder / "imported.json"));
+        fs::remove(folder / "again.json");
     }
 }
 
