@@ -11,8 +11,9 @@ namespace Morrask {
 
 class ExactNumbers {
 public:
-    // Starts on the text of a new list; what an earlier list left is dropped.
-    void start();
+    // Starts on the text of a new list, with room for `expected` numbers; what an earlier list
+    // left is dropped.
+    void start(uint64_t expected = 0);
     bool isActive() const { return mActive; }
     // One piece of the list's text, as the schema parser receives it.
     void addText(const char* text, uint64_t length);
@@ -21,14 +22,17 @@ public:
     std::vector<double> finish(const float* delivered, uint64_t count);
 
 private:
-    // Converts the pending text; a number that runs into its end waits for the next piece
-    // unless this is the last.
-    void convert(bool last);
+    // Converts [p, end); a number that runs into the end waits for the next piece unless this
+    // is the last. Answers where the text that waits begins.
+    const char* convert(const char* p, const char* end, bool last);
 
     bool mActive = false;
     bool mFailed = false;
     std::string mPending;
-    std::vector<float> mSingles;
+    // The single-precision readings, by count and a hash of their bits: what the parser must
+    // have delivered.
+    uint64_t mSingles = 0;
+    uint64_t mSinglesHash = 0;
     std::vector<double> mDoubles;
 };
 

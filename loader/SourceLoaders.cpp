@@ -89,7 +89,7 @@ bool DataSourceLoader::begin_float_array(const FloatArrayAttributes& attributes)
         return false;
     }
     if (FileLoader* fileLoader = mReadsExactValues ? getFileLoader() : nullptr) {
-        fileLoader->getExactNumbers().start();
+        fileLoader->getExactNumbers().start(documentReservation(attributes.count));
     }
     return true;
 }
