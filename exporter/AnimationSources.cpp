@@ -2,7 +2,9 @@
 // classes, the sampled road, and the test whether a value changes at all.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "exporter/AnimationExporter.h"
 #include "exporter/ExportHelpers.h"
@@ -11,6 +13,7 @@
 #include "host/sdk/Interface.h"
 #include "host/sdk/Node.h"
 #include "hostlink/ConversionFunctor.h"
+#include "writer/NumberFormat.h"
 
 namespace Tavrin {
 namespace {
@@ -445,6 +448,43 @@ void writeFloatSource(Wendric::StreamWriter& writer, const std::string& sourceId
     });
 }
 
+// Whether a key time's text reads back within a quarter tick of its tick.
+bool readsBackOnTick(const char* text, const char* end, TimeValue tick, double ticksPerSecond)
+{
+    double seconds = 0.0;
+    const auto read = std::from_chars(text, end, seconds);
+    return read.ec == std::errc() && read.ptr == end && std::abs(seconds * ticksPerSecond - double(tick)) <= 0.25;
+}
+
+// The key times, each written as the other numbers are when that reads back on its tick, else with
+// as many more digits of its exact time as put it back there: seven digits cannot tell frames apart
+// on a long timeline.
+void writeTimeSource(Wendric::StreamWriter& writer, const std::string& sourceId, const std::vector<TimeValue>& ticks,
+                     const std::vector<float>& times, double ticksPerSecond)
+{
+    writeArraySource(writer, Wendric::ArraySource::FLOAT_SOURCE, sourceId, std::uint32_t(ticks.size()), 1,
+                     {NAME_TIME()}, [&] {
+                         char text[Wendric::NUMBER_BUFFER_SIZE];
+                         for (std::size_t k = 0; k < ticks.size(); ++k) {
+                             const double written = times[k];
+                             const int length = Wendric::formatDouble(written, text);
+                             const double exact = double(ticks[k]) / ticksPerSecond;
+                             if (written == 0.0 || readsBackOnTick(text, text + length, ticks[k], ticksPerSecond) ||
+                                 !(std::abs(exact) >= 0.001 && std::abs(exact) < 999999.0)) {
+                                 writer.appendValues(written);
+                                 continue;
+                             }
+                             char* end = text;
+                             for (int digits = 8; digits <= 17; ++digits) {
+                                 end = Wendric::formatFixedDouble(exact, text, digits);
+                                 if (readsBackOnTick(text, end, ticks[k], ticksPerSecond))
+                                     break;
+                             }
+                             writer.appendValues(std::string(text, end));
+                         }
+                     });
+}
+
 void writeInterpolationSource(Wendric::StreamWriter& writer, const std::string& sourceId,
                               const std::vector<const std::string*>& names)
 {
@@ -719,10 +759,13 @@ void AnimationExporter::writeKeySources(Animation& animation, IKeyControl* keys,
     std::string baseId = getBaseId(animation);
     std::uint32_t n = static_cast<std::uint32_t>(table.keys.size());
 
+    std::vector<TimeValue> ticks;
     std::vector<float> times;
-    for (const KeyData& key : table.keys)
+    for (const KeyData& key : table.keys) {
+        ticks.push_back(key.time);
         times.push_back(static_cast<float>(key.time) * secondsPerTick());
-    writeFloatSource(*mSW, baseId + SUFFIX_INPUT, n, 1, {NAME_TIME()}, times);
+    }
+    writeTimeSource(*mSW, baseId + SUFFIX_INPUT, ticks, times, double(GetFrameRate()) * GetTicksPerFrame());
     if (!valid)
         return;
 
@@ -776,11 +819,15 @@ void AnimationExporter::writeSampledSources(Animation& animation)
     std::uint32_t n = static_cast<std::uint32_t>((end - 1 - start) / step + 1);
     std::string baseId = getBaseId(animation);
 
+    std::vector<TimeValue> ticks;
     std::vector<float> times;
+    ticks.reserve(n);
     times.reserve(n);
-    for (std::int64_t t = start; t < end; t += step)
+    for (std::int64_t t = start; t < end; t += step) {
+        ticks.push_back(static_cast<TimeValue>(t));
         times.push_back(static_cast<float>(t) / TICKS_PER_SECOND);
-    writeFloatSource(*mSW, baseId + SUFFIX_INPUT, n, 1, {NAME_TIME()}, times);
+    }
+    writeTimeSource(*mSW, baseId + SUFFIX_INPUT, ticks, times, TICKS_PER_SECOND);
 
     ValueSampler sampler(animation, mPreviousAngles);
     if (sampler.mode() != ValueSampler::NONE) {

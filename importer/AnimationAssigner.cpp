@@ -181,7 +181,9 @@ bool AnimationAssigner::assignNodeAnimation(const Daskel::Node& node, INode* hos
             for (int i = 0; i < 3; ++i)
                 if (slots[i])
                     position->AssignController(
-                        cloneWithConversion(slots[i], documentImporter->conversions.unitConversion.get()), i);
+                        cloneWithConversion(slots[i], documentImporter->conversions.unitConversion.get(),
+                                            u"Node \"" + std::u16string(hostNode->GetName()) + u"\", its position"),
+                        i);
     }
     if (Control* rotation = transform->GetRotationController(); rotation && (slots[3] || slots[4] || slots[5])) {
         // Slots hold Z, Y, X; sub-animations are X, Y, Z.
@@ -403,7 +405,9 @@ bool AnimationAssigner::sampleNodeAnimation(const Daskel::Node& node, INode* hos
         }
         Matrix3 tm;
         convertMatrix(tm, Daskel::composeTransformations(transformations, at));
-        samples.push_back({t, tm, BEZKEY_LINEAR, BEZKEY_LINEAR});
+        // A sample past the float range in host units is left out.
+        if (isFinite(tm))
+            samples.push_back({t, tm, BEZKEY_LINEAR, BEZKEY_LINEAR});
     }
     auto* transform = static_cast<Control*>(documentImporter->createHostObject(CTRL_MATRIX3_CLASS_ID, PRS_CONTROL_CLASS_ID));
     if (transform == nullptr)

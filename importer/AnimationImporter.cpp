@@ -27,6 +27,12 @@ float convert(const ConversionFunctor* functor, float value)
     return functor ? (*functor)(value) : value;
 }
 
+// Times go to ticks in double: a float cannot tell frames apart on a long timeline.
+double convertTime(const ScaleConversionFunctor* functor, double time)
+{
+    return functor ? time * double(functor->factor()) : time;
+}
+
 int tangentType(int32_t interpolation)
 {
     switch (interpolation) {
@@ -52,7 +58,7 @@ float keySpan(float span)
 }
 
 // The shortest text without exponent that reads back as the number.
-std::u16string numberText(float value)
+std::u16string numberText(double value)
 {
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
@@ -71,7 +77,7 @@ struct CurveView {
     uint64_t dimension;
     int32_t interpolation;
     const Daskel::ArrayPrimitiveType<int32_t>& keyInterpolations;
-    const ConversionFunctor* timeFunctor;
+    const ScaleConversionFunctor* timeFunctor;
 
     int32_t keyInterpolation(uint64_t k) const
     {
@@ -102,7 +108,7 @@ public:
     {
     }
 
-    double time(uint64_t k) const { return input.at(k); }
+    double time(uint64_t k) const { return input.exact(k); }
     double point(int64_t k) const
     {
         const int64_t last = int64_t(c.keys) - 1;
@@ -199,18 +205,54 @@ private:
     const FloatOrDoubleValues& outTangents;
 };
 
-bool setBezierFloatKeys(IKeyControl* keys, const CurveView& c, const FloatOrDoubleValues& input,
-                        const FloatOrDoubleValues& output, const FloatOrDoubleValues& inTangents,
-                        const FloatOrDoubleValues& outTangents)
+bool finite(float value)
 {
+    return std::isfinite(value);
+}
+
+// Whether a key's time is a finite number of ticks.
+bool soundTime(const ScaleConversionFunctor* timeFunctor, double time)
+{
+    return std::isfinite(convertTime(timeFunctor, time));
+}
+
+bool soundKey(const ILinFloatKey& key)
+{
+    return finite(key.val);
+}
+
+bool soundKey(const IBezFloatKey& key)
+{
+    return finite(key.val) && finite(key.intan) && finite(key.outtan) && finite(key.inLength) && finite(key.outLength);
+}
+
+// Gives the controller the keys whose time and values are finite numbers; answers how many are left out.
+template <typename Key>
+uint64_t setSoundKeys(IKeyControl* keys, const std::vector<Key>& all, const std::vector<bool>& soundTimes)
+{
+    std::vector<const Key*> kept;
+    for (std::size_t k = 0; k < all.size(); ++k)
+        if (soundTimes[k] && soundKey(all[k]))
+            kept.push_back(&all[k]);
+    keys->SetNumKeys(int(kept.size()));
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        keys->SetKey(int(k), const_cast<Key*>(kept[k]));
+    return all.size() - kept.size();
+}
+
+std::vector<IBezFloatKey> bezierFloatKeys(const CurveView& c, const FloatOrDoubleValues& input,
+                                          const FloatOrDoubleValues& output, const FloatOrDoubleValues& inTangents,
+                                          const FloatOrDoubleValues& outTangents)
+{
+    std::vector<IBezFloatKey> keys;
     const BezierForm form(c, input, output, inTangents, outTangents);
     for (uint64_t k = 0; k < c.keys; ++k) {
         const int32_t inCode = c.segmentInterpolation(k == 0 ? 0 : k - 1);
         const int32_t outCode = c.segmentInterpolation(k);
-        const float t = input.at(k);
+        const double t = input.exact(k);
         const float v = float(form.value(k));
         IBezFloatKey key;
-        key.time = toTicks(convert(c.timeFunctor, t));
+        key.time = toTicks(convertTime(c.timeFunctor, t));
         key.val = v;
         key.flags = DWORD(tangentType(inCode)) << BEZKEY_INTYPESHIFT | DWORD(tangentType(outCode)) << BEZKEY_OUTTYPESHIFT;
         // A side of a user tangent: its slope from the handle, its length a fraction of its segment; an
@@ -221,29 +263,28 @@ bool setBezierFloatKeys(IKeyControl* keys, const CurveView& c, const FloatOrDoub
             if (tangentType(code) != BEZKEY_USER)
                 return;
             const Handle h = form.handle(k, out, code);
-            const float x = out ? float(h.time) - t : t - float(h.time);
-            tangent = slope(float(h.value) - v, convert(c.timeFunctor, x));
+            const double x = out ? h.time - t : t - h.time;
+            tangent = slope(float(h.value) - v, float(convertTime(c.timeFunctor, x)));
             const bool end = out ? k + 1 == c.keys : k == 0;
             if (!end)
-                length = tangentLength(x, keySpan(float(form.span(k, out))));
+                length = tangentLength(float(x), keySpan(float(form.span(k, out))));
         };
         side(false, inCode, key.intan, key.inLength);
         side(true, outCode, key.outtan, key.outLength);
-        keys->SetKey(int(k), &key);
+        keys.push_back(key);
     }
-    return true;
+    return keys;
 }
 
 }  // namespace
 
-int32_t toTicks(float time)
+int32_t toTicks(double time)
 {
     if (std::isnan(time))
         return 0;
-    if (time <= static_cast<float>(std::numeric_limits<int32_t>::min()))
+    if (time <= double(std::numeric_limits<int32_t>::min()))
         return std::numeric_limits<int32_t>::min();
-    // 2^31 is the first float past the range.
-    if (time >= 2147483648.0f)
+    if (time >= double(std::numeric_limits<int32_t>::max()))
         return std::numeric_limits<int32_t>::max();
     // The nearest tick: a key written in seconds keeps its frame.
     return static_cast<int32_t>(std::lround(time));
@@ -276,7 +317,8 @@ void AnimationCreator::loseBinding(const Daskel::UniqueId& list, uint64_t index,
     documentImporter->bindingFates[{list, index}] = rest;
 }
 
-Control* AnimationCreator::cloneWithConversion(Control* controller, const ConversionFunctor* functor)
+Control* AnimationCreator::cloneWithConversion(Control* controller, const ConversionFunctor* functor,
+                                               const std::u16string& what)
 {
     if (controller == nullptr)
         return nullptr;
@@ -288,23 +330,29 @@ Control* AnimationCreator::cloneWithConversion(Control* controller, const Conver
     IKeyControl* keys = GetKeyControlInterface(copy);
     if (keys == nullptr)
         return copy;
+    // A value the conversion takes past the float range is left out with its key.
+    uint64_t unsound = 0;
     if (classId == LININTERP_FLOAT_CLASS_ID) {
-        for (int i = 0; i < keys->GetNumKeys(); ++i) {
-            ILinFloatKey key;
-            keys->GetKey(i, &key);
-            key.val = (*functor)(key.val);
-            keys->SetKey(i, &key);
+        std::vector<ILinFloatKey> all(std::size_t(std::max(keys->GetNumKeys(), 0)));
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            keys->GetKey(int(i), &all[i]);
+            all[i].val = (*functor)(all[i].val);
         }
+        unsound = setSoundKeys(keys, all, std::vector<bool>(all.size(), true));
     } else if (classId == HYBRIDINTERP_FLOAT_CLASS_ID) {
-        for (int i = 0; i < keys->GetNumKeys(); ++i) {
-            IBezFloatKey key;
-            keys->GetKey(i, &key);
-            key.val = (*functor)(key.val);
-            key.intan = (*functor)(key.intan);
-            key.outtan = (*functor)(key.outtan);
-            keys->SetKey(i, &key);
+        std::vector<IBezFloatKey> all(std::size_t(std::max(keys->GetNumKeys(), 0)));
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            keys->GetKey(int(i), &all[i]);
+            all[i].val = (*functor)(all[i].val);
+            all[i].intan = (*functor)(all[i].intan);
+            all[i].outtan = (*functor)(all[i].outtan);
         }
+        unsound = setSoundKeys(keys, all, std::vector<bool>(all.size(), true));
     }
+    if (unsound > 0)
+        warnOnce((what.empty() ? u"An animation" : what) + u": " + toWideString(std::to_string(unsound)) +
+                 (unsound == 1 ? u" key is" : u" keys are") +
+                 u" left out, as the conversion to host units takes its value past the float range.");
     return copy;
 }
 
@@ -400,10 +448,15 @@ bool AnimationImporter::import()
             fillTransformKeys(transform, curve);
             addAnimationController(curve.getUniqueId(), transform);
         }
-        return true;
+    } else {
+        for (uint64_t d = 0; d < curve.outDimension; ++d)
+            addAnimationController(curve.getUniqueId(), createFloatController(curve, d));
     }
-    for (uint64_t d = 0; d < curve.outDimension; ++d)
-        addAnimationController(curve.getUniqueId(), createFloatController(curve, d));
+    if (unsoundKeys > 0)
+        warnOnce(u"Animation \"" + utf8ToWideString(curve.name) + u"\": " + toWideString(std::to_string(unsoundKeys)) +
+                 (unsoundKeys == 1 ? u" key" : u" keys") +
+                 u" whose time or value is no finite number (NaN, infinite, or past the float range in host units) " +
+                 (unsoundKeys == 1 ? u"is" : u"are") + u" left out.");
     return true;
 }
 
@@ -417,7 +470,9 @@ void AnimationImporter::widenAnimationRange(const Daskel::AnimationCurve& curve)
     TimeValue start = range.Start();
     TimeValue end = range.End();
     for (uint64_t k = 0; k < input.size(); ++k) {
-        const TimeValue time = toTicks(convert(conversions.timeConversion.get(), input.at(k)));
+        if (!soundTime(conversions.timeConversion.get(), input.exact(k)))
+            continue;
+        const TimeValue time = toTicks(convertTime(conversions.timeConversion.get(), input.exact(k)));
         start = std::min(start, time);
         end = std::max(end, time);
     }
@@ -431,13 +486,15 @@ void AnimationImporter::reportKeysPastTimeRange(const Daskel::AnimationCurve& cu
     const FloatOrDoubleValues input(curve.inputValues);
     struct Side {
         uint64_t keys = 0;
-        float first = 0.0f;
+        double first = 0.0;
     } after, before;
     for (uint64_t k = 0; k < input.size(); ++k) {
-        const float ticks = convert(conversions.timeConversion.get(), input.at(k));
-        Side* side = ticks >= 2147483648.0f ? &after : ticks < -2147483648.0f ? &before : nullptr;
+        const double ticks = convertTime(conversions.timeConversion.get(), input.exact(k));
+        if (!std::isfinite(ticks))
+            continue;
+        Side* side = ticks >= 2147483647.5 ? &after : ticks < -2147483648.5 ? &before : nullptr;
         if (side != nullptr && side->keys++ == 0)
-            side->first = input.at(k);
+            side->first = input.exact(k);
     }
     const auto part = [](const Side& side, const char16_t* where, const char16_t* end, int32_t tick) {
         return toWideString(std::to_string(side.keys)) + (side.keys == 1 ? u" key " : u" keys ") + where +
@@ -469,28 +526,35 @@ bool AnimationImporter::fillFloatKeys(IKeyControl* keys, const Daskel::Animation
                                       bool linear)
 {
     const uint64_t n = curve.getKeyCount();
-    keys->SetNumKeys(int(n));
+    keys->SetNumKeys(0);
     // The input is time whatever its param is called. Values stay in the document's units: what
     // they drive decides their conversion when they are assigned.
-    const ConversionFunctor* timeFunctor = conversions.timeConversion.get();
+    const ScaleConversionFunctor* timeFunctor = conversions.timeConversion.get();
     const uint64_t dimensions = curve.outDimension;
     const FloatOrDoubleValues input(curve.inputValues);
     const FloatOrDoubleValues output(curve.outputValues);
     // Keys need times and values; missing tangents read as 0.
     if (input.known() && output.known()) {
+        std::vector<bool> soundTimes;
+        for (uint64_t k = 0; k < n; ++k)
+            soundTimes.push_back(soundTime(timeFunctor, input.exact(k)));
         if (linear) {
+            std::vector<ILinFloatKey> all;
             for (uint64_t k = 0; k < n; ++k) {
                 ILinFloatKey key;
-                key.time = toTicks(convert(timeFunctor, input.at(k)));
+                key.time = toTicks(convertTime(timeFunctor, input.exact(k)));
                 key.flags = 0;
                 key.val = output.at(k * dimensions + dimension);
-                keys->SetKey(int(k), &key);
+                all.push_back(key);
             }
+            unsoundKeys += setSoundKeys(keys, all, soundTimes);
         } else {
             const CurveView view{n, dimensions, dimension, curve.interpolationType, curve.interpolationTypes,
                                  timeFunctor};
-            setBezierFloatKeys(keys, view, input, output, FloatOrDoubleValues(curve.inTangentValues),
-                               FloatOrDoubleValues(curve.outTangentValues));
+            unsoundKeys += setSoundKeys(keys,
+                                        bezierFloatKeys(view, input, output, FloatOrDoubleValues(curve.inTangentValues),
+                                                        FloatOrDoubleValues(curve.outTangentValues)),
+                                        soundTimes);
         }
     }
     keys->SortKeys();
@@ -507,7 +571,7 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
     const uint64_t n = curve.getKeyCount();
     if (!input.known() || !output.known() || n == 0)
         return true;
-    const ConversionFunctor* timeFunctor = conversions.timeConversion.get();
+    const ScaleConversionFunctor* timeFunctor = conversions.timeConversion.get();
     const ConversionFunctor* unit = conversions.unitConversion.get();
     std::vector<CurveView> views;
     for (uint64_t d = 0; d < 16; ++d)
@@ -525,7 +589,7 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
         int in;
         int out;
     };
-    const auto keyTick = [&](uint64_t k) { return toTicks(convert(timeFunctor, input.at(k))); };
+    const auto keyTick = [&](uint64_t k) { return toTicks(convertTime(timeFunctor, input.exact(k))); };
     const auto curved = [&](uint64_t k) {
         return tangentType(views[0].segmentInterpolation(k)) == BEZKEY_USER && keyTick(k + 1) > keyTick(k);
     };
@@ -537,10 +601,14 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
     const double secondsPerTick = 1.0 / (double(GetFrameRate()) * GetTicksPerFrame());
     std::vector<Sample> samples;
     for (uint64_t k = 0; k < n; ++k) {
+        if (!soundTime(timeFunctor, input.exact(k))) {
+            ++unsoundKeys;
+            continue;
+        }
         const int32_t outCode = views[0].segmentInterpolation(k);
         const int32_t inCode = views[0].segmentInterpolation(k == 0 ? 0 : k - 1);
         const auto type = [](int32_t code) { return code == Curve::INTERPOLATION_STEP ? BEZKEY_STEP : BEZKEY_LINEAR; };
-        samples.push_back({input.at(k), keyTick(k), type(inCode), type(outCode)});
+        samples.push_back({input.exact(k), keyTick(k), type(inCode), type(outCode)});
         if (k + 1 == n || !curved(k))
             continue;
         for (TimeValue tick : framesBetween(keyTick(k), keyTick(k + 1), stride))
@@ -549,15 +617,20 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
 
     std::vector<TransformSample> transformSamples;
     for (const Sample& sample : samples) {
+        bool sound = true;
         Matrix3 m;
         for (int r = 0; r < 3; ++r) {
             float row[4];
             for (int c = 0; c < 4; ++c)
                 row[c] = float(forms[std::size_t(4 * r + c)].at(sample.time));
             row[3] = convert(unit, row[3]);
+            sound = sound && finite(row[0]) && finite(row[1]) && finite(row[2]) && finite(row[3]);
             m.SetColumn(r, Point4(row[0], row[1], row[2], row[3]));
         }
-        transformSamples.push_back({sample.tick, m, sample.in, sample.out});
+        if (sound)
+            transformSamples.push_back({sample.tick, m, sample.in, sample.out});
+        else
+            ++unsoundKeys;
     }
     setTransformSamples(transform, transformSamples);
     return true;

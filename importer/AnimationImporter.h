@@ -34,7 +34,10 @@ public:
 
     // A host copy of the controller; a float key controller's values and
     // Bezier slopes go through the functor (when there is one).
-    Control* cloneWithConversion(Control* controller, const ConversionFunctor* functor);
+    // Keys whose converted values pass the float range are left out, told once as `what` (a node's
+    // position, say).
+    Control* cloneWithConversion(Control* controller, const ConversionFunctor* functor,
+                                 const std::u16string& what = std::u16string());
     // Gives the transform controller position, Euler rotation and scale keys of the samples: each
     // sample a key, its angles turned the short way from the previous sample's.
     void setTransformSamples(Control* transform, const std::vector<TransformSample>& samples);
@@ -72,9 +75,11 @@ private:
 
     const Daskel::Animation& animation;
     const ConversionFunctors& conversions;
+    // Keys left out of the curve's controllers: a time or a value that is no finite number.
+    uint64_t unsoundKeys = 0;
 };
 
 // Key times in ticks: the nearest tick, clamped to the tick range (NaN: 0).
-int32_t toTicks(float time);
+int32_t toTicks(double time);
 
 }  // namespace Tavrin

@@ -22,6 +22,8 @@
 #include "parser/runtime/TextConverters.h"
 
 #include <algorithm>
+#include <cmath>
+#include <charconv>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -369,6 +371,16 @@ bool DocumentImporter::writeGlobalAsset(const Daskel::FileInfo* asset)
     if (activeLoader != nullptr)
         if (std::string uri = activeLoader->documentUriOf(fileId); !uri.empty())
             settings.uri = Orvane::URI(uri);
+    // A unit whose scale to host units passes the float range would put every length there.
+    if (!std::isfinite(settings.unitScale)) {
+        char metres[32];
+        const auto end = std::to_chars(metres, metres + sizeof metres, static_cast<float>(asset->unit.linearUnitMeter)).ptr;
+        UnreadUnitsReport(this).report({"The unit of the document \"" + settings.uri.getURIString() + "\" gives meter=\"" +
+                                        std::string(metres, end) +
+                                        "\", which host units cannot hold (past the float range): the document is read "
+                                        "in metres"});
+        settings.unitScale = settingsFrom(nullptr).unitScale;
+    }
     documents[fileId] = settings;
     applySettings(settings);
     documentInForce = fileId;

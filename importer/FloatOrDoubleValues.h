@@ -26,6 +26,13 @@ public:
             return 0.0f;
         return f ? (*f)[i] : static_cast<float>((*d)[i]);
     }
+    // The value at i in the precision the document gave (key times); 0 past the end.
+    double exact(uint64_t i) const
+    {
+        if (i >= count)
+            return 0.0;
+        return f ? double((*f)[i]) : (*d)[i];
+    }
 
 private:
     const Daskel::ArrayPrimitiveType<float>* f = nullptr;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace Tavrin {
@@ -113,6 +114,19 @@ bool getsVertices(const GeometryImporter::SetKey& key, int32_t channel)
     return key.first >= 0 || channel == 0;
 }
 
+// Whether check(list, is colour) holds for every colour and texture list of the primitive.
+template <typename Check>
+bool mapListsPass(const Primitive& p, Check check)
+{
+    for (const Daskel::IndexList* list : p.colorIndices)
+        if (!check(list, true))
+            return false;
+    for (const Daskel::IndexList* list : p.uvCoordIndices)
+        if (!check(list, false))
+            return false;
+    return true;
+}
+
 MtlID faceMaterial(const Primitive& p)
 {
     return MtlID(p.materialId & 0xFFFF);
@@ -210,13 +224,66 @@ bool GeometryImporter::faceInRange(const Primitive& p, const std::vector<uint64_
         }
         return true;
     };
-    for (const Daskel::IndexList* list : p.colorIndices)
-        if (!mapCornersFit(list, true))
+    return mapListsPass(p, mapCornersFit);
+}
+
+bool GeometryImporter::faceSound(const Primitive& p, const std::vector<uint64_t>& at) const
+{
+    const uint64_t n = p.positionIndices.getCount();
+    for (uint64_t k : at)
+        if (unsoundPositions[p.positionIndices[k]])
             return false;
-    for (const Daskel::IndexList* list : p.uvCoordIndices)
-        if (!mapCornersFit(list, false))
-            return false;
-    return true;
+    if (p.normalIndices.getCount() == n)
+        for (uint64_t k : at)
+            if (unsoundNormals[p.normalIndices[k]])
+                return false;
+    auto mapCornersSound = [&](const Daskel::IndexList* list, bool color) {
+        uint64_t position = 0;
+        if (list == nullptr || list->indices.getCount() != n || !setPosition(*list, color, position))
+            return true;
+        const std::vector<bool>& unsound = (color ? unsoundColorElements : unsoundTextureElements)[position];
+        for (uint64_t k : at) {
+            const uint64_t e = list->indices[k] - list->initialIndex;
+            if (e < unsound.size() && unsound[e])
+                return false;
+        }
+        return true;
+    };
+    return mapListsPass(p, mapCornersSound);
+}
+
+void GeometryImporter::findUnsoundValues()
+{
+    auto finite = [](const Point3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    const uint64_t positions = FloatOrDoubleValues(mesh.positions).size() / 3;
+    unsoundPositions.assign(positions, false);
+    for (uint64_t i = 0; i < positions; ++i)
+        if (!finite(position(i))) {
+            unsoundPositions[i] = true;
+            ++unsoundCounts[0];
+        }
+    const uint64_t normals = FloatOrDoubleValues(mesh.normals).size() / 3;
+    unsoundNormals.assign(normals, false);
+    for (uint64_t j = 0; j < normals; ++j)
+        if (!finite(normal(j))) {
+            unsoundNormals[j] = true;
+            ++unsoundCounts[1];
+        }
+    auto sets = [&](const Daskel::MeshVertexData& block, std::vector<std::vector<bool>>& unsound) {
+        unsound.assign(block.inputInfos.getCount(), {});
+        for (uint64_t position = 0; position < block.inputInfos.getCount(); ++position) {
+            std::vector<Point3> elements;
+            fillMapVertices(elements, block, position, false);
+            unsound[position].assign(elements.size(), false);
+            for (std::size_t e = 0; e < elements.size(); ++e)
+                if (!finite(elements[e])) {
+                    unsound[position][e] = true;
+                    ++unsoundCounts[2];
+                }
+        }
+    };
+    sets(mesh.uvCoords, unsoundTextureElements);
+    sets(mesh.colors, unsoundColorElements);
 }
 
 void GeometryImporter::checkPrimitives()
@@ -225,16 +292,28 @@ void GeometryImporter::checkPrimitives()
     keptFaces.assign(mesh.primitives.getCount(), {});
     keptCounts.assign(mesh.primitives.getCount(), 0);
     droppedFaces = 0;
+    shortFaces = 0;
+    unsoundFaces = 0;
+    findUnsoundValues();
     for (uint64_t i = 0; i < mesh.primitives.getCount(); ++i) {
         if (!isUsable(mesh.primitives[i]))
             continue;
-        // An index out of range drops its face alone.
+        // An index out of range, a corner short of a polygon or a value that is no number drops its face alone.
         const Primitive& p = *mesh.primitives[i];
         std::vector<bool>& kept = keptFaces[i];
-        eachFace(p, [&](const std::vector<uint64_t>& at) { kept.push_back(faceInRange(p, at)); });
-        const auto keptHere = static_cast<uint64_t>(std::count(kept.begin(), kept.end(), true));
-        keptCounts[i] = keptHere;
-        droppedFaces += kept.size() - keptHere;
+        eachFace(p, [&](const std::vector<uint64_t>& at) {
+            bool keep = false;
+            if (at.size() < 3)
+                ++shortFaces;
+            else if (!faceInRange(p, at))
+                ++droppedFaces;
+            else if (!faceSound(p, at))
+                ++unsoundFaces;
+            else
+                keep = true;
+            kept.push_back(keep);
+        });
+        keptCounts[i] = static_cast<uint64_t>(std::count(kept.begin(), kept.end(), true));
         usable[i] = keptCounts[i] > 0;
     }
 }
@@ -267,6 +346,7 @@ bool GeometryImporter::import()
         created = importTriangleMesh();
     if (droppedFaces > 0)
         reportDroppedFaces();
+    reportUnsoundFaces();
     // The host meshes have no lines: say so rather than leave an empty node unexplained.
     if (lineElements > 0)
         logWarning(u"Mesh \"" + utf8ToWideString(mesh.name.empty() ? mesh.originalId : mesh.name) + u"\": " +
@@ -343,7 +423,7 @@ void GeometryImporter::assignMapChannels()
 }
 
 void GeometryImporter::fillMapVertices(std::vector<Point3>& vertices, const Daskel::MeshVertexData& block,
-                                       uint64_t position) const
+                                       uint64_t position, bool soundOnly) const
 {
     const FloatOrDoubleValues values(block);
     uint64_t first = 0;
@@ -371,6 +451,11 @@ void GeometryImporter::fillMapVertices(std::vector<Point3>& vertices, const Dask
         if (stride >= 3)
             v.z = values.at(at + 2);
     }
+    // What is no number is left out: no kept face uses it.
+    if (soundOnly)
+        for (Point3& v : vertices)
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+                v = Point3(0.0f, 0.0f, 0.0f);
 }
 
 uint64_t GeometryImporter::usableFaceCount() const
@@ -464,6 +549,16 @@ bool GeometryImporter::countsFit(uint64_t faces) const
            FloatOrDoubleValues(mesh.normals).size() / 3 <= uint64_t(INT_MAX);
 }
 
+Point3 GeometryImporter::soundPosition(uint64_t i) const
+{
+    return i < unsoundPositions.size() && unsoundPositions[i] ? Point3(0.0f, 0.0f, 0.0f) : position(i);
+}
+
+Point3 GeometryImporter::soundNormal(uint64_t j) const
+{
+    return j < unsoundNormals.size() && unsoundNormals[j] ? Point3(0.0f, 0.0f, 1.0f) : normal(j);
+}
+
 Point3 GeometryImporter::position(uint64_t i) const
 {
     const FloatOrDoubleValues values(mesh.positions);
@@ -487,7 +582,7 @@ bool GeometryImporter::importTriangleMesh()
     const int vertexCount = int(FloatOrDoubleValues(mesh.positions).size() / 3);
     m.setNumVerts(vertexCount, FALSE, TRUE);
     for (int i = 0; i < vertexCount; ++i)
-        m.verts[std::size_t(i)] = position(uint64_t(i));
+        m.verts[std::size_t(i)] = soundPosition(uint64_t(i));
     m.setNumFaces(int(faces), FALSE, TRUE);
     eachUsablePrimitive([&](uint64_t i, const Primitive& p, uint64_t start) {
         uint64_t face = start;
@@ -508,7 +603,7 @@ bool GeometryImporter::importTriangleMesh()
         spec->SetNumFaces(int(faces));
         spec->SetNumNormals(normalCount);
         for (int j = 0; j < normalCount; ++j) {
-            spec->Normal(j) = normal(uint64_t(j));
+            spec->Normal(j) = soundNormal(uint64_t(j));
             spec->SetNormalExplicit(j, true);
         }
         eachNormalFace([&](const Primitive& p, const std::vector<uint64_t>& at, uint64_t face) {
@@ -556,7 +651,7 @@ bool GeometryImporter::importPolygonMesh()
     const int vertexCount = int(FloatOrDoubleValues(mesh.positions).size() / 3);
     m.setNumVerts(vertexCount);
     for (int i = 0; i < vertexCount; ++i)
-        m.P(i) = position(uint64_t(i));
+        m.P(i) = soundPosition(uint64_t(i));
     m.setNumFaces(int(faces));
     std::vector<int> corners;
     auto gather = [&corners](const Daskel::ArrayPrimitiveType<uint32_t>& indices, const std::vector<uint64_t>& at,
@@ -584,7 +679,7 @@ bool GeometryImporter::importPolygonMesh()
         spec->SetNumFaces(int(faces));
         spec->SetNumNormals(normalCount);
         for (int j = 0; j < normalCount; ++j)
-            spec->Normal(j) = normal(uint64_t(j));
+            spec->Normal(j) = soundNormal(uint64_t(j));
         eachNormalFace([&](const Primitive& p, const std::vector<uint64_t>& at, uint64_t face) {
             MNNormalFace& nf = spec->Face(int(face));
             nf.SetDegree(int(at.size()));
@@ -638,6 +733,28 @@ void GeometryImporter::reportDroppedFaces() const
     logEntry(SYSLOG_ERROR, u"Mesh \"" + utf8ToWideString(mesh.name) + u"\": " + utf8ToWideString(std::to_string(count)) +
                                u" face(s) dropped: a position, normal or texture coordinate index out of range" +
                                cause);
+}
+
+void GeometryImporter::reportUnsoundFaces() const
+{
+    const std::u16string where = u"Mesh \"" + utf8ToWideString(mesh.name.empty() ? mesh.originalId : mesh.name) + u"\": ";
+    auto counted = [](uint64_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    if (shortFaces > 0)
+        warnOnce(where + utf8ToWideString(counted(shortFaces, "face", "faces")) +
+                 u" of fewer than three corners left out: a polygon has three at least.");
+    const char* kinds[3][2] = {{"position", "positions"}, {"normal", "normals"},
+                               {"texture coordinate or colour", "texture coordinates or colours"}};
+    std::string values;
+    for (int k = 0; k < 3; ++k)
+        if (unsoundCounts[k] > 0)
+            values += (values.empty() ? "" : ", ") + counted(unsoundCounts[k], kinds[k][0], kinds[k][1]);
+    if (!values.empty())
+        warnOnce(where + u"values that are no finite numbers (NaN, infinite, or past the float range in host units) "
+                         u"are left out: " +
+                 utf8ToWideString(values) + u", with " + utf8ToWideString(counted(unsoundFaces, "face", "faces")) +
+                 (unsoundFaces == 1 ? u" that uses them." : u" that use them."));
 }
 
 void GeometryImporter::registerObject(Object* object)

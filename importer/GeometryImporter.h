@@ -43,13 +43,21 @@ private:
     bool isUsable(const Daskel::MeshPrimitive* primitive) const;
     // Whether every index of one face (its corner positions in the lists) lies within its counts.
     bool faceInRange(const Daskel::MeshPrimitive& primitive, const std::vector<uint64_t>& at) const;
+    // Marks the positions, normals and map elements that are no finite numbers in host units.
+    void findUnsoundValues();
+    // Whether one face (in range) uses only finite values.
+    bool faceSound(const Daskel::MeshPrimitive& primitive, const std::vector<uint64_t>& at) const;
     // One error in the host's log: the mesh and how many faces it lost.
     void reportDroppedFaces() const;
+    // One warning each: faces of fewer than three corners, values that are no finite numbers.
+    void reportUnsoundFaces() const;
     // The set position of an index list, when its initial index starts a set.
     bool setPosition(const Daskel::IndexList& list, bool color, uint64_t& position) const;
     // The map channel a list writes, or -1.
     int32_t listChannel(const Daskel::IndexList& list, bool color) const;
-    void fillMapVertices(std::vector<Point3>& vertices, const Daskel::MeshVertexData& block, uint64_t position) const;
+    // The elements of one set; with `soundOnly` those that are no finite numbers become 0.
+    void fillMapVertices(std::vector<Point3>& vertices, const Daskel::MeshVertexData& block, uint64_t position,
+                         bool soundOnly = true) const;
     uint64_t usableFaceCount() const;
     // Whether a kept face takes its normals from the document; without one the mesh specifies none.
     bool hasNormalFaces() const;
@@ -58,6 +66,9 @@ private:
     // Vertex i scaled into host units; normal j normalised.
     Point3 position(uint64_t i) const;
     Point3 normal(uint64_t j) const;
+    // The same, what is left out as a placeholder no kept face uses (vertex numbers stay for skins and morphs).
+    Point3 soundPosition(uint64_t i) const;
+    Point3 soundNormal(uint64_t j) const;
     // visit(primitive number, primitive, index of its first face) for each usable primitive.
     template <typename Visit>
     void eachUsablePrimitive(Visit visit) const;
@@ -86,6 +97,15 @@ private:
     std::vector<std::vector<bool>> keptFaces;
     std::vector<uint64_t> keptCounts;
     uint64_t droppedFaces = 0;
+    // Faces of one or two corners, and faces that use a value left out.
+    uint64_t shortFaces = 0;
+    uint64_t unsoundFaces = 0;
+    // Values left out: positions, normals, and the elements of each texture and colour set.
+    std::vector<bool> unsoundPositions;
+    std::vector<bool> unsoundNormals;
+    std::vector<std::vector<bool>> unsoundTextureElements;
+    std::vector<std::vector<bool>> unsoundColorElements;
+    uint64_t unsoundCounts[3] = {};
 };
 
 }  // namespace Tavrin

@@ -9,6 +9,8 @@
 #include "host/sdk/Interface.h"
 #include "host/sdk/Objects.h"
 
+#include <cmath>
+
 namespace Tavrin {
 
 void ImporterBase::addInstancingNode(const Daskel::UniqueId& objectId, INode* node)
@@ -145,6 +147,14 @@ void ImporterBase::convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& m
     for (int i = 0; i < 3; ++i)
         result.SetColumn(i, Point4(static_cast<float>(matrix.get(i, 0)), static_cast<float>(matrix.get(i, 1)),
                                    static_cast<float>(matrix.get(i, 2)), static_cast<float>(matrix.get(i, 3)) * scale));
+}
+
+bool ImporterBase::isFinite(const Matrix3& matrix)
+{
+    for (int r = 0; r < 4; ++r)
+        if (!std::isfinite(matrix[r].x) || !std::isfinite(matrix[r].y) || !std::isfinite(matrix[r].z))
+            return false;
+    return true;
 }
 
 IDerivedObject* ImporterBase::derivedObjectCopy(Object* object)

@@ -69,6 +69,8 @@ protected:
                              const Daskel::UniqueId& missing) const;
     // The transpose of the matrix's upper 3x4 block, the translation scaled by the unit scale.
     void convertMatrix(Matrix3& result, const Orvane::Math::Matrix4& matrix) const;
+    // Whether every value of the matrix is a finite number.
+    static bool isFinite(const Matrix3& matrix);
     // A new derived object over the object's base object, with the modifiers of the object when it
     // is a derived object itself (appended in order, so the stack keeps its order).
     static IDerivedObject* derivedObjectCopy(Object* object);

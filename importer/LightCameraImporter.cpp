@@ -1,6 +1,7 @@
 #include "importer/LightCameraImporter.h"
 
 #include "importer/DocumentImporter.h"
+#include "hostlink/HostText.h"
 
 #include "base/Math.h"
 #include "host/sdk/Objects.h"
@@ -17,6 +18,16 @@ Point3 rgb(const Daskel::Color& c)
 }
 
 }  // namespace
+
+bool LightImporter::soundColor() const
+{
+    const Point3 c = rgb(light.color);
+    if (std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z))
+        return true;
+    warnOnce(u"Light \"" + utf8ToWideString(light.name.empty() ? light.originalId : light.name) +
+             u"\": its colour is no finite number (NaN, infinite, or past the float range) and is left out.");
+    return false;
+}
 
 Object* LightImporter::createLight()
 {
@@ -48,7 +59,8 @@ Object* LightImporter::createLight()
         object->SetHotspot(0, static_cast<float>(light.fallOffAngle.value));
         object->SetFallsize(0, static_cast<float>(light.fallOffAngle.value * 1.001));
     }
-    object->SetRGBColor(0, rgb(light.color));
+    if (soundColor())
+        object->SetRGBColor(0, rgb(light.color));
     object->Enable(1);
     object->SetUseLight(1);
     return object;
@@ -61,7 +73,8 @@ Object* LightImporter::createSkyLight(const SkyLightParameters& r)
         return nullptr;
     if (IParamBlock2* block = object->GetParamBlock(0)) {
         const Point3 c = rgb(light.color);
-        block->SetValue(0, 0, Color(c.x, c.y, c.z));
+        if (soundColor())
+            block->SetValue(0, 0, Color(c.x, c.y, c.z));
         block->SetValue(1, 0, r.colorMapAmount);
         block->SetValue(3, 0, r.colorMapOn ? 1 : 0);
         block->SetValue(4, 0, static_cast<int>(r.raysPerSample));

@@ -20,6 +20,9 @@ public:
     Object* createSkyLight(const SkyLightParameters& parameters);
 
 private:
+    // Whether the light's colour is finite; one warning when it is not.
+    bool soundColor() const;
+
     const Daskel::Light& light;
 };
 

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <cmath>
+
 namespace Tavrin {
 
 namespace {
@@ -246,6 +248,17 @@ StdMat2* MaterialCreator::createStandardMaterial(const Daskel::EffectCommon& com
     }
     Shader* shader = material->GetShader();
     material->SetName(utf8ToWideString(name));
+    // A colour that is no number is left out as one outside 0 to 1 is, but not without a word.
+    for (const Daskel::ColorOrTexture* value :
+         {&common.emission, &common.ambient, &common.diffuse, &common.specular, &common.reflective, &common.transparent}) {
+        const Daskel::Color& c = value->color;
+        if (value->type == Daskel::ColorOrTexture::COLOR &&
+            !(std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue) && std::isfinite(c.alpha))) {
+            warnOnce(u"Effect \"" + utf8ToWideString(name) +
+                     u"\": a colour that is no finite number (NaN or infinite) is left out.");
+            break;
+        }
+    }
     if (validColor(common.diffuse))
         material->SetDiffuse(hostColor(common.diffuse.color), 0);
     if (validColor(common.emission)) {

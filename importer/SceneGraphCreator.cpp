@@ -239,6 +239,12 @@ void SceneGraphCreator::setNameAndTransform(const Daskel::Node& node, ImpNode* i
     Matrix3 tm;
     tm.ClearIdentFlag(POS_IDENT | ROT_IDENT | SCL_IDENT);
     convertMatrix(tm, m);
+    if (!isFinite(tm)) {
+        warnOnce(nodeReferrer(node) +
+                 u": its transform is no finite number (NaN, infinite, or past the float range in host units) and is "
+                 u"left out: the node stands at its parent's origin.");
+        tm.IdentityMatrix();
+    }
     impNode->SetTransform(0, tm);
 }
 

@@ -217,7 +217,7 @@ bool LibraryAnimationsLoader::begin_sampler_input(const InputAttributes& attribu
         if (isFloat) {
             mCurve->inPhysicalDimension = animationClassOfParams(source->params) == 1 ? Curve::PHYSICAL_DIMENSION_TIME
                                                                                       : Curve::PHYSICAL_DIMENSION_UNKNOWN;
-            copyFloatSourceIfEmpty(*source, mCurve->inputValues);
+            copyExactSourceIfEmpty(*source, mCurve->inputValues);
         }
         break;
     case SAMPLER_OUTPUT:

@@ -149,6 +149,7 @@ public:
     bool data_float_array(const float* values, uint64_t count) override {
         return mSources.data_float_array(values, count);
     }
+    bool end_float_array() override { return mSources.end_float_array(); }
     bool begin_accessor(MORRASK_ATTRIBUTES(accessor) attributes) override {
         return mSources.begin_accessor(records::accessorRecord(attributes));
     }

@@ -480,8 +480,9 @@ bool RootParser::run(LibxmlSaxAdapter& adapter, const char* buffer, std::size_t 
 
 namespace {
 
-// A schema parser that keeps the meter text of the document's asset unit for the asset
-// loader, which would otherwise see only what the parser read of it ("0,01" reads as 0).
+// A schema parser that keeps texts the loader needs as written: the meter text of the
+// document's asset unit, of which the parser hands on only what it read ("0,01" reads as
+// 0), and the text of a float list the loader reads in double as well.
 template <typename Parser>
 class AssetUnitParser : public Parser {
 public:
@@ -505,6 +506,14 @@ public:
             mFileLoader.setAssetUnitMeter(std::move(meter));
         }
         return Parser::elementBegin(name, attributes);
+    }
+
+    bool textData(const char* text, uint64_t length) override {
+        ExactNumbers& exact = mFileLoader.getExactNumbers();
+        if (exact.isActive()) {
+            exact.addText(text, length);
+        }
+        return Parser::textData(text, length);
     }
 
 private:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "loader/DocumentLoader.h"
+#include "loader/ExactNumbers.h"
 #include "loader/ExtraDataDispatcher.h"
 #include "loader/LoaderComponent.h"
 
@@ -134,12 +135,15 @@ public:
     // begins (the parser hands on only the number it read); null when it has none.
     const std::string* getAssetUnitMeter() const { return mAssetUnitMeter ? &*mAssetUnitMeter : nullptr; }
     void setAssetUnitMeter(std::optional<std::string> text) { mAssetUnitMeter = std::move(text); }
+    // The double reading of the float list being read, while a loader asked for it.
+    ExactNumbers& getExactNumbers() { return mExactNumbers; }
 
 private:
     bool run(const char* buffer, std::size_t length, bool fromBuffer);
 
     Orvane::URI mFileUri;
     std::optional<std::string> mAssetUnitMeter;
+    ExactNumbers mExactNumbers;
     ParseState mParseState = NOT_PARSED;
     Collada14SchemaParser* mParser14 = nullptr;
     Collada15SchemaParser* mParser15 = nullptr;

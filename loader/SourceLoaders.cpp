@@ -84,7 +84,28 @@ FloatSource* DataSourceLoader::createFloatSource(uint64_t count, const char* arr
 }
 
 bool DataSourceLoader::begin_float_array(const FloatArrayAttributes& attributes) {
-    return createFloatSource(attributes.count, attributes.id) != nullptr;
+    if (createFloatSource(attributes.count, attributes.id) == nullptr) {
+        return false;
+    }
+    if (FileLoader* fileLoader = mReadsExactValues ? getFileLoader() : nullptr) {
+        fileLoader->getExactNumbers().start(documentReservation(attributes.count));
+    }
+    return true;
+}
+
+bool DataSourceLoader::end_float_array() {
+    FileLoader* fileLoader = getFileLoader();
+    if (fileLoader == nullptr || !fileLoader->getExactNumbers().isActive()) {
+        return true;
+    }
+    ExactNumbers& exact = fileLoader->getExactNumbers();
+    if (mCurrentSource && mCurrentSource->getDataType() == SourceBase::DATA_TYPE_FLOAT) {
+        auto& source = static_cast<FloatSource&>(*mCurrentSource);
+        source.exactValues = exact.finish(source.values.getData(), source.values.getCount());
+    } else {
+        exact.finish(nullptr, 0);
+    }
+    return true;
 }
 
 bool DataSourceLoader::data_float_array(const float* values, uint64_t count) {
@@ -135,6 +156,10 @@ bool DataSourceLoader::begin_param(const ParamAttributes& attributes) {
 
 void DataSourceLoader::closeCurrentSource() {
     if (mCurrentSource) {
+        // Only key times are read in double: a list of several values per element keeps its floats.
+        if (mCurrentSource->getDataType() == SourceBase::DATA_TYPE_FLOAT && mCurrentSource->stride > 1) {
+            static_cast<FloatSource&>(*mCurrentSource).exactValues = {};
+        }
         reportShortArray(*mCurrentSource);
         // Room first, so that the source is in the table only once it is kept.
         if (mSources.size() == mSources.capacity()) {
@@ -177,6 +202,18 @@ bool DataSourceLoader::copyFloatSourceIfEmpty(const SourceBase& source, Daskel::
     }
     const auto& values = static_cast<const FloatSource&>(source).values;
     array.appendValues(values.getData(), values.getCount());
+    return true;
+}
+
+bool DataSourceLoader::copyExactSourceIfEmpty(const SourceBase& source, Daskel::FloatOrDoubleArray& array) {
+    if (source.getDataType() != SourceBase::DATA_TYPE_FLOAT || array.getValuesCount() != 0) {
+        return false;
+    }
+    const auto& floats = static_cast<const FloatSource&>(source);
+    if (floats.exactValues.empty() || floats.exactValues.size() != floats.values.getCount()) {
+        return copyFloatSourceIfEmpty(source, array);
+    }
+    array.appendValues(floats.exactValues.data(), floats.exactValues.size());
     return true;
 }
 

@@ -90,6 +90,8 @@ public:
     using SourceBase::SourceBase;
     DataType getDataType() const override { return DATA_TYPE_FLOAT; }
     Daskel::ArrayPrimitiveType<float> values;
+    // The values in double, when the loader reads them so too; empty otherwise.
+    std::vector<double> exactValues;
 };
 
 // Base of the loaders whose elements hold sources.
@@ -99,6 +101,7 @@ public:
 
     bool begin_float_array(const FloatArrayAttributes& attributes);
     bool data_float_array(const float* values, uint64_t count);
+    bool end_float_array();
     bool begin_accessor(const AccessorAttributes& attributes);
     bool begin_param(const ParamAttributes& attributes);
 
@@ -115,12 +118,16 @@ public:
     static std::string sourceIdFromUri(const char* text);
     // Copies a float source's values into the array while it is empty; false otherwise.
     static bool copyFloatSourceIfEmpty(const SourceBase& source, Daskel::FloatOrDoubleArray& array);
+    // The same with the values in double where the source has them so.
+    static bool copyExactSourceIfEmpty(const SourceBase& source, Daskel::FloatOrDoubleArray& array);
     // Moves a float source's block into the array (nothing copied); false for other data types.
     static bool moveSourceValues(SourceBase& source, Daskel::FloatOrDoubleArray& array);
 
     void setCurrentSourceId(const char* id) { mCurrentSourceId = id != nullptr ? id : ""; }
 
 protected:
+    // Single-value sources read in double as well (key times), for copyExactSourceIfEmpty.
+    bool mReadsExactValues = false;
     std::vector<std::unique_ptr<SourceBase>> mSources;
     // The first closed source of each id, keyed by that source's own id text: a library
     // may hold tens of thousands of sources.

@@ -2,7 +2,8 @@
 // writer) of a document with one mesh of 1 million triangles, as COLLADA 1.4.1 and as
 // its COLLADA 1.5.0 twin, and of two grid documents of 2 million triangles whose inputs
 // are indexed separately (two and four offsets), each next to bare libxml2 SAX on the
-// same file in the same run. Counters: peak resident memory of the load and the bytes of
+// same file in the same run; and of an animation of 1 million keys, whose key times and
+// single values the loader reads in double as well. Counters: peak resident memory of the load and the bytes of
 // the framework arrays the document fills. The peak is that of the process, so only the
 // first load of a run measures from a quiet start: run one document per process
 // (--benchmark_filter) for the memory figure of the others.
@@ -12,6 +13,7 @@
 #include "loader/DiscardingWriter.h"
 #include "loader/DocumentLoader.h"
 
+#include "framework/Animation.h"
 #include "framework/Geometry.h"
 
 #include <benchmark/benchmark.h>
@@ -62,6 +64,53 @@ void generate(int index, const char* rootAttributes) {
     gFileSizes[index] = static_cast<uint64_t>(std::ftell(file));
     std::fclose(file);
 }
+
+// One curve of 1 million keys one frame apart on a long timeline, one value each.
+constexpr uint64_t KEYS = 1000000;
+std::string gAnimationPath;
+uint64_t gAnimationSize = 0;
+
+void generateAnimation() {
+    gAnimationPath = benchtext::temporaryFile("/tmp/vellanor_loader_benchXXXXXX");
+    std::FILE* file = std::fopen(gAnimationPath.c_str(), "wb");
+    std::fprintf(file,
+                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                 "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+                 "<asset><created>2014-03-07T09:05:02Z</created><modified>2014-03-07T09:05:02Z</modified></asset>\n"
+                 "<library_animations><animation id=\"a\"><source id=\"in\"><float_array id=\"in-a\" count=\"%llu\">",
+                 static_cast<unsigned long long>(KEYS));
+    for (uint64_t k = 0; k < KEYS; ++k) {
+        std::fprintf(file, "%.10g ", 10000.0 + static_cast<double>(k) / 30.0);
+    }
+    std::fprintf(file,
+                 "</float_array><technique_common><accessor source=\"#in-a\" count=\"%llu\" stride=\"1\">"
+                 "<param name=\"TIME\" type=\"float\"/></accessor></technique_common></source>\n"
+                 "<source id=\"out\"><float_array id=\"out-a\" count=\"%llu\">",
+                 static_cast<unsigned long long>(KEYS), static_cast<unsigned long long>(KEYS));
+    for (uint64_t k = 0; k < KEYS; ++k) {
+        std::fprintf(file, "%.6g ", static_cast<double>(k % 1000) * 0.125);
+    }
+    std::fprintf(file,
+                 "</float_array><technique_common><accessor source=\"#out-a\" count=\"%llu\" stride=\"1\">"
+                 "<param name=\"X\" type=\"float\"/></accessor></technique_common></source>\n"
+                 "<sampler id=\"s\"><input semantic=\"INPUT\" source=\"#in\"/><input semantic=\"OUTPUT\" "
+                 "source=\"#out\"/></sampler><channel source=\"#s\" target=\"n/t.X\"/></animation>"
+                 "</library_animations>\n</COLLADA>\n",
+                 static_cast<unsigned long long>(KEYS));
+    gAnimationSize = static_cast<uint64_t>(std::ftell(file));
+    std::fclose(file);
+}
+
+class CurveCountingWriter : public Morrask::DiscardingWriter {
+public:
+    void cancel(const std::string&) override { failed = true; }
+    bool writeAnimation(const Daskel::Animation* animation) override {
+        keys = static_cast<const Daskel::AnimationCurve&>(*animation).getKeyCount();
+        return true;
+    }
+    uint64_t keys = 0;
+    bool failed = false;
+};
 
 // Keeps what a client needs to see: the mesh's sizes.
 class MeshCountingWriter : public Morrask::DiscardingWriter {
@@ -141,6 +190,22 @@ void BM_LoadDocument(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSizes[index]));
 }
 
+void BM_LoadAnimation(benchmark::State& state) {
+    const long before = peakResidentKilobytes();
+    for (auto _ : state) {
+        CountingErrors errors;
+        CurveCountingWriter writer;
+        Morrask::DocumentLoader loader(&errors);
+        if (!loader.loadDocument(gAnimationPath, &writer) || writer.failed || errors.count != 0 || writer.keys != KEYS) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        benchmark::DoNotOptimize(writer.keys);
+    }
+    state.counters["peak_growth_MB"] = static_cast<double>(peakResidentKilobytes() - before) * 1024.0 / 1e6;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gAnimationSize));
+}
+
 void BM_BareSax(benchmark::State& state) {
     const int index = documentIndex(state.range(0));
     for (auto _ : state) {
@@ -165,6 +230,7 @@ BENCHMARK(BM_LoadDocument)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_BareSax)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadDocument)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareSax)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadAnimation)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     generate(0, "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\"");
@@ -173,11 +239,13 @@ int main(int argc, char** argv) {
         gPaths[2 + g] = benchtext::temporaryFile("/tmp/vellanor_loader_benchXXXXXX");
         gFileSizes[2 + g] = benchtext::writeGridDocument(gPaths[2 + g], GRIDS[g]);
     }
+    generateAnimation();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const std::string& path : gPaths) {
         std::remove(path.c_str());
     }
+    std::remove(gAnimationPath.c_str());
     return 0;
 }

@@ -275,6 +275,123 @@ TEST_F(LossReport, IndicesThatMakeNoWholeFaceAreLeftOutAndNamed)
     }
 }
 
+// A curve of three keys on the X of node "Mover"'s translation, or on the matrix of node "Turned".
+std::string moving(const std::string& times, const std::string& values)
+{
+    return "<library_animations><animation id=\"move\">" +
+           floats("move-in", times, 3, 1, "<param name=\"TIME\" type=\"float\"/>") +
+           floats("move-out", values, 3, 1, "<param name=\"X\" type=\"float\"/>") +
+           "<sampler id=\"move-s\"><input semantic=\"INPUT\" source=\"#move-in\"/><input semantic=\"OUTPUT\" "
+           "source=\"#move-out\"/></sampler><channel source=\"#move-s\" target=\"Mover/location.X\"/></animation>"
+           "</library_animations>\n";
+}
+
+std::string turning(const std::string& second)
+{
+    return "<library_animations><animation id=\"turn\">" +
+           floats("turn-in", "0 1", 2, 1, "<param name=\"TIME\" type=\"float\"/>") +
+           floats("turn-out", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 " + second, 32, 16,
+                  "<param name=\"TRANSFORM\" type=\"float4x4\"/>") +
+           "<sampler id=\"turn-s\"><input semantic=\"INPUT\" source=\"#turn-in\"/><input semantic=\"OUTPUT\" "
+           "source=\"#turn-out\"/></sampler><channel source=\"#turn-s\" target=\"Turned/transform\"/></animation>"
+           "</library_animations>\n";
+}
+
+const char* const MOVER = "<node id=\"Mover\" name=\"Mover\"><translate sid=\"location\">0 0 0</translate></node>\n";
+const char* const TURNED =
+    "<node id=\"Turned\" name=\"Turned\"><matrix sid=\"transform\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node>\n";
+
+// What is no finite number in host units (positions, normals, map values, key times and values, transforms,
+// colours, the unit's scale) and polygons of one or two corners: each is left out, named once, and the
+// dump of the import loads again to the same text.
+TEST_F(LossReport, ValuesThatAreNoNumbersAndFacesOfTwoCornersAreLeftOutAndNamed)
+{
+    const std::string vertex = "<input semantic=\"VERTEX\" source=\"#sq-v\" offset=\"0\"/>";
+    const std::string normal = "<input semantic=\"NORMAL\" source=\"#sq-n\" offset=\"0\"/>";
+    const std::string two = "<triangles count=\"2\">" + vertex + "<p>0 1 2 0 2 3</p></triangles>";
+    // A square whose fourth corner is `corner`, its two triangles sharing the first three.
+    auto cornered = [&](const std::string& corner, const std::string& unit = "1") {
+        std::string head = root("SketchUp 8");
+        head.replace(head.find("meter=\"1\""), 9, "meter=\"" + unit + "\"");
+        return head + "<library_geometries><geometry id=\"sq\" name=\"sq\"><mesh>\n" +
+               floats("sq-p", "0 0 0 1 0 0 1 1 0 " + corner, 12, 3, XYZ) + "<vertices id=\"sq-v\"><input "
+               "semantic=\"POSITION\" source=\"#sq-p\"/></vertices>\n" + two + "\n</mesh></geometry>"
+               "</library_geometries>\n" + sceneOf(shown("Shown", "sq"));
+    };
+    auto squared = [&](const std::string& primitive, const std::string& sources = "") {
+        return root("SketchUp 8") + "<library_geometries>" + square("sq", primitive, sources) +
+               "</library_geometries>\n" + sceneOf(shown("Shown", "sq"));
+    };
+    const std::string noNumber = "no finite numbers (NaN, infinite, or past the float range in host units) are left out: ";
+    struct Case {
+        const char* name;
+        std::string document;
+        std::string unit;
+        long faces;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"a position NaN", cornered("NaN 1 0"), "meters", 1, "Mesh \"sq\": values that are " + noNumber + "1 position, with 1 face that uses them."},
+        {"a position -INF", cornered("0 -INF 0"), "meters", 1, "1 position, with 1 face that uses them."},
+        {"a position 1e39", cornered("0 1 1e39"), "meters", 1, "1 position, with 1 face that uses them."},
+        {"a position 3.5e38", cornered("3.5e38 1 0"), "meters", 1, "1 position, with 1 face that uses them."},
+        {"a position of 91 digits", cornered(std::string(91, '9') + " 1 0"), "meters", 1,
+         "1 position, with 1 face that uses them."},
+        {"a position past the float range in millimetres", cornered("1e38 1 0"), "millimeters", 1,
+         "1 position, with 1 face that uses them."},
+        {"a normal NaN",
+         squared("<triangles count=\"2\">" + vertex + "<input semantic=\"NORMAL\" source=\"#sq-nn\" offset=\"0\"/>"
+                 "<p>0 1 2 0 2 3</p></triangles>",
+                 floats("sq-nn", "0 0 1 0 0 1 0 0 1 0 NaN 1", 12, 3, XYZ)),
+         "meters", 1, "Mesh \"sq\": values that are " + noNumber + "1 normal, with 1 face that uses them."},
+        {"a texture coordinate INF",
+         squared("<triangles count=\"2\">" + vertex + "<input semantic=\"TEXCOORD\" source=\"#sq-t\" offset=\"0\" "
+                 "set=\"0\"/><p>0 1 2 0 2 3</p></triangles>",
+                 floats("sq-t", "0 0 1 0 1 1 INF 1", 8, 2, "<param name=\"S\" type=\"float\"/><param name=\"T\" type=\"float\"/>")),
+         "meters", 1, "1 texture coordinate or colour, with 1 face that uses them."},
+        {"a polylist of one and two corners",
+         squared("<polylist count=\"3\">" + vertex + "<vcount>1 2 3</vcount><p>0 0 1 0 1 2</p></polylist>"), "meters", 1,
+         "Mesh \"sq\": 2 faces of fewer than three corners left out: a polygon has three at least."},
+        {"polygons of two corners",
+         squared("<polygons count=\"2\">" + vertex + "<p>0 1</p><p>0 1 2</p></polygons>"), "meters", 1,
+         "Mesh \"sq\": 1 face of fewer than three corners left out"},
+        {"a key value NaN", root("SketchUp 8") + moving("0 1 2", "0 NaN 2") + sceneOf(MOVER), "meters", -1,
+         "Animation \"move\": 1 key whose time or value is no finite number"},
+        {"a key value INF", root("SketchUp 8") + moving("0 1 2", "0 1 INF") + sceneOf(MOVER), "meters", -1,
+         "Animation \"move\": 1 key whose time or value is no finite number"},
+        {"a key time NaN", root("SketchUp 8") + moving("0 NaN 2", "0 1 2") + sceneOf(MOVER), "meters", -1,
+         "Animation \"move\": 1 key whose time or value is no finite number"},
+        {"a key past the float range in millimetres", root("SketchUp 8") + moving("0 1 2", "0 1 1e38") + sceneOf(MOVER),
+         "millimeters", -1, "Node \"Mover\", its position: 1 key is left out, as the conversion to host units"},
+        {"a matrix key NaN", root("SketchUp 8") + turning("1 0 0 0 0 NaN 0 0 0 0 1 0 0 0 0 1") + sceneOf(TURNED), "meters", -1,
+         "Animation \"turn\": 1 key whose time or value is no finite number"},
+        {"a transform past the float range in millimetres",
+         root("SketchUp 8") + sceneOf("<node id=\"Far\" name=\"Far\"><translate>1e38 0 0</translate></node>\n"),
+         "millimeters", -1, "Node \"Far\": its transform is no finite number"},
+        {"a unit past the float range in millimetres", cornered("0 1 0", "3e38"), "millimeters", 2,
+         "gives meter=\"3e+38\", which host units cannot hold (past the float range): the document is read in metres."},
+        {"a light colour NaN",
+         root("SketchUp 8") + "<library_lights><light id=\"lamp\" name=\"lamp\"><technique_common><point><color>1 NaN 1"
+         "</color></point></technique_common></light></library_lights>\n" +
+         sceneOf("<node id=\"L\" name=\"L\"><instance_light url=\"#lamp\"/></node>\n"),
+         "meters", -1, "Light \"lamp\": its colour is no finite number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("scene.dae", c.document);
+        fs::remove(folder / "host.log");
+        const nlohmann::json scene = importIntoEmptyScene("scene.dae", c.unit);
+        if (c.faces >= 0) {
+            EXPECT_EQ(facesOf(scene, "Shown"), c.faces) << log();
+        }
+        EXPECT_EQ(warningsWith({c.words}).size(), 1u) << log();
+        EXPECT_EQ(warnings().size(), 1u) << log();
+        EXPECT_EQ(host("dump imported.json again.json"), 0) << log();
+        EXPECT_EQ(readFile(folder / "again.json"), readFile(folder / "imported.json"));
+        fs::remove(folder / "again.json");
+    }
+}
+
 // A node that instances a node holding it, in one document or through another, comes in
 // once; the instance that would repeat it is left out with one warning.
 TEST_F(LossReport, InstanceNodeCyclesAreCutWithOneWarningEach)

@@ -644,6 +644,39 @@ TEST_F(SceneRoundTrip, ScaleAboutItsOwnAxesFromAUniformFirstKey)
     }
 }
 
+// Keys one frame apart far along the timeline, past where seven digits of seconds tell frames apart
+// (10,000 and 100,000 s at 30 frames per second), by keys and sampled: each key comes back on its tick.
+TEST_F(SceneRoundTrip, KeysOneFrameApartOnALongTimelineKeepTheirTicks)
+{
+    for (int64_t first : {300000, 3000000}) {
+        for (const char* ini : {"", "[Vellanor]\r\nsampleAnim=1\r\n"}) {
+            SCOPED_TRACE(std::to_string(first) + " " + ini);
+            const int64_t start = first * 160;
+            std::string keys;
+            for (int i = 0; i < 4; ++i)
+                keys += std::string(i ? ", " : "") + "{\"frame\": " + std::to_string(first + i) + ", \"value\": [" +
+                        std::to_string(i) + ", 0, " + std::to_string(i % 2) + "]}";
+            const std::string scene = R"({"format": "vellanor-host-scene", "version": 1,
+              "scene": {"animationRange": [)" + std::to_string(start) + ", " + std::to_string(start + 480) + R"(]},
+              "objects": [{"id": "point", "type": "helper", "kind": "point"}],
+              "nodes": [{"name": "Mover", "object": "point", "transform": {"type": "prs",
+                "position": {"type": "linearPosition", "keys": [)" + keys + "]}}}]}";
+            Scene before;
+            Scene after;
+            roundTrip(scene, ini, before, after);
+            if (HasFatalFailure())
+                return;
+            INode* back = after.findNode(u"Mover");
+            ASSERT_NE(back, nullptr);
+            for (int i = 0; i < 4; ++i) {
+                const Point3 p = back->GetNodeTM(TimeValue(start + 160 * i)).GetTrans();
+                EXPECT_NEAR(p.x, float(i), 1e-4f) << "frame " << first + i;
+                EXPECT_NEAR(p.z, float(i % 2), 1e-4f) << "frame " << first + i;
+            }
+        }
+    }
+}
+
 // The morph example with its target node shown: after export and import each
 // channel has its own name, and the channel whose target node is exported is
 // linked to that node again; the one with points of its own to none.

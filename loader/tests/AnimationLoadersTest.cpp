@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -39,6 +41,14 @@ std::string names(const std::string& id, const std::string& element, const std::
 
 const char* const TIME = "<param name=\"TIME\" type=\"float\"/>";
 const char* const XYZ = "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/>";
+
+// `count` values 0, 1, 2 ...
+std::string outputs(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i ? " " : "") + std::to_string(i);
+    return text;
+}
 
 std::string input(const char* semantic, const std::string& source) {
     return std::string("<input semantic=\"") + semantic + "\" source=\"#" + source + "\"/>";
@@ -85,6 +95,49 @@ TEST(AnimationsLoader, CurvesTakeTheirSamplerInputs) {
         EXPECT_EQ(curve.interpolations, c.perKey) << c.interpolation;
         EXPECT_EQ(curve.inTangents.size(), c.tangentsKept ? 12u : 0u) << c.interpolation;
         EXPECT_EQ(curve.outTangents.size(), c.tangentsKept ? 12u : 0u) << c.interpolation;
+    }
+}
+
+// Key times are read in double, as the parser reads them in float, split across text pieces or not;
+// a list the parser reads short, or one of several values per key, keeps its floats.
+TEST(AnimationsLoader, KeyTimesAreReadInDouble) {
+    struct Case {
+        const char* name;
+        std::string times;
+        int count;
+        int stride;
+        std::vector<double> exact;
+        std::vector<float> inputs;
+    } cases[] = {
+        {"a long timeline", "100000 100000.0333333 100000.0666667", 3, 1, {100000, 100000.0333333, 100000.0666667},
+         {100000, 100000.0333333f, 100000.0666667f}},
+        {"signs, exponents, NaN and INF", " -1.5e3\n+2E-1\tNaN INF ", 4, 1,
+         {-1500, 0.2, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()},
+         {-1500, 0.2f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}},
+        {"an exponent after a blank", "1.5e 3 2", 2, 1, {1500, 2}, {1500, 2}},
+        {"two values a key", "0 1 2 3", 4, 2, {}, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string params = c.stride == 1 ? TIME : "<param name=\"A\" type=\"float\"/><param type=\"float\"/>";
+        Loaded loaded("<library_animations><animation id=\"a\">" + floats("in", c.times, c.count, c.stride, params) +
+                      floats("out", outputs(c.inputs.size()), int(c.inputs.size()), 1,
+                             "<param name=\"X\" type=\"float\"/>") +
+                      "<sampler id=\"s\">" +
+                      input("INPUT", "in") + input("OUTPUT", "out") + "</sampler></animation></library_animations>");
+        ASSERT_EQ(loaded.writer.curves.size(), 1u);
+        const std::vector<double>& exact = loaded.writer.curves[0].exactInputs;
+        const std::vector<float>& inputs = loaded.writer.curves[0].inputs;
+        ASSERT_EQ(exact.size(), c.exact.size());
+        // Within the reading's rounding: a power of ten times the digits.
+        auto same = [](double a, double b, double tolerance) {
+            return a == b || (std::isnan(a) && std::isnan(b)) || std::abs(a - b) <= tolerance * std::abs(b);
+        };
+        for (std::size_t i = 0; i < exact.size(); ++i)
+            EXPECT_TRUE(same(exact[i], c.exact[i], 1e-15)) << exact[i];
+        ASSERT_EQ(inputs.size(), c.inputs.size());
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            EXPECT_TRUE(same(inputs[i], c.inputs[i], 1e-7)) << inputs[i];
     }
 }
 

@@ -7,7 +7,11 @@ namespace LoaderTest {
 
 namespace {
 
+// Doubles as floats.
 std::vector<float> floatsOf(const Daskel::FloatOrDoubleArray& array) {
+    if (const auto* doubles = array.getDoubleValues()) {
+        return std::vector<float>(doubles->begin(), doubles->end());
+    }
     const auto* values = array.getFloatValues();
     return values != nullptr ? std::vector<float>(values->begin(), values->end()) : std::vector<float>();
 }
@@ -31,6 +35,9 @@ bool RecordingWriter::writeAnimation(const Daskel::Animation* animation) {
     copy.interpolation = curve.interpolationType;
     copy.interpolations = valuesOf(curve.interpolationTypes);
     copy.inputs = floatsOf(curve.inputValues);
+    if (const auto* doubles = curve.inputValues.getDoubleValues()) {
+        copy.exactInputs.assign(doubles->begin(), doubles->end());
+    }
     copy.outputs = floatsOf(curve.outputValues);
     copy.inTangents = floatsOf(curve.inTangentValues);
     copy.outTangents = floatsOf(curve.outTangentValues);

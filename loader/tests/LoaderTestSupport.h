@@ -61,6 +61,8 @@ struct CurveCopy {
     int32_t interpolation = 0;
     std::vector<int32_t> interpolations;
     std::vector<float> inputs;
+    // The inputs when the curve holds them in double.
+    std::vector<double> exactInputs;
     std::vector<float> outputs;
     std::vector<float> inTangents;
     std::vector<float> outTangents;

@@ -241,6 +241,26 @@ inline float floatFromParts(const NumberParts& parts) {
     return floatValue(parts.mantissa, parts.exponent, parts.sign < 0);
 }
 
+// pow(10, e) for the exponents that matter, computed by pow itself on first use.
+struct DoublePowerTable {
+    static constexpr int32_t LOW = -64;
+    static constexpr int32_t HIGH = 64;
+    double values[HIGH - LOW + 1];
+    DoublePowerTable() {
+        for (int32_t e = LOW; e <= HIGH; ++e) {
+            values[e - LOW] = std::pow(10.0, static_cast<double>(e));
+        }
+    }
+};
+
+inline double doublePowerOfTen(int32_t e) {
+    static const DoublePowerTable table;
+    if (e >= DoublePowerTable::LOW && e <= DoublePowerTable::HIGH) {
+        return table.values[e - DoublePowerTable::LOW];
+    }
+    return std::pow(10.0, static_cast<double>(e));
+}
+
 inline double doubleFromParts(const NumberParts& parts) {
     switch (parts.kind) {
     case NumberParts::NOT_A_NUMBER:
@@ -255,7 +275,7 @@ inline double doubleFromParts(const NumberParts& parts) {
     if (parts.mantissa == 0.0) {
         return 0.0 * sign;
     }
-    return std::pow(10.0, static_cast<double>(parts.exponent)) * parts.mantissa * sign;
+    return doublePowerOfTen(parts.exponent) * parts.mantissa * sign;
 }
 
 // The float rule for a plain number, `mantissa` (below 10^15) over 10^`fractionDigits`

@@ -121,6 +121,23 @@ double toDouble(const char* text, bool& failed) {
     return doubleFromParts(parts);
 }
 
+double toDoubleFromRange(const char** cursor, const char* end, bool& failed, float* single) {
+    if (cursor == nullptr || *cursor == nullptr) {
+        failed = true;
+        return 0.0;
+    }
+    NumberParts parts;
+    if (!scanNumber(*cursor, RangeEnd{end}, parts)) {
+        failed = true;
+        return 0.0;
+    }
+    failed = false;
+    if (single != nullptr) {
+        *single = floatFromParts(parts);
+    }
+    return doubleFromParts(parts);
+}
+
 namespace {
 
 template <typename U, bool Signed>

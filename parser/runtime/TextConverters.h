@@ -39,6 +39,9 @@ float toFloat(const char* text, bool& failed);
 // toFloat with a cursor, left after the number.
 float toFloatAtCursor(const char** cursor, bool& failed);
 double toDouble(const char* text, bool& failed);
+// toDouble over a range with a cursor, left where toFloatFromRange leaves it; `single`, when
+// given, receives what toFloatFromRange reads of the same text.
+double toDoubleFromRange(const char** cursor, const char* end, bool& failed, float* single = nullptr);
 
 // Integers: digits accumulate modulo 2^width without an overflow check.
 int8_t toInt8FromRange(const char** cursor, const char* end, bool& failed);
