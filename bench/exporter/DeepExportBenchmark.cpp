@@ -1,5 +1,6 @@
 // A chain of helper nodes, one per level, through the export road: the document's size
-// and the time to write it, as the depth grows four times over.
+// and the time to write it, as the depth grows four times over. The stand-in host works out
+// each node's world transform from the chain above it, so the time grows faster than the size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -64,7 +65,7 @@ void BM_ExportChain(benchmark::State& state)
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ExportChain)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportChain)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
