@@ -63,12 +63,13 @@ std::string CameraExporter::getCameraId(const ExportNode& node)
     return node.getId() + "-camera";
 }
 
-void CameraExporter::writeNodeCameras(ExportNode& node)
+void CameraExporter::writeNodeCameras(ExportNode& root)
 {
-    if (node.getKind() == ExportNode::KIND_CAMERA)
-        writeCamera(node);
-    for (const auto& child : node.getChildren())
-        writeNodeCameras(*child);
+    walkDepthFirst(root, [this](ExportNode& node) {
+        if (node.getKind() == ExportNode::KIND_CAMERA)
+            writeCamera(node);
+        return true;
+    });
 }
 
 void CameraExporter::writeCamera(ExportNode& node)

@@ -97,13 +97,14 @@ std::unique_ptr<ISkinInterface> ControllerExporter::getSkinInterface(const Expor
     return skin;
 }
 
-void ControllerExporter::writeNodeTreeControllers(ExportNode& node)
+void ControllerExporter::writeNodeTreeControllers(ExportNode& root)
 {
-    if (!node.isExported())
-        return;
-    writeNodeControllers(node);
-    for (const auto& child : node.getChildren())
-        writeNodeTreeControllers(*child);
+    walkDepthFirst(root, [this](ExportNode& node) {
+        if (!node.isExported())
+            return false;
+        writeNodeControllers(node);
+        return true;
+    });
 }
 
 void ControllerExporter::writeNodeControllers(ExportNode& node)

@@ -1,6 +1,7 @@
 #include "exporter/EffectExporter.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "base/StringUtils.h"
 #include "exporter/AnimationExporter.h"
@@ -109,17 +110,18 @@ EffectExporter::~EffectExporter() = default;
 
 // ------------------------------------------------------------ node walk
 
-void EffectExporter::writeLibrary(ExportNode& node)
+void EffectExporter::writeLibrary(ExportNode& root)
 {
-    if (!node.hasFlag(ExportNode::FLAG_EXPORTED) && !node.hasFlag(ExportNode::FLAG_MORPH_TARGET))
-        return;
-    INode* host = node.getINode();
-    if (Mtl* material = host->GetMtl())
-        exportMaterial(node, material);
-    else if (node.getKind() == ExportNode::KIND_GEOMETRY)
-        writeColorEffect(node, host->GetWireColor());
-    for (const auto& child : node.getChildren())
-        writeLibrary(*child);
+    walkDepthFirst(root, [this](ExportNode& node) {
+        if (!node.hasFlag(ExportNode::FLAG_EXPORTED) && !node.hasFlag(ExportNode::FLAG_MORPH_TARGET))
+            return false;
+        INode* host = node.getINode();
+        if (Mtl* material = host->GetMtl())
+            exportMaterial(node, material);
+        else if (node.getKind() == ExportNode::KIND_GEOMETRY)
+            writeColorEffect(node, host->GetWireColor());
+        return true;
+    });
 }
 
 bool EffectExporter::isSkippedXRef(Mtl*& material) const
@@ -133,17 +135,23 @@ bool EffectExporter::isSkippedXRef(Mtl*& material) const
     return material == nullptr;
 }
 
-void EffectExporter::exportMaterial(ExportNode& node, Mtl* material)
+void EffectExporter::exportMaterial(ExportNode& node, Mtl* top)
 {
-    if (isSkippedXRef(material))
-        return;
-    if (material->IsMultiMtl()) {
-        for (int i = 0; i < material->NumSubMtls(); ++i)
+    // Depth first in sub-material order, with a list of its own: materials may nest deep.
+    std::vector<Mtl*> pending{top};
+    while (!pending.empty()) {
+        Mtl* material = pending.back();
+        pending.pop_back();
+        if (isSkippedXRef(material))
+            continue;
+        if (!material->IsMultiMtl()) {
+            writeEffect(node, material);
+            continue;
+        }
+        for (int i = material->NumSubMtls(); i-- > 0;)
             if (Mtl* sub = material->GetSubMtl(i))
-                exportMaterial(node, sub);
-        return;
+                pending.push_back(sub);
     }
-    writeEffect(node, material);
 }
 
 void EffectExporter::openEffectElement(const std::string& effectId)
@@ -204,26 +212,50 @@ void EffectExporter::writeEffect(ExportNode& node, Mtl* material)
     closeEffectElement();
 }
 
-void EffectExporter::addMaterialToProfile(Wendric::EffectProfile& profile, ExportNode& node, Mtl* material,
-                                          const std::string& effectId, float weight, bool merged)
+void EffectExporter::addMaterialToProfile(Wendric::EffectProfile& profile, ExportNode& node, Mtl* top,
+                                          const std::string& effectId, float topWeight, bool topMerged)
 {
-    int count = material->NumSubMtls();
-    IParamBlock2* layers = material->ClassID() == LAYERED_MTL_CLASS_ID ? material->GetParamBlock(0) : nullptr;
-    for (int i = 0; i < count; ++i) {
-        Mtl* sub = material->GetSubMtl(i);
-        float w = weight;
-        // Each layer has its own entry of the on switch and amount tables.
-        if (layers)
-            w = layers->GetInt(2, 0, i) != 0 ? layers->GetFloat(3, 0, i) / 100.0f * weight : 0.0f;
-        if (sub) {
-            addMaterialToProfile(profile, node, sub, effectId, w, merged);
-            merged = true;
+    // Each material after its sub-materials, in their order; the materials being merged are a
+    // list of their own, not a call per level, as materials may nest deep. A material merges
+    // into what an earlier material of the profile wrote once any sub-material was added.
+    struct Merging {
+        Mtl* material;
+        float weight;
+        bool merged;
+        int count;
+        IParamBlock2* layers;
+        int next;
+    };
+    auto begin = [](Mtl* material, float weight, bool merged) {
+        IParamBlock2* layers = material->ClassID() == LAYERED_MTL_CLASS_ID ? material->GetParamBlock(0) : nullptr;
+        return Merging{material, weight, merged, material->NumSubMtls(), layers, 0};
+    };
+    std::vector<Merging> pending{begin(top, topWeight, topMerged)};
+    while (!pending.empty()) {
+        Merging& m = pending.back();
+        if (m.next < m.count) {
+            int i = m.next++;
+            Mtl* sub = m.material->GetSubMtl(i);
+            float w = m.weight;
+            // Each layer has its own entry of the on switch and amount tables.
+            if (m.layers)
+                w = m.layers->GetInt(2, 0, i) != 0 ? m.layers->GetFloat(3, 0, i) / 100.0f * m.weight : 0.0f;
+            if (sub) {
+                bool merged = m.merged;
+                m.merged = true;
+                pending.push_back(begin(sub, w, merged));
+            }
+            continue;
         }
+        Mtl* material = m.material;
+        float weight = m.weight;
+        bool merged = m.merged;
+        pending.pop_back();
+        if (isStandardMaterial(material) && dynamic_cast<StdMat2*>(material))
+            writeStandardMaterial(profile, node, material, effectId, weight, merged);
+        else
+            addGenericMaterial(profile, node, material, effectId);
     }
-    if (isStandardMaterial(material) && dynamic_cast<StdMat2*>(material))
-        writeStandardMaterial(profile, node, material, effectId, weight, merged);
-    else
-        addGenericMaterial(profile, node, material, effectId);
 }
 
 void EffectExporter::addGenericMaterial(Wendric::EffectProfile& profile, ExportNode& node, Mtl* material,
@@ -506,11 +538,60 @@ void EffectExporter::setChannel(Wendric::EffectProfile& profile, int channel, co
     }
 }
 
-void EffectExporter::addTextureChannel(Mtl* material, int channel, Texmap* map, Wendric::EffectProfile& profile,
-                                       float w)
+void EffectExporter::addTextureChannel(Mtl* material, int channel, Texmap* top, Wendric::EffectProfile& profile,
+                                       float topWeight)
 {
-    if (!map)
-        return;
+    // Each map before its sub-maps, in their order; the maps being read are a list of their
+    // own, not a call per level, as maps may nest deep.
+    struct Reading {
+        Texmap* map;
+        float w;
+        int subMaps;
+        IParamBlock2* mixBlock;
+        int next;
+    };
+    std::vector<Reading> pending;
+    auto begin = [&](Texmap* map, float w) {
+        if (!map)
+            return;
+        addTexture(channel, map, profile, w);
+        bool mix = map->ClassID() == MIX_CLASS_ID;
+        pending.push_back(Reading{map, w, map->NumSubTexmaps(), mix ? map->GetParamBlockByID(0) : nullptr, 0});
+    };
+    begin(top, topWeight);
+    while (!pending.empty()) {
+        Reading& r = pending.back();
+        if (r.next >= r.subMaps) {
+            pending.pop_back();
+            continue;
+        }
+        int j = r.next++;
+        Texmap* sub = r.map->GetSubTexmap(j);
+        float wj = r.w;
+        Color color;
+        if (r.mixBlock) {
+            if (j == 0) {
+                color = r.mixBlock->GetColor(4, 0, 0);
+            } else if (j == 1) {
+                wj = r.mixBlock->GetFloat(0, 0, 0) * r.w;
+                color = r.mixBlock->GetColor(5, 0, 0);
+            } else if (j == 2) {
+                wj = 0.0f;
+            }
+        }
+        if (!sub) {
+            if (r.mixBlock && j < 2 && wj > 0.0f)
+                blendChannel(profile, channel, color, double(wj));
+            continue;
+        }
+        if (!r.map->SubTexmapOn(j))
+            wj = 0.0f;
+        begin(sub, wj);
+    }
+}
+
+void EffectExporter::addTexture(int channel, Texmap* map, Wendric::EffectProfile& profile, float& w)
+{
     if (map->GetInterface(BITMAPTEX_INTERFACE)) {
         auto* bitmap = dynamic_cast<BitmapTex*>(map);
         TextureOutput* output = bitmap ? bitmap->GetTexout() : nullptr;
@@ -523,47 +604,20 @@ void EffectExporter::addTextureChannel(Mtl* material, int channel, Texmap* map, 
     }
     std::string fileName;
     std::string imageId = getTextureImageId(map, fileName);
-    if (!imageId.empty()) {
-        Wendric::Texture texture(imageId, getTexcoordSetName(map->GetMapChannel()));
-        Wendric::Sampler sampler(Wendric::Sampler::SAMPLER_TYPE_2D, imageId + Wendric::Sampler::SUFFIX_SAMPLER,
-                                 imageId + Wendric::Sampler::SUFFIX_SURFACE);
-        sampler.setImageId(imageId);
-        UVGen* generator = map->GetTheUVGen();
-        if (generator && generator->ClassID().PartA() == STDUV_CLASS_ID.PartA()) {
-            int tiling = static_cast<StdUVGen*>(generator)->GetTextureTiling();
-            sampler.setWrapS(wrapMode(tiling, U_MIRROR, U_WRAP));
-            sampler.setWrapT(wrapMode(tiling, V_MIRROR, V_WRAP));
-        }
-        texture.setSampler(sampler);
-        setChannel(profile, channel, Wendric::ColorOrTexture(texture));
+    if (imageId.empty())
+        return;
+    Wendric::Texture texture(imageId, getTexcoordSetName(map->GetMapChannel()));
+    Wendric::Sampler sampler(Wendric::Sampler::SAMPLER_TYPE_2D, imageId + Wendric::Sampler::SUFFIX_SAMPLER,
+                             imageId + Wendric::Sampler::SUFFIX_SURFACE);
+    sampler.setImageId(imageId);
+    UVGen* generator = map->GetTheUVGen();
+    if (generator && generator->ClassID().PartA() == STDUV_CLASS_ID.PartA()) {
+        int tiling = static_cast<StdUVGen*>(generator)->GetTextureTiling();
+        sampler.setWrapS(wrapMode(tiling, U_MIRROR, U_WRAP));
+        sampler.setWrapT(wrapMode(tiling, V_MIRROR, V_WRAP));
     }
-
-    int subMaps = map->NumSubTexmaps();
-    bool mix = map->ClassID() == MIX_CLASS_ID;
-    IParamBlock2* mixBlock = mix ? map->GetParamBlockByID(0) : nullptr;
-    for (int j = 0; j < subMaps; ++j) {
-        Texmap* sub = map->GetSubTexmap(j);
-        float wj = w;
-        Color color;
-        if (mixBlock) {
-            if (j == 0) {
-                color = mixBlock->GetColor(4, 0, 0);
-            } else if (j == 1) {
-                wj = mixBlock->GetFloat(0, 0, 0) * w;
-                color = mixBlock->GetColor(5, 0, 0);
-            } else if (j == 2) {
-                wj = 0.0f;
-            }
-        }
-        if (!sub) {
-            if (mixBlock && j < 2 && wj > 0.0f)
-                blendChannel(profile, channel, color, double(wj));
-            continue;
-        }
-        if (!map->SubTexmapOn(j))
-            wj = 0.0f;
-        addTextureChannel(material, channel, sub, profile, wj);
-    }
+    texture.setSampler(sampler);
+    setChannel(profile, channel, Wendric::ColorOrTexture(texture));
 }
 
 std::string EffectExporter::getTextureImageId(Texmap* map, std::string& fileName)

@@ -93,6 +93,8 @@ public:
 
     // A texture map in a channel, and its sub-maps.
     void addTextureChannel(Mtl* material, int channel, Texmap* map, Wendric::EffectProfile& profile, float weight);
+    // One map's own texture in a channel, without its sub-maps; `weight` takes the map's output amount.
+    void addTexture(int channel, Texmap* map, Wendric::EffectProfile& profile, float& weight);
     // The image id of a bitmap texture; "" for other maps.
     std::string getTextureImageId(Texmap* map, std::string& fileName);
     std::string writeBitmapTexture(BitmapInfo& bitmap, std::string& fileName);

@@ -79,8 +79,23 @@ ExportNode::ExportNode(INode* node, ExportNode* parent)
 
 ExportNode::~ExportNode()
 {
-    // The whole sub-tree goes first, then the controllers.
+    // The whole sub-tree goes first, each node after its own sub-tree, then the controllers.
+    // A list of its own takes the sub-tree apart: a node's destructor deleting its children
+    // would be a call per level.
+    std::vector<std::unique_ptr<ExportNode>> pending;
+    for (auto child = mChildren.rbegin(); child != mChildren.rend(); ++child)
+        pending.push_back(std::move(*child));
     mChildren.clear();
+    while (!pending.empty()) {
+        ExportNode* node = pending.back().get();
+        if (node->mChildren.empty()) {
+            pending.pop_back();
+            continue;
+        }
+        for (auto child = node->mChildren.rbegin(); child != node->mChildren.rend(); ++child)
+            pending.push_back(std::move(*child));
+        node->mChildren.clear();
+    }
     mControllers.reset();
 }
 
@@ -273,19 +288,45 @@ bool ExportNodeTree::build(bool selectedOnly)
 
 std::unique_ptr<ExportNode> ExportNodeTree::buildSubtree(INode* node, ExportNode* parent, bool& exported)
 {
-    auto exportNode = std::make_unique<ExportNode>(node, parent);
-    exported = (!mSelectedOnly || node->Selected()) && !node->IsHidden(0, false);
-    for (int i = 0; i < node->NumberOfChildren(); ++i) {
-        bool childExported = false;
-        exportNode->addChild(buildSubtree(node->GetChildNode(i), exportNode.get(), childExported));
-        if (childExported)
-            exported = true;
+    // A node is finished after its children (their ids come first), each child added to its
+    // parent when finished. The nodes being built are a list of their own, not a call per level.
+    struct Building {
+        std::unique_ptr<ExportNode> node;
+        INode* host;
+        int nextChild;
+        bool exported;
+    };
+    auto start = [this](INode* host, ExportNode* parentNode) {
+        auto exportNode = std::make_unique<ExportNode>(host, parentNode);
+        bool passes = (!mSelectedOnly || host->Selected()) && !host->IsHidden(0, false);
+        return Building{std::move(exportNode), host, 0, passes};
+    };
+    std::vector<Building> building;
+    building.push_back(start(node, parent));
+    for (;;) {
+        Building& top = building.back();
+        if (top.nextChild < top.host->NumberOfChildren()) {
+            INode* child = top.host->GetChildNode(top.nextChild++);
+            ExportNode* childParent = top.node.get();
+            building.push_back(start(child, childParent));
+            continue;
+        }
+        ExportNode& finished = *top.node;
+        finished.setId(Orvane::StringUtils::checkID(mNodeIds.addId(nodeName(top.host), true)));
+        mNodeLookup[top.host] = &finished;
+        finished.createControllerList();
+        finished.setFlag(ExportNode::FLAG_EXPORTED, top.exported);
+        if (building.size() == 1) {
+            exported = top.exported;
+            return std::move(top.node);
+        }
+        Building done = std::move(top);
+        building.pop_back();
+        Building& holder = building.back();
+        holder.node->addChild(std::move(done.node));
+        if (done.exported)
+            holder.exported = true;
     }
-    exportNode->setId(Orvane::StringUtils::checkID(mNodeIds.addId(nodeName(node), true)));
-    mNodeLookup[node] = exportNode.get();
-    exportNode->createControllerList();
-    exportNode->setFlag(ExportNode::FLAG_EXPORTED, exported);
-    return exportNode;
 }
 
 bool ExportNodeTree::takesADocumentsPlace(const std::string& documentPath) const
@@ -328,7 +369,15 @@ std::string ExportNodeTree::nextJointSid()
     return "joint" + std::to_string(mJointCounter++);
 }
 
-void ExportNodeTree::markMorphTargets(ExportNode& node)
+void ExportNodeTree::markMorphTargets(ExportNode& root)
+{
+    walkDepthFirst(root, [this](ExportNode& node) {
+        markNodeMorphTargets(node);
+        return true;
+    });
+}
+
+void ExportNodeTree::markNodeMorphTargets(ExportNode& node)
 {
     ControllerList* controllers = node.getControllerList();
     std::size_t count = controllers ? controllers->size() : 0;
@@ -354,21 +403,20 @@ void ExportNodeTree::markMorphTargets(ExportNode& node)
             }
         }
     }
-    for (const auto& child : node.getChildren())
-        markMorphTargets(*child);
 }
 
-void ExportNodeTree::collectGeometryIds(const ExportNode& node, Orvane::IDList& ids)
+void ExportNodeTree::collectGeometryIds(const ExportNode& root, Orvane::IDList& ids)
 {
-    ids.addId(GeometriesExporter::getGeometryId(node), true);
-    if (const ControllerList* controllers = node.getControllerList()) {
-        for (std::size_t position = 0; position < controllers->size(); ++position)
-            ids.addId(ControllerExporter::getControllerId(node, controllers->size() - position,
-                                                          controllers->at(position).getKind()),
-                      true);
-    }
-    for (const auto& child : node.getChildren())
-        collectGeometryIds(*child, ids);
+    walkDepthFirst(root, [&ids](const ExportNode& node) {
+        ids.addId(GeometriesExporter::getGeometryId(node), true);
+        if (const ControllerList* controllers = node.getControllerList()) {
+            for (std::size_t position = 0; position < controllers->size(); ++position)
+                ids.addId(ControllerExporter::getControllerId(node, controllers->size() - position,
+                                                              controllers->at(position).getKind()),
+                          true);
+        }
+        return true;
+    });
 }
 
 void ExportNodeTree::assignHelperGeometryIds()

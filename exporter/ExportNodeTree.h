@@ -131,6 +131,24 @@ private:
     std::unique_ptr<ControllerList> mControllers;
 };
 
+// Visits `root` and its sub-tree depth first, each node before its children, in child
+// order. A list of its own holds what is left, not a call per level: scenes nest deeper
+// than any stack. `visit` returns false to leave out the node's children.
+template <typename Node, typename Visit>
+void walkDepthFirst(Node& root, Visit&& visit)
+{
+    std::vector<Node*> pending{&root};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (!visit(*node))
+            continue;
+        const auto& children = node->getChildren();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back(child->get());
+    }
+}
+
 // One enabled XRef scene attached at a host node.
 struct XRefEntry {
     std::string id;
@@ -198,6 +216,8 @@ private:
     bool takesADocumentsPlace(const std::string& documentPath) const;
     // Gives each morph target record its helper geometry id.
     void assignHelperGeometryIds();
+    // The morph channels of one node's controllers.
+    void markNodeMorphTargets(ExportNode& node);
     static void collectGeometryIds(const ExportNode& node, Orvane::IDList& ids);
 
     bool mSelectedOnly = false;

@@ -40,17 +40,16 @@ void GeometriesExporter::writeLibrary()
     closeLibrary();
 }
 
-void GeometriesExporter::writeNodeGeometries(ExportNode& node)
+void GeometriesExporter::writeNodeGeometries(ExportNode& root)
 {
-    {
+    walkDepthFirst(root, [this](ExportNode& node) {
         GeometryWriter writer(*this, node);
         if (node.getKind() == ExportNode::KIND_GEOMETRY)
             writer.writeMesh();
         else if (node.getKind() == ExportNode::KIND_SPLINE)
             writer.writeSpline();
-    }
-    for (const auto& child : node.getChildren())
-        writeNodeGeometries(*child);
+        return true;
+    });
 }
 
 }  // namespace Tavrin

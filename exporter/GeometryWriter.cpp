@@ -315,43 +315,54 @@ void GeometryWriter::selectMeshObject(Object* object)
         mMeshObject = mTriObject;
 }
 
-void GeometryWriter::flattenMaterials(Mtl* material, std::vector<Mtl*>& list, int index)
+void GeometryWriter::flattenMaterials(Mtl* top, std::vector<Mtl*>& list, int topIndex)
 {
-    for (;;) {
-        if (!material) {
-            list.push_back(nullptr);
-            return;
-        }
-        if (material->SuperClassID() == MATERIAL_CLASS_ID && material->ClassID() == XREFMATERIAL_CLASS_ID) {
-            material = resolveXRefMaterial(material);
+    // Sub-materials in their order, each whole before the next; the ones still to flatten
+    // are a list of their own, not a call per level, as multi-materials may nest deep.
+    struct Pending {
+        Mtl* material;
+        int index;
+    };
+    std::vector<Pending> pending{{top, topIndex}};
+    while (!pending.empty()) {
+        auto [material, index] = pending.back();
+        pending.pop_back();
+        for (;;) {
             if (!material) {
                 list.push_back(nullptr);
-                return;
+                break;
             }
-            continue;
-        }
-        Class_ID id = material->ClassID();
-        if (id == MULTI_CLASS_ID) {
-            if (index < 0) {
-                for (int i = 0; i < material->NumSubMtls(); ++i)
-                    flattenMaterials(material->GetSubMtl(i), list, i);
-                return;
+            if (material->SuperClassID() == MATERIAL_CLASS_ID && material->ClassID() == XREFMATERIAL_CLASS_ID) {
+                material = resolveXRefMaterial(material);
+                if (!material) {
+                    list.push_back(nullptr);
+                    break;
+                }
+                continue;
             }
-            // A multi-material inside a multi-material: the entry for the material id.
-            Mtl* sub = MaterialExporter::getSubMaterialById(material, index);
-            if (!sub)
-                return;
-            material = sub;
-            index = -1;
-            continue;
+            Class_ID id = material->ClassID();
+            if (id == MULTI_CLASS_ID) {
+                if (index < 0) {
+                    for (int i = material->NumSubMtls(); i-- > 0;)
+                        pending.push_back({material->GetSubMtl(i), i});
+                    break;
+                }
+                // A multi-material inside a multi-material: the entry for the material id.
+                Mtl* sub = MaterialExporter::getSubMaterialById(material, index);
+                if (!sub)
+                    break;
+                material = sub;
+                index = -1;
+                continue;
+            }
+            if (id == BAKE_SHELL_CLASS_ID) {
+                material = material->GetSubMtl(1);
+                index = -1;
+                continue;
+            }
+            list.push_back(material);
+            break;
         }
-        if (id == BAKE_SHELL_CLASS_ID) {
-            material = material->GetSubMtl(1);
-            index = -1;
-            continue;
-        }
-        list.push_back(material);
-        return;
     }
 }
 

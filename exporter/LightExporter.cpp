@@ -114,12 +114,13 @@ std::string LightExporter::getBitmapImageId(Texmap* map) const
     return effects->getTextureImageId(map, fileName);
 }
 
-void LightExporter::writeLights(ExportNode& node)
+void LightExporter::writeLights(ExportNode& root)
 {
-    if (node.getKind() == ExportNode::KIND_LIGHT)
-        writeLight(node);
-    for (const auto& child : node.getChildren())
-        writeLights(*child);
+    walkDepthFirst(root, [this](ExportNode& node) {
+        if (node.getKind() == ExportNode::KIND_LIGHT)
+            writeLight(node);
+        return true;
+    });
 }
 
 void LightExporter::writeLight(ExportNode& node)

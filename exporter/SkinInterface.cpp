@@ -113,14 +113,21 @@ PhysiqueSkinInterface::~PhysiqueSkinInterface()
         mModifier->ReleaseInterface(I_PHYINTERFACE, mPhysique);
 }
 
-void PhysiqueSkinInterface::addBone(INode* bone)
+void PhysiqueSkinInterface::addBone(INode* top)
 {
-    prepareBipedBone(bone);
-    mBoneIndices[bone] = mBoneCount++;
-    mBones.push_back(bone);
-    for (int i = 0; i < bone->NumberOfChildren(); ++i)
-        if (INode* child = bone->GetChildNode(i))
-            addBone(child);
+    // The bone and its descendants depth first, each before its children: a list of its own,
+    // not a call per level, as a hierarchy may be deeper than any stack.
+    std::vector<INode*> pending{top};
+    while (!pending.empty()) {
+        INode* bone = pending.back();
+        pending.pop_back();
+        prepareBipedBone(bone);
+        mBoneIndices[bone] = mBoneCount++;
+        mBones.push_back(bone);
+        for (int i = bone->NumberOfChildren(); i-- > 0;)
+            if (INode* child = bone->GetChildNode(i))
+                pending.push_back(child);
+    }
 }
 
 int32_t PhysiqueSkinInterface::indexOf(INode* bone) const

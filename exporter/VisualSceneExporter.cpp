@@ -1,6 +1,8 @@
 #include "exporter/VisualSceneExporter.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "base/Math.h"
 #include "base/StringUtils.h"
@@ -125,21 +127,50 @@ void VisualSceneExporter::writeLibrary()
 
 void VisualSceneExporter::writeNode(const ExportNode& exportNode)
 {
-    if (!exportNode.isExported())
-        return;
+    // The nodes whose children are being written, outermost first: a list of its own,
+    // not a call per level, as scenes nest deeper than any stack.
+    struct Open {
+        const ExportNode* node;
+        std::unique_ptr<Wendric::Node> writer;  // null for the scene root, which has no element
+        std::size_t nextChild;
+    };
+    std::vector<Open> open;
+    auto begin = [this, &open](const ExportNode& node) {
+        if (node.isExported())
+            open.push_back(Open{&node, startNode(node), 0});
+    };
+    begin(exportNode);
+    while (!open.empty()) {
+        Open& top = open.back();
+        const auto& children = top.node->getChildren();
+        if (top.nextChild < children.size()) {
+            begin(*children[top.nextChild++]);
+            continue;
+        }
+        if (top.writer) {
+            writeNodeExtras(*top.node, *top.writer);
+            top.writer->end();
+        }
+        open.pop_back();
+    }
+}
+
+std::unique_ptr<Wendric::Node> VisualSceneExporter::startNode(const ExportNode& exportNode)
+{
     INode* host = exportNode.getINode();
     // An XRef scene's root is written as a node of its own: the instance_node
     // of the document that holds the XRef points at it.
     bool isRoot = host->IsRootNode() != 0 && !(mNodeTree.isXRefScene() && &exportNode == mNodeTree.getRoot());
-    Wendric::Node node(*mSW);
+    std::unique_ptr<Wendric::Node> node;
 
     if (!isRoot) {
-        node.setNodeId(nodeElementId(exportNode));
-        node.setNodeSid(exportNode.getSid());
-        node.setNodeName(Orvane::StringUtils::checkNCName(hostName(host->GetName())));
-        node.setType(exportNode.hasFlag(ExportNode::FLAG_JOINT) ? Wendric::Node::JOINT : Wendric::Node::NODE);
-        node.start();
-        writeTransform(exportNode, node);
+        node = std::make_unique<Wendric::Node>(*mSW);
+        node->setNodeId(nodeElementId(exportNode));
+        node->setNodeSid(exportNode.getSid());
+        node->setNodeName(Orvane::StringUtils::checkNCName(hostName(host->GetName())));
+        node->setType(exportNode.hasFlag(ExportNode::FLAG_JOINT) ? Wendric::Node::JOINT : Wendric::Node::NODE);
+        node->start();
+        writeTransform(exportNode, *node);
 
         // A moved pivot moves the object only: the instance goes into a node of its own.
         bool offsetNode = false;
@@ -166,14 +197,7 @@ void VisualSceneExporter::writeNode(const ExportNode& exportNode)
     }
 
     writeXRefInstances(exportNode, isRoot);
-
-    for (const auto& child : exportNode.getChildren())
-        writeNode(*child);
-
-    if (!isRoot) {
-        writeNodeExtras(exportNode, node);
-        node.end();
-    }
+    return node;
 }
 
 void VisualSceneExporter::writeInstance(const ExportNode& exportNode)

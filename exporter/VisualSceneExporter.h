@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "host/sdk/Interface.h"
@@ -44,6 +45,9 @@ public:
     void writeBindMaterial(Wendric::InstanceMaterialList& list, const ExportNode& node);
 
 private:
+    // Opens the node's element and writes what comes before its children; null for the
+    // scene root, whose children are the top nodes of the visual scene.
+    std::unique_ptr<Wendric::Node> startNode(const ExportNode& node);
     void writeInstance(const ExportNode& node);
     void writeXRefInstances(const ExportNode& node, bool isRoot);
     void writeNodeExtras(const ExportNode& node, Wendric::Node& nodeWriter);

@@ -68,7 +68,7 @@ bool StreamWriter::finish() {
 OpenElementHandle StreamWriter::openElement(const std::string& name) {
     prepareToAddContents();
     mBuffer->copyToBuffer('\n');
-    appendIndent(INDENT_WIDTH * mStack.size());
+    appendIndent(indentOf(mStack.size()));
     mBuffer->copyToBuffer('<');
     appendRaw(name);
     const uint32_t id = mNextElementId++;
@@ -82,7 +82,7 @@ void StreamWriter::closeElement() {
         if (!top.hasText) {
             mBuffer->copyToBuffer('\n');
             // The end tag lines up with its start tag, one level out from the contents.
-            appendIndent(INDENT_WIDTH * (mStack.size() - 1));
+            appendIndent(indentOf(mStack.size() - 1));
         }
         mBuffer->copyToBuffer("</", 2);
         appendRaw(*top.name);

@@ -54,6 +54,9 @@ class StreamWriter {
 public:
     // 1000 spaces, the source of all indentation.
     static const std::string& INDENT_CHUNK;
+    // Elements nested deeper than this are indented as this depth: indentation by depth
+    // alone would make a deep hierarchy's document grow with the square of its depth.
+    static constexpr uint64_t INDENTED_DEPTH = 200;
 
     // Creates or truncates the output file at once; throws StreamWriterException when it cannot be opened.
     explicit StreamWriter(const std::string& fileName);
@@ -166,6 +169,8 @@ private:
 
     // Spaces per open element.
     static constexpr uint64_t INDENT_WIDTH = 2;
+    // The indentation of a line at `depth`.
+    static uint64_t indentOf(uint64_t depth) { return INDENT_WIDTH * (depth < INDENTED_DEPTH ? depth : INDENTED_DEPTH); }
 
     std::unique_ptr<OutputSink> mSink;
     std::unique_ptr<OutputBuffer> mBuffer;

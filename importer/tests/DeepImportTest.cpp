@@ -107,5 +107,28 @@ TEST_P(DeepHostProgramTest, ImportAndDumpEndWithAStatus)
 
 INSTANTIATE_TEST_SUITE_P(Chains, DeepHostProgramTest, ::testing::Values("formulas", "nodes", "nesting"));
 
+// A scene file's chain of nodes exported and imported again by the host program with a
+// 1 MiB stack, which a walk with a call per level would overrun.
+TEST_F(DeepHostProgramTest, ExportedChainImportsAgainOnASmallStack)
+{
+    constexpr int LEVELS = 1500;
+    std::string nodes;
+    for (int i = 0; i < LEVELS; ++i)
+        nodes += R"({"name": "n)" + std::to_string(i) + R"(", "children": [)";
+    for (int i = 0; i < LEVELS; ++i)
+        nodes += "]}";
+    std::ofstream(folder / "chain.json", std::ios::binary)
+        << R"({"format": "vellanor-host-scene", "version": 1, "nodes": [)" << nodes << "]}";
+    ASSERT_EQ(host("export chain.json chain.dae --silent", "ulimit -s 1024 && "), 0) << readFile(folder / "host.log");
+    ASSERT_EQ(host("import chain.dae --dump imported.json", "ulimit -s 1024 && "), 0)
+        << readFile(folder / "host.log");
+    const std::string dump = readFile(folder / "imported.json");
+    std::size_t names = 0;
+    for (std::size_t at = dump.find("\"name\": \"n"); at != std::string::npos; at = dump.find("\"name\": \"n", at + 1))
+        ++names;
+    EXPECT_EQ(names, std::size_t(LEVELS));
+    EXPECT_NE(dump.find("\"name\": \"n" + std::to_string(LEVELS - 1) + "\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ImportTest

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -147,6 +148,40 @@ TEST_F(StreamWriterTest, IndentationIsCopiedInChunks) {
         w.appendIndent(1000);
     });
     EXPECT_EQ(text, std::string(3468, ' '));
+}
+
+// Indentation follows the depth down to INDENTED_DEPTH and stays there below it, start
+// and end tags alike, so a deep chain costs a bounded number of blanks per line.
+TEST_F(StreamWriterTest, IndentationStopsGrowingPastTheIndentedDepth) {
+    const std::string e = "e";
+    constexpr size_t DEPTH = 5000;
+    const std::string text = written([&](StreamWriter& w) {
+        for (size_t i = 0; i < DEPTH; ++i) w.openElement(e);
+        w.appendText("t");
+        w.endDocument();
+    });
+    std::vector<std::string> lines;
+    for (size_t start = 1, end; start <= text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+    }
+    ASSERT_EQ(text[0], '\n');
+    ASSERT_EQ(lines.size(), 2 * DEPTH - 1);  // the innermost element stands on one line
+    const auto blanks = [&](size_t line) { return lines[line].find_first_not_of(' '); };
+    const size_t deepest = std::min<size_t>(DEPTH - 1, StreamWriter::INDENTED_DEPTH);
+    for (const size_t depth : {size_t{0}, size_t{1}, size_t{199}, size_t{200}, size_t{201}, DEPTH - 2, DEPTH - 1}) {
+        SCOPED_TRACE(depth);
+        const size_t expected = 2 * std::min<size_t>(depth, StreamWriter::INDENTED_DEPTH);
+        EXPECT_EQ(blanks(depth), expected);  // start tag
+        if (depth + 1 < DEPTH) {
+            EXPECT_EQ(blanks(lines.size() - 1 - depth), expected);  // end tag
+        }
+    }
+    EXPECT_EQ(lines[DEPTH - 1], std::string(2 * deepest, ' ') + "<e>t</e>");
+    EXPECT_EQ(StreamWriter::INDENTED_DEPTH, 200u);
+    // Every line holds at most its tag and the deepest indentation.
+    EXPECT_LE(text.size(), lines.size() * (2 * StreamWriter::INDENTED_DEPTH + 10));
 }
 
 TEST_F(StreamWriterTest, CloseElementsStopsAtTheHandle) {
