@@ -97,7 +97,7 @@ public:
     ULONG AddRef() override { return 0; }
     ULONG Release() override { return 0; }
     HRESULT OnStartBinding(DWORD, IBinding*) override { return E_NOTIMPL; }
-    HRESULT GetPriority(LONG_T*) override { return E_NOTIMPL; }
+    HRESULT GetPriority(LONG*) override { return E_NOTIMPL; }
     HRESULT OnLowResource(DWORD) override { return E_NOTIMPL; }
     HRESULT OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText) override;
     HRESULT OnStopBinding(HRESULT, LPCWSTR) override { return E_NOTIMPL; }
