@@ -87,6 +87,13 @@ void navigate(IWebBrowser2* browser, const std::u16string& url)
 
 // ---------------------------------------------------------------- sites
 
+// The automation interface, which the stand-in leaves untyped.
+#ifdef _WIN32
+using Dispatch = IDispatch;
+#else
+using Dispatch = void;
+#endif
+
 class InPlaceFrame final : public IOleInPlaceFrame {
 public:
     explicit InPlaceFrame(HWND frame) : frame_(frame) {}
@@ -179,7 +186,7 @@ public:
     }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
-    HRESULT ShowContextMenu(DWORD, POINT*, IUnknown*, void*) override { return S_OK; }
+    HRESULT ShowContextMenu(DWORD, POINT*, IUnknown*, Dispatch*) override { return S_OK; }
     HRESULT GetHostInfo(DOCHOSTUIINFO* info) override
     {
         info->cbSize = 32;
@@ -201,7 +208,7 @@ public:
     HRESULT TranslateAccelerator(MSG*, const GUID*, DWORD) override { return S_FALSE; }
     HRESULT GetOptionKeyPath(LPOLESTR*, DWORD) override { return S_FALSE; }
     HRESULT GetDropTarget(IDropTarget*, IDropTarget**) override { return S_FALSE; }
-    HRESULT GetExternal(void** dispatch) override
+    HRESULT GetExternal(Dispatch** dispatch) override
     {
         *dispatch = nullptr;
         return S_FALSE;

@@ -71,6 +71,15 @@ struct ModelLink {
 };
 ModelLink rewriteModelLink(const std::u16string& link);
 
+// The data description of a download's callback, which the stand-in leaves untyped.
+#ifdef _WIN32
+using DataFormat = FORMATETC;
+using DataMedium = STGMEDIUM;
+#else
+using DataFormat = void;
+using DataMedium = void;
+#endif
+
 // The download's progress callback: drives the progress bar from 0 to 1000,
 // and stops the download (E_ABORT) when it passes the limits'
 // `downloadBytes` or `downloadSeconds`, when no byte came for `stallSeconds`
@@ -102,7 +111,7 @@ public:
     HRESULT OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText) override;
     HRESULT OnStopBinding(HRESULT, LPCWSTR) override { return E_NOTIMPL; }
     HRESULT GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
-    HRESULT OnDataAvailable(DWORD, DWORD, void*, void*) override { return E_NOTIMPL; }
+    HRESULT OnDataAvailable(DWORD, DWORD, DataFormat*, DataMedium*) override { return E_NOTIMPL; }
     HRESULT OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
     HRESULT BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* additionalHeaders) override;
     HRESULT OnResponse(DWORD responseCode, LPCWSTR, LPCWSTR, LPWSTR* additionalRequestHeaders) override;

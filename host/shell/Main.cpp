@@ -253,8 +253,14 @@ std::unique_ptr<StandIn::PluginModule> openModule(const Args& a)
             usageError("no plug-in module: looked for " + (path.empty() ? std::string(VELLANOR_PLUGIN_FILE) : path) +
                        "; give --module PLUGIN or set VELLANOR_PLUGIN");
     }
+    // A bare name would be looked for along the system's search path.
+#ifdef _WIN32
+    if (path.find_first_of("/\\") == std::string::npos)
+        path = ".\\" + path;
+#else
     if (path.find('/') == std::string::npos)
         path = "./" + path;
+#endif
     try {
         return std::make_unique<StandIn::PluginModule>(path);
     } catch (const StandIn::ModuleError& e) {
