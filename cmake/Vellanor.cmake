@@ -47,15 +47,15 @@ function(vellanor_executable target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
 endfunction()
 
-# vellanor_tests(<target> SOURCES ... [LINUX_SOURCES ...] [DEPS ...])
+# vellanor_tests(<target> [LINUX_ONLY] SOURCES ... [LINUX_SOURCES ...] [DEPS ...])
 # One GoogleTest program per folder; every test case becomes a CTest test.
 # LINUX_SOURCES test the stand-in of Windows or need this machine's own
-# calls; the Windows build leaves them out.
+# calls; the Windows build leaves them out, and a LINUX_ONLY program whole.
 function(vellanor_tests target)
-  if(NOT VELLANOR_TESTS)
+  cmake_parse_arguments(ARG "LINUX_ONLY" "" "SOURCES;LINUX_SOURCES;DEPS" ${ARGN})
+  if(NOT VELLANOR_TESTS OR (WIN32 AND ARG_LINUX_ONLY))
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINUX_SOURCES;DEPS" ${ARGN})
   if(NOT WIN32)
     list(APPEND ARG_SOURCES ${ARG_LINUX_SOURCES})
   endif()
