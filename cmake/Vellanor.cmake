@@ -89,6 +89,16 @@ function(vellanor_tests_run_host target)
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _vellanor_${target}_needs_host)
 endfunction()
 
+# vellanor_beside_host_sdk(<target>)
+# On Windows a program that links the host SDK DLL finds it in its own
+# folder, as the host application's programs find theirs.
+function(vellanor_beside_host_sdk target)
+  if(WIN32 AND TARGET ${target})
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:host_sdk> $<TARGET_FILE_DIR:${target}>)
+  endif()
+endfunction()
+
 # vellanor_benchmark(<target> SOURCES ... [DEPS ...])
 function(vellanor_benchmark target)
   if(NOT VELLANOR_BENCHMARKS)

@@ -8,7 +8,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 linux=${1:-$root/build/normal}
 windows=${2:-$root/build/windows}
-export WINEPATH="Z:${windows//\//\\}\\host\\sdk"
 linux_host=$linux/host/shell/standin-host
 windows_host=$windows/host/shell/standin-host.exe
 wine_run=${VELLANOR_WINE_RUN:-$root/scripts/wine-run.sh}
