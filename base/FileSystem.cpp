@@ -165,11 +165,12 @@ std::optional<std::u16string> callName(std::u16string_view path, std::size_t lim
     std::u16string given(path);
     if (hasLongPrefix(given))
         return given;
-    DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+    DWORD needed = GetFullPathNameW(Win::winText(given.c_str()), 0, nullptr, nullptr);
     if (needed == 0)
         return std::nullopt;
     std::u16string full(needed, u'\0');
-    const DWORD written = GetFullPathNameW(given.c_str(), needed, full.data(), nullptr);
+    const DWORD written =
+        GetFullPathNameW(Win::winText(given.c_str()), needed, Win::winText(full.data()), nullptr);
     if (written == 0 || written >= needed)
         return std::nullopt;
     full.resize(written);
@@ -259,13 +260,13 @@ File openName(const std::optional<std::u16string>& name, bool write, Create how)
     // What is known to be no file is not opened at all: opening a pipe or a
     // device already acts on it. Anything else is checked once it is open.
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (GetFileAttributesExW(name->c_str(), GetFileExInfoStandard, &data) &&
+    if (GetFileAttributesExW(Win::winText(name->c_str()), GetFileExInfoStandard, &data) &&
         (data.dwFileAttributes & (FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_DIRECTORY))) {
         errno = EACCES;
         return nullptr;
     }
     const DWORD disposition = !write ? OPEN_EXISTING : how == Create::NEW_ONLY ? CREATE_NEW : CREATE_ALWAYS;
-    const HANDLE handle = CreateFileW(name->c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+    const HANDLE handle = CreateFileW(Win::winText(name->c_str()), write ? GENERIC_WRITE : GENERIC_READ,
                                       write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       disposition, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -282,15 +283,16 @@ Kind kindOfName(const std::optional<std::u16string>& name, bool device)
     if (!name)
         return Kind::MISSING;
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(name->c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(Win::winText(name->c_str()), GetFileExInfoStandard, &data))
         return Kind::MISSING;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return Kind::FOLDER;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)
         return Kind::OTHER;
     // The attributes do not tell a device or a pipe from a file; its handle does.
-    const HANDLE handle = CreateFileW(name->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE handle = CreateFileW(Win::winText(name->c_str()), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return Kind::REGULAR;
     const DWORD type = GetFileType(handle);
@@ -310,11 +312,11 @@ bool listName(const std::optional<std::u16string>& pattern, std::vector<Entry>& 
     if (!pattern)
         return false;
     WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW(pattern->c_str(), &found);
+    const HANDLE search = FindFirstFileW(Win::winText(pattern->c_str()), &found);
     if (search == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
-        const std::u16string_view name(found.cFileName);
+        const std::u16string_view name(Win::moduleText(found.cFileName));
         if (name == u"." || name == u"..")
             continue;
         if (std::optional<std::string> utf8 = utf8Name(name))
@@ -380,7 +382,7 @@ std::optional<std::uint64_t> sizeOf(std::string_view path)
     if (!name || kindOfName(name, false) != Kind::REGULAR)
         return std::nullopt;
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(name->c_str(), GetFileExInfoStandard, &data))
+    if (!GetFileAttributesExW(Win::winText(name->c_str()), GetFileExInfoStandard, &data))
         return std::nullopt;
     return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
@@ -413,13 +415,13 @@ File openForWriting(std::u16string_view path, Create how)
 bool removeFile(std::string_view path)
 {
     const std::optional<std::u16string> name = callName(path);
-    return name ? checked(DeleteFileW(name->c_str())) : refused();
+    return name ? checked(DeleteFileW(Win::winText(name->c_str()))) : refused();
 }
 
 bool removeFile(std::u16string_view path)
 {
     const std::optional<std::u16string> name = callName(path);
-    return name ? checked(DeleteFileW(name->c_str())) : refused();
+    return name ? checked(DeleteFileW(Win::winText(name->c_str()))) : refused();
 }
 
 bool makeFolder(std::u16string_view path)
@@ -427,7 +429,7 @@ bool makeFolder(std::u16string_view path)
     const std::optional<std::u16string> name = callName(path, kFolderPathLimit);
     if (!name)
         return refused();
-    if (CreateDirectoryW(name->c_str(), nullptr))
+    if (CreateDirectoryW(Win::winText(name->c_str()), nullptr))
         return true;
     const DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS && kindOfName(name, false) == Kind::FOLDER)
@@ -445,13 +447,13 @@ bool makeFolder(std::string_view path)
 bool removeFolder(std::string_view path)
 {
     const std::optional<std::u16string> name = callName(path);
-    return name ? checked(RemoveDirectoryW(name->c_str())) : refused();
+    return name ? checked(RemoveDirectoryW(Win::winText(name->c_str()))) : refused();
 }
 
 bool removeFolder(std::u16string_view path)
 {
     const std::optional<std::u16string> name = callName(path);
-    return name ? checked(RemoveDirectoryW(name->c_str())) : refused();
+    return name ? checked(RemoveDirectoryW(Win::winText(name->c_str()))) : refused();
 }
 
 bool moveFile(std::u16string_view from, std::u16string_view to, bool replace)
@@ -460,7 +462,8 @@ bool moveFile(std::u16string_view from, std::u16string_view to, bool replace)
     const std::optional<std::u16string> target = callName(to);
     if (!source || !target)
         return refused();
-    return checked(MoveFileExW(source->c_str(), target->c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0));
+    return checked(MoveFileExW(Win::winText(source->c_str()), Win::winText(target->c_str()),
+                               replace ? MOVEFILE_REPLACE_EXISTING : 0));
 }
 
 bool moveFile(std::string_view from, std::string_view to, bool replace)

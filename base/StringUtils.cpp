@@ -410,8 +410,8 @@ WideString StringUtils::ansiToWide(const std::string& ansi)
     std::vector<char16_t> buffer(ansi.size() + 1);
     int written = 0;
     if (!ansi.empty())
-        written = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), buffer.data(),
-                                      static_cast<int>(buffer.size()));
+        written = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                      Orvane::Win::winText(buffer.data()), static_cast<int>(buffer.size()));
     buffer[static_cast<std::size_t>(written)] = 0;
     return WideString(buffer.data());
 }
@@ -419,11 +419,12 @@ WideString StringUtils::ansiToWide(const std::string& ansi)
 std::string StringUtils::wideToAnsi(const WideString& wide)
 {
     // No best fit: Windows would write "A" for "Ā" and "/" for "∕" otherwise.
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    const LPCWSTR text = Orvane::Win::winText(wide.c_str());
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
     if (size <= 0)
         return std::string();
     std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, buffer.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, buffer.data(), size, nullptr, nullptr);
     return std::string(buffer.data());
 }
 

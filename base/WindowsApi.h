@@ -30,6 +30,10 @@
 #include <mshtmhst.h>
 #include <urlmon.h>
 // clang-format on
+// Macros of the painting calls, which the module does not make, that would
+// take the place of its own names.
+#undef TRANSPARENT
+#undef RELATIVE
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t) && alignof(wchar_t) == alignof(char16_t),
               "Windows' wide characters are the module's UTF-16 units");

@@ -14,6 +14,14 @@ if(VELLANOR_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# What the module and the host SDK stand-in call for Windows: Windows' own
+# libraries in the Windows build, the stand-in (host/win) on this machine.
+if(WIN32)
+  set(VELLANOR_WINDOWS ole32 oleaut32 uuid urlmon comctl32)
+else()
+  set(VELLANOR_WINDOWS host_win)
+endif()
+
 # vellanor_library(<target> [STATIC|SHARED|MODULE] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # Headers are included by their path from the repository root ("base/URI.h").
 function(vellanor_library target)
@@ -39,13 +47,18 @@ function(vellanor_executable target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
 endfunction()
 
-# vellanor_tests(<target> SOURCES ... [DEPS ...])
+# vellanor_tests(<target> [LINUX_ONLY] SOURCES ... [LINUX_SOURCES ...] [DEPS ...])
 # One GoogleTest program per folder; every test case becomes a CTest test.
+# LINUX_SOURCES test the stand-in of Windows or need this machine's own
+# calls; the Windows build leaves them out, and a LINUX_ONLY program whole.
 function(vellanor_tests target)
-  if(NOT VELLANOR_TESTS)
+  cmake_parse_arguments(ARG "LINUX_ONLY" "" "SOURCES;LINUX_SOURCES;DEPS" ${ARGN})
+  if(NOT VELLANOR_TESTS OR (WIN32 AND ARG_LINUX_ONLY))
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT WIN32)
+    list(APPEND ARG_SOURCES ${ARG_LINUX_SOURCES})
+  endif()
   vellanor_executable(${target} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     VELLANOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -65,7 +78,7 @@ function(vellanor_tests_run_host target)
   add_dependencies(${target} vellanor_plugin)
   target_compile_definitions(${target} PRIVATE
     VELLANOR_PLUGIN_MODULE="$<TARGET_FILE:vellanor_plugin>"
-    VELLANOR_HOST_PROGRAM="${PROJECT_BINARY_DIR}/host/shell/standin-host")
+    VELLANOR_HOST_PROGRAM="${PROJECT_BINARY_DIR}/host/shell/standin-host${CMAKE_EXECUTABLE_SUFFIX}")
   # The host program's folder comes after the plug-in's and the importer's.
   cmake_language(EVAL CODE "
     function(_vellanor_${target}_needs_host)
@@ -74,6 +87,16 @@ function(vellanor_tests_run_host target)
       endif()
     endfunction()")
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _vellanor_${target}_needs_host)
+endfunction()
+
+# vellanor_beside_host_sdk(<target>)
+# On Windows a program that links the host SDK DLL finds it in its own
+# folder, as the host application's programs find theirs.
+function(vellanor_beside_host_sdk target)
+  if(WIN32 AND TARGET ${target})
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:host_sdk> $<TARGET_FILE_DIR:${target}>)
+  endif()
 endfunction()
 
 # vellanor_benchmark(<target> SOURCES ... [DEPS ...])

@@ -31,11 +31,11 @@ std::string fullNativePath(const std::string& path)
     if (!given)
         return path;
     const std::u16string& wide = *given;
-    DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    DWORD size = GetFullPathNameW(Orvane::Win::winText(wide.c_str()), 0, nullptr, nullptr);
     if (size == 0)
         return path;
     Orvane::WideString full(size, u'\0');
-    DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    DWORD length = GetFullPathNameW(Orvane::Win::winText(wide.c_str()), size, Orvane::Win::winText(full.data()), nullptr);
     if (length == 0 || length >= size)
         return path;
     full.resize(length);

@@ -101,6 +101,10 @@ void updateSampling(ExportOptions& options, HWND dialog)
 
 }  // namespace
 
+#ifdef _WIN32
+// The module's resource script carries the dialog (plugin/Module.rc).
+void registerExportOptionsDialog(HINSTANCE) {}
+#else
 void registerExportOptionsDialog(HINSTANCE instance)
 {
     using WinStandIn::ControlKind;
@@ -132,6 +136,7 @@ void registerExportOptionsDialog(HINSTANCE instance)
     };
     WinStandIn::registerDialogTemplate(instance, IDD_EXPORT_OPTIONS, std::move(dialog));
 }
+#endif
 
 INT_PTR exportOptionsDialogThunk(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {

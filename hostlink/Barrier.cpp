@@ -51,7 +51,7 @@ void tellLastResort(const LastResort& how) noexcept
         if (how.suppressPrompts && how.host)
             how.host->Log()->LogEntry(SYSLOG_ERROR, NO_DIALOG, how.caption, u"%s", FATAL_ERROR_TEXT);
         else
-            MessageBoxW(how.owner, FATAL_ERROR_TEXT, how.caption, MB_OK);
+            showMessage(how.owner, FATAL_ERROR_TEXT, how.caption, MB_OK);
     } catch (...) {
     }
 }
@@ -88,7 +88,7 @@ void keepCallbackFailure(const std::exception_ptr& failure) noexcept
     }
     // No entry of ours is running: no one else will tell.
     try {
-        MessageBoxW(nullptr, failureCause(failure).c_str(), MESSAGE_CAPTION, MB_OK);
+        showMessage(nullptr, failureCause(failure).c_str(), MESSAGE_CAPTION, MB_OK);
     } catch (...) {
         tellLastResort(LastResort{});
     }

@@ -31,6 +31,13 @@ struct ClassIdWords {
 };
 constexpr ClassIdWords IMPORTER_CLASS_ID = {0x06CC0E3B, 0x28C77F86};
 
+// Every message box of the module is shown here. A test puts its own shower
+// in place to read what the user is told, since Windows' own box waits for
+// a user; `setMessageShower` returns the one it replaces (null: Windows').
+using MessageShower = int (*)(HWND owner, const char16_t* text, const char16_t* caption, UINT type);
+int showMessage(HWND owner, const char16_t* text, const char16_t* caption, UINT type);
+MessageShower setMessageShower(MessageShower shower);
+
 // Tells the user: a message box, or with prompts suppressed an entry of
 // `logType` (SYSLOG_ERROR, SYSLOG_WARN) in the host's log.
 void tellUser(Interface* i, BOOL suppressPrompts, DWORD logType, const std::u16string& text);

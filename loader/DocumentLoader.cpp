@@ -77,7 +77,7 @@ Orvane::URI workingFolderUri() {
     // Asked in wide text: the narrow call would give the folder in the code page.
     const DWORD size = GetCurrentDirectoryW(0, nullptr);
     std::u16string wide(size, u'\0');
-    if (size == 0 || GetCurrentDirectoryW(size, wide.data()) == 0) {
+    if (size == 0 || GetCurrentDirectoryW(size, Orvane::Win::winText(wide.data())) == 0) {
         return Orvane::URI("file:///");
     }
     wide.resize(std::char_traits<char16_t>::length(wide.c_str()));

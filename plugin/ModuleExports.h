@@ -3,18 +3,25 @@
 
 #include "host/sdk/Interface.h"
 
+// The DLL exports these by name, and nothing else.
+#ifdef _WIN32
+#define VELLANOR_MODULE_EXPORT __declspec(dllexport)
+#else
+#define VELLANOR_MODULE_EXPORT
+#endif
+
 extern "C" {
 // "Vellanor Version: 1.4.1" (and the revision when there is one).
-const MCHAR* LibDescription();
+VELLANOR_MODULE_EXPORT const MCHAR* LibDescription();
 // The number of plug-in classes: 3.
-int LibNumberClasses();
+VELLANOR_MODULE_EXPORT int LibNumberClasses();
 // The descriptor of class `i`: 0 the exporter; 1 and 2 (importer and model
 // library utility) once they are built; null for any other index.
-ClassDesc* LibClassDesc(int i);
+VELLANOR_MODULE_EXPORT ClassDesc* LibClassDesc(int i);
 // The host version the module was built for.
-ULONG LibVersion();
+VELLANOR_MODULE_EXPORT ULONG LibVersion();
 // 0: the host must not defer loading the module.
-ULONG CanAutoDefer();
+VELLANOR_MODULE_EXPORT ULONG CanAutoDefer();
 }
 
 namespace Tavrin {

@@ -1,7 +1,9 @@
 // The module's load hook: on this platform the runtime calls a constructor
 // function of the shared object where Windows calls DllMain. It may run
 // before the static texts of the libraries exist, so the load-time tables
-// are built by the first entry-point call instead.
+// are built by the first entry-point call instead. On Windows the system's
+// loader calls DllMain itself and the dialog is a resource of the DLL.
+#ifndef _WIN32
 #include <dlfcn.h>
 
 #include "exporter/ExportOptionsDialog.h"
@@ -22,3 +24,5 @@ __attribute__((constructor)) void attachModule()
 }
 
 }  // namespace
+
+#endif

@@ -30,7 +30,11 @@ void initializePluginConstants()
 
 }  // namespace Tavrin
 
+#ifdef _WIN32
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+#else
 BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+#endif
 {
     if (reason == DLL_PROCESS_ATTACH)
         Tavrin::setModuleInstance(instance);

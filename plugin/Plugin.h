@@ -5,9 +5,11 @@
 
 #include "base/WindowsApi.h"
 
-// Reasons of DllMain.
+// Reasons of DllMain (Windows declares them there).
+#ifndef _WIN32
 constexpr DWORD DLL_PROCESS_DETACH = 0;
 constexpr DWORD DLL_PROCESS_ATTACH = 1;
+#endif
 
 namespace Tavrin {
 
@@ -22,4 +24,9 @@ void initializePluginConstants();
 }  // namespace Tavrin
 
 // The module entry: keeps the instance handle on process attach. Always TRUE.
+// On Windows the system's loader calls it by its C name.
+#ifdef _WIN32
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+#else
 BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+#endif

@@ -36,7 +36,7 @@ constexpr std::size_t kPathChars = 261;
 // One message box for a model that cannot be imported, or came incomplete.
 void tellUser(const std::u16string& text)
 {
-    MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text.c_str(), kTitle, MB_OK);
+    showMessage(GetCOREInterface()->GetMAXHWnd(), text.c_str(), kTitle, MB_OK);
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ std::u16string number(std::size_t n)
 std::u16string temporaryFolder(std::u16string& problem)
 {
     std::vector<char16_t> buffer(kPathChars);
-    DWORD n = GetTempPathW(DWORD(buffer.size()), buffer.data());
+    DWORD n = GetTempPathW(DWORD(buffer.size()), Orvane::Win::winText(buffer.data()));
     if (n == 0) {
         problem = u"No model can be downloaded: the system names no temporary folder.";
         return {};
@@ -183,7 +183,7 @@ std::u16string temporaryFolder(std::u16string& problem)
     if (n >= buffer.size()) {
         // Asked again at the size it needs, only to name it.
         buffer.resize(n);
-        n = GetTempPathW(DWORD(buffer.size()), buffer.data());
+        n = GetTempPathW(DWORD(buffer.size()), Orvane::Win::winText(buffer.data()));
         problem = u"No model can be downloaded: the temporary folder " +
                   std::u16string(buffer.data(), n < buffer.size() ? n : 0) +
                   u" has a path longer than Windows allows (" + number(n) + u" characters, at most " +

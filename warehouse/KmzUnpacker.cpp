@@ -340,8 +340,13 @@ void KmzUnpacker::removeWritten()
 
 bool KmzUnpacker::noRoom(int error)
 {
-    if (error == ENOSPC || error == EDQUOT)
+    if (error == ENOSPC)
         diskFull_ = true;
+#ifdef EDQUOT
+    // A quota is this machine's; Windows reports a full quota as a full disk.
+    if (error == EDQUOT)
+        diskFull_ = true;
+#endif
     return diskFull_;
 }
 

@@ -73,7 +73,7 @@ void endAfterFailure()
 
 HRESULT notSupported(OLECHAR** out)
 {
-    MessageBoxW(nullptr, u"This operation is not supported!", u"Error", MB_OK);
+    Tavrin::showMessage(nullptr, u"This operation is not supported!", u"Error", MB_OK);
     return blankAddress(out);
 }
 
@@ -82,7 +82,7 @@ void navigate(IWebBrowser2* browser, const std::u16string& url)
     VARIANT address;
     VariantInit(&address);
     address.vt = VT_BSTR;
-    address.bstrVal = SysAllocString(url.c_str());
+    address.bstrVal = SysAllocString(Orvane::Win::winText(url.c_str()));
     VARIANT empty;
     VariantInit(&empty);
     browser->Navigate2(&address, &empty, &empty, &empty, &empty);
@@ -92,6 +92,13 @@ void navigate(IWebBrowser2* browser, const std::u16string& url)
 }  // namespace
 
 // ---------------------------------------------------------------- sites
+
+// The automation interface, which the stand-in leaves untyped.
+#ifdef _WIN32
+using Dispatch = IDispatch;
+#else
+using Dispatch = void;
+#endif
 
 class InPlaceFrame final : public IOleInPlaceFrame {
 public:
@@ -185,7 +192,7 @@ public:
     }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
-    HRESULT ShowContextMenu(DWORD, POINT*, IUnknown*, void*) override { return S_OK; }
+    HRESULT ShowContextMenu(DWORD, POINT*, IUnknown*, Dispatch*) override { return S_OK; }
     HRESULT GetHostInfo(DOCHOSTUIINFO* info) override
     {
         info->cbSize = 32;
@@ -207,7 +214,7 @@ public:
     HRESULT TranslateAccelerator(MSG*, const GUID*, DWORD) override { return S_FALSE; }
     HRESULT GetOptionKeyPath(LPOLESTR*, DWORD) override { return S_FALSE; }
     HRESULT GetDropTarget(IDropTarget*, IDropTarget**) override { return S_FALSE; }
-    HRESULT GetExternal(void** dispatch) override
+    HRESULT GetExternal(Dispatch** dispatch) override
     {
         *dispatch = nullptr;
         return S_FALSE;
@@ -310,15 +317,15 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
     frameClass.style = 0x10CB;
     frameClass.lpfnWndProc = browserFrameProc;
     frameClass.hInstance = instance;
-    frameClass.lpszClassName = u"Browser Example";
+    frameClass.lpszClassName = Orvane::Win::winText(u"Browser Example");
     RegisterClassExW(&frameClass);
     WNDCLASSEXW childClass = frameClass;
     childClass.style = 0x0003;
     childClass.lpfnWndProc = browserChildProc;
-    childClass.lpszClassName = u"Browser Object";
+    childClass.lpszClassName = Orvane::Win::winText(u"Browser Object");
     RegisterClassExW(&childClass);
 
-    b->frameWindow = CreateWindowExW(0, u"Browser Example", u"D3A Riveridod Ozerare Dudadur", 0x00CF0000,
+    b->frameWindow = CreateWindowExW(0, Orvane::Win::winText(u"Browser Example"), Orvane::Win::winText(u"D3A Riveridod Ozerare Dudadur"), 0x00CF0000,
                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
                                      instance, nullptr);
     if (b->frameWindow) {
@@ -329,12 +336,12 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
             int id;
         } buttons[] = {{u"Back", 6, kBackId}, {u"Forward", 86, kForwardId}, {u"Home", 166, kHomeId}};
         for (const auto& button : buttons)
-            CreateWindowExW(0, u"Button", button.text, kButtonStyle, button.x, 6, 70, 26, frame,
+            CreateWindowExW(0, Orvane::Win::winText(u"Button"), Orvane::Win::winText(button.text), kButtonStyle, button.x, 6, 70, 26, frame,
                             reinterpret_cast<HMENU>(std::uintptr_t(button.id)), instance, nullptr);
         InitCommonControls();
-        b->progressBar = CreateWindowExW(0, u"msctls_progress32", u"", 0x40000001, 246, 10, 300, 18, frame,
+        b->progressBar = CreateWindowExW(0, Orvane::Win::winText(u"msctls_progress32"), Orvane::Win::winText(u""), 0x40000001, 246, 10, 300, 18, frame,
                                          nullptr, instance, nullptr);
-        HWND child = CreateWindowExW(0, u"Browser Object", nullptr, 0x50000000, 0, kBand, 0, 0, frame,
+        HWND child = CreateWindowExW(0, Orvane::Win::winText(u"Browser Object"), nullptr, 0x50000000, 0, kBand, 0, 0, frame,
                                      reinterpret_cast<HMENU>(std::uintptr_t(kChildId)), instance, nullptr);
         // Without a shown control there is nothing to browse.
         if (child && b->webBrowser) {
@@ -347,7 +354,7 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
                 DispatchMessageW(&message);
             }
         } else if (!Tavrin::callbackFailed()) {
-            MessageBoxW(frame, u"Can't create browser child window!", u"ERROR", MB_OK);
+            Tavrin::showMessage(frame, u"Can't create browser child window!", u"ERROR", MB_OK);
         }
         DestroyWindow(frame);
     }
@@ -435,7 +442,7 @@ LRESULT childMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             b->uiHandler = new UiHandler(b->clientSite);
             b->clientSite->link(b->inPlaceSite, b->uiHandler);
             b->oleObject->SetClientSite(b->clientSite);
-            b->oleObject->SetHostNames(u"Host Name", nullptr);
+            b->oleObject->SetHostNames(Orvane::Win::winText(u"Host Name"), nullptr);
             RECT client;
             GetClientRect(window, &client);
             if (OleSetContainedObject(b->oleObject, TRUE) == S_OK &&
@@ -558,7 +565,7 @@ HRESULT translateWarehouseUrl(DWORD /*flags*/, OLECHAR* url, OLECHAR** out)
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    const std::u16string u = url ? url : u"";
+    const std::u16string u = url ? Orvane::Win::moduleText(url) : u"";
     if (u.size() < 11 || !(startsWith(u, u"skp:getSkp@") || startsWith(u, u"skp:getKmz@"))) {
         if (u.size() < 4 || !startsWith(u, u"skp:"))
             return S_FALSE;
@@ -592,7 +599,8 @@ HRESULT translateWarehouseUrl(DWORD /*flags*/, OLECHAR* url, OLECHAR** out)
         DownloadCallback progress(b->progressBar, b->limits, b->frameWindow, &b->closeRequested);
         b->downloading = true;
         const HRESULT result =
-            URLDownloadToFileW(nullptr, link.downloadUrl.c_str(), b->downloadPath.c_str(), 0, &progress);
+            URLDownloadToFileW(nullptr, Orvane::Win::winText(link.downloadUrl.c_str()),
+                               Orvane::Win::winText(b->downloadPath.c_str()), 0, &progress);
         b->downloading = false;
         b->downloadCancelled = progress.cancelled;
         b->downloadError = progress.failure(result);

@@ -75,6 +75,15 @@ ModelLink rewriteModelLink(const std::u16string& link);
 // the path is longer than Windows allows. Empty when it can.
 std::u16string downloadNameProblem(const std::u16string& folder, const std::u16string& fileName);
 
+// The data description of a download's callback, which the stand-in leaves untyped.
+#ifdef _WIN32
+using DataFormat = FORMATETC;
+using DataMedium = STGMEDIUM;
+#else
+using DataFormat = void;
+using DataMedium = void;
+#endif
+
 // The download's progress callback: drives the progress bar from 0 to 1000,
 // and stops the download (E_ABORT) when it passes the limits'
 // `downloadBytes` or `downloadSeconds`, when no byte came for `stallSeconds`
@@ -101,12 +110,12 @@ public:
     ULONG AddRef() override { return 0; }
     ULONG Release() override { return 0; }
     HRESULT OnStartBinding(DWORD, IBinding*) override { return E_NOTIMPL; }
-    HRESULT GetPriority(LONG_T*) override { return E_NOTIMPL; }
+    HRESULT GetPriority(LONG*) override { return E_NOTIMPL; }
     HRESULT OnLowResource(DWORD) override { return E_NOTIMPL; }
     HRESULT OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText) override;
     HRESULT OnStopBinding(HRESULT, LPCWSTR) override { return E_NOTIMPL; }
     HRESULT GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
-    HRESULT OnDataAvailable(DWORD, DWORD, void*, void*) override { return E_NOTIMPL; }
+    HRESULT OnDataAvailable(DWORD, DWORD, DataFormat*, DataMedium*) override { return E_NOTIMPL; }
     HRESULT OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
     HRESULT BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* additionalHeaders) override;
     HRESULT OnResponse(DWORD responseCode, LPCWSTR, LPCWSTR, LPWSTR* additionalRequestHeaders) override;

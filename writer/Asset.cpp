@@ -51,7 +51,11 @@ void Asset::add() const {
 
     const std::time_t now = gClock != nullptr ? gClock() : std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     const std::string timestamp = formatTimestamp(local);
 
     mSW->appendTextElement(Pelto::PEL_ELEMENT_CREATED, timestamp);

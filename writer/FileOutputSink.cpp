@@ -1,10 +1,34 @@
 #include "writer/OutputSink.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "base/FileSystem.h"
 
 namespace Wendric {
+namespace {
+
+// Marks hold 64-bit offsets on both builds: Windows' C runtime has its own
+// 64-bit calls (its long and MinGW's off_t are 32 bits), and long is 64 bits
+// on this machine.
+int64_t tellOffset(std::FILE* file) {
+#ifdef _WIN32
+    return _ftelli64(file);
+#else
+    static_assert(sizeof(long) == sizeof(int64_t), "file offsets past 2 GiB need a 64-bit long here");
+    return std::ftell(file);
+#endif
+}
+
+bool seekOffset(std::FILE* file, int64_t offset, int origin) {
+#ifdef _WIN32
+    return _fseeki64(file, offset, origin) == 0;
+#else
+    return std::fseek(file, static_cast<long>(offset), origin) == 0;
+#endif
+}
+
+}  // namespace
 
 FileOutputSink::FileOutputSink(const char* path) : mStdioBuffer(new char[STDIO_BUFFER_SIZE]) {
     errno = 0;
@@ -43,19 +67,19 @@ bool FileOutputSink::flush() {
 }
 
 void FileOutputSink::startMark() {
-    const int64_t position = mFile != nullptr ? static_cast<int64_t>(ftello(mFile)) : -1;
+    const int64_t position = mFile != nullptr ? tellOffset(mFile) : -1;
     ++mMarkCounter;
     mMarks[mMarkCounter] = position;
 }
 
 bool FileOutputSink::jumpToMark(uint32_t markId, bool keep) {
     if (mFile == nullptr) return false;
-    if (markId == 0) return fseeko(mFile, 0, SEEK_END) == 0;
+    if (markId == 0) return seekOffset(mFile, 0, SEEK_END);
     const auto found = mMarks.find(markId);
     if (found == mMarks.end()) return false;
-    const off_t position = static_cast<off_t>(found->second);
+    const int64_t position = found->second;
     if (!keep) mMarks.erase(found);
-    return fseeko(mFile, position, SEEK_SET) == 0;
+    return seekOffset(mFile, position, SEEK_SET);
 }
 
 }  // namespace Wendric

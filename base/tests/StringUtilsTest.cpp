@@ -1,6 +1,6 @@
 #include "base/Exception.h"
 #include "base/StringUtils.h"
-#include "host/win/WinApi.h"
+#include "base/WindowsApi.h"
 
 #include <gtest/gtest.h>
 
@@ -301,7 +301,8 @@ TEST(BaseStringUtils, StrictDecoderAgreesWithTheCodePageServiceOnRandomInput)
         }
         std::vector<char16_t> reference(text.size() + 1);
         const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                              reference.data(), static_cast<int>(reference.size()));
+                                              Orvane::Win::winText(reference.data()),
+                                              static_cast<int>(reference.size()));
         bool threw = false;
         WideString wide;
         try {

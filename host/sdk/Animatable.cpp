@@ -1,10 +1,32 @@
 #include "host/sdk/Animatable.h"
 #include "host/sdk/Scene.h"
-#include "host/win/DialogScript.h"
 
 #include <algorithm>
 #include <cmath>
 
+#ifdef _WIN32
+std::u16string utf8ToUtf16(const std::string& s)
+{
+    if (s.empty())
+        return {};
+    const int size = static_cast<int>(s.size());
+    std::u16string wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, s.data(), size, nullptr, 0)), u'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), size, Orvane::Win::winText(wide.data()), static_cast<int>(wide.size()));
+    return wide;
+}
+
+std::string utf16ToUtf8(const std::u16string& s)
+{
+    if (s.empty())
+        return {};
+    const LPCWSTR wide = Orvane::Win::winText(s.c_str());
+    const int size = static_cast<int>(s.size());
+    std::string text(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide, size, nullptr, 0, nullptr, nullptr)),
+                     '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, size, text.data(), static_cast<int>(text.size()), nullptr, nullptr);
+    return text;
+}
+#else
 std::u16string utf8ToUtf16(const std::string& s)
 {
     return WinStandIn::widen(s);
@@ -14,6 +36,7 @@ std::string utf16ToUtf8(const std::u16string& s)
 {
     return WinStandIn::narrow(s);
 }
+#endif
 
 // ---------------------------------------------------------------- Animatable
 

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 using BOOL = int;
 using DWORD = std::uint32_t;
+#endif
 
 class Scene;
 class Control;

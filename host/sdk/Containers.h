@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "base/WindowsApi.h"
+
 using TimeValue = int;
+using MCHAR = char16_t;
+// Windows declares its own.
+#ifndef _WIN32
 using ULONG = std::uint32_t;
 using DWORD_PTR = std::uintptr_t;
-using MCHAR = char16_t;
 using TCHAR = char16_t;
+#endif
 
 constexpr TimeValue TIME_NegInfinity = INT_MIN;
 constexpr TimeValue TIME_PosInfinity = INT_MAX;

@@ -1,7 +1,6 @@
 #include "host/sdk/Interface.h"
 #include "host/sdk/Actions.h"
 #include "host/sdk/Scene.h"
-#include "host/win/DialogScript.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -40,7 +39,7 @@ void LogSys::LogEntry(DWORD type, DWORD dialogue, const MCHAR* title, const MCHA
         case u's':
             if (narrowText) {
                 const char* s = va_arg(ap, const char*);
-                out += WinStandIn::widen(s ? s : "(null)");
+                out += utf8ToUtf16(s ? s : "(null)");
             } else {
                 const MCHAR* s = va_arg(ap, const MCHAR*);
                 out += s ? s : u"(null)";
@@ -49,22 +48,22 @@ void LogSys::LogEntry(DWORD type, DWORD dialogue, const MCHAR* title, const MCHA
         case u'd':
         case u'i':
             std::snprintf(buf, sizeof buf, "%d", va_arg(ap, int));
-            out += WinStandIn::widen(buf);
+            out += utf8ToUtf16(buf);
             break;
         case u'u':
             std::snprintf(buf, sizeof buf, "%u", va_arg(ap, unsigned));
-            out += WinStandIn::widen(buf);
+            out += utf8ToUtf16(buf);
             break;
         case u'x':
             std::snprintf(buf, sizeof buf, "%x", va_arg(ap, unsigned));
-            out += WinStandIn::widen(buf);
+            out += utf8ToUtf16(buf);
             break;
         case u'f':
         case u'g':
         case u'e':
             spec += char(*p);
             std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(ap, double));
-            out += WinStandIn::widen(buf);
+            out += utf8ToUtf16(buf);
             break;
         case u'%':
             out += u'%';
@@ -172,7 +171,7 @@ const MCHAR* Interface::GetDir(int which)
         return scene_->pluginConfigDir.data();
     if (which == APP_TEMP_DIR) {
         char16_t buf[4096];
-        DWORD n = GetTempPathW(4096, buf);
+        DWORD n = GetTempPathW(4096, Orvane::Win::winText(buf));
         dir_ = n < 4096 ? MSTR(std::u16string(buf, n)) : MSTR();
         return dir_.data();
     }
@@ -317,7 +316,67 @@ std::map<HWND, std::unique_ptr<ISpinnerControl>>& spinners()
     return s;
 }
 
+#ifdef _WIN32
+// What a spinner window of the host's class holds, for as long as it lives.
+struct SpinnerValues {
+    int intValue = 0;
+    float floatValue = 0;
+    int minValue = 0;
+    int maxValue = 0;
+    bool hasLimits = false;
+};
+
+std::map<HWND, SpinnerValues>& spinnerWindows()
+{
+    static std::map<HWND, SpinnerValues> windows;
+    return windows;
+}
+
+LRESULT CALLBACK spinnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+        spinnerWindows()[window];
+    else if (message == WM_NCDESTROY)
+        spinnerWindows().erase(window);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+SpinnerValues* controlValues(HWND window)
+{
+    auto found = spinnerWindows().find(window);
+    return found == spinnerWindows().end() ? nullptr : &found->second;
+}
+#else
+WinStandIn::ControlState* controlValues(HWND window)
+{
+    return WinStandIn::controlState(window);
+}
+#endif
+
 }  // namespace
+
+#ifdef _WIN32
+bool RegisterHostControls(HINSTANCE instance)
+{
+    WNDCLASSEXW spinner{};
+    spinner.cbSize = sizeof spinner;
+    // Global: a plug-in's dialog names them from its own module.
+    spinner.style = CS_GLOBALCLASS;
+    spinner.lpfnWndProc = spinnerProc;
+    spinner.hInstance = instance;
+    spinner.lpszClassName = Orvane::Win::winText(HOST_SPINNER_CLASS);
+    WNDCLASSEXW edit{};
+    edit.cbSize = sizeof edit;
+    edit.style = CS_GLOBALCLASS;
+    edit.lpfnWndProc = DefWindowProcW;
+    edit.hInstance = instance;
+    edit.lpszClassName = Orvane::Win::winText(HOST_EDIT_CLASS);
+    const auto registered = [](const WNDCLASSEXW& c) {
+        return RegisterClassExW(&c) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    };
+    return registered(spinner) && registered(edit);
+}
+#endif
 
 void ISpinnerControl::LinkToEdit(HWND edit, int type)
 {
@@ -327,7 +386,7 @@ void ISpinnerControl::LinkToEdit(HWND edit, int type)
 
 void ISpinnerControl::SetLimits(int min, int max, BOOL limitCurValue)
 {
-    if (auto* s = WinStandIn::controlState(window_)) {
+    if (auto* s = controlValues(window_)) {
         s->minValue = min;
         s->maxValue = max;
         s->hasLimits = true;
@@ -343,7 +402,7 @@ void ISpinnerControl::SetLimits(float min, float max, BOOL limitCurValue)
 
 void ISpinnerControl::SetValue(int v, int)
 {
-    if (auto* s = WinStandIn::controlState(window_)) {
+    if (auto* s = controlValues(window_)) {
         s->intValue = v;
         s->floatValue = float(v);
     }
@@ -351,7 +410,7 @@ void ISpinnerControl::SetValue(int v, int)
 
 void ISpinnerControl::SetValue(float v, int)
 {
-    if (auto* s = WinStandIn::controlState(window_)) {
+    if (auto* s = controlValues(window_)) {
         s->floatValue = v;
         s->intValue = int(v);
     }
@@ -359,7 +418,7 @@ void ISpinnerControl::SetValue(float v, int)
 
 int ISpinnerControl::GetIVal()
 {
-    auto* s = WinStandIn::controlState(window_);
+    auto* s = controlValues(window_);
     if (!s)
         return 0;
     // A user cannot leave a value outside the limits.
@@ -370,7 +429,7 @@ int ISpinnerControl::GetIVal()
 
 float ISpinnerControl::GetFVal()
 {
-    auto* s = WinStandIn::controlState(window_);
+    auto* s = controlValues(window_);
     return s ? s->floatValue : 0.0f;
 }
 
@@ -388,13 +447,14 @@ BOOL ISpinnerControl::IsEnabled()
 
 ISpinnerControl* GetISpinner(HWND spinner)
 {
-    if (!WinStandIn::controlState(spinner))
+    if (!controlValues(spinner))
         return nullptr;
     auto& s = spinners()[spinner];
     if (!s) {
         s = std::make_unique<ISpinnerControl>(spinner);
-        if (auto* st = WinStandIn::controlState(spinner))
-            st->kind = WinStandIn::ControlKind::Spinner;
+#ifndef _WIN32
+        controlValues(spinner)->kind = WinStandIn::ControlKind::Spinner;
+#endif
     }
     return s.get();
 }

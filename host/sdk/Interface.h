@@ -5,7 +5,7 @@
 
 #include "host/sdk/Animatable.h"
 #include "host/sdk/Node.h"
-#include "host/win/WinUser.h"
+#include "base/WindowsApi.h"
 
 #include <functional>
 #include <memory>
@@ -316,6 +316,13 @@ private:
 };
 
 ISpinnerControl* GetISpinner(HWND spinner);
+#ifdef _WIN32
+// The window classes of the host's custom controls that dialog resources name.
+inline constexpr char16_t HOST_SPINNER_CLASS[] = u"SpinnerControl";
+inline constexpr char16_t HOST_EDIT_CLASS[] = u"CustEdit";
+// Registers them for `instance` (the host program's); true when both are there.
+bool RegisterHostControls(HINSTANCE instance);
+#endif
 void ReleaseISpinner(ISpinnerControl* spinner);
 // Centres a dialog over its parent (nothing to do without a screen).
 void CenterWindow(HWND child, HWND parent);

@@ -1,9 +1,12 @@
 #include "host/sdk/Materials.h"
 #include "host/sdk/Scene.h"
-#include "host/win/FileSystemMap.h"
 
 #include <cstdio>
 #include <filesystem>
+
+#ifndef _WIN32
+#include "host/win/FileSystemMap.h"
+#endif
 
 // ---------------------------------------------------------------- MtlBase
 
@@ -431,6 +434,23 @@ Mtl* XRefMaterial::GetSourceMaterial(bool resolveNested)
     return m;
 }
 
+namespace {
+
+// Whether a native Windows path names something: Windows' answer there, the
+// stand-in's map of the path here.
+bool fileExists(const std::u16string& name)
+{
+#ifdef _WIN32
+    return GetFileAttributesW(Orvane::Win::winText(name.c_str())) != INVALID_FILE_ATTRIBUTES;
+#else
+    std::string local;
+    std::error_code ec;
+    return WinStandIn::toLocalPath(name, local) && std::filesystem::exists(local, ec);
+#endif
+}
+
+}  // namespace
+
 bool BMMGetFullFilename(BitmapInfo* bi)
 {
     if (!bi)
@@ -440,9 +460,7 @@ bool BMMGetFullFilename(BitmapInfo* bi)
         return false;
     // The name as given, when it exists; else the first bitmap folder that
     // holds its file name.
-    std::string local;
-    std::error_code ec;
-    if (WinStandIn::toLocalPath(name, local) && std::filesystem::exists(local, ec))
+    if (fileExists(name))
         return true;
     std::size_t cut = name.find_last_of(u"/\\");
     std::u16string file = cut == std::u16string::npos ? name : name.substr(cut + 1);
@@ -451,7 +469,7 @@ bool BMMGetFullFilename(BitmapInfo* bi)
         if (!candidate.empty() && candidate.back() != u'\\' && candidate.back() != u'/')
             candidate += u'\\';
         candidate += file;
-        if (WinStandIn::toLocalPath(candidate, local) && std::filesystem::exists(local, ec)) {
+        if (fileExists(candidate)) {
             bi->SetName(candidate.c_str());
             return true;
         }

@@ -409,11 +409,11 @@ void Quat::GetEuler(float* X, float* Y, float* Z) const
 
 bool Quat::Equals(const Quat& q, float epsilon) const
 {
-    auto near = [epsilon](const Quat& a, const Quat& b) {
+    auto within = [epsilon](const Quat& a, const Quat& b) {
         return std::fabs(a.x - b.x) <= epsilon && std::fabs(a.y - b.y) <= epsilon &&
                std::fabs(a.z - b.z) <= epsilon && std::fabs(a.w - b.w) <= epsilon;
     };
-    return near(*this, q) || near(*this, Quat(-q.x, -q.y, -q.z, -q.w));
+    return within(*this, q) || within(*this, Quat(-q.x, -q.y, -q.z, -q.w));
 }
 
 Quat Slerp(const Quat& a, const Quat& bIn, float t)

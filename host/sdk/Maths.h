@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/WindowsApi.h"
+
 constexpr float PI = 3.14159265358979323846f;
 constexpr float TWOPI = 6.28318530717958647692f;
 
@@ -92,7 +94,8 @@ public:
     AColor(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
 };
 
-// 32-bit colour, red in the low byte.
+// 32-bit colour, red in the low byte; Windows has its own.
+#ifndef _WIN32
 using COLORREF = std::uint32_t;
 constexpr COLORREF RGB(unsigned r, unsigned g, unsigned b)
 {
@@ -101,6 +104,7 @@ constexpr COLORREF RGB(unsigned r, unsigned g, unsigned b)
 constexpr unsigned GetRValue(COLORREF c) { return c & 0xff; }
 constexpr unsigned GetGValue(COLORREF c) { return (c >> 8) & 0xff; }
 constexpr unsigned GetBValue(COLORREF c) { return (c >> 16) & 0xff; }
+#endif
 
 class Quat;
 

@@ -5,8 +5,10 @@
 #include "host/sdk/SceneFile.h"
 #include "host/sdk/Scene.h"
 #include "host/shell/PluginModule.h"
+#ifndef _WIN32
 #include "host/win/DialogScript.h"
 #include "host/win/Windows.h"
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -76,8 +78,10 @@ struct Args {
     std::vector<std::string> positional;
     bool selected = false;
     bool silent = false;
+#ifndef _WIN32
     std::vector<WinStandIn::DialogAction> dialog;
     std::vector<std::string> browse;
+#endif
     std::string scene;
     std::string dumpTo;
     // From --plugcfg, and from the environment.
@@ -114,6 +118,11 @@ Args parse(int argc, char** argv)
             a.selected = true;
         } else if (s == "--silent") {
             a.silent = true;
+#ifdef _WIN32
+        } else if (s == "--dialog" || s == "--browse") {
+            // Windows' dialogs and windows wait for a real user.
+            usageError(s + " plays a user for the stand-in's dialogs and windows, which the Windows build has not");
+#else
         } else if (s == "--dialog") {
             std::string error;
             auto action = WinStandIn::parseDialogAction(value("an action"), error);
@@ -126,6 +135,7 @@ Args parse(int argc, char** argv)
             if (!WinStandIn::parseWindowAction(action, error))
                 usageError(error);
             a.browse.push_back(action);
+#endif
         } else if (s == "--scene") {
             a.scene = value("a scene file");
         } else if (s == "--plugcfg") {
@@ -147,24 +157,35 @@ Args parse(int argc, char** argv)
 
 std::string printable(const std::u16string& s)
 {
-    return WinStandIn::narrow(s);
+    return utf16ToUtf8(s);
 }
 
 // A file name from the command line as the host's wide text. Names here are
 // UTF-8; one that is not would be widened into another file's name.
 std::u16string fileNameArgument(const std::string& name)
 {
-    std::u16string wide = WinStandIn::widen(name);
-    if (WinStandIn::narrow(wide) != name)
+    std::u16string wide = utf8ToUtf16(name);
+    if (utf16ToUtf8(wide) != name)
         usageError("the file name \"" + name + "\" is not UTF-8 text");
     return wide;
+}
+
+// The message boxes shown so far: the stand-in records them; on Windows a
+// box is the user's, and the host reads what it is told from its log.
+std::size_t messageBoxesShown()
+{
+#ifdef _WIN32
+    return 0;
+#else
+    return WinStandIn::messageBoxes().size();
+#endif
 }
 
 // Prints the host's displays while a plug-in runs, and counts what a menu
 // action showed as failures.
 struct Displays {
     int errors = 0;
-    std::size_t messagesBefore = WinStandIn::messageBoxes().size();
+    std::size_t messagesBefore = messageBoxesShown();
 
     Displays()
     {
@@ -190,7 +211,7 @@ struct Displays {
         GetCOREInterface()->onProgress = nullptr;
         GetCOREInterface()->Log()->onEntry = nullptr;
     }
-    bool failed() const { return errors > 0 || WinStandIn::messageBoxes().size() > messagesBefore; }
+    bool failed() const { return errors > 0 || messageBoxesShown() > messagesBefore; }
 };
 
 // The option beats the scene file, which beats the environment.
@@ -198,19 +219,28 @@ void setPlugcfg(const Args& a)
 {
     Scene& scene = CurrentScene();
     if (!a.plugcfg.empty())
-        scene.pluginConfigDir = WinStandIn::widen(a.plugcfg);
+        scene.pluginConfigDir = utf8ToUtf16(a.plugcfg);
     else if (scene.pluginConfigDir.isNull() && !a.plugcfgEnv.empty())
-        scene.pluginConfigDir = WinStandIn::widen(a.plugcfgEnv);
+        scene.pluginConfigDir = utf8ToUtf16(a.plugcfgEnv);
 }
 
 // As a host finds its plug-ins: in its plug-in folder, which sits at a fixed
 // place beside the program (here: where the build puts the module).
 std::string defaultModulePath()
 {
+#ifdef _WIN32
+    std::u16string name(32768, u'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, Orvane::Win::winText(name.data()), DWORD(name.size()));
+    if (length == 0 || length >= name.size())
+        return {};
+    name.resize(length);
+    const std::filesystem::path self = std::filesystem::u8path(utf16ToUtf8(name));
+#else
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         return {};
+#endif
     return (self.parent_path() / VELLANOR_PLUGIN_FOLDER / VELLANOR_PLUGIN_FILE).lexically_normal().string();
 }
 
@@ -223,8 +253,14 @@ std::unique_ptr<StandIn::PluginModule> openModule(const Args& a)
             usageError("no plug-in module: looked for " + (path.empty() ? std::string(VELLANOR_PLUGIN_FILE) : path) +
                        "; give --module PLUGIN or set VELLANOR_PLUGIN");
     }
+    // A bare name would be looked for along the system's search path.
+#ifdef _WIN32
+    if (path.find_first_of("/\\") == std::string::npos)
+        path = ".\\" + path;
+#else
     if (path.find('/') == std::string::npos)
         path = "./" + path;
+#endif
     try {
         return std::make_unique<StandIn::PluginModule>(path);
     } catch (const StandIn::ModuleError& e) {
@@ -286,14 +322,18 @@ int exportScene(const StandIn::PluginModule& m, const Args& a)
         std::fprintf(stderr, "standin-host: the exporter \"%s\" could not be created\n", c->name.c_str());
         return 1;
     }
+#ifndef _WIN32
     WinStandIn::setDialogScript(a.dialog);
+#endif
     Displays displays;
     std::u16string out = fileNameArgument(a.positional[1]);
     int ok = exporter->DoExport(out.c_str(), nullptr, GetCOREInterface(), a.silent ? 1 : 0,
                                 a.selected ? SCENE_EXPORT_SELECTED : 0);
     delete exporter;
+#ifndef _WIN32
     if (const auto& d = WinStandIn::lastDialog(); d && !a.silent)
         std::fprintf(stderr, "[dialog] %d closed with %ld\n", d->resourceId, long(d->result));
+#endif
     // The host goes by the exporter's answer: a box or a logged error beside a
     // success is what the user was told, not a failed export.
     if (!ok) {
@@ -346,13 +386,13 @@ BOOL importFromFile(const StandIn::PluginModule& m, const Interface::ImportReque
         auto* importer = static_cast<SceneImport*>(c.desc->Create(0));
         if (!importer)
             return FALSE;
-        std::fprintf(stderr, "[host] importing %s\n", WinStandIn::narrow(r.name).c_str());
+        std::fprintf(stderr, "[host] importing %s\n", utf16ToUtf8(r.name).c_str());
         StandIn::SceneImpInterface importInterface;
         int ok = importer->DoImport(r.name.c_str(), &importInterface, GetCOREInterface(), r.suppressPrompts ? 1 : 0);
         delete importer;
         return ok ? TRUE : FALSE;
     }
-    std::fprintf(stderr, "[host] no importer for %s\n", WinStandIn::narrow(r.name).c_str());
+    std::fprintf(stderr, "[host] no importer for %s\n", utf16ToUtf8(r.name).c_str());
     return FALSE;
 }
 
@@ -401,7 +441,7 @@ private:
 
 std::string plainTitle(const MSTR& title)
 {
-    std::string t = WinStandIn::narrow(title.str());
+    std::string t = utf16ToUtf8(title.str());
     t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
     return t;
 }
@@ -468,11 +508,15 @@ int pick(const Args& a)
         std::fprintf(stderr, "standin-host: no menu item \"%s\" with an action\n", path.c_str());
         return 2;
     }
+#ifndef _WIN32
     WinStandIn::setWindowScript(a.browse);
+#endif
     Displays displays;
     BOOL ok = GetActionManager()->ExecuteAction(table, chosen->GetActionItem()->GetId());
+#ifndef _WIN32
     for (const std::string& p : WinStandIn::windowProblems())
         std::fprintf(stderr, "[window] %s\n", p.c_str());
+#endif
     if (!a.dumpTo.empty() && !writeDump(a.dumpTo))
         return 2;
     if (!ok) {
@@ -499,6 +543,13 @@ int dump(const Args& a)
 int main(int argc, char** argv)
 {
     Args a = parse(argc, argv);
+#ifdef _WIN32
+    // The host's own controls, which the plug-ins' dialog resources name.
+    if (!RegisterHostControls(GetModuleHandleW(nullptr))) {
+        std::fprintf(stderr, "standin-host: the host's controls could not be registered\n");
+        return 2;
+    }
+#endif
     if (a.command == "dump")
         return dump(a);
     if (a.command != "list" && a.command != "export" && a.command != "import" && a.command != "menu" &&

@@ -1,14 +1,58 @@
 #include "host/shell/PluginModule.h"
-#include "host/win/DialogScript.h"
 
 #include <cstdio>
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 namespace StandIn {
 namespace {
 
+#ifdef _WIN32
+// Windows' loader: it calls the module's DllMain itself.
+void* openModule(const std::string& path, std::string& why)
+{
+    const std::u16string wide = utf8ToUtf16(path);
+    HMODULE module = LoadLibraryW(Orvane::Win::winText(wide.c_str()));
+    if (!module)
+        why = "error " + std::to_string(GetLastError());
+    return reinterpret_cast<void*>(module);
+}
+
+void* findSymbol(void* handle, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle), name));
+}
+
+void closeModule(void* handle)
+{
+    FreeLibrary(reinterpret_cast<HMODULE>(handle));
+}
+#else
 constexpr DWORD DLL_PROCESS_DETACH = 0;
 constexpr DWORD DLL_PROCESS_ATTACH = 1;
+
+void* openModule(const std::string& path, std::string& why)
+{
+    dlerror();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* error = dlerror();
+        why = error ? error : "unknown reason";
+    }
+    return handle;
+}
+
+void* findSymbol(void* handle, const char* name)
+{
+    return dlsym(handle, name);
+}
+
+void closeModule(void* handle)
+{
+    dlclose(handle);
+}
+#endif
 
 const char* const kEntryPoints[] = {"LibDescription", "LibNumberClasses", "LibClassDesc", "LibVersion",
                                     "CanAutoDefer"};
@@ -22,30 +66,28 @@ using CanAutoDeferFn = ULONG (*)();
 template <typename Fn>
 Fn symbol(void* handle, const char* name)
 {
-    return reinterpret_cast<Fn>(dlsym(handle, name));
+    return reinterpret_cast<Fn>(findSymbol(handle, name));
 }
 
 std::string text(const MCHAR* s)
 {
-    return s ? WinStandIn::narrow(s) : std::string();
+    return s ? utf16ToUtf8(s) : std::string();
 }
 
 }  // namespace
 
 PluginModule::PluginModule(const std::string& path) : path_(path)
 {
-    dlerror();
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
-        const char* why = dlerror();
-        throw ModuleError(path + ": cannot load the module: " + (why ? why : "unknown reason"));
-    }
+    std::string why;
+    handle_ = openModule(path, why);
+    if (!handle_)
+        throw ModuleError(path + ": cannot load the module: " + why);
     std::string missing;
     for (const char* name : kEntryPoints)
-        if (!dlsym(handle_, name))
+        if (!findSymbol(handle_, name))
             missing += std::string(missing.empty() ? "" : ", ") + name;
     if (!missing.empty()) {
-        dlclose(handle_);
+        closeModule(handle_);
         handle_ = nullptr;
         throw ModuleError(path + ": not a plug-in module: the entry point" +
                           (missing.find(',') == std::string::npos ? " " : "s ") + missing +
@@ -89,7 +131,7 @@ PluginModule::~PluginModule()
         return;
     if (dllMain_)
         dllMain_(instance(), DLL_PROCESS_DETACH, nullptr);
-    dlclose(handle_);
+    closeModule(handle_);
 }
 
 const ModuleClass* PluginModule::findClass(SClass_ID superClass) const

@@ -208,7 +208,9 @@ TEST(VariableNodeTest, PlainValuesBecomeConstantsThatReplaceTheValue) {
         {"double", [](VariableNode& v) { v.setValue(2.5); }, ConstantNode::VALUE_DOUBLE, 2.5},
         {"int", [](VariableNode& v) { v.setValue(-3); }, ConstantNode::VALUE_INT, -3.0},
         {"long", [](VariableNode& v) { v.setValue(4L); }, ConstantNode::VALUE_INT, 4.0},
-        {"long beyond int", [](VariableNode& v) { v.setValue(1L << 40); }, ConstantNode::VALUE_INT, 2147483647.0},
+        // Beyond int where long is wider (64 bits here, 32 on Windows).
+        {"long beyond int", [](VariableNode& v) { v.setValue(std::numeric_limits<long>::max()); },
+         ConstantNode::VALUE_INT, 2147483647.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

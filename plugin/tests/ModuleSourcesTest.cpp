@@ -34,6 +34,15 @@ std::string readAll(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Whether the text before `at` on its line is "#include".
+bool isIncludeDirective(const std::string& text, std::size_t at)
+{
+    const std::size_t newline = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+    const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+    static const std::regex include("^\\s*#\\s*include\\s*");
+    return std::regex_match(text.substr(start, at - start), include);
+}
+
 // The code alone: comments and the contents of string and character literals
 // become blanks, lines kept, so a word in a message or a comment is no call.
 std::string codeOf(const std::string& text)
@@ -58,6 +67,10 @@ std::string codeOf(const std::string& text)
                 rawEnd = ")" + text.substr(i + 2, open - i - 2) + "\"";
                 state = RAW;
                 i = open;
+            } else if (c == '"' && isIncludeDirective(text, i)) {
+                // An included header's name is code: the rules read it.
+                const std::size_t close = text.find_first_of("\"\n", i + 1);
+                i = close == std::string::npos ? text.size() : close;
             } else if (c == '"') {
                 state = STRING;
             } else if (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1])))) {
@@ -104,6 +117,55 @@ std::string codeOf(const std::string& text)
     return code;
 }
 
+// The code the Windows build compiles: the lines of an `#ifndef _WIN32` (or
+// of the #else of an `#ifdef _WIN32`) become blank, lines kept. Any other
+// condition counts as taken.
+std::string windowsCode(const std::string& code)
+{
+    enum Taken { YES, NO, UNKNOWN };
+    static const std::regex directive("^\\s*#\\s*(ifdef|ifndef|if|elif|else|endif)\\b(.*)$");
+    static const std::regex windows("^\\s*(defined\\s*\\(\\s*_WIN32\\s*\\)|defined\\s+_WIN32|_WIN32)\\s*$");
+    static const std::regex notWindows("^\\s*!\\s*(defined\\s*\\(\\s*_WIN32\\s*\\)|defined\\s+_WIN32|_WIN32)\\s*$");
+    std::vector<std::pair<Taken, bool>> open;  // each open condition, and whether a branch was taken
+    std::string out;
+    std::size_t start = 0;
+    while (start <= code.size()) {
+        std::size_t end = code.find('\n', start);
+        if (end == std::string::npos)
+            end = code.size();
+        const std::string line = code.substr(start, end - start);
+        std::smatch m;
+        bool blank = false;
+        if (std::regex_match(line, m, directive)) {
+            const std::string kind = m[1].str();
+            const std::string condition = m[2].str();
+            if (kind == "ifdef" || kind == "ifndef" || kind == "if") {
+                Taken taken = UNKNOWN;
+                if ((kind == "ifdef" && std::regex_match(condition, windows)) ||
+                    (kind == "if" && std::regex_match(condition, windows)))
+                    taken = YES;
+                else if ((kind == "ifndef" && std::regex_match(condition, windows)) ||
+                         (kind == "if" && std::regex_match(condition, notWindows)))
+                    taken = NO;
+                open.emplace_back(taken, taken == YES);
+            } else if (!open.empty() && kind == "elif") {
+                open.back().first = open.back().second ? NO : UNKNOWN;
+            } else if (!open.empty() && kind == "else") {
+                open.back().first = open.back().second ? NO : (open.back().first == NO ? YES : UNKNOWN);
+            } else if (!open.empty() && kind == "endif") {
+                open.pop_back();
+            }
+        } else {
+            blank = std::any_of(open.begin(), open.end(), [](const auto& c) { return c.first == NO; });
+        }
+        out += blank ? std::string(line.size(), ' ') : line;
+        if (end < code.size())
+            out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 struct Source {
     std::string name;  // from the repository root
     std::string code;
@@ -136,7 +198,10 @@ std::vector<std::string> findings(const std::vector<Source>& sources,
         for (const auto& [what, pattern] : rules) {
             for (auto it = std::sregex_iterator(source.code.begin(), source.code.end(), pattern);
                  it != std::sregex_iterator(); ++it) {
-                const auto at = static_cast<std::size_t>(it->position());
+                // A call that begins a line matches from the line break before it.
+                auto at = static_cast<std::size_t>(it->position());
+                if (source.code[at] == '\n')
+                    ++at;
                 const long line = 1 + std::count(source.code.begin(), source.code.begin() + long(at), '\n');
                 found.push_back(source.name + ":" + std::to_string(line) + ": " + what);
             }
@@ -227,6 +292,59 @@ TEST(ModuleSources, NoAnsiWindowsCalls)
     EXPECT_FALSE(std::regex_search(std::string("id.PartA(); CreateDirectoryW(name, nullptr);"), ansi));
     const std::vector<std::string> found = findings(moduleSources(), {{"ANSI call", ansi}});
     EXPECT_TRUE(found.empty()) << "calls that read names in the ANSI code page (use the W form):\n" << listed(found);
+}
+
+// What the Windows build compiles calls Windows itself and its C runtime: no
+// stand-in header, no narrow file call of that runtime, and only its 64-bit
+// file offsets (off_t is 32 bits there and long too).
+const std::vector<std::pair<std::string, std::regex>>& windowsRules()
+{
+    static const std::vector<std::pair<std::string, std::regex>> rules = {
+        {"stand-in header", std::regex("#\\s*include\\s*[\"<]host/win/")},
+        {"narrow file offset", std::regex("\\b(off_t|off64_t|_off_t|_off64_t|fseeko|ftello|fseeko64|ftello64)\\b")},
+        {"32-bit file offset", call("(fseek|ftell|fgetpos|fsetpos)")},
+        {"narrow file call", call("(_fsopen|_unlink|_chdir|_chmod|_findfirst32|_findfirst64|_findfirsti64|_stat32|"
+                                  "_stati64|_stat64i32|_access_s|_mktemp|_mktemp_s|tmpnam|tmpfile)")},
+        {"ANSI call", std::regex("\\b(LoadLibrary|LoadLibraryEx|GetModuleFileName|GetModuleHandle|URLDownloadToFile|"
+                                 "GetTempFileName|GetTempPath|FindFirstFileEx|CopyFile|SetFileAttributes|"
+                                 "ShellExecute|SHGetFolderPath|CreateProcess|GetFullPathName|GetLongPathName|"
+                                 "GetShortPathName)A\\s*\\(")},
+    };
+    return rules;
+}
+
+TEST(ModuleSources, WindowsBuildCallsWindowsItself)
+{
+    std::vector<Source> sources = moduleSources();
+    for (Source& source : sources)
+        source.code = windowsCode(source.code);
+    const std::vector<std::string> found = findings(sources, windowsRules());
+    EXPECT_TRUE(found.empty()) << "what the Windows build must not compile:\n" << listed(found);
+}
+
+// Only what the Windows build compiles counts, and each rule finds its kind.
+TEST(ModuleSources, WindowsRulesReadWhatWindowsCompiles)
+{
+    struct Case {
+        const char* code;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"#include \"host/win/WinApi.h\"\n", {"x.cpp:1: stand-in header"}},
+        {"#ifdef _WIN32\n#include <windows.h>\n#else\n#include \"host/win/WinApi.h\"\n#endif\n", {}},
+        {"#ifndef _WIN32\n#include \"host/win/WinApi.h\"\n#else\nLoadLibraryA(n);\n#endif\n", {"x.cpp:4: ANSI call"}},
+        {"#if !defined(_WIN32)\noff_t o = ftello(f);\n#endif\n", {}},
+        {"#if defined(_WIN32)\n#if X\n#else\noff_t o;\n#endif\n#endif\n", {"x.cpp:4: narrow file offset"}},
+        {"#ifdef _WIN32\na();\n#elif 1\nfseeko(f, 0, 0);\n#endif\n", {}},
+        {"x = ftello(f);\nstd::fseek(f, 0, SEEK_END);\n// off_t in a comment\n",
+         {"x.cpp:1: narrow file offset", "x.cpp:2: 32-bit file offset"}},
+        {"f = _fsopen(n, \"rb\", 0);\nseek.ftell(); _fseeki64(f, 0, 0);\n", {"x.cpp:1: narrow file call"}},
+        {"const char* t = \"#include \\\"host/win/WinApi.h\\\"\";\n", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string code = windowsCode(codeOf(c.code));
+        EXPECT_EQ(findings({Source{"x.cpp", code}}, windowsRules()), c.found) << c.code;
+    }
 }
 
 // The rules find what they are for, and no word of a comment or a message.

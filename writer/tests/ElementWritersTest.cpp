@@ -220,8 +220,13 @@ class AssetTest : public ElementWriters {
 protected:
     void SetUp() override {
         ElementWriters::SetUp();
+#ifdef _WIN32
+        _putenv_s("TZ", "UTC");
+        _tzset();
+#else
         setenv("TZ", "UTC", 1);
         tzset();
+#endif
         Asset::setClock(&fixedClock);
     }
     void TearDown() override { Asset::setClock(nullptr); }

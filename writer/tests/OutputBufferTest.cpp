@@ -1,5 +1,7 @@
 #include "writer/OutputBuffer.h"
+#ifndef _WIN32
 #include "writer/tests/FullDisk.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,8 @@ TEST(FileOutputSink, FailedOpenKeepsTheErrorAndRefusesWrites) {
     EXPECT_EQ(sink.getWriteError(), 0);
 }
 
+#ifndef _WIN32
+// A full disk is made with this machine's file size limit.
 TEST(FileOutputSink, FirstWriteFailureIsKept) {
     // A disk with no room: a file that may not grow at all.
     VellanorTesting::FullDisk full;
@@ -187,5 +191,6 @@ TEST(FileOutputSink, FirstWriteFailureIsKept) {
     EXPECT_EQ(sink.getWriteError(), EFBIG);
     std::filesystem::remove(path);
 }
+#endif
 
 }  // namespace

@@ -342,8 +342,13 @@ void writeAnimations(StreamWriter& w) {
 }
 
 std::string writeSample(const std::string& path) {
+#ifdef _WIN32
+    _putenv_s("TZ", "UTC");
+    _tzset();
+#else
     setenv("TZ", "UTC", 1);
     tzset();
+#endif
     Asset::setClock(&sampleClock);
     {
         StreamWriter w(path);

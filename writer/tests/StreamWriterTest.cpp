@@ -1,5 +1,7 @@
 #include "writer/StreamWriter.h"
+#ifndef _WIN32
 #include "writer/tests/FullDisk.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,9 @@
 #include <vector>
 
 #include "base/URI.h"
+#ifndef _WIN32
 #include "host/win/FileSystemMap.h"
+#endif
 #include "writer/Pelto.h"
 #include "writer/tests/WriterTestSupport.h"
 
@@ -255,6 +259,8 @@ TEST_F(StreamWriterTest, OpeningCreatesOrTruncatesTheFileAtOnce) {
     std::filesystem::remove(path);
 }
 
+#ifndef _WIN32
+// The stand-in's drive map; on Windows a path is the file's own.
 TEST_F(StreamWriterTest, WindowsPathsGoThroughTheDriveMap) {
     const std::filesystem::path root = std::filesystem::path(WriterTest::scratchPath("drive")).replace_extension();
     std::filesystem::create_directories(root / "exports");
@@ -268,6 +274,7 @@ TEST_F(StreamWriterTest, WindowsPathsGoThroughTheDriveMap) {
     EXPECT_EQ(WriterTest::readFile((root / "exports" / "scene.dae").string()), DECLARATION + ROOT_START + "/>");
     std::filesystem::remove_all(root);
 }
+#endif
 
 TEST_F(StreamWriterTest, FinishReportsASuccessfulDocumentWithoutChangingIt) {
     std::string withFinish;
@@ -286,6 +293,8 @@ TEST_F(StreamWriterTest, FinishReportsASuccessfulDocumentWithoutChangingIt) {
     EXPECT_EQ(plain, withFinish);
 }
 
+#ifndef _WIN32
+// A full disk is made with this machine's file size limit.
 TEST_F(StreamWriterTest, FailedWritesAreRemembered) {
     // A disk with no room: a file that may not grow at all.
     VellanorTesting::FullDisk full;
@@ -300,5 +309,6 @@ TEST_F(StreamWriterTest, FailedWritesAreRemembered) {
     }
     std::filesystem::remove(path);
 }
+#endif
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "parser/runtime/ParseError.h"
 
 #include "base/URI.h"
+#ifndef _WIN32
 #include "base/testing/NamedPipe.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,8 @@ TEST(LibxmlSaxAdapter, NetworkNamesAreNotOpened) {
     EXPECT_EQ(f.errors.types[0], ERROR_COULD_NOT_OPEN_FILE);
 }
 
+#ifndef _WIN32
+// A pipe in a folder and /dev/zero are this machine's.
 // A pipe would block the parse in its open until something writes to it, a device may
 // never end: only a regular file is parsed, anything else is refused by name.
 TEST(LibxmlSaxAdapter, OnlyRegularFilesAreParsed) {
@@ -162,6 +166,7 @@ TEST(LibxmlSaxAdapter, OnlyRegularFilesAreParsed) {
     }
     EXPECT_FALSE(pipe.opened());
 }
+#endif
 
 TEST(LibxmlSaxAdapter, OnlyLocalDocumentUrisGiveAPath) {
     struct Case {
