@@ -46,7 +46,8 @@ ConversionFunctor* CameraExporter::ConversionInverseOrthoFOVFunctor::clone() con
 
 float CameraExporter::ConversionInverseOrthoFOVFunctor::operator()(float value) const
 {
-    return std::tan(value * 0.5f) * mDistance;
+    // Rounded from double: C runtimes' single-precision tangents differ in the last place.
+    return static_cast<float>(std::tan(static_cast<double>(value * 0.5f))) * mDistance;
 }
 
 CameraExporter::CameraExporter(Wendric::StreamWriter& streamWriter, ExportNodeTree& nodeTree,

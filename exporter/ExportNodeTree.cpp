@@ -79,22 +79,24 @@ ExportNode::ExportNode(INode* node, ExportNode* parent)
 
 ExportNode::~ExportNode()
 {
-    // The whole sub-tree goes first, each node after its own sub-tree, then the controllers.
-    // A list of its own takes the sub-tree apart: a node's destructor deleting its children
-    // would be a call per level.
-    std::vector<std::unique_ptr<ExportNode>> pending;
-    for (auto child = mChildren.rbegin(); child != mChildren.rend(); ++child)
-        pending.push_back(std::move(*child));
-    mChildren.clear();
-    while (!pending.empty()) {
-        ExportNode* node = pending.back().get();
-        if (node->mChildren.empty()) {
-            pending.pop_back();
+    // The whole sub-tree goes first, each node after its own sub-tree and children in
+    // their order, then the controllers. The sub-tree is taken apart through its own
+    // parent links: a destructor calling its children's would be a call per level, and
+    // a list of its own could fail to allocate here, where nothing may throw.
+    std::reverse(mChildren.begin(), mChildren.end());
+    ExportNode* current = this;
+    for (;;) {
+        if (!current->mChildren.empty()) {
+            current = current->mChildren.back().get();
+            std::reverse(current->mChildren.begin(), current->mChildren.end());
             continue;
         }
-        for (auto child = node->mChildren.rbegin(); child != node->mChildren.rend(); ++child)
-            pending.push_back(std::move(*child));
-        node->mChildren.clear();
+        if (current == this)
+            break;
+        ExportNode* parent = current->mParent;
+        // Childless now, so its own destructor walks nothing.
+        parent->mChildren.pop_back();
+        current = parent;
     }
     mControllers.reset();
 }
