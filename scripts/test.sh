@@ -52,6 +52,11 @@ if [ "$which" = all ] || [ "$which" = windows ]; then
   "$root/scripts/wine-run.sh" --start-server
   trap '"$root/scripts/wine-run.sh" --stop-server' EXIT
   ctest --test-dir "$root/build/windows" -j "$jobs" --output-on-failure --no-tests=error
+  # The Windows host program against the Linux one, when the normal build is there.
+  if [ -x "$root/build/normal/host/shell/standin-host" ]; then
+    echo "== windows host program against the normal build's"
+    bash "$root/scripts/windows-dumps.sh" "$root/build/normal" "$root/build/windows"
+  fi
   "$root/scripts/wine-run.sh" --stop-server
   trap - EXIT
 fi

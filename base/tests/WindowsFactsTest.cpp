@@ -265,7 +265,7 @@ const std::vector<Fact>& facts()
                  rawCreate(f.wat(name), CREATE_ALWAYS);
              return f.listing();
          },
-         ""},
+         "", std::string("COM\xC2\xB9.jpg|lpt\xC2\xB2.txt")},
         {"The seam takes a reserved device name for no file and opens none",
          [](const Folder& f) {
              std::string seen;
