@@ -88,10 +88,11 @@ if [ "$which" = all ] && [ -n "$fuzz_cxx" ]; then
   seeds=("$root/loader/tests/data" "$root/parser/collada14/tests/data" "$root/parser/collada15/tests/data"
          "$root/exporter/tests/data" "$root/importer/tests/data" "$root/writer/tests/data"
          "$root/tools/collada14dump/tests/data" "$root/tools/collada15dump/tests/data")
+  # What libFuzzer keeps of a slow or failing input goes to the build folder, not the sources.
   echo "== fuzz seeds: loader"
-  "$root/build/fuzz/loader/loader_fuzz" -runs=0 "${seeds[@]}"
+  "$root/build/fuzz/loader/loader_fuzz" -runs=0 -artifact_prefix="$root/build/fuzz/" "${seeds[@]}"
   echo "== fuzz seeds: import"
-  "$root/build/fuzz/importer/import_fuzz" -runs=0 -dict="$root/build/fuzz/importer/import_fuzz.dict" "${seeds[@]}"
+  "$root/build/fuzz/importer/import_fuzz" -runs=0 -artifact_prefix="$root/build/fuzz/" -dict="$root/build/fuzz/importer/import_fuzz.dict" "${seeds[@]}"
 elif [ "$which" = all ]; then
   echo "== fuzz build: no clang with libFuzzer, although setup.sh installs one" >&2
   exit 1
