@@ -41,28 +41,37 @@ inline const char* skipWhitespace(const char* p, End e) {
     return p;
 }
 
-// powf(10, e) for the exponents that matter, computed by powf itself on first use.
-struct PowerTable {
+// 10 to the power e in T for the exponents that matter, computed by std::pow itself on
+// first use.
+template <typename T>
+struct BasicPowerTable {
     static constexpr int32_t LOW = -64;
     static constexpr int32_t HIGH = 64;
-    float values[HIGH - LOW + 1];
-    PowerTable() {
+    T values[HIGH - LOW + 1];
+    BasicPowerTable() {
         for (int32_t e = LOW; e <= HIGH; ++e) {
-            values[e - LOW] = std::pow(10.0f, static_cast<float>(e));
+            values[e - LOW] = std::pow(T(10), static_cast<T>(e));
         }
     }
 };
+using PowerTable = BasicPowerTable<float>;
 
-inline const PowerTable& powerTable() {
-    static const PowerTable table;
+template <typename T = float>
+inline const BasicPowerTable<T>& powerTable() {
+    static const BasicPowerTable<T> table;
     return table;
 }
 
-inline float powerOfTen(int32_t e) {
-    if (e >= PowerTable::LOW && e <= PowerTable::HIGH) {
-        return powerTable().values[e - PowerTable::LOW];
+template <typename T>
+inline T tenToThe(int32_t e) {
+    if (e >= BasicPowerTable<T>::LOW && e <= BasicPowerTable<T>::HIGH) {
+        return powerTable<T>().values[e - BasicPowerTable<T>::LOW];
     }
-    return std::pow(10.0f, static_cast<float>(e));
+    return std::pow(T(10), static_cast<T>(e));
+}
+
+inline float powerOfTen(int32_t e) {
+    return tenToThe<float>(e);
 }
 
 // Pieces of a number read by the float grammar.
@@ -241,24 +250,8 @@ inline float floatFromParts(const NumberParts& parts) {
     return floatValue(parts.mantissa, parts.exponent, parts.sign < 0);
 }
 
-// pow(10, e) for the exponents that matter, computed by pow itself on first use.
-struct DoublePowerTable {
-    static constexpr int32_t LOW = -64;
-    static constexpr int32_t HIGH = 64;
-    double values[HIGH - LOW + 1];
-    DoublePowerTable() {
-        for (int32_t e = LOW; e <= HIGH; ++e) {
-            values[e - LOW] = std::pow(10.0, static_cast<double>(e));
-        }
-    }
-};
-
 inline double doublePowerOfTen(int32_t e) {
-    static const DoublePowerTable table;
-    if (e >= DoublePowerTable::LOW && e <= DoublePowerTable::HIGH) {
-        return table.values[e - DoublePowerTable::LOW];
-    }
-    return std::pow(10.0, static_cast<double>(e));
+    return tenToThe<double>(e);
 }
 
 inline double doubleFromParts(const NumberParts& parts) {
