@@ -52,7 +52,7 @@ constexpr unsigned char GZIP_MAGIC[2] = {0x1F, 0x8B};
 
 // A document file is read in blocks this large: libxml2 asks for a few kilobytes at a
 // time, and a read of the file for each would cost more than the parse of them.
-constexpr std::size_t DOCUMENT_BLOCK = 256 * 1024;
+constexpr std::size_t DOCUMENT_BLOCK = 64 * 1024;
 
 // The adapter closes the stream it opened.
 int keepDocumentOpen(void*) {

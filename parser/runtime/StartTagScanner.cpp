@@ -3,18 +3,36 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t NEWLINE = '\n';
 
-// Newlines in [begin, end), eight bytes at a time: most of a document is text, and a
-// byte loop would cost a good part of the parse.
+// Newlines in [begin, end), sixteen bytes at a time where SSE2 is (every x86-64), eight
+// elsewhere: most of a document is text, and a byte loop would cost a good part of the parse.
 uint64_t countNewlines(const unsigned char* begin, const unsigned char* end) {
+    uint64_t count = 0;
+    const unsigned char* p = begin;
+#if defined(__SSE2__)
+    const __m128i newlines = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        // Each byte of `lanes` counts the newlines at its place, at most 255 blocks long.
+        __m128i lanes = _mm_setzero_si128();
+        for (int blocks = 0; blocks < 255 && end - p >= 16; ++blocks, p += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, newlines));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#else
     constexpr uint64_t LOW_SEVEN = 0x7F7F7F7F7F7F7F7FULL;
     constexpr uint64_t NEWLINES = 0x0A0A0A0A0A0A0A0AULL;
     constexpr uint64_t LOW_OF_PAIRS = 0x00FF00FF00FF00FFULL;
-    uint64_t count = 0;
-    const unsigned char* p = begin;
     while (end - p >= 8) {
         // Each byte of `lanes` counts the newlines at its place, at most 255 words long.
         uint64_t lanes = 0;
@@ -28,6 +46,7 @@ uint64_t countNewlines(const unsigned char* begin, const unsigned char* end) {
         const uint64_t pairs = (lanes & LOW_OF_PAIRS) + ((lanes >> 8) & LOW_OF_PAIRS);
         count += (pairs * 0x0001000100010001ULL) >> 48;
     }
+#endif
     for (; p < end; ++p) {
         count += *p == '\n' ? 1 : 0;
     }
