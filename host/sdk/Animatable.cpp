@@ -85,6 +85,28 @@ int ReferenceMaker::ReplaceReference(int i, ReferenceTarget* target, BOOL /*delO
     return 0;
 }
 
+// ---------------------------------------------------------------- kept transforms
+
+namespace KeptTransforms {
+
+namespace {
+// Counts start at 1: a mark of 0 was never used.
+std::uint64_t count = 1;
+}  // namespace
+
+std::uint64_t current()
+{
+    return count;
+}
+
+void changing(std::uint64_t marked)
+{
+    if (marked == count)
+        ++count;
+}
+
+}  // namespace KeptTransforms
+
 // ---------------------------------------------------------------- Control
 
 void Control::GetValue(TimeValue t, float* val, Interval& valid, GetSetMethod)
@@ -461,6 +483,7 @@ void KeyControl<Key>::GetKey(int i, IKey* key)
 template <typename Key>
 void KeyControl<Key>::SortKeys()
 {
+    Changing();
     std::stable_sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
 }
 
@@ -524,6 +547,7 @@ BOOL PRSControl::AssignController(Animatable* control, int subAnim)
     auto* c = dynamic_cast<Control*>(control);
     if (!c)
         return 0;
+    Changing();
     if (subAnim == 0)
         pos_ = c;
     else if (subAnim == 1)
@@ -580,6 +604,7 @@ BOOL XYZControl::AssignController(Animatable* control, int subAnim)
     auto* c = dynamic_cast<Control*>(control);
     if (!c || subAnim < 0 || subAnim >= NumSubs())
         return 0;
+    Changing();
     subs_[std::size_t(subAnim)] = c;
     return 1;
 }

@@ -175,6 +175,15 @@ inline IKeyControl* GetKeyControlInterface(Animatable* a)
     return a ? static_cast<IKeyControl*>(a->GetInterface(I_KEYCONTROL)) : nullptr;
 }
 
+// The stand-in keeps each node's world transform, as the host does. What a kept
+// transform was worked out from is marked with the current count; a change to anything
+// so marked starts a new count, and only transforms kept in the current count are used.
+namespace KeptTransforms {
+std::uint64_t current();
+// Before a change to something last marked `marked`.
+void changing(std::uint64_t marked);
+}  // namespace KeptTransforms
+
 // A controller's value at a time, in the form its super class gives.
 struct CtrlValue {
     float f = 0;
@@ -219,6 +228,15 @@ public:
     virtual Control* GetYController() { return nullptr; }
     virtual Control* GetZController() { return nullptr; }
     virtual Control* GetWController() { return nullptr; }
+
+protected:
+    // Before a change to the value: transforms kept from it are out of date.
+    void Changing() { KeptTransforms::changing(keptAt_); }
+
+private:
+    friend class INode;
+    // The count in which a kept transform last took this controller's value.
+    std::uint64_t keptAt_ = 0;
 };
 
 // Controller with a key list of one record type.
@@ -241,20 +259,40 @@ public:
     BOOL IsAnimated() override { return keys_.empty() ? 0 : 1; }
 
     int GetNumKeys() override { return int(keys_.size()); }
-    void SetNumKeys(int n) override { keys_.resize(n < 0 ? 0 : std::size_t(n)); }
+    void SetNumKeys(int n) override
+    {
+        Changing();
+        keys_.resize(n < 0 ? 0 : std::size_t(n));
+    }
     void GetKey(int i, IKey* key) override;
-    void SetKey(int i, IKey* key) override { keys_.at(std::size_t(i)) = *static_cast<Key*>(key); }
+    void SetKey(int i, IKey* key) override
+    {
+        Changing();
+        keys_.at(std::size_t(i)) = *static_cast<Key*>(key);
+    }
     int AppendKey(IKey* key) override
     {
+        Changing();
         keys_.push_back(*static_cast<Key*>(key));
         return int(keys_.size()) - 1;
     }
     void SortKeys() override;
     int GetKeySize() override { return int(sizeof(Key)); }
 
-    std::vector<Key>& Keys() { return keys_; }
-    // The value when there are no keys.
-    CtrlValue& Default() { return default_; }
+    // The keys and the value when there are none, to change before the next transform
+    // is asked for.
+    std::vector<Key>& Keys()
+    {
+        Changing();
+        return keys_;
+    }
+    CtrlValue& Default()
+    {
+        Changing();
+        return default_;
+    }
+    const std::vector<Key>& Keys() const { return keys_; }
+    const CtrlValue& Default() const { return default_; }
     CtrlValue Evaluate(TimeValue t) override;
 
 private:
@@ -292,9 +330,9 @@ public:
     Control* GetPositionController() override { return pos_; }
     Control* GetRotationController() override { return rot_; }
     Control* GetScaleController() override { return scl_; }
-    BOOL SetPositionController(Control* c) override { pos_ = c; return 1; }
-    BOOL SetRotationController(Control* c) override { rot_ = c; return 1; }
-    BOOL SetScaleController(Control* c) override { scl_ = c; return 1; }
+    BOOL SetPositionController(Control* c) override { Changing(); pos_ = c; return 1; }
+    BOOL SetRotationController(Control* c) override { Changing(); rot_ = c; return 1; }
+    BOOL SetScaleController(Control* c) override { Changing(); scl_ = c; return 1; }
     CtrlValue Evaluate(TimeValue t) override;
 
 private:

@@ -48,7 +48,7 @@ public:
     INode* GetChildNode(int i) { return i >= 0 && i < NumberOfChildren() ? children_[std::size_t(i)] : nullptr; }
     INode* GetParentNode() { return parent_; }
     int IsRootNode() { return isRoot_ ? 1 : 0; }
-    void SetRoot(bool on) { isRoot_ = on; }
+    void SetRoot(bool on);
     // Links a child (from any former parent). With keepTM the child keeps
     // its world transform (its local transform is recomputed at time 0).
     void AttachChild(INode* child, int keepTM = 1);
@@ -60,8 +60,9 @@ public:
     ObjectState EvalWorldState(TimeValue t, BOOL evalHidden = 1);
 
     Control* GetTMController() { return tmControl_; }
-    void SetTMController(Control* c) { tmControl_ = c; }
-    // World transform of the node at t (local transform times the parent's).
+    void SetTMController(Control* c);
+    // World transform of the node at t (local transform times the parent's). It is kept,
+    // so a node whose parent's is known costs one product.
     Matrix3 GetNodeTM(TimeValue t, Interval* valid = nullptr);
     // Sets the world transform at t through the transform controller
     // (parent's transform divided out); the node needs a PRS controller.
@@ -124,6 +125,20 @@ public:
     const std::vector<INode*>& Children() const { return children_; }
 
 private:
+    // A world transform as last worked out: in which count of changes, at which time and
+    // ticks per frame (scaled key handles hang on them), and whether it holds at every time.
+    struct KeptTM {
+        std::uint64_t count = 0;
+        int ticksPerFrame = 0;
+        TimeValue time = 0;
+        bool everyTime = false;
+        Matrix3 tm;
+    };
+    bool keeps(TimeValue t, std::uint64_t now, int ticksPerFrame) const;
+    // Before a change to this node's link or transform controller.
+    void transformChanging();
+
+    KeptTM kept_;
     WStr name_;
     bool selected_ = false;
     bool hidden_ = false;
