@@ -14,10 +14,13 @@ std::string IDList::addId(const std::string& id, bool returnConverted)
     if (!returnConverted)
         return id;
     // Candidates are not converted again: the suffix "_<n>" is already a valid name tail.
-    for (unsigned long long n = 1;; ++n) {
-        std::string candidate = converted + "_" + std::to_string(n);
-        if (mIds.insert(candidate).second)
+    unsigned long long& next = mNextCounters.try_emplace(converted, 1).first->second;
+    for (;; ++next) {
+        std::string candidate = converted + "_" + std::to_string(next);
+        if (mIds.insert(candidate).second) {
+            ++next;
             return candidate;
+        }
     }
 }
 

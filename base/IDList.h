@@ -1,6 +1,7 @@
 // Uniquifier for the ids written into a document.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
 private:
     ConversionFunction mConversionFunction;
     std::set<std::string> mIds;
+    // Per converted id handed out more than once, the counter to try first: every one
+    // below it is taken, as ids are never given back.
+    std::map<std::string, unsigned long long> mNextCounters;
 };
 
 }  // namespace Orvane
