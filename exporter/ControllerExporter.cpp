@@ -1,6 +1,8 @@
 #include "exporter/ControllerExporter.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "exporter/AnimationExporter.h"
@@ -261,22 +263,37 @@ void ControllerExporter::markJoints(ExportNode& node, const Controller& controll
         return;
     // In bone order, each once, so the skeletons come in a fixed order.
     std::vector<ExportNode*> joints;
+    std::unordered_set<const ExportNode*> isJoint;
     for (int32_t i = 0; i < skin->getNumBones(); ++i) {
         INode* bone = skin->getBone(i);
         ExportNode* exportNode = bone ? mNodeTree.findExportNode(bone) : nullptr;
         if (!exportNode)
             continue;
         exportNode->setFlag(ExportNode::FLAG_EXPORTED);
-        if (std::find(joints.begin(), joints.end(), exportNode) == joints.end())
+        if (isJoint.insert(exportNode).second)
             joints.push_back(exportNode);
     }
     ControllerList* controllers = node.getControllerList();
     if (!controllers)
         return;
+    // A joint with a joint above it is inside that one's skeleton. Whether a node is a joint
+    // or has one above is worked out once per node, so a chain of bones costs its length.
+    std::unordered_map<const ExportNode*, bool> jointAtOrAbove;
+    std::vector<const ExportNode*> unknown;
     for (ExportNode* joint : joints) {
         bool inside = false;
-        for (ExportNode* ancestor = joint->getParent(); ancestor && !inside; ancestor = ancestor->getParent())
-            inside = std::find(joints.begin(), joints.end(), ancestor) != joints.end();
+        const ExportNode* n = joint->getParent();
+        for (; n; n = n->getParent()) {
+            auto known = jointAtOrAbove.find(n);
+            if (known != jointAtOrAbove.end()) {
+                inside = known->second;
+                break;
+            }
+            unknown.push_back(n);
+        }
+        for (auto it = unknown.rbegin(); it != unknown.rend(); ++it)
+            jointAtOrAbove[*it] = inside = inside || isJoint.count(*it) != 0;
+        unknown.clear();
         if (!inside)
             controllers->addSkeletonRoot(joint);
     }
