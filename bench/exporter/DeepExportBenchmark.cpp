@@ -1,6 +1,7 @@
-// A chain of helper nodes, one per level, through the export road: the document's size
-// and the time to write it, as the depth grows four times over. The stand-in host works out
-// each node's world transform from the chain above it, so the time grows faster than the size.
+// A chain of nodes, one per level, through the export road: the document's size and the
+// time to write it, as the depth grows four times over. Chains of helpers and of boxes,
+// their names repeating every 26 levels as a user's copies do; the time should grow as
+// the size does.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "host/sdk/Interface.h"
 #include "host/sdk/Objects.h"
 #include "host/sdk/Scene.h"
+#include "host/sdk/SceneFile.h"
 #include "host/win/FileSystemMap.h"
 #include "writer/Pelto.h"
 #include "writer/StreamWriter.h"
@@ -36,7 +38,9 @@ std::uintmax_t blanksIn(const std::filesystem::path& path)
     return blanks;
 }
 
-void BM_ExportChain(benchmark::State& state)
+enum class Held { Helper, Box };
+
+void exportChain(benchmark::State& state, Held held)
 {
     Wendric::initWriterConstants();
     Tavrin::initializeExporterConstants();
@@ -49,8 +53,10 @@ void BM_ExportChain(benchmark::State& state)
         GetCOREInterface()->SetScene(scene);
         INode* parent = nullptr;
         for (int64_t i = 0; i < state.range(0); ++i) {
-            INode* node = scene.createNode(u"Dummy" + std::u16string(1, char16_t(u'a' + i % 26)), parent);
-            node->SetObjectRef(scene.create<HelperObject>(DUMMY_CLASS_ID));
+            const std::u16string name = held == Held::Box ? u"Box" : u"Dummy";
+            INode* node = scene.createNode(name + std::u16string(1, char16_t(u'a' + i % 26)), parent);
+            node->SetObjectRef(held == Held::Box ? makeSceneObject(scene, R"({"type": "primitive", "class": "box"})")
+                                                 : scene.create<HelperObject>(DUMMY_CLASS_ID));
             parent = node;
         }
         for (auto _ : state) {
@@ -65,7 +71,18 @@ void BM_ExportChain(benchmark::State& state)
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ExportChain)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExportChain(benchmark::State& state)
+{
+    exportChain(state, Held::Helper);
+}
+BENCHMARK(BM_ExportChain)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExportChainOfBoxes(benchmark::State& state)
+{
+    exportChain(state, Held::Box);
+}
+BENCHMARK(BM_ExportChainOfBoxes)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
