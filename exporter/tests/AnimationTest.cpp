@@ -151,21 +151,21 @@ protected:
 
     void loadExample(const std::string& name)
     {
-        loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/" + name, scene());
-        scene().pluginConfigDir = u"C:\\plugcfg\\";
+        ExportFixture::loadExample(name);
+        scene().pluginConfigDir = wide("plugcfg\\");
     }
     void loadText(const std::string& text)
     {
         loadSceneText(text, "test.json", scene());
-        scene().pluginConfigDir = u"C:\\plugcfg\\";
+        scene().pluginConfigDir = wide("plugcfg\\");
     }
     // A silent export with the options file `ini`; the document's text.
     std::string exportScene(const std::string& ini = "", const std::string& name = "scene.dae")
     {
         writeFile(mSandbox / "plugcfg/Vellanor.ini", ini);
-        std::u16string path = u"C:\\out\\" + std::u16string(name.begin(), name.end());
+        std::u16string path = wide("out\\") + std::u16string(name.begin(), name.end());
         EXPECT_EQ(mExporter.DoExport(path.c_str(), nullptr, core(), TRUE, 0), 1);
-        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+        EXPECT_TRUE(told().empty());
         return readFile(mSandbox / "out" / name);
     }
     // A scene of one dummy node whose position controller is `controller` (JSON).
@@ -199,7 +199,7 @@ TEST_F(Animations, ExampleDocumentsAreExactAndValid)
         SCOPED_TRACE(c.golden);
         loadExample(c.example);
         std::string document = exportScene(c.ini, c.golden);
-        EXPECT_EQ(document, ExportTest::golden(c.golden));
+        EXPECT_EQ(document, golden(c.golden));
         std::string output;
         EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out" / c.golden, output)) << output;
     }
@@ -484,7 +484,7 @@ protected:
     {
         Animations::SetUp();
         scene().animRange = Interval(0, 3200);
-        mSession = std::make_unique<Tavrin::ExportSession>(core(), "C:\\out\\records.dae", &mXRefIds, false);
+        mSession = std::make_unique<Tavrin::ExportSession>(core(), native("out\\records.dae"), &mXRefIds, false);
         mAnimations = std::make_unique<Tavrin::AnimationExporter>(mSession->getWriter(), *mSession);
     }
     void TearDown() override
