@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <sstream>
 
 #include "base/Math.h"
@@ -349,7 +350,7 @@ TEST_F(Animations, LinearRotationKeysTurnTheShortWay)
         rotation->GetValue(t, &q, valid);
         float angles[3];
         QuatToEuler(q, angles);
-        double host = double(angles[2]) * 180.0 / M_PI;
+        double host = double(angles[2]) * 180.0 / std::numbers::pi;
         EXPECT_NEAR(std::remainder(curve.at(t / 4800.0) - host, 360.0), 0.0, 1e-3) << "tick " << t;
     }
 }
@@ -663,12 +664,12 @@ TEST(EulerContinuity, Table)
 TEST(ConversionFunctors, Table)
 {
     const Tavrin::ScaleConversionFunctor& degrees = Tavrin::degreesFunctor();
-    EXPECT_EQ(degrees(static_cast<float>(M_PI / 2)), 90.0f);
-    EXPECT_EQ(degrees(static_cast<float>(M_PI)), 180.0f);
+    EXPECT_EQ(degrees(static_cast<float>(std::numbers::pi / 2)), 90.0f);
+    EXPECT_EQ(degrees(static_cast<float>(std::numbers::pi)), 180.0f);
     std::unique_ptr<Tavrin::ConversionFunctor> copy(degrees.clone());
     EXPECT_EQ((*copy)(1.0f), static_cast<float>(Orvane::Math::RADIANS_TO_DEGREES));
     Tavrin::CameraExporter::ConversionInverseOrthoFOVFunctor ortho(10.0f);
-    EXPECT_FLOAT_EQ(ortho(static_cast<float>(M_PI / 2)), std::tan(static_cast<float>(M_PI / 4)) * 10.0f);
+    EXPECT_FLOAT_EQ(ortho(static_cast<float>(std::numbers::pi / 2)), std::tan(static_cast<float>(std::numbers::pi / 4)) * 10.0f);
     std::unique_ptr<Tavrin::ConversionFunctor> orthoCopy(ortho.clone());
     EXPECT_EQ((*orthoCopy)(1.0f), ortho(1.0f));
     EXPECT_EQ(ortho(0.0f), 0.0f);

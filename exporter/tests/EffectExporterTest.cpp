@@ -308,13 +308,13 @@ TEST_F(Effects, TextureNamesInAnyScript)
     };
     // What the lossy name would have become, lying in wait.
     std::filesystem::create_directories(mSandbox / "maps");
-    writeFile(mSandbox / "maps/x\uFFFD.png", "another picture");
+    writeFile(at("maps/x\uFFFD.png"), "another picture");
     writeFile(mSandbox / "maps/x?.png", "another picture");
     int n = 0;
     for (const Texture& t : textures) {
         if (t.local) {
-            std::filesystem::create_directories((mSandbox / t.local).parent_path());
-            writeFile(mSandbox / t.local, t.picture);
+            std::filesystem::create_directories((at(t.local)).parent_path());
+            writeFile(at(t.local), t.picture);
         }
         auto* bitmap = scene().create<BitmapTex>();
         bitmap->SetMapName(t.name.c_str());
@@ -337,7 +337,7 @@ TEST_F(Effects, TextureNamesInAnyScript)
                   Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].text),
               lossyLog);
 
-    std::filesystem::create_directories(mSandbox / "out/Сцена");
+    std::filesystem::create_directories(at("out/Сцена"));
     document = exportScene("copyImages=1\r\nrelativePaths=1\r\n", wide("out\\Сцена\\scene.dae"));
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
     std::vector<std::string> copied;
@@ -404,8 +404,7 @@ TEST_F(Effects, ImageIdsCopyNamesAndRelativeUris)
     };
     std::filesystem::create_directories(mSandbox / "out/deep");
     // The files copied are there to be copied.
-    std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mSandbox,
-                          std::filesystem::copy_options::recursive);
+    ExportTest::copyTree(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mSandbox);
     std::unique_ptr<Tavrin::ExportSession> s;
     std::unique_ptr<Tavrin::EffectExporter> effects;
     std::string lastKey;

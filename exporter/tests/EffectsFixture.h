@@ -79,9 +79,7 @@ protected:
         ExportFixture::loadExample(name);
         scene().pluginConfigDir = wide("plugcfg\\");
         // The files the example scenes name on drive C.
-        std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mSandbox,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        copyTree(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mSandbox);
     }
 
     // To out\scene.dae unless `path` names another document.

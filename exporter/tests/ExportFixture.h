@@ -52,6 +52,25 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
     out << text;
 }
 
+// A path of this machine from UTF-8 text (a narrow path is in the ANSI code page on Windows).
+inline std::filesystem::path utf8Path(std::string_view text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// Copies a folder's files into another folder, replacing those of the same names.
+// (MinGW's std::filesystem::copy takes any two files for one and refuses.)
+inline void copyTree(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+        const std::filesystem::path target = to / std::filesystem::relative(entry.path(), from);
+        if (entry.is_directory())
+            std::filesystem::create_directories(target);
+        else
+            writeFile(target, readFile(entry.path()));
+    }
+}
+
 inline void replaceAll(std::string& text, std::string_view from, std::string_view to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -181,6 +200,8 @@ protected:
 
     Interface* core() { return GetCOREInterface(); }
     Scene& scene() { return *mScene; }
+    // The file of this machine at a name (UTF-8, with slashes) inside the test's folder.
+    std::filesystem::path at(std::string_view relative) const { return mSandbox / utf8Path(relative); }
     // The native name of a file in the test's folder ("out\\a.dae"), narrow (UTF-8) and wide.
     std::string native(std::string_view relative) const { return mFolder->native(relative); }
     std::u16string wide(std::string_view relative) const { return mFolder->wide(relative); }
@@ -200,7 +221,7 @@ protected:
     void clearTold() { mTold->clear(); }
 
     // A text written with the stand-in's drive C (a golden document, an expected
-    // message) for this test's folder: "file:///C:/" and "C:\\" name the folder.
+    // message) for this test's folder: "file:///C:/", a quoted "/C:/" and "C:\\" name the folder.
     std::string inFolder(std::string text) const
     {
         if (root() == "C:")
@@ -208,6 +229,7 @@ protected:
         std::string folderUri = uri("x");
         folderUri.resize(folderUri.size() - 1);
         replaceAll(text, "file:///C:/", folderUri);
+        replaceAll(text, "\"/C:/", "\"" + folderUri.substr(std::string_view("file://").size()));
         replaceAll(text, "C:\\", root() + "\\");
         return text;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,11 +30,13 @@ protected:
     }
     // Closes the options dialog of the next export with prompts with OK.
     virtual void answerTheOptionsDialogWithOk() { ADD_FAILURE() << "no options dialog can be answered here"; }
+    // The names in a folder, sorted: file systems list in orders of their own.
     std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder)
     {
         std::vector<std::filesystem::path> files;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             files.push_back(entry.path().filename());
+        std::sort(files.begin(), files.end());
         return files;
     }
 

@@ -228,14 +228,14 @@ TEST_F(ExportRoad, OutputAndXRefNamesInAnyScript)
     scene().root()->XRefScenes().push_back({u"C:\\scenes\\Сарай.max", 0, root, nullptr});
     scene().createNode(u"garden");
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
-    std::filesystem::create_directories(mSandbox / "out/写真");
+    std::filesystem::create_directories(at("out/写真"));
     EXPECT_EQ(exportTo(wide("out\\写真\\Дом.dae"), true), 1);
     EXPECT_TRUE(told().empty());
-    const std::string main = readFile(mSandbox / "out/写真/Дом.dae");
+    const std::string main = readFile(at("out/写真/Дом.dae"));
     EXPECT_NE(main.find("<instance_node url=\"%D0%A1%D0%B0%D1%80%D0%B0%D0%B9.dae#node-_\"/>"), std::string::npos)
         << main;
-    EXPECT_NE(readFile(mSandbox / "out/写真/Сарай.dae").find("<node id=\"node-wall\""), std::string::npos);
-    EXPECT_EQ(filesIn(mSandbox / "out/写真"), (std::vector<std::filesystem::path>{"Сарай.dae", "Дом.dae"}));
+    EXPECT_NE(readFile(at("out/写真/Сарай.dae")).find("<node id=\"node-wall\""), std::string::npos);
+    EXPECT_EQ(filesIn(at("out/写真")), (std::vector<std::filesystem::path>{ExportTest::utf8Path("Дом.dae"), ExportTest::utf8Path("Сарай.dae")}));
 
     for (char16_t unit : {char16_t(0xD800), char16_t(0xDC00)}) {
         core()->Log()->Clear();
@@ -245,7 +245,7 @@ TEST_F(ExportRoad, OutputAndXRefNamesInAnyScript)
         ASSERT_EQ(core()->Log()->Entries().size(), 1u);
         EXPECT_EQ(core()->Log()->Entries()[0].text,
                   u"The file name \"" + wide("out\\x") + u"\uFFFD.dae\" cannot be converted without loss: it holds a lone surrogate.");
-        EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"写真"});
+        EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{ExportTest::utf8Path("写真")});
     }
 
     // So is an options folder with no lossless name.
@@ -256,7 +256,7 @@ TEST_F(ExportRoad, OutputAndXRefNamesInAnyScript)
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
     EXPECT_EQ(core()->Log()->Entries()[0].text,
               u"The file name \"C:\\cfg\uFFFD\" cannot be converted without loss: it holds a lone surrogate.");
-    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"写真"});
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{ExportTest::utf8Path("写真")});
 }
 
 TEST_F(ExportRoad, XRefScenesBecomeDocumentsOfTheirOwn)
