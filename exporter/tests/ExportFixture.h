@@ -77,12 +77,14 @@ inline void replaceAll(std::string& text, std::string_view from, std::string_vie
         text.replace(at, from.size(), to);
 }
 
-// Sets an environment variable of this process. Windows keeps no empty variable:
-// there an empty value removes it.
+// Sets an environment variable of this process to a UTF-8 value. Windows keeps no
+// empty variable: there an empty value removes it.
 inline void setEnvironment(const char* name, const char* value)
 {
 #ifdef _WIN32
-    _putenv_s(name, value);
+    const std::u16string wideName = Orvane::StringUtils::utf8ToWide(name);
+    const std::u16string wideValue = Orvane::StringUtils::utf8ToWide(value);
+    _wputenv_s(reinterpret_cast<const wchar_t*>(wideName.c_str()), reinterpret_cast<const wchar_t*>(wideValue.c_str()));
 #else
     setenv(name, value, 1);
 #endif
@@ -138,9 +140,11 @@ inline bool validatesAgainstSchema(const std::filesystem::path& document, std::s
     }
     const std::string text = readFile(document);
     xmlDocPtr parsed = xmlReadMemory(text.data(), int(text.size()), document.filename().string().c_str(), nullptr,
-                                     XML_PARSE_NONET | XML_PARSE_HUGE);
+                                     XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (parsed == nullptr) {
-        output = document.string() + " is not well-formed";
+        output = document.string() + " is not well-formed: ";
+        if (xmlErrorPtr error = xmlGetLastError())
+            collectSchemaError(&output, error);
         return false;
     }
     xmlSchemaValidCtxtPtr validation = xmlSchemaNewValidCtxt(collada.schema);
