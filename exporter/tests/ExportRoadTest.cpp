@@ -50,6 +50,22 @@ TEST_F(ExportRoad, AuthorFallsBackToUserAndSourceDataNamesTheScene)
     EXPECT_EQ(readFile(mSandbox / "out/nobody.dae").find("<author>"), std::string::npos);
 }
 
+// The user's name is written as Windows holds it, in any script: not through the ANSI
+// code page, which has no form for most names and a byte no UTF-8 document may hold for
+// others.
+TEST_F(ExportRoad, AuthorNamedInAnyScriptIsWrittenWhole)
+{
+    for (const char* name : {"Jos\u00E9", "\u0411\u043E\u0440\u0438\u0441", "\u738B\u82B3"}) {
+        SCOPED_TRACE(name);
+        ExportTest::setEnvironment("USERNAME", name);
+        ASSERT_EQ(exportTo(wide("out\\author.dae"), true), 1);
+        EXPECT_NE(readFile(mSandbox / "out/author.dae").find("<author>" + std::string(name) + "</author>"),
+                  std::string::npos);
+        std::string output;
+        EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out/author.dae", output)) << output;
+    }
+}
+
 // A node moving from x = 0 at tick 0 to x = 10 at tick 3200: its exported
 // translation shows the time the transforms were taken at.
 class ExportRoadRange : public ExportRoad {
