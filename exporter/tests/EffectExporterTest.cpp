@@ -128,7 +128,7 @@ TEST_F(Effects, CopiesStayInTheImageFolder)
                 EXPECT_TRUE(named.count(std::filesystem::weakly_canonical(entry.path()).string())) << entry.path();
                 continue;
             }
-            EXPECT_TRUE(entry.path() == folder / "scene.dae" || entry.path().extension() == ".xmllint")
+            EXPECT_TRUE(entry.path() == folder / "scene.dae")
                 << entry.path();
         }
     }
@@ -288,6 +288,30 @@ TEST_F(Effects, FailedExportLeavesNoCopyOfItsOwn)
         failedExport();
         EXPECT_EQ(listing(), before);
     }
+}
+
+// A texture named by a folder is refused by name, and a folder in place of a copy
+// makes the copy take the next number.
+TEST_F(Effects, TextureThatIsAFolderIsRefusedByName)
+{
+    loadExample("materials.json");
+    std::filesystem::remove(mSandbox / "maps/wood.jpg");
+    std::filesystem::create_directories(mSandbox / "maps/wood.jpg");
+    std::string document = exportScene("copyImages=1\r\n");
+    EXPECT_EQ(texts(document, "image"), std::vector<std::string>{uri("maps\\wood.jpg")});
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_WARN);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"The source texture file is not a regular file! Filename = " + wide("maps\\wood.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(mSandbox / "out/images"));
+
+    std::filesystem::remove(mSandbox / "maps/wood.jpg");
+    writeFile(mSandbox / "maps/wood.jpg", "a picture");
+    std::filesystem::create_directories(mSandbox / "out/images/0_wood.jpg");
+    document = exportScene("copyImages=1\r\n");
+    EXPECT_EQ(texts(document, "image"), std::vector<std::string>{uri("out\\images\\1_wood.jpg")});
+    EXPECT_EQ(readFile(mSandbox / "out/images/1_wood.jpg"), "a picture");
+    EXPECT_TRUE(core()->Log()->Entries().empty());
 }
 
 // Texture files under folders named in any script: found, copied with their

@@ -78,7 +78,7 @@ protected:
     {
         ExportFixture::loadExample(name);
         scene().pluginConfigDir = wide("plugcfg\\");
-        // The files the example scenes name on drive C.
+        // The files the example scenes name, in the test's folder.
         copyTree(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mSandbox);
     }
 

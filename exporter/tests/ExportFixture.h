@@ -108,7 +108,7 @@ inline void readTimeZone()
 #endif
 }
 
-// The error a validation met, as xmllint words it.
+// One error of a validation, with its place.
 inline void collectSchemaError(void* output, xmlErrorPtr error)
 {
     std::string& text = *static_cast<std::string*>(output);
