@@ -30,11 +30,24 @@ const char* const TEMPORARY_SUFFIX = ".vellanor-part";
 // Temporary names tried beside one target before the export gives up.
 constexpr int TEMPORARY_ATTEMPTS = 1000;
 
-// An environment variable, "" when unset.
-std::string environmentValue(const char* name)
+// An environment variable (UTF-8), "" when unset. Taken in its wide form: the narrow
+// one is in the ANSI code page, which has no form for most names and writes others as
+// bytes no UTF-8 document may hold.
+std::string environmentValue(const char16_t* name)
 {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
+    std::u16string value(64, u'\0');
+    for (;;) {
+        const DWORD length =
+            GetEnvironmentVariableW(Orvane::Win::winText(name), Orvane::Win::winText(value.data()), DWORD(value.size()));
+        if (length == 0)
+            return std::string();
+        if (length < value.size()) {
+            value.resize(length);
+            return Orvane::StringUtils::wideToUtf8(value);
+        }
+        // Too small: `length` is the size needed, the terminator included.
+        value.assign(length, u'\0');
+    }
 }
 
 // A file in a folder given as a native path.
@@ -259,9 +272,9 @@ void ExportSession::writeDocument()
 void ExportSession::writeAsset()
 {
     Wendric::Asset asset(*mWriter);
-    std::string author = environmentValue("USERNAME");
+    std::string author = environmentValue(u"USERNAME");
     if (author.empty())
-        author = environmentValue("USER");
+        author = environmentValue(u"USER");
     asset.setAuthor(author);
     asset.setAuthoringTool(authoringTool());
     const Orvane::URI& sceneUri = mNodeTree->getSceneUri();

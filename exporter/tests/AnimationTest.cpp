@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <sstream>
 
 #include "base/Math.h"
@@ -151,21 +152,21 @@ protected:
 
     void loadExample(const std::string& name)
     {
-        loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/" + name, scene());
-        scene().pluginConfigDir = u"C:\\plugcfg\\";
+        ExportFixture::loadExample(name);
+        scene().pluginConfigDir = wide("plugcfg\\");
     }
     void loadText(const std::string& text)
     {
         loadSceneText(text, "test.json", scene());
-        scene().pluginConfigDir = u"C:\\plugcfg\\";
+        scene().pluginConfigDir = wide("plugcfg\\");
     }
     // A silent export with the options file `ini`; the document's text.
     std::string exportScene(const std::string& ini = "", const std::string& name = "scene.dae")
     {
         writeFile(mSandbox / "plugcfg/Vellanor.ini", ini);
-        std::u16string path = u"C:\\out\\" + std::u16string(name.begin(), name.end());
+        std::u16string path = wide("out\\") + std::u16string(name.begin(), name.end());
         EXPECT_EQ(mExporter.DoExport(path.c_str(), nullptr, core(), TRUE, 0), 1);
-        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+        EXPECT_TRUE(told().empty());
         return readFile(mSandbox / "out" / name);
     }
     // A scene of one dummy node whose position controller is `controller` (JSON).
@@ -199,7 +200,7 @@ TEST_F(Animations, ExampleDocumentsAreExactAndValid)
         SCOPED_TRACE(c.golden);
         loadExample(c.example);
         std::string document = exportScene(c.ini, c.golden);
-        EXPECT_EQ(document, ExportTest::golden(c.golden));
+        EXPECT_EQ(document, golden(c.golden));
         std::string output;
         EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out" / c.golden, output)) << output;
     }
@@ -349,7 +350,7 @@ TEST_F(Animations, LinearRotationKeysTurnTheShortWay)
         rotation->GetValue(t, &q, valid);
         float angles[3];
         QuatToEuler(q, angles);
-        double host = double(angles[2]) * 180.0 / M_PI;
+        double host = double(angles[2]) * 180.0 / std::numbers::pi;
         EXPECT_NEAR(std::remainder(curve.at(t / 4800.0) - host, 360.0), 0.0, 1e-3) << "tick " << t;
     }
 }
@@ -484,7 +485,7 @@ protected:
     {
         Animations::SetUp();
         scene().animRange = Interval(0, 3200);
-        mSession = std::make_unique<Tavrin::ExportSession>(core(), "C:\\out\\records.dae", &mXRefIds, false);
+        mSession = std::make_unique<Tavrin::ExportSession>(core(), native("out\\records.dae"), &mXRefIds, false);
         mAnimations = std::make_unique<Tavrin::AnimationExporter>(mSession->getWriter(), *mSession);
     }
     void TearDown() override
@@ -663,12 +664,12 @@ TEST(EulerContinuity, Table)
 TEST(ConversionFunctors, Table)
 {
     const Tavrin::ScaleConversionFunctor& degrees = Tavrin::degreesFunctor();
-    EXPECT_EQ(degrees(static_cast<float>(M_PI / 2)), 90.0f);
-    EXPECT_EQ(degrees(static_cast<float>(M_PI)), 180.0f);
+    EXPECT_EQ(degrees(static_cast<float>(std::numbers::pi / 2)), 90.0f);
+    EXPECT_EQ(degrees(static_cast<float>(std::numbers::pi)), 180.0f);
     std::unique_ptr<Tavrin::ConversionFunctor> copy(degrees.clone());
     EXPECT_EQ((*copy)(1.0f), static_cast<float>(Orvane::Math::RADIANS_TO_DEGREES));
     Tavrin::CameraExporter::ConversionInverseOrthoFOVFunctor ortho(10.0f);
-    EXPECT_FLOAT_EQ(ortho(static_cast<float>(M_PI / 2)), std::tan(static_cast<float>(M_PI / 4)) * 10.0f);
+    EXPECT_FLOAT_EQ(ortho(static_cast<float>(std::numbers::pi / 2)), std::tan(static_cast<float>(std::numbers::pi / 4)) * 10.0f);
     std::unique_ptr<Tavrin::ConversionFunctor> orthoCopy(ortho.clone());
     EXPECT_EQ((*orthoCopy)(1.0f), ortho(1.0f));
     EXPECT_EQ(ortho(0.0f), 0.0f);

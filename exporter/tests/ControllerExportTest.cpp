@@ -100,7 +100,7 @@ TEST_F(ControllerRoad, UnresolvedReferencesAreLeftOut)
                   "case.json", scene());
     Orvane::IDList xrefIds(&Orvane::StringUtils::checkID);
     {
-        Tavrin::ExportSession session(core(), "C:\\out\\case.dae", &xrefIds, false);
+        Tavrin::ExportSession session(core(), native("out\\case.dae"), &xrefIds, false);
         ASSERT_TRUE(session.getNodeTree().build(false));
         // A modified shape counts as a mesh; as a spline node it writes its spline.
         session.getNodeTree().getRoot()->getChildren().at(2)->setKind(Tavrin::ExportNode::KIND_SPLINE);

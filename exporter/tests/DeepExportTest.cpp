@@ -115,7 +115,7 @@ protected:
     {
         ExportFixture::SetUp();
         initWriter();
-        scene().pluginConfigDir = u"C:\\plugcfg\\";
+        scene().pluginConfigDir = wide("plugcfg\\");
         writeFile(mSandbox / "plugcfg/Vellanor.ini", "[Vellanor]\r\n");
     }
 
@@ -124,8 +124,8 @@ protected:
     {
         int result = 0;
         VellanorTesting::runOnSmallStack(
-            [&] { result = mExporter.DoExport(u"C:\\out\\deep.dae", nullptr, core(), TRUE, 0); }, stackBytes);
-        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+            [&] { result = mExporter.DoExport(wide("out\\deep.dae").c_str(), nullptr, core(), TRUE, 0); }, stackBytes);
+        EXPECT_TRUE(told().empty());
         for (const LogSys::Entry& entry : core()->Log()->Entries())
             EXPECT_NE(entry.type, SYSLOG_ERROR) << std::string(entry.text.begin(), entry.text.end());
         return result;

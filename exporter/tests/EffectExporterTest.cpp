@@ -13,13 +13,15 @@
 #include <vector>
 
 #include "base/StringUtils.h"
-#include "base/testing/NamedPipe.h"
 #include "exporter/COLLADAExporter.h"
 #include "exporter/MaterialExporter.h"
 #include "exporter/VisualSceneExporter.h"
-#include "exporter/tests/ExportFixture.h"
+#include "exporter/tests/EffectsFixture.h"
 #include "host/sdk/Node.h"
 #include "host/sdk/SceneFile.h"
+#ifndef _WIN32
+#include "host/win/FileSystemMap.h"
+#endif
 
 namespace {
 
@@ -27,92 +29,12 @@ using ExportTest::readFile;
 using ExportTest::writeFile;
 
 
-// Every element of a name below `element`, in document order.
-void collect(xmlNode* element, const char* name, std::vector<xmlNode*>& out)
-{
-    for (xmlNode* child = element->children; child; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE)
-            continue;
-        if (std::string(reinterpret_cast<const char*>(child->name)) == name)
-            out.push_back(child);
-        collect(child, name, out);
-    }
-}
+using ExportTest::attribute;
+using ExportTest::collect;
+using ExportTest::Effects;
+using ExportTest::text;
+using ExportTest::texts;
 
-// The element's text without the layout around it.
-std::string text(xmlNode* element)
-{
-    xmlChar* content = xmlNodeGetContent(element);
-    std::string value = content ? reinterpret_cast<const char*>(content) : "";
-    xmlFree(content);
-    std::size_t first = value.find_first_not_of(" \n");
-    if (first == std::string::npos)
-        return std::string();
-    return value.substr(first, value.find_last_not_of(" \n") + 1 - first);
-}
-
-std::string attribute(xmlNode* element, const char* name)
-{
-    xmlChar* value = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
-    std::string result = value ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    return result;
-}
-
-// The text of every element of a name, in document order.
-std::vector<std::string> texts(const std::string& document, const char* name)
-{
-    xmlDoc* doc = xmlReadMemory(document.data(), int(document.size()), "doc.dae", nullptr, 0);
-    EXPECT_NE(doc, nullptr);
-    std::vector<std::string> values;
-    if (!doc)
-        return values;
-    std::vector<xmlNode*> found;
-    collect(xmlDocGetRootElement(doc), name, found);
-    for (xmlNode* element : found)
-        values.push_back(text(element));
-    xmlFreeDoc(doc);
-    return values;
-}
-
-class Effects : public ExportTest::ExportFixture {
-protected:
-    void SetUp() override
-    {
-        ExportFixture::SetUp();
-        initWriter();
-    }
-
-    void loadExample(const std::string& name)
-    {
-        loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/" + name, scene());
-        scene().pluginConfigDir = u"C:\\plugcfg\\";
-        // The files the example scenes name on drive C.
-        std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mSandbox,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-    }
-
-    std::string exportScene(const std::string& ini, const char16_t* path = u"C:\\out\\scene.dae")
-    {
-        writeFile(mSandbox / "plugcfg/Vellanor.ini", ini);
-        core()->Log()->Clear();
-        EXPECT_EQ(mExporter.DoExport(path, nullptr, core(), TRUE, 0), 1);
-        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
-        return readFile(WinStandIn::toLocalPath(WinStandIn::narrow(path)));
-    }
-
-    // A session over the current scene, its tree built.
-    std::unique_ptr<Tavrin::ExportSession> session(const std::string& path = "C:\\out\\scene.dae")
-    {
-        auto s = std::make_unique<Tavrin::ExportSession>(core(), path, &mXRefIds, false);
-        s->getNodeTree().build(false);
-        return s;
-    }
-
-    Tavrin::COLLADAExporter mExporter;
-    Orvane::IDList mXRefIds{&Orvane::StringUtils::checkID};
-};
 
 // ------------------------------------------------------------ example documents
 
@@ -141,7 +63,7 @@ TEST_F(Effects, ExampleDocuments)
         // VELLANOR_UPDATE_GOLDENS=1 writes the documents back as the new goldens.
         if (std::getenv("VELLANOR_UPDATE_GOLDENS"))
             writeFile(std::filesystem::path(VELLANOR_SOURCE_DIR) / "exporter/tests/data" / row.golden, document);
-        EXPECT_EQ(document, ExportTest::golden(row.golden));
+        EXPECT_EQ(document, golden(row.golden));
         std::string output;
         EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out/scene.dae", output)) << output;
     }
@@ -152,20 +74,21 @@ TEST_F(Effects, ExampleDocuments)
 TEST_F(Effects, CopiesStayInTheImageFolder)
 {
     loadExample("standard-material.json");
-    std::vector<std::string> hostile = {"C:\\maps\\%5C..%5C..%5Cevil.png", "C:\\maps\\..\\evil2.png",
-                                        "C:\\maps\\..%2F..%2Fevil3.png"};
+    std::vector<std::string> hostile = {native("maps\\%5C..%5C..%5Cevil.png"), native("maps\\..\\evil2.png"),
+                                        native("maps\\..%2F..%2Fevil3.png")};
     for (const std::string& file : hostile) {
         auto* bitmap = scene().create<BitmapTex>();
         bitmap->SetMapName(Orvane::StringUtils::utf8ToWide(file).c_str());
         auto* material = scene().create<StdMat2>();
         material->SetName(u"Hostile");
         material->SetSubTexmap(ID_DI, bitmap);
-        INode* node = scene().createNode(u"Hostile" + Orvane::StringUtils::utf8ToWide(file.substr(8, 2)));
+        INode* node =
+            scene().createNode(u"Hostile" + Orvane::StringUtils::utf8ToWide(file.substr(native("maps\\").size(), 2)));
         node->SetObjectRef(CreateNewTriObject());
         node->SetMtl(material);
-        std::string local = WinStandIn::toLocalPath(file);
-        std::filesystem::create_directories(std::filesystem::path(local).parent_path());
-        writeFile(local, "hostile");
+        const std::filesystem::path picture = local(file);
+        std::filesystem::create_directories(picture.parent_path());
+        writeFile(picture, "hostile");
     }
     // A texture exported twice and a folder that exists already.
     std::filesystem::create_directories(mSandbox / "out/sub/images");
@@ -179,15 +102,15 @@ TEST_F(Effects, CopiesStayInTheImageFolder)
             before.insert(entry.path());
         std::string document =
             exportScene(std::string("copyImages=1\r\nrelativePaths=") + (relative ? "1" : "0") + "\r\n",
-                        u"C:\\out\\sub\\scene.dae");
+                        wide("out\\sub\\scene.dae"));
         std::filesystem::path folder = mSandbox / "out/sub";
         std::set<std::string> named;
         for (const std::string& reference : texts(document, "image")) {
-            Orvane::URI resolved(Orvane::URI(Orvane::URI::nativePathToUri("C:\\out\\sub\\scene.dae")), reference);
+            Orvane::URI resolved(Orvane::URI(Orvane::URI::nativePathToUri(native("out\\sub\\scene.dae"))), reference);
             if (relative) {
                 EXPECT_EQ(reference.rfind("./images/", 0), 0u) << reference;
             }
-            std::filesystem::path copy = WinStandIn::toLocalPath(resolved.toNativePath());
+            std::filesystem::path copy = local(resolved.toNativePath());
             EXPECT_TRUE(std::filesystem::is_regular_file(copy)) << reference;
             EXPECT_EQ(std::filesystem::weakly_canonical(copy).parent_path(),
                       std::filesystem::weakly_canonical(folder / "images"))
@@ -205,7 +128,7 @@ TEST_F(Effects, CopiesStayInTheImageFolder)
                 EXPECT_TRUE(named.count(std::filesystem::weakly_canonical(entry.path()).string())) << entry.path();
                 continue;
             }
-            EXPECT_TRUE(entry.path() == folder / "scene.dae" || entry.path().extension() == ".xmllint")
+            EXPECT_TRUE(entry.path() == folder / "scene.dae")
                 << entry.path();
         }
     }
@@ -218,7 +141,7 @@ TEST_F(Effects, WithoutCopiesImagesNameTheirSources)
     std::string document = exportScene("copyImages=0\r\n");
     EXPECT_FALSE(std::filesystem::exists(mSandbox / "out/images"));
     EXPECT_EQ(texts(document, "image"),
-              (std::vector<std::string>{"file:///C:/maps/a/wood.jpg", "file:///C:/maps/b/wood.jpg"}));
+              (std::vector<std::string>{inFolder("file:///C:/maps/a/wood.jpg"), inFolder("file:///C:/maps/b/wood.jpg")}));
 }
 
 // Documents exported one after the other into one folder each refer to
@@ -234,18 +157,18 @@ TEST_F(Effects, DocumentsInOneFolderReferToCopiesOfTheirOwnPictures)
     };
     struct Row {
         const char* example;
-        const char16_t* document;
+        std::u16string document;
         std::vector<Image> images;
     };
     const std::vector<Row> rows = {
-        {"materials.json", u"C:\\out\\first.dae", {{"wood_jpg", "images/0_wood.jpg", "maps/wood.jpg"}}},
+        {"materials.json", wide("out\\first.dae"), {{"wood_jpg", "images/0_wood.jpg", "maps/wood.jpg"}}},
         {"same-file-names.json",
-         u"C:\\out\\second.dae",
+         wide("out\\second.dae"),
          {{"wood_jpg", "images/1_wood.jpg", "maps/a/wood.jpg"}, {"wood_jpg_1", "images/2_wood.jpg", "maps/b/wood.jpg"}}},
         // The first scene again finds its own copy in place.
-        {"materials.json", u"C:\\out\\again.dae", {{"wood_jpg", "images/0_wood.jpg", "maps/wood.jpg"}}},
+        {"materials.json", wide("out\\again.dae"), {{"wood_jpg", "images/0_wood.jpg", "maps/wood.jpg"}}},
         {"directx-material.json",
-         u"C:\\out\\shader.dae",
+         wide("out\\shader.dae"),
          {{"glow", "images/0_glow.png", "shaders/textures/glow.png"},
           {"wood", "images/2_wood.png", "maps/a/wood.png"},
           {"wood_1", "images/3_wood.png", "maps/b/wood.png"}}},
@@ -284,19 +207,19 @@ TEST_F(Effects, PictureThatCannotBeCopiedIsReportedAndItsSourceReferredTo)
     struct Row {
         const char* ini;
         bool sourceMissing;
-        const char* uri;
+        std::string uri;
         DWORD type;
-        const char* log;
+        std::string log;
     };
     const Row rows[] = {
-        {"copyImages=1\r\n", true, "file:///C:/maps/wood.jpg", SYSLOG_WARN,
-         "Image export problem: The source texture file doesn't exist! Filename = C:\\maps\\wood.jpg"},
+        {"copyImages=1\r\n", true, uri("maps\\wood.jpg"), SYSLOG_WARN,
+         "Image export problem: The source texture file doesn't exist! Filename = " + native("maps\\wood.jpg")},
         {"copyImages=1\r\nrelativePaths=1\r\n", true, "../maps/wood.jpg", SYSLOG_WARN,
-         "Image export problem: The source texture file doesn't exist! Filename = C:\\maps\\wood.jpg"},
+         "Image export problem: The source texture file doesn't exist! Filename = " + native("maps\\wood.jpg")},
         // The image folder cannot be made: a file of its name is in the way.
         {"copyImages=1\r\nrelativePaths=1\r\n", false, "../maps/wood.jpg", SYSLOG_ERROR,
-         "Image export problem: Could not successful create directory and copy file: C:\\maps\\wood.jpg\n"
-         "Could not copy file C:\\maps\\wood.jpg\n"},
+         "Image export problem: Could not successful create directory and copy file: " + native("maps\\wood.jpg") +
+             "\nCould not copy file " + native("maps\\wood.jpg") + "\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.log);
@@ -334,12 +257,12 @@ TEST_F(Effects, FailedExportLeavesNoCopyOfItsOwn)
     };
     auto failedExport = [this] {
         core()->Log()->Clear();
-        EXPECT_EQ(mExporter.DoExport(u"C:\\out\\scene.dae", nullptr, core(), TRUE, 0), 0);
+        EXPECT_EQ(mExporter.DoExport(wide("out\\scene.dae").c_str(), nullptr, core(), TRUE, 0), 0);
         ASSERT_EQ(core()->Log()->Entries().size(), 1u);
         EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_ERROR);
         // Why, as Windows tells it.
         EXPECT_EQ(Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].text).rfind(
-                      "Could not write file \"C:\\out\\scene.dae\". errno_t = ", 0),
+                      "Could not write file \"" + native("out\\scene.dae") + "\". errno_t = ", 0),
                   0u)
             << Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].text);
     };
@@ -354,7 +277,7 @@ TEST_F(Effects, FailedExportLeavesNoCopyOfItsOwn)
         EXPECT_EQ(listing(), (std::map<std::string, std::string>{{"scene.dae", "(folder)"}}));
 
         // Copies of an earlier export, half of them gone since, and a file of the user's.
-        exportScene("copyImages=1\r\n", u"C:\\out\\earlier.dae");
+        exportScene("copyImages=1\r\n", wide("out\\earlier.dae"));
         std::filesystem::remove(mSandbox / "out/earlier.dae");
         bool drop = false;
         for (const auto& entry : std::filesystem::directory_iterator(mSandbox / "out/images"))
@@ -367,30 +290,28 @@ TEST_F(Effects, FailedExportLeavesNoCopyOfItsOwn)
     }
 }
 
-// A texture that is a pipe would hold the export in its open until something wrote to
-// it: it is refused by name and never opened, as is a pipe in place of a copy.
-TEST_F(Effects, TextureThatIsNoRegularFileIsRefusedByName)
+// A texture named by a folder is refused by name, and a folder in place of a copy
+// makes the copy take the next number.
+TEST_F(Effects, TextureThatIsAFolderIsRefusedByName)
 {
     loadExample("materials.json");
     std::filesystem::remove(mSandbox / "maps/wood.jpg");
-    {
-        VellanorTesting::NamedPipe pipe((mSandbox / "maps/wood.jpg").string());
-        std::string document = exportScene("copyImages=1\r\n");
-        EXPECT_EQ(texts(document, "image"), std::vector<std::string>{"file:///C:/maps/wood.jpg"});
-        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
-        EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_WARN);
-        EXPECT_EQ(core()->Log()->Entries()[0].text,
-                  u"The source texture file is not a regular file! Filename = C:\\maps\\wood.jpg");
-        EXPECT_FALSE(pipe.opened());
-    }
-    // The copy takes the next number.
+    std::filesystem::create_directories(mSandbox / "maps/wood.jpg");
+    std::string document = exportScene("copyImages=1\r\n");
+    EXPECT_EQ(texts(document, "image"), std::vector<std::string>{uri("maps\\wood.jpg")});
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_WARN);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"The source texture file is not a regular file! Filename = " + wide("maps\\wood.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(mSandbox / "out/images"));
+
+    std::filesystem::remove(mSandbox / "maps/wood.jpg");
     writeFile(mSandbox / "maps/wood.jpg", "a picture");
-    std::filesystem::create_directories(mSandbox / "out/images");
-    VellanorTesting::NamedPipe copy((mSandbox / "out/images/0_wood.jpg").string());
-    const std::string document = exportScene("copyImages=1\r\n");
-    EXPECT_EQ(texts(document, "image"), std::vector<std::string>{"file:///C:/out/images/1_wood.jpg"});
+    std::filesystem::create_directories(mSandbox / "out/images/0_wood.jpg");
+    document = exportScene("copyImages=1\r\n");
+    EXPECT_EQ(texts(document, "image"), std::vector<std::string>{uri("out\\images\\1_wood.jpg")});
     EXPECT_EQ(readFile(mSandbox / "out/images/1_wood.jpg"), "a picture");
-    EXPECT_FALSE(copy.opened());
+    EXPECT_TRUE(core()->Log()->Entries().empty());
 }
 
 // Texture files under folders named in any script: found, copied with their
@@ -404,20 +325,20 @@ TEST_F(Effects, TextureNamesInAnyScript)
         const char* picture;
     };
     const Texture textures[] = {
-        {u"C:\\textures\\Текстуры\\wood.png", "textures/Текстуры/wood.png", "cyrillic"},
-        {u"C:\\maps\\写真\\wood.png", "maps/写真/wood.png", "cjk"},
-        {u"C:\\maps\\caf\u00E9.png", "maps/café.png", "accented"},
-        {std::u16string(u"C:\\maps\\x") + char16_t(0xD800) + u".png", nullptr, nullptr},
+        {wide("textures\\Текстуры\\wood.png"), "textures/Текстуры/wood.png", "cyrillic"},
+        {wide("maps\\写真\\wood.png"), "maps/写真/wood.png", "cjk"},
+        {wide("maps\\caf\u00E9.png"), "maps/café.png", "accented"},
+        {std::u16string(wide("maps\\x")) + char16_t(0xD800) + u".png", nullptr, nullptr},
     };
     // What the lossy name would have become, lying in wait.
     std::filesystem::create_directories(mSandbox / "maps");
-    writeFile(mSandbox / "maps/x\uFFFD.png", "another picture");
+    writeFile(at("maps/x\uFFFD.png"), "another picture");
     writeFile(mSandbox / "maps/x?.png", "another picture");
     int n = 0;
     for (const Texture& t : textures) {
         if (t.local) {
-            std::filesystem::create_directories((mSandbox / t.local).parent_path());
-            writeFile(mSandbox / t.local, t.picture);
+            std::filesystem::create_directories((at(t.local)).parent_path());
+            writeFile(at(t.local), t.picture);
         }
         auto* bitmap = scene().create<BitmapTex>();
         bitmap->SetMapName(t.name.c_str());
@@ -428,26 +349,26 @@ TEST_F(Effects, TextureNamesInAnyScript)
         node->SetObjectRef(CreateNewTriObject());
         node->SetMtl(material);
     }
-    const std::string lossyLog = "Image export problem: The file name \"C:\\maps\\x\uFFFD.png\" cannot be converted "
-                                 "without loss: it holds a lone surrogate.\n";
+    const std::string lossyLog = "Image export problem: The file name \"" + native("maps\\x") +
+                                 "\uFFFD.png\" cannot be converted without loss: it holds a lone surrogate.\n";
 
     std::string document = exportScene("copyImages=0\r\n");
     EXPECT_EQ(texts(document, "image"),
-              (std::vector<std::string>{"file:///C:/maps/%E5%86%99%E7%9C%9F/wood.png", "file:///C:/maps/caf%C3%A9.png",
-                                        "file:///C:/textures/%D0%A2%D0%B5%D0%BA%D1%81%D1%82%D1%83%D1%80%D1%8B/wood.png"}));
+              (std::vector<std::string>{inFolder("file:///C:/maps/%E5%86%99%E7%9C%9F/wood.png"), inFolder("file:///C:/maps/caf%C3%A9.png"),
+                                        inFolder("file:///C:/textures/%D0%A2%D0%B5%D0%BA%D1%81%D1%82%D1%83%D1%80%D1%8B/wood.png")}));
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
     EXPECT_EQ(Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].title) + ": " +
                   Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].text),
               lossyLog);
 
-    std::filesystem::create_directories(mSandbox / "out/Сцена");
-    document = exportScene("copyImages=1\r\nrelativePaths=1\r\n", u"C:\\out\\Сцена\\scene.dae");
+    std::filesystem::create_directories(at("out/Сцена"));
+    document = exportScene("copyImages=1\r\nrelativePaths=1\r\n", wide("out\\Сцена\\scene.dae"));
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
     std::vector<std::string> copied;
     for (const std::string& reference : texts(document, "image")) {
         EXPECT_EQ(reference.rfind("./images/", 0), 0u) << reference;
-        Orvane::URI resolved(Orvane::URI(Orvane::URI::nativePathToUri("C:\\out\\Сцена\\scene.dae")), reference);
-        copied.push_back(readFile(WinStandIn::toLocalPath(resolved.toNativePath())));
+        Orvane::URI resolved(Orvane::URI(Orvane::URI::nativePathToUri(native("out\\Сцена\\scene.dae"))), reference);
+        copied.push_back(readFile(local(resolved.toNativePath())));
     }
     EXPECT_EQ(copied, (std::vector<std::string>{"cjk", "accented", "cyrillic"}));
 }
@@ -475,41 +396,45 @@ TEST_F(Effects, ColorEffectIdsAndTexcoordSets)
 TEST_F(Effects, ImageIdsCopyNamesAndRelativeUris)
 {
     struct Row {
-        const char* file;
+        std::string file;
         const char* ini;
-        const char* document;
+        std::string document;
         const char* id;
-        const char* uri;
+        std::string uri;
     };
+    // From the document's folder up to the root of the URI paths.
+    std::string upToTheRoot;
+    for (char c : Orvane::URI::nativePathToUri(native("out\\scene.dae")).substr(1))
+        if (c == '/')
+            upToTheRoot += "../";
     const Row rows[] = {
         // Files of one name in different folders; the same file again.
-        {"C:\\maps\\a\\wood.jpg", "copyImages=1\r\n", "C:\\out\\scene.dae", "wood_jpg",
-         "file:///C:/out/images/0_wood.jpg"},
-        {"C:\\maps\\b\\wood.jpg", "copyImages=1\r\n", "C:\\out\\scene.dae", "wood_jpg_1",
-         "file:///C:/out/images/1_wood.jpg"},
-        {"C:\\maps\\a\\wood.jpg", "copyImages=1\r\n", "C:\\out\\scene.dae", "wood_jpg",
-         "file:///C:/out/images/0_wood.jpg"},
+        {native("maps\\a\\wood.jpg"), "copyImages=1\r\n", native("out\\scene.dae"), "wood_jpg",
+         inFolder("file:///C:/out/images/0_wood.jpg")},
+        {native("maps\\b\\wood.jpg"), "copyImages=1\r\n", native("out\\scene.dae"), "wood_jpg_1",
+         inFolder("file:///C:/out/images/1_wood.jpg")},
+        {native("maps\\a\\wood.jpg"), "copyImages=1\r\n", native("out\\scene.dae"), "wood_jpg",
+         inFolder("file:///C:/out/images/0_wood.jpg")},
         // Relative forms: next to the document, another folder, another drive, a share.
-        {"C:\\maps\\a\\wood.jpg", "copyImages=1\r\nrelativePaths=1\r\n", "C:\\out\\scene.dae", "wood_jpg",
+        {native("maps\\a\\wood.jpg"), "copyImages=1\r\nrelativePaths=1\r\n", native("out\\scene.dae"), "wood_jpg",
          "./images/0_wood.jpg"},
-        {"C:\\maps\\a\\wood.jpg", "copyImages=0\r\nrelativePaths=1\r\n", "C:\\out\\deep\\scene.dae", "wood_jpg",
+        {native("maps\\a\\wood.jpg"), "copyImages=0\r\nrelativePaths=1\r\n", native("out\\deep\\scene.dae"), "wood_jpg",
          "../../maps/a/wood.jpg"},
-        {"D:\\Maps\\Stone Wall.PNG", "copyImages=0\r\nrelativePaths=1\r\n", "C:\\out\\scene.dae",
-         "Stone_Wall_PNG", "../../D:/Maps/Stone%20Wall.PNG"},
-        {"\\\\server\\share\\tile.png", "copyImages=0\r\nrelativePaths=1\r\n", "C:\\out\\scene.dae", "tile_png",
+        {"D:\\Maps\\Stone Wall.PNG", "copyImages=0\r\nrelativePaths=1\r\n", native("out\\scene.dae"),
+         "Stone_Wall_PNG", upToTheRoot + "D:/Maps/Stone%20Wall.PNG"},
+        {"\\\\server\\share\\tile.png", "copyImages=0\r\nrelativePaths=1\r\n", native("out\\scene.dae"), "tile_png",
          "file://server/share/tile.png"},
-        {"C:\\maps\\a\\wood.jpg", "copyImages=0\r\n", "C:\\out\\scene.dae", "wood_jpg", "file:///C:/maps/a/wood.jpg"},
+        {native("maps\\a\\wood.jpg"), "copyImages=0\r\n", native("out\\scene.dae"), "wood_jpg", inFolder("file:///C:/maps/a/wood.jpg")},
     };
     std::filesystem::create_directories(mSandbox / "out/deep");
     // The files copied are there to be copied.
-    std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mSandbox,
-                          std::filesystem::copy_options::recursive);
+    ExportTest::copyTree(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mSandbox);
     std::unique_ptr<Tavrin::ExportSession> s;
     std::unique_ptr<Tavrin::EffectExporter> effects;
     std::string lastKey;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
-        std::string key = std::string(row.ini) + row.document;
+        const std::string key = row.ini + row.document;
         if (key != lastKey) {
             writeFile(mSandbox / "plugcfg/Vellanor.ini", row.ini);
             effects.reset();
@@ -550,19 +475,19 @@ TEST_F(Effects, RelativeTexturePathIsTakenWhereTheSceneLies)
     writeFile(mSandbox / "work/docs/duckCM.tga", "duck in the current folder");
     char remembered[4096] = {};
     ASSERT_GT(GetCurrentDirectoryA(sizeof remembered, remembered), 0u);
-    ASSERT_TRUE(SetCurrentDirectoryA("C:\\work"));
-    // The current folder as Windows names it: on drive C:.
-    const std::string current = "/C:/work";
+    ASSERT_TRUE(SetCurrentDirectoryA(native("work").c_str()));
+    // The current folder as Windows names it.
+    const std::string current = Orvane::URI::nativePathToUri(native("work"));
     struct Row {
-        const char16_t* sceneFile;
+        std::u16string sceneFile;
         const char* ini;
         std::string uri;
         const char* copied;
     };
     const Row rows[] = {
-        {u"C:\\scenes\\duck.max", "", "file:///C:/scenes/docs/duckCM.tga", nullptr},
-        {u"C:\\scenes\\duck.max", "relativePaths=1\r\n", "../scenes/docs/duckCM.tga", nullptr},
-        {u"C:\\scenes\\duck.max", "copyImages=1\r\n", "file:///C:/out/images/0_duckCM.tga", "duck"},
+        {wide("scenes\\duck.max"), "", inFolder("file:///C:/scenes/docs/duckCM.tga"), nullptr},
+        {wide("scenes\\duck.max"), "relativePaths=1\r\n", "../scenes/docs/duckCM.tga", nullptr},
+        {wide("scenes\\duck.max"), "copyImages=1\r\n", inFolder("file:///C:/out/images/0_duckCM.tga"), "duck"},
         {u"", "", "file://" + current + "/docs/duckCM.tga", nullptr},
     };
     for (const Row& row : rows) {
@@ -595,9 +520,9 @@ TEST_F(Effects, RelativeDocumentNameIsTakenInTheCurrentFolder)
     loadExample("same-file-names.json");
     char remembered[4096] = {};
     ASSERT_GT(GetCurrentDirectoryA(sizeof remembered, remembered), 0u);
-    ASSERT_TRUE(SetCurrentDirectoryA("C:\\out"));
-    // The current folder as Windows names it: on drive C:.
-    const std::string folder = "/C:/out";
+    ASSERT_TRUE(SetCurrentDirectoryA(native("out").c_str()));
+    // The current folder as Windows names it.
+    const std::string folder = Orvane::URI::nativePathToUri(native("out"));
     struct Row {
         const char* ini;
         std::string uri;
@@ -612,9 +537,9 @@ TEST_F(Effects, RelativeDocumentNameIsTakenInTheCurrentFolder)
         auto s = session("scene.dae");
         s->getOptions().loadIni();
         EXPECT_EQ(s->getOutputUri().getURIString(), "file://" + folder + "/scene.dae");
-        EXPECT_EQ(s->getOutputPath(), "C:\\out\\scene.dae");
+        EXPECT_EQ(s->getOutputPath(), native("out\\scene.dae"));
         Tavrin::EffectExporter effects(s->getWriter(), s->getNodeTree(), *s);
-        BitmapInfo info(u"C:\\maps\\a\\wood.jpg");
+        BitmapInfo info(wide("maps\\a\\wood.jpg").c_str());
         std::string fileName;
         const std::string id = effects.writeBitmapTexture(info, fileName);
         ASSERT_EQ(effects.getImages().size(), 1u);
@@ -628,20 +553,20 @@ TEST_F(Effects, RelativeDocumentNameIsTakenInTheCurrentFolder)
 
 TEST_F(Effects, CopyPathsStayInTheFolder)
 {
-    auto s = session("C:\\out\\scene.dae");
+    auto s = session(native("out\\scene.dae"));
     struct Row {
         const char* name;
-        const char* path;
+        std::string path;
     };
-    const Row rows[] = {{"wood.jpg", "C:\\out\\images\\0_wood.jpg"},
-                        {"%5C..%5Cx.jpg", "C:\\out\\images\\1_%5C..%5Cx.jpg"},
+    const Row rows[] = {{"wood.jpg", native("out\\images\\0_wood.jpg")},
+                        {"%5C..%5Cx.jpg", native("out\\images\\1_%5C..%5Cx.jpg")},
                         {"..", ""},
                         {".", ""},
                         {"a\\..\\..\\b.jpg", ""},
                         {"a/b.jpg", ""},
                         {"C:x.jpg", ""},
                         {"", ""},
-                        {"last.png", "C:\\out\\images\\2_last.png"}};
+                        {"last.png", native("out\\images\\2_last.png")}};
     int counter = 0;
     for (const Row& row : rows)
         EXPECT_EQ(Tavrin::imageCopyPath(*s, counter, row.name), row.path) << row.name;
@@ -649,21 +574,28 @@ TEST_F(Effects, CopyPathsStayInTheFolder)
     // A copy in place is kept as it is; one missing folder level is created, two are not; a
     // folder that is there is used. The process's current folder, which every relative name
     // of the host and of other plug-ins depends on, is never changed on the way.
+    const std::filesystem::path currentFolder = std::filesystem::current_path();
+#ifndef _WIN32
+    // The stand-in counts the changes, one undone at once among them.
     const unsigned long folderChanges = WinStandIn::currentFolderChanges();
+#endif
     using Tavrin::ImageFileCopy;
     writeFile(mSandbox / "source.png", "new");
     std::filesystem::create_directories(mSandbox / "out/images");
     writeFile(mSandbox / "out/images/0_wood.jpg", "old");
-    EXPECT_EQ(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\images\\0_wood.jpg"), ImageFileCopy::TAKEN);
+    EXPECT_EQ(Tavrin::copyImageFile(native("source.png"), native("out\\images\\0_wood.jpg")), ImageFileCopy::TAKEN);
     EXPECT_EQ(readFile(mSandbox / "out/images/0_wood.jpg"), "old");
-    EXPECT_EQ(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\images\\1_wood.jpg"), ImageFileCopy::COPIED);
+    EXPECT_EQ(Tavrin::copyImageFile(native("source.png"), native("out\\images\\1_wood.jpg")), ImageFileCopy::COPIED);
     EXPECT_EQ(readFile(mSandbox / "out/images/1_wood.jpg"), "new");
-    EXPECT_EQ(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\fresh\\0_a.png"), ImageFileCopy::COPIED);
+    EXPECT_EQ(Tavrin::copyImageFile(native("source.png"), native("out\\fresh\\0_a.png")), ImageFileCopy::COPIED);
     EXPECT_EQ(readFile(mSandbox / "out/fresh/0_a.png"), "new");
-    EXPECT_EQ(Tavrin::copyImageFile("C:\\source.png", "C:\\out\\two\\levels\\0_a.png"), ImageFileCopy::FAILED);
+    EXPECT_EQ(Tavrin::copyImageFile(native("source.png"), native("out\\two\\levels\\0_a.png")), ImageFileCopy::FAILED);
     EXPECT_FALSE(std::filesystem::exists(mSandbox / "out/two"));
-    EXPECT_EQ(Tavrin::copyImageFile("C:\\missing.png", "C:\\out\\images\\2_missing.png"), ImageFileCopy::FAILED);
+    EXPECT_EQ(Tavrin::copyImageFile(native("missing.png"), native("out\\images\\2_missing.png")), ImageFileCopy::FAILED);
+    EXPECT_EQ(std::filesystem::current_path(), currentFolder);
+#ifndef _WIN32
     EXPECT_EQ(WinStandIn::currentFolderChanges(), folderChanges);
+#endif
     // Nothing half-made is left beside the copies.
     for (const char* folder : {"out/images", "out/fresh"})
         for (const auto& entry : std::filesystem::directory_iterator(mSandbox / folder))
@@ -787,7 +719,7 @@ TEST_F(Effects, MaterialWalkCases)
     place(u"N5", layered->subMtls[2]);
     // An opacity map that is a bitmap whose mono output is not its alpha.
     auto* opacity = scene().create<BitmapTex>();
-    opacity->SetMapName(u"C:\\maps\\opacity.png");
+    opacity->SetMapName(wide("maps\\opacity.png").c_str());
     StdMat2* withOpacity = standard(u"Opacity", BLINNShaderClassID, Color(1, 1, 1));
     withOpacity->SetSubTexmap(ID_OP, opacity);
     place(u"N6", withOpacity);
@@ -797,7 +729,7 @@ TEST_F(Effects, MaterialWalkCases)
     place(u"N7", xref);
     auto* dx = scene().create<DxMaterial>();
     dx->SetName(u"Shader");
-    dx->effectFile = u"C:\\fx\\a.fx";
+    dx->effectFile = wide("fx\\a.fx");
     auto* dxBlock = scene().create<IParamBlock2>(BlockID(0));
     dxBlock->AddParam(0, TYPE_FLOAT, u"gloss").values.emplace_back();
     dxBlock->Slot(0)->controllers.push_back(nullptr);
@@ -849,7 +781,8 @@ TEST_F(Effects, MaterialWalkCases)
         EXPECT_EQ(diffuse.count("L0") + diffuse.count("L1") + diffuse.count("L2"), 0u);
         EXPECT_EQ(diffuse.count("XRefSource"), xrefs ? 1u : 0u);
         EXPECT_EQ(shading.count("Shader"), 0u);
-        EXPECT_NE(document.find("<effect id=\"Shader\">\n      <profile_CG>\n        <include sid=\"a\" url=\"/C:/fx/a.fx\"/>"),
+        EXPECT_NE(document.find("<effect id=\"Shader\">\n      <profile_CG>\n        <include sid=\"a\" url=\"" +
+                                Orvane::URI::nativePathToUri(native("fx\\a.fx")) + "\"/>"),
                   std::string::npos);
     }
 }
@@ -981,7 +914,7 @@ TEST_F(Effects, AnimatedValuesAreRegistered)
     material->extended->SetController(1, 0, keyed(0.5f, 1.0f));
     auto* dx = scene().create<DxMaterial>();
     dx->SetName(u"Shader");
-    dx->effectFile = u"C:\\fx\\a.fx";
+    dx->effectFile = wide("fx\\a.fx");
     auto* dxBlock = scene().create<IParamBlock2>(BlockID(0));
     dxBlock->AddParam(4, TYPE_FLOAT, u"glow").values.emplace_back();
     dxBlock->Slot(4)->controllers.push_back(keyed(0.0f, 1.0f));
@@ -1017,19 +950,19 @@ TEST_F(Effects, HardwareShaderImagesAndLog)
 {
     auto* dx = scene().create<DxMaterial>();
     dx->SetName(u"Shader");
-    dx->effectFile = u"C:\\fx\\a.fx";
+    dx->effectFile = wide("fx\\a.fx");
     auto* block = scene().create<IParamBlock2>(BlockID(0));
     std::u16string longName(300, u'n');
     struct Param {
         ParamID id;
         const char16_t* name;
-        const char16_t* file;
+        std::u16string file;
     };
-    const Param params[] = {{0, u"near", u"tex\\wood.png"},       // beside the effect file
-                            {1, u"far", u"C:\\other\\wood.png"},  // same base name elsewhere
-                            {2, u"again", u"C:\\fx\\tex\\wood.png"},
-                            {3, u"missing", u"C:\\nowhere\\gone.png"},
-                            {4, longName.c_str(), u"C:\\fx\\tex\\wood.png"},
+    const Param params[] = {{0, u"near", u"tex\\wood.png"},          // beside the effect file
+                            {1, u"far", wide("other\\wood.png")},  // same base name elsewhere
+                            {2, u"again", wide("fx\\tex\\wood.png")},
+                            {3, u"missing", wide("nowhere\\gone.png")},
+                            {4, longName.c_str(), wide("fx\\tex\\wood.png")},
                             {5, u"empty", u""}};
     for (const Param& p : params)
         block->AddParam(p.id, TYPE_BITMAP, p.name).bitmap.name = p.file;
@@ -1057,7 +990,8 @@ TEST_F(Effects, HardwareShaderImagesAndLog)
     for (const auto& entry : core()->Log()->Entries())
         log.push_back(Orvane::StringUtils::wideToUtf8(entry.title) + ": " + Orvane::StringUtils::wideToUtf8(entry.text));
     EXPECT_EQ(log, (std::vector<std::string>{
-                       "Image export problem: The source texture file doesn't exist! Filename = C:\\nowhere\\gone.png",
+                       "Image export problem: The source texture file doesn't exist! Filename = " +
+                           native("nowhere\\gone.png"),
                        "Parameter export problem: Unsupported parameter type (20) for parameter odd\n"}));
 }
 
@@ -1066,7 +1000,7 @@ TEST_F(Effects, HardwareShaderTextureWithoutRelativeForm)
 {
     auto* dx = scene().create<DxMaterial>();
     dx->SetName(u"Shader");
-    dx->effectFile = u"C:\\fx\\a.fx";
+    dx->effectFile = wide("fx\\a.fx");
     auto* block = scene().create<IParamBlock2>(BlockID(0));
     block->AddParam(0, TYPE_BITMAP, u"first").bitmap.name = u"\\\\server\\share\\t.png";
     block->AddParam(1, TYPE_BITMAP, u"second").bitmap.name = u"\\\\server\\share\\t.png";
@@ -1078,8 +1012,8 @@ TEST_F(Effects, HardwareShaderTextureWithoutRelativeForm)
     std::string document = exportScene("copyImages=0\r\nrelativePaths=1\r\n");
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(texts(document, "init_from"), (std::vector<std::string>{"t", "t", "file://server/share/t.png"}));
-    const std::string entry = "Error: Not able to generate a relative path from file://server/share/t.png to "
-                              "file:///C:/out/scene.dae. An absolute path will be written! \n";
+    const std::string entry = "Error: Not able to generate a relative path from file://server/share/t.png to " +
+                              uri("out\\scene.dae") + ". An absolute path will be written! \n";
     std::vector<std::string> log;
     for (const auto& e : core()->Log()->Entries())
         log.push_back(Orvane::StringUtils::wideToUtf8(e.title) + ": " + Orvane::StringUtils::wideToUtf8(e.text));
@@ -1109,7 +1043,7 @@ TEST_F(Effects, BindingsFollowTheOrderTheMaterialsAreMet)
               "faces": [[0, 1, 2], [0, 2, 3], [0, 1, 2], [0, 2, 3]], "materialIds": [3, 2, 1, 0]}}],
             "nodes": [{"name": "Quad", "object": "quad", "material": "multi"}]})",
                       "case.json", scene());
-        scene().pluginConfigDir = u"C:\\plugcfg\\";
+        scene().pluginConfigDir = wide("plugcfg\\");
         std::string document = exportScene("");
         std::regex binding("<instance_material symbol=\"([^\"]+)\"");
         std::vector<std::string> symbols;
@@ -1123,7 +1057,7 @@ TEST_F(Effects, BindingsFollowTheOrderTheMaterialsAreMet)
 TEST_F(Effects, BindMaterialRecords)
 {
     auto* bitmap = scene().create<BitmapTex>();
-    bitmap->SetMapName(u"C:\\maps\\a.png");
+    bitmap->SetMapName(wide("maps\\a.png").c_str());
     bitmap->SetMapChannel(3);
     auto* textured = scene().create<StdMat2>();
     textured->SetName(u"Textured");
@@ -1152,7 +1086,7 @@ TEST_F(Effects, BindMaterialRecords)
     for (auto& [material, symbol] : node->getMaterialSymbols())
         symbol.used = true;
 
-    Wendric::StreamWriter writer("C:\\out\\bind.xml");
+    Wendric::StreamWriter writer(native("out\\bind.xml"));
     writer.startDocument();
     Tavrin::VisualSceneExporter visual(writer, s->getNodeTree(), "MaxScene", *s, &effects.getMaterialEffects());
     for (INode* host : {withMaterial, bare}) {

@@ -1,67 +1,24 @@
-#include "exporter/COLLADAExporter.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include <climits>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <optional>
 #include <regex>
 
-#include <sys/resource.h>
-
-#include "base/testing/NamedPipe.h"
-#include "exporter/tests/ExportFixture.h"
-#include "host/sdk/SceneFile.h"
+#include "exporter/tests/ExportRoadFixture.h"
 
 namespace {
 
+using ExportTest::ExportRoad;
+using ExportTest::OLD_DOCUMENT;
 using ExportTest::readFile;
 using ExportTest::validatesAgainstSchema;
 using ExportTest::writeFile;
-using WinStandIn::DialogAction;
-
-const char* const OLD_DOCUMENT = "<old document/>";
-
-class ExportRoad : public ExportTest::ExportFixture {
-protected:
-    void SetUp() override
-    {
-        ExportFixture::SetUp();
-        initWriter();
-    }
-    int exportTo(const std::u16string& path, bool suppressPrompts, DWORD options = 0)
-    {
-        return mExporter.DoExport(path.c_str(), nullptr, core(), suppressPrompts ? TRUE : FALSE, options);
-    }
-    std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder)
-    {
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            files.push_back(entry.path().filename());
-        return files;
-    }
-    DialogAction action(DialogAction::Kind kind, int id = -1, int value = 0)
-    {
-        DialogAction a;
-        a.kind = kind;
-        a.id = id;
-        a.value = value;
-        return a;
-    }
-
-    Tavrin::COLLADAExporter mExporter;
-};
 
 TEST_F(ExportRoad, EmptySceneDocument)
 {
-    EXPECT_EQ(exportTo(u"C:\\out\\empty.dae", true), 1);
+    EXPECT_EQ(exportTo(wide("out\\empty.dae"), true), 1);
     std::filesystem::path document = mSandbox / "out/empty.dae";
-    EXPECT_EQ(readFile(document), ExportTest::golden("empty-scene.dae"));
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    EXPECT_EQ(readFile(document), golden("empty-scene.dae"));
+    EXPECT_TRUE(told().empty());
     // Only the document is left in the folder.
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"empty.dae"});
     std::string output;
@@ -75,134 +32,38 @@ TEST_F(ExportRoad, EmptySceneDocument)
 
 TEST_F(ExportRoad, AuthorFallsBackToUserAndSourceDataNamesTheScene)
 {
-    setenv("USERNAME", "", 1);
-    setenv("USER", "fallback", 1);
+    ExportTest::setEnvironment("USERNAME", "");
+    ExportTest::setEnvironment("USER", "fallback");
     scene().filePath = u"C:\\scenes\\room.max";
     scene().unitType = UNITS_CENTIMETERS;
     scene().ambient = Point3(0.1f, 0.2f, 0.3f);
-    exportTo(u"C:\\out\\author.dae", true);
+    exportTo(wide("out\\author.dae"), true);
     std::string document = readFile(mSandbox / "out/author.dae");
     EXPECT_NE(document.find("<author>fallback</author>"), std::string::npos) << document;
     EXPECT_NE(document.find("<source_data>file:///C:/scenes/room.max</source_data>"), std::string::npos) << document;
     EXPECT_NE(document.find("<unit name=\"centimeter\" meter=\"0.01\"/>"), std::string::npos) << document;
     EXPECT_NE(document.find("<color>0.1 0.2 0.3</color>"), std::string::npos) << document;
 
-    unsetenv("USERNAME");
-    unsetenv("USER");
-    exportTo(u"C:\\out\\nobody.dae", true);
+    ExportTest::unsetEnvironment("USERNAME");
+    ExportTest::unsetEnvironment("USER");
+    exportTo(wide("out\\nobody.dae"), true);
     EXPECT_EQ(readFile(mSandbox / "out/nobody.dae").find("<author>"), std::string::npos);
 }
 
-TEST_F(ExportRoad, CancelLeavesTheTargetAndTheOptionsFileAlone)
+// The user's name is written as Windows holds it, in any script: not through the ANSI
+// code page, which has no form for most names and a byte no UTF-8 document may hold for
+// others.
+TEST_F(ExportRoad, AuthorNamedInAnyScriptIsWrittenWhole)
 {
-    writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);
-    WinStandIn::setDialogScript({action(DialogAction::Kind::Check, Tavrin::IDC_BAKE_MATRICES),
-                                 action(DialogAction::Kind::Cancel)});
-    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", false), 1);
-    ASSERT_TRUE(WinStandIn::lastDialog().has_value());
-    EXPECT_EQ(WinStandIn::lastDialog()->resourceId, 101);
-    EXPECT_EQ(WinStandIn::lastDialog()->result, 0);
-    EXPECT_EQ(readFile(mSandbox / "out/scene.dae"), OLD_DOCUMENT);
-    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
-    EXPECT_TRUE(filesIn(mSandbox / "plugcfg").empty());
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
-}
-
-TEST_F(ExportRoad, OkWritesTheOptionsFileAndReadingItBackRestoresEveryOption)
-{
-    scene().animRange = Interval(160, 3200);
-    WinStandIn::setDialogScript({
-        action(DialogAction::Kind::Uncheck, Tavrin::IDC_NORMALS),
-        action(DialogAction::Kind::Check, Tavrin::IDC_XREFS),
-        action(DialogAction::Kind::Check, Tavrin::IDC_TANGENTS),
-        action(DialogAction::Kind::Check, Tavrin::IDC_BAKE_MATRICES),
-        action(DialogAction::Kind::Check, Tavrin::IDC_RELATIVE_PATHS),
-        action(DialogAction::Kind::Uncheck, Tavrin::IDC_COPY_IMAGES),
-        action(DialogAction::Kind::Check, Tavrin::IDC_USER_PROPERTIES),
-        action(DialogAction::Kind::Click, Tavrin::IDC_SAMPLE_ANIMATION),
-        action(DialogAction::Kind::Set, Tavrin::IDC_START_SPINNER, 320),
-        action(DialogAction::Kind::Set, Tavrin::IDC_END_SPINNER, 9999),
-        action(DialogAction::Kind::Ok),
-    });
-    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", false), 1);
-    ASSERT_TRUE(WinStandIn::lastDialog().has_value());
-    EXPECT_TRUE(WinStandIn::lastDialog()->problems.empty());
-    const char* const expected =
-        "[Vellanor]\r\n"
-        "normals=0\r\n"
-        "triangulate=1\r\n"
-        "xrefs=1\r\n"
-        "tangents=1\r\n"
-        "animations=1\r\n"
-        "sampleAnim=1\r\n"
-        "createClip=0\r\n"
-        "bakeMatrices=1\r\n"
-        "relativePaths=1\r\n"
-        "checkIfAnimationIsAnimated=0\r\n"
-        "animStart=320\r\n"
-        "animEnd=3200\r\n"
-        "copyImages=0\r\n"
-        "exportUserdefinedProperties=1\r\n";
-    EXPECT_EQ(readFile(mSandbox / "plugcfg/Vellanor.ini"), expected);
-
-    Tavrin::ExportOptions options(core());
-    options.loadIni();
-    EXPECT_EQ(options.iniText(), expected);
-    EXPECT_EQ(options.animationStart(), 320);
-    EXPECT_EQ(options.animationEnd(), 3200);
-    EXPECT_TRUE(options.sampleAnimation());
-    EXPECT_FALSE(options.exportNormals());
-}
-
-TEST_F(ExportRoad, DialogEnableRules)
-{
-    scene().animRange = Interval(0, 1600);
-    writeFile(mSandbox / "plugcfg/Vellanor.ini", "animations=0\r\nsampleAnim=1\r\nanimStart=-50\r\nanimEnd=99999\r\n");
-    WinStandIn::setDialogScript({action(DialogAction::Kind::Cancel)});
-    exportTo(u"C:\\out\\scene.dae", false);
-    auto state = [](int id) {
-        for (const WinStandIn::ControlState& control : WinStandIn::lastDialog()->controls)
-            if (control.id == id)
-                return control;
-        ADD_FAILURE() << "no control " << id;
-        return WinStandIn::ControlState{};
-    };
-    ASSERT_TRUE(WinStandIn::lastDialog().has_value());
-    // Animation export off: sampling, clip, spinners and labels are all disabled.
-    for (int id : {Tavrin::IDC_SAMPLE_ANIMATION, Tavrin::IDC_CREATE_CLIP, Tavrin::IDC_START_SPINNER,
-                   Tavrin::IDC_END_SPINNER, Tavrin::IDC_START_LABEL, Tavrin::IDC_END_LABEL})
-        EXPECT_FALSE(state(id).enabled) << id;
-    // The stored range is clamped into the scene's.
-    EXPECT_EQ(state(Tavrin::IDC_START_SPINNER).intValue, 0);
-    EXPECT_EQ(state(Tavrin::IDC_END_SPINNER).intValue, 1600);
-
-    // Enabling the export enables sampling again, and the spinners because sampling is ticked.
-    WinStandIn::setDialogScript({action(DialogAction::Kind::Click, Tavrin::IDC_ENABLE_ANIMATION),
-                                 action(DialogAction::Kind::Cancel)});
-    exportTo(u"C:\\out\\scene.dae", false);
-    for (int id : {Tavrin::IDC_SAMPLE_ANIMATION, Tavrin::IDC_CREATE_CLIP, Tavrin::IDC_START_SPINNER,
-                   Tavrin::IDC_END_SPINNER, Tavrin::IDC_START_LABEL, Tavrin::IDC_END_LABEL})
-        EXPECT_TRUE(state(id).enabled) << id;
-
-    // Unticking sampling disables the spinners only.
-    WinStandIn::setDialogScript({action(DialogAction::Kind::Click, Tavrin::IDC_ENABLE_ANIMATION),
-                                 action(DialogAction::Kind::Click, Tavrin::IDC_SAMPLE_ANIMATION),
-                                 action(DialogAction::Kind::Cancel)});
-    exportTo(u"C:\\out\\scene.dae", false);
-    EXPECT_TRUE(state(Tavrin::IDC_SAMPLE_ANIMATION).enabled);
-    EXPECT_FALSE(state(Tavrin::IDC_START_SPINNER).enabled);
-    EXPECT_FALSE(state(Tavrin::IDC_END_LABEL).enabled);
-
-    // OK without sampling stores the scene's range whatever the spinners hold.
-    WinStandIn::setDialogScript({action(DialogAction::Kind::Click, Tavrin::IDC_ENABLE_ANIMATION),
-                                 action(DialogAction::Kind::Click, Tavrin::IDC_SAMPLE_ANIMATION),
-                                 action(DialogAction::Kind::Ok)});
-    exportTo(u"C:\\out\\scene.dae", false);
-    Tavrin::ExportOptions options(core());
-    options.loadIni();
-    EXPECT_EQ(options.animationStart(), 0);
-    EXPECT_EQ(options.animationEnd(), 1600);
-    EXPECT_FALSE(options.sampleAnimation());
+    for (const char* name : {"Jos\u00E9", "\u0411\u043E\u0440\u0438\u0441", "\u738B\u82B3"}) {
+        SCOPED_TRACE(name);
+        ExportTest::setEnvironment("USERNAME", name);
+        ASSERT_EQ(exportTo(wide("out\\author.dae"), true), 1);
+        EXPECT_NE(readFile(mSandbox / "out/author.dae").find("<author>" + std::string(name) + "</author>"),
+                  std::string::npos);
+        std::string output;
+        EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out/author.dae", output)) << output;
+    }
 }
 
 // A node moving from x = 0 at tick 0 to x = 10 at tick 3200: its exported
@@ -241,12 +102,12 @@ TEST_F(ExportRoadRange, SilentExportTakesTheSceneRangeUnlessSampling)
 {
     const char* const stored = "sampleAnim=0\r\nanimStart=320\r\nanimEnd=640\r\n";
     writeFile(mSandbox / "plugcfg/Vellanor.ini", stored);
-    exportTo(u"C:\\out\\range.dae", true);
+    exportTo(wide("out\\range.dae"), true);
     EXPECT_EQ(translation(readFile(mSandbox / "out/range.dae")), "5 0 0");
     EXPECT_EQ(readFile(mSandbox / "plugcfg/Vellanor.ini"), stored);
 
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "sampleAnim=1\r\nanimStart=1920\r\nanimEnd=2560\r\n");
-    exportTo(u"C:\\out\\range.dae", true);
+    exportTo(wide("out\\range.dae"), true);
     EXPECT_EQ(translation(readFile(mSandbox / "out/range.dae")), "6 0 0");
     EXPECT_TRUE(core()->Log()->Entries().empty());
 }
@@ -282,7 +143,7 @@ TEST_F(ExportRoadRange, UnusableRangeIsCorrectedAndSaid)
         SCOPED_TRACE(row.stored);
         core()->Log()->Clear();
         writeFile(mSandbox / "plugcfg/Vellanor.ini", std::string("sampleAnim=1\r\n") + row.stored);
-        EXPECT_EQ(exportTo(u"C:\\out\\range.dae", true), 1);
+        EXPECT_EQ(exportTo(wide("out\\range.dae"), true), 1);
         const std::string document = readFile(mSandbox / "out/range.dae");
         EXPECT_EQ(translation(document), row.translation);
         std::smatch times;
@@ -303,109 +164,32 @@ TEST_F(ExportRoad, SelectionWithNothingSelectedLeavesTheTargetAndSaysSo)
 {
     scene().createNode(u"notSelected");
     writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);
-    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", true, SCENE_EXPORT_SELECTED), 1);
+    EXPECT_EQ(exportTo(wide("out\\scene.dae"), true, SCENE_EXPORT_SELECTED), 1);
     EXPECT_EQ(readFile(mSandbox / "out/scene.dae"), OLD_DOCUMENT);
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    EXPECT_TRUE(told().empty());
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
     EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_WARN);
     EXPECT_EQ(core()->Log()->Entries()[0].text, u"Nothing was exported: no node is selected.");
 }
 
-// An options file that is a pipe held the export in its open until something wrote to
-// it; one that is a folder ended it with an exception. Either is named in the log, the
-// export takes the defaults, and a pipe is neither read nor written.
-TEST_F(ExportRoad, OptionsFileThatIsNoRegularFileLeavesTheDefaults)
+// An options file that is a folder ended the export with an exception: it is named in
+// the log and the export takes the defaults.
+TEST_F(ExportRoad, OptionsFileThatIsAFolderLeavesTheDefaults)
 {
-    const std::u16string warning =
-        u"The options file C:\\plugcfg\\Vellanor.ini is not a regular file: the default options are used.";
-    for (bool silent : {true, false}) {
-        for (bool pipe : {true, false}) {
-            SCOPED_TRACE(std::string(silent ? "silent, " : "dialog, ") + (pipe ? "pipe" : "folder"));
-            std::filesystem::remove_all(mSandbox / "plugcfg");
-            std::filesystem::create_directories(mSandbox / "plugcfg");
-            std::optional<VellanorTesting::NamedPipe> namedPipe;
-            if (pipe)
-                namedPipe.emplace((mSandbox / "plugcfg/Vellanor.ini").string());
-            else
-                std::filesystem::create_directories(mSandbox / "plugcfg/Vellanor.ini");
-            core()->Log()->Clear();
-            if (!silent)
-                WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)});
-            std::filesystem::remove(mSandbox / "out/scene.dae");
-            EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", silent), 1);
-            EXPECT_TRUE(std::filesystem::exists(mSandbox / "out/scene.dae"));
-            ASSERT_EQ(core()->Log()->Entries().size(), 1u);
-            EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_WARN);
-            EXPECT_EQ(core()->Log()->Entries()[0].title, u"Vellanor");
-            EXPECT_EQ(core()->Log()->Entries()[0].text, warning);
-            EXPECT_FALSE(namedPipe && namedPipe->opened());
-        }
-    }
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    std::filesystem::create_directories(mSandbox / "plugcfg/Vellanor.ini");
+    expectTheDefaultsPastAnOptionsFileThatIsNoRegularFile(true);
+    EXPECT_TRUE(told().empty());
 }
 
-// Values of the options file that are no whole number are each named once in
-// the host's log, with or without the dialog, and the export goes by them as
-// they were read: "normals=yes" reads as 0, and the box's mesh has no normals.
 TEST_F(ExportRoad, OptionValuesThatAreNoWholeNumberAreNamedAndReadAsEver)
 {
-    loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/box.json", scene());
-    scene().pluginConfigDir = u"C:\\plugcfg\\";
-    const std::u16string named[] = {
-        u"The option normals \"yes\" in Vellanor.ini is not a whole number: it is read as 0, which turns the "
-        u"option off.",
-        u"The option animStart \"abc\" in Vellanor.ini is not a whole number of ticks from -2147483648 to "
-        u"2147483647: it is read as 0.",
-    };
-    for (bool silent : {true, false}) {
-        SCOPED_TRACE(silent ? "silent" : "dialog");
-        writeFile(mSandbox / "plugcfg/Vellanor.ini", "[Vellanor]\r\nnormals=yes\r\nanimStart=abc\r\ntriangulate=1\r\n");
-        core()->Log()->Clear();
-        if (!silent)
-            WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)});
-        ASSERT_EQ(exportTo(u"C:\\out\\scene.dae", silent), 1);
-        const auto& log = core()->Log()->Entries();
-        ASSERT_EQ(log.size(), std::size(named));
-        for (std::size_t i = 0; i < log.size(); ++i) {
-            EXPECT_EQ(log[i].type, SYSLOG_WARN);
-            EXPECT_EQ(log[i].title, u"Vellanor");
-            EXPECT_EQ(log[i].text, named[i]);
-        }
-        const std::string document = readFile(mSandbox / "out/scene.dae");
-        EXPECT_NE(document.find("-positions\""), std::string::npos);
-        EXPECT_EQ(document.find("-normals\""), std::string::npos);
-    }
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    expectOptionValuesThatAreNoWholeNumberNamed(true);
 }
 
-// A failed export answers 0 and tells the user once: in a message box, or in
-// the host's log when prompts are suppressed.
-TEST_F(ExportRoad, MissingFolderIsAFailureToldInABoxOrTheLog)
+TEST_F(ExportRoad, MissingFolderIsAFailureToldInTheLog)
 {
-    for (bool silent : {true, false}) {
-        WinStandIn::clearMessageBoxes();
-        core()->Log()->Clear();
-        if (!silent)
-            WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)});
-        EXPECT_EQ(exportTo(u"C:\\missing\\scene.dae", silent), 0) << silent;
-        const std::u16string expected =
-            u"Could not open file \"C:\\missing\\scene.dae\" for writing. errno_t = 2 (No such file or directory)";
-        if (silent) {
-            EXPECT_TRUE(WinStandIn::messageBoxes().empty());
-            ASSERT_EQ(core()->Log()->Entries().size(), 1u);
-            EXPECT_EQ(core()->Log()->Entries()[0].type, SYSLOG_ERROR);
-            EXPECT_EQ(core()->Log()->Entries()[0].title, u"Vellanor");
-            EXPECT_EQ(core()->Log()->Entries()[0].text, expected);
-        } else {
-            EXPECT_TRUE(core()->Log()->Entries().empty());
-            ASSERT_EQ(WinStandIn::messageBoxes().size(), 1u);
-            EXPECT_EQ(WinStandIn::messageBoxes()[0].text, expected);
-            EXPECT_EQ(WinStandIn::messageBoxes()[0].caption, u"Vellanor");
-            EXPECT_EQ(WinStandIn::messageBoxes()[0].type, MB_OK);
-        }
-        EXPECT_FALSE(std::filesystem::exists(mSandbox / "missing"));
-    }
+    expectAMissingFolderToldInABoxOrTheLog(true);
 }
 
 // A message names the file as the user gave it, relative names included.
@@ -417,40 +201,18 @@ TEST_F(ExportRoad, FailureNamesTheFileAsGiven)
               u"Could not open file \"no-such-folder\\scene.dae\" for writing. errno_t = 2 (No such file or directory)");
 }
 
-TEST_F(ExportRoad, WriteFailureIsReportedAndTheTargetKept)
-{
-    writeFile(mSandbox / "out/full.dae", OLD_DOCUMENT);
-    // No file of this process may grow past a few bytes: the document cannot be written.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 256;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = exportTo(u"C:\\out\\full.dae", true);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(result, 0);
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
-    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
-    EXPECT_EQ(core()->Log()->Entries()[0].text,
-              u"Could not write file \"C:\\out\\full.dae\". errno_t = 27 (File too large)");
-    EXPECT_EQ(readFile(mSandbox / "out/full.dae"), OLD_DOCUMENT);
-    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"full.dae"});
-}
-
 // A temporary name another export holds is left to it: this export takes the
 // next free one, and only its own temporary file goes.
 TEST_F(ExportRoad, TemporaryNameHeldByAnotherExportIsLeftAlone)
 {
     scene().createNode(u"kept");
     const char* const held = "<another export's document, still being written";
-    writeFile(local(Tavrin::ExportSession::temporaryPath("C:\\out\\scene.dae")), held);
-    writeFile(local(Tavrin::ExportSession::temporaryPath("C:\\out\\scene.dae", 1)), held);
-    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", true), 1);
+    writeFile(local(Tavrin::ExportSession::temporaryPath(native("out\\scene.dae"))), held);
+    writeFile(local(Tavrin::ExportSession::temporaryPath(native("out\\scene.dae"), 1)), held);
+    EXPECT_EQ(exportTo(wide("out\\scene.dae"), true), 1);
     EXPECT_TRUE(core()->Log()->Entries().empty());
-    EXPECT_EQ(readFile(local(Tavrin::ExportSession::temporaryPath("C:\\out\\scene.dae"))), held);
-    EXPECT_EQ(readFile(local(Tavrin::ExportSession::temporaryPath("C:\\out\\scene.dae", 1))), held);
+    EXPECT_EQ(readFile(local(Tavrin::ExportSession::temporaryPath(native("out\\scene.dae")))), held);
+    EXPECT_EQ(readFile(local(Tavrin::ExportSession::temporaryPath(native("out\\scene.dae"), 1))), held);
     EXPECT_NE(readFile(mSandbox / "out/scene.dae").find("name=\"kept\""), std::string::npos);
     EXPECT_EQ(filesIn(mSandbox / "out").size(), 3u);
 }
@@ -461,8 +223,8 @@ TEST_F(ExportRoad, AnXRefFileNameWithNoLosslessFormIsRefusedByNameAndTheTargetKe
     INode* root = scene().create<INode>();
     root->SetRoot(true);
     scene().root()->XRefScenes().push_back({std::u16string(u"C:\\x") + char16_t(0xDC00) + u".max", 0, root, nullptr});
-    EXPECT_EQ(exportTo(u"C:\\out\\scene.dae", true), 0);
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    EXPECT_EQ(exportTo(wide("out\\scene.dae"), true), 0);
+    EXPECT_TRUE(told().empty());
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
     EXPECT_EQ(core()->Log()->Entries()[0].text,
               u"The file name \"C:\\x\uFFFD.max\" cannot be converted without loss: it holds a lone surrogate.");
@@ -482,35 +244,35 @@ TEST_F(ExportRoad, OutputAndXRefNamesInAnyScript)
     scene().root()->XRefScenes().push_back({u"C:\\scenes\\Сарай.max", 0, root, nullptr});
     scene().createNode(u"garden");
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
-    std::filesystem::create_directories(mSandbox / "out/写真");
-    EXPECT_EQ(exportTo(u"C:\\out\\写真\\Дом.dae", true), 1);
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
-    const std::string main = readFile(mSandbox / "out/写真/Дом.dae");
+    std::filesystem::create_directories(at("out/写真"));
+    EXPECT_EQ(exportTo(wide("out\\写真\\Дом.dae"), true), 1);
+    EXPECT_TRUE(told().empty());
+    const std::string main = readFile(at("out/写真/Дом.dae"));
     EXPECT_NE(main.find("<instance_node url=\"%D0%A1%D0%B0%D1%80%D0%B0%D0%B9.dae#node-_\"/>"), std::string::npos)
         << main;
-    EXPECT_NE(readFile(mSandbox / "out/写真/Сарай.dae").find("<node id=\"node-wall\""), std::string::npos);
-    EXPECT_EQ(filesIn(mSandbox / "out/写真"), (std::vector<std::filesystem::path>{"Сарай.dae", "Дом.dae"}));
+    EXPECT_NE(readFile(at("out/写真/Сарай.dae")).find("<node id=\"node-wall\""), std::string::npos);
+    EXPECT_EQ(filesIn(at("out/写真")), (std::vector<std::filesystem::path>{ExportTest::utf8Path("Дом.dae"), ExportTest::utf8Path("Сарай.dae")}));
 
     for (char16_t unit : {char16_t(0xD800), char16_t(0xDC00)}) {
         core()->Log()->Clear();
-        const std::u16string lossy = std::u16string(u"C:\\out\\x") + unit + u".dae";
+        const std::u16string lossy = std::u16string(wide("out\\x")) + unit + u".dae";
         EXPECT_EQ(exportTo(lossy, true), 0);
-        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+        EXPECT_TRUE(told().empty());
         ASSERT_EQ(core()->Log()->Entries().size(), 1u);
         EXPECT_EQ(core()->Log()->Entries()[0].text,
-                  u"The file name \"C:\\out\\x\uFFFD.dae\" cannot be converted without loss: it holds a lone surrogate.");
-        EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"写真"});
+                  u"The file name \"" + wide("out\\x") + u"\uFFFD.dae\" cannot be converted without loss: it holds a lone surrogate.");
+        EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{ExportTest::utf8Path("写真")});
     }
 
     // So is an options folder with no lossless name.
     core()->Log()->Clear();
     scene().pluginConfigDir = std::u16string(u"C:\\cfg") + char16_t(0xDBFF);
-    EXPECT_EQ(exportTo(u"C:\\out\\options.dae", true), 0);
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    EXPECT_EQ(exportTo(wide("out\\options.dae"), true), 0);
+    EXPECT_TRUE(told().empty());
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
     EXPECT_EQ(core()->Log()->Entries()[0].text,
               u"The file name \"C:\\cfg\uFFFD\" cannot be converted without loss: it holds a lone surrogate.");
-    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"写真"});
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{ExportTest::utf8Path("写真")});
 }
 
 TEST_F(ExportRoad, XRefScenesBecomeDocumentsOfTheirOwn)
@@ -526,8 +288,8 @@ TEST_F(ExportRoad, XRefScenesBecomeDocumentsOfTheirOwn)
     // A document of an earlier export is replaced.
     writeFile(mSandbox / "out/house.dae", "<old/>");
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
-    EXPECT_EQ(exportTo(u"C:\\out\\main.dae", true), 1);
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    EXPECT_EQ(exportTo(wide("out\\main.dae"), true), 1);
+    EXPECT_TRUE(told().empty());
     EXPECT_TRUE(core()->Log()->Entries().empty());
     std::string main = readFile(mSandbox / "out/main.dae");
     EXPECT_NE(main.find("<node name=\"XRefs\" type=\"NODE\">"), std::string::npos) << main;
@@ -578,7 +340,7 @@ TEST_F(ExportRoad, XRefScenesNamedAlikeInCaseGetDocumentsOfTheirOwn)
             scene().root()->XRefScenes().push_back({file, 0, root, nullptr});
         }
         Tavrin::COLLADAExporter exporter;
-        EXPECT_EQ(exporter.DoExport(u"C:\\out\\main.dae", nullptr, core(), TRUE, 0), 1);
+        EXPECT_EQ(exporter.DoExport(wide("out\\main.dae").c_str(), nullptr, core(), TRUE, 0), 1);
         EXPECT_TRUE(core()->Log()->Entries().empty());
         std::vector<std::filesystem::path> files = filesIn(mSandbox / "out");
         std::sort(files.begin(), files.end());
@@ -607,7 +369,7 @@ TEST_F(ExportRoad, XRefScenesNotWrittenAreTold)
         scene().root()->XRefScenes().push_back({file, 0, root, nullptr});
     }
     scene().createNode(u"garden");
-    EXPECT_EQ(exportTo(u"C:\\out\\main.dae", true), 1);
+    EXPECT_EQ(exportTo(wide("out\\main.dae"), true), 1);
     std::string main = readFile(mSandbox / "out/main.dae");
     EXPECT_NE(main.find("<instance_node url=\"house.dae#node-_\"/>"), std::string::npos) << main;
     EXPECT_NE(main.find("<instance_node url=\"shed.dae#node-_\"/>"), std::string::npos) << main;
@@ -631,10 +393,10 @@ TEST_F(ExportRoad, XRefScenesNotWrittenAreTold)
 // animation was written.
 TEST_F(ExportRoad, SampledAnimationOverOneInstantIsTold)
 {
-    loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/animation.json", scene());
-    scene().pluginConfigDir = u"C:\\plugcfg\\";
+    loadExample("animation.json");
+    scene().pluginConfigDir = wide("plugcfg\\");
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "sampleAnim=1\r\nanimStart=160\r\nanimEnd=160\r\n");
-    EXPECT_EQ(exportTo(u"C:\\out\\still.dae", true), 1);
+    EXPECT_EQ(exportTo(wide("out\\still.dae"), true), 1);
     EXPECT_EQ(readFile(mSandbox / "out/still.dae").find("library_animations"), std::string::npos);
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
     EXPECT_EQ(core()->Log()->Entries()[0].text,
@@ -653,8 +415,8 @@ TEST_F(ExportRoad, XRefDocumentNeverReplacesTheExportedDocument)
     scene().root()->XRefScenes().push_back({u"C:\\scenes\\HOUSE.max", 0, root, nullptr});
     scene().createNode(u"garden");
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
-    exportTo(u"C:\\out\\house.dae", true);
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    exportTo(wide("out\\house.dae"), true);
+    EXPECT_TRUE(told().empty());
     std::string main = readFile(mSandbox / "out/house.dae");
     EXPECT_NE(main.find("<node id=\"node-garden\""), std::string::npos) << main;
     EXPECT_NE(main.find("<instance_node url=\"HOUSE_1.dae#node-_\"/>"), std::string::npos) << main;
@@ -669,13 +431,13 @@ TEST_F(ExportRoad, XRefDocumentNamedLikeTheExportedOneInAnyCaseTakesANameOfItsOw
 {
     struct Row {
         const char16_t* scene;
-        const char16_t* output;
+        std::u16string output;
         const char* main;
         const char* xref;
     };
     const Row rows[] = {
-        {u"C:\\scenes\\été.max", u"C:\\out\\Été.dae", "Été.dae", "été_1.dae"},
-        {u"C:\\scenes\\ЯЩИК.max", u"C:\\out\\ящик.dae", "ящик.dae", "ЯЩИК_1.dae"},
+        {u"C:\\scenes\\été.max", wide("out\\Été.dae"), "Été.dae", "été_1.dae"},
+        {u"C:\\scenes\\ЯЩИК.max", wide("out\\ящик.dae"), "ящик.dae", "ЯЩИК_1.dae"},
     };
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
     for (const Row& row : rows) {
@@ -691,7 +453,7 @@ TEST_F(ExportRoad, XRefDocumentNamedLikeTheExportedOneInAnyCaseTakesANameOfItsOw
         scene().root()->XRefScenes().push_back({row.scene, 0, root, nullptr});
         scene().createNode(u"garden");
         EXPECT_EQ(exportTo(row.output, true), 1);
-        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+        EXPECT_TRUE(told().empty());
         std::vector<std::filesystem::path> files = filesIn(mSandbox / "out");
         std::vector<std::filesystem::path> expected{std::filesystem::u8path(row.xref), std::filesystem::u8path(row.main)};
         std::sort(files.begin(), files.end());
@@ -715,11 +477,11 @@ TEST_F(ExportRoad, UnwritableXRefDocumentLeavesTheMainDocumentComplete)
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
     // A folder holds the XRef document's name.
     std::filesystem::create_directories(mSandbox / "out/house.dae/inside");
-    EXPECT_EQ(exportTo(u"C:\\out\\main.dae", true), 0);
+    EXPECT_EQ(exportTo(wide("out\\main.dae"), true), 0);
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
     // Windows refuses to put a file in a folder's place as access denied.
     EXPECT_EQ(core()->Log()->Entries()[0].text,
-              u"Could not write file \"C:\\out\\house.dae\". errno_t = 13 (Permission denied)");
+              u"Could not write file \"" + wide("out\\house.dae") + u"\". errno_t = 13 (Permission denied)");
     EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<std::filesystem::path>{"house.dae", "main.dae"}));
     std::string output;
     EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out/main.dae", output)) << output;

@@ -45,16 +45,16 @@ protected:
     // leaves; `validate` also runs the schema on every document.
     void exportAndCheck(const std::string& label, bool validate, const char* ini = "xrefs=1\r\n")
     {
-        scene().pluginConfigDir = u"C:\\plugcfg\\";
+        scene().pluginConfigDir = wide("plugcfg\\");
         writeFile(mSandbox / "plugcfg/Vellanor.ini", ini);
         std::filesystem::remove_all(mSandbox / "out");
         std::filesystem::remove_all(mSandbox / "Temp");
         std::filesystem::create_directories(mSandbox / "out");
         std::filesystem::create_directories(mSandbox / "Temp/xref");
-        WinStandIn::clearMessageBoxes();
+        clearTold();
         core()->Log()->Clear();
 
-        const int result = mExporter.DoExport(u"C:\\out\\scene.dae", nullptr, core(), TRUE, 0);
+        const int result = mExporter.DoExport(wide("out\\scene.dae").c_str(), nullptr, core(), TRUE, 0);
         std::vector<std::filesystem::path> documents;
         for (const char* folder : {"out", "Temp/xref"}) {
             for (const auto& entry : std::filesystem::directory_iterator(mSandbox / folder))
@@ -63,7 +63,7 @@ protected:
         }
         // A silent export tells a failure in the log, never in a box; when it
         // claims success its document is there.
-        EXPECT_TRUE(WinStandIn::messageBoxes().empty()) << label;
+        EXPECT_TRUE(told().empty()) << label;
         if (result == 1) {
             EXPECT_TRUE(std::filesystem::exists(mSandbox / "out/scene.dae")) << label;
         } else {

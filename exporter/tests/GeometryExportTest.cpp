@@ -33,12 +33,12 @@ TEST_F(GeometryExport, ExampleDocuments)
     bool update = std::getenv("VELLANOR_UPDATE_GOLDENS") != nullptr;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.golden);
-        loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/" + row.example, scene());
+        loadExample(row.example);
         std::string document = exportCurrentScene(row.ini, row.golden);
         if (update)
             ExportTest::writeFile(std::filesystem::path(VELLANOR_SOURCE_DIR) / "exporter/tests/data" / row.golden,
                                   document);
-        EXPECT_EQ(document, ExportTest::golden(row.golden));
+        EXPECT_EQ(document, golden(row.golden));
     }
 }
 

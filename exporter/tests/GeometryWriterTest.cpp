@@ -49,7 +49,7 @@ TEST_F(GeometryRoad, FacesGroupByMaterialIdInOrderOfFirstUse)
                       "case.json", scene());
         Orvane::IDList xrefIds(&Orvane::StringUtils::checkID);
         {
-            Tavrin::ExportSession session(core(), "C:\\out\\groups.dae", &xrefIds, false);
+            Tavrin::ExportSession session(core(), native("out\\groups.dae"), &xrefIds, false);
             ASSERT_TRUE(session.getNodeTree().build(false));
             // The symbols the effect library gives the node's materials.
             Tavrin::ExportNode& quad = *session.getNodeTree().getRoot()->getChildren().at(0);
@@ -199,9 +199,9 @@ TEST_F(GeometryRoad, PolygonMeshFacesAndChannels)
     mm.M(2)->SetFlag(MN_DEAD);
     INode* node = scene().createNode(u"Poly");
     node->SetObjectRef(poly);
-    scene().pluginConfigDir = u"C:\\plugcfg\\";
+    scene().pluginConfigDir = wide("plugcfg\\");
     ExportTest::writeFile(mSandbox / "plugcfg/Vellanor.ini", "[Vellanor]\r\ntriangulate=0\r\n");
-    ASSERT_EQ(mExporter.DoExport(u"C:\\out\\poly.dae", nullptr, core(), TRUE, 0), 1);
+    ASSERT_EQ(mExporter.DoExport(wide("out\\poly.dae").c_str(), nullptr, core(), TRUE, 0), 1);
     std::string document = readFile(mSandbox / "out/poly.dae");
     EXPECT_EQ(all(document, "<vcount>([^<]*)</vcount>"), std::vector<std::string>{"4 0 "});
     EXPECT_EQ(all(document, "<p>([^<]*)</p>"), std::vector<std::string>{"0 0 0 1 1 1 3 2 3 2 3 2"});
@@ -288,7 +288,7 @@ TEST_F(GeometryRoad, SharedObjectTakesTheFirstNodesSymbols)
                       {"name": "Second", "object": "quad", "material": "cd"}]})",
                       "case.json", scene());
         Orvane::IDList xrefIds(&Orvane::StringUtils::checkID);
-        Tavrin::ExportSession session(core(), "C:\\out\\shared.dae", &xrefIds, false);
+        Tavrin::ExportSession session(core(), native("out\\shared.dae"), &xrefIds, false);
         ASSERT_TRUE(session.getNodeTree().build(false));
         // The effect exporter gives each material its symbol.
         const auto& children = session.getNodeTree().getRoot()->getChildren();
@@ -409,7 +409,7 @@ TEST_F(GeometryRoad, ShapesThatWriteNoSpline)
     }
     Orvane::IDList xrefIds(&Orvane::StringUtils::checkID);
     {
-        Tavrin::ExportSession session(core(), "C:\\out\\shapes.dae", &xrefIds, false);
+        Tavrin::ExportSession session(core(), native("out\\shapes.dae"), &xrefIds, false);
         ASSERT_TRUE(session.getNodeTree().build(false));
         session.writeDocument();
         for (const auto& node : session.getNodeTree().getRoot()->getChildren())

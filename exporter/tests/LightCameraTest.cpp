@@ -32,9 +32,9 @@ protected:
         loadSceneText(R"({"format": "vellanor-host-scene", "version": 1, "scene": {"animationRange": [0, 3200]},
                          "textures": [)" + textures + R"(], "objects": [)" + objects + R"(], "nodes": [)" + nodes + "]}",
                       "test.json", scene());
-        scene().pluginConfigDir = u"C:\\plugcfg\\";
+        scene().pluginConfigDir = wide("plugcfg\\");
         writeFile(mSandbox / "plugcfg/Vellanor.ini", "");
-        EXPECT_EQ(mExporter.DoExport(u"C:\\out\\scene.dae", nullptr, core(), TRUE, 0), 1);
+        EXPECT_EQ(mExporter.DoExport(wide("out\\scene.dae").c_str(), nullptr, core(), TRUE, 0), 1);
         return readFile(mSandbox / "out/scene.dae");
     }
     // The text of the first element `name` inside the element with id `id`.
@@ -107,8 +107,8 @@ TEST_F(LightsAndCameras, LightMapsNameWrittenImages)
 {
     // Projector, shadow projection and skylight maps name images of the
     // document; a map that is not a bitmap names none.
-    const std::string textures = R"({"id": "gobo", "type": "bitmap", "file": "C:\\maps\\gobo.png"},
-        {"id": "mix", "type": "mix"})";
+    const std::string textures = jsonInFolder(R"({"id": "gobo", "type": "bitmap", "file": "C:\\maps\\gobo.png"},
+        {"id": "mix", "type": "mix"})");
     struct Case {
         const char* object;
         const char* parameter;
@@ -139,7 +139,7 @@ TEST_F(LightsAndCameras, LightMapsNameWrittenImages)
         }
         EXPECT_EQ(inside(document, "L-light", c.parameter), c.value);
         // The image it names is written, once.
-        EXPECT_EQ(inside(images, std::string(c.value + 1), "init_from"), "file:///C:/out/images/0_gobo.png");
+        EXPECT_EQ(inside(images, std::string(c.value + 1), "init_from"), uri("out\\images\\0_gobo.png"));
         EXPECT_EQ(images.find("<image ", images.find("<image ") + 1), std::string::npos);
     }
 }
@@ -202,7 +202,7 @@ protected:
 TEST_F(ExtraParameters, TableRowsByBlockType)
 {
     Orvane::IDList ids(&Orvane::StringUtils::checkID);
-    Tavrin::ExportSession session(core(), "C:\\out\\extra.dae", &ids, false);
+    Tavrin::ExportSession session(core(), native("out\\extra.dae"), &ids, false);
     session.getOptions().setAnimationStart(0);
     session.getOptions().setAnimationEnd(3200);
     scene().animRange = Interval(0, 3200);

@@ -158,7 +158,7 @@ TEST_F(NodeTree, KindsByClass)
     auto t = tree();
     t->build(false);
     for (std::size_t i = 0; i < nodes.size(); ++i)
-        EXPECT_EQ(t->findExportNode(nodes[i])->getKind(), rows[i].kind) << WinStandIn::narrow(rows[i].name);
+        EXPECT_EQ(t->findExportNode(nodes[i])->getKind(), rows[i].kind) << Orvane::StringUtils::wideToUtf8(rows[i].name);
 }
 
 TEST_F(NodeTree, MaterialSymbolsAreUniqueWithinTheNode)

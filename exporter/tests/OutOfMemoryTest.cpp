@@ -30,6 +30,7 @@ protected:
     {
         ExportFixture::SetUp();
         initWriter();
+        mTarget = wide("out\\scene.dae");
     }
     void TearDown() override
     {
@@ -40,7 +41,7 @@ protected:
     int exportScene()
     {
         Tavrin::COLLADAExporter exporter;
-        return exporter.DoExport(u"C:\\out\\scene.dae", nullptr, core(), TRUE, 0);
+        return exporter.DoExport(mTarget.c_str(), nullptr, core(), TRUE, 0);
     }
 
     // The document's text but for the times it was written at.
@@ -59,14 +60,17 @@ protected:
         std::sort(files.begin(), files.end());
         return files;
     }
+
+    // Named before any allocation can fail.
+    std::u16string mTarget;
 };
 
 // Each allocation of one export fails in turn: a scene with pictures to copy
 // and an XRef scene, so that every file an export makes is on the road.
 TEST_F(ExportOutOfMemory, EachAllocationThatFailsLeavesNothingOfTheExport)
 {
-    loadSceneFile(std::string(VELLANOR_SOURCE_DIR) + "/examples/materials.json", scene());
-    scene().pluginConfigDir = u"C:\\plugcfg\\";
+    loadExample("materials.json");
+    scene().pluginConfigDir = wide("plugcfg\\");
     INode* xrefRoot = scene().create<INode>();
     xrefRoot->SetRoot(true);
     INode* wall = scene().create<INode>();

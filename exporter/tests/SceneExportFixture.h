@@ -24,9 +24,9 @@ protected:
     // file `ini`, checks it against the schema and returns it.
     std::string exportCurrentScene(const std::string& ini = "", const std::string& document = "case.dae")
     {
-        scene().pluginConfigDir = u"C:\\plugcfg\\";
+        scene().pluginConfigDir = wide("plugcfg\\");
         writeFile(mSandbox / "plugcfg/Vellanor.ini", "[Vellanor]\r\n" + ini);
-        std::u16string path = u"C:\\out\\" + std::u16string(document.begin(), document.end());
+        std::u16string path = wide("out\\") + std::u16string(document.begin(), document.end());
         EXPECT_EQ(mExporter.DoExport(path.c_str(), nullptr, core(), TRUE, 0), 1);
         std::string output;
         EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out" / document, output)) << output;

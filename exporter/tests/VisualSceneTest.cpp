@@ -125,12 +125,15 @@ protected:
         node->SetNodeTM(0, world);
         return node;
     }
-    std::string exportScene(const std::string& ini, const char16_t* path = u"C:\\out\\scene.dae")
+    // To out\scene.dae unless `path` names another document.
+    std::string exportScene(const std::string& ini, std::u16string path = {})
     {
+        if (path.empty())
+            path = wide("out\\scene.dae");
         writeFile(mSandbox / "plugcfg/Vellanor.ini", ini);
-        EXPECT_EQ(mExporter.DoExport(path, nullptr, core(), TRUE, 0), 1);
-        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
-        return readFile(WinStandIn::toLocalPath(WinStandIn::narrow(path)));
+        EXPECT_EQ(mExporter.DoExport(path.c_str(), nullptr, core(), TRUE, 0), 1);
+        EXPECT_TRUE(told().empty());
+        return readFile(local(path));
     }
     void buildHierarchy()
     {
@@ -168,9 +171,9 @@ TEST_F(VisualScene, HierarchyDocuments)
 {
     buildHierarchy();
     std::string decomposed = exportScene("exportUserdefinedProperties=1\r\n");
-    EXPECT_EQ(decomposed, ExportTest::golden("hierarchy.dae"));
-    std::string baked = exportScene("bakeMatrices=1\r\n", u"C:\\out\\baked.dae");
-    EXPECT_EQ(baked, ExportTest::golden("hierarchy-baked.dae"));
+    EXPECT_EQ(decomposed, golden("hierarchy.dae"));
+    std::string baked = exportScene("bakeMatrices=1\r\n", wide("out\\baked.dae"));
+    EXPECT_EQ(baked, golden("hierarchy-baked.dae"));
     std::string output;
     EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out/scene.dae", output)) << output;
     EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out/baked.dae", output)) << output;
@@ -238,7 +241,7 @@ TEST_F(VisualScene, InstancesPointAtWhatWasWritten)
 
     Orvane::IDList xrefIds(&Orvane::StringUtils::checkID);
     {
-        Tavrin::ExportSession session(core(), "C:\\out\\instances.dae", &xrefIds, false);
+        Tavrin::ExportSession session(core(), native("out\\instances.dae"), &xrefIds, false);
         ASSERT_TRUE(session.getNodeTree().build(false));
         Tavrin::ExportNodeTree& tree = session.getNodeTree();
         session.recordExportedObject(lamp, 0, tree.findExportNode(first));
@@ -292,7 +295,7 @@ TEST_F(VisualScene, NodeContentsByKind)
 
     Orvane::IDList xrefIds(&Orvane::StringUtils::checkID);
     {
-        Tavrin::ExportSession session(core(), "C:\\out\\kinds.dae", &xrefIds, false);
+        Tavrin::ExportSession session(core(), native("out\\kinds.dae"), &xrefIds, false);
         Tavrin::ExportNodeTree& tree = session.getNodeTree();
         ASSERT_TRUE(tree.build(false));
         session.recordExportedObject(mesh, 0, tree.findExportNode(meshNode));
@@ -434,7 +437,7 @@ TEST_F(VisualScene, TransformElementsGiveBackTheLocalMatrix)
     std::map<std::string, xmlNode*> nodes;
     collectNodes(xmlDocGetRootElement(doc.doc), nodes);
     for (const auto& [node, local] : placed) {
-        std::string id = "node-" + WinStandIn::narrow(node->GetName());
+        std::string id = "node-" + Orvane::StringUtils::wideToUtf8(node->GetName());
         ASSERT_EQ(nodes.count(id), 1u) << id;
         xmlNode* element = nodes.at(id);
         int count = 0;
@@ -478,7 +481,7 @@ TEST_F(VisualSceneXRefs, InstancesSitInTheirParentNodeOrUnderXRefs)
     addXRef(u"C:\\scenes\\shed.max", nullptr);
     Orvane::IDList xrefIds(&Orvane::StringUtils::checkID);
     {
-        Tavrin::ExportSession session(core(), "C:\\out\\xrefs.dae", &xrefIds, false);
+        Tavrin::ExportSession session(core(), native("out\\xrefs.dae"), &xrefIds, false);
         // Without an XRef folder the references stay relative to the document.
         session.getOptions().setXRefFolder("");
         ASSERT_TRUE(session.getNodeTree().build(false));

@@ -96,6 +96,26 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer)
     return copyOut(WinStandIn::widen(dir), size, buffer);
 }
 
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size)
+{
+    const std::u16string wanted = name ? std::u16string(name) : std::u16string();
+    auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; };
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        const std::size_t equals = text.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::u16string entryName = WinStandIn::widen(text.substr(0, equals));
+        if (entryName.size() != wanted.size() ||
+            !std::equal(entryName.begin(), entryName.end(), wanted.begin(),
+                        [&](char16_t a, char16_t b) { return upper(a) == upper(b); }))
+            continue;
+        return copyOut(WinStandIn::widen(text.substr(equals + 1)), size, buffer);
+    }
+    SetLastError(ERROR_ENVVAR_NOT_FOUND);
+    return 0;
+}
+
 BOOL CreateDirectoryA(const char* path, void* security)
 {
     return CreateDirectoryW(fromAnsi(path).c_str(), security);

@@ -58,6 +58,7 @@ constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_DIRECTORY = 267;
+constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 constexpr WORD LOWORD(std::uintptr_t v) { return WORD(v & 0xffff); }
@@ -240,6 +241,11 @@ std::FILE* _fdopen(int descriptor, const char* mode);
 int _close(int descriptor);
 // The current folder as this machine names it.
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
+// A variable of the process's environment (this machine's, in UTF-8), its name
+// compared without regard to case: the length without the terminator, or the
+// size needed (terminator included) when the buffer is too small; 0 and
+// ERROR_ENVVAR_NOT_FOUND when there is none.
+DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size);
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
 // The full path of a file name: a relative name is taken in the current
 // folder (joined with "\\"); a name with a drive letter or a leading

@@ -26,6 +26,27 @@ TEST(HostWinFiles, TempPathEndsWithASeparator)
     EXPECT_EQ(GetTempPathW(1, buf), n + 1);
 }
 
+// Environment variables as Windows reads them: by a name in any case, as UTF-16,
+// the size needed when the buffer is too small, and none for a name not set.
+TEST(HostWinFiles, EnvironmentVariablesAreReadWide)
+{
+    setenv("VELLANOR_STAND_IN_USER", "Jos\u00E9 \u738B", 1);
+    unsetenv("VELLANOR_STAND_IN_NOBODY");
+    char16_t buf[64];
+    for (const char16_t* name : {u"VELLANOR_STAND_IN_USER", u"vellanor_stand_in_user"}) {
+        EXPECT_EQ(GetEnvironmentVariableW(name, buf, 64), 6u);
+        EXPECT_EQ(std::u16string(buf), u"Jos\u00E9 \u738B");
+    }
+    EXPECT_EQ(GetEnvironmentVariableW(u"VELLANOR_STAND_IN_USER", buf, 6), 7u);
+    EXPECT_EQ(GetEnvironmentVariableW(u"VELLANOR_STAND_IN_USER", nullptr, 0), 7u);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GetEnvironmentVariableW(u"VELLANOR_STAND_IN_NOBODY", buf, 64), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
+    // A name that only begins like a variable's is another name.
+    EXPECT_EQ(GetEnvironmentVariableW(u"VELLANOR_STAND_IN_US", buf, 64), 0u);
+    unsetenv("VELLANOR_STAND_IN_USER");
+}
+
 TEST(HostWinFiles, FoldersAreMadeOneLevelAtATime)
 {
     std::filesystem::path base = std::filesystem::temp_directory_path() / "host-win-files-test";

@@ -1,0 +1,200 @@
+// Export road cases that need the stand-in: its scripted options dialog, and
+// this machine's own named pipes and file size limit.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+
+#include <sys/resource.h>
+
+#include "base/testing/NamedPipe.h"
+#include "exporter/tests/ExportRoadFixture.h"
+#include "host/win/DialogScript.h"
+
+namespace {
+
+using ExportTest::OLD_DOCUMENT;
+using ExportTest::readFile;
+using ExportTest::writeFile;
+using WinStandIn::DialogAction;
+
+class ExportRoadDialog : public ExportTest::ExportRoad {
+protected:
+    void answerTheOptionsDialogWithOk() override { WinStandIn::setDialogScript({action(DialogAction::Kind::Ok)}); }
+    static DialogAction action(DialogAction::Kind kind, int id = -1, int value = 0)
+    {
+        DialogAction a;
+        a.kind = kind;
+        a.id = id;
+        a.value = value;
+        return a;
+    }
+};
+
+TEST_F(ExportRoadDialog, CancelLeavesTheTargetAndTheOptionsFileAlone)
+{
+    writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);
+    WinStandIn::setDialogScript({action(DialogAction::Kind::Check, Tavrin::IDC_BAKE_MATRICES),
+                                 action(DialogAction::Kind::Cancel)});
+    EXPECT_EQ(exportTo(wide("out\\scene.dae"), false), 1);
+    ASSERT_TRUE(WinStandIn::lastDialog().has_value());
+    EXPECT_EQ(WinStandIn::lastDialog()->resourceId, 101);
+    EXPECT_EQ(WinStandIn::lastDialog()->result, 0);
+    EXPECT_EQ(readFile(mSandbox / "out/scene.dae"), OLD_DOCUMENT);
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
+    EXPECT_TRUE(filesIn(mSandbox / "plugcfg").empty());
+    EXPECT_TRUE(told().empty());
+}
+
+TEST_F(ExportRoadDialog, OkWritesTheOptionsFileAndReadingItBackRestoresEveryOption)
+{
+    scene().animRange = Interval(160, 3200);
+    WinStandIn::setDialogScript({
+        action(DialogAction::Kind::Uncheck, Tavrin::IDC_NORMALS),
+        action(DialogAction::Kind::Check, Tavrin::IDC_XREFS),
+        action(DialogAction::Kind::Check, Tavrin::IDC_TANGENTS),
+        action(DialogAction::Kind::Check, Tavrin::IDC_BAKE_MATRICES),
+        action(DialogAction::Kind::Check, Tavrin::IDC_RELATIVE_PATHS),
+        action(DialogAction::Kind::Uncheck, Tavrin::IDC_COPY_IMAGES),
+        action(DialogAction::Kind::Check, Tavrin::IDC_USER_PROPERTIES),
+        action(DialogAction::Kind::Click, Tavrin::IDC_SAMPLE_ANIMATION),
+        action(DialogAction::Kind::Set, Tavrin::IDC_START_SPINNER, 320),
+        action(DialogAction::Kind::Set, Tavrin::IDC_END_SPINNER, 9999),
+        action(DialogAction::Kind::Ok),
+    });
+    EXPECT_EQ(exportTo(wide("out\\scene.dae"), false), 1);
+    ASSERT_TRUE(WinStandIn::lastDialog().has_value());
+    EXPECT_TRUE(WinStandIn::lastDialog()->problems.empty());
+    const char* const expected =
+        "[Vellanor]\r\n"
+        "normals=0\r\n"
+        "triangulate=1\r\n"
+        "xrefs=1\r\n"
+        "tangents=1\r\n"
+        "animations=1\r\n"
+        "sampleAnim=1\r\n"
+        "createClip=0\r\n"
+        "bakeMatrices=1\r\n"
+        "relativePaths=1\r\n"
+        "checkIfAnimationIsAnimated=0\r\n"
+        "animStart=320\r\n"
+        "animEnd=3200\r\n"
+        "copyImages=0\r\n"
+        "exportUserdefinedProperties=1\r\n";
+    EXPECT_EQ(readFile(mSandbox / "plugcfg/Vellanor.ini"), expected);
+
+    Tavrin::ExportOptions options(core());
+    options.loadIni();
+    EXPECT_EQ(options.iniText(), expected);
+    EXPECT_EQ(options.animationStart(), 320);
+    EXPECT_EQ(options.animationEnd(), 3200);
+    EXPECT_TRUE(options.sampleAnimation());
+    EXPECT_FALSE(options.exportNormals());
+}
+
+TEST_F(ExportRoadDialog, DialogEnableRules)
+{
+    scene().animRange = Interval(0, 1600);
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "animations=0\r\nsampleAnim=1\r\nanimStart=-50\r\nanimEnd=99999\r\n");
+    WinStandIn::setDialogScript({action(DialogAction::Kind::Cancel)});
+    exportTo(wide("out\\scene.dae"), false);
+    auto state = [](int id) {
+        for (const WinStandIn::ControlState& control : WinStandIn::lastDialog()->controls)
+            if (control.id == id)
+                return control;
+        ADD_FAILURE() << "no control " << id;
+        return WinStandIn::ControlState{};
+    };
+    ASSERT_TRUE(WinStandIn::lastDialog().has_value());
+    // Animation export off: sampling, clip, spinners and labels are all disabled.
+    for (int id : {Tavrin::IDC_SAMPLE_ANIMATION, Tavrin::IDC_CREATE_CLIP, Tavrin::IDC_START_SPINNER,
+                   Tavrin::IDC_END_SPINNER, Tavrin::IDC_START_LABEL, Tavrin::IDC_END_LABEL})
+        EXPECT_FALSE(state(id).enabled) << id;
+    // The stored range is clamped into the scene's.
+    EXPECT_EQ(state(Tavrin::IDC_START_SPINNER).intValue, 0);
+    EXPECT_EQ(state(Tavrin::IDC_END_SPINNER).intValue, 1600);
+
+    // Enabling the export enables sampling again, and the spinners because sampling is ticked.
+    WinStandIn::setDialogScript({action(DialogAction::Kind::Click, Tavrin::IDC_ENABLE_ANIMATION),
+                                 action(DialogAction::Kind::Cancel)});
+    exportTo(wide("out\\scene.dae"), false);
+    for (int id : {Tavrin::IDC_SAMPLE_ANIMATION, Tavrin::IDC_CREATE_CLIP, Tavrin::IDC_START_SPINNER,
+                   Tavrin::IDC_END_SPINNER, Tavrin::IDC_START_LABEL, Tavrin::IDC_END_LABEL})
+        EXPECT_TRUE(state(id).enabled) << id;
+
+    // Unticking sampling disables the spinners only.
+    WinStandIn::setDialogScript({action(DialogAction::Kind::Click, Tavrin::IDC_ENABLE_ANIMATION),
+                                 action(DialogAction::Kind::Click, Tavrin::IDC_SAMPLE_ANIMATION),
+                                 action(DialogAction::Kind::Cancel)});
+    exportTo(wide("out\\scene.dae"), false);
+    EXPECT_TRUE(state(Tavrin::IDC_SAMPLE_ANIMATION).enabled);
+    EXPECT_FALSE(state(Tavrin::IDC_START_SPINNER).enabled);
+    EXPECT_FALSE(state(Tavrin::IDC_END_LABEL).enabled);
+
+    // OK without sampling stores the scene's range whatever the spinners hold.
+    WinStandIn::setDialogScript({action(DialogAction::Kind::Click, Tavrin::IDC_ENABLE_ANIMATION),
+                                 action(DialogAction::Kind::Click, Tavrin::IDC_SAMPLE_ANIMATION),
+                                 action(DialogAction::Kind::Ok)});
+    exportTo(wide("out\\scene.dae"), false);
+    Tavrin::ExportOptions options(core());
+    options.loadIni();
+    EXPECT_EQ(options.animationStart(), 0);
+    EXPECT_EQ(options.animationEnd(), 1600);
+    EXPECT_FALSE(options.sampleAnimation());
+}
+
+// An options file that is a pipe held the export in its open until something wrote to
+// it; one that is a folder ended it with an exception. Either is named in the log, the
+// export takes the defaults, and a pipe is neither read nor written.
+TEST_F(ExportRoadDialog, OptionsFileThatIsNoRegularFileLeavesTheDefaults)
+{
+    for (bool silent : {true, false}) {
+        for (bool pipe : {true, false}) {
+            SCOPED_TRACE(std::string(silent ? "silent, " : "dialog, ") + (pipe ? "pipe" : "folder"));
+            std::filesystem::remove_all(mSandbox / "plugcfg");
+            std::filesystem::create_directories(mSandbox / "plugcfg");
+            std::optional<VellanorTesting::NamedPipe> namedPipe;
+            if (pipe)
+                namedPipe.emplace((mSandbox / "plugcfg/Vellanor.ini").string());
+            else
+                std::filesystem::create_directories(mSandbox / "plugcfg/Vellanor.ini");
+            expectTheDefaultsPastAnOptionsFileThatIsNoRegularFile(silent);
+            EXPECT_FALSE(namedPipe && namedPipe->opened());
+        }
+    }
+    EXPECT_TRUE(told().empty());
+}
+
+TEST_F(ExportRoadDialog, OptionValuesThatAreNoWholeNumberAreNamedAndReadAsEverWithTheDialog)
+{
+    expectOptionValuesThatAreNoWholeNumberNamed(false);
+}
+
+TEST_F(ExportRoadDialog, MissingFolderIsAFailureToldInABox)
+{
+    expectAMissingFolderToldInABoxOrTheLog(false);
+}
+
+TEST_F(ExportRoadDialog, WriteFailureIsReportedAndTheTargetKept)
+{
+    writeFile(mSandbox / "out/full.dae", OLD_DOCUMENT);
+    // No file of this process may grow past a few bytes: the document cannot be written.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 256;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = exportTo(wide("out\\full.dae"), true);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(told().empty());
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"Could not write file \"" + wide("out\\full.dae") + u"\". errno_t = 27 (File too large)");
+    EXPECT_EQ(readFile(mSandbox / "out/full.dae"), OLD_DOCUMENT);
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"full.dae"});
+}
+
+}  // namespace
