@@ -116,9 +116,9 @@ TEST_F(DeepestExport, AHundredThousandLevelsAreWrittenWholeOnASmallStack)
 
     int result = 0;
     VellanorTesting::runOnSmallStack(
-        [&] { result = mExporter.DoExport(u"C:\\out\\deepest.dae", nullptr, core(), TRUE, 0); }, std::size_t{256} << 10);
+        [&] { result = mExporter.DoExport(wide("out\\deepest.dae").c_str(), nullptr, core(), TRUE, 0); }, std::size_t{256} << 10);
     ASSERT_EQ(result, 1);
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    EXPECT_TRUE(told().empty());
     for (const LogSys::Entry& entry : core()->Log()->Entries())
         EXPECT_NE(entry.type, SYSLOG_ERROR) << std::string(entry.text.begin(), entry.text.end());
 
