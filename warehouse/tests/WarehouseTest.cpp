@@ -441,6 +441,55 @@ TEST_F(WarehouseFiles, UnpackingIsBoundedInDepthAndFolders)
 }
 
 
+// Names Windows would not take, would take for another file or a device, or that a
+// terminal would obey: each is left out and named, and nothing is written for it
+// (no device opened, no name cut short). A file where a folder must be made leaves
+// out what lies below it.
+TEST_F(WarehouseFiles, RefusedNamesWriteNothing)
+{
+    const std::string folder = newFolder("out");
+    KmzUnpacker u;
+    ASSERT_TRUE(u.unpackKmz(archive("names.zip", {{"images/", ""},
+                                                  {"images/sub/", ""},
+                                                  {"images/a\x1b[31m.jpg", "x"},
+                                                  {"images/b?.jpg", "x"},
+                                                  {"images/c<d>|\".jpg", "x"},
+                                                  {"images/con", "x"},
+                                                  {"images/nul.jpg", "x"},
+                                                  {"images/COM\u00B9.jpg", "x"},
+                                                  {"images/trail.", "x"},
+                                                  {"images/trail ", "x"},
+                                                  {"images/dir./a.jpg", "x"},
+                                                  {"images/a:stream.jpg", "x"},
+                                                  {"images/sub/Maple.jpg", "maple"},
+                                                  {"images/file", "x"},
+                                                  {"images/file/inside.jpg", "x"},
+                                                  {"models/model.dae", "<COLLADA/>"}}),
+                            folder));
+    EXPECT_EQ(u.getModelPath(), folder + "models\\model.dae");
+    const std::string refused = ": refused, it is no safe file name";
+    EXPECT_EQ(u.getEntryReports(), (std::vector<std::string>{
+                                       "images/a\\x1B[31m.jpg" + refused,
+                                       "images/b?.jpg" + refused,
+                                       "images/c<d>|\".jpg" + refused,
+                                       "images/con" + refused,
+                                       "images/nul.jpg" + refused,
+                                       "images/COM\u00B9.jpg" + refused,
+                                       "images/trail." + refused,
+                                       "images/trail " + refused,
+                                       "images/dir./a.jpg" + refused,
+                                       "images/a:stream.jpg" + refused,
+                                       "images/file/inside.jpg: its folder images\\file could not be made",
+                                   }));
+    // Only what was taken is there, under the names the archive gives.
+    std::set<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(at("out")))
+        written.insert(fs::relative(e.path(), at("out")).generic_string());
+    EXPECT_EQ(written, (std::set<std::string>{"images", "images/file", "images/sub", "images/sub/Maple.jpg", "models",
+                                              "models/model.dae"}));
+    EXPECT_EQ(slurp(at("out\\images\\file")), "x");
+}
+
 // Entries are read by their place in the directory: an archive whose names
 // repeat is refused, as its entries would be mistaken for one another.
 TEST_F(WarehouseFiles, ArchivesWithRepeatedNamesAreRefused)
