@@ -144,12 +144,6 @@ TEST_F(WarehouseDownload, FailedDownloadsSayWhy)
     brief.stallBytes = 1;
     brief.downloadSeconds = 2;
 
-    TestServer::Answer announced{200, "application/zip", "PK"};
-    announced.announce = "1000000000000";
-    announced.zeros = std::size_t(64) << 20;
-    TestServer::Answer endless{200, "application/zip", "PK"};
-    endless.announceLength = false;
-    endless.zeros = std::size_t(64) << 20;
     TestServer::Answer silent{200, "application/zip", ""};
     silent.announce = "100000";
     silent.stallMs = 3000;
@@ -187,6 +181,15 @@ TEST_F(WarehouseDownload, FailedDownloadsSayWhy)
     const std::string tricklingCause = "the server sent fewer than 1024 bytes in 1 second (stallBytes)";
     const std::string resetAlsoOnWine;
 #endif
+    // Far more than the limit; where the call reads all before it tells (Wine's), only
+    // enough to pass it, as all of it is read.
+    const std::size_t flood = std::size_t(early ? 64 : 4) << 20;
+    TestServer::Answer announced{200, "application/zip", "PK"};
+    announced.announce = "1000000000000";
+    announced.zeros = flood;
+    TestServer::Answer endless{200, "application/zip", "PK"};
+    endless.announceLength = false;
+    endless.zeros = flood;
     const struct {
         const char* what;
         TestServer::Answer answer;
