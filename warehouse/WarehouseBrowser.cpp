@@ -618,6 +618,9 @@ HRESULT translateWarehouseUrl(DWORD /*flags*/, OLECHAR* url, OLECHAR** out)
 namespace {
 
 
+// The redirects a download follows, as many as browsers follow.
+constexpr unsigned kMostRedirects = 10;
+
 // "1 second", "2 seconds".
 std::u16string counted(std::uint64_t n, const char16_t* unit)
 {
@@ -679,7 +682,10 @@ std::u16string DownloadCallback::failure(HRESULT result) const
         return u"the server answered with HTTP status " + Tavrin::utf8ToWideString(std::to_string(httpStatus_));
     if (result == INET_E_DOWNLOAD_FAILURE)
         return u"the connection broke off before the archive was complete";
-    if (result == INET_E_REDIRECT_FAILED)
+    // A call that did not follow the server's redirect may end on its answer as a
+    // success (Wine's does), the page of the redirect in the archive's place. (304
+    // sends the call to its cached copy, which is the archive.)
+    if (result == INET_E_REDIRECT_FAILED || (httpStatus_ >= 300 && httpStatus_ < 400 && httpStatus_ != 304))
         return u"the server sent it on to an address that is not followed";
     if (FAILED(result)) {
         char code[16];
@@ -709,8 +715,11 @@ HRESULT DownloadCallback::progressed(ULONG progress, ULONG progressMax, ULONG st
         lastProgress_ = progress;
         lastData_ = now;
     }
-    if (statusCode == BINDSTATUS_ENDDOWNLOADDATA)
-        return S_OK;
+    // A call that follows the server on and on never ends by itself.
+    if (statusCode == BINDSTATUS_REDIRECTING && ++redirects_ > kMostRedirects) {
+        stopReason = u"the server sent it on to an address that is not followed";
+        return E_ABORT;
+    }
     auto megabytes = [](std::uint64_t bytes) { return Tavrin::utf8ToWideString(std::to_string(bytes >> 20)) + u" MB"; };
     const std::uint64_t maxBytes = limits_.downloadBytes;
     if (maxBytes && statusCode == BINDSTATUS_BEGINDOWNLOADDATA && progressMax > maxBytes) {
@@ -718,10 +727,13 @@ HRESULT DownloadCallback::progressed(ULONG progress, ULONG progressMax, ULONG st
                      u" (downloadLimitMB)";
         return E_ABORT;
     }
+    // The call may tell of no data before all of it is in: the bound holds at its end too.
     if (maxBytes && progress > maxBytes) {
         stopReason = u"it passed the download limit of " + megabytes(maxBytes) + u" (downloadLimitMB)";
         return E_ABORT;
     }
+    if (statusCode == BINDSTATUS_ENDDOWNLOADDATA)
+        return S_OK;
     if (limits_.downloadSeconds && now - started_ >= std::chrono::seconds(limits_.downloadSeconds)) {
         stopReason = u"it passed the time limit of " + counted(limits_.downloadSeconds, u"second") +
                      u" for the whole download (downloadSeconds)";

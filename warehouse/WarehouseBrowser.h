@@ -86,7 +86,8 @@ using DataMedium = void;
 
 // The download's progress callback: drives the progress bar from 0 to 1000,
 // and stops the download (E_ABORT) when it passes the limits'
-// `downloadBytes` or `downloadSeconds`, when no byte came for `stallSeconds`
+// `downloadBytes` (at any call, its last too) or `downloadSeconds`, when it was sent
+// on more than ten times, when no byte came for `stallSeconds`
 // or fewer than `stallBytes` in that span, or when the user closed `frame`
 // (or asked to: `closeRequested`), whose messages it lets in while the
 // download runs. It hears the server's HTTP status (IHttpNegotiate), which
@@ -130,6 +131,7 @@ private:
     HWND frame_ = nullptr;
     const bool* closeRequested_ = nullptr;
     ULONG lastProgress_ = 0;
+    unsigned redirects_ = 0;
     ULONG announced_ = 0;
     DWORD httpStatus_ = 0;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();

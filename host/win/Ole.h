@@ -78,11 +78,12 @@ struct VARIANT {
     VARIANT() : bstrVal(nullptr) {}
 };
 
-// Status codes of a download's progress.
-constexpr ULONG BINDSTATUS_SENDINGREQUEST = 3;
+// Status codes of a download's progress, as Windows numbers them.
+constexpr ULONG BINDSTATUS_REDIRECTING = 3;
 constexpr ULONG BINDSTATUS_BEGINDOWNLOADDATA = 4;
 constexpr ULONG BINDSTATUS_DOWNLOADINGDATA = 5;
 constexpr ULONG BINDSTATUS_ENDDOWNLOADDATA = 6;
+constexpr ULONG BINDSTATUS_SENDINGREQUEST = 11;
 
 class IUnknown {
 public:

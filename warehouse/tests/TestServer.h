@@ -5,11 +5,16 @@
 // connection, a redirect. Every wait is bounded in time.
 #pragma once
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +23,44 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// The few socket calls whose names or types differ on Windows.
+namespace TestSockets {
+#ifdef _WIN32
+using Socket = SOCKET;
+inline int pollOne(Socket s, short events, int ms)
+{
+    WSAPOLLFD p{s, events, 0};
+    return ::WSAPoll(&p, 1, ms);
+}
+inline int receive(Socket s, char* data, std::size_t size) { return ::recv(s, data, int(size), 0); }
+inline int sendSome(Socket s, const char* data, std::size_t size) { return ::send(s, data, int(size), 0); }
+inline void closeSocket(Socket s) { ::closesocket(s); }
+// Winsock is started once for the program; it ends with it.
+inline void startSockets()
+{
+    static const bool started = [] {
+        WSADATA data;
+        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    (void)started;
+}
+#else
+using Socket = int;
+inline int pollOne(Socket s, short events, int ms)
+{
+    pollfd p{s, events, 0};
+    return ::poll(&p, 1, ms);
+}
+inline int receive(Socket s, char* data, std::size_t size) { return int(::recv(s, data, size, 0)); }
+inline int sendSome(Socket s, const char* data, std::size_t size)
+{
+    return int(::send(s, data, size, MSG_NOSIGNAL));
+}
+inline void closeSocket(Socket s) { ::close(s); }
+inline void startSockets() {}
+#endif
+}  // namespace TestSockets
 
 class TestServer {
 public:
@@ -48,16 +91,24 @@ public:
 
     TestServer()
     {
+        TestSockets::startSockets();
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+#ifndef _WIN32
+        // (On Windows the option would let another program take the port.)
         int on = 1;
         ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+#endif
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = 0;
         ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
         ::listen(fd_, 16);
+#ifdef _WIN32
+        int len = sizeof a;
+#else
         socklen_t len = sizeof a;
+#endif
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
         thread_ = std::thread([this] { run(); });
@@ -66,7 +117,7 @@ public:
     {
         stop_ = true;
         thread_.join();
-        ::close(fd_);
+        TestSockets::closeSocket(fd_);
     }
 
     int port() const { return port_; }
@@ -105,26 +156,29 @@ private:
     void run()
     {
         while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
+            if (TestSockets::pollOne(fd_, POLLIN, 50) <= 0)
                 continue;
-            int c = ::accept(fd_, nullptr, nullptr);
+            const TestSockets::Socket c = ::accept(fd_, nullptr, nullptr);
+#ifdef _WIN32
+            if (c == INVALID_SOCKET)
+                continue;
+#else
             if (c < 0)
                 continue;
+#endif
             handle(c);
-            ::close(c);
+            TestSockets::closeSocket(c);
         }
     }
 
-    void handle(int c)
+    void handle(TestSockets::Socket c)
     {
         std::string request;
         char buffer[4096];
         while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-            pollfd p{c, POLLIN, 0};
-            if (::poll(&p, 1, 2000) <= 0)
+            if (TestSockets::pollOne(c, POLLIN, 2000) <= 0)
                 return;
-            ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+            const int n = TestSockets::receive(c, buffer, sizeof buffer);
             if (n <= 0)
                 return;
             request.append(buffer, std::size_t(n));
@@ -155,10 +209,9 @@ private:
         auto sendAll = [&](const char* data, std::size_t size) {
             std::size_t done = 0;
             while (done < size && !stop_) {
-                pollfd p{c, POLLOUT, 0};
-                if (::poll(&p, 1, 2000) <= 0)
+                if (TestSockets::pollOne(c, POLLOUT, 2000) <= 0)
                     return false;
-                ssize_t n = ::send(c, data + done, size - done, MSG_NOSIGNAL);
+                const int n = TestSockets::sendSome(c, data + done, size - done);
                 if (n <= 0) {
                     record.clientLeft = true;
                     return false;
@@ -190,9 +243,8 @@ private:
             // Silent, until the client gives up or the time is over.
             auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.stallMs);
             while (!stop_ && std::chrono::steady_clock::now() < end) {
-                pollfd p{c, POLLIN, 0};
-                if (::poll(&p, 1, 50) > 0) {
-                    ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+                if (TestSockets::pollOne(c, POLLIN, 50) > 0) {
+                    const int n = TestSockets::receive(c, buffer, sizeof buffer);
                     if (n <= 0) {
                         record.clientLeft = true;
                         break;
@@ -202,13 +254,13 @@ private:
         }
         if (answer.reset) {
             linger l{1, 0};
-            ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+            ::setsockopt(c, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l);
         }
         std::lock_guard<std::mutex> lock(mutex_);
         served_.push_back(record);
     }
 
-    int fd_ = -1;
+    TestSockets::Socket fd_{};
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -128,7 +129,7 @@ inline std::string zipBytes(const std::vector<ZipEntry>& entries, bool zip64 = f
     return out;
 }
 
-inline void writeZip(const std::string& path, const std::vector<ZipEntry>& entries, bool zip64 = false)
+inline void writeZip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries, bool zip64 = false)
 {
     std::ofstream(path, std::ios::binary) << zipBytes(entries, zip64);
 }

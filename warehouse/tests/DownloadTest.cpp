@@ -1,0 +1,279 @@
+// The archive's download as the browser control asks for it: a model link handed to the
+// module's URL translation, which downloads the archive with Windows' own call. No
+// window is needed: these run on the stand-in and on Windows alike.
+#include "warehouse/tests/TestServer.h"
+
+#include "warehouse/GoogleWarehouse.h"
+#include "warehouse/WarehouseBrowser.h"
+#include "warehouse/WarehouseSettings.h"
+#include "warehouse/tests/WarehouseTesting.h"
+#include "warehouse/tests/ZipWriter.h"
+
+#include "base/StringUtils.h"
+#include "base/WindowsApi.h"
+#include "host/sdk/Interface.h"
+#include "hostlink/testing/ToldRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace WarehouseTesting;
+
+namespace {
+
+class WarehouseDownload : public WarehouseFiles {
+protected:
+    struct Fetched {
+        HRESULT result = E_FAIL;
+        std::u16string address;  // where the browser is sent instead of the link
+        bool downloaded = false;
+        std::u16string path;
+        std::u16string error;
+        std::vector<std::string> files;  // what the download's folder holds
+    };
+
+    // The model link for `fn` on `server` clicked, its archive's answer `archive`:
+    // translated as the browser control asks, with the limits of this run.
+    Fetched click(TestServer& server, const std::string& fn, TestServer::Answer archive,
+                  const Tavrin::WarehouseLimits& limits = {})
+    {
+        // Windows' call escapes a '|' of the address; this machine's sends it as it is.
+        std::string escaped = fn;
+        Orvane::StringUtils::replaceAll(escaped, "|", "%7C");
+        server.serve("/dl?mid=1&rtyp=zs&fn=" + escaped + "&ctyp=k2", archive);
+        server.serve("/dl?mid=1&rtyp=zs&fn=" + fn + "&ctyp=k2", std::move(archive));
+        const std::string name = "dl" + std::to_string(++downloads_);
+        WarehouseBrowser browser;
+        browser.serviceHost = w(server.authority());
+        browser.limits = limits;
+        browser.downloadPath = w(newFolder(name));
+        std::u16string link = w("skp:getKmz@" + server.url("/dl?mid=1&rtyp=k2&fn=" + fn + "&ctyp=k2"));
+        OLECHAR* out = nullptr;
+        Fetched f;
+        f.result = translateWarehouseUrl(0, Orvane::Win::winText(link.data()), &out);
+        if (out) {
+            f.address = Orvane::Win::moduleText(out);
+            CoTaskMemFree(out);
+        }
+        f.downloaded = browser.downloaded;
+        f.path = browser.downloadPath;
+        f.error = browser.downloadError;
+        // The close it asks of the window, which this test has not.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        for (const auto& e : fs::directory_iterator(at(name)))
+            f.files.push_back(e.path().filename().string());
+        return f;
+    }
+
+    std::vector<std::string> logWarnings() const
+    {
+        std::vector<std::string> warnings;
+        for (const auto& e : GetCOREInterface()->Log()->Entries())
+            if (e.type == SYSLOG_WARN)
+                warnings.push_back(narrow(e.text));
+        return warnings;
+    }
+
+    int downloads_ = 0;
+};
+
+// The archive comes whole under the page's name, or under one of the module's own
+// where Windows would not have a file so named (a device, a character it refuses, too
+// long a name), which the host's log tells; nothing else is written, nothing is shown.
+TEST_F(WarehouseDownload, ModelLinksDownloadTheArchive)
+{
+    const std::string tooLong(300, 'x');
+    const struct {
+        std::string fn;
+        std::string file;
+        const char* cause;
+    } rows[] = {
+        {"Red+Chair", "Red_Chair.zip", nullptr},
+        {"a%3Cb", "a%3Cb.zip", nullptr},
+        {"CON", "model.zip", "Windows takes no such file name"},
+        {"lpt1", "model.zip", "Windows takes no such file name"},
+        {"a|b", "model.zip", "Windows takes no such file name"},
+        {tooLong, "model.zip", "it is longer than Windows allows"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fn.substr(0, 20));
+        GetCOREInterface()->Log()->Clear();
+        VellanorTesting::ToldRecord told;
+        TestServer server;
+        const Fetched f = click(server, row.fn, {200, "application/zip", goodArchive()});
+        EXPECT_EQ(f.result, S_OK);
+        EXPECT_EQ(f.address, u" ");
+        EXPECT_TRUE(f.downloaded);
+        EXPECT_EQ(f.error, u"");
+        EXPECT_EQ(f.files, std::vector<std::string>{row.file});
+        EXPECT_EQ(narrow(f.path), files_.native("dl" + std::to_string(downloads_) + "\\" + row.file));
+        EXPECT_EQ(readNative(narrow(f.path)), goodArchive());
+        EXPECT_TRUE(told.boxes().empty());
+        const std::vector<std::string> warnings = logWarnings();
+        if (!row.cause) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            const std::string shown = row.fn.size() > 100 ? "" : row.fn + ".zip";
+            EXPECT_EQ(warnings[0].rfind("The model page names its archive " + shown, 0), 0u) << warnings[0];
+            EXPECT_NE(warnings[0].find(std::string(", which cannot be a file: ") + row.cause), std::string::npos)
+                << warnings[0];
+            EXPECT_NE(warnings[0].find(". It is downloaded as model.zip."), std::string::npos) << warnings[0];
+        }
+    }
+}
+
+// A server that fails, breaks off, lies, sends the download elsewhere, sends too much,
+// goes silent or trickles: the archive is not taken, and the cause is the one the user
+// is told. Past a limit the download is stopped long before the server is done.
+TEST_F(WarehouseDownload, FailedDownloadsSayWhy)
+{
+    const std::string archivePath = "/dl?mid=1&rtyp=zs&fn=Red+Chair&ctyp=k2";
+    Tavrin::WarehouseLimits small;
+    small.downloadBytes = 1u << 20;
+    Tavrin::WarehouseLimits impatient;
+    impatient.stallSeconds = 1;
+    Tavrin::WarehouseLimits brief = impatient;
+    brief.stallBytes = 1;
+    brief.downloadSeconds = 2;
+
+    TestServer::Answer silent{200, "application/zip", ""};
+    silent.announce = "100000";
+    silent.stallMs = 3000;
+    TestServer::Answer halfSilent = silent;
+    halfSilent.body = "PK\3\4 half of an archive";
+    // Ten bytes a second, for three seconds.
+    TestServer::Answer trickling{200, "application/zip", "PK\3\4" + std::string(26, 'x')};
+    trickling.trickleMs = 100;
+    TestServer::Answer reset{200, "application/zip", "PK\3\4 part of an archive"};
+    reset.announce = "100000";
+    reset.reset = true;
+    TestServer::Answer shortBody{200, "application/zip", "PK\3\4 part"};
+    shortBody.announce = "100000";
+    TestServer::Answer elsewhere{302, "text/html", ""};
+    elsewhere.location = "file:///etc/passwd";
+    TestServer::Answer loop{302, "text/html", ""};
+
+    std::string resetCause = "the connection broke off before the archive was complete";
+    std::string loopCause = "the server sent it on to an address that is not followed";
+    Tavrin::WarehouseLimits loopLimits;
+#ifdef _WIN32
+    // Wine's download call tells of the data only once all of it is in (its first
+    // progress with the data comes with the whole body), not as it comes: no bound can
+    // stop it before the server is done, and a server that trickles seems silent.
+    const bool early = false;
+    const std::string tricklingCause = "the server sent nothing for 1 second (stallSeconds)";
+    // Wine's: a reset that follows the data is, by its timing, the body's end or a break.
+    const std::string resetAlsoOnWine = "the server sent 23 of the 100000 bytes it announced";
+    // Wine's: it tells of no redirect (BINDSTATUS_REDIRECTING) but follows a loop
+    // without end; the stall bound ends it.
+    loopCause = "the server sent nothing for 1 second (stallSeconds)";
+    loopLimits = impatient;
+#else
+    const bool early = true;
+    const std::string tricklingCause = "the server sent fewer than 1024 bytes in 1 second (stallBytes)";
+    const std::string resetAlsoOnWine;
+#endif
+    // Far more than the limit; where the call reads all before it tells (Wine's), only
+    // enough to pass it, as all of it is read.
+    const std::size_t flood = std::size_t(early ? 64 : 4) << 20;
+    TestServer::Answer announced{200, "application/zip", "PK"};
+    announced.announce = "1000000000000";
+    announced.zeros = flood;
+    TestServer::Answer endless{200, "application/zip", "PK"};
+    endless.announceLength = false;
+    endless.zeros = flood;
+    const struct {
+        const char* what;
+        TestServer::Answer answer;
+        Tavrin::WarehouseLimits limits;
+        std::string cause;
+        bool stopped;  // by the module, before the server was done
+        std::string alsoOnWine = {};
+    } cases[] = {
+        {"404", {404, "text/plain", "no such model"}, {}, "the server answered with HTTP status 404", false},
+        {"500", {500, "text/plain", "oops"}, {}, "the server answered with HTTP status 500", false},
+        {"reset", reset, {}, resetCause, false, resetAlsoOnWine},
+        {"short body", shortBody, {}, "the server sent 9 of the 100000 bytes it announced", false},
+        {"redirect to a file", elsewhere, {}, "the server sent it on to an address that is not followed", false},
+        {"redirect loop", loop, loopLimits, loopCause, false},
+        {"announced too much", announced, small,
+         "the server announced more than the download limit of 1 MB (downloadLimitMB)", early},
+        {"endless", endless, small, "it passed the download limit of 1 MB (downloadLimitMB)", early},
+        {"silent after its headers", silent, impatient, "the server sent nothing for 1 second (stallSeconds)", early},
+        {"silent after half the body", halfSilent, impatient, "the server sent nothing for 1 second (stallSeconds)",
+         early},
+        {"trickling", trickling, impatient, tricklingCause, early},
+        {"trickling too long", trickling, brief,
+         "it passed the time limit of 2 seconds for the whole download (downloadSeconds)", early},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VellanorTesting::ToldRecord told;
+        TestServer server;
+        TestServer::Answer answer = c.answer;
+        if (answer.status == 302 && answer.location.empty())
+            answer.location = server.url(archivePath);
+        const auto start = std::chrono::steady_clock::now();
+        const Fetched f = click(server, "Red+Chair", answer, c.limits);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+        EXPECT_EQ(f.result, S_OK);
+        EXPECT_EQ(f.address, u" ");
+        EXPECT_FALSE(f.downloaded);
+        if (c.alsoOnWine.empty() || narrow(f.error) != c.alsoOnWine) {
+            EXPECT_EQ(narrow(f.error), c.cause);
+        }
+        EXPECT_TRUE(told.boxes().empty());
+        if (c.stopped) {
+            const TestServer::Served served = server.servedTo("/dl?");
+            EXPECT_TRUE(served.clientLeft);
+            EXPECT_LT(served.sent, std::size_t(32) << 20);
+        }
+    }
+}
+
+// Whatever the download call's progress brings, the bounds hold at each of its calls:
+// all of a large archive told only at its end, and a server that sends the download on
+// and on (a call that follows it without end).
+TEST(WarehouseDownloadCallback, BoundsHoldWhateverTheCallsBring)
+{
+    Tavrin::WarehouseLimits limits;
+    limits.downloadBytes = 1u << 20;
+    {
+        DownloadCallback c(nullptr, limits, nullptr, nullptr);
+        EXPECT_EQ(c.OnProgress(0, 0, BINDSTATUS_SENDINGREQUEST, nullptr), S_OK);
+        EXPECT_EQ(c.OnProgress(8192, 0, BINDSTATUS_BEGINDOWNLOADDATA, nullptr), S_OK);
+        c.OnProgress(64u << 20, 0, BINDSTATUS_ENDDOWNLOADDATA, nullptr);
+        EXPECT_EQ(narrow(c.failure(S_OK)), "it passed the download limit of 1 MB (downloadLimitMB)");
+    }
+    // A redirect's own answer, not followed, in the archive's place.
+    for (const DWORD status : {301u, 302u, 307u}) {
+        SCOPED_TRACE(status);
+        DownloadCallback c(nullptr, limits, nullptr, nullptr);
+        EXPECT_EQ(c.OnResponse(status, nullptr, nullptr, nullptr), S_OK);
+        EXPECT_EQ(narrow(c.failure(S_OK)), "the server sent it on to an address that is not followed");
+    }
+    for (int redirects : {10, 11}) {
+        SCOPED_TRACE(redirects);
+        DownloadCallback c(nullptr, limits, nullptr, nullptr);
+        HRESULT last = S_OK;
+        for (int i = 0; i < redirects && last == S_OK; ++i)
+            last = c.OnProgress(0, 0, BINDSTATUS_REDIRECTING, nullptr);
+        if (redirects <= 10) {
+            EXPECT_EQ(last, S_OK);
+            EXPECT_EQ(c.failure(S_OK), u"");
+        } else {
+            EXPECT_EQ(last, E_ABORT);
+            EXPECT_EQ(narrow(c.failure(E_ABORT)), "the server sent it on to an address that is not followed");
+        }
+    }
+}
+
+}  // namespace
