@@ -212,6 +212,15 @@ TEST_F(EntryBarrier, TellingThatFailsTooNeverThrows)
         });
     Testing::clearAllocationFaults();
     EXPECT_EQ(answer, 0);
+    // The host's log is the host's. On Windows the host SDK DLL allocates through a
+    // runtime of its own, which the module's failing allocations leave alone: the
+    // telling fails in the module and the last resort's line reaches the log. Here the
+    // host's allocations fail as well and nothing is told.
+#ifdef _WIN32
+    EXPECT_EQ(told(), std::vector<std::u16string>{u"[log] Fatal Error: exception caught."});
+#else
+    EXPECT_EQ(told(), std::vector<std::u16string>{});
+#endif
     // A callback outside any entry tells at once.
     EXPECT_EQ(Tavrin::callbackBarrier<int>(
                   -1, []() -> int { throw std::runtime_error("broken"); }, [] { return 7; }),

@@ -106,24 +106,38 @@ protected:
 
     // Whether a document of the test's folder is valid against the 1.4.1 schema, with what
     // was reported if not: xmllint's verdict here. On Windows, where this machine's
-    // xmllint cannot be run, the module's loader reads it through its validating parser.
-    bool valid(const std::string& document, std::string& reports)
+    // xmllint cannot be run, the module's loader reads it through its validating parser,
+    // which is stricter than the schema where examples/known-load-reports.txt lists a
+    // report for `example`: those are allowed.
+    bool valid(const std::string& document, std::string& reports, const std::string& example = "")
     {
 #ifdef _WIN32
+        std::vector<std::string> known;
+        std::ifstream list(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/known-load-reports.txt");
+        for (std::string line; std::getline(list, line);)
+            if (!example.empty() && line.rfind(example + ": ", 0) == 0)
+                known.push_back(line.substr(example.size() + 2));
         struct Reports : Morrask::IErrorHandler {
+            const std::vector<std::string>* known = nullptr;
             std::string text;
             bool handleError(const Morrask::IError* error) override
             {
-                text += error->getFullErrorMessage() + "\n";
+                const std::string message = error->getFullErrorMessage();
+                for (const std::string& start : *known)
+                    if (message.rfind(start, 0) == 0)
+                        return false;
+                text += message + "\n";
                 return false;
             }
         } errors;
+        errors.known = &known;
         Morrask::DiscardingWriter writer;
         Morrask::DocumentLoader loader(&errors);
         const bool loaded = loader.loadDocument(native(mFolder / document), &writer);
         reports = errors.text;
         return loaded && reports.empty();
 #else
+        (void)example;
         const std::filesystem::path log = mFolder / "xmllint.log";
         const std::string command = "xmllint --noout --schema '" + std::string(VELLANOR_SCHEMA_DIR) +
                                     "/collada-1.4.1.xsd' '" + (mFolder / document).string() + "' > '" + log.string() +

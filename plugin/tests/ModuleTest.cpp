@@ -379,9 +379,10 @@ TEST_F(HostProgram, EveryExampleExportsAsAValidDocument)
     // Scenes shaped as users make them: morph channel names with blanks and markup.
     scenes.push_back(std::filesystem::path(VELLANOR_SOURCE_DIR) / "plugin/tests/data/morph-channel-names.json");
 
-    // The files the scenes name on drive C.
-    std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mFolder,
-                          std::filesystem::copy_options::recursive);
+    // The files the scenes name on drive C, entry by entry: MinGW's runtime copies no
+    // folder into one that is there.
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c"))
+        std::filesystem::copy(entry.path(), mFolder / entry.path().filename(), std::filesystem::copy_options::recursive);
 
     for (const OptionRow& row : optionRows) {
         std::filesystem::path config = mFolder / row.name;
@@ -402,7 +403,7 @@ TEST_F(HostProgram, EveryExampleExportsAsAValidDocument)
             std::string text = read(document);
             EXPECT_EQ(text.substr(text.size() - 10), "</COLLADA>");
             std::string reports;
-            EXPECT_TRUE(valid(document, reports)) << reports;
+            EXPECT_TRUE(valid(document, reports, scene.stem().string())) << reports;
         }
         // The options file is only read by a silent export.
         if (row.ini) {
