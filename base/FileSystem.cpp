@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <iterator>
+#include <thread>
 
 #include "base/StringUtils.h"
 #include "base/WindowsApi.h"
@@ -462,8 +464,18 @@ bool moveFile(std::u16string_view from, std::u16string_view to, bool replace)
     const std::optional<std::u16string> target = callName(to);
     if (!source || !target)
         return refused();
-    return checked(MoveFileExW(Win::winText(source->c_str()), Win::winText(target->c_str()),
-                               replace ? MOVEFILE_REPLACE_EXISTING : 0));
+    // Windows replaces no file that is open, whatever sharing its opener allows: another
+    // program's short look at the target (its kind, a reader, another export's replace)
+    // fails the replace until it is closed, so a replace is tried again for a while.
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExW(Win::winText(source->c_str()), Win::winText(target->c_str()),
+                        replace ? MOVEFILE_REPLACE_EXISTING : 0))
+            return true;
+        const DWORD error = GetLastError();
+        if (!replace || attempt == 10 || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION))
+            return checked(FALSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
+    }
 }
 
 bool moveFile(std::string_view from, std::string_view to, bool replace)

@@ -48,6 +48,12 @@ case ${1:-} in
     "$wineserver" -k </dev/null >/dev/null 2>&1 || true
     ;;
   *)
+    # Wine starts a program of this machine too, but without waiting for it, and answers
+    # 0 whatever it ends with: only a Windows program may pass.
+    if [ -f "$1" ] && [ "$(head -c 2 "$1")" != MZ ]; then
+      echo "wine-run.sh: $1 is no Windows program" >&2
+      exit 126
+    fi
     exec "$wine" "$@"
     ;;
 esac

@@ -1,6 +1,7 @@
 # Runs PROGRAM with the one argument ARG: it must exit with EXIT and print, on STREAM
-# (stdout or stderr), its usage line and the meaning of every exit status.
-execute_process(COMMAND ${PROGRAM} ${ARG} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# (stdout or stderr), its usage line and the meaning of every exit status. EMULATOR, when
+# set, runs it (Wine for the Windows build).
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARG} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(STREAM STREQUAL "stdout")
   set(text "${out}")
   set(other "${err}")

@@ -23,11 +23,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Files = Orvane::Files;
@@ -386,6 +388,26 @@ const std::vector<Fact>& facts()
              return all({seen, Folder::read(f.at("s.txt")), flag(Files::removeFile(f.at("s.txt"))), f.listing()});
          },
          "no second;w;0;0;w;1;other.txt"},
+        {"Replacing: a file open, even with every sharing, is not replaced while the open lasts (error 5); the"
+         " seam's replace waits out a short one",
+         [](const Folder& f) {
+             f.put("a.txt", "A");
+             f.put("b.txt", "B");
+             HANDLE held = CreateFileW(win(f.wat("b.txt")), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+             if (held == INVALID_HANDLE_VALUE)
+                 return std::string("not opened");
+             const bool plain = MoveFileExW(win(f.wat("a.txt")), win(f.wat("b.txt")), MOVEFILE_REPLACE_EXISTING);
+             const std::string error = plain ? "" : std::to_string(GetLastError());
+             std::thread closer([held] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                 CloseHandle(held);
+             });
+             const bool waited = Files::moveFile(f.at("a.txt"), f.at("b.txt"), true);
+             closer.join();
+             return all({flag(plain), error, flag(waited), Folder::read(f.at("b.txt")), f.listing()});
+         },
+         "0;5;1;A;b.txt"},
         {"Moving: a taken name is replaced only when asked and never a folder; folders move; a name's case changes",
          [](const Folder& f) {
              f.put("a.txt", "A");

@@ -508,9 +508,20 @@ bool mayRemove(const std::string& local)
         return true;
     std::lock_guard<std::mutex> hold(openFilesLock);
     for (const OpenFile& open : heldOpens(info))
-        if (!(open.share & FILE_SHARE_DELETE))
+        if ((open.access & (GENERIC_READ | GENERIC_WRITE)) && !(open.share & FILE_SHARE_DELETE))
             return false;
     return true;
+}
+
+// Whether the file is open at all: Windows replaces no open file, whatever its
+// opener shares.
+bool isOpen(const std::string& local)
+{
+    struct stat info {};
+    if (::lstat(local.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    std::lock_guard<std::mutex> hold(openFilesLock);
+    return !heldOpens(info).empty();
 }
 
 struct Search {
@@ -597,7 +608,8 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, 
     if (status >= 0)
         ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     struct stat opened {};
-    if ((access & (GENERIC_READ | GENERIC_WRITE)) && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+    // An open without access to the data shares nothing, yet it is an open all the same.
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
         std::vector<OpenFile>& files = openFiles();
         // The descriptor's number was free: what was recorded under it is closed.
         files.erase(std::remove_if(files.begin(), files.end(), [fd](const OpenFile& o) { return o.fd == fd; }),
@@ -801,6 +813,10 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
     }
     if (!mayRemove(from.local) || ((flags & MOVEFILE_REPLACE_EXISTING) && !mayRemove(to.local))) {
         SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    if ((flags & MOVEFILE_REPLACE_EXISTING) && to.local != from.local && isOpen(to.local)) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     std::string target = to.local;

@@ -3,10 +3,14 @@
 #include "LoaderTestSupport.h"
 
 #include "base/StringUtils.h"
+#include "base/testing/TestFolder.h"
 #include "exporter/COLLADAExporter.h"
-#include "exporter/tests/ExportFixture.h"
+#include "exporter/ExportOptionsDialog.h"
+#include "exporter/ExportSession.h"
+#include "host/sdk/Interface.h"
 #include "host/sdk/Node.h"
 #include "host/sdk/Objects.h"
+#include "host/sdk/Scene.h"
 #include "host/sdk/SceneFile.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +20,38 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+
+#include "writer/Pelto.h"
 
 namespace {
 
-class RoundTrip : public ExportTest::ExportFixture {
+class RoundTrip : public ::testing::Test {
 protected:
+    // A scene of its own in inches, exported silently into the test's folder.
     void SetUp() override {
-        ExportFixture::SetUp();
-        initWriter();
+        Tavrin::initializeExporterConstants();
+        Tavrin::registerExportOptionsDialog(nullptr);
+        Wendric::initWriterConstants();
+        std::filesystem::create_directories(mFolder.folder() / "out");
+        std::filesystem::create_directories(mFolder.folder() / "plugcfg");
+        mScene = std::make_unique<Scene>();
+        mScene->pluginConfigDir = mFolder.wide("plugcfg\\");
+        mScene->unitType = UNITS_INCHES;
+        mScene->unitScale = 1.0f;
+        mPreviousScene = &GetCOREInterface()->GetScene();
+        GetCOREInterface()->SetScene(*mScene);
     }
+    void TearDown() override {
+        GetCOREInterface()->SetScene(*mPreviousScene);
+        mScene.reset();
+    }
+
+    Interface* core() { return GetCOREInterface(); }
+    Scene& scene() { return *mScene; }
+    // The document an example is exported to, by its native name.
+    std::string documentOf(const std::string& example) const { return mFolder.native("out\\" + example + ".dae"); }
 
     // The loaded node with this name below `nodes` (depth first), or null.
     static const Daskel::Node* findNode(const Daskel::PointerArray<Daskel::Node>& nodes, const std::string& name) {
@@ -187,6 +214,11 @@ protected:
         EXPECT_EQ(loadedChildren, hostChildren) << scene;
     }
 
+    // One folder per test: ctest runs them side by side.
+    VellanorTesting::TestFolder mFolder{std::filesystem::path(VELLANOR_BINARY_DIR) / "roundtrip-sandbox" /
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    std::unique_ptr<Scene> mScene;
+    Scene* mPreviousScene = nullptr;
     Tavrin::COLLADAExporter mExporter;
     const LoaderTest::RecordingWriter* mWriter = nullptr;
     int mMeshesCompared = 0;
@@ -215,14 +247,14 @@ TEST_F(RoundTrip, ExampleScenesLoadWithNoErrorAndKeepTheirNodes) {
         }
         const std::string name = entry.path().stem().string();
         loadSceneFile(entry.path().string(), scene());
-        const std::u16string target = u"C:\\out\\" + std::u16string(name.begin(), name.end()) + u".dae";
+        const std::u16string target = Orvane::StringUtils::utf8ToWide(documentOf(name));
         ASSERT_EQ(mExporter.DoExport(target.c_str(), nullptr, core(), TRUE, 0), 1) << name;
 
         LoaderTest::RecordingErrors errors;
         Morrask::DocumentLoader loader(&errors);
         LoaderTest::RecordingWriter writer;
         mWriter = &writer;
-        ASSERT_TRUE(loader.loadDocument((mSandbox / "out" / (name + ".dae")).string(), &writer)) << name;
+        ASSERT_TRUE(loader.loadDocument(documentOf(name), &writer)) << name;
         for (const auto& error : errors.errors) {
             if (!isKnownReport(name, error.message)) {
                 ADD_FAILURE() << name << ": " << error.message;
@@ -249,9 +281,9 @@ protected:
     // Exports the example scene and loads the document; no error may be reported.
     void exportAndLoad(const std::string& name) {
         loadSceneFile((std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples" / (name + ".json")).string(), scene());
-        const std::u16string target = u"C:\\out\\" + std::u16string(name.begin(), name.end()) + u".dae";
+        const std::u16string target = Orvane::StringUtils::utf8ToWide(documentOf(name));
         ASSERT_EQ(mExporter.DoExport(target.c_str(), nullptr, core(), TRUE, 0), 1) << name;
-        ASSERT_TRUE(mLoader.loadDocument((mSandbox / "out" / (name + ".dae")).string(), &mWriter)) << name;
+        ASSERT_TRUE(mLoader.loadDocument(documentOf(name), &mWriter)) << name;
         for (const auto& error : mErrors.errors) {
             ADD_FAILURE() << name << ": " << error.message;
         }

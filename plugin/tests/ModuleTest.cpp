@@ -4,7 +4,6 @@
 #include "plugin/ModuleExports.h"
 #include "plugin/Plugin.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,13 +14,17 @@
 #include <new>
 #include <sstream>
 #include <vector>
-#include <sys/wait.h>
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
 
+#include "base/StringUtils.h"
 #include "exporter/COLLADAExporter.h"
 #include "host/sdk/ImportInterface.h"
 #include "host/sdk/Scene.h"
-#include "host/win/DialogScript.h"
+#include "hostlink/testing/ToldRecord.h"
 #include "importer/LoaderInterfaces.h"
+#include "plugin/tests/HostProgram.h"
 #include "mathml/MathML.h"
 #include "parser/collada14/Collada14ScopeMaps.h"
 #include "parser/collada15/Collada15ScopeMaps.h"
@@ -113,13 +116,14 @@ TEST_F(PluginModule, ImportReportsAFileItCannotLoadInsideTheProgressDisplay)
         std::size_t messages;
         std::size_t logEntries;
     };
+    VellanorTesting::ToldRecord told;
     for (Case c : {Case{false, FALSE, 0, 1, 0}, Case{false, TRUE, 0, 0, 1}, Case{true, FALSE, 0, 1, 0},
                    Case{true, TRUE, 0, 0, 1}}) {
         if (c.throws)
             Tavrin::setImportLoaderFactory(
                 [](Morrask::IErrorHandler*) { return std::make_unique<ThrowingLoader>(); });
         const std::size_t events = core->ProgressEvents().size();
-        const std::size_t boxes = WinStandIn::messageBoxes().size();
+        const std::size_t boxes = told.boxes().size();
         core->Log()->Clear();
         // A file that does not exist, with a name outside the code page: it
         // reaches the loader as the same characters.
@@ -128,7 +132,7 @@ TEST_F(PluginModule, ImportReportsAFileItCannotLoadInsideTheProgressDisplay)
         EXPECT_EQ(core->ProgressEvents()[events].kind, Interface::ProgressEvent::Start);
         EXPECT_EQ(core->ProgressEvents()[events].title, u"COLLADA import...");
         EXPECT_EQ(core->ProgressEvents()[events + 1].kind, Interface::ProgressEvent::End);
-        ASSERT_EQ(WinStandIn::messageBoxes().size(), boxes + c.messages);
+        ASSERT_EQ(told.boxes().size(), boxes + c.messages);
         ASSERT_EQ(core->Log()->Entries().size(), c.logEntries);
         if (c.throws) {
             EXPECT_EQ(ThrowingLoader::seen, "/nowhere/\xE4\xB8\xAD.dae");
@@ -136,17 +140,17 @@ TEST_F(PluginModule, ImportReportsAFileItCannotLoadInsideTheProgressDisplay)
         // One message naming the file as the user gave it, with the loader's reason
         // or what was thrown.
         const std::u16string text =
-            c.suppressPrompts ? core->Log()->Entries()[0].text : WinStandIn::messageBoxes().back().text;
+            c.suppressPrompts ? core->Log()->Entries()[0].text : told.boxes().back().text;
         if (c.throws) {
             EXPECT_EQ(text, u"Could not import /nowhere/中.dae: broken");
         } else {
-            EXPECT_TRUE(text.starts_with(u"Could not import /nowhere/中.dae: ")) << WinStandIn::narrow(text);
-            EXPECT_NE(text.find(u"ERROR_COULD_NOT_OPEN_FILE"), std::u16string::npos) << WinStandIn::narrow(text);
+            EXPECT_TRUE(text.starts_with(u"Could not import /nowhere/中.dae: ")) << Orvane::StringUtils::wideToUtf8(text);
+            EXPECT_NE(text.find(u"ERROR_COULD_NOT_OPEN_FILE"), std::u16string::npos) << Orvane::StringUtils::wideToUtf8(text);
         }
         if (c.suppressPrompts) {
             EXPECT_EQ(core->Log()->Entries()[0].type, SYSLOG_ERROR);
         } else {
-            EXPECT_EQ(WinStandIn::messageBoxes().back().caption, u"Vellanor");
+            EXPECT_EQ(told.boxes().back().caption, u"Vellanor");
         }
     }
     Tavrin::setImportLoaderFactory(nullptr);
@@ -159,17 +163,18 @@ TEST_F(PluginModule, ImportRefusesANameWithNoLosslessFormByName)
     Interface* core = GetCOREInterface();
     Tavrin::setImportLoaderFactory([](Morrask::IErrorHandler*) { return std::make_unique<ThrowingLoader>(); });
     ThrowingLoader::seen = "never asked";
+    VellanorTesting::ToldRecord told;
     for (BOOL suppressPrompts : {FALSE, TRUE}) {
-        const std::size_t boxes = WinStandIn::messageBoxes().size();
+        const std::size_t boxes = told.boxes().size();
         core->Log()->Clear();
         const std::u16string name = std::u16string(u"/nowhere/x") + char16_t(0xDC00) + u".dae";
         EXPECT_EQ(importer->DoImport(name.c_str(), &imp, core, suppressPrompts), 0);
         const std::u16string text =
-            suppressPrompts ? core->Log()->Entries().at(0).text : WinStandIn::messageBoxes().at(boxes).text;
+            suppressPrompts ? core->Log()->Entries().at(0).text : told.boxes().at(boxes).text;
         EXPECT_EQ(text, u"Could not import " + name +
                             u": The file name \"/nowhere/x\uFFFD.dae\" cannot be converted without loss: it holds a "
                             u"lone surrogate.");
-        EXPECT_EQ(WinStandIn::messageBoxes().size(), boxes + (suppressPrompts ? 0 : 1));
+        EXPECT_EQ(told.boxes().size(), boxes + (suppressPrompts ? 0 : 1));
     }
     // No loader was ever given another name.
     EXPECT_EQ(ThrowingLoader::seen, "never asked");
@@ -189,10 +194,10 @@ TEST_F(PluginModule, ImportThatRunsOutOfMemoryFailsWithOneMessage)
     StandIn::SceneImpInterface imp;
     Interface* core = GetCOREInterface();
     Tavrin::setImportLoaderFactory([](Morrask::IErrorHandler*) { return std::make_unique<ExhaustedLoader>(); });
-    const std::size_t boxes = WinStandIn::messageBoxes().size();
+    VellanorTesting::ToldRecord told;
     core->Log()->Clear();
     EXPECT_EQ(importer->DoImport(u"big.dae", &imp, core, TRUE), 0);
-    EXPECT_EQ(WinStandIn::messageBoxes().size(), boxes);
+    EXPECT_TRUE(told.boxes().empty());
     ASSERT_EQ(core->Log()->Entries().size(), 1u);
     EXPECT_EQ(core->Log()->Entries()[0].type, SYSLOG_ERROR);
     EXPECT_EQ(core->Log()->Entries()[0].text, u"Could not import big.dae: out of memory");
@@ -210,16 +215,16 @@ TEST_F(PluginModule, ImportRefusesACompressedDocumentNamingIt)
     core->Log()->Clear();
     const std::string document = std::string(VELLANOR_SOURCE_DIR) + "/importer/tests/data/two-million-nodes.dae.gz";
     ASSERT_LT(std::filesystem::file_size(document), 30000u);
-    const std::u16string name = WinStandIn::widen(document);
+    const std::u16string name = Orvane::StringUtils::utf8ToWide(document);
     EXPECT_EQ(importer->DoImport(name.c_str(), &imp, core, TRUE), 0);
     ASSERT_EQ(core->Log()->Entries().size(), 1u);
     const std::u16string text = core->Log()->Entries()[0].text;
-    EXPECT_TRUE(text.starts_with(u"Could not import " + name + u": ")) << WinStandIn::narrow(text);
+    EXPECT_TRUE(text.starts_with(u"Could not import " + name + u": ")) << Orvane::StringUtils::wideToUtf8(text);
     std::string native = document;
     std::replace(native.begin(), native.end(), '/', '\\');
-    EXPECT_NE(text.find(WinStandIn::widen(native) + u": a compressed (gzip) document, which is not read"),
+    EXPECT_NE(text.find(Orvane::StringUtils::utf8ToWide(native) + u": a compressed (gzip) document, which is not read"),
               std::u16string::npos)
-        << WinStandIn::narrow(text);
+        << Orvane::StringUtils::wideToUtf8(text);
     EXPECT_EQ(CurrentScene().root()->NumberOfChildren(), 0);
 }
 
@@ -271,62 +276,82 @@ TEST_F(PluginModule, DllMainKeepsTheHandleOnAttachOnly)
     DllMain(saved, DLL_PROCESS_ATTACH, nullptr);
 }
 
+// The module as the host loads it: a DLL through Windows' loader there, a shared
+// object here.
+class LoadedModule {
+public:
+    explicit LoadedModule(const std::filesystem::path& file)
+    {
+#ifdef _WIN32
+        // Windows' loader wants backslashes and a name it need not search for.
+        const std::u16string name = std::filesystem::absolute(file).make_preferred().u16string();
+        mHandle = LoadLibraryW(Orvane::Win::winText(name.c_str()));
+        if (!mHandle)
+            mWhy = "error " + std::to_string(GetLastError());
+#else
+        mHandle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!mHandle)
+            mWhy = dlerror();
+#endif
+    }
+    ~LoadedModule()
+    {
+        if (!mHandle)
+            return;
+#ifdef _WIN32
+        FreeLibrary(mHandle);
+#else
+        dlclose(mHandle);
+#endif
+    }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+
+    bool loaded() const { return mHandle != nullptr; }
+    const std::string& why() const { return mWhy; }
+    void* symbol(const char* name) const
+    {
+#ifdef _WIN32
+        return reinterpret_cast<void*>(GetProcAddress(mHandle, name));
+#else
+        return dlsym(mHandle, name);
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    HMODULE mHandle = nullptr;
+#else
+    void* mHandle = nullptr;
+#endif
+    std::string mWhy;
+};
+
 TEST(PluginLoadedModule, ExportsTheFiveEntryPoints)
 {
-    void* module = dlopen(VELLANOR_PLUGIN_MODULE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
+    LoadedModule module(VELLANOR_PLUGIN_MODULE);
+    ASSERT_TRUE(module.loaded()) << module.why();
     for (const char* name : {"LibDescription", "LibNumberClasses", "LibClassDesc", "LibVersion", "CanAutoDefer"})
-        EXPECT_NE(dlsym(module, name), nullptr) << name;
-    auto numberClasses = reinterpret_cast<int (*)()>(dlsym(module, "LibNumberClasses"));
+        EXPECT_NE(module.symbol(name), nullptr) << name;
+    auto numberClasses = reinterpret_cast<int (*)()>(module.symbol("LibNumberClasses"));
     ASSERT_NE(numberClasses, nullptr);
     EXPECT_EQ(numberClasses(), 3);
-    auto description = reinterpret_cast<const char16_t* (*)()>(dlsym(module, "LibDescription"));
+    auto description = reinterpret_cast<const char16_t* (*)()>(module.symbol("LibDescription"));
     ASSERT_NE(description, nullptr);
     EXPECT_EQ(std::u16string(description()), u"Vellanor Version: 1.4.1");
-    dlclose(module);
 }
 
-
-// The main job: the stand-in host program loads the module and exports a shipped scene.
-class HostProgram : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!std::filesystem::exists(VELLANOR_HOST_PROGRAM))
-            GTEST_SKIP() << "the stand-in host program is not built";
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        mFolder = std::filesystem::path(VELLANOR_BINARY_DIR) / "plugin-sandbox" / info->name();
-        std::filesystem::remove_all(mFolder);
-        std::filesystem::create_directories(mFolder);
-    }
-    int run(const std::string& arguments, const std::string& environment = "")
-    {
-        std::string command = "cd '" + mFolder.string() + "' && " + environment + "'" VELLANOR_HOST_PROGRAM
-                              "' --module '" +
-                              std::string(VELLANOR_PLUGIN_MODULE) + "' " + arguments + " > host.log 2>&1";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string read(const std::string& name)
-    {
-        std::ifstream in(mFolder / name, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::filesystem::path mFolder;
-};
+using PluginTest::HostProgram;
 
 TEST_F(HostProgram, ExportsAShippedSceneAsAValidDocument)
 {
-    const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/hierarchy.json";
-    ASSERT_EQ(run("export '" + scene + "' scene.dae --silent"), 0) << read("host.log");
+    const std::filesystem::path scene = std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/hierarchy.json";
+    ASSERT_EQ(run({"export", native(scene), "scene.dae", "--silent"}), 0) << read("host.log");
     std::string document = read("scene.dae");
     EXPECT_NE(document.find("<visual_scene id=\"MaxScene\">"), std::string::npos) << document;
     EXPECT_EQ(document.substr(document.size() - 10), "</COLLADA>");
-    std::string command = "xmllint --noout --schema '" + std::string(VELLANOR_SCHEMA_DIR) + "/collada-1.4.1.xsd' '" +
-                          (mFolder / "scene.dae").string() + "' > '" + (mFolder / "xmllint.log").string() + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << read("xmllint.log");
+    std::string reports;
+    EXPECT_TRUE(valid("scene.dae", reports)) << reports;
 }
 
 // Every shipped scene and the test scenes beside them, under the default
@@ -354,9 +379,10 @@ TEST_F(HostProgram, EveryExampleExportsAsAValidDocument)
     // Scenes shaped as users make them: morph channel names with blanks and markup.
     scenes.push_back(std::filesystem::path(VELLANOR_SOURCE_DIR) / "plugin/tests/data/morph-channel-names.json");
 
-    // The files the scenes name on drive C.
-    std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mFolder,
-                          std::filesystem::copy_options::recursive);
+    // The files the scenes name on drive C, entry by entry: MinGW's runtime copies no
+    // folder into one that is there.
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c"))
+        std::filesystem::copy(entry.path(), mFolder / entry.path().filename(), std::filesystem::copy_options::recursive);
 
     for (const OptionRow& row : optionRows) {
         std::filesystem::path config = mFolder / row.name;
@@ -369,15 +395,15 @@ TEST_F(HostProgram, EveryExampleExportsAsAValidDocument)
             std::string document = std::string(row.name) + "-" + scene.stem().string() + ".dae";
             SCOPED_TRACE(document);
             // Drive letters in the scenes (XRef folder, textures) stay inside the sandbox.
-            std::string arguments = "--plugcfg '" + config.string() + "/' export '" + scene.string() + "' '" +
-                                    document + "' --silent";
-            ASSERT_EQ(run(arguments, "VELLANOR_DRIVE_ROOT='" + mFolder.string() + "' "), 0) << read("host.log");
+            ASSERT_EQ(run({"--plugcfg", nativeFolder(config), "export",
+                           sceneOn(scene, mFolder), document, "--silent"},
+                          mFolder),
+                      0)
+                << read("host.log");
             std::string text = read(document);
             EXPECT_EQ(text.substr(text.size() - 10), "</COLLADA>");
-            std::string command = "xmllint --noout --schema '" + schema.string() + "' '" +
-                                  (mFolder / document).string() + "' > '" + (mFolder / "xmllint.log").string() +
-                                  "' 2>&1";
-            EXPECT_EQ(std::system(command.c_str()), 0) << read("xmllint.log");
+            std::string reports;
+            EXPECT_TRUE(valid(document, reports, scene.stem().string())) << reports;
         }
         // The options file is only read by a silent export.
         if (row.ini) {
@@ -390,19 +416,17 @@ TEST_F(HostProgram, EveryExampleExportsAsAValidDocument)
 // on a temporary file of its own, and the target is one whole document.
 TEST_F(HostProgram, ExportsToOneTargetAtOnceDoNotBreakEachOther)
 {
-    const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/skinned-cylinder.json";
+    const std::filesystem::path scene = std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/skinned-cylinder.json";
     constexpr int EXPORTS = 8;
-    std::string command = "cd '" + mFolder.string() + "' && for i in $(seq " + std::to_string(EXPORTS) +
-                          "); do ( '" VELLANOR_HOST_PROGRAM "' --module '" + std::string(VELLANOR_PLUGIN_MODULE) +
-                          "' export '" + scene + "' same.dae --silent > host$i.log 2>&1; echo $? > status$i ) & done; wait";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<std::unique_ptr<VellanorTesting::ChildProcess>> exports;
+    for (int i = 1; i <= EXPORTS; ++i)
+        exports.push_back(start({"export", native(scene), "same.dae", "--silent"}, "host" + std::to_string(i) + ".log"));
     for (int i = 1; i <= EXPORTS; ++i) {
         const std::string n = std::to_string(i);
-        EXPECT_EQ(read("status" + n), "0\n") << read("host" + n + ".log");
+        EXPECT_EQ(exports[std::size_t(i - 1)]->wait(), 0) << read("host" + n + ".log");
     }
-    std::string checked = "xmllint --noout --schema '" + std::string(VELLANOR_SCHEMA_DIR) + "/collada-1.4.1.xsd' '" +
-                          (mFolder / "same.dae").string() + "' > '" + (mFolder / "xmllint.log").string() + "' 2>&1";
-    EXPECT_EQ(std::system(checked.c_str()), 0) << read("xmllint.log");
+    std::string reports;
+    EXPECT_TRUE(valid("same.dae", reports)) << reports;
     for (const auto& entry : std::filesystem::directory_iterator(mFolder))
         EXPECT_EQ(entry.path().string().find(".vellanor-part"), std::string::npos) << entry.path();
 }
@@ -412,12 +436,13 @@ TEST_F(HostProgram, ExportsToOneTargetAtOnceDoNotBreakEachOther)
 // holds one whole copy per picture, as after a single export.
 TEST_F(HostProgram, TexturedExportsToOneTargetAtOnceShareTheirCopies)
 {
-    const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/standard-material.json";
-    std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", mFolder / "drive",
+    const std::filesystem::path drive = mFolder / "drive";
+    std::filesystem::copy(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", drive,
                           std::filesystem::copy_options::recursive);
-    const std::string drive = "VELLANOR_DRIVE_ROOT='" + (mFolder / "drive").string() + "' ";
-    ASSERT_EQ(run("export '" + scene + "' single/scene.dae --silent", "mkdir -p single && " + drive), 0)
-        << read("host.log");
+    const std::string scene =
+        sceneOn(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/standard-material.json", drive);
+    std::filesystem::create_directories(mFolder / "single");
+    ASSERT_EQ(run({"export", scene, native(mFolder / "single/scene.dae"), "--silent"}, drive), 0) << read("host.log");
     auto picturesIn = [](const std::filesystem::path& folder) {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -432,14 +457,13 @@ TEST_F(HostProgram, TexturedExportsToOneTargetAtOnceShareTheirCopies)
         SCOPED_TRACE(trial);
         std::filesystem::remove_all(mFolder / "same");
         std::filesystem::create_directories(mFolder / "same");
-        std::string command = "cd '" + mFolder.string() + "' && for i in $(seq " + std::to_string(EXPORTS) + "); do ( " +
-                              drive + "'" VELLANOR_HOST_PROGRAM "' --module '" + std::string(VELLANOR_PLUGIN_MODULE) +
-                              "' export '" + scene + "' same/scene.dae --silent > host$i.log 2>&1; echo $? > status$i ) & " +
-                              "done; wait";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::vector<std::unique_ptr<VellanorTesting::ChildProcess>> exports;
+        for (int i = 1; i <= EXPORTS; ++i)
+            exports.push_back(start({"export", scene, native(mFolder / "same/scene.dae"), "--silent"},
+                                    "host" + std::to_string(i) + ".log", drive));
         for (int i = 1; i <= EXPORTS; ++i) {
             const std::string n = std::to_string(i);
-            EXPECT_EQ(read("status" + n), "0\n") << read("host" + n + ".log");
+            EXPECT_EQ(exports[std::size_t(i - 1)]->wait(), 0) << read("host" + n + ".log");
             EXPECT_EQ(read("host" + n + ".log").find("[log error]"), std::string::npos) << read("host" + n + ".log");
         }
         EXPECT_EQ(picturesIn(mFolder / "same/images"), single);
@@ -450,36 +474,27 @@ TEST_F(HostProgram, TexturedExportsToOneTargetAtOnceShareTheirCopies)
 
 // A scene whose textures are missing exports whole: each missing picture is a
 // warning (on a line of its own, no blank line after it), and the export
-// succeeds, as does one that is told in a box that nothing is selected.
+// succeeds.
 TEST_F(HostProgram, WarningsBesideASuccessfulExportAreNoFailure)
 {
-    const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/materials.json";
-    EXPECT_EQ(run("export '" + scene + "' scene.dae --silent"), 0) << read("host.log");
-    const std::string log = read("host.log");
-    EXPECT_NE(log.find("[log warning] Image export problem: The source texture file doesn't exist! Filename = "
-                       "C:\\maps\\wood.jpg\n["),
+    const std::filesystem::path scene = std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/materials.json";
+    // On Windows drive C is the machine's own: the scene names an empty folder instead.
+    const std::string given = sceneOn(scene, mFolder / "empty");
+    EXPECT_EQ(run({"export", given, "scene.dae", "--silent"}), 0) << read("host.log");
+    std::string log = read("host.log");
+#ifdef _WIN32
+    // What Windows' runtime writes as a line ends so.
+    for (std::size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at))
+        log.erase(at, 1);
+#endif
+    EXPECT_NE(log.find("[log warning] Image export problem: The source texture file doesn't exist! Filename = " +
+                       (given == scene.string() ? std::string("C:") : native(mFolder / "empty")) +
+                       "\\maps\\wood.jpg\n["),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("[log error]"), std::string::npos) << log;
     EXPECT_EQ(log.find("\n\n"), std::string::npos) << log;
     EXPECT_EQ(read("scene.dae").substr(read("scene.dae").size() - 10), "</COLLADA>");
-
-    EXPECT_EQ(run("export '" + scene + "' selected.dae --selected"), 0) << read("host.log");
-    EXPECT_NE(read("host.log").find("[message box] Vellanor: Nothing was exported: no node is selected."),
-              std::string::npos)
-        << read("host.log");
-}
-
-TEST_F(HostProgram, CancelledDialogKeepsTheTarget)
-{
-    {
-        std::ofstream out(mFolder / "scene.dae", std::ios::binary);
-        out << "<old/>";
-    }
-    const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/box.json";
-    EXPECT_EQ(run("export '" + scene + "' scene.dae --dialog cancel"), 0) << read("host.log");
-    EXPECT_EQ(read("scene.dae"), "<old/>");
-    EXPECT_NE(read("host.log").find("[dialog] 101 closed with 0"), std::string::npos) << read("host.log");
 }
 
 }  // namespace

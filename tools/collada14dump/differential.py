@@ -2,7 +2,9 @@
 """Differential test of the content checks against the published schema (xmllint as oracle).
 
   differential.py [--version 1.5] --xmllint xmllint --xsd collada-1.4.1.xsd --dump collada14dump \
-                  --work DIR doc.dae...
+                  [--emulator RUNNER] --work DIR doc.dae...
+
+RUNNER, when given, runs the dump program (Wine for the Windows build's).
 
 Every document must pass xmllint and give no report from our checks but those the checks
 are specified to give valid content (MathML), which its mutants may give too. Then mutants of
@@ -124,8 +126,9 @@ def xmllint_verdicts(xmllint, xsd, paths):
 
 
 def our_reports(dump, paths):
-    """path -> the report lines of our checks, for a batch of documents in one run."""
-    proc = subprocess.run([dump] + paths, capture_output=True, text=True)
+    """path -> the report lines of our checks, for a batch of documents in one run (dump: the
+    command, a list)."""
+    proc = subprocess.run(dump + paths, capture_output=True, text=True)
     # One document has no "document" line before its own.
     out = {paths[0]: []} if len(paths) == 1 else {}
     current = out.get(paths[0])
@@ -214,10 +217,12 @@ def main():
     ap.add_argument("--xmllint", required=True)
     ap.add_argument("--xsd", required=True)
     ap.add_argument("--dump", required=True)
+    ap.add_argument("--emulator", default="")
     ap.add_argument("--work", required=True)
     ap.add_argument("--version", choices=sorted(VERSIONS), default="1.4")
     ap.add_argument("documents", nargs="+")
     args = ap.parse_args()
+    dump = ([args.emulator] if args.emulator else []) + [args.dump]
     use_version(args.version)
     os.makedirs(args.work, exist_ok=True)
     failures = []
@@ -227,7 +232,7 @@ def main():
     for doc in args.documents:
         if not verdicts[doc][0]:
             failures.append(f"{doc}: the schema rejects it: {verdicts[doc][1][:1]}")
-        reports = our_reports(args.dump, [doc])[doc]
+        reports = our_reports(dump, [doc])[doc]
         mathml = {e.tag[len(MATHML):] for e in ET.parse(doc).iter() if str(e.tag).startswith(MATHML)}
         unexplained = [r for r in reports if not any(test(r, mathml) for _, _, test in SPECIFIED)]
         if unexplained:
@@ -244,9 +249,16 @@ def main():
             f.write(text)
         paths.append(path)
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
-        batches = [paths[i:i + 500] for i in range(0, len(paths), 500)]
+        # At most 500 documents a run, and a command line Windows takes (32767 characters).
+        batches, size = [[]], 0
+        for path in paths:
+            if len(batches[-1]) == 500 or size + len(path) + 3 > 30000:
+                batches.append([])
+                size = 0
+            batches[-1].append(path)
+            size += len(path) + 3
         theirs = [pool.submit(xmllint_verdicts, args.xmllint, args.xsd, b) for b in batches]
-        mine = [pool.submit(our_reports, args.dump, b) for b in batches]
+        mine = [pool.submit(our_reports, dump, b) for b in batches]
         verdicts, reported = {}, {}
         for t, m in zip(theirs, mine):
             verdicts.update(t.result())

@@ -1,16 +1,28 @@
 # Exports SCENE through the module and loads the document: no error may be reported.
-# The files the example scenes name on drive C come from a copy of examples/drive-c.
+# The files the example scenes name on drive C come from a copy of examples/drive-c: the
+# stand-in's drive C on this machine; on Windows (WINDOWS, the programs run by EMULATOR)
+# a real folder, which a copy of the scene names instead of C:.
+set(scene_file ${SCENE})
 if(DRIVE)
   file(REMOVE_RECURSE ${OUT}.drive)
   file(COPY ${DRIVE}/ DESTINATION ${OUT}.drive)
-  set(ENV{VELLANOR_DRIVE_ROOT} ${OUT}.drive)
+  if(WINDOWS)
+    # Wine shows this machine's root as drive Z:; in the scene's JSON a backslash is two.
+    string(REPLACE "/" "\\\\" native "Z:${OUT}.drive")
+    file(READ ${SCENE} text)
+    string(REPLACE "\"C:\\\\" "\"${native}\\\\" text "${text}")
+    set(scene_file ${OUT}.json)
+    file(WRITE ${scene_file} "${text}")
+  else()
+    set(ENV{VELLANOR_DRIVE_ROOT} ${OUT}.drive)
+  endif()
 endif()
-execute_process(COMMAND ${HOST} --module ${MODULE} export ${SCENE} ${OUT} --silent
+execute_process(COMMAND ${EMULATOR} ${HOST} --module ${MODULE} export ${scene_file} ${OUT} --silent
                 RESULT_VARIABLE exported OUTPUT_VARIABLE export_output ERROR_VARIABLE export_output)
 if(NOT exported EQUAL 0)
   message(FATAL_ERROR "export failed (${exported}): ${export_output}")
 endif()
-execute_process(COMMAND ${LOADER} ${OUT} RESULT_VARIABLE loaded OUTPUT_VARIABLE load_output ERROR_VARIABLE load_errors)
+execute_process(COMMAND ${EMULATOR} ${LOADER} ${OUT} RESULT_VARIABLE loaded OUTPUT_VARIABLE load_output ERROR_VARIABLE load_errors)
 # The reports KNOWN lists for this example (examples/known-load-reports.txt) are the only ones allowed.
 get_filename_component(example ${SCENE} NAME_WE)
 set(allowed 0)
