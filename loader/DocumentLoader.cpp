@@ -401,6 +401,13 @@ uint32_t DocumentLoader::getFileId(const Orvane::URI& uri) {
     return fileId;
 }
 
+void DocumentLoader::releaseSidTree() {
+    auto root = std::make_unique<SidTreeNode>(std::string(), nullptr);
+    mInstanceControllers.clear();
+    mIdSidNodes = {};
+    mSidTreeRoot = std::move(root);
+}
+
 void DocumentLoader::addFormula(std::unique_ptr<Daskel::Formula> formula) {
     const Daskel::UniqueId uniqueId = formula->uniqueId;
     if (mFormulas.contains(uniqueId)) {

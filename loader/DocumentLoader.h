@@ -152,7 +152,13 @@ public:
     const ExtraDataHandlerList& getExtraDataHandlers() const { return mExtraDataHandlers; }
     MaterialSymbolTable& getMaterialSymbolTable() { return mMaterialSymbols; }
 
-    SidTreeNode& getSidTreeRoot() { return mSidTreeRoot; }
+    SidTreeNode& getSidTreeRoot() { return *mSidTreeRoot; }
+    // Forgets what the loads so far kept to resolve addresses into what they read: the SID
+    // tree, the SID nodes of ids and the records of instance controllers. A client that took
+    // the node trees calls it once it needs no more of them than the next load reads again,
+    // so that the loader holds nothing that points into them; a later load resolves against
+    // its own documents only.
+    void releaseSidTree();
     std::unordered_map<std::string, SidTreeNode*>& getIdSidNodes() { return mIdSidNodes; }
 
     std::vector<std::unique_ptr<Daskel::VisualScene>>& pendingVisualScenes() { return mVisualScenes; }
@@ -243,7 +249,7 @@ private:
     // The table keys of the documents left unread.
     std::set<std::string> mUnreadDocuments;
     ObjectKindFlags mLoadedKinds = 0;
-    SidTreeNode mSidTreeRoot{std::string(), nullptr};
+    std::unique_ptr<SidTreeNode> mSidTreeRoot = std::make_unique<SidTreeNode>(std::string(), nullptr);
     // Looked up by id only, never walked: hashed, as a document may hold a great many ids.
     std::unordered_map<std::string, SidTreeNode*> mIdSidNodes;
     std::vector<std::unique_ptr<Daskel::VisualScene>> mVisualScenes;
