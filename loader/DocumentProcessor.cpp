@@ -52,7 +52,7 @@ DocumentProcessor::DocumentProcessor(DocumentLoader& documentLoader, SaxParserEr
 SidTreeNode* DocumentProcessor::addToSidTree(const char* id, const char* sid) {
     SidTreeNode* node = mCurrentSidNode->createChild(sid != nullptr ? sid : "");
     if (id != nullptr && *id != '\0') {
-        mDocumentLoader.getIdSidNodes()[id] = node;
+        mDocumentLoader.enterIdSidNode(id, node);
     }
     mCurrentSidNode = node;
     return node;
