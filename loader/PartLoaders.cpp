@@ -430,8 +430,16 @@ Daskel::UniqueId NodeTreeLoader::resolveInstanceTarget(const Orvane::URI& url, D
     // Most references name an element of their own document.
     const std::string& text = url.getURIString();
     if (text.size() > 1 && text[0] == '#') {
-        return mOwner->getDocumentLoader()->getUniqueIdInDocument(mOwner->getFileUri(), std::string_view(text).substr(1),
-                                                                  classId);
+        // Instances of one object follow each other: an id once made stays that reference's,
+        // so the last one is kept rather than looked up again.
+        if (mLastTargetId.isValid() && text == mLastTargetText) {
+            return mLastTargetId;
+        }
+        const Daskel::UniqueId id = mOwner->getDocumentLoader()->getUniqueIdInDocument(
+            mOwner->getFileUri(), std::string_view(text).substr(1), classId);
+        mLastTargetText = text;
+        mLastTargetId = id;
+        return id;
     }
     return mOwner->getDocumentLoader()->getUniqueId(Orvane::URI(mOwner->getFileUri(), url.getURIString()), classId);
 }

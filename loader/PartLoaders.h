@@ -185,6 +185,9 @@ protected:
     std::vector<SidTreeNode*> mRootSidNodes;
     SidTreeNode* mTransformationSidNode = nullptr;
     std::vector<const Daskel::InstanceController*> mInstanceControllers;
+    // The last reference into the document resolved, and its id.
+    std::string mLastTargetText;
+    Daskel::UniqueId mLastTargetId;
 };
 
 class VisualSceneLoader : public PartLoaderBase, public NodeTreeLoader {
