@@ -1,0 +1,100 @@
+// A writer that takes the loader's node trees instead of copying them gets what a copying
+// writer gets, while the loader's post-processing still reads those nodes; once the loader
+// has let go of its SID tree, the taken trees may go, and later loads of the same loader
+// read as before.
+#include "LoaderTestSupport.h"
+#include "ObjectDump.h"
+
+#include "loader/DocumentLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using LoaderTest::RecordingWriter;
+
+// Keeps the trees it is handed, and notes which objects they were.
+class TakingWriter : public RecordingWriter {
+public:
+    bool takeVisualScene(std::unique_ptr<Daskel::VisualScene>& visualScene) override {
+        taken.push_back(visualScene.get());
+        visualScenes.push_back(std::move(visualScene));
+        return record("visual_scene");
+    }
+    bool takeLibraryNodes(std::unique_ptr<Daskel::LibraryNodes>& libraryNodes) override {
+        taken.push_back(libraryNodes.get());
+        this->libraryNodes.push_back(std::move(libraryNodes));
+        return record("library_nodes");
+    }
+
+    std::vector<const void*> taken;
+};
+
+std::string dataPath(const char* name) {
+    return std::string(VELLANOR_SOURCE_DIR) + "/loader/tests/data/" + name;
+}
+
+}  // namespace
+
+TEST(NodeHandOver, TakenTreesAreTheLoadersAndHoldWhatACopyHolds) {
+    // Nodes with animated transformations, instance controllers, kinematics bound to nodes,
+    // formulas and libraries of nodes: what post-processing writes into the nodes, and reads
+    // of them after they were handed over.
+    for (const char* name : {"every-library.dae", "every-library-15.dae", "kinematics-15.dae", "formulas-15.dae"}) {
+        SCOPED_TRACE(name);
+        Morrask::DocumentLoader copying(nullptr);
+        RecordingWriter copied;
+        ASSERT_TRUE(copying.loadDocument(dataPath(name), &copied));
+
+        Morrask::DocumentLoader loader(nullptr);
+        TakingWriter writer;
+        ASSERT_TRUE(loader.loadDocument(dataPath(name), &writer));
+        EXPECT_EQ(writer.events, copied.events);
+        EXPECT_EQ(LoaderTest::dumpObjects(writer), LoaderTest::dumpObjects(copied));
+        ASSERT_EQ(writer.taken.size(), loader.pendingVisualScenes().size() + loader.pendingLibraryNodes().size());
+        for (const auto& scene : loader.pendingVisualScenes()) {
+            EXPECT_EQ(scene, nullptr);
+        }
+        for (const auto& library : loader.pendingLibraryNodes()) {
+            EXPECT_EQ(library, nullptr);
+        }
+
+        // As the importer goes on: the loader lets go, the trees go, and the loader reads the
+        // document again, once for skin data alone and once whole.
+        loader.releaseSidTree();
+        EXPECT_EQ(loader.getSidTreeRoot().getFirstChild(), nullptr);
+        EXPECT_TRUE(loader.getIdSidNodes().empty());
+        writer.visualScenes.clear();
+        writer.libraryNodes.clear();
+        loader.setObjectKinds(Morrask::ObjectKinds::SKIN_CONTROLLER_DATA);
+        RecordingWriter skins;
+        ASSERT_TRUE(loader.loadDocument(dataPath(name), &skins));
+        loader.setObjectKinds(Morrask::ObjectKinds::ALL);
+        RecordingWriter again;
+        ASSERT_TRUE(loader.loadDocument(dataPath(name), &again));
+        // As a loader whose writer copied writes them, but for the trees taken: those are not
+        // written again.
+        copying.setObjectKinds(Morrask::ObjectKinds::SKIN_CONTROLLER_DATA);
+        RecordingWriter copiedSkins;
+        ASSERT_TRUE(copying.loadDocument(dataPath(name), &copiedSkins));
+        EXPECT_EQ(skins.events, copiedSkins.events);
+        copying.setObjectKinds(Morrask::ObjectKinds::ALL);
+        RecordingWriter copiedAgain;
+        ASSERT_TRUE(copying.loadDocument(dataPath(name), &copiedAgain));
+        std::vector<std::string> expected = copiedAgain.events;
+        for (const std::string kind : {"visual_scene", "library_nodes"}) {
+            for (auto left = std::count(writer.events.begin(), writer.events.end(), kind); left > 0; --left) {
+                const auto tree = std::find(expected.begin(), expected.end(), kind);
+                ASSERT_NE(tree, expected.end());
+                expected.erase(tree);
+            }
+        }
+        EXPECT_EQ(again.events, expected);
+    }
+}
