@@ -175,7 +175,8 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void load(benchmark::State& state, const std::string& path, int64_t elements)
+void load(benchmark::State& state, const std::string& path, int64_t elements,
+          Morrask::ObjectKindFlags kinds = Morrask::ObjectKinds::ALL)
 {
     PeakMeter meter;
     double loadSeconds = 0;
@@ -184,6 +185,7 @@ void load(benchmark::State& state, const std::string& path, int64_t elements)
         const auto start = std::chrono::steady_clock::now();
         {
             Morrask::DocumentLoader loader(nullptr);
+            loader.setObjectKinds(kinds);
             Morrask::DiscardingWriter writer;
             if (!loader.loadDocument(path, &writer))
                 state.SkipWithError("the document did not load");
@@ -286,6 +288,13 @@ void BM_LoadHierarchy(benchmark::State& state)
 {
     load(state, shapeDocument(SceneShape::HIERARCHY, state.range(0)).path, state.range(0));
 }
+// A load that asks for the global asset alone: its scope map holds every element that an
+// extra can be reached from, nodes among them, and the node trees are built all the same.
+void BM_LoadHierarchyAssetOnly(benchmark::State& state)
+{
+    load(state, shapeDocument(SceneShape::HIERARCHY, state.range(0)).path, state.range(0),
+         Morrask::ObjectKinds::GLOBAL_ASSET);
+}
 void BM_BareSaxHierarchy(benchmark::State& state) { bareSax(state, shapeDocument(SceneShape::HIERARCHY, state.range(0))); }
 void BM_ImportHierarchy(benchmark::State& state)
 {
@@ -312,6 +321,7 @@ BENCHMARK(BM_ImportEmptyNodes)->Arg(500000)->Arg(125000)->Unit(benchmark::kMilli
 BENCHMARK(BM_LoadEmptyNodes)->Arg(125000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareSaxHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadHierarchyAssetOnly)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadAnimations)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareSaxAnimations)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);

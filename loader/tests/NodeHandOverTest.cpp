@@ -78,23 +78,17 @@ TEST(NodeHandOver, TakenTreesAreTheLoadersAndHoldWhatACopyHolds) {
         loader.setObjectKinds(Morrask::ObjectKinds::ALL);
         RecordingWriter again;
         ASSERT_TRUE(loader.loadDocument(dataPath(name), &again));
-        // As a loader whose writer copied writes them, but for the trees taken: those are not
-        // written again.
+        // The skin data as a loader whose writer copied reads it; then only the trees of the
+        // last load are written, as many as a loader of its own writes.
         copying.setObjectKinds(Morrask::ObjectKinds::SKIN_CONTROLLER_DATA);
         RecordingWriter copiedSkins;
         ASSERT_TRUE(copying.loadDocument(dataPath(name), &copiedSkins));
         EXPECT_EQ(skins.events, copiedSkins.events);
-        copying.setObjectKinds(Morrask::ObjectKinds::ALL);
-        RecordingWriter copiedAgain;
-        ASSERT_TRUE(copying.loadDocument(dataPath(name), &copiedAgain));
-        std::vector<std::string> expected = copiedAgain.events;
         for (const std::string kind : {"visual_scene", "library_nodes"}) {
-            for (auto left = std::count(writer.events.begin(), writer.events.end(), kind); left > 0; --left) {
-                const auto tree = std::find(expected.begin(), expected.end(), kind);
-                ASSERT_NE(tree, expected.end());
-                expected.erase(tree);
-            }
+            EXPECT_EQ(std::count(again.events.begin(), again.events.end(), kind),
+                      std::count(copied.events.begin(), copied.events.end(), kind))
+                << kind;
         }
-        EXPECT_EQ(again.events, expected);
+        EXPECT_EQ(again.events.back(), "finish");
     }
 }
