@@ -92,3 +92,42 @@ TEST(NodeHandOver, TakenTreesAreTheLoadersAndHoldWhatACopyHolds) {
         EXPECT_EQ(again.events.back(), "finish");
     }
 }
+
+TEST(NodeHandOver, ALoadForTheAssetAloneOffersTheNodesExtrasAndKeepsNoTree) {
+    // The extras of nodes two top nodes apart, one inside an instance: each offered with the
+    // id of what holds it, as in a whole load, though each top node goes at its end.
+    const std::string document = LoaderTest::document14(R"(
+  <library_nodes><node id="kept"><extra><technique profile="P"><a/></technique></extra></node></library_nodes>
+  <library_visual_scenes><visual_scene id="vs">
+    <node id="a"><node id="a1"><extra><technique profile="P"><b/></technique></extra></node></node>
+    <node id="b"><instance_node url="#kept"/><instance_controller url="#skin"><skeleton>#a</skeleton>
+      <extra><technique profile="P"><c/></technique></extra></instance_controller></node>
+    <node><extra><technique profile="P"><d/></technique></extra></node>
+  </visual_scene></library_visual_scenes>)");
+    auto offers = [&](Morrask::ObjectKindFlags kinds, Morrask::DocumentLoader& loader) {
+        LoaderTest::RecordingExtraHandler handler("P");
+        loader.registerExtraDataCallbackHandler(&handler);
+        loader.setObjectKinds(kinds);
+        RecordingWriter writer;
+        EXPECT_TRUE(LoaderTest::loadText(loader, writer, document));
+        std::vector<std::string> seen;
+        for (const auto& offer : handler.offers) {
+            seen.push_back(offer.profile + " " + offer.uniqueId.toAscii() + (offer.hasObject ? " object" : ""));
+        }
+        return std::make_pair(seen, handler.events);
+    };
+    Morrask::DocumentLoader whole(nullptr);
+    const auto all = offers(Morrask::ObjectKinds::ALL, whole);
+    ASSERT_EQ(all.first.size(), 4u);
+    Morrask::DocumentLoader assetOnly(nullptr);
+    EXPECT_EQ(offers(Morrask::ObjectKinds::GLOBAL_ASSET, assetOnly), all);
+    for (const auto& scene : assetOnly.pendingVisualScenes()) {
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->rootNodes.getCount(), 0u);
+    }
+    for (const auto& library : assetOnly.pendingLibraryNodes()) {
+        ASSERT_NE(library, nullptr);
+        EXPECT_EQ(library->nodes.getCount(), 0u);
+    }
+    EXPECT_TRUE(assetOnly.instanceControllers().empty());
+}
