@@ -15,6 +15,8 @@
 #include "importer/DocumentImporter.h"
 #include "loader/DiscardingWriter.h"
 #include "loader/DocumentLoader.h"
+#include "parser/collada14/Collada14ScopeMaps.h"
+#include "parser/collada15/Collada15ScopeMaps.h"
 
 #include "host/sdk/ImportInterface.h"
 #include "host/sdk/Interface.h"
@@ -289,7 +291,8 @@ void BM_LoadHierarchy(benchmark::State& state)
     load(state, shapeDocument(SceneShape::HIERARCHY, state.range(0)).path, state.range(0));
 }
 // A load that asks for the global asset alone: its scope map holds every element that an
-// extra can be reached from, nodes among them, and the node trees are built all the same.
+// extra can be reached from, nodes among them, so the nodes are read and built, each top node
+// let go at its end.
 void BM_LoadHierarchyAssetOnly(benchmark::State& state)
 {
     load(state, shapeDocument(SceneShape::HIERARCHY, state.range(0)).path, state.range(0),
@@ -333,6 +336,9 @@ BENCHMARK(BM_ImportIdChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    // As the module does at its load: partial loads select from these.
+    initScopeMapTable14();
+    initScopeMapTable15();
     generate();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,7 @@
 #include "ObjectDump.h"
 
 #include "loader/DocumentLoader.h"
+#include "parser/collada14/Collada14ScopeMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,8 @@ TEST(NodeHandOver, TakenTreesAreTheLoadersAndHoldWhatACopyHolds) {
     }
 }
 
-TEST(NodeHandOver, ALoadForTheAssetAloneOffersTheNodesExtrasAndKeepsNoTree) {
+TEST(NodeHandOver, ALoadForNoNodeTreesOffersTheNodesExtrasAndKeepsNoTree) {
+    initScopeMapTable14();  // the module does this at load
     // The extras of nodes two top nodes apart, one inside an instance: each offered with the
     // id of what holds it, as in a whole load, though each top node goes at its end.
     const std::string document = LoaderTest::document14(R"(
@@ -119,8 +121,9 @@ TEST(NodeHandOver, ALoadForTheAssetAloneOffersTheNodesExtrasAndKeepsNoTree) {
     Morrask::DocumentLoader whole(nullptr);
     const auto all = offers(Morrask::ObjectKinds::ALL, whole);
     ASSERT_EQ(all.first.size(), 4u);
+    // With the effects, whose map holds technique: the extras of nodes are offered then.
     Morrask::DocumentLoader assetOnly(nullptr);
-    EXPECT_EQ(offers(Morrask::ObjectKinds::GLOBAL_ASSET, assetOnly), all);
+    EXPECT_EQ(offers(Morrask::ObjectKinds::GLOBAL_ASSET | Morrask::ObjectKinds::EFFECT, assetOnly), all);
     for (const auto& scene : assetOnly.pendingVisualScenes()) {
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->rootNodes.getCount(), 0u);
