@@ -237,6 +237,8 @@ bool DocumentImporter::import()
     if (!loader->loadDocument(fileName, this))
         return failBeforeScene(errorHandler);
     animationChannels = loader->animationChannels();
+    // The importer holds the node trees now; the second load reads none of them.
+    loader->releaseSidTree();
     // Once: the second load reads the same texts.
     errorHandler.countUnreadable = false;
     errorHandler.collectLosses = false;
@@ -400,17 +402,32 @@ bool DocumentImporter::writeVisualScene(const Daskel::VisualScene* visualScene)
     if (pass != 0 || visualScene == nullptr)
         return true;
     auto copy = std::make_unique<Daskel::VisualScene>(*visualScene);
-    Daskel::VisualScene* kept = copy.get();
-    visualScenes[kept->getUniqueId()] = std::move(copy);
-    return VisualSceneImporter(this).importNodes(kept->rootNodes);
+    return takeVisualScene(copy);
 }
 
 bool DocumentImporter::writeLibraryNodes(const Daskel::LibraryNodes* libraryNodes)
 {
     if (pass != 0 || libraryNodes == nullptr)
         return true;
-    LibraryNodesImporter importer(this, *libraryNodes);
-    return importer.importNodes(importer.libraryNodesCopy->nodes);
+    auto copy = std::make_unique<Daskel::LibraryNodes>(*libraryNodes);
+    return takeLibraryNodes(copy);
+}
+
+bool DocumentImporter::takeVisualScene(std::unique_ptr<Daskel::VisualScene>& visualScene)
+{
+    if (pass != 0 || visualScene == nullptr)
+        return true;
+    Daskel::VisualScene* kept = visualScene.get();
+    visualScenes[kept->getUniqueId()] = std::move(visualScene);
+    return VisualSceneImporter(this).importNodes(kept->rootNodes);
+}
+
+bool DocumentImporter::takeLibraryNodes(std::unique_ptr<Daskel::LibraryNodes>& library)
+{
+    if (pass != 0 || library == nullptr)
+        return true;
+    libraryNodes.push_back(std::move(library));
+    return NodeImporter(this).importNodes(libraryNodes.back()->nodes);
 }
 
 bool DocumentImporter::writeGeometry(const Daskel::Geometry* geometry)

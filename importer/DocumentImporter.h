@@ -134,6 +134,9 @@ public:
     bool writeScene(const Daskel::Scene* scene) override;
     bool writeVisualScene(const Daskel::VisualScene* visualScene) override;
     bool writeLibraryNodes(const Daskel::LibraryNodes* libraryNodes) override;
+    // Keep the loader's trees themselves: a copy would double the nodes at the import's peak.
+    bool takeVisualScene(std::unique_ptr<Daskel::VisualScene>& visualScene) override;
+    bool takeLibraryNodes(std::unique_ptr<Daskel::LibraryNodes>& libraryNodes) override;
     bool writeGeometry(const Daskel::Geometry* geometry) override;
     bool writeMaterial(const Daskel::Material* material) override;
     bool writeEffect(const Daskel::Effect* effect) override;

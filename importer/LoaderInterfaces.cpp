@@ -24,6 +24,7 @@ public:
         return mLoader.loadDocument(fileName, writer);
     }
     void setObjectKinds(uint32_t kinds) override { mLoader.setObjectKinds(kinds); }
+    void releaseSidTree() override { mLoader.releaseSidTree(); }
     std::string referenceOf(const Daskel::UniqueId& id) const override { return mLoader.uriOf(id); }
     std::vector<Daskel::AnimationChannel> animationChannels() const override { return mLoader.animationChannels(); }
     uint32_t currentFileId() const override { return mLoader.getCurrentFileId(); }

@@ -28,6 +28,8 @@ public:
     // The kinds of object the following loads read and deliver (Morrask::ObjectKinds bits);
     // every kind until set.
     virtual void setObjectKinds(uint32_t) {}
+    // After a load whose node trees the writer took: the loader lets go of what points into them.
+    virtual void releaseSidTree() {}
     // The URI a reference id was read from, to name it in reports; empty when unknown.
     virtual std::string referenceOf(const Daskel::UniqueId&) const { return std::string(); }
     // What became of the animation channels of the last load, to name those the import loses.

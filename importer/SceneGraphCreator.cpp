@@ -47,13 +47,6 @@ bool NodeImporter::importNode(const Daskel::Node* node)
     return true;
 }
 
-LibraryNodesImporter::LibraryNodesImporter(DocumentImporter* documentImporter, const Daskel::LibraryNodes& libraryNodes)
-    : NodeImporter(documentImporter)
-{
-    documentImporter->libraryNodes.push_back(std::make_unique<Daskel::LibraryNodes>(libraryNodes));
-    libraryNodesCopy = documentImporter->libraryNodes.back().get();
-}
-
 bool SceneGraphCreator::isIdentity(const Orvane::Math::Matrix4& matrix)
 {
     for (int i = 0; i < 16; ++i)

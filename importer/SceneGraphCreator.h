@@ -30,14 +30,6 @@ public:
     using NodeImporter::NodeImporter;
 };
 
-// Keeps a copy of a library of nodes and records its nodes.
-class LibraryNodesImporter : public NodeImporter {
-public:
-    LibraryNodesImporter(DocumentImporter* documentImporter, const Daskel::LibraryNodes& libraryNodes);
-    // Owned by the document importer's libraryNodes.
-    Daskel::LibraryNodes* libraryNodesCopy;
-};
-
 // Creates the host nodes of one visual scene.
 class SceneGraphCreator : public ImporterBase {
 public:

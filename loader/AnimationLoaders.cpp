@@ -736,7 +736,7 @@ void LibraryControllersLoader::morphWeights(const std::string& sourceId) {
     mMorphWeightsNode = addAnimatableToSidTree(sourceId.c_str(), nullptr, &mMorph->morphWeights);
     // Tools address a weight through the source or through its array: both ids name the weights.
     if (mMorphWeightsNode != nullptr && !source->arrayId.empty()) {
-        getDocumentLoader()->getIdSidNodes()[source->arrayId] = mMorphWeightsNode;
+        getDocumentLoader()->enterIdSidNode(source->arrayId, mMorphWeightsNode);
     }
     moveUpInSidTree();
     copyFloatSourceIfEmpty(*source, mMorph->morphWeights);

@@ -293,8 +293,28 @@ bool DocumentLoader::load(const Orvane::URI& uri, const char* buffer, std::size_
     return true;
 }
 
+uint32_t DocumentLoader::keyDocumentNumber(const std::string& document) {
+    const auto found = mKeyDocumentNumbers.find(document);
+    if (found != mKeyDocumentNumbers.end()) {
+        return found->second;
+    }
+    const auto number = static_cast<uint32_t>(mKeyDocuments.size());
+    mKeyDocuments.reserve(mKeyDocuments.size() + 1);
+    mKeyDocumentNumbers.emplace(document, number);
+    mKeyDocuments.push_back(document);
+    return number;
+}
+
+DocumentLoader::IdKey DocumentLoader::idKeyOf(const std::string& key) {
+    const std::size_t hash = key.find('#');
+    if (hash == std::string::npos) {
+        return IdKey{keyDocumentNumber(key), std::string()};
+    }
+    return IdKey{keyDocumentNumber(key.substr(0, hash)), key.substr(hash)};
+}
+
 Daskel::UniqueId DocumentLoader::getUniqueId(const Orvane::URI& uri, Daskel::ClassId classId) {
-    std::string key = tableKey(uri);
+    IdKey key = idKeyOf(tableKey(uri));
     const auto it = mUriIds.find(key);
     if (it != mUriIds.end()) {
         return it->second;
@@ -318,40 +338,60 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
                                           document.getQuery(), document.getURIString());
         mFragmentCurrentFileId = mCurrentFileId;
         mFragmentFileIdKnown = false;
-        mFragmentDocumentKnown = true;
+        // Keys are parted at their first '#': a document key holding one takes the whole road.
+        mFragmentDocumentKnown = mFragmentDocumentKey.find('#') == std::string::npos;
+        if (!mFragmentDocumentKnown) {
+            return getUniqueId(Orvane::URI(document, "#" + std::string(fragment)), classId);
+        }
+        mFragmentDocumentNumber = keyDocumentNumber(mFragmentDocumentKey);
     }
     // "#" + fragment against the document is the document with that fragment: its key is
     // the document's with the fragment appended.
-    std::string key;
-    key.reserve(mFragmentDocumentKey.size() + 1 + fragment.size());
-    key += mFragmentDocumentKey;
-    key += '#';
-    key += fragment;
-    const auto it = mUriIds.find(key);
-    if (it != mUriIds.end()) {
+    IdKey key{mFragmentDocumentNumber, std::string()};
+    key.rest.reserve(1 + fragment.size());
+    key.rest += '#';
+    key.rest += fragment;
+    // One probe finds the id or makes its place; a place not filled goes again.
+    const auto [it, added] = mUriIds.try_emplace(std::move(key));
+    if (!added) {
         return it->second;
     }
-    // The first new id asks for the document's file id (which may queue it); the document
-    // is then known, and keeps that id for the rest of the load.
-    if (!mFragmentFileIdKnown) {
-        mFragmentFileId = getFileId(Orvane::URI(document, "#" + std::string(fragment)));
-        mFragmentFileIdKnown = true;
+    try {
+        // The first new id asks for the document's file id (which may queue it); the document
+        // is then known, and keeps that id for the rest of the load.
+        if (!mFragmentFileIdKnown) {
+            mFragmentFileId = getFileId(Orvane::URI(document, "#" + std::string(fragment)));
+            mFragmentFileIdKnown = true;
+        }
+        it->second = Daskel::UniqueId(classId, mObjectIds.nextObjectId(classId), mFragmentFileId);
+    } catch (...) {
+        mUriIds.erase(it);
+        throw;
     }
-    const Daskel::UniqueId uniqueId(classId, mObjectIds.nextObjectId(classId), mFragmentFileId);
-    recordUniqueId(std::move(key), uniqueId);
-    return uniqueId;
+    indexRecordedId(it->first, it->second);
+    return it->second;
 }
 
 Daskel::UniqueId DocumentLoader::findUniqueId(const Orvane::URI& uri) const {
-    const auto it = mUriIds.find(tableKey(uri));
+    const std::string key = tableKey(uri);
+    const std::size_t hash = key.find('#');
+    const auto document = mKeyDocumentNumbers.find(key.substr(0, hash));
+    if (document == mKeyDocumentNumbers.end()) {
+        return Daskel::UniqueId::INVALID;
+    }
+    const auto it = mUriIds.find(IdKey{document->second, hash == std::string::npos ? std::string() : key.substr(hash)});
     return it != mUriIds.end() ? it->second : Daskel::UniqueId::INVALID;
 }
 
-void DocumentLoader::recordUniqueId(std::string key, const Daskel::UniqueId& uniqueId) {
+void DocumentLoader::recordUniqueId(IdKey key, const Daskel::UniqueId& uniqueId) {
     const auto recorded = mUriIds.emplace(std::move(key), uniqueId).first;
+    indexRecordedId(recorded->first, uniqueId);
+}
+
+void DocumentLoader::indexRecordedId(const IdKey& key, const Daskel::UniqueId& uniqueId) {
     if (mUrisOfIds) {
         try {
-            mUrisOfIds->try_emplace(uniqueId, &recorded->first);
+            mUrisOfIds->try_emplace(uniqueId, &key);
         } catch (...) {
             // Made again whole when next asked.
             mUrisOfIds.reset();
@@ -364,14 +404,14 @@ std::string DocumentLoader::uriOf(const Daskel::UniqueId& uniqueId) const {
     // Asked only when a reference is reported: the index is made by the first report, and
     // kept from then on.
     if (!mUrisOfIds) {
-        auto index = std::make_unique<std::map<Daskel::UniqueId, const std::string*>>();
+        auto index = std::make_unique<std::map<Daskel::UniqueId, const IdKey*>>();
         for (const auto& [key, id] : mUriIds) {
             index->try_emplace(id, &key);
         }
         mUrisOfIds = std::move(index);
     }
     const auto found = mUrisOfIds->find(uniqueId);
-    return found != mUrisOfIds->end() ? *found->second : std::string();
+    return found != mUrisOfIds->end() ? mKeyDocuments[found->second->document] + found->second->rest : std::string();
 }
 
 std::string DocumentLoader::documentUriOf(uint32_t fileId) const {
@@ -399,6 +439,35 @@ uint32_t DocumentLoader::getFileId(const Orvane::URI& uri) {
     registerDocument(document);
     mReferringFiles[fileId] = mCurrentFileId;
     return fileId;
+}
+
+void DocumentLoader::releaseSidTree() {
+    auto root = std::make_unique<SidTreeNode>(std::string(), nullptr);
+    mInstanceControllers.clear();
+    mIdSidNodes = {};
+    mIdSidEntries = {};
+    mIdSidNodesIndexed = false;
+    mSidTreeRoot = std::move(root);
+}
+
+void DocumentLoader::enterIdSidNode(std::string_view id, SidTreeNode* node) {
+    if (mIdSidNodesIndexed) {
+        mIdSidNodes[std::string(id)] = node;
+    } else {
+        mIdSidEntries.emplace_back(std::string(id), node);
+    }
+}
+
+const std::unordered_map<std::string, SidTreeNode*>& DocumentLoader::getIdSidNodes() {
+    if (!mIdSidNodesIndexed) {
+        // Entered in order: a later node of an id replaces an earlier one.
+        for (auto& [id, node] : mIdSidEntries) {
+            mIdSidNodes[std::move(id)] = node;
+        }
+        mIdSidEntries = {};
+        mIdSidNodesIndexed = true;
+    }
+    return mIdSidNodes;
 }
 
 void DocumentLoader::addFormula(std::unique_ptr<Daskel::Formula> formula) {

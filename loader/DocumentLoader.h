@@ -152,8 +152,16 @@ public:
     const ExtraDataHandlerList& getExtraDataHandlers() const { return mExtraDataHandlers; }
     MaterialSymbolTable& getMaterialSymbolTable() { return mMaterialSymbols; }
 
-    SidTreeNode& getSidTreeRoot() { return mSidTreeRoot; }
-    std::unordered_map<std::string, SidTreeNode*>& getIdSidNodes() { return mIdSidNodes; }
+    SidTreeNode& getSidTreeRoot() { return *mSidTreeRoot; }
+    // Forgets what the loads so far kept to resolve addresses into what they read: the SID
+    // tree, the SID nodes of ids and the records of instance controllers. A client that took
+    // the node trees calls it once it needs no more of them than the next load reads again,
+    // so that the loader holds nothing that points into them; a later load resolves against
+    // its own documents only.
+    void releaseSidTree();
+    // The SID node of an id: the last one entered under it.
+    void enterIdSidNode(std::string_view id, SidTreeNode* node);
+    const std::unordered_map<std::string, SidTreeNode*>& getIdSidNodes();
 
     std::vector<std::unique_ptr<Daskel::VisualScene>>& pendingVisualScenes() { return mVisualScenes; }
     std::vector<std::unique_ptr<Daskel::LibraryNodes>>& pendingLibraryNodes() { return mLibraryNodes; }
@@ -199,7 +207,24 @@ private:
     // The text the tables key a URI by: resolved against the working folder, normalised
     // and absolute, so that every spelling of one file names one document.
     std::string tableKey(const Orvane::URI& uri) const;
-    void recordUniqueId(std::string key, const Daskel::UniqueId& uniqueId);
+    // A table key parted at its first '#': the text before it, as a number of its own (most
+    // keys of a load share it), and the rest from the '#' on (empty without one).
+    struct IdKey {
+        uint32_t document = 0;
+        std::string rest;
+        bool operator==(const IdKey&) const = default;
+    };
+    struct IdKeyHash {
+        std::size_t operator()(const IdKey& key) const {
+            return std::hash<std::string>{}(key.rest) ^ (std::size_t(key.document) * 0x9E3779B97F4A7C15ULL);
+        }
+    };
+    IdKey idKeyOf(const std::string& key);
+    // The number of a key's text before the '#'; numbered when first met.
+    uint32_t keyDocumentNumber(const std::string& document);
+    void recordUniqueId(IdKey key, const Daskel::UniqueId& uniqueId);
+    // Enters a recorded key in the index of uriOf, once there is one.
+    void indexRecordedId(const IdKey& key, const Daskel::UniqueId& uniqueId);
     // The key a URI of these parts has, fragment left out; `uriText` is the URI's own text.
     std::string tableKeyOf(const std::string& schemeText, const std::string& authorityText, const std::string& pathText,
                            const std::string& query, const std::string& uriText) const;
@@ -208,9 +233,12 @@ private:
     Daskel::ObjectIdCounter mObjectIds;
     Daskel::IWriter* mWriter = nullptr;
     ExtraDataHandlerList mExtraDataHandlers;
-    std::unordered_map<std::string, Daskel::UniqueId> mUriIds;
+    // Every id made for a URI, by the URI's table key; a key's text is its document's and its rest.
+    std::unordered_map<IdKey, Daskel::UniqueId, IdKeyHash> mUriIds;
+    std::vector<std::string> mKeyDocuments;
+    std::unordered_map<std::string, uint32_t> mKeyDocumentNumbers;
     // The keys of mUriIds by unique id, once uriOf was asked (each id is recorded under one key).
-    mutable std::unique_ptr<std::map<Daskel::UniqueId, const std::string*>> mUrisOfIds;
+    mutable std::unique_ptr<std::map<Daskel::UniqueId, const IdKey*>> mUrisOfIds;
     std::unordered_map<std::string, uint32_t> mFileIds;
     std::map<uint32_t, Orvane::URI> mFileUris;
     // The document whose reference first named each external document, by file id.
@@ -231,6 +259,7 @@ private:
     bool mFragmentDocumentKnown = false;
     std::string mFragmentDocument;
     std::string mFragmentDocumentKey;
+    uint32_t mFragmentDocumentNumber = 0;
     uint32_t mFragmentCurrentFileId = 0;
     bool mFragmentFileIdKnown = false;
     uint32_t mFragmentFileId = 0;
@@ -243,9 +272,13 @@ private:
     // The table keys of the documents left unread.
     std::set<std::string> mUnreadDocuments;
     ObjectKindFlags mLoadedKinds = 0;
-    SidTreeNode mSidTreeRoot{std::string(), nullptr};
+    std::unique_ptr<SidTreeNode> mSidTreeRoot = std::make_unique<SidTreeNode>(std::string(), nullptr);
     // Looked up by id only, never walked: hashed, as a document may hold a great many ids.
     std::unordered_map<std::string, SidTreeNode*> mIdSidNodes;
+    // Until an address is first resolved, the ids are only listed, in the order entered: most
+    // loads resolve none, and a list costs less than a table.
+    std::vector<std::pair<std::string, SidTreeNode*>> mIdSidEntries;
+    bool mIdSidNodesIndexed = false;
     std::vector<std::unique_ptr<Daskel::VisualScene>> mVisualScenes;
     std::vector<std::unique_ptr<Daskel::LibraryNodes>> mLibraryNodes;
     std::vector<std::unique_ptr<Daskel::Effect>> mEffects;

@@ -52,7 +52,7 @@ DocumentProcessor::DocumentProcessor(DocumentLoader& documentLoader, SaxParserEr
 SidTreeNode* DocumentProcessor::addToSidTree(const char* id, const char* sid) {
     SidTreeNode* node = mCurrentSidNode->createChild(sid != nullptr ? sid : "");
     if (id != nullptr && *id != '\0') {
-        mDocumentLoader.getIdSidNodes()[id] = node;
+        mDocumentLoader.enterIdSidNode(id, node);
     }
     mCurrentSidNode = node;
     return node;
@@ -156,14 +156,20 @@ void DocumentProcessor::postProcess() {
         processInstanceControllers();
         writeControllers();
     }
+    // The writer may take the trees instead of copying them; a tree taken by an earlier load
+    // is not written again.
     if ((mObjectKinds & ObjectKinds::VISUAL_SCENE) != 0) {
-        for (const auto& visualScene : mDocumentLoader.pendingVisualScenes()) {
-            writer->writeVisualScene(visualScene.get());
+        for (auto& visualScene : mDocumentLoader.pendingVisualScenes()) {
+            if (visualScene) {
+                writer->takeVisualScene(visualScene);
+            }
         }
     }
     if ((mObjectKinds & ObjectKinds::LIBRARY_NODES) != 0) {
-        for (const auto& libraryNodes : mDocumentLoader.pendingLibraryNodes()) {
-            writer->writeLibraryNodes(libraryNodes.get());
+        for (auto& libraryNodes : mDocumentLoader.pendingLibraryNodes()) {
+            if (libraryNodes) {
+                writer->takeLibraryNodes(libraryNodes);
+            }
         }
     }
     if ((mObjectKinds & ObjectKinds::ANIMATION_LIST) != 0) {

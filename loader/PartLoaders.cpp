@@ -389,6 +389,13 @@ bool NodeTreeLoader::begin_node(const NodeAttributes& attributes) {
 bool NodeTreeLoader::end_node() {
     if (!mNodeStack.empty()) {
         mNodeStack.pop_back();
+        // A load that keeps no tree lets each top node go at its end, once the extras inside
+        // it were offered: nothing of it is read any more.
+        if (mNodeStack.empty() && !mRootSidNodes.empty() && !keepsNodeTrees()) {
+            clearSidTargets(mRootSidNodes.back());
+            mRootSidNodes.pop_back();
+            releaseLastRootNode();
+        }
     }
     mOwner->moveUpInSidTree();
     return true;
@@ -430,8 +437,16 @@ Daskel::UniqueId NodeTreeLoader::resolveInstanceTarget(const Orvane::URI& url, D
     // Most references name an element of their own document.
     const std::string& text = url.getURIString();
     if (text.size() > 1 && text[0] == '#') {
-        return mOwner->getDocumentLoader()->getUniqueIdInDocument(mOwner->getFileUri(), std::string_view(text).substr(1),
-                                                                  classId);
+        // Instances of one object follow each other: an id once made stays that reference's,
+        // so the last one is kept rather than looked up again.
+        if (mLastTargetId.isValid() && text == mLastTargetText) {
+            return mLastTargetId;
+        }
+        const Daskel::UniqueId id = mOwner->getDocumentLoader()->getUniqueIdInDocument(
+            mOwner->getFileUri(), std::string_view(text).substr(1), classId);
+        mLastTargetText = text;
+        mLastTargetId = id;
+        return id;
     }
     return mOwner->getDocumentLoader()->getUniqueId(Orvane::URI(mOwner->getFileUri(), url.getURIString()), classId);
 }
@@ -461,6 +476,10 @@ bool NodeTreeLoader::begin_instance_controller(const InstanceAttributes& attribu
         mOwner->createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_CONTROLLER), std::string(), target);
     mInstanceController = instance;
     node->instanceControllers().append(instance);
+    // Only a load that asks for controllers binds the instance's skeleton.
+    if (!keepsNodeTrees()) {
+        return true;
+    }
     auto& records = mOwner->getDocumentLoader()->instanceControllers()[target];
     records.push_back(InstanceControllerRecord{{}, instance, mRootSidNodes.empty() || mRootSidNodes.back() == nullptr
                                                                   ? nullptr
@@ -595,7 +614,19 @@ Daskel::UniqueId VisualSceneLoader::getExtraDataUniqueId() const {
     return mVisualScene ? mVisualScene->uniqueId : Daskel::UniqueId::INVALID;
 }
 
+bool NodeTreeLoader::keepsNodeTrees() const {
+    // What writes the trees or reads their nodes after the parse.
+    return mOwner->wantsKind(ObjectKinds::VISUAL_SCENE | ObjectKinds::LIBRARY_NODES | ObjectKinds::ANIMATION_LIST |
+                             ObjectKinds::CONTROLLER | ObjectKinds::FORMULAS | ObjectKinds::KINEMATICS_SCENE);
+}
+
 bool VisualSceneLoader::end_visual_scene() {
+    // A load that asks for none of what reads the tree lets it go at once: its nodes were made
+    // only for the extras inside them.
+    if (mVisualScene && !keepsNodeTrees()) {
+        forgetUnfinishedNodes();
+        mVisualScene.reset();
+    }
     if (mVisualScene) {
         getDocumentLoader()->pendingVisualScenes().push_back(std::move(mVisualScene));
     }
@@ -616,6 +647,10 @@ Daskel::UniqueId LibraryNodesLoader::getExtraDataUniqueId() const {
 
 bool LibraryNodesLoader::end_library_nodes() {
     moveUpInSidTree();
+    if (mLibraryNodes && !keepsNodeTrees()) {
+        forgetUnfinishedNodes();
+        mLibraryNodes.reset();
+    }
     if (mLibraryNodes) {
         getDocumentLoader()->pendingLibraryNodes().push_back(std::move(mLibraryNodes));
     }

@@ -162,15 +162,26 @@ public:
     bool data_skeleton(Orvane::URI value);
     // Receives each root node at its begin.
     virtual void handleRootNode(Daskel::Node* node) = 0;
+    // Frees the last root node received, with its subtree.
+    virtual void releaseLastRootNode() = 0;
 
 protected:
     Daskel::UniqueId resolveInstanceTarget(const Orvane::URI& url, Daskel::ClassId classId);
     bool endBindingInstance();
     Daskel::Node* backNode() const { return mNodeStack.empty() ? nullptr : mNodeStack.back(); }
     Daskel::UniqueId currentBindingInstanceId() const;
+    // Whether the load asks for anything that the finished trees are kept for.
+    bool keepsNodeTrees() const;
     // For a scene or library freed unfinished: nothing that post-processing reaches may
     // point into its nodes, transformations or instance controllers.
     void forgetUnfinishedNodes();
+    static void releaseLast(Daskel::PointerArray<Daskel::Node>& nodes) {
+        if (nodes.getCount() != 0) {
+            const uint64_t last = nodes.getCount() - 1;
+            delete nodes[last];
+            nodes.setCount(last);
+        }
+    }
 
     PartLoaderBase* mOwner = nullptr;
     std::deque<Daskel::Node*> mNodeStack;
@@ -185,6 +196,9 @@ protected:
     std::vector<SidTreeNode*> mRootSidNodes;
     SidTreeNode* mTransformationSidNode = nullptr;
     std::vector<const Daskel::InstanceController*> mInstanceControllers;
+    // The last reference into the document resolved, and its id.
+    std::string mLastTargetText;
+    Daskel::UniqueId mLastTargetId;
 };
 
 class VisualSceneLoader : public PartLoaderBase, public NodeTreeLoader {
@@ -199,6 +213,7 @@ public:
     Daskel::UniqueId getExtraDataUniqueId() const override;
     bool end_visual_scene();
     void handleRootNode(Daskel::Node* node) override { mVisualScene->rootNodes.append(node); }
+    void releaseLastRootNode() override { releaseLast(mVisualScene->rootNodes); }
 
 private:
     std::unique_ptr<Daskel::VisualScene> mVisualScene;
@@ -216,6 +231,7 @@ public:
     Daskel::UniqueId getExtraDataUniqueId() const override;
     bool end_library_nodes();
     void handleRootNode(Daskel::Node* node) override { mLibraryNodes->nodes.append(node); }
+    void releaseLastRootNode() override { releaseLast(mLibraryNodes->nodes); }
 
 private:
     std::unique_ptr<Daskel::LibraryNodes> mLibraryNodes;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -206,6 +207,50 @@ struct SidTreeNode::Index {
         }
     };
 
+    // The nodes below the root, in blocks that grow up to a bound: a tree of many nodes
+    // takes few allocations, and is freed at once, without a walk.
+    struct Room {
+        struct Block {
+            SidTreeNode* nodes;
+            std::size_t capacity;
+        };
+        static constexpr std::size_t FIRST_BLOCK = 16;
+        static constexpr std::size_t LARGEST_BLOCK = 1024;
+
+        std::vector<Block> blocks;
+        // Nodes made in the last block.
+        std::size_t used = 0;
+
+        Room() = default;
+        Room(const Room&) = delete;
+        Room& operator=(const Room&) = delete;
+        ~Room() {
+            for (std::size_t b = 0; b < blocks.size(); ++b) {
+                const std::size_t made = b + 1 == blocks.size() ? used : blocks[b].capacity;
+                for (std::size_t i = 0; i < made; ++i) {
+                    blocks[b].nodes[i].~SidTreeNode();
+                }
+                ::operator delete(static_cast<void*>(blocks[b].nodes));
+            }
+        }
+
+        SidTreeNode* make(const std::string& sid, SidTreeNode* parent) {
+            if (blocks.empty() || used == blocks.back().capacity) {
+                const std::size_t capacity =
+                    blocks.empty() ? FIRST_BLOCK : std::min(blocks.back().capacity * 2, LARGEST_BLOCK);
+                blocks.reserve(blocks.size() + 1);
+                void* bytes = ::operator new(capacity * sizeof(SidTreeNode));
+                blocks.push_back({static_cast<SidTreeNode*>(bytes), capacity});
+                used = 0;
+            }
+            SidTreeNode* node = new (blocks.back().nodes + used) SidTreeNode(sid, parent);
+            ++used;
+            return node;
+        }
+    };
+
+    // First, so that it goes last: the buckets' keys view the sids of its nodes.
+    Room room;
     // Keys view the sid of the first node of each sid, which lives as long as the index.
     std::unordered_map<std::string_view, Bucket> buckets;
     const SidTreeNode* last = nullptr;
@@ -223,12 +268,14 @@ SidTreeNode::SidTreeNode(std::string sid, SidTreeNode* parent)
 }
 
 SidTreeNode* SidTreeNode::createChild(const std::string& sid) {
-    mChildren.push_back(std::make_unique<SidTreeNode>(sid, this));
-    SidTreeNode* child = mChildren.back().get();
-    if (mIndex == nullptr) {
-        return child;
-    }
     Index& index = *mIndex;
+    SidTreeNode* child = index.room.make(sid, this);
+    if (mLastChild != nullptr) {
+        mLastChild->mNextSibling = child;
+    } else {
+        mFirstChild = child;
+    }
+    mLastChild = child;
     // The walk passes nodes the new child leaves behind for good: over a whole tree made
     // in document order it passes each node once.
     if (index.inDocumentOrder && index.last != nullptr) {
@@ -253,12 +300,8 @@ SidTreeNode* SidTreeNode::createChild(const std::string& sid) {
 
 uint64_t SidTreeNode::subtreeEnd() const {
     for (const SidTreeNode* node = this; node->mParent != nullptr; node = node->mParent) {
-        const auto& siblings = node->mParent->mChildren;
-        const auto after = std::upper_bound(
-            siblings.begin(), siblings.end(), node->mOrder,
-            [](uint64_t order, const std::unique_ptr<SidTreeNode>& sibling) { return order < sibling->mOrder; });
-        if (after != siblings.end()) {
-            return (*after)->mOrder;
+        if (node->mNextSibling != nullptr) {
+            return node->mNextSibling->mOrder;
         }
     }
     return UINT64_MAX;
@@ -301,30 +344,16 @@ SidTreeNode* SidTreeNode::findChildBySid(const std::string& sid) const {
     return best != Index::NONE ? entries[best].node : nullptr;
 }
 
-// Runs while an exception unwinds too (out of memory among them), so it takes nothing
-// from the allocator: leaves go first, found through the parent links, one level at a time.
+// The root frees every node of its tree with its index, taking nothing from the allocator
+// (it also runs while an exception unwinds); the other nodes own nothing but their sid.
 SidTreeNode::~SidTreeNode() {
-    SidTreeNode* node = this;
-    while (true) {
-        if (!node->mChildren.empty()) {
-            node = node->mChildren.back().get();
-            continue;
-        }
-        if (node == this) {
-            break;
-        }
-        SidTreeNode* parent = node->mParent;
-        // A leaf: its own destructor finds nothing to do.
-        parent->mChildren.pop_back();
-        node = parent;
-    }
     if (mParent == nullptr) {
         delete mIndex;
     }
 }
 
-// Destructors call this while an exception unwinds: a walk through the parent links
-// needs no list of its own.
+// Destructors call this while an exception unwinds: a walk through the links needs no
+// list of its own.
 void clearSidTargets(SidTreeNode* node) {
     if (node == nullptr) {
         return;
@@ -332,23 +361,17 @@ void clearSidTargets(SidTreeNode* node) {
     SidTreeNode* next = node;
     while (true) {
         next->setTarget(nullptr, SID_TARGET_NONE);
-        if (!next->getChildren().empty()) {
-            next = next->getChildren().front().get();
+        if (next->getFirstChild() != nullptr) {
+            next = next->getFirstChild();
             continue;
         }
-        // Up to the nearest node with a later sibling, never past the start. Siblings
-        // stand in the order they were made.
+        // Up to the nearest node with a later sibling, never past the start.
         while (next != node) {
-            SidTreeNode* parent = next->getParent();
-            const auto& siblings = parent->getChildren();
-            const auto after = std::upper_bound(
-                siblings.begin(), siblings.end(), next->getOrder(),
-                [](uint64_t order, const std::unique_ptr<SidTreeNode>& sibling) { return order < sibling->getOrder(); });
-            if (after != siblings.end()) {
-                next = after->get();
+            if (next->getNextSibling() != nullptr) {
+                next = next->getNextSibling();
                 break;
             }
-            next = parent;
+            next = next->getParent();
         }
         if (next == node) {
             return;

@@ -51,12 +51,12 @@ enum SidTargetKind : int32_t {
 
 class SidTreeNode {
 public:
-    // Without a parent the node is the root of a tree of its own.
+    // Without a parent the node is the root of a tree of its own; the root makes every other
+    // node of its tree (createChild) and frees them all with itself.
     SidTreeNode(std::string sid, SidTreeNode* parent);
     SidTreeNode(const SidTreeNode&) = delete;
     SidTreeNode& operator=(const SidTreeNode&) = delete;
-    // Frees the subtree without a call per level.
-    virtual ~SidTreeNode();
+    ~SidTreeNode();
 
     // A new child, the last of this node's children.
     SidTreeNode* createChild(const std::string& sid);
@@ -67,7 +67,9 @@ public:
 
     const std::string& getSid() const { return mSid; }
     SidTreeNode* getParent() const { return mParent; }
-    const std::vector<std::unique_ptr<SidTreeNode>>& getChildren() const { return mChildren; }
+    // The children in the order made: the first, then each one's next sibling.
+    SidTreeNode* getFirstChild() const { return mFirstChild; }
+    SidTreeNode* getNextSibling() const { return mNextSibling; }
 
     // The target's type follows the kind: Daskel::Object (1), Daskel::Animatable (2),
     // Morrask::IntermediateTargetable (3).
@@ -81,7 +83,7 @@ public:
     uint64_t getOrder() const { return mOrder; }
 
 private:
-    // The tree's nodes by sid, kept by the root.
+    // The tree's nodes by sid, and the room of its nodes, kept by the root.
     struct Index;
 
     static uint64_t nextOrder();
@@ -93,7 +95,9 @@ private:
     std::string mSid;
     SidTreeNode* mParent;
     Index* mIndex;
-    std::vector<std::unique_ptr<SidTreeNode>> mChildren;
+    SidTreeNode* mFirstChild = nullptr;
+    SidTreeNode* mLastChild = nullptr;
+    SidTreeNode* mNextSibling = nullptr;
     void* mTarget = nullptr;
     uint64_t mOrder;
     // Nodes with a sid from the root down to this one, both included.

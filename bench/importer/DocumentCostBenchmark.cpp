@@ -4,7 +4,10 @@
 // an instance of one cube; each loaded (next to bare libxml2 SAX on the same file) and
 // imported, with the peak of the memory taken from the allocator (counter peak_MB, and per
 // node or animation). Also a chain of 4,000 nodes nested by sid next to its twin nested by
-// id. The import makes at most its node bound of host nodes and leaves the rest out. This
+// id. The import makes at most its node bound of host nodes and leaves the rest out. Each load
+// also reports its time over bare SAX's on the same file, the two run in turn (x_bare_sax).
+// The empty nodes and the hierarchy are also imported by the stand-in host program as a user
+// runs it, in a process of its own: its CPU time and its peak resident memory (host_MB). This
 // program counts what it allocates, so it stands alone.
 #include "bench/common/BareSax.h"
 #include "bench/common/DocumentText.h"
@@ -12,6 +15,8 @@
 #include "importer/DocumentImporter.h"
 #include "loader/DiscardingWriter.h"
 #include "loader/DocumentLoader.h"
+#include "parser/collada14/Collada14ScopeMaps.h"
+#include "parser/collada15/Collada15ScopeMaps.h"
 
 #include "host/sdk/ImportInterface.h"
 #include "host/sdk/Interface.h"
@@ -19,7 +24,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -160,16 +172,39 @@ private:
     int64_t mBase;
 };
 
-void load(benchmark::State& state, const std::string& path, int64_t elements)
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void load(benchmark::State& state, const std::string& path, int64_t elements,
+          Morrask::ObjectKindFlags kinds = Morrask::ObjectKinds::ALL)
 {
     PeakMeter meter;
+    double loadSeconds = 0;
+    double saxSeconds = 0;
     for (auto _ : state) {
-        Morrask::DocumentLoader loader(nullptr);
-        Morrask::DiscardingWriter writer;
-        if (!loader.loadDocument(path, &writer))
-            state.SkipWithError("the document did not load");
+        const auto start = std::chrono::steady_clock::now();
+        {
+            Morrask::DocumentLoader loader(nullptr);
+            loader.setObjectKinds(kinds);
+            Morrask::DiscardingWriter writer;
+            if (!loader.loadDocument(path, &writer))
+                state.SkipWithError("the document did not load");
+        }
+        loadSeconds += secondsSince(start);
+        state.PauseTiming();
+        const auto saxStart = std::chrono::steady_clock::now();
+        baresax::Counts counts;
+        if (!baresax::parseFile(path.c_str(), &counts))
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(counts);
+        saxSeconds += secondsSince(saxStart);
+        state.ResumeTiming();
     }
     meter.report(state, elements);
+    if (saxSeconds > 0)
+        state.counters["x_bare_sax"] = loadSeconds / saxSeconds;
 }
 
 void import(benchmark::State& state, const std::string& path, int64_t elements)
@@ -187,6 +222,38 @@ void import(benchmark::State& state, const std::string& path, int64_t elements)
         state.ResumeTiming();
     }
     meter.report(state, elements);
+}
+
+// The stand-in host program imports the document in a process of its own, as a user runs it:
+// the time is that process's CPU time, host_MB its peak resident memory.
+void hostImport(benchmark::State& state, const std::string& path)
+{
+    double peakMegabytes = 0;
+    for (auto _ : state) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                dup2(quiet, 1);
+                dup2(quiet, 2);
+            }
+            execl(STANDIN_HOST, STANDIN_HOST, "--module", VELLANOR_MODULE, "import", path.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the host program's import failed");
+            break;
+        }
+        const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        state.SetIterationTime(cpu);
+        peakMegabytes = std::max(peakMegabytes, double(usage.ru_maxrss) / 1024.0);
+    }
+    state.counters["host_MB"] = peakMegabytes;
 }
 
 void bareSax(benchmark::State& state, const ShapeDocument& document)
@@ -223,20 +290,41 @@ void BM_LoadHierarchy(benchmark::State& state)
 {
     load(state, shapeDocument(SceneShape::HIERARCHY, state.range(0)).path, state.range(0));
 }
+// A load that asks for the global asset alone: its scope map holds every element that an
+// extra can be reached from, nodes among them, so the nodes are read and built, each top node
+// let go at its end.
+void BM_LoadHierarchyAssetOnly(benchmark::State& state)
+{
+    load(state, shapeDocument(SceneShape::HIERARCHY, state.range(0)).path, state.range(0),
+         Morrask::ObjectKinds::GLOBAL_ASSET);
+}
 void BM_BareSaxHierarchy(benchmark::State& state) { bareSax(state, shapeDocument(SceneShape::HIERARCHY, state.range(0))); }
 void BM_ImportHierarchy(benchmark::State& state)
 {
     import(state, shapeDocument(SceneShape::HIERARCHY, state.range(0)).path, state.range(0));
 }
+void BM_HostImportEmptyNodes(benchmark::State& state)
+{
+    hostImport(state, shapeDocument(SceneShape::EMPTY_NODES, state.range(0)).path);
+}
+void BM_HostImportHierarchy(benchmark::State& state)
+{
+    hostImport(state, shapeDocument(SceneShape::HIERARCHY, state.range(0)).path);
+}
 void BM_ImportSidChain(benchmark::State& state) { import(state, gSidChain, CHAIN_DEPTH); }
 void BM_ImportIdChain(benchmark::State& state) { import(state, gIdChain, CHAIN_DEPTH); }
 
-// The 500,000 empty nodes' import runs first, so that its peak is measured from a quiet
-// start. Each load is followed by bare SAX on its file, so both meet the same machine load.
+// The host program's imports run first: a child's peak resident memory is at least its
+// parent's at the fork, which stays small so. Then the 500,000 empty nodes' import, so that
+// its peak is measured from a quiet start. Each load is followed by bare SAX on its file, so
+// both meet the same machine load.
+BENCHMARK(BM_HostImportEmptyNodes)->Arg(125000)->Arg(500000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_HostImportHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ImportEmptyNodes)->Arg(500000)->Arg(125000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadEmptyNodes)->Arg(125000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareSaxHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadHierarchyAssetOnly)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadAnimations)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareSaxAnimations)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -248,6 +336,9 @@ BENCHMARK(BM_ImportIdChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    // As the module does at its load: partial loads select from these.
+    initScopeMapTable14();
+    initScopeMapTable15();
     generate();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
