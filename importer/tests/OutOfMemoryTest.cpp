@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <malloc.h>
+#endif
+
 namespace {
 
 // The allocator of this program, as a host that runs out of memory sees it: from a chosen
@@ -86,6 +90,57 @@ bool mayAllocate(bool throwing)
     return true;
 }
 
+#ifdef _WIN32
+// The host SDK is a DLL with a C++ runtime of its own, and blocks pass both ways between
+// it and this program (the host's heap operators are inline), so every block here is one
+// that the runtime's free takes back: the block itself is handed out, its size and mark
+// behind what was asked for. A block of the DLL has no mark and is only freed.
+constexpr std::uint64_t MARK = 0x5eb1c0ffee0dd5a1u;
+constexpr std::uint64_t IMPORT_BIT = std::uint64_t(1) << 63;
+constexpr std::size_t TRAILER = 16;
+
+std::size_t blockSize(void* pointer, std::size_t alignment)
+{
+    return alignment > alignof(std::max_align_t) ? _aligned_msize(pointer, alignment, 0) : _msize(pointer);
+}
+
+void* allocate(std::size_t size, std::size_t alignment, bool throwing = false)
+{
+    if (!mayAllocate(throwing))
+        return nullptr;
+    const bool ofTheImport = counted();
+    void* block = alignment > alignof(std::max_align_t) ? _aligned_malloc(size + TRAILER, alignment)
+                                                        : std::malloc(size + TRAILER);
+    if (block == nullptr)
+        return nullptr;
+    auto* trailer = reinterpret_cast<std::uint64_t*>(static_cast<unsigned char*>(block) + blockSize(block, alignment) -
+                                                     TRAILER);
+    trailer[0] = MARK;
+    trailer[1] = std::uint64_t(size) | (ofTheImport ? IMPORT_BIT : 0);
+    if (ofTheImport)
+        budget.live += static_cast<int64_t>(size);
+    return block;
+}
+
+void release(void* pointer, std::size_t alignment = alignof(std::max_align_t)) noexcept
+{
+    if (pointer == nullptr)
+        return;
+    const std::size_t total = blockSize(pointer, alignment);
+    if (total >= TRAILER) {
+        auto* trailer = reinterpret_cast<std::uint64_t*>(static_cast<unsigned char*>(pointer) + total - TRAILER);
+        if (trailer[0] == MARK) {
+            trailer[0] = 0;
+            if ((trailer[1] & IMPORT_BIT) != 0)
+                budget.live -= static_cast<int64_t>(trailer[1] & ~IMPORT_BIT);
+        }
+    }
+    if (alignment > alignof(std::max_align_t))
+        _aligned_free(pointer);
+    else
+        std::free(pointer);
+}
+#else
 // Each block carries its size and the offset of its start in front of what it hands out.
 constexpr std::size_t HEADER = 16;
 // Marks the blocks the import asked for (not the host's), which are what it gives back.
@@ -114,7 +169,7 @@ void* allocate(std::size_t size, std::size_t alignment, bool throwing = false)
     return start;
 }
 
-void release(void* pointer) noexcept
+void release(void* pointer, std::size_t = 0) noexcept
 {
     if (pointer == nullptr)
         return;
@@ -126,6 +181,7 @@ void release(void* pointer) noexcept
         budget.live -= static_cast<int64_t>(size);
     std::free(start - header);
 }
+#endif
 
 void* allocateOrThrow(std::size_t size, std::size_t alignment)
 {
@@ -158,14 +214,14 @@ void operator delete(void* p) noexcept { release(p); }
 void operator delete[](void* p) noexcept { release(p); }
 void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t a) noexcept { release(p, std::size_t(a)); }
+void operator delete[](void* p, std::align_val_t a) noexcept { release(p, std::size_t(a)); }
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { release(p, std::size_t(a)); }
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept { release(p, std::size_t(a)); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept { release(p, std::size_t(a)); }
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept { release(p, std::size_t(a)); }
 
 // What running out of memory still leaks (nothing ends, nothing is freed twice): the
 // parser context when the failure unwinds through the XML library's own frames, and a

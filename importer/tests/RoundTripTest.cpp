@@ -7,11 +7,11 @@
 
 #include <regex>
 
-#include <sys/wait.h>
-
 #include "host/sdk/Scene.h"
 #include "host/sdk/SceneFile.h"
+#ifndef _WIN32
 #include "host/win/FileSystemMap.h"
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -190,7 +190,11 @@ fs::path bitmapPath(Texmap* map, const fs::path& folder)
     if (!bitmap)
         return {};
     const std::u16string name = bitmap->GetMapName();
+#ifdef _WIN32
+    const fs::path local(name);
+#else
     const fs::path local = WinStandIn::toLocalPath(std::string(name.begin(), name.end()));
+#endif
     return local.is_absolute() ? local : folder / local;
 }
 
@@ -530,7 +534,7 @@ TEST_P(ThreeRoundTrips, KeepTheScene)
     if (original.contains("scene"))
         empty["scene"] = original["scene"];
     std::ofstream(folder / "empty.json") << empty.dump();
-    fs::copy_file(source, folder / "round0.json");
+    fs::copy_file(sceneOnDrive(source), folder / "round0.json");
 
     SceneContents first;
     std::size_t images = 0;
@@ -947,7 +951,7 @@ protected:
         std::ofstream(folder / "empty.json")
             << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
         const fs::path source = fs::path(VELLANOR_SOURCE_DIR) / "importer/tests/data" / document;
-        EXPECT_EQ(WEXITSTATUS(host("import '" + source.string() + "' --scene empty.json --dump imported.json")),
+        EXPECT_EQ(exitStatus(host("import '" + source.string() + "' --scene empty.json --dump imported.json")),
                   status)
             << readFile(folder / "host.log");
         return readFile(folder / "imported.json");
@@ -1032,7 +1036,7 @@ TEST_P(DocumentImport, UnreadableFilesAreReportedAsFailures)
         if (!c.content.empty())
             std::ofstream(folder / c.file) << c.content;
         std::ofstream(folder / "host.log", std::ios::trunc);
-        EXPECT_EQ(WEXITSTATUS(host(std::string("import ") + c.file + " --dump imported.json")), 1);
+        EXPECT_EQ(exitStatus(host(std::string("import ") + c.file + " --dump imported.json")), 1);
         const std::string log = readFile(folder / "host.log");
         EXPECT_NE(log.find(std::string("Could not import ") + c.file + ": "), std::string::npos) << log;
         EXPECT_NE(log.find(c.reason), std::string::npos) << log;
