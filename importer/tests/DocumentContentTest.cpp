@@ -275,8 +275,12 @@ TEST_F(DocumentContent, PicturesResolveAgainstTheirOwnDocumentToAbsolutePaths)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opened);
         import("'" + c.opened + "'");
-        for (const auto& [nodeName, picture] : c.pictures)
-            EXPECT_EQ(diffuseFile(nodeName), (folder / picture).string()) << log();
+        for (const auto& [nodeName, picture] : c.pictures) {
+            // The picture's absolute name as the system names it, with forward slashes.
+            std::string expected = fs::absolute(folder / picture).make_preferred().string();
+            std::replace(expected.begin(), expected.end(), '\\', '/');
+            EXPECT_EQ(diffuseFile(nodeName), expected) << log();
+        }
     }
 }
 

@@ -51,17 +51,17 @@ std::string exampleTestName(const ::testing::TestParamInfo<std::string>& info)
 }
 
 // Within the writer's number format: six significant digits.
-bool near(float a, float b, float scale = 1.0f)
+bool closeTo(float a, float b, float scale = 1.0f)
 {
     return std::abs(a - b) <= 2e-5f * std::max({scale, std::abs(a), std::abs(b)});
 }
-bool near(const Point3& a, const Point3& b, float scale = 1.0f)
+bool closeTo(const Point3& a, const Point3& b, float scale = 1.0f)
 {
-    return near(a.x, b.x, scale) && near(a.y, b.y, scale) && near(a.z, b.z, scale);
+    return closeTo(a.x, b.x, scale) && closeTo(a.y, b.y, scale) && closeTo(a.z, b.z, scale);
 }
 void expectNear(const Color& a, const Color& b, const char* what)
 {
-    EXPECT_TRUE(near(a.r, b.r) && near(a.g, b.g) && near(a.b, b.b))
+    EXPECT_TRUE(closeTo(a.r, b.r) && closeTo(a.g, b.g) && closeTo(a.b, b.b))
         << what << ": " << a.r << " " << a.g << " " << a.b << " against " << b.r << " " << b.g << " " << b.b;
 }
 
@@ -104,7 +104,7 @@ bool sameTriangle(const Triangle& a, const Triangle& b, float scale)
     for (int r = 0; r < 3; ++r) {
         bool all = true;
         for (int c = 0; c < 3 && all; ++c)
-            all = near(a.p[c], b.p[(c + r) % 3], scale) && near(a.uv[c], b.uv[(c + r) % 3]);
+            all = closeTo(a.p[c], b.p[(c + r) % 3], scale) && closeTo(a.uv[c], b.uv[(c + r) % 3]);
         if (all)
             return true;
     }
@@ -164,10 +164,10 @@ void expectSameCamera(GenCamera* a, GenCamera* b)
     EXPECT_EQ(a->IsOrtho(), b->IsOrtho());
     // An orthographic camera carries its magnification, not a field of view.
     if (!a->IsOrtho()) {
-        EXPECT_TRUE(near(a->GetFOV(0), b->GetFOV(0))) << a->GetFOV(0) << " " << b->GetFOV(0);
+        EXPECT_TRUE(closeTo(a->GetFOV(0), b->GetFOV(0))) << a->GetFOV(0) << " " << b->GetFOV(0);
     }
     for (int which = 0; which < 2; ++which)
-        EXPECT_TRUE(near(a->GetClipDist(0, which), b->GetClipDist(0, which)))
+        EXPECT_TRUE(closeTo(a->GetClipDist(0, which), b->GetClipDist(0, which)))
             << which << ": " << a->GetClipDist(0, which) << " " << b->GetClipDist(0, which);
 }
 
@@ -243,11 +243,11 @@ void expectSameMaterial(Mtl* a, Mtl* b, const fs::path& folder)
     if (!textured(ID_SP))
         expectNear(sa->GetSpecular(0), sb->GetSpecular(0), "specular");
     if (!textured(ID_OP))
-        EXPECT_TRUE(near(sa->GetOpacity(0), sb->GetOpacity(0))) << sa->GetOpacity(0) << " " << sb->GetOpacity(0);
+        EXPECT_TRUE(closeTo(sa->GetOpacity(0), sb->GetOpacity(0))) << sa->GetOpacity(0) << " " << sb->GetOpacity(0);
     else
         EXPECT_EQ(sb->GetOpacity(0), 0.0f);
     // The glossiness travels in percent.
-    EXPECT_TRUE(near(sa->GetShininess(0), sb->GetShininess(0))) << sa->GetShininess(0) << " " << sb->GetShininess(0);
+    EXPECT_TRUE(closeTo(sa->GetShininess(0), sb->GetShininess(0))) << sa->GetShininess(0) << " " << sb->GetShininess(0);
     // The maps of the channels the import reads: ambient, diffuse, specular, self-illumination, opacity and
     // bump. A disabled map is not written; reflection goes to a channel the import leaves, and the other maps
     // (glossiness, specular level, filter, refraction, displacement) only to the effect's extra.
@@ -463,7 +463,7 @@ TEST_F(RepeatedRoundTrip, BoxKeepsOneNodePerNodeAndItsAmbientColour)
         ASSERT_EQ(host("import " + document + " --scene empty.json --dump " + to), 0) << readFile(folder / "host.log");
         const auto [names, back] = nodeNames(folder / to);
         EXPECT_EQ(names, original);
-        EXPECT_TRUE(near(back, ambient)) << back.x << " " << back.y << " " << back.z;
+        EXPECT_TRUE(closeTo(back, ambient)) << back.x << " " << back.y << " " << back.z;
     }
 }
 
@@ -794,7 +794,7 @@ TEST_F(SceneRoundTrip, SkinnedNodeKeepsItsTransformAndItsSkin)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(body->GetNodeTM(0)[r][c], stood[r][c], 1e-5f) << r << "," << c;
-    EXPECT_TRUE(near(hat->GetNodeTM(0).GetTrans(), Point3(3.0f, 0.0f, 2.0f)))
+    EXPECT_TRUE(closeTo(hat->GetNodeTM(0).GetTrans(), Point3(3.0f, 0.0f, 2.0f)))
         << hat->GetNodeTM(0).GetTrans().x << " " << hat->GetNodeTM(0).GetTrans().y << " "
         << hat->GetNodeTM(0).GetTrans().z;
     for (TimeValue t : {0, 2400, 4800}) {
@@ -804,7 +804,7 @@ TEST_F(SceneRoundTrip, SkinnedNodeKeepsItsTransformAndItsSkin)
         ASSERT_EQ(expected.size(), 4u);
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t v = 0; v < got.size(); ++v)
-            EXPECT_TRUE(near(got[v], expected[v], 4.0f))
+            EXPECT_TRUE(closeTo(got[v], expected[v], 4.0f))
                 << v << ": " << got[v].x << " " << got[v].y << " " << got[v].z << " instead of " << expected[v].x
                 << " " << expected[v].y << " " << expected[v].z;
     }
@@ -857,7 +857,7 @@ void expectSameSkin(const SkinState& expected, const SkinState& got)
     }
     ASSERT_EQ(got.positions.size(), expected.positions.size());
     for (std::size_t v = 0; v < got.positions.size(); ++v)
-        EXPECT_TRUE(near(got.positions[v], expected.positions[v], 4.0f))
+        EXPECT_TRUE(closeTo(got.positions[v], expected.positions[v], 4.0f))
             << v << ": " << got.positions[v].x << " " << got.positions[v].y << " " << got.positions[v].z
             << " instead of " << expected.positions[v].x << " " << expected.positions[v].y << " "
             << expected.positions[v].z;
