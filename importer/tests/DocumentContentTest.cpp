@@ -99,7 +99,9 @@ protected:
     // `imported`; the log holds this import only.
     void import(const std::string& arguments, const std::string& unit = "meters")
     {
-        fs::remove(folder / "host.log");
+        // Emptied rather than removed: under Wine a service the host program started may
+        // still hold it open.
+        std::ofstream(folder / "host.log", std::ios::trunc);
         importIntoEmptyScene(arguments, unit);
         imported = std::make_unique<Scene>();
         ScopedCurrentScene current(*imported);
@@ -121,6 +123,13 @@ protected:
     }
     std::unique_ptr<Scene> imported;
 };
+
+// The file URI of a file, with its drive on Windows (file:///C:/...).
+std::string fileUri(const fs::path& file)
+{
+    const std::string name = fs::absolute(file).generic_string();
+    return name.starts_with('/') ? "file://" + name : "file:///" + name;
+}
 
 std::string nameOf(INode* n)
 {
@@ -255,8 +264,8 @@ TEST_F(DocumentContent, PicturesResolveAgainstTheirOwnDocumentToAbsolutePaths)
                   texturedMaterial("maple", "images/Maple.jpg") + "<library_geometries>" +
                       triangle("tri", "tri", "0 0 0 1 0 0 0 1 0") + "</library_geometries>\n" +
                       scene(geometryNode("Own", "tri", bind("m", "maple-mat")) +
-                            "<node id=\"Holder\" name=\"Holder\"><instance_node url=\"file://" +
-                            privateDocument.string() + "#Private\"/></node>\n")));
+                            "<node id=\"Holder\" name=\"Holder\"><instance_node url=\"" +
+                            fileUri(privateDocument) + "#Private\"/></node>\n")));
     write("docs/duck.dae", collada(asset("Maya 8.0", CENTIMETRES, "Y_UP"),
                                    texturedMaterial("duck", "duckCM.tga") + "<library_geometries>" +
                                        triangle("tri", "tri", "0 0 0 1 0 0 0 1 0") + "</library_geometries>\n" +
@@ -270,7 +279,7 @@ TEST_F(DocumentContent, PicturesResolveAgainstTheirOwnDocumentToAbsolutePaths)
     const Case cases[] = {
         {"docs/duck.dae", {{u"Duck", "docs/duckCM.tga"}}},
         {"docs/main.dae", both},
-        {(folder / "docs/main.dae").string(), both},
+        {fs::absolute(folder / "docs/main.dae").make_preferred().string(), both},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opened);

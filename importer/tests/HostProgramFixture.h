@@ -233,8 +233,10 @@ private:
         startup.hStdError = log;
         PROCESS_INFORMATION process{};
         const std::u16string startName = start.u16string();
+        // No console of its own: one would hold the log open after the program ends.
         const BOOL made = CreateProcessW(nullptr, Orvane::Win::winText(command.data()), nullptr, nullptr, TRUE,
-                                         CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(),
+                                         CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS,
+                                         block.empty() ? nullptr : block.data(),
                                          Orvane::Win::winText(startName.c_str()), &startup, &process);
         CloseHandle(log);
         if (!made) {

@@ -365,11 +365,19 @@ DocumentContents contentsOf(const std::string& document)
     });
     each("<camera id=\"([^\"]*)\"", [&](const std::smatch& m) { c.cameraIds.insert(m[1]); });
     each("<light id=\"([^\"]*)\"", [&](const std::smatch& m) { c.lightIds.insert(m[1]); });
-    each("<effect id=\"([^\"]*)\"[^]*?</effect>", [&](const std::smatch& m) {
-        c.effectIds.insert(m[1]);
-        if (m.str().find("<profile_COMMON") != std::string::npos)
-            c.commonEffectIds.insert(m[1]);
-    });
+    // Each effect up to its end, found by hand: a lazy regex over an effect's text recurses
+    // once a character, which overruns a 1 MiB stack.
+    const std::string effect = "<effect id=\"";
+    for (std::size_t at = document.find(effect); at != std::string::npos; at = document.find(effect, at + 1)) {
+        const std::size_t idEnd = document.find('"', at + effect.size());
+        const std::size_t end = document.find("</effect>", idEnd);
+        if (idEnd == std::string::npos || end == std::string::npos)
+            break;
+        const std::string id = document.substr(at + effect.size(), idEnd - at - effect.size());
+        c.effectIds.insert(id);
+        if (document.substr(at, end - at).find("<profile_COMMON") != std::string::npos)
+            c.commonEffectIds.insert(id);
+    }
     return c;
 }
 
