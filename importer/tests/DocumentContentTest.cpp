@@ -99,9 +99,7 @@ protected:
     // `imported`; the log holds this import only.
     void import(const std::string& arguments, const std::string& unit = "meters")
     {
-        // Emptied rather than removed: under Wine a service the host program started may
-        // still hold it open.
-        std::ofstream(folder / "host.log", std::ios::trunc);
+        clearLog();
         importIntoEmptyScene(arguments, unit);
         imported = std::make_unique<Scene>();
         ScopedCurrentScene current(*imported);

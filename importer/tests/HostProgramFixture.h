@@ -134,6 +134,9 @@ protected:
 #endif
     }
     std::string log() const { return readFile(folder / "host.log"); }
+    // Empties the host's log, so that it holds what follows only. Emptied, not removed:
+    // under Wine a service the host program started may still hold it open.
+    void clearLog() const { std::ofstream(folder / "host.log", std::ios::trunc); }
     // The import's warnings in the host's log, one line each.
     std::vector<std::string> warnings() const
     {
@@ -233,10 +236,8 @@ private:
         startup.hStdError = log;
         PROCESS_INFORMATION process{};
         const std::u16string startName = start.u16string();
-        // No console of its own: one would hold the log open after the program ends.
         const BOOL made = CreateProcessW(nullptr, Orvane::Win::winText(command.data()), nullptr, nullptr, TRUE,
-                                         CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS,
-                                         block.empty() ? nullptr : block.data(),
+                                         CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(),
                                          Orvane::Win::winText(startName.c_str()), &startup, &process);
         CloseHandle(log);
         if (!made) {

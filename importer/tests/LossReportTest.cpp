@@ -94,7 +94,7 @@ protected:
     nlohmann::json import(const std::string& document)
     {
         write("scene.dae", document);
-        fs::remove(folder / "host.log");
+        clearLog();
         return importIntoEmptyScene("scene.dae");
     }
     void write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
@@ -381,7 +381,7 @@ TEST_F(LossReport, ValuesThatAreNoNumbersAndFacesOfTwoCornersAreLeftOutAndNamed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write("scene.dae", c.document);
-        fs::remove(folder / "host.log");
+        clearLog();
         const nlohmann::json scene = importIntoEmptyScene("scene.dae", c.unit);
         if (c.faces >= 0) {
             EXPECT_EQ(facesOf(scene, "Shown"), c.faces) << log();
