@@ -8,9 +8,13 @@
 #include "host/sdk/Interface.h"
 #include "host/sdk/Scene.h"
 #include "host/sdk/SceneFile.h"
-#include "host/win/DialogScript.h"
+#include "hostlink/Module.h"
 
+#ifdef _WIN32
+#include "base/WindowsApi.h"
+#else
 #include <unistd.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +26,43 @@ namespace {
 
 // The folder of this process; plain storage, so that it outlives every static object
 // and the exit handler can still remove it.
+#ifdef _WIN32
+wchar_t folder[MAX_PATH];
+wchar_t document[MAX_PATH + 16];
+
+void removeFolder() {
+    DeleteFileW(document);
+    RemoveDirectoryW(folder);
+}
+
+// One file per process, in a folder of its own in the temporary folder, rewritten for
+// every input; both go at exit.
+std::u16string documentPath() {
+    static const bool made = [] {
+        wchar_t temporary[MAX_PATH];
+        const DWORD length = GetTempPathW(MAX_PATH, temporary);
+        bool created = false;
+        for (unsigned attempt = 0; length > 0 && length < MAX_PATH - 40 && attempt < 100 && !created; ++attempt) {
+            std::swprintf(folder, MAX_PATH, L"%lsvellanor-import-fuzz-%lu-%u", temporary, GetCurrentProcessId(),
+                          attempt);
+            created = CreateDirectoryW(folder, nullptr) != 0;
+        }
+        if (!created) {
+            std::fprintf(stderr, "no folder of its own in the temporary folder\n");
+            std::abort();
+        }
+        std::swprintf(document, MAX_PATH + 16, L"%ls\\input.dae", folder);
+        std::atexit(removeFolder);
+        return true;
+    }();
+    (void)made;
+    return Orvane::Win::moduleText(document);
+}
+
+std::FILE* openDocument(const std::u16string& path) {
+    return _wfopen(Orvane::Win::winText(path.c_str()), L"wb");
+}
+#else
 char folder[4096];
 char document[sizeof(folder) + sizeof("/input.dae")];
 
@@ -31,7 +72,7 @@ void removeFolder() {
 }
 
 // One file per process, in a folder of its own, rewritten for every input; both go at exit.
-const char* documentPath() {
+std::u16string documentPath() {
     static const bool made = [] {
         const char* temporary = std::getenv("TMPDIR");
         if (temporary == nullptr || *temporary == '\0') {
@@ -47,14 +88,25 @@ const char* documentPath() {
         return true;
     }();
     (void)made;
-    return document;
+    const std::string path = document;
+    return std::u16string(path.begin(), path.end());
+}
+
+std::FILE* openDocument(const std::u16string&) {
+    return std::fopen(document, "wb");
+}
+#endif
+
+// No message box waits for a user while an input runs: each is answered at once.
+int answerAtOnce(HWND, const char16_t*, const char16_t*, UINT) {
+    return IDOK;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const std::string path = documentPath();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const std::u16string path = documentPath();
+    std::FILE* file = openDocument(path);
     if (file == nullptr) {
         std::abort();
     }
@@ -63,13 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     std::fclose(file);
 
-    WinStandIn::setPrintMessageBoxes(false);
+    const Tavrin::MessageShower shower = Tavrin::setMessageShower(answerAtOnce);
     CurrentScene().clear();
     {
         StandIn::SceneImpInterface importInterface;
         Tavrin::ColladaImporter importer;
-        const std::u16string name(path.begin(), path.end());
-        importer.DoImport(name.c_str(), &importInterface, GetCOREInterface(), 1);
+        importer.DoImport(path.c_str(), &importInterface, GetCOREInterface(), 1);
     }
     // Build the whole dump: its text is part of what is tested.
     const std::string dump = dumpScene(CurrentScene());
@@ -94,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     // Nothing of one input may stay for the next: the leak check runs after each.
     CurrentScene().clear();
-    WinStandIn::clearMessageBoxes();
+    Tavrin::setMessageShower(shower);
     GetCOREInterface()->ClearProgressEvents();
     GetCOREInterface()->Log()->Clear();
     return 0;

@@ -144,9 +144,9 @@ TEST_F(AnimationCurveTest, BezierLengthsAreKeptFromZeroAndDegenerateSlopesAreFla
     EXPECT_FLOAT_EQ(endKeys.at(1).inLength, 0.5f);
 
     // An in tangent 0.00005 s before its key, a second before the previous one.
-    auto near = curve(2, Curve::INTERPOLATION_BEZIER, {0, 1}, {0, 1}, {NUMBER});
-    tangents(*near, {-0.5f, 0, 0.99995f, 1}, {0.5f, 0, 1.5f, 1});
-    EXPECT_FLOAT_EQ(keysOf<IBezFloatKey>(import(*near).at(0)).at(1).inLength, 0.0001f);
+    auto nearKey = curve(2, Curve::INTERPOLATION_BEZIER, {0, 1}, {0, 1}, {NUMBER});
+    tangents(*nearKey, {-0.5f, 0, 0.99995f, 1}, {0.5f, 0, 1.5f, 1});
+    EXPECT_FLOAT_EQ(keysOf<IBezFloatKey>(import(*nearKey).at(0)).at(1).inLength, 0.0001f);
 
     // Two keys at one time: no division by a zero span.
     auto twice = curve(3, Curve::INTERPOLATION_BEZIER, {1, 1}, {0, 1}, {NUMBER});
@@ -164,8 +164,8 @@ TEST_F(AnimationCurveTest, KeyTimesOutsideTheTickRangeAreClamped)
         {1e12f, INT32_MAX}, {-1e12f, INT32_MIN}, {2147483648.0f, INT32_MAX}, {nan, 0}, {-0.9f, -1}, {1.9f, 2}, {159.99984f, 160}};
     for (auto [time, ticks] : cases)
         EXPECT_EQ(Tavrin::toTicks(time), ticks) << time;
-    auto far = curve(1, Curve::INTERPOLATION_LINEAR, {1e9f}, {1}, {NUMBER});
-    EXPECT_EQ(keysOf<ILinFloatKey>(import(*far).at(0)).at(0).time, INT32_MAX);
+    auto farKey = curve(1, Curve::INTERPOLATION_LINEAR, {1e9f}, {1}, {NUMBER});
+    EXPECT_EQ(keysOf<ILinFloatKey>(import(*farKey).at(0)).at(0).time, INT32_MAX);
 }
 
 // A matrix curve becomes position, Euler rotation and scale keys: linear keys stay linear, step keys

@@ -92,7 +92,7 @@ class AnimationLoss : public HostProgramTest {
 protected:
     nlohmann::json import(const std::vector<Channel>& channels)
     {
-        fs::remove(folder / "host.log");
+        clearLog();
         std::ofstream(folder / "scene.dae") << document(channels);
         return importIntoEmptyScene("scene.dae");
     }
@@ -197,7 +197,7 @@ TEST_F(AnimationLoss, KeysPastTheHostsTimeRangeAreNamedOncePerAnimation)
             ASSERT_NE(at, std::string::npos);
             text.replace(at, from.size(), std::string("id=\"") + array + "\" count=\"2\">" + times + "<");
         }
-        fs::remove(folder / "host.log");
+        clearLog();
         std::ofstream(folder / "scene.dae") << text;
         const nlohmann::json scene = importIntoEmptyScene("scene.dae");
         const std::vector<std::string> lines = warnings();

@@ -13,9 +13,7 @@
 #include "host/sdk/Node.h"
 #include "host/sdk/Scene.h"
 #include "host/sdk/SceneFile.h"
-#include "host/win/DialogScript.h"
-
-#include <sys/wait.h>
+#include "hostlink/testing/ToldRecord.h"
 
 namespace ImportTest {
 namespace {
@@ -47,7 +45,7 @@ TEST(DeepImportTest, ChainOfInstanceNodesBecomesAChainOfHostNodesAndDumps)
     // "again" instantiates the chain a second time: a copy of the nodes made for "top".
     std::ofstream(path, std::ios::binary) << DeepDocuments::chainedInstanceNodes(COUNT, true);
     CurrentScene().clear();
-    WinStandIn::clearMessageBoxes();
+    VellanorTesting::ToldRecord told;
     VellanorTesting::runOnSmallStack([&] {
         importFile(path);
         INode* upAxis = CurrentScene().root()->GetChildNode(0);
@@ -71,7 +69,7 @@ TEST(DeepImportTest, ChainOfInstanceNodesBecomesAChainOfHostNodesAndDumps)
         EXPECT_NE(dump.find("\"name\": \"n19999\""), std::string::npos);
         CurrentScene().clear();
     });
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    EXPECT_TRUE(told.boxes().empty());
 }
 
 TEST(DeepImportTest, ChainOfFormulaCallsImports)
@@ -81,13 +79,13 @@ TEST(DeepImportTest, ChainOfFormulaCallsImports)
     const fs::path path = folder / "formulas.dae";
     std::ofstream(path, std::ios::binary) << DeepDocuments::chainedFormulas(COUNT);
     CurrentScene().clear();
-    WinStandIn::clearMessageBoxes();
+    VellanorTesting::ToldRecord told;
     VellanorTesting::runOnSmallStack([&] {
         importFile(path);
         EXPECT_FALSE(dumpScene(CurrentScene()).empty());
         CurrentScene().clear();
     });
-    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    EXPECT_TRUE(told.boxes().empty());
 }
 
 // The host program on the same documents with a 1 MiB stack: it ends with a status, not a signal.
@@ -96,12 +94,8 @@ class DeepHostProgramTest : public HostProgramTest {};
 TEST_P(DeepHostProgramTest, ImportAndDumpEndWithAStatus)
 {
     std::ofstream(folder / "deep.dae", std::ios::binary) << documentOf(GetParam());
-    const std::string command = "cd '" + folder.string() + "' && ulimit -s 1024 && '" VELLANOR_HOST_PROGRAM
-                                "' --module '" + std::string(VELLANOR_PLUGIN_MODULE) +
-                                "' import deep.dae --dump deep.json >> host.log 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << readFile(folder / "host.log");
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(folder / "host.log");
+    EXPECT_EQ(exitStatus(host("import deep.dae --dump deep.json", "ulimit -s 1024 && ")), 0)
+        << readFile(folder / "host.log");
     EXPECT_TRUE(fs::exists(folder / "deep.json"));
 }
 

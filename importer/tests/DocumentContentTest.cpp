@@ -99,7 +99,7 @@ protected:
     // `imported`; the log holds this import only.
     void import(const std::string& arguments, const std::string& unit = "meters")
     {
-        fs::remove(folder / "host.log");
+        clearLog();
         importIntoEmptyScene(arguments, unit);
         imported = std::make_unique<Scene>();
         ScopedCurrentScene current(*imported);
@@ -121,6 +121,13 @@ protected:
     }
     std::unique_ptr<Scene> imported;
 };
+
+// The file URI of a file, with its drive on Windows (file:///C:/...).
+std::string fileUri(const fs::path& file)
+{
+    const std::string name = fs::absolute(file).generic_string();
+    return name.starts_with('/') ? "file://" + name : "file:///" + name;
+}
 
 std::string nameOf(INode* n)
 {
@@ -255,8 +262,8 @@ TEST_F(DocumentContent, PicturesResolveAgainstTheirOwnDocumentToAbsolutePaths)
                   texturedMaterial("maple", "images/Maple.jpg") + "<library_geometries>" +
                       triangle("tri", "tri", "0 0 0 1 0 0 0 1 0") + "</library_geometries>\n" +
                       scene(geometryNode("Own", "tri", bind("m", "maple-mat")) +
-                            "<node id=\"Holder\" name=\"Holder\"><instance_node url=\"file://" +
-                            privateDocument.string() + "#Private\"/></node>\n")));
+                            "<node id=\"Holder\" name=\"Holder\"><instance_node url=\"" +
+                            fileUri(privateDocument) + "#Private\"/></node>\n")));
     write("docs/duck.dae", collada(asset("Maya 8.0", CENTIMETRES, "Y_UP"),
                                    texturedMaterial("duck", "duckCM.tga") + "<library_geometries>" +
                                        triangle("tri", "tri", "0 0 0 1 0 0 0 1 0") + "</library_geometries>\n" +
@@ -270,13 +277,17 @@ TEST_F(DocumentContent, PicturesResolveAgainstTheirOwnDocumentToAbsolutePaths)
     const Case cases[] = {
         {"docs/duck.dae", {{u"Duck", "docs/duckCM.tga"}}},
         {"docs/main.dae", both},
-        {(folder / "docs/main.dae").string(), both},
+        {fs::absolute(folder / "docs/main.dae").make_preferred().string(), both},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opened);
         import("'" + c.opened + "'");
-        for (const auto& [nodeName, picture] : c.pictures)
-            EXPECT_EQ(diffuseFile(nodeName), (folder / picture).string()) << log();
+        for (const auto& [nodeName, picture] : c.pictures) {
+            // The picture's absolute name as the system names it, with forward slashes.
+            std::string expected = fs::absolute(folder / picture).make_preferred().string();
+            std::replace(expected.begin(), expected.end(), '\\', '/');
+            EXPECT_EQ(diffuseFile(nodeName), expected) << log();
+        }
     }
 }
 

@@ -198,7 +198,7 @@ TEST_F(HostRoad, AFileNameInAnyScriptOpensThatFile)
     EXPECT_EQ(found.count("Box001"), 1u);
 
     // A command-line name that is no UTF-8 would be widened into another name: refused.
-    EXPECT_EQ(WEXITSTATUS(host("export '" + (examples / "box.json").string() + "' 'caf\xE9.dae' --silent")), 2);
+    EXPECT_EQ(exitStatus(host("export '" + (examples / "box.json").string() + "' 'caf\xE9.dae' --silent")), 2);
     EXPECT_FALSE(fs::exists(folder / "caf\xE9.dae"));
     EXPECT_FALSE(fs::exists(folder / "caf\uFFFD.dae"));
 }

@@ -4,7 +4,9 @@
 // one warning in the host's log, once per document, and everything whole still arrives.
 #include "importer/tests/HostProgramFixture.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -92,7 +94,7 @@ protected:
     nlohmann::json import(const std::string& document)
     {
         write("scene.dae", document);
-        fs::remove(folder / "host.log");
+        clearLog();
         return importIntoEmptyScene("scene.dae");
     }
     void write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
@@ -379,7 +381,7 @@ TEST_F(LossReport, ValuesThatAreNoNumbersAndFacesOfTwoCornersAreLeftOutAndNamed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write("scene.dae", c.document);
-        fs::remove(folder / "host.log");
+        clearLog();
         const nlohmann::json scene = importIntoEmptyScene("scene.dae", c.unit);
         if (c.faces >= 0) {
             EXPECT_EQ(facesOf(scene, "Shown"), c.faces) << log();
@@ -479,16 +481,23 @@ TEST_F(LossReport, ASkinOrMorphWithoutAMeshIsOneWarningEach)
 TEST_F(LossReport, AReferredDocumentThatCannotBeReadIsNamedWithItsReason)
 {
     fs::create_directories(folder / "folder.dae");
-    ASSERT_EQ(mkfifo((folder / "pipe.dae").c_str(), 0600), 0);
     struct Case {
         const char* file;
         const char* reason;
     };
     const Case cases[] = {
-        {"missing.dae", "missing.dae: does not exist"}, {"folder.dae", "folder.dae: not a regular file"},
-        {"pipe.dae", "pipe.dae: not a regular file"},    {"CON.dae", "CON.dae: not a regular file"},
+        {"missing.dae", "missing.dae: does not exist"},
+        {"folder.dae", "folder.dae: not a regular file"},
+        {"CON.dae", "CON.dae: not a regular file"},
         {"dot.dae.", "dot.dae.: a name Windows refuses"},
+#ifndef _WIN32
+        // A pipe of this machine's own.
+        {"pipe.dae", "pipe.dae: not a regular file"},
+#endif
     };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((folder / "pipe.dae").c_str(), 0600), 0);
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string refer = std::string("<node id=\"A\" name=\"A\"><instance_node url=\"") + c.file +

@@ -17,8 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -86,6 +91,68 @@ bool mayAllocate(bool throwing)
     return true;
 }
 
+#ifdef _WIN32
+// The host SDK is a DLL with a C++ runtime of its own, and blocks pass both ways between
+// it and this program (the host's heap operators are inline), so every block of the plain
+// forms is one that the runtime's free takes back: the block itself is handed out, its
+// size and mark behind what was asked for. A block of the DLL has no mark and is only
+// freed. Over-aligned blocks (never the host's) carry their size in front.
+constexpr std::uint64_t MARK = 0x5eb1c0ffee0dd5a1u;
+constexpr std::uint64_t IMPORT_BIT = std::uint64_t(1) << 63;
+constexpr std::size_t TRAILER = 16;
+
+void* allocate(std::size_t size, std::size_t alignment, bool throwing = false)
+{
+    if (!mayAllocate(throwing))
+        return nullptr;
+    const bool ofTheImport = counted();
+    const std::uint64_t tag = std::uint64_t(size) | (ofTheImport ? IMPORT_BIT : 0);
+    void* pointer = nullptr;
+    if (alignment > alignof(std::max_align_t)) {
+        auto* block = static_cast<unsigned char*>(_aligned_malloc(alignment + size, alignment));
+        if (block == nullptr)
+            return nullptr;
+        pointer = block + alignment;
+        static_cast<std::uint64_t*>(pointer)[-1] = tag;
+    } else {
+        pointer = std::malloc(size + TRAILER);
+        if (pointer == nullptr)
+            return nullptr;
+        auto* trailer = reinterpret_cast<std::uint64_t*>(static_cast<unsigned char*>(pointer) + _msize(pointer) - TRAILER);
+        trailer[0] = MARK;
+        trailer[1] = tag;
+    }
+    if (ofTheImport)
+        budget.live += static_cast<int64_t>(size);
+    return pointer;
+}
+
+void given(std::uint64_t tag)
+{
+    if ((tag & IMPORT_BIT) != 0)
+        budget.live -= static_cast<int64_t>(tag & ~IMPORT_BIT);
+}
+
+void release(void* pointer, std::size_t alignment = alignof(std::max_align_t)) noexcept
+{
+    if (pointer == nullptr)
+        return;
+    if (alignment > alignof(std::max_align_t)) {
+        given(static_cast<std::uint64_t*>(pointer)[-1]);
+        _aligned_free(static_cast<unsigned char*>(pointer) - alignment);
+        return;
+    }
+    const std::size_t total = _msize(pointer);
+    if (total >= TRAILER) {
+        auto* trailer = reinterpret_cast<std::uint64_t*>(static_cast<unsigned char*>(pointer) + total - TRAILER);
+        if (trailer[0] == MARK) {
+            trailer[0] = 0;
+            given(trailer[1]);
+        }
+    }
+    std::free(pointer);
+}
+#else
 // Each block carries its size and the offset of its start in front of what it hands out.
 constexpr std::size_t HEADER = 16;
 // Marks the blocks the import asked for (not the host's), which are what it gives back.
@@ -114,7 +181,7 @@ void* allocate(std::size_t size, std::size_t alignment, bool throwing = false)
     return start;
 }
 
-void release(void* pointer) noexcept
+void release(void* pointer, std::size_t = 0) noexcept
 {
     if (pointer == nullptr)
         return;
@@ -126,6 +193,7 @@ void release(void* pointer) noexcept
         budget.live -= static_cast<int64_t>(size);
     std::free(start - header);
 }
+#endif
 
 void* allocateOrThrow(std::size_t size, std::size_t alignment)
 {
@@ -158,14 +226,14 @@ void operator delete(void* p) noexcept { release(p); }
 void operator delete[](void* p) noexcept { release(p); }
 void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t a) noexcept { release(p, std::size_t(a)); }
+void operator delete[](void* p, std::align_val_t a) noexcept { release(p, std::size_t(a)); }
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { release(p, std::size_t(a)); }
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept { release(p, std::size_t(a)); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept { release(p, std::size_t(a)); }
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept { release(p, std::size_t(a)); }
 
 // What running out of memory still leaks (nothing ends, nothing is freed twice): the
 // parser context when the failure unwinds through the XML library's own frames, and a
@@ -324,6 +392,28 @@ fs::path writeDocument(const std::string& name, const std::string& text)
     const fs::path path = folder / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
+}
+
+// What the C++ runtime allocates in its own compiled code (an error's copy of its
+// message here) comes to this program's allocator too: the sweep reaches the runtime's
+// allocations, wherever the runtime lives.
+TEST(OutOfMemoryAllocator, SeesTheRuntimesOwnAllocations)
+{
+    const std::string message(200, 'm');
+    budget.exhausted = false;
+    budget.liveWhenArmed = budget.live.load();
+    budget.countdown = 0;
+    budget.armed = true;
+    bool refused = false;
+    try {
+        const std::runtime_error error(message);
+    } catch (const std::bad_alloc&) {
+        refused = true;
+    }
+    budget.armed = false;
+    budget.countdown = -1;
+    budget.exhausted = false;
+    EXPECT_TRUE(refused);
 }
 
 class OutOfMemory : public ::testing::TestWithParam<std::string> {};

@@ -7,11 +7,11 @@
 
 #include <regex>
 
-#include <sys/wait.h>
-
 #include "host/sdk/Scene.h"
 #include "host/sdk/SceneFile.h"
+#ifndef _WIN32
 #include "host/win/FileSystemMap.h"
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -51,17 +51,17 @@ std::string exampleTestName(const ::testing::TestParamInfo<std::string>& info)
 }
 
 // Within the writer's number format: six significant digits.
-bool near(float a, float b, float scale = 1.0f)
+bool closeTo(float a, float b, float scale = 1.0f)
 {
     return std::abs(a - b) <= 2e-5f * std::max({scale, std::abs(a), std::abs(b)});
 }
-bool near(const Point3& a, const Point3& b, float scale = 1.0f)
+bool closeTo(const Point3& a, const Point3& b, float scale = 1.0f)
 {
-    return near(a.x, b.x, scale) && near(a.y, b.y, scale) && near(a.z, b.z, scale);
+    return closeTo(a.x, b.x, scale) && closeTo(a.y, b.y, scale) && closeTo(a.z, b.z, scale);
 }
 void expectNear(const Color& a, const Color& b, const char* what)
 {
-    EXPECT_TRUE(near(a.r, b.r) && near(a.g, b.g) && near(a.b, b.b))
+    EXPECT_TRUE(closeTo(a.r, b.r) && closeTo(a.g, b.g) && closeTo(a.b, b.b))
         << what << ": " << a.r << " " << a.g << " " << a.b << " against " << b.r << " " << b.g << " " << b.b;
 }
 
@@ -104,7 +104,7 @@ bool sameTriangle(const Triangle& a, const Triangle& b, float scale)
     for (int r = 0; r < 3; ++r) {
         bool all = true;
         for (int c = 0; c < 3 && all; ++c)
-            all = near(a.p[c], b.p[(c + r) % 3], scale) && near(a.uv[c], b.uv[(c + r) % 3]);
+            all = closeTo(a.p[c], b.p[(c + r) % 3], scale) && closeTo(a.uv[c], b.uv[(c + r) % 3]);
         if (all)
             return true;
     }
@@ -164,10 +164,10 @@ void expectSameCamera(GenCamera* a, GenCamera* b)
     EXPECT_EQ(a->IsOrtho(), b->IsOrtho());
     // An orthographic camera carries its magnification, not a field of view.
     if (!a->IsOrtho()) {
-        EXPECT_TRUE(near(a->GetFOV(0), b->GetFOV(0))) << a->GetFOV(0) << " " << b->GetFOV(0);
+        EXPECT_TRUE(closeTo(a->GetFOV(0), b->GetFOV(0))) << a->GetFOV(0) << " " << b->GetFOV(0);
     }
     for (int which = 0; which < 2; ++which)
-        EXPECT_TRUE(near(a->GetClipDist(0, which), b->GetClipDist(0, which)))
+        EXPECT_TRUE(closeTo(a->GetClipDist(0, which), b->GetClipDist(0, which)))
             << which << ": " << a->GetClipDist(0, which) << " " << b->GetClipDist(0, which);
 }
 
@@ -190,7 +190,11 @@ fs::path bitmapPath(Texmap* map, const fs::path& folder)
     if (!bitmap)
         return {};
     const std::u16string name = bitmap->GetMapName();
+#ifdef _WIN32
+    const fs::path local(name);
+#else
     const fs::path local = WinStandIn::toLocalPath(std::string(name.begin(), name.end()));
+#endif
     return local.is_absolute() ? local : folder / local;
 }
 
@@ -239,11 +243,11 @@ void expectSameMaterial(Mtl* a, Mtl* b, const fs::path& folder)
     if (!textured(ID_SP))
         expectNear(sa->GetSpecular(0), sb->GetSpecular(0), "specular");
     if (!textured(ID_OP))
-        EXPECT_TRUE(near(sa->GetOpacity(0), sb->GetOpacity(0))) << sa->GetOpacity(0) << " " << sb->GetOpacity(0);
+        EXPECT_TRUE(closeTo(sa->GetOpacity(0), sb->GetOpacity(0))) << sa->GetOpacity(0) << " " << sb->GetOpacity(0);
     else
         EXPECT_EQ(sb->GetOpacity(0), 0.0f);
     // The glossiness travels in percent.
-    EXPECT_TRUE(near(sa->GetShininess(0), sb->GetShininess(0))) << sa->GetShininess(0) << " " << sb->GetShininess(0);
+    EXPECT_TRUE(closeTo(sa->GetShininess(0), sb->GetShininess(0))) << sa->GetShininess(0) << " " << sb->GetShininess(0);
     // The maps of the channels the import reads: ambient, diffuse, specular, self-illumination, opacity and
     // bump. A disabled map is not written; reflection goes to a channel the import leaves, and the other maps
     // (glossiness, specular level, filter, refraction, displacement) only to the effect's extra.
@@ -361,11 +365,19 @@ DocumentContents contentsOf(const std::string& document)
     });
     each("<camera id=\"([^\"]*)\"", [&](const std::smatch& m) { c.cameraIds.insert(m[1]); });
     each("<light id=\"([^\"]*)\"", [&](const std::smatch& m) { c.lightIds.insert(m[1]); });
-    each("<effect id=\"([^\"]*)\"[^]*?</effect>", [&](const std::smatch& m) {
-        c.effectIds.insert(m[1]);
-        if (m.str().find("<profile_COMMON") != std::string::npos)
-            c.commonEffectIds.insert(m[1]);
-    });
+    // Each effect up to its end, found by hand: a lazy regex over an effect's text recurses
+    // once a character, which overruns a 1 MiB stack.
+    const std::string effect = "<effect id=\"";
+    for (std::size_t at = document.find(effect); at != std::string::npos; at = document.find(effect, at + 1)) {
+        const std::size_t idEnd = document.find('"', at + effect.size());
+        const std::size_t end = document.find("</effect>", idEnd);
+        if (idEnd == std::string::npos || end == std::string::npos)
+            break;
+        const std::string id = document.substr(at + effect.size(), idEnd - at - effect.size());
+        c.effectIds.insert(id);
+        if (document.substr(at, end - at).find("<profile_COMMON") != std::string::npos)
+            c.commonEffectIds.insert(id);
+    }
     return c;
 }
 
@@ -459,7 +471,7 @@ TEST_F(RepeatedRoundTrip, BoxKeepsOneNodePerNodeAndItsAmbientColour)
         ASSERT_EQ(host("import " + document + " --scene empty.json --dump " + to), 0) << readFile(folder / "host.log");
         const auto [names, back] = nodeNames(folder / to);
         EXPECT_EQ(names, original);
-        EXPECT_TRUE(near(back, ambient)) << back.x << " " << back.y << " " << back.z;
+        EXPECT_TRUE(closeTo(back, ambient)) << back.x << " " << back.y << " " << back.z;
     }
 }
 
@@ -530,7 +542,7 @@ TEST_P(ThreeRoundTrips, KeepTheScene)
     if (original.contains("scene"))
         empty["scene"] = original["scene"];
     std::ofstream(folder / "empty.json") << empty.dump();
-    fs::copy_file(source, folder / "round0.json");
+    fs::copy_file(sceneOnDrive(source), folder / "round0.json");
 
     SceneContents first;
     std::size_t images = 0;
@@ -790,7 +802,7 @@ TEST_F(SceneRoundTrip, SkinnedNodeKeepsItsTransformAndItsSkin)
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(body->GetNodeTM(0)[r][c], stood[r][c], 1e-5f) << r << "," << c;
-    EXPECT_TRUE(near(hat->GetNodeTM(0).GetTrans(), Point3(3.0f, 0.0f, 2.0f)))
+    EXPECT_TRUE(closeTo(hat->GetNodeTM(0).GetTrans(), Point3(3.0f, 0.0f, 2.0f)))
         << hat->GetNodeTM(0).GetTrans().x << " " << hat->GetNodeTM(0).GetTrans().y << " "
         << hat->GetNodeTM(0).GetTrans().z;
     for (TimeValue t : {0, 2400, 4800}) {
@@ -800,7 +812,7 @@ TEST_F(SceneRoundTrip, SkinnedNodeKeepsItsTransformAndItsSkin)
         ASSERT_EQ(expected.size(), 4u);
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t v = 0; v < got.size(); ++v)
-            EXPECT_TRUE(near(got[v], expected[v], 4.0f))
+            EXPECT_TRUE(closeTo(got[v], expected[v], 4.0f))
                 << v << ": " << got[v].x << " " << got[v].y << " " << got[v].z << " instead of " << expected[v].x
                 << " " << expected[v].y << " " << expected[v].z;
     }
@@ -853,7 +865,7 @@ void expectSameSkin(const SkinState& expected, const SkinState& got)
     }
     ASSERT_EQ(got.positions.size(), expected.positions.size());
     for (std::size_t v = 0; v < got.positions.size(); ++v)
-        EXPECT_TRUE(near(got.positions[v], expected.positions[v], 4.0f))
+        EXPECT_TRUE(closeTo(got.positions[v], expected.positions[v], 4.0f))
             << v << ": " << got.positions[v].x << " " << got.positions[v].y << " " << got.positions[v].z
             << " instead of " << expected.positions[v].x << " " << expected.positions[v].y << " "
             << expected.positions[v].z;
@@ -947,7 +959,7 @@ protected:
         std::ofstream(folder / "empty.json")
             << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
         const fs::path source = fs::path(VELLANOR_SOURCE_DIR) / "importer/tests/data" / document;
-        EXPECT_EQ(WEXITSTATUS(host("import '" + source.string() + "' --scene empty.json --dump imported.json")),
+        EXPECT_EQ(exitStatus(host("import '" + source.string() + "' --scene empty.json --dump imported.json")),
                   status)
             << readFile(folder / "host.log");
         return readFile(folder / "imported.json");
@@ -1032,7 +1044,7 @@ TEST_P(DocumentImport, UnreadableFilesAreReportedAsFailures)
         if (!c.content.empty())
             std::ofstream(folder / c.file) << c.content;
         std::ofstream(folder / "host.log", std::ios::trunc);
-        EXPECT_EQ(WEXITSTATUS(host(std::string("import ") + c.file + " --dump imported.json")), 1);
+        EXPECT_EQ(exitStatus(host(std::string("import ") + c.file + " --dump imported.json")), 1);
         const std::string log = readFile(folder / "host.log");
         EXPECT_NE(log.find(std::string("Could not import ") + c.file + ": "), std::string::npos) << log;
         EXPECT_NE(log.find(c.reason), std::string::npos) << log;

@@ -248,7 +248,7 @@ TEST_F(ToolDocuments, AMissingExternalDocumentLosesOnlyWhatItHeld)
                                      sceneOf(std::string(R"(<node id="Own" name="Own"><instance_geometry url="#tri"/></node>
 <node id="Holder" name="Holder"><instance_node url=")") +
                                              reference + "\"/></node>");
-        fs::remove(folder / "host.log");
+        clearLog();
         const nlohmann::json scene = import(document);
         const nlohmann::json* own = node(scene["nodes"], "Own");
         ASSERT_NE(own, nullptr) << log();
@@ -419,7 +419,7 @@ TEST_F(ToolDocuments, NumbersThatCannotBeReadAreNamed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove(folder / "host.log");
+        clearLog();
         std::ofstream(folder / "scene.dae") << c.document;
         std::ofstream(folder / "empty.json")
             << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
@@ -441,7 +441,7 @@ TEST_F(ToolDocuments, NumbersThatCannotBeReadAreNamed)
     }
 
     // A document the imported one refers to is named on its own.
-    fs::remove(folder / "host.log");
+    clearLog();
     std::ofstream(folder / "parts.dae") << std::string(ROOT) + "<library_geometries>" +
                                                triangle("left", "0 0 0 1,5 0 0 0 1 0", "0 1 2") +
                                                "</library_geometries>\n<library_nodes>" +
