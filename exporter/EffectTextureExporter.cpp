@@ -78,8 +78,9 @@ ImageFileCopy copyImageFile(const std::string& source, const std::string& target
         const std::string part = ExportSession::temporaryPath(target, attempt);
         if (!Orvane::Utils::copyFile(source, part)) {
             // Another export's copy under this name: the next one. Asked in this order, since that
-            // copy leaves the name only once it lies under the target's.
-            if (Orvane::Utils::fileExists(part))
+            // copy leaves the name only once it lies under the target's. Asked without reading it:
+            // Windows moves no file another program has open for its data.
+            if (Orvane::Files::kindOf(part) != Orvane::Files::Kind::MISSING)
                 continue;
             if (Orvane::Utils::fileExists(target))
                 return ImageFileCopy::TAKEN;

@@ -5,11 +5,14 @@
 #include <libxml/tree.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <latch>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/StringUtils.h"
@@ -600,6 +603,40 @@ TEST_F(Effects, CopyPathsStayInTheFolder)
     for (const char* folder : {"out/images", "out/fresh"})
         for (const auto& entry : std::filesystem::directory_iterator(mSandbox / folder))
             EXPECT_EQ(entry.path().string().find(".vellanor-part"), std::string::npos) << entry.path();
+}
+
+// Exports copying one picture to one name at once, trial after trial: one makes the copy,
+// every other takes it, and no partial copy is left beside it. Looking at another's partial
+// copy must not keep it from being moved into place.
+TEST_F(Effects, CopiesToOneNameAtOnceAreSharedWhole)
+{
+    using Tavrin::ImageFileCopy;
+    writeFile(mSandbox / "source.png", std::string(4096, 'p'));
+    constexpr int COPIES = 8;
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        std::filesystem::remove_all(mSandbox / "out");
+        std::filesystem::create_directories(mSandbox / "out/images");
+        std::latch start(COPIES);
+        std::vector<ImageFileCopy> results(COPIES, ImageFileCopy::FAILED);
+        std::vector<std::thread> copies;
+        for (int i = 0; i < COPIES; ++i)
+            copies.emplace_back([&, i] {
+                start.arrive_and_wait();
+                results[std::size_t(i)] = Tavrin::copyImageFile(native("source.png"), native("out\\images\\0_a.png"));
+            });
+        for (std::thread& copy : copies)
+            copy.join();
+        EXPECT_EQ(std::count(results.begin(), results.end(), ImageFileCopy::COPIED), 1);
+        EXPECT_EQ(std::count(results.begin(), results.end(), ImageFileCopy::TAKEN), COPIES - 1);
+        EXPECT_EQ(readFile(mSandbox / "out/images/0_a.png"), std::string(4096, 'p'));
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(mSandbox / "out/images"))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"0_a.png"});
+        if (HasFailure())
+            break;
+    }
 }
 
 // ------------------------------------------------------------ channels and colours

@@ -524,6 +524,54 @@ bool isOpen(const std::string& local)
     return !heldOpens(info).empty();
 }
 
+// Files deleted while opens that share deleting still hold them: Windows keeps the
+// name, refusing every open of it, until the last of those opens is closed.
+struct PendingDelete {
+    dev_t device;
+    ino_t inode;
+    std::string local;
+};
+
+std::vector<PendingDelete>& pendingDeletes()
+{
+    static std::vector<PendingDelete> pending;
+    return pending;
+}
+
+// Removes the names whose last open is gone; called with openFilesLock held.
+void settlePendingDeletes()
+{
+    std::vector<PendingDelete>& pending = pendingDeletes();
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [](const PendingDelete& file) {
+                                     struct stat info {};
+                                     if (::lstat(file.local.c_str(), &info) != 0 || info.st_dev != file.device ||
+                                         info.st_ino != file.inode)
+                                         return true;
+                                     if (!heldOpens(info).empty())
+                                         return false;
+                                     const FolderChange change(file.local);
+                                     if (::unlink(file.local.c_str()) == 0)
+                                         change.removed();
+                                     return true;
+                                 }),
+                  pending.end());
+}
+
+// Whether the file at `local` is deleted already and waits for its opens to go.
+bool isPendingDelete(const std::string& local)
+{
+    std::lock_guard<std::mutex> hold(openFilesLock);
+    settlePendingDeletes();
+    struct stat info {};
+    if (::lstat(local.c_str(), &info) != 0)
+        return false;
+    for (const PendingDelete& file : pendingDeletes())
+        if (file.device == info.st_dev && file.inode == info.st_ino)
+            return true;
+    return false;
+}
+
 struct Search {
     std::vector<WIN32_FIND_DATAW> found;
     std::size_t next = 0;
@@ -551,6 +599,10 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, 
         }
         SetLastError(ERROR_SUCCESS);
         return handleOf(fd);
+    }
+    if (isPendingDelete(file.local)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
     }
     struct stat info {};
     const bool existed = ::stat(file.local.c_str(), &info) == 0;
@@ -663,6 +715,8 @@ BOOL CloseHandle(HANDLE object)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    std::lock_guard<std::mutex> hold(openFilesLock);
+    settlePendingDeletes();
     return TRUE;
 }
 
@@ -752,9 +806,20 @@ BOOL DeleteFileW(LPCWSTR name)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    if (isPendingDelete(file.local)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     if (!mayRemove(file.local)) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
+    }
+    {
+        std::lock_guard<std::mutex> hold(openFilesLock);
+        if (!heldOpens(info).empty()) {
+            pendingDeletes().push_back(PendingDelete{info.st_dev, info.st_ino, file.local});
+            return TRUE;
+        }
     }
     const FolderChange change(file.local);
     if (::unlink(file.local.c_str()) != 0) {
@@ -809,6 +874,10 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
     struct stat source {};
     if (::lstat(from.local.c_str(), &source) != 0) {
         SetLastError(errorOf(errno, from));
+        return FALSE;
+    }
+    if (isPendingDelete(from.local)) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (!mayRemove(from.local) || ((flags & MOVEFILE_REPLACE_EXISTING) && !mayRemove(to.local))) {

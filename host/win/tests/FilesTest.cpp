@@ -478,7 +478,30 @@ TEST_F(HostWinFileCalls, OpensShareOnlyWhatTheyAllow)
     HANDLE shared = CreateFileW(u"C:\\other.dae", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     EXPECT_TRUE(DeleteFileW(u"C:\\other.dae"));
+    // Deleted while open, the file keeps its name, and refuses every open of it, until it is closed.
+    EXPECT_NE(GetFileAttributesW(u"C:\\other.dae"), INVALID_FILE_ATTRIBUTES);
+    for (DWORD disposition : {DWORD(OPEN_EXISTING), DWORD(CREATE_NEW), DWORD(CREATE_ALWAYS)})
+        EXPECT_EQ(opening(u"C:\\other.dae", GENERIC_WRITE, disposition), ERROR_ACCESS_DENIED) << disposition;
+    EXPECT_EQ(opening(u"C:\\other.dae", 0, OPEN_EXISTING), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(MoveFileExW(u"C:\\other.dae", u"C:\\third.dae", 0));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(DeleteFileW(u"C:\\other.dae"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     CloseHandle(shared);
+    EXPECT_TRUE(std::filesystem::is_empty(base));
+    // An open without access to the data lets the file be deleted, and holds its name all the same.
+    HANDLE made = CreateFileW(u"C:\\part.png", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    HANDLE look = CreateFileW(u"C:\\part.png", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(look, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(MoveFileExW(u"C:\\part.png", u"C:\\whole.png", 0));
+    EXPECT_TRUE(DeleteFileW(u"C:\\whole.png"));
+    EXPECT_EQ(opening(u"C:\\whole.png", GENERIC_WRITE, CREATE_NEW), ERROR_ACCESS_DENIED);
+    CloseHandle(look);
+    EXPECT_EQ(opening(u"C:\\whole.png", GENERIC_WRITE, CREATE_NEW), ERROR_SUCCESS);
+    EXPECT_TRUE(DeleteFileW(u"C:\\whole.png"));
     EXPECT_TRUE(std::filesystem::is_empty(base));
 }
 
