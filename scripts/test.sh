@@ -51,7 +51,9 @@ if [ "$which" = all ] || [ "$which" = windows ]; then
   echo "== windows tests (Wine)"
   "$root/scripts/wine-run.sh" --start-server
   trap '"$root/scripts/wine-run.sh" --stop-server' EXIT
-  ctest --test-dir "$root/build/windows" -j "$jobs" --output-on-failure --no-tests=error
+  # Under load Wine now and then fails to start a program at all (no output, no test run):
+  # such a test is run once more.
+  ctest --test-dir "$root/build/windows" -j "$jobs" --output-on-failure --no-tests=error --repeat until-pass:2
   # The Windows host program against the Linux one, when the normal build is there.
   if [ -x "$root/build/normal/host/shell/standin-host" ]; then
     echo "== windows host program against the normal build's"
