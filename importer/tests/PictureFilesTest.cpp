@@ -71,7 +71,9 @@ class PictureFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::path(VELLANOR_BINARY_DIR) / "importer-picture-files";
+        // A folder per test: CTest runs the tests of this file at once.
+        folder = fs::path(VELLANOR_BINARY_DIR) / "importer-picture-files" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
         fs::create_directories(folder / "download/models");
         fs::create_directories(folder / "download/images");
