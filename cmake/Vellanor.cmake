@@ -9,6 +9,13 @@ if(VELLANOR_WERROR)
   list(APPEND VELLANOR_WARNINGS -Werror)
 endif()
 
+# MinGW's GCC lets a caller keep values in the registers that its own file's copy of a
+# template function leaves alone (-fipa-ra), though the Windows linker may keep another
+# file's copy, which uses more of them: the caller then goes on with a clobbered register.
+if(MINGW AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-ipa-ra)
+endif()
+
 if(VELLANOR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)

@@ -374,11 +374,6 @@ TEST_F(ControllerDocument, BindShapeShareGoesToTheOtherWeights)
 // A skeleton that only library_nodes holds gets its host nodes, and the Skin binds them.
 TEST_F(ControllerDocument, SkeletonInLibraryNodesGivesBones)
 {
-#ifdef _WIN32
-    // Built for Windows the import leaves this skeleton out ("name no node of the scene"),
-    // and not always: an open fault of the module, not of the test.
-    GTEST_SKIP() << "a skeleton only in a library of nodes binds no bones in the Windows build";
-#endif
     import(header() + "<library_geometries>" + mesh("body", BASE) + "</library_geometries>\n" +
            skin("Name_array", {"b1", "b2"}, inverseTranslations({{1, 0}, {1, 1}}), "1 0.5", "1 2 1",
                 "0 0 0 1 1 1 1 0") +
