@@ -36,6 +36,14 @@ std::u16string comparablePath(const std::string& path)
     return Orvane::Files::comparableForm(path);
 }
 
+// Whether something lies under the name. Asked by its attributes, never by reading:
+// a file another export has just moved there is still held by that move (for deleting)
+// a moment longer, and an open that does not share deleting is refused meanwhile.
+bool nameTaken(const std::string& path)
+{
+    return Orvane::Files::kindOf(path) != Orvane::Files::Kind::MISSING;
+}
+
 // Names tried for the partial copy of one picture.
 constexpr int COPY_ATTEMPTS = 1000;
 
@@ -67,7 +75,7 @@ std::string imageCopyPath(const ExportSession& session, int& counter, const std:
 
 ImageFileCopy copyImageFile(const std::string& source, const std::string& target)
 {
-    if (Orvane::Utils::fileExists(target))
+    if (nameTaken(target))
         return ImageFileCopy::TAKEN;
     // A folder that is there already, made by another export perhaps, is no failure.
     if (!Orvane::Files::makeFolder(nativeFolder(target)))
@@ -80,9 +88,9 @@ ImageFileCopy copyImageFile(const std::string& source, const std::string& target
             // Another export's copy under this name: the next one. Asked in this order, since that
             // copy leaves the name only once it lies under the target's. Asked without reading it:
             // Windows moves no file another program has open for its data.
-            if (Orvane::Files::kindOf(part) != Orvane::Files::Kind::MISSING)
+            if (nameTaken(part))
                 continue;
-            if (Orvane::Utils::fileExists(target))
+            if (nameTaken(target))
                 return ImageFileCopy::TAKEN;
             return ImageFileCopy::FAILED;
         }

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <atomic>
 #include <functional>
-#include <latch>
 #include <map>
 #include <regex>
 #include <set>
@@ -610,12 +610,6 @@ TEST_F(Effects, CopyPathsStayInTheFolder)
 // copy must not keep it from being moved into place.
 TEST_F(Effects, CopiesToOneNameAtOnceAreSharedWhole)
 {
-#ifdef _WIN32
-    // Under Wine one thread's copy is refused (access denied) while nothing lies under its
-    // name or the target's yet: an open fault, not the test's. Exports in processes of their
-    // own (the host program's test) share their copies there.
-    GTEST_SKIP() << "copies to one name from threads of one process: one is refused under Wine";
-#endif
     using Tavrin::ImageFileCopy;
     writeFile(mSandbox / "source.png", std::string(4096, 'p'));
     constexpr int COPIES = 8;
@@ -623,12 +617,16 @@ TEST_F(Effects, CopiesToOneNameAtOnceAreSharedWhole)
         SCOPED_TRACE(trial);
         std::filesystem::remove_all(mSandbox / "out");
         std::filesystem::create_directories(mSandbox / "out/images");
-        std::latch start(COPIES);
+        // A spin rather than std::latch: under Wine the Windows build's latch lost a wake-up
+        // here and hung one copy now and then.
+        std::atomic<int> arrived{0};
         std::vector<ImageFileCopy> results(COPIES, ImageFileCopy::FAILED);
         std::vector<std::thread> copies;
         for (int i = 0; i < COPIES; ++i)
             copies.emplace_back([&, i] {
-                start.arrive_and_wait();
+                arrived.fetch_add(1);
+                while (arrived.load() < COPIES)
+                    std::this_thread::yield();
                 results[std::size_t(i)] = Tavrin::copyImageFile(native("source.png"), native("out\\images\\0_a.png"));
             });
         for (std::thread& copy : copies)

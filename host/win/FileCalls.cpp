@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -497,7 +499,7 @@ bool sharingAllows(DWORD access, DWORD share, const OpenFile& other)
         return false;
     if ((reads(other.access) && !(share & FILE_SHARE_READ)) || (writes(other.access) && !(share & FILE_SHARE_WRITE)))
         return false;
-    return true;
+    return !(other.access & DELETE) || (share & FILE_SHARE_DELETE);
 }
 
 // False when an open of the file does not let it be deleted or renamed.
@@ -572,12 +574,71 @@ bool isPendingDelete(const std::string& local)
     return false;
 }
 
+std::function<void()>& renameHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Windows renames a file through an open of it with DELETE access (sharing all), closed
+// only once the name has moved: until then an open that does not share deleting is
+// refused, and the file cannot be replaced.
+class RenameOpen {
+public:
+    explicit RenameOpen(const std::string& local)
+    {
+        struct stat info {};
+        mFd = ::open(local.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (mFd < 0)
+            return;
+        if (::fstat(mFd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(mFd);
+            mFd = -1;
+            return;
+        }
+        std::lock_guard<std::mutex> hold(openFilesLock);
+        openFiles().push_back(
+            OpenFile{mFd, info.st_dev, info.st_ino, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE});
+    }
+    RenameOpen(const RenameOpen&) = delete;
+    RenameOpen& operator=(const RenameOpen&) = delete;
+    ~RenameOpen()
+    {
+        if (mFd < 0)
+            return;
+        // The close is a call of its own: other threads may open the file meanwhile.
+        if (mMoved) {
+            const std::function<void()> hook = renameHook();
+            if (hook)
+                hook();
+        }
+        std::this_thread::yield();
+        std::lock_guard<std::mutex> hold(openFilesLock);
+        std::vector<OpenFile>& files = openFiles();
+        files.erase(std::remove_if(files.begin(), files.end(), [this](const OpenFile& o) { return o.fd == mFd; }),
+                    files.end());
+        ::close(mFd);
+        settlePendingDeletes();
+    }
+
+    void moved() { mMoved = true; }
+
+private:
+    int mFd = -1;
+    bool mMoved = false;
+};
+
 struct Search {
     std::vector<WIN32_FIND_DATAW> found;
     std::size_t next = 0;
 };
 
 }  // namespace
+
+void WinStandIn::setRenameHook(std::function<void()> hook)
+{
+    renameHook() = std::move(hook);
+}
 
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, DWORD disposition, DWORD flags,
                    HANDLE /*templateFile*/)
@@ -888,6 +949,7 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    RenameOpen renaming(from.local);
     std::string target = to.local;
     if (target == from.local) {
         // The same file under another case of its name: a rename of the name alone.
@@ -896,6 +958,7 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
             return TRUE;
         const FolderChange leaving(from.local);
         if (::rename(from.local.c_str(), target.c_str()) == 0) {
+            renaming.moved();
             leaving.removed();
             FolderChange(target).added();
             return TRUE;
@@ -919,6 +982,7 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
         SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : errorOf(errno, to));
         return FALSE;
     }
+    renaming.moved();
     leaving.removed();
     if (!taken)
         arriving.added();

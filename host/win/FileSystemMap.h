@@ -1,6 +1,7 @@
 // Where a Windows path meets this machine's file system.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ char16_t upperCaseUnit(char16_t unit);
 
 // How many times SetCurrentDirectory changed the process's current folder.
 unsigned long currentFolderChanges();
+
+// Called by MoveFileExW once a file's name has moved, while the rename still
+// holds the file open; tests open it there. Nothing clears it but another call.
+void setRenameHook(std::function<void()> hook);
 
 // The folder that stands for every drive letter.
 void setDriveRoot(std::string root);

@@ -179,6 +179,8 @@ BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, void* info
 
 constexpr DWORD GENERIC_READ = 0x80000000u;
 constexpr DWORD GENERIC_WRITE = 0x40000000u;
+// The access a rename or a delete opens its file with.
+constexpr DWORD DELETE = 0x00010000u;
 constexpr DWORD FILE_SHARE_READ = 0x1;
 constexpr DWORD FILE_SHARE_WRITE = 0x2;
 constexpr DWORD FILE_SHARE_DELETE = 0x4;
@@ -195,8 +197,10 @@ constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
 // set ERROR_ALREADY_EXISTS when the file was there. Sharing is enforced
 // between its opens: one that reads or writes where an open of the file does
 // not share that fails with ERROR_SHARING_VIOLATION, and so do DeleteFileW and
-// MoveFileExW of a file open without FILE_SHARE_DELETE. INVALID_HANDLE_VALUE
-// on failure.
+// MoveFileExW of a file open without FILE_SHARE_DELETE. MoveFileExW holds its
+// file open with DELETE access while it renames it, so an open that reads or
+// writes without FILE_SHARE_DELETE fails the same way meanwhile, under the
+// old name or the new. INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
                    HANDLE templateFile);
 // The same with the name in the ANSI code page.

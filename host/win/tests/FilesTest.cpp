@@ -505,6 +505,39 @@ TEST_F(HostWinFileCalls, OpensShareOnlyWhatTheyAllow)
     EXPECT_TRUE(std::filesystem::is_empty(base));
 }
 
+// A rename holds its file open for deleting until it returns: an open of the moved file
+// that does not share deleting is refused meanwhile, one that shares it is not.
+TEST_F(HostWinFileCalls, ARenameHoldsItsFileUntilItReturns)
+{
+    HANDLE made = CreateFileW(u"C:\\part.png", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    std::vector<DWORD> seen;
+    WinStandIn::setRenameHook([&] {
+        const DWORD readersShares[] = {FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
+        for (DWORD share : readersShares) {
+            SetLastError(0);
+            HANDLE reader = CreateFileW(u"C:\\whole.png", GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+            seen.push_back(reader == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS);
+            if (reader != INVALID_HANDLE_VALUE)
+                CloseHandle(reader);
+        }
+        // Its attributes, and an open without access to the data, are no conflict.
+        const bool found = GetFileAttributesW(u"C:\\whole.png") != INVALID_FILE_ATTRIBUTES;
+        seen.push_back(found ? ERROR_SUCCESS : GetLastError());
+        seen.push_back(opening(u"C:\\whole.png", 0, OPEN_EXISTING));
+    });
+    const BOOL moved = MoveFileExW(u"C:\\part.png", u"C:\\whole.png", 0);
+    WinStandIn::setRenameHook(nullptr);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(seen, (std::vector<DWORD>{ERROR_SHARING_VIOLATION, ERROR_SUCCESS, ERROR_SUCCESS, ERROR_SUCCESS}));
+    // Once it has returned, nothing holds the file.
+    EXPECT_EQ(opening(u"C:\\whole.png", GENERIC_READ, OPEN_EXISTING), ERROR_SUCCESS);
+    EXPECT_TRUE(DeleteFileW(u"C:\\whole.png"));
+    EXPECT_TRUE(std::filesystem::is_empty(base));
+}
+
 // Windows' widths: a 32-bit wrap shows here as it would there.
 static_assert(sizeof(DWORD) == 4 && sizeof(ULONG) == 4 && sizeof(LONG_T) == 4, "DWORD and ULONG have 32 bits");
 static_assert(sizeof(LONG) == 4, "LONG has 32 bits");
