@@ -259,9 +259,12 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
                     break;
                 }
             } else if (state == State::END_TAG) {
-                const auto* found = static_cast<const unsigned char*>(std::memchr(data + i, '>', length - i));
-                const std::size_t end = found != nullptr ? static_cast<std::size_t>(found - data) : length;
-                line += countNewlines(data + i, data + end);
+                // An end tag is a name and perhaps blanks: a few bytes, read in place.
+                std::size_t end = i;
+                while (end < length && data[end] != '>') {
+                    line += data[end] == NEWLINE ? 1 : 0;
+                    ++end;
+                }
                 i = end;
                 if (i == length) {
                     break;
