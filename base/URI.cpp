@@ -202,7 +202,7 @@ URI::URI(const char* uriReference)
 URI::URI(const char* uriReference, std::size_t length)
 {
     if (uriReference && length > 0)
-        set(std::string(uriReference, length));
+        set(uriReference, length);
 }
 
 URI::URI(const std::string& path, const std::string& fragment)
@@ -240,7 +240,28 @@ void URI::set(const char* uriReference)
 
 void URI::set(const char* uriReference, std::size_t length)
 {
-    set(uriReference ? std::string(uriReference, length) : std::string());
+    if (uriReference && length > 0 && uriReference[0] == '#')
+        setFragmentOnly(uriReference, length);
+    else
+        set(uriReference ? std::string(uriReference, length) : std::string());
+}
+
+void URI::setFragmentOnly(const char* uriReference, std::size_t length)
+{
+    // Most references in a document are "#id": no base, nothing to match or
+    // normalise, and the assembled text is the input itself. The input may be
+    // one of this URI's own texts, so it is taken first and the rest from it.
+    mInputString.assign(uriReference, length);
+    mScheme.clear();
+    mAuthority.clear();
+    mPath.clear();
+    mQuery.clear();
+    mFragment.assign(mInputString, 1);
+    if (mFragment.empty())
+        mUriString.clear();
+    else
+        mUriString = mInputString;
+    mIsValid = !mFragment.empty();
 }
 
 void URI::set(const std::string& scheme, const std::string& authority, const std::string& path,

@@ -121,6 +121,8 @@ public:
     URI getRelativeTo(const URI& uri, bool& success, bool ignoreCase = false) const;
 
 private:
+    // set on a reference that starts with "#" and has no base.
+    void setFragmentOnly(const char* uriReference, std::size_t length);
     // Last step of every set: resolution against the base, assembly, valid flag.
     void resolve(const URI* baseUri);
 

@@ -314,15 +314,20 @@ DocumentLoader::IdKey DocumentLoader::idKeyOf(const std::string& key) {
 }
 
 Daskel::UniqueId DocumentLoader::getUniqueId(const Orvane::URI& uri, Daskel::ClassId classId) {
-    IdKey key = idKeyOf(tableKey(uri));
-    const auto it = mUriIds.find(key);
-    if (it != mUriIds.end()) {
-        return it->second;
+    const IdKey key = idKeyOf(tableKey(uri));
+    const auto [entry, added] = mUriIds.findOrAdd(key.document, key.rest);
+    if (!added) {
+        return entry->id;
     }
-    const uint64_t objectId = mObjectIds.nextObjectId(classId);
-    const Daskel::UniqueId uniqueId(classId, objectId, getFileId(uri));
-    recordUniqueId(std::move(key), uniqueId);
-    return uniqueId;
+    try {
+        const uint64_t objectId = mObjectIds.nextObjectId(classId);
+        entry->id = Daskel::UniqueId(classId, objectId, getFileId(uri));
+    } catch (...) {
+        mUriIds.removeLast();
+        throw;
+    }
+    indexRecordedId(*entry);
+    return entry->id;
 }
 
 Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& document, std::string_view fragment,
@@ -346,15 +351,13 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
         mFragmentDocumentNumber = keyDocumentNumber(mFragmentDocumentKey);
     }
     // "#" + fragment against the document is the document with that fragment: its key is
-    // the document's with the fragment appended.
-    IdKey key{mFragmentDocumentNumber, std::string()};
-    key.rest.reserve(1 + fragment.size());
-    key.rest += '#';
-    key.rest += fragment;
-    // One probe finds the id or makes its place; a place not filled goes again.
-    const auto [it, added] = mUriIds.try_emplace(std::move(key));
+    // the document's with the fragment appended. Made in one buffer kept from call to call.
+    mFragmentRest.assign(1, '#');
+    mFragmentRest += fragment;
+    // One probe finds the id or makes its place; a place not filled is taken back.
+    const auto [entry, added] = mUriIds.findOrAdd(mFragmentDocumentNumber, mFragmentRest);
     if (!added) {
-        return it->second;
+        return entry->id;
     }
     try {
         // The first new id asks for the document's file id (which may queue it); the document
@@ -363,13 +366,13 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
             mFragmentFileId = getFileId(Orvane::URI(document, "#" + std::string(fragment)));
             mFragmentFileIdKnown = true;
         }
-        it->second = Daskel::UniqueId(classId, mObjectIds.nextObjectId(classId), mFragmentFileId);
+        entry->id = Daskel::UniqueId(classId, mObjectIds.nextObjectId(classId), mFragmentFileId);
     } catch (...) {
-        mUriIds.erase(it);
+        mUriIds.removeLast();
         throw;
     }
-    indexRecordedId(it->first, it->second);
-    return it->second;
+    indexRecordedId(*entry);
+    return entry->id;
 }
 
 Daskel::UniqueId DocumentLoader::findUniqueId(const Orvane::URI& uri) const {
@@ -379,19 +382,15 @@ Daskel::UniqueId DocumentLoader::findUniqueId(const Orvane::URI& uri) const {
     if (document == mKeyDocumentNumbers.end()) {
         return Daskel::UniqueId::INVALID;
     }
-    const auto it = mUriIds.find(IdKey{document->second, hash == std::string::npos ? std::string() : key.substr(hash)});
-    return it != mUriIds.end() ? it->second : Daskel::UniqueId::INVALID;
+    const UriIdTable::Entry* entry = mUriIds.find(
+        document->second, hash == std::string::npos ? std::string_view() : std::string_view(key).substr(hash));
+    return entry != nullptr ? entry->id : Daskel::UniqueId::INVALID;
 }
 
-void DocumentLoader::recordUniqueId(IdKey key, const Daskel::UniqueId& uniqueId) {
-    const auto recorded = mUriIds.emplace(std::move(key), uniqueId).first;
-    indexRecordedId(recorded->first, uniqueId);
-}
-
-void DocumentLoader::indexRecordedId(const IdKey& key, const Daskel::UniqueId& uniqueId) {
+void DocumentLoader::indexRecordedId(const UriIdTable::Entry& entry) {
     if (mUrisOfIds) {
         try {
-            mUrisOfIds->try_emplace(uniqueId, &key);
+            mUrisOfIds->try_emplace(entry.id, &entry);
         } catch (...) {
             // Made again whole when next asked.
             mUrisOfIds.reset();
@@ -404,10 +403,8 @@ std::string DocumentLoader::uriOf(const Daskel::UniqueId& uniqueId) const {
     // Asked only when a reference is reported: the index is made by the first report, and
     // kept from then on.
     if (!mUrisOfIds) {
-        auto index = std::make_unique<std::map<Daskel::UniqueId, const IdKey*>>();
-        for (const auto& [key, id] : mUriIds) {
-            index->try_emplace(id, &key);
-        }
+        auto index = std::make_unique<std::map<Daskel::UniqueId, const UriIdTable::Entry*>>();
+        mUriIds.forEach([&](const UriIdTable::Entry& entry) { index->try_emplace(entry.id, &entry); });
         mUrisOfIds = std::move(index);
     }
     const auto found = mUrisOfIds->find(uniqueId);

@@ -6,6 +6,7 @@
 #include "loader/KinematicsRecords.h"
 #include "loader/LoaderErrors.h"
 #include "loader/SidTree.h"
+#include "loader/UriIdTable.h"
 
 #include "base/URI.h"
 #include "framework/Animation.h"
@@ -212,19 +213,12 @@ private:
     struct IdKey {
         uint32_t document = 0;
         std::string rest;
-        bool operator==(const IdKey&) const = default;
-    };
-    struct IdKeyHash {
-        std::size_t operator()(const IdKey& key) const {
-            return std::hash<std::string>{}(key.rest) ^ (std::size_t(key.document) * 0x9E3779B97F4A7C15ULL);
-        }
     };
     IdKey idKeyOf(const std::string& key);
     // The number of a key's text before the '#'; numbered when first met.
     uint32_t keyDocumentNumber(const std::string& document);
-    void recordUniqueId(IdKey key, const Daskel::UniqueId& uniqueId);
     // Enters a recorded key in the index of uriOf, once there is one.
-    void indexRecordedId(const IdKey& key, const Daskel::UniqueId& uniqueId);
+    void indexRecordedId(const UriIdTable::Entry& entry);
     // The key a URI of these parts has, fragment left out; `uriText` is the URI's own text.
     std::string tableKeyOf(const std::string& schemeText, const std::string& authorityText, const std::string& pathText,
                            const std::string& query, const std::string& uriText) const;
@@ -234,11 +228,11 @@ private:
     Daskel::IWriter* mWriter = nullptr;
     ExtraDataHandlerList mExtraDataHandlers;
     // Every id made for a URI, by the URI's table key; a key's text is its document's and its rest.
-    std::unordered_map<IdKey, Daskel::UniqueId, IdKeyHash> mUriIds;
+    UriIdTable mUriIds;
     std::vector<std::string> mKeyDocuments;
     std::unordered_map<std::string, uint32_t> mKeyDocumentNumbers;
     // The keys of mUriIds by unique id, once uriOf was asked (each id is recorded under one key).
-    mutable std::unique_ptr<std::map<Daskel::UniqueId, const IdKey*>> mUrisOfIds;
+    mutable std::unique_ptr<std::map<Daskel::UniqueId, const UriIdTable::Entry*>> mUrisOfIds;
     std::unordered_map<std::string, uint32_t> mFileIds;
     std::map<uint32_t, Orvane::URI> mFileUris;
     // The document whose reference first named each external document, by file id.
@@ -260,6 +254,7 @@ private:
     std::string mFragmentDocument;
     std::string mFragmentDocumentKey;
     uint32_t mFragmentDocumentNumber = 0;
+    std::string mFragmentRest;
     uint32_t mFragmentCurrentFileId = 0;
     bool mFragmentFileIdKnown = false;
     uint32_t mFragmentFileId = 0;

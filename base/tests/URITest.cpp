@@ -54,11 +54,18 @@ TEST(BaseURI, ParsesReferencesIntoComponents)
         {"p%20q#f%41", {"", "", "p%20q", "", "f%41"}, "p%20q#f%41", true},
     };
     for (const auto& c : cases) {
-        const URI uri(c.reference);
-        expectParts(uri, c.parts, c.reference);
-        EXPECT_EQ(uri.getURIString(), c.text) << c.reference;
-        EXPECT_EQ(uri.getInputURIString(), c.reference) << c.reference;
-        EXPECT_EQ(uri.isValid(), c.valid) << c.reference;
+        // The text forms, and a set over a URI that had every part, give the same URI.
+        URI reused("res://h/a?q#f");
+        reused.set(c.reference.data(), c.reference.size());
+        URI again(c.reference);
+        again.set(again.getInputURIString().data(), again.getInputURIString().size());
+        const URI forms[] = {URI(c.reference), URI(c.reference.data(), c.reference.size()), reused, again};
+        for (const URI& uri : forms) {
+            expectParts(uri, c.parts, c.reference);
+            EXPECT_EQ(uri.getURIString(), c.text) << c.reference;
+            EXPECT_EQ(uri.getInputURIString(), c.reference) << c.reference;
+            EXPECT_EQ(uri.isValid(), c.valid) << c.reference;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "parser/runtime/ElementHash.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -39,12 +40,72 @@ bool validateEndPopRecord(SchemaParserDispatcher& parser) {
     return true;
 }
 
+namespace {
+
+// The hashes are of names, so their low bits alone would crowd: the place comes from all of them.
+std::size_t indexPlace(uint32_t typeHash, std::size_t mask) {
+    return static_cast<std::size_t>((uint64_t{typeHash} * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+}
+
+} // namespace
+
+const ElementHandlerMap::Slot* ElementHandlerMap::findSlot(uint32_t typeHash) const {
+    if (mIndex.empty()) {
+        return nullptr;
+    }
+    const std::size_t mask = mIndex.size() - 1;
+    for (std::size_t i = indexPlace(typeHash, mask);; i = (i + 1) & mask) {
+        const uint32_t place = mIndex[i];
+        if (place == 0) {
+            return nullptr;
+        }
+        if (mSlots[place - 1].hash == typeHash) {
+            return &mSlots[place - 1];
+        }
+    }
+}
+
+ElementHandlerMap::Slot& ElementHandlerMap::slotFor(uint32_t typeHash) {
+    if (const Slot* found = findSlot(typeHash)) {
+        return mSlots[static_cast<std::size_t>(found - mSlots.data())];
+    }
+    if ((mSlots.size() + 1) * 2 > mIndex.size()) {
+        std::vector<uint32_t> index(mIndex.empty() ? 64 : mIndex.size() * 2, 0);
+        const std::size_t mask = index.size() - 1;
+        for (std::size_t s = 0; s < mSlots.size(); ++s) {
+            std::size_t i = indexPlace(mSlots[s].hash, mask);
+            while (index[i] != 0) {
+                i = (i + 1) & mask;
+            }
+            index[i] = static_cast<uint32_t>(s + 1);
+        }
+        mIndex = std::move(index);
+    }
+    const std::size_t mask = mIndex.size() - 1;
+    std::size_t i = indexPlace(typeHash, mask);
+    while (mIndex[i] != 0) {
+        i = (i + 1) & mask;
+    }
+    mSlots.push_back(Slot{typeHash, {}});
+    mIndex[i] = static_cast<uint32_t>(mSlots.size());
+    return mSlots.back();
+}
+
+std::vector<std::size_t> ElementHandlerMap::slotsByHash() const {
+    std::vector<std::size_t> order(mSlots.size());
+    for (std::size_t s = 0; s < order.size(); ++s) {
+        order[s] = s;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return mSlots[a].hash < mSlots[b].hash; });
+    return order;
+}
+
 ElementHandlers& ElementHandlerMap::operator[](uint32_t typeHash) {
     return forType(typeHash, ANY_TYPE_ID);
 }
 
 ElementHandlers& ElementHandlerMap::forType(uint32_t typeHash, uint64_t typeId) {
-    std::vector<Record>& slot = mSlots[typeHash];
+    std::vector<Record>& slot = slotFor(typeHash).records;
     for (Record& record : slot) {
         if (record.typeId == typeId) {
             return record.handlers;
@@ -55,12 +116,12 @@ ElementHandlers& ElementHandlerMap::forType(uint32_t typeHash, uint64_t typeId) 
 }
 
 const ElementHandlers* ElementHandlerMap::find(uint32_t typeHash, uint64_t typeId) const {
-    const auto it = mSlots.find(typeHash);
-    if (it == mSlots.end()) {
+    const Slot* slot = findSlot(typeHash);
+    if (slot == nullptr) {
         return nullptr;
     }
     const ElementHandlers* any = nullptr;
-    for (const Record& record : it->second) {
+    for (const Record& record : slot->records) {
         if (record.typeId == typeId) {
             return &record.handlers;
         }
@@ -72,21 +133,25 @@ const ElementHandlers* ElementHandlerMap::find(uint32_t typeHash, uint64_t typeI
 }
 
 bool ElementHandlerMap::contains(uint32_t typeHash) const {
-    return mSlots.find(typeHash) != mSlots.end();
+    return findSlot(typeHash) != nullptr;
 }
 
 std::size_t ElementHandlerMap::size() const {
     std::size_t count = 0;
-    for (const auto& entry : mSlots) {
-        count += entry.second.size();
+    for (const Slot& slot : mSlots) {
+        count += slot.records.size();
     }
     return count;
 }
 
 void ElementHandlerMap::merge(const ElementHandlerMap& other) {
-    for (const auto& [hash, slot] : other.mSlots) {
-        std::vector<Record>& mine = mSlots[hash];
-        for (const Record& record : slot) {
+    if (&other == this) {
+        return;
+    }
+    for (const std::size_t s : other.slotsByHash()) {
+        const Slot& theirs = other.mSlots[s];
+        std::vector<Record>& mine = slotFor(theirs.hash).records;
+        for (const Record& record : theirs.records) {
             bool present = false;
             for (const Record& existing : mine) {
                 present = present || existing.typeId == record.typeId;

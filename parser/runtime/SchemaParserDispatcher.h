@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 class SchemaParserDispatcher;
@@ -50,8 +51,9 @@ bool handlerReturnTrue(SchemaParserDispatcher& parser, void* attributeData);
 // validation record while `validate` is set; always true.
 bool validateEndPopRecord(SchemaParserDispatcher& parser);
 
-// Ordered map from an element-type hash to its handlers. Types whose names share a
-// hash keep one record each, told apart by typeId.
+// Map from an element-type hash to its handlers. Types whose names share a hash keep one
+// record each, told apart by typeId. Every element looks its handlers up at least twice,
+// so the hashes are found through a flat index rather than a tree.
 class ElementHandlerMap {
 public:
     // typeId of a record that serves every type under its hash.
@@ -69,15 +71,18 @@ public:
     // Number of records (a hash with several types counts each).
     std::size_t size() const;
     bool empty() const { return mSlots.empty(); }
-    void clear() { mSlots.clear(); }
+    void clear() {
+        mSlots.clear();
+        mIndex.clear();
+    }
     // Adds the records of `other` that are missing here; present ones are kept.
     void merge(const ElementHandlerMap& other);
     // Calls f(typeHash, typeId, handlers) for every record, by ascending hash.
     template <typename F>
     void forEach(F&& f) const {
-        for (const auto& [hash, slot] : mSlots) {
-            for (const Record& record : slot) {
-                f(hash, record.typeId, record.handlers);
+        for (const std::size_t s : slotsByHash()) {
+            for (const Record& record : mSlots[s].records) {
+                f(mSlots[s].hash, record.typeId, record.handlers);
             }
         }
     }
@@ -87,11 +92,24 @@ private:
         uint64_t typeId = ANY_TYPE_ID;
         ElementHandlers handlers;
     };
-    std::map<uint32_t, std::vector<Record>> mSlots;
+    struct Slot {
+        uint32_t hash = 0;
+        std::vector<Record> records;
+    };
+    // The slot of the hash; null when there is none.
+    const Slot* findSlot(uint32_t typeHash) const;
+    // The slot of the hash, made empty when missing.
+    Slot& slotFor(uint32_t typeHash);
+    std::vector<std::size_t> slotsByHash() const;
+
+    // In the order made.
+    std::vector<Slot> mSlots;
+    // Open addressing, linear probes, at most half full: 0 is empty, else a slot's place + 1.
+    std::vector<uint32_t> mIndex;
 };
 
-// Element-type hash to the element hash of its namespace URI.
-using ElementNamespaceMap = std::map<uint32_t, uint32_t>;
+// Element-type hash to the element hash of its namespace URI; asked for every element.
+using ElementNamespaceMap = std::unordered_map<uint32_t, uint32_t>;
 
 // One level of namespace declarations.
 struct NamespaceScope {

@@ -240,6 +240,35 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
                 if (i == length) {
                     break;
                 }
+            } else if (state == State::START_TAG) {
+                // Names and blanks: only quotes, '=', '>' and newlines change anything. The
+                // run stops where the tag would pass its length, so that step refuses there.
+                const std::size_t room = static_cast<std::size_t>(MAX_LENGTH - tagLength);
+                const std::size_t stop = length - i > room ? i + room : length;
+                std::size_t end = i;
+                while (end < stop) {
+                    const unsigned char c = data[end];
+                    if (c == '"' || c == '\'' || c == '=' || c == '>' || c == NEWLINE) {
+                        break;
+                    }
+                    ++end;
+                }
+                tagLength += end - i;
+                i = end;
+                if (i == length) {
+                    break;
+                }
+            } else if (state == State::END_TAG) {
+                // An end tag is a name and perhaps blanks: a few bytes, read in place.
+                std::size_t end = i;
+                while (end < length && data[end] != '>') {
+                    line += data[end] == NEWLINE ? 1 : 0;
+                    ++end;
+                }
+                i = end;
+                if (i == length) {
+                    break;
+                }
             }
             if (!step(data[i])) {
                 return i;
