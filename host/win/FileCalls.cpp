@@ -491,6 +491,21 @@ std::vector<OpenFile> heldOpens(const struct stat& file)
     return held;
 }
 
+// Both called with openFilesLock held. A descriptor's number was free when it was
+// opened: what was recorded under it is closed.
+void forgetOpen(int fd)
+{
+    std::vector<OpenFile>& files = openFiles();
+    files.erase(std::remove_if(files.begin(), files.end(), [fd](const OpenFile& o) { return o.fd == fd; }),
+                files.end());
+}
+
+void recordOpen(int fd, const struct stat& file, DWORD access, DWORD share)
+{
+    forgetOpen(fd);
+    openFiles().push_back(OpenFile{fd, file.st_dev, file.st_ino, access, share});
+}
+
 bool sharingAllows(DWORD access, DWORD share, const OpenFile& other)
 {
     const auto reads = [](DWORD a) { return (a & GENERIC_READ) != 0; };
@@ -597,8 +612,7 @@ public:
             return;
         }
         std::lock_guard<std::mutex> hold(openFilesLock);
-        openFiles().push_back(
-            OpenFile{mFd, info.st_dev, info.st_ino, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE});
+        recordOpen(mFd, info, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     }
     RenameOpen(const RenameOpen&) = delete;
     RenameOpen& operator=(const RenameOpen&) = delete;
@@ -614,9 +628,7 @@ public:
         }
         std::this_thread::yield();
         std::lock_guard<std::mutex> hold(openFilesLock);
-        std::vector<OpenFile>& files = openFiles();
-        files.erase(std::remove_if(files.begin(), files.end(), [this](const OpenFile& o) { return o.fd == mFd; }),
-                    files.end());
+        forgetOpen(mFd);
         ::close(mFd);
         settlePendingDeletes();
     }
@@ -722,13 +734,8 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, 
         ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     struct stat opened {};
     // An open without access to the data shares nothing, yet it is an open all the same.
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
-        std::vector<OpenFile>& files = openFiles();
-        // The descriptor's number was free: what was recorded under it is closed.
-        files.erase(std::remove_if(files.begin(), files.end(), [fd](const OpenFile& o) { return o.fd == fd; }),
-                    files.end());
-        files.push_back(OpenFile{fd, opened.st_dev, opened.st_ino, access, share});
-    }
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode))
+        recordOpen(fd, opened, access, share);
     SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                           : ERROR_SUCCESS);
     return handleOf(fd);
@@ -767,10 +774,7 @@ BOOL CloseHandle(HANDLE object)
 {
     if (object != INVALID_HANDLE_VALUE && object != nullptr) {
         std::lock_guard<std::mutex> hold(openFilesLock);
-        std::vector<OpenFile>& files = openFiles();
-        const int fd = descriptorOf(object);
-        files.erase(std::remove_if(files.begin(), files.end(), [fd](const OpenFile& o) { return o.fd == fd; }),
-                    files.end());
+        forgetOpen(descriptorOf(object));
     }
     if (object == INVALID_HANDLE_VALUE || object == nullptr || ::close(descriptorOf(object)) != 0) {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -47,6 +47,16 @@ std::size_t indexPlace(uint32_t typeHash, std::size_t mask) {
     return static_cast<std::size_t>((uint64_t{typeHash} * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
 }
 
+// Puts `place` in the first empty entry of the hash's probe.
+void placeInIndex(std::vector<uint32_t>& index, uint32_t typeHash, uint32_t place) {
+    const std::size_t mask = index.size() - 1;
+    std::size_t i = indexPlace(typeHash, mask);
+    while (index[i] != 0) {
+        i = (i + 1) & mask;
+    }
+    index[i] = place;
+}
+
 } // namespace
 
 const ElementHandlerMap::Slot* ElementHandlerMap::findSlot(uint32_t typeHash) const {
@@ -71,23 +81,13 @@ ElementHandlerMap::Slot& ElementHandlerMap::slotFor(uint32_t typeHash) {
     }
     if ((mSlots.size() + 1) * 2 > mIndex.size()) {
         std::vector<uint32_t> index(mIndex.empty() ? 64 : mIndex.size() * 2, 0);
-        const std::size_t mask = index.size() - 1;
         for (std::size_t s = 0; s < mSlots.size(); ++s) {
-            std::size_t i = indexPlace(mSlots[s].hash, mask);
-            while (index[i] != 0) {
-                i = (i + 1) & mask;
-            }
-            index[i] = static_cast<uint32_t>(s + 1);
+            placeInIndex(index, mSlots[s].hash, static_cast<uint32_t>(s + 1));
         }
         mIndex = std::move(index);
     }
-    const std::size_t mask = mIndex.size() - 1;
-    std::size_t i = indexPlace(typeHash, mask);
-    while (mIndex[i] != 0) {
-        i = (i + 1) & mask;
-    }
     mSlots.push_back(Slot{typeHash, {}});
-    mIndex[i] = static_cast<uint32_t>(mSlots.size());
+    placeInIndex(mIndex, typeHash, static_cast<uint32_t>(mSlots.size()));
     return mSlots.back();
 }
 
