@@ -2,14 +2,17 @@
 // writer) of a document with one mesh of 1 million triangles, as COLLADA 1.4.1 and as
 // its COLLADA 1.5.0 twin, and of two grid documents of 2 million triangles whose inputs
 // are indexed separately (two and four offsets), each next to bare libxml2 SAX on the
-// same file in the same run; and of an animation of 1 million keys, whose key times and
-// single values the loader reads in double as well. Counters: peak resident memory of the load and the bytes of
+// same file in the same run; of an animation of 1 million keys, whose key times and
+// single values the loader reads in double as well; and of the document-cost node hierarchy
+// at N and 4N, timed next to bare SAX in turn (x_bare_sax) in a program that, unlike the
+// document-cost one, does not count its allocations. Counters: peak resident memory of the load and the bytes of
 // the framework arrays the document fills. The peak is that of the process, so only the
 // first load of a run measures from a quiet start: run one document per process
 // (--benchmark_filter) for the memory figure of the others.
 #include "bench/common/BareSax.h"
 #include "bench/common/DocumentText.h"
 #include "bench/common/GridDocument.h"
+#include "bench/common/SceneDocuments.h"
 #include "loader/DiscardingWriter.h"
 #include "loader/DocumentLoader.h"
 
@@ -17,6 +20,9 @@
 #include "framework/Geometry.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -206,6 +212,52 @@ void BM_LoadAnimation(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gAnimationSize));
 }
 
+// The hierarchy of that node count, written once.
+std::map<int64_t, std::string> gHierarchies;
+
+const std::string& hierarchy(int64_t nodes) {
+    std::string& path = gHierarchies[nodes];
+    if (path.empty()) {
+        path = benchtext::temporaryFile("/tmp/vellanor_loader_benchXXXXXX");
+        benchtext::writeSceneDocument(path, benchtext::SceneShape::HIERARCHY, static_cast<uint64_t>(nodes));
+    }
+    return path;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_LoadHierarchy(benchmark::State& state) {
+    const std::string& path = hierarchy(state.range(0));
+    double loadSeconds = 0;
+    double saxSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            CountingErrors errors;
+            Morrask::DiscardingWriter writer;
+            Morrask::DocumentLoader loader(&errors);
+            if (!loader.loadDocument(path, &writer) || errors.count != 0) {
+                state.SkipWithError("load failed");
+                return;
+            }
+        }
+        loadSeconds += secondsSince(start);
+        state.PauseTiming();
+        const auto saxStart = std::chrono::steady_clock::now();
+        baresax::Counts counts;
+        if (!baresax::parseFile(path.c_str(), &counts)) {
+            state.SkipWithError("parse failed");
+            return;
+        }
+        benchmark::DoNotOptimize(counts);
+        saxSeconds += secondsSince(saxStart);
+        state.ResumeTiming();
+    }
+    state.counters["x_bare_sax"] = loadSeconds / saxSeconds;
+}
+
 void BM_BareSax(benchmark::State& state) {
     const int index = documentIndex(state.range(0));
     for (auto _ : state) {
@@ -231,6 +283,7 @@ BENCHMARK(BM_BareSax)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadDocument)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareSax)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadAnimation)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     generate(0, "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\"");
@@ -247,5 +300,8 @@ int main(int argc, char** argv) {
         std::remove(path.c_str());
     }
     std::remove(gAnimationPath.c_str());
+    for (const auto& [nodes, path] : gHierarchies) {
+        std::remove(path.c_str());
+    }
     return 0;
 }
