@@ -11,6 +11,15 @@ namespace {
 
 constexpr uint32_t NEWLINE = '\n';
 
+// Values up to this long are looked for byte by byte inside the tag's run; a longer one
+// goes on in the value state, where the search is by blocks.
+constexpr std::size_t SHORT_VALUE = 64;
+
+// The bytes of a start tag that change the scan's state or count: quotes, '=', '>' and newlines.
+constexpr bool endsNameRun(unsigned char c) {
+    return c == '"' || c == '\'' || c == '=' || c == '>' || c == NEWLINE;
+}
+
 // Newlines in [begin, end), sixteen bytes at a time where SSE2 is (every x86-64), eight
 // elsewhere: most of a document is text, and a byte loop would cost a good part of the parse.
 uint64_t countNewlines(const unsigned char* begin, const unsigned char* end) {
@@ -220,11 +229,38 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
     if (width == Width::ONE) {
         while (i < length) {
             // Most of a document is text and values: skip to the next unit that counts.
-            if (state == State::TEXT || state == State::VALUE) {
-                const unsigned char wanted = state == State::TEXT ? '<' : static_cast<unsigned char>(quote);
-                const auto* found = static_cast<const unsigned char*>(std::memchr(data + i, wanted, length - i));
+            if (state == State::TEXT) {
+                const auto* found = static_cast<const unsigned char*>(std::memchr(data + i, '<', length - i));
                 const std::size_t end = found != nullptr ? static_cast<std::size_t>(found - data) : length;
-                if (state == State::VALUE && tagLength + (end - i) > MAX_LENGTH) {
+                line += countNewlines(data + i, data + end);
+                i = end;
+                if (i == length) {
+                    break;
+                }
+                // Start and end tags are read in place; anything else takes the steps.
+                if (i + 1 < length) {
+                    const unsigned char next = data[i + 1];
+                    if (next == '/') {
+                        tagLine = line;
+                        tagLength = 1;
+                        state = State::END_TAG;
+                        i += 2;
+                        continue;
+                    }
+                    if (next != '?' && next != '!' && !endsNameRun(next)) {
+                        tagLine = line;
+                        tagLength = 2;
+                        attributes = 0;
+                        state = State::START_TAG;
+                        i += 2;
+                        continue;
+                    }
+                }
+            } else if (state == State::VALUE) {
+                const auto* found = static_cast<const unsigned char*>(
+                    std::memchr(data + i, static_cast<unsigned char>(quote), length - i));
+                const std::size_t end = found != nullptr ? static_cast<std::size_t>(found - data) : length;
+                if (tagLength + (end - i) > MAX_LENGTH) {
                     const std::size_t allowed = static_cast<std::size_t>(MAX_LENGTH - tagLength);
                     line += countNewlines(data + i, data + i + allowed);
                     tagLength = MAX_LENGTH;
@@ -233,25 +269,65 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
                     return i;
                 }
                 line += countNewlines(data + i, data + end);
-                if (state == State::VALUE) {
-                    tagLength += end - i;
-                }
+                tagLength += end - i;
                 i = end;
                 if (i == length) {
                     break;
                 }
             } else if (state == State::START_TAG) {
-                // Names and blanks: only quotes, '=', '>' and newlines change anything. The
-                // run stops where the tag would pass its length, so that step refuses there.
+                // Names, blanks and short values, read in place up to where the tag would
+                // pass its length, so that the step there refuses. A value left open at
+                // its run's end goes on in the value state.
                 const std::size_t room = static_cast<std::size_t>(MAX_LENGTH - tagLength);
                 const std::size_t stop = length - i > room ? i + room : length;
                 std::size_t end = i;
+                bool closed = false;
                 while (end < stop) {
                     const unsigned char c = data[end];
-                    if (c == '"' || c == '\'' || c == '=' || c == '>' || c == NEWLINE) {
+                    if (!endsNameRun(c)) {
+                        ++end;
+                    } else if (c == NEWLINE) {
+                        ++line;
+                        ++end;
+                    } else if (c == '>') {
+                        closed = true;
                         break;
+                    } else if (c == '=') {
+                        if (++attributes > MAX_ATTRIBUTES) {
+                            tagLength += end + 1 - i;
+                            refuse("A start tag holds more than " + std::to_string(MAX_ATTRIBUTES) + " attributes");
+                            return end;
+                        }
+                        ++end;
+                    } else {
+                        // A quote: most values are short and close soon after.
+                        const std::size_t shortEnd = stop - end > SHORT_VALUE ? end + SHORT_VALUE : stop;
+                        std::size_t v = end + 1;
+                        uint64_t newlines = 0;
+                        while (v < shortEnd && data[v] != c) {
+                            newlines += data[v] == NEWLINE ? 1 : 0;
+                            ++v;
+                        }
+                        line += newlines;
+                        // Kept as the steps keep it: a declaration reached later reads it.
+                        quote = c;
+                        if (v == shortEnd) {
+                            tagLength += v - i;
+                            state = State::VALUE;
+                            i = v;
+                            break;
+                        }
+                        end = v + 1;
                     }
-                    ++end;
+                }
+                if (state == State::VALUE) {
+                    continue;
+                }
+                if (closed) {
+                    tagLength += end + 1 - i;
+                    state = State::TEXT;
+                    i = end + 1;
+                    continue;
                 }
                 tagLength += end - i;
                 i = end;
@@ -265,10 +341,13 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
                     line += data[end] == NEWLINE ? 1 : 0;
                     ++end;
                 }
-                i = end;
-                if (i == length) {
-                    break;
+                if (end < length) {
+                    state = State::TEXT;
+                    i = end + 1;
+                    continue;
                 }
+                i = end;
+                break;
             }
             if (!step(data[i])) {
                 return i;
