@@ -94,8 +94,7 @@ bool convert(SchemaParserDispatcher& parser, const AttributeTable& table, const 
         at<const char*>(record, field.offset) = value;
         return true;
     case AttributeKind::Uri:
-        at<Orvane::URI>(record, field.offset) = toUri(value, failed);
-        return !failed;
+        return assignUri(at<Orvane::URI>(record, field.offset), value);
     case AttributeKind::Uint64:
         at<uint64_t>(record, field.offset) = parseInteger<uint64_t>(value, false, failed);
         return !failed;

@@ -61,6 +61,21 @@ Orvane::URI toUri(const char* text, bool& failed) {
     return toUri(&cursor, failed);
 }
 
+bool assignUri(Orvane::URI& target, const char* text) {
+    bool failed = false;
+    if (text != nullptr && *text != '\0') {
+        const char* cursor = text;
+        const ParserString token = nextToken(&cursor, failed);
+        // A fragment alone sets every part of the URI, as a new one would have them.
+        if (!failed && token.length > 0 && token.text[0] == '#') {
+            target.set(token.text, static_cast<std::size_t>(token.length));
+            return true;
+        }
+    }
+    target = toUri(text, failed);
+    return !failed;
+}
+
 bool toBool(const char* text, bool& failed) {
     failed = false;
     if (text != nullptr) {

@@ -28,6 +28,9 @@ Orvane::URI toUriFromRange(const char** cursor, const char* end, bool& failed);
 Orvane::URI toUri(const char** cursor, bool& failed);
 // URI of the first token of a NUL-terminated value.
 Orvane::URI toUri(const char* text, bool& failed);
+// `target` becomes toUri(text, failed); a "#id" token is set in place, without a
+// URI of its own. False when the conversion failed.
+bool assignUri(Orvane::URI& target, const char* text);
 
 // The whole text must be "1", "true", "0" or "false".
 bool toBool(const char* text, bool& failed);

@@ -295,6 +295,26 @@ TEST(TextConverters, TokensAndUris) {
     EXPECT_EQ(at, empty);
 }
 
+// The in-place form leaves a URI that held another value as a new conversion makes it.
+TEST(TextConverters, AssignedUriMatchesConvertedOne) {
+    for (const char* text : {"#cube", "  #n1 rest", "#", "x.png#frag", "", "   ", "file:///a/b.dae#c"}) {
+        for (const char* before : {"", "http://h/p?q#f", "#old"}) {
+            bool failed = false;
+            const Orvane::URI expected = toUri(text, failed);
+            Orvane::URI uri(before);
+            EXPECT_EQ(assignUri(uri, text), !failed) << text;
+            EXPECT_EQ(uri.getURIString(), expected.getURIString()) << text;
+            EXPECT_EQ(uri.getInputURIString(), expected.getInputURIString()) << text;
+            EXPECT_EQ(uri.getScheme(), expected.getScheme()) << text;
+            EXPECT_EQ(uri.getAuthority(), expected.getAuthority()) << text;
+            EXPECT_EQ(uri.getPath(), expected.getPath()) << text;
+            EXPECT_EQ(uri.getQuery(), expected.getQuery()) << text;
+            EXPECT_EQ(uri.getFragment(), expected.getFragment()) << text;
+            EXPECT_EQ(uri.isValid(), expected.isValid()) << text;
+        }
+    }
+}
+
 TEST(TextConverters, HexBinaryTokens) {
     expectRange<uint64_t>("FF00 a1", [](const char** c, const char* e, bool& f) {
         return toHexBinaryTokenFromRange(c, e, f).length;
