@@ -5,6 +5,7 @@
 
 #include <libxml/chvalid.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -82,6 +83,17 @@ bool isAsciiNameTail(unsigned char c)
     return isAsciiNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
+// isAsciiNameTail, and ':', by byte; false from 0x80 on.
+constexpr auto kAsciiNameTail = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x80; ++c) {
+        const int lower = c | 0x20;
+        table[std::size_t(c)] = (lower >= 'a' && lower <= 'z') || c == '_' || (c >= '0' && c <= '9') || c == '-' ||
+                                c == '.' || c == ':';
+    }
+    return table;
+}();
+
 // The end of the run of name characters that starts at `at`: the first a name
 // start unless `anyFirst`, colons taken when `colons`. `at` when there is none.
 std::size_t nameRunEnd(std::string_view text, std::size_t at, bool colons, bool anyFirst)
@@ -94,6 +106,10 @@ std::size_t nameRunEnd(std::string_view text, std::size_t at, bool colons, bool 
             if (!((first ? isAsciiNameStart(byte) : isAsciiNameTail(byte)) || (colons && byte == ':')))
                 break;
             ++i;
+            // The ASCII tail of the run, the most of any name, without the first's test.
+            while (i < text.size() && kAsciiNameTail[static_cast<unsigned char>(text[i])] &&
+                   (colons || text[i] != ':'))
+                ++i;
             continue;
         }
         int length = 0;
