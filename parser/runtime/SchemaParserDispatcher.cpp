@@ -3,6 +3,7 @@
 #include "parser/runtime/ElementHash.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -163,6 +164,46 @@ void ElementHandlerMap::merge(const ElementHandlerMap& other) {
     }
 }
 
+const uint32_t* ElementNamespaceMap::lookup(uint32_t typeHash) const {
+    if (mIndex.empty()) {
+        return nullptr;
+    }
+    const std::size_t mask = mIndex.size() - 1;
+    for (std::size_t i = indexPlace(typeHash, mask);; i = (i + 1) & mask) {
+        const uint32_t place = mIndex[i];
+        if (place == 0) {
+            return nullptr;
+        }
+        if (mEntries[place - 1].first == typeHash) {
+            return &mEntries[place - 1].second;
+        }
+    }
+}
+
+uint32_t& ElementNamespaceMap::operator[](uint32_t typeHash) {
+    if (const uint32_t* found = lookup(typeHash)) {
+        return const_cast<uint32_t&>(*found);
+    }
+    if ((mEntries.size() + 1) * 2 > mIndex.size()) {
+        std::vector<uint32_t> index(mIndex.empty() ? 64 : mIndex.size() * 2, 0);
+        for (std::size_t e = 0; e < mEntries.size(); ++e) {
+            placeInIndex(index, mEntries[e].first, static_cast<uint32_t>(e + 1));
+        }
+        mIndex = std::move(index);
+    }
+    mEntries.emplace_back(typeHash, 0);
+    placeInIndex(mIndex, typeHash, static_cast<uint32_t>(mEntries.size()));
+    return mEntries.back().second;
+}
+
+uint32_t ElementNamespaceMap::at(uint32_t typeHash) const {
+    const uint32_t* found = lookup(typeHash);
+    if (found == nullptr) {
+        throw std::out_of_range("ElementNamespaceMap::at");
+    }
+    return *found;
+}
+
 UnknownElementHandler::~UnknownElementHandler() = default;
 
 SchemaParserDispatcher::SchemaParserDispatcher(void* callbacks_, ParserErrorHandler* errorHandler_,
@@ -230,8 +271,8 @@ bool SchemaParserDispatcher::elementBegin(const char* name, const char**& attrib
     const bool resolved = resolveElementType(entry);
     bool namespaceOk = false;
     if (resolved) {
-        const auto it = elementNamespaces.find(entry.typeHash);
-        namespaceOk = it != elementNamespaces.end() && it->second == elementNamespace;
+        const uint32_t* space = elementNamespaces.lookup(entry.typeHash);
+        namespaceOk = space != nullptr && *space == elementNamespace;
     }
     const ElementHandlers* handlers = nullptr;
     if (resolved && namespaceOk) {

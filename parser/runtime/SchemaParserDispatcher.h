@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class SchemaParserDispatcher;
@@ -108,8 +108,34 @@ private:
     std::vector<uint32_t> mIndex;
 };
 
-// Element-type hash to the element hash of its namespace URI; asked for every element.
-using ElementNamespaceMap = std::unordered_map<uint32_t, uint32_t>;
+// Element-type hash to the element hash of its namespace URI; asked for every element,
+// so found through a flat index like the handler map's.
+class ElementNamespaceMap {
+public:
+    using Entry = std::pair<uint32_t, uint32_t>;
+
+    // The namespace of `typeHash`, inserted as 0 when missing. The reference lasts until
+    // the next insertion.
+    uint32_t& operator[](uint32_t typeHash);
+    // The namespace of `typeHash`; throws std::out_of_range when missing.
+    uint32_t at(uint32_t typeHash) const;
+    // The namespace of `typeHash`, or null.
+    const uint32_t* lookup(uint32_t typeHash) const;
+    std::size_t size() const { return mEntries.size(); }
+    bool empty() const { return mEntries.empty(); }
+    void clear() {
+        mEntries.clear();
+        mIndex.clear();
+    }
+    // (type hash, namespace hash) in the order inserted.
+    std::vector<Entry>::const_iterator begin() const { return mEntries.begin(); }
+    std::vector<Entry>::const_iterator end() const { return mEntries.end(); }
+
+private:
+    std::vector<Entry> mEntries;
+    // Open addressing, linear probes, at most half full: 0 is empty, else an entry's place + 1.
+    std::vector<uint32_t> mIndex;
+};
 
 // One level of namespace declarations.
 struct NamespaceScope {
