@@ -5,24 +5,9 @@
 
 namespace {
 
-constexpr uint64_t TRAILER = 8;
 // Larger requests cannot be served by any frame; refusing them early keeps the
 // padding arithmetic from wrapping.
 constexpr uint64_t MAX_REQUEST = uint64_t{1} << 62;
-
-constexpr uint64_t padded(uint64_t n) {
-    return (n + (ParserStackAllocator::BLOCK_ALIGNMENT - 1)) & ~(ParserStackAllocator::BLOCK_ALIGNMENT - 1);
-}
-
-uint64_t readTrailer(const unsigned char* at) {
-    uint64_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-void writeTrailer(unsigned char* at, uint64_t value) {
-    std::memcpy(at, &value, sizeof value);
-}
 
 // Gives back the frames a failed call opened above `floor`, so the top block from
 // before the call stays reachable.
@@ -62,7 +47,7 @@ bool ParserStackAllocator::openFrameAbove() {
     return true;
 }
 
-void* ParserStackAllocator::allocate(uint64_t n) {
+void* ParserStackAllocator::allocateInNewFrame(uint64_t n) {
     if (n > MAX_REQUEST) {
         return nullptr;
     }
@@ -81,13 +66,7 @@ void* ParserStackAllocator::allocate(uint64_t n) {
     return block;
 }
 
-void ParserStackAllocator::deallocate() {
-    ParserStackFrame& frame = mFrames[mCurrentFrame];
-    if (frame.used == 0) {
-        return;
-    }
-    const uint64_t n = readTrailer(frame.memory.get() + frame.used - TRAILER);
-    frame.used -= padded(n) + TRAILER;
+void ParserStackAllocator::closeEmptyFrames() {
     while (mFrames[mCurrentFrame].used == 0 && mCurrentFrame > 0) {
         mFrames[mCurrentFrame].memory.reset();
         mFrames[mCurrentFrame].capacity = 0;
@@ -126,16 +105,6 @@ void* ParserStackAllocator::growTop(uint64_t n) {
     target.used = newSize;
     writeTrailer(target.memory.get() + padded(s + n), s + n);
     return target.memory.get();
-}
-
-void* ParserStackAllocator::top() const {
-    const ParserStackFrame& frame = mFrames[mCurrentFrame];
-    if (frame.used == 0) {
-        return nullptr;
-    }
-    unsigned char* memory = frame.memory.get();
-    const uint64_t n = readTrailer(memory + frame.used - TRAILER);
-    return memory + frame.used - TRAILER - padded(n);
 }
 
 uint64_t ParserStackAllocator::topSize() const {
