@@ -344,10 +344,17 @@ bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes
     for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
         const char* name = pair[0];
         const char* value = pair[1] != nullptr ? pair[1] : "";
-        if (skipped(parser, attributes, table, name)) {
+        // One pass gives the hash and tells whether the name has a colon: only such a name
+        // is skipped, but on the root.
+        uint32_t hash = 0;
+        bool colon = false;
+        for (const char* p = name; *p != '\0'; ++p) {
+            colon = colon || *p == ':';
+            hash = elementHashStep(hash, *p);
+        }
+        if ((colon || table.skipNamespaceDeclarations) && skipped(parser, attributes, table, name)) {
             continue;
         }
-        const uint32_t hash = elementHash(name);
         const AttributeField* field = fieldOf(table, hash);
         if (field == nullptr && unknown != nullptr) {
             unknown->data[unknown->size++] = name;
