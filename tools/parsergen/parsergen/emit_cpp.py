@@ -444,9 +444,13 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     if t.ident in s.collect_all:
         pass
     elif t.release and ctx.struct_of(t):
-        out += [f"bool {p}::releaseAttributes_{i}(SchemaParserDispatcher& parser, void* attributeData) {{",
-                f"    releaseAttributeLists(parser, kAttributes_{i}, attributeData);",
-                f"    static_cast<{ctx.struct_of(t)}*>(attributeData)->~{ctx.struct_of(t)}();",
+        # Only a record with list fields or undeclared attributes owns blocks to pop.
+        owns_blocks = any(a.is_list for a in ctx.attrs(t)) or t.ident in s.collect_unknown
+        parser_arg = " parser" if owns_blocks else ""
+        out += [f"bool {p}::releaseAttributes_{i}(SchemaParserDispatcher&{parser_arg}, void* attributeData) {{"]
+        if owns_blocks:
+            out.append(f"    releaseAttributeLists(parser, kAttributes_{i}, attributeData);")
+        out += [f"    static_cast<{ctx.struct_of(t)}*>(attributeData)->~{ctx.struct_of(t)}();",
                 "    return true;", "}", ""]
     elif t.release:
         out += [f"bool {p}::releaseAttributes_{i}(SchemaParserDispatcher&, void*) {{", "    return true;", "}", ""]
