@@ -49,7 +49,13 @@ bool compareSkinControllerKeys(const Daskel::SkinController& a, const Daskel::Sk
 
 DocumentLoader::DocumentLoader(IErrorHandler* errorHandler) : mErrorHandler(errorHandler) {}
 
-DocumentLoader::~DocumentLoader() = default;
+DocumentLoader::~DocumentLoader() {
+    // The large blocks go before the many small objects of the scenes: freed after them, each
+    // would make the allocator merge every small block freed so far.
+    mIdSidBlocks = decltype(mIdSidBlocks)();
+    mIdSidNodes = {};
+    mSidTreeRoot.reset();
+}
 
 void DocumentLoader::registerExtraDataCallbackHandler(IExtraDataCallbackHandler* handler) {
     mExtraDataHandlers.push_back(handler);
@@ -375,6 +381,15 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
     return entry->id;
 }
 
+void DocumentLoader::prefetchUniqueIdInDocument(const Orvane::URI& document, std::string_view fragment) {
+    if (mFragmentDocumentKnown && mFragmentCurrentFileId == mCurrentFileId &&
+        mFragmentDocument == document.getURIString() && document.getFragment().empty()) {
+        mFragmentRest.assign(1, '#');
+        mFragmentRest += fragment;
+        mUriIds.prefetch(mFragmentDocumentNumber, mFragmentRest);
+    }
+}
+
 Daskel::UniqueId DocumentLoader::findUniqueId(const Orvane::URI& uri) const {
     const std::string key = tableKey(uri);
     const std::size_t hash = key.find('#');
@@ -442,7 +457,8 @@ void DocumentLoader::releaseSidTree() {
     auto root = std::make_unique<SidTreeNode>(std::string(), nullptr);
     mInstanceControllers.clear();
     mIdSidNodes = {};
-    mIdSidEntries = {};
+    mIdSidBlocks = decltype(mIdSidBlocks)();
+    mIdSidCount = 0;
     mIdSidNodesIndexed = false;
     mSidTreeRoot = std::move(root);
 }
@@ -451,17 +467,28 @@ void DocumentLoader::enterIdSidNode(std::string_view id, SidTreeNode* node) {
     if (mIdSidNodesIndexed) {
         mIdSidNodes[std::string(id)] = node;
     } else {
-        mIdSidEntries.emplace_back(std::string(id), node);
+        if (mIdSidCount == mIdSidBlocks.size() * ID_SID_BLOCK) {
+            if (mIdSidBlocks.size() == mIdSidBlocks.capacity()) {
+                mIdSidBlocks.reserve(mIdSidBlocks.size() * 2 + 1);
+            }
+            mIdSidBlocks.push_back(std::make_unique<std::pair<std::string, SidTreeNode*>[]>(ID_SID_BLOCK));
+        }
+        auto& entry = mIdSidBlocks[mIdSidCount / ID_SID_BLOCK][mIdSidCount % ID_SID_BLOCK];
+        entry.first.assign(id);
+        entry.second = node;
+        ++mIdSidCount;
     }
 }
 
 const std::unordered_map<std::string, SidTreeNode*>& DocumentLoader::getIdSidNodes() {
     if (!mIdSidNodesIndexed) {
         // Entered in order: a later node of an id replaces an earlier one.
-        for (auto& [id, node] : mIdSidEntries) {
+        for (std::size_t i = 0; i < mIdSidCount; ++i) {
+            auto& [id, node] = mIdSidBlocks[i / ID_SID_BLOCK][i % ID_SID_BLOCK];
             mIdSidNodes[std::move(id)] = node;
         }
-        mIdSidEntries = {};
+        mIdSidBlocks = decltype(mIdSidBlocks)();
+        mIdSidCount = 0;
         mIdSidNodesIndexed = true;
     }
     return mIdSidNodes;

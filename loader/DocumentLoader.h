@@ -128,6 +128,9 @@ public:
     // is kept from one call to the next.
     Daskel::UniqueId getUniqueIdInDocument(const Orvane::URI& document, std::string_view fragment,
                                            Daskel::ClassId classId);
+    // Starts fetching what getUniqueIdInDocument of these reads first, when the document is
+    // the one it was last asked about: the id's table is large, and the look-up waits on memory.
+    void prefetchUniqueIdInDocument(const Orvane::URI& document, std::string_view fragment);
     // The unique id recorded for the URI's text; invalid when none.
     Daskel::UniqueId findUniqueId(const Orvane::URI& uri) const;
     // The URI text an id was made for (absolute, as the loader keys it); empty when unknown.
@@ -271,8 +274,11 @@ private:
     // Looked up by id only, never walked: hashed, as a document may hold a great many ids.
     std::unordered_map<std::string, SidTreeNode*> mIdSidNodes;
     // Until an address is first resolved, the ids are only listed, in the order entered: most
-    // loads resolve none, and a list costs less than a table.
-    std::vector<std::pair<std::string, SidTreeNode*>> mIdSidEntries;
+    // loads resolve none, and a list costs less than a table. The list is kept in blocks, so
+    // that a long one grows without moving what it holds.
+    static constexpr std::size_t ID_SID_BLOCK = 256;
+    std::vector<std::unique_ptr<std::pair<std::string, SidTreeNode*>[]>> mIdSidBlocks;
+    std::size_t mIdSidCount = 0;
     bool mIdSidNodesIndexed = false;
     std::vector<std::unique_ptr<Daskel::VisualScene>> mVisualScenes;
     std::vector<std::unique_ptr<Daskel::LibraryNodes>> mLibraryNodes;

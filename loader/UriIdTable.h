@@ -29,6 +29,8 @@ public:
     const Entry* find(uint32_t document, std::string_view rest) const;
     // The entry of the key, added (its id invalid) when there was none; second tells which.
     std::pair<Entry*, bool> findOrAdd(uint32_t document, std::string_view rest);
+    // Starts fetching the memory a look-up of the key reads first, for one that follows soon.
+    void prefetch(uint32_t document, std::string_view rest) const;
     // Takes back the entry added last (when its id could not be made).
     void removeLast();
 
