@@ -349,6 +349,7 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
                                           document.getQuery(), document.getURIString());
         mFragmentCurrentFileId = mCurrentFileId;
         mFragmentFileIdKnown = false;
+        mFragmentRestHashed = false;
         // Keys are parted at their first '#': a document key holding one takes the whole road.
         mFragmentDocumentKnown = mFragmentDocumentKey.find('#') == std::string::npos;
         if (!mFragmentDocumentKnown) {
@@ -357,11 +358,18 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
         mFragmentDocumentNumber = keyDocumentNumber(mFragmentDocumentKey);
     }
     // "#" + fragment against the document is the document with that fragment: its key is
-    // the document's with the fragment appended. Made in one buffer kept from call to call.
-    mFragmentRest.assign(1, '#');
-    mFragmentRest += fragment;
+    // the document's with the fragment appended. Made in one buffer kept from call to call,
+    // and hashed already when the same fragment was fetched ahead.
+    uint64_t hash = mFragmentRestHash;
+    if (!mFragmentRestHashed || mFragmentRest.size() != fragment.size() + 1 ||
+        std::string_view(mFragmentRest).substr(1) != fragment) {
+        mFragmentRest.assign(1, '#');
+        mFragmentRest += fragment;
+        hash = UriIdTable::hashOf(mFragmentDocumentNumber, mFragmentRest);
+    }
+    mFragmentRestHashed = false;
     // One probe finds the id or makes its place; a place not filled is taken back.
-    const auto [entry, added] = mUriIds.findOrAdd(mFragmentDocumentNumber, mFragmentRest);
+    const auto [entry, added] = mUriIds.findOrAdd(mFragmentDocumentNumber, mFragmentRest, hash);
     if (!added) {
         return entry->id;
     }
@@ -386,7 +394,9 @@ void DocumentLoader::prefetchUniqueIdInDocument(const Orvane::URI& document, std
         mFragmentDocument == document.getURIString() && document.getFragment().empty()) {
         mFragmentRest.assign(1, '#');
         mFragmentRest += fragment;
-        mUriIds.prefetch(mFragmentDocumentNumber, mFragmentRest);
+        mFragmentRestHash = UriIdTable::hashOf(mFragmentDocumentNumber, mFragmentRest);
+        mFragmentRestHashed = true;
+        mUriIds.prefetch(mFragmentRestHash);
     }
 }
 

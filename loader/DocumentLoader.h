@@ -258,6 +258,9 @@ private:
     std::string mFragmentDocumentKey;
     uint32_t mFragmentDocumentNumber = 0;
     std::string mFragmentRest;
+    // The hash of mFragmentRest under mFragmentDocumentNumber, while it is the one fetched ahead.
+    uint64_t mFragmentRestHash = 0;
+    bool mFragmentRestHashed = false;
     uint32_t mFragmentCurrentFileId = 0;
     bool mFragmentFileIdKnown = false;
     uint32_t mFragmentFileId = 0;

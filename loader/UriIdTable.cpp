@@ -60,8 +60,7 @@ void UriIdTable::grow() {
     mSlots = std::move(slots);
 }
 
-std::pair<UriIdTable::Entry*, bool> UriIdTable::findOrAdd(uint32_t document, std::string_view rest) {
-    const uint64_t hash = hashOf(document, rest);
+std::pair<UriIdTable::Entry*, bool> UriIdTable::findOrAdd(uint32_t document, std::string_view rest, uint64_t hash) {
     // The probe that misses ends in the slot the new entry takes, unless the table grows first.
     std::size_t i = 0;
     if (!mSlots.empty()) {
@@ -94,9 +93,9 @@ std::pair<UriIdTable::Entry*, bool> UriIdTable::findOrAdd(uint32_t document, std
     return {&entry, true};
 }
 
-void UriIdTable::prefetch(uint32_t document, std::string_view rest) const {
+void UriIdTable::prefetch(uint64_t hash) const {
     if (!mSlots.empty()) {
-        __builtin_prefetch(&mSlots[static_cast<std::size_t>(hashOf(document, rest)) & (mSlots.size() - 1)]);
+        __builtin_prefetch(&mSlots[static_cast<std::size_t>(hash) & (mSlots.size() - 1)]);
     }
 }
 
