@@ -468,7 +468,7 @@ void DocumentLoader::releaseSidTree() {
     mInstanceControllers.clear();
     mIdSidNodes = {};
     mIdSidBlocks = decltype(mIdSidBlocks)();
-    mIdSidCount = 0;
+    mIdSidUsed = 0;
     mIdSidNodesIndexed = false;
     mSidTreeRoot = std::move(root);
 }
@@ -477,28 +477,33 @@ void DocumentLoader::enterIdSidNode(std::string_view id, SidTreeNode* node) {
     if (mIdSidNodesIndexed) {
         mIdSidNodes[std::string(id)] = node;
     } else {
-        if (mIdSidCount == mIdSidBlocks.size() * ID_SID_BLOCK) {
+        if (mIdSidBlocks.empty() || mIdSidUsed == idSidBlockSize(mIdSidBlocks.size() - 1)) {
             if (mIdSidBlocks.size() == mIdSidBlocks.capacity()) {
                 mIdSidBlocks.reserve(mIdSidBlocks.size() * 2 + 1);
             }
-            mIdSidBlocks.push_back(std::make_unique<std::pair<std::string, SidTreeNode*>[]>(ID_SID_BLOCK));
+            mIdSidBlocks.push_back(
+                std::make_unique<std::pair<std::string, SidTreeNode*>[]>(idSidBlockSize(mIdSidBlocks.size())));
+            mIdSidUsed = 0;
         }
-        auto& entry = mIdSidBlocks[mIdSidCount / ID_SID_BLOCK][mIdSidCount % ID_SID_BLOCK];
+        auto& entry = mIdSidBlocks.back()[mIdSidUsed];
         entry.first.assign(id);
         entry.second = node;
-        ++mIdSidCount;
+        ++mIdSidUsed;
     }
 }
 
 const std::unordered_map<std::string, SidTreeNode*>& DocumentLoader::getIdSidNodes() {
     if (!mIdSidNodesIndexed) {
         // Entered in order: a later node of an id replaces an earlier one.
-        for (std::size_t i = 0; i < mIdSidCount; ++i) {
-            auto& [id, node] = mIdSidBlocks[i / ID_SID_BLOCK][i % ID_SID_BLOCK];
-            mIdSidNodes[std::move(id)] = node;
+        for (std::size_t b = 0; b < mIdSidBlocks.size(); ++b) {
+            const std::size_t used = b + 1 == mIdSidBlocks.size() ? mIdSidUsed : idSidBlockSize(b);
+            for (std::size_t i = 0; i < used; ++i) {
+                auto& [id, node] = mIdSidBlocks[b][i];
+                mIdSidNodes[std::move(id)] = node;
+            }
         }
         mIdSidBlocks = decltype(mIdSidBlocks)();
-        mIdSidCount = 0;
+        mIdSidUsed = 0;
         mIdSidNodesIndexed = true;
     }
     return mIdSidNodes;

@@ -277,11 +277,14 @@ private:
     // Looked up by id only, never walked: hashed, as a document may hold a great many ids.
     std::unordered_map<std::string, SidTreeNode*> mIdSidNodes;
     // Until an address is first resolved, the ids are only listed, in the order entered: most
-    // loads resolve none, and a list costs less than a table. The list is kept in blocks, so
-    // that a long one grows without moving what it holds.
+    // loads resolve none, and a list costs less than a table. The list is kept in blocks that
+    // double up to a bound, so that a long one grows without moving what it holds and a short
+    // one stays small.
     static constexpr std::size_t ID_SID_BLOCK = 256;
+    static std::size_t idSidBlockSize(std::size_t block) { return block < 8 ? std::size_t(1) << block : ID_SID_BLOCK; }
     std::vector<std::unique_ptr<std::pair<std::string, SidTreeNode*>[]>> mIdSidBlocks;
-    std::size_t mIdSidCount = 0;
+    // Entries in the last block.
+    std::size_t mIdSidUsed = 0;
     bool mIdSidNodesIndexed = false;
     std::vector<std::unique_ptr<Daskel::VisualScene>> mVisualScenes;
     std::vector<std::unique_ptr<Daskel::LibraryNodes>> mLibraryNodes;
