@@ -326,7 +326,7 @@ Daskel::UniqueId DocumentLoader::getUniqueId(const Orvane::URI& uri, Daskel::Cla
         return entry->id;
     }
     try {
-        const uint64_t objectId = mObjectIds.nextObjectId(classId);
+        const uint64_t objectId = nextObjectId(classId);
         entry->id = Daskel::UniqueId(classId, objectId, getFileId(uri));
     } catch (...) {
         mUriIds.removeLast();
@@ -380,7 +380,7 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
             mFragmentFileId = getFileId(Orvane::URI(document, "#" + std::string(fragment)));
             mFragmentFileIdKnown = true;
         }
-        entry->id = Daskel::UniqueId(classId, mObjectIds.nextObjectId(classId), mFragmentFileId);
+        entry->id = Daskel::UniqueId(classId, nextObjectId(classId), mFragmentFileId);
     } catch (...) {
         mUriIds.removeLast();
         throw;
@@ -389,9 +389,10 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
     return entry->id;
 }
 
-void DocumentLoader::prefetchUniqueIdInDocument(const Orvane::URI& document, std::string_view fragment) {
-    if (mFragmentDocumentKnown && mFragmentCurrentFileId == mCurrentFileId &&
-        mFragmentDocument == document.getURIString() && document.getFragment().empty()) {
+void DocumentLoader::prefetchUniqueIdInDocument(std::string_view fragment) {
+    // Fetched for the document asked about last, which is nearly always the one asked about
+    // next: the look-up checks that, and a look-up of another document makes its own hash.
+    if (mFragmentDocumentKnown) {
         mFragmentRest.assign(1, '#');
         mFragmentRest += fragment;
         mFragmentRestHash = UriIdTable::hashOf(mFragmentDocumentNumber, mFragmentRest);
@@ -442,7 +443,7 @@ std::string DocumentLoader::documentUriOf(uint32_t fileId) const {
 }
 
 Daskel::UniqueId DocumentLoader::createUniqueId(Daskel::ClassId classId) {
-    return Daskel::UniqueId(classId, mObjectIds.nextObjectId(classId), mCurrentFileId);
+    return Daskel::UniqueId(classId, nextObjectId(classId), mCurrentFileId);
 }
 
 uint32_t DocumentLoader::getFileId(const Orvane::URI& uri) {

@@ -20,6 +20,7 @@
 #include "framework/UniqueId.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -128,9 +129,9 @@ public:
     // is kept from one call to the next.
     Daskel::UniqueId getUniqueIdInDocument(const Orvane::URI& document, std::string_view fragment,
                                            Daskel::ClassId classId);
-    // Starts fetching what getUniqueIdInDocument of these reads first, when the document is
-    // the one it was last asked about: the id's table is large, and the look-up waits on memory.
-    void prefetchUniqueIdInDocument(const Orvane::URI& document, std::string_view fragment);
+    // Starts fetching what getUniqueIdInDocument of the fragment in the document it was last
+    // asked about reads first: the id's table is large, and the look-up waits on memory.
+    void prefetchUniqueIdInDocument(std::string_view fragment);
     // The unique id recorded for the URI's text; invalid when none.
     Daskel::UniqueId findUniqueId(const Orvane::URI& uri) const;
     // The URI text an id was made for (absolute, as the loader keys it); empty when unknown.
@@ -228,6 +229,20 @@ private:
 
     int32_t mColladaVersion = 0;
     Daskel::ObjectIdCounter mObjectIds;
+    // The counters of the classes numbered last, by class id: nearly every id is of a few classes.
+    struct CachedCounter {
+        Daskel::ClassId classId = 0;
+        uint64_t* next = nullptr;
+    };
+    std::array<CachedCounter, 4> mCachedCounters{};
+    uint64_t nextObjectId(Daskel::ClassId classId) {
+        CachedCounter& cached = mCachedCounters[static_cast<uint32_t>(classId) % mCachedCounters.size()];
+        if (cached.next == nullptr || cached.classId != classId) {
+            cached.next = &mObjectIds.counterOf(classId);
+            cached.classId = classId;
+        }
+        return (*cached.next)++;
+    }
     Daskel::IWriter* mWriter = nullptr;
     ExtraDataHandlerList mExtraDataHandlers;
     // Every id made for a URI, by the URI's table key; a key's text is its document's and its rest.

@@ -47,7 +47,7 @@ Daskel::UniqueId IFilePartLoader::getUniqueIdById(const char* id, Daskel::ClassI
 
 void IFilePartLoader::prefetchUniqueIdById(const char* id) {
     if (id != nullptr && *id != '\0') {
-        getDocumentLoader()->prefetchUniqueIdInDocument(getFileUri(), id);
+        getDocumentLoader()->prefetchUniqueIdInDocument(id);
     }
 }
 
