@@ -7,7 +7,8 @@ namespace Daskel {
 
 Node::Contents& Node::contents() {
     if (mContents == nullptr) {
-        mContents = std::make_unique<Contents>();
+        // Every array starts empty of itself: the block needs no clearing first.
+        mContents.reset(new Contents);
     }
     return *mContents;
 }

@@ -370,10 +370,18 @@ bool NodeTreeLoader::begin_node(const NodeAttributes& attributes) {
     if (attributes.id != nullptr) {
         node->originalId = attributes.id;
     }
-    node->name = attributes.name != nullptr ? std::string(attributes.name) : node->originalId;
+    if (attributes.name != nullptr) {
+        node->name = attributes.name;
+    } else {
+        node->name = node->originalId;
+    }
     if (attributes.type == NodeAttributes::TYPE_JOINT) {
         node->type = Daskel::Node::JOINT;
-        node->sid = attributes.sid != nullptr ? std::string(attributes.sid) : node->originalId;
+        if (attributes.sid != nullptr) {
+            node->sid = attributes.sid;
+        } else {
+            node->sid = node->originalId;
+        }
     }
     if (sidNode != nullptr) {
         sidNode->setTarget(static_cast<Daskel::Object*>(node), SID_TARGET_OBJECT);
