@@ -279,7 +279,8 @@ public:
     explicit PointerArray(uint32_t flags) : Base(flags) {}
     virtual ~PointerArray() {
         deleteElements();
-        if ((this->mFlags & ArrayFlags::OWNS_MEMORY) != 0) {
+        // Most arrays of an object stay empty: their null block needs no call.
+        if (this->mData != nullptr && (this->mFlags & ArrayFlags::OWNS_MEMORY) != 0) {
             std::free(this->mData);
         }
         this->mData = nullptr;

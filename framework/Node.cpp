@@ -7,7 +7,8 @@ namespace Daskel {
 
 Node::Contents& Node::contents() {
     if (mContents == nullptr) {
-        mContents = std::make_unique<Contents>();
+        // Every array starts empty of itself: the block needs no clearing first.
+        mContents.reset(new Contents);
     }
     return *mContents;
 }
@@ -69,6 +70,10 @@ Node::~Node() {
             PointerArray<Node>& children = node->mContents->childNodes;
             const uint64_t last = children.getCount() - 1;
             Node* child = children[last];
+            // The sibling taken next waits on memory otherwise: fetched while this child goes.
+            if (last != 0 && children[last - 1] != nullptr) {
+                __builtin_prefetch(children[last - 1]);
+            }
             children[last] = parent;
             children.setCount(last);
             if (child != nullptr) {

@@ -42,12 +42,4 @@ uint64_t UniqueIdHash::operator()(const UniqueId& uniqueId) const {
     return hash;
 }
 
-uint64_t ObjectIdCounter::nextObjectId(ClassId classId) {
-    auto [it, inserted] = mNextIds.try_emplace(classId, 1);
-    if (inserted) {
-        return 0;
-    }
-    return it->second++;
-}
-
 }  // namespace Daskel

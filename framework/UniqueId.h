@@ -60,7 +60,10 @@ public:
     virtual ~ObjectIdCounter() = default;
 
     // The next object id of the class: 0 on first use, then 1, 2, ...
-    uint64_t nextObjectId(ClassId classId);
+    uint64_t nextObjectId(ClassId classId) { return counterOf(classId)++; }
+    // The next object id of the class, 0 until its first use; it stays where it is as long
+    // as the counter, so that a caller may keep it.
+    uint64_t& counterOf(ClassId classId) { return mNextIds.try_emplace(classId, 0).first->second; }
 
 private:
     std::map<ClassId, uint64_t> mNextIds;

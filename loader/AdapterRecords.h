@@ -45,18 +45,16 @@ const char* nameOf(P a) {
 
 template <typename P>
 InstanceAttributes instanceRecord(P a) {
-    InstanceAttributes r;
     if constexpr (hasData<P>) {
+        // Held by reference: the parser's attribute must be a URI itself, not something made into one.
+        static_assert(std::is_same_v<std::remove_cvref_t<decltype(a->url)>, Orvane::URI>);
         if (a != nullptr) {
-            if ((a->presentAttributes & 0x1u) != 0) {
-                r.url = a->url;
-                r.presentAttributes |= InstanceAttributes::URL_PRESENT;
-            }
-            r.sid = a->sid;
-            r.name = a->name;
+            const bool hasUrl = (a->presentAttributes & 0x1u) != 0;
+            return InstanceAttributes{hasUrl ? InstanceAttributes::URL_PRESENT : 0u, hasUrl ? a->url : noUri(), a->sid,
+                                      a->name};
         }
     }
-    return r;
+    return InstanceAttributes{};
 }
 
 template <typename P>

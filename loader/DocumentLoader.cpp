@@ -49,7 +49,13 @@ bool compareSkinControllerKeys(const Daskel::SkinController& a, const Daskel::Sk
 
 DocumentLoader::DocumentLoader(IErrorHandler* errorHandler) : mErrorHandler(errorHandler) {}
 
-DocumentLoader::~DocumentLoader() = default;
+DocumentLoader::~DocumentLoader() {
+    // The large blocks go before the many small objects of the scenes: freed after them, each
+    // would make the allocator merge every small block freed so far.
+    mIdSidBlocks = decltype(mIdSidBlocks)();
+    mIdSidNodes = {};
+    mSidTreeRoot.reset();
+}
 
 void DocumentLoader::registerExtraDataCallbackHandler(IExtraDataCallbackHandler* handler) {
     mExtraDataHandlers.push_back(handler);
@@ -320,7 +326,7 @@ Daskel::UniqueId DocumentLoader::getUniqueId(const Orvane::URI& uri, Daskel::Cla
         return entry->id;
     }
     try {
-        const uint64_t objectId = mObjectIds.nextObjectId(classId);
+        const uint64_t objectId = nextObjectId(classId);
         entry->id = Daskel::UniqueId(classId, objectId, getFileId(uri));
     } catch (...) {
         mUriIds.removeLast();
@@ -343,6 +349,7 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
                                           document.getQuery(), document.getURIString());
         mFragmentCurrentFileId = mCurrentFileId;
         mFragmentFileIdKnown = false;
+        mFragmentRestHashed = false;
         // Keys are parted at their first '#': a document key holding one takes the whole road.
         mFragmentDocumentKnown = mFragmentDocumentKey.find('#') == std::string::npos;
         if (!mFragmentDocumentKnown) {
@@ -351,11 +358,18 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
         mFragmentDocumentNumber = keyDocumentNumber(mFragmentDocumentKey);
     }
     // "#" + fragment against the document is the document with that fragment: its key is
-    // the document's with the fragment appended. Made in one buffer kept from call to call.
-    mFragmentRest.assign(1, '#');
-    mFragmentRest += fragment;
+    // the document's with the fragment appended. Made in one buffer kept from call to call,
+    // and hashed already when the same fragment was fetched ahead.
+    uint64_t hash = mFragmentRestHash;
+    if (!mFragmentRestHashed || mFragmentRest.size() != fragment.size() + 1 ||
+        std::string_view(mFragmentRest).substr(1) != fragment) {
+        mFragmentRest.assign(1, '#');
+        mFragmentRest += fragment;
+        hash = UriIdTable::hashOf(mFragmentDocumentNumber, mFragmentRest);
+    }
+    mFragmentRestHashed = false;
     // One probe finds the id or makes its place; a place not filled is taken back.
-    const auto [entry, added] = mUriIds.findOrAdd(mFragmentDocumentNumber, mFragmentRest);
+    const auto [entry, added] = mUriIds.findOrAdd(mFragmentDocumentNumber, mFragmentRest, hash);
     if (!added) {
         return entry->id;
     }
@@ -366,13 +380,25 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
             mFragmentFileId = getFileId(Orvane::URI(document, "#" + std::string(fragment)));
             mFragmentFileIdKnown = true;
         }
-        entry->id = Daskel::UniqueId(classId, mObjectIds.nextObjectId(classId), mFragmentFileId);
+        entry->id = Daskel::UniqueId(classId, nextObjectId(classId), mFragmentFileId);
     } catch (...) {
         mUriIds.removeLast();
         throw;
     }
     indexRecordedId(*entry);
     return entry->id;
+}
+
+void DocumentLoader::prefetchUniqueIdInDocument(std::string_view fragment) {
+    // Fetched for the document asked about last, which is nearly always the one asked about
+    // next: the look-up checks that, and a look-up of another document makes its own hash.
+    if (mFragmentDocumentKnown) {
+        mFragmentRest.assign(1, '#');
+        mFragmentRest += fragment;
+        mFragmentRestHash = UriIdTable::hashOf(mFragmentDocumentNumber, mFragmentRest);
+        mFragmentRestHashed = true;
+        mUriIds.prefetch(mFragmentRestHash);
+    }
 }
 
 Daskel::UniqueId DocumentLoader::findUniqueId(const Orvane::URI& uri) const {
@@ -417,7 +443,7 @@ std::string DocumentLoader::documentUriOf(uint32_t fileId) const {
 }
 
 Daskel::UniqueId DocumentLoader::createUniqueId(Daskel::ClassId classId) {
-    return Daskel::UniqueId(classId, mObjectIds.nextObjectId(classId), mCurrentFileId);
+    return Daskel::UniqueId(classId, nextObjectId(classId), mCurrentFileId);
 }
 
 uint32_t DocumentLoader::getFileId(const Orvane::URI& uri) {
@@ -442,7 +468,8 @@ void DocumentLoader::releaseSidTree() {
     auto root = std::make_unique<SidTreeNode>(std::string(), nullptr);
     mInstanceControllers.clear();
     mIdSidNodes = {};
-    mIdSidEntries = {};
+    mIdSidBlocks = decltype(mIdSidBlocks)();
+    mIdSidUsed = 0;
     mIdSidNodesIndexed = false;
     mSidTreeRoot = std::move(root);
 }
@@ -451,17 +478,33 @@ void DocumentLoader::enterIdSidNode(std::string_view id, SidTreeNode* node) {
     if (mIdSidNodesIndexed) {
         mIdSidNodes[std::string(id)] = node;
     } else {
-        mIdSidEntries.emplace_back(std::string(id), node);
+        if (mIdSidBlocks.empty() || mIdSidUsed == idSidBlockSize(mIdSidBlocks.size() - 1)) {
+            if (mIdSidBlocks.size() == mIdSidBlocks.capacity()) {
+                mIdSidBlocks.reserve(mIdSidBlocks.size() * 2 + 1);
+            }
+            mIdSidBlocks.push_back(
+                std::make_unique<std::pair<std::string, SidTreeNode*>[]>(idSidBlockSize(mIdSidBlocks.size())));
+            mIdSidUsed = 0;
+        }
+        auto& entry = mIdSidBlocks.back()[mIdSidUsed];
+        entry.first.assign(id);
+        entry.second = node;
+        ++mIdSidUsed;
     }
 }
 
 const std::unordered_map<std::string, SidTreeNode*>& DocumentLoader::getIdSidNodes() {
     if (!mIdSidNodesIndexed) {
         // Entered in order: a later node of an id replaces an earlier one.
-        for (auto& [id, node] : mIdSidEntries) {
-            mIdSidNodes[std::move(id)] = node;
+        for (std::size_t b = 0; b < mIdSidBlocks.size(); ++b) {
+            const std::size_t used = b + 1 == mIdSidBlocks.size() ? mIdSidUsed : idSidBlockSize(b);
+            for (std::size_t i = 0; i < used; ++i) {
+                auto& [id, node] = mIdSidBlocks[b][i];
+                mIdSidNodes[std::move(id)] = node;
+            }
         }
-        mIdSidEntries = {};
+        mIdSidBlocks = decltype(mIdSidBlocks)();
+        mIdSidUsed = 0;
         mIdSidNodesIndexed = true;
     }
     return mIdSidNodes;

@@ -20,6 +20,7 @@
 #include "framework/UniqueId.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -128,6 +129,9 @@ public:
     // is kept from one call to the next.
     Daskel::UniqueId getUniqueIdInDocument(const Orvane::URI& document, std::string_view fragment,
                                            Daskel::ClassId classId);
+    // Starts fetching what getUniqueIdInDocument of the fragment in the document it was last
+    // asked about reads first: the id's table is large, and the look-up waits on memory.
+    void prefetchUniqueIdInDocument(std::string_view fragment);
     // The unique id recorded for the URI's text; invalid when none.
     Daskel::UniqueId findUniqueId(const Orvane::URI& uri) const;
     // The URI text an id was made for (absolute, as the loader keys it); empty when unknown.
@@ -225,6 +229,20 @@ private:
 
     int32_t mColladaVersion = 0;
     Daskel::ObjectIdCounter mObjectIds;
+    // The counters of the classes numbered last, by class id: nearly every id is of a few classes.
+    struct CachedCounter {
+        Daskel::ClassId classId = 0;
+        uint64_t* next = nullptr;
+    };
+    std::array<CachedCounter, 4> mCachedCounters{};
+    uint64_t nextObjectId(Daskel::ClassId classId) {
+        CachedCounter& cached = mCachedCounters[static_cast<uint32_t>(classId) % mCachedCounters.size()];
+        if (cached.next == nullptr || cached.classId != classId) {
+            cached.next = &mObjectIds.counterOf(classId);
+            cached.classId = classId;
+        }
+        return (*cached.next)++;
+    }
     Daskel::IWriter* mWriter = nullptr;
     ExtraDataHandlerList mExtraDataHandlers;
     // Every id made for a URI, by the URI's table key; a key's text is its document's and its rest.
@@ -255,6 +273,9 @@ private:
     std::string mFragmentDocumentKey;
     uint32_t mFragmentDocumentNumber = 0;
     std::string mFragmentRest;
+    // The hash of mFragmentRest under mFragmentDocumentNumber, while it is the one fetched ahead.
+    uint64_t mFragmentRestHash = 0;
+    bool mFragmentRestHashed = false;
     uint32_t mFragmentCurrentFileId = 0;
     bool mFragmentFileIdKnown = false;
     uint32_t mFragmentFileId = 0;
@@ -271,8 +292,14 @@ private:
     // Looked up by id only, never walked: hashed, as a document may hold a great many ids.
     std::unordered_map<std::string, SidTreeNode*> mIdSidNodes;
     // Until an address is first resolved, the ids are only listed, in the order entered: most
-    // loads resolve none, and a list costs less than a table.
-    std::vector<std::pair<std::string, SidTreeNode*>> mIdSidEntries;
+    // loads resolve none, and a list costs less than a table. The list is kept in blocks that
+    // double up to a bound, so that a long one grows without moving what it holds and a short
+    // one stays small.
+    static constexpr std::size_t ID_SID_BLOCK = 256;
+    static std::size_t idSidBlockSize(std::size_t block) { return block < 8 ? std::size_t(1) << block : ID_SID_BLOCK; }
+    std::vector<std::unique_ptr<std::pair<std::string, SidTreeNode*>[]>> mIdSidBlocks;
+    // Entries in the last block.
+    std::size_t mIdSidUsed = 0;
     bool mIdSidNodesIndexed = false;
     std::vector<std::unique_ptr<Daskel::VisualScene>> mVisualScenes;
     std::vector<std::unique_ptr<Daskel::LibraryNodes>> mLibraryNodes;

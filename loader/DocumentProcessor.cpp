@@ -50,7 +50,7 @@ DocumentProcessor::DocumentProcessor(DocumentLoader& documentLoader, SaxParserEr
 // ---- SID tree
 
 SidTreeNode* DocumentProcessor::addToSidTree(const char* id, const char* sid) {
-    SidTreeNode* node = mCurrentSidNode->createChild(sid != nullptr ? sid : "");
+    SidTreeNode* node = mCurrentSidNode->createChild(sid != nullptr ? std::string_view(sid) : std::string_view());
     if (id != nullptr && *id != '\0') {
         mDocumentLoader.enterIdSidNode(id, node);
     }

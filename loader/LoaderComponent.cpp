@@ -45,6 +45,12 @@ Daskel::UniqueId IFilePartLoader::getUniqueIdById(const char* id, Daskel::ClassI
     return getDocumentLoader()->getUniqueIdInDocument(getFileUri(), id, classId);
 }
 
+void IFilePartLoader::prefetchUniqueIdById(const char* id) {
+    if (id != nullptr && *id != '\0') {
+        getDocumentLoader()->prefetchUniqueIdInDocument(id);
+    }
+}
+
 Daskel::UniqueId IFilePartLoader::findUniqueIdById(const char* id) {
     if (id == nullptr || *id == '\0') {
         return Daskel::UniqueId::INVALID;

@@ -80,6 +80,8 @@ public:
     // The unique id recorded for "#id" in this document, else a new recorded one; an
     // absent or empty id gives a fresh unrecorded id.
     Daskel::UniqueId getUniqueIdById(const char* id, Daskel::ClassId classId);
+    // Readies what getUniqueIdById of the id reads first, for a call that follows soon.
+    void prefetchUniqueIdById(const char* id);
     // The unique id recorded for "#id"; invalid when none. Records nothing.
     Daskel::UniqueId findUniqueIdById(const char* id);
     // The unique id recorded for the URI (resolved against the file URI unless absolute); invalid when none.

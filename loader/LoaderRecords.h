@@ -23,10 +23,17 @@ struct UnitAttributes {
 };
 
 // instance_geometry, instance_camera, instance_light, instance_controller, instance_visual_scene.
+// The empty URI of records whose element has none.
+inline const Orvane::URI& noUri() {
+    static const Orvane::URI empty;
+    return empty;
+}
+
 struct InstanceAttributes {
     static constexpr uint32_t URL_PRESENT = 0x1;
     uint32_t presentAttributes = 0;
-    Orvane::URI url;
+    // The parser's own URI, not a copy: every instance has one.
+    const Orvane::URI& url = noUri();
     const char* sid = nullptr;
     const char* name = nullptr;
 };

@@ -361,17 +361,28 @@ bool TransformationLoader::data_skew(const float* values, uint64_t count) {
 // ---- Node tree
 
 bool NodeTreeLoader::begin_node(const NodeAttributes& attributes) {
-    const std::string id = attributes.id != nullptr ? attributes.id : "";
+    // The id's look-up waits on memory: it is fetched while the SID node is made.
+    mOwner->prefetchUniqueIdById(attributes.id);
+    SidTreeNode* sidNode = mOwner->addToSidTree(attributes.id, attributes.sid);
     // Owned here until its parent or the receiver of root nodes holds it.
     auto owned = std::make_unique<Daskel::Node>(mOwner->getUniqueIdById(attributes.id, Daskel::ClassIds::NODE));
     Daskel::Node* node = owned.get();
-    node->name = attributes.name != nullptr ? attributes.name : id;
-    node->originalId = id;
+    if (attributes.id != nullptr) {
+        node->originalId = attributes.id;
+    }
+    if (attributes.name != nullptr) {
+        node->name = attributes.name;
+    } else {
+        node->name = node->originalId;
+    }
     if (attributes.type == NodeAttributes::TYPE_JOINT) {
         node->type = Daskel::Node::JOINT;
-        node->sid = attributes.sid != nullptr ? attributes.sid : id;
+        if (attributes.sid != nullptr) {
+            node->sid = attributes.sid;
+        } else {
+            node->sid = node->originalId;
+        }
     }
-    SidTreeNode* sidNode = mOwner->addToSidTree(attributes.id, attributes.sid);
     if (sidNode != nullptr) {
         sidNode->setTarget(static_cast<Daskel::Object*>(node), SID_TARGET_OBJECT);
     }

@@ -234,7 +234,7 @@ struct SidTreeNode::Index {
             }
         }
 
-        SidTreeNode* make(const std::string& sid, SidTreeNode* parent) {
+        SidTreeNode* make(std::string_view sid, SidTreeNode* parent) {
             if (blocks.empty() || used == blocks.back().capacity) {
                 const std::size_t capacity =
                     blocks.empty() ? FIRST_BLOCK : std::min(blocks.back().capacity * 2, LARGEST_BLOCK);
@@ -243,7 +243,7 @@ struct SidTreeNode::Index {
                 blocks.push_back({static_cast<SidTreeNode*>(bytes), capacity});
                 used = 0;
             }
-            SidTreeNode* node = new (blocks.back().nodes + used) SidTreeNode(sid, parent);
+            SidTreeNode* node = new (blocks.back().nodes + used) SidTreeNode(std::string(sid), parent);
             ++used;
             return node;
         }
@@ -267,7 +267,7 @@ SidTreeNode::SidTreeNode(std::string sid, SidTreeNode* parent)
     }
 }
 
-SidTreeNode* SidTreeNode::createChild(const std::string& sid) {
+SidTreeNode* SidTreeNode::createChild(std::string_view sid) {
     Index& index = *mIndex;
     SidTreeNode* child = index.room.make(sid, this);
     if (mLastChild != nullptr) {
@@ -289,7 +289,7 @@ SidTreeNode* SidTreeNode::createChild(const std::string& sid) {
     if (sid.empty()) {
         return child;
     }
-    auto bucket = index.buckets.find(std::string_view(sid));
+    auto bucket = index.buckets.find(sid);
     if (bucket == index.buckets.end()) {
         bucket = index.buckets.try_emplace(std::string_view(child->mSid)).first;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,7 +60,7 @@ public:
     ~SidTreeNode();
 
     // A new child, the last of this node's children.
-    SidTreeNode* createChild(const std::string& sid);
+    SidTreeNode* createChild(std::string_view sid);
     // The descendant with that sid nearest to this node, or null. Nearness counts a step
     // for every node with a sid above the descendant's parent, up to this node and with
     // it; among equals the one made first.

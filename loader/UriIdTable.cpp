@@ -60,10 +60,12 @@ void UriIdTable::grow() {
     mSlots = std::move(slots);
 }
 
-std::pair<UriIdTable::Entry*, bool> UriIdTable::findOrAdd(uint32_t document, std::string_view rest) {
-    const uint64_t hash = hashOf(document, rest);
-    if (mCount != 0) {
-        const uint64_t slot = mSlots[probe(hash, document, rest)];
+std::pair<UriIdTable::Entry*, bool> UriIdTable::findOrAdd(uint32_t document, std::string_view rest, uint64_t hash) {
+    // The probe that misses ends in the slot the new entry takes, unless the table grows first.
+    std::size_t i = 0;
+    if (!mSlots.empty()) {
+        i = probe(hash, document, rest);
+        const uint64_t slot = mSlots[i];
         if (slot != 0) {
             return {&entryAt(static_cast<std::size_t>((slot & INDEX_MASK) - 1)), false};
         }
@@ -73,9 +75,12 @@ std::pair<UriIdTable::Entry*, bool> UriIdTable::findOrAdd(uint32_t document, std
     }
     if ((mCount + 1) * 2 > mSlots.size()) {
         grow();
+        i = probe(hash, document, rest);
     }
     if (mCount == mBlocks.size() * BLOCK) {
-        mBlocks.reserve(mBlocks.size() + 1);
+        if (mBlocks.size() == mBlocks.capacity()) {
+            mBlocks.reserve(mBlocks.size() * 2 + 1);
+        }
         mBlocks.push_back(std::make_unique<Entry[]>(BLOCK));
     }
     Entry& entry = entryAt(mCount);
@@ -83,9 +88,15 @@ std::pair<UriIdTable::Entry*, bool> UriIdTable::findOrAdd(uint32_t document, std
     entry.document = document;
     entry.hash = hash;
     entry.id = Daskel::UniqueId();
-    mSlots[probe(hash, document, rest)] = slotOf(hash, mCount);
+    mSlots[i] = slotOf(hash, mCount);
     ++mCount;
     return {&entry, true};
+}
+
+void UriIdTable::prefetch(uint64_t hash) const {
+    if (!mSlots.empty()) {
+        __builtin_prefetch(&mSlots[static_cast<std::size_t>(hash) & (mSlots.size() - 1)]);
+    }
 }
 
 void UriIdTable::removeLast() {

@@ -28,7 +28,15 @@ public:
     // The entry of the key; null when there is none.
     const Entry* find(uint32_t document, std::string_view rest) const;
     // The entry of the key, added (its id invalid) when there was none; second tells which.
-    std::pair<Entry*, bool> findOrAdd(uint32_t document, std::string_view rest);
+    std::pair<Entry*, bool> findOrAdd(uint32_t document, std::string_view rest) {
+        return findOrAdd(document, rest, hashOf(document, rest));
+    }
+    // The same, with the key's hashOf already made.
+    std::pair<Entry*, bool> findOrAdd(uint32_t document, std::string_view rest, uint64_t hash);
+    // Starts fetching the memory a look-up of the key of this hashOf reads first, for one
+    // that follows soon.
+    void prefetch(uint64_t hash) const;
+    static uint64_t hashOf(uint32_t document, std::string_view rest);
     // Takes back the entry added last (when its id could not be made).
     void removeLast();
 
@@ -42,7 +50,6 @@ public:
 private:
     static constexpr std::size_t BLOCK = 256;
 
-    static uint64_t hashOf(uint32_t document, std::string_view rest);
     const Entry& entryAt(std::size_t index) const { return mBlocks[index / BLOCK][index % BLOCK]; }
     Entry& entryAt(std::size_t index) { return mBlocks[index / BLOCK][index % BLOCK]; }
     // The slot the key's probe ends in: its entry's, or the empty one it would take.

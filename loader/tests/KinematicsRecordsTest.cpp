@@ -79,8 +79,8 @@ TEST(SceneLoader, KinematicsInstancesCollectTheirBoundModels) {
     // Two instances: both records go on, the scene keeps one instance with the models of both.
     const char* const targets[][2] = {{"kmA/j1/axis", "kmZ/j"}, {"kmB", nullptr}};
     for (const auto& pair : targets) {
-        Morrask::InstanceAttributes instance;
-        instance.url = Orvane::URI("#ks");
+        const Orvane::URI url("#ks");
+        const Morrask::InstanceAttributes instance{0, url};
         ASSERT_TRUE(scene.begin_instance_kinematics_scene(instance));
         for (const char* target : pair) {
             ASSERT_TRUE(scene.begin_bind_joint_axis(Morrask::BindJointAxisAttributes{target}));

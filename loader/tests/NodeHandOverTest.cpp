@@ -134,3 +134,22 @@ TEST(NodeHandOver, ALoadForNoNodeTreesOffersTheNodesExtrasAndKeepsNoTree) {
     }
     EXPECT_TRUE(assetOnly.instanceControllers().empty());
 }
+
+// Ids listed before the first look-up, past several blocks of the list: each id names the
+// last node entered under it, and the list goes on after the table is made.
+TEST(NodeHandOver, IdSidNodesAreTheLastEnteredThroughManyIds) {
+    Morrask::DocumentLoader loader(nullptr);
+    Morrask::SidTreeNode& root = loader.getSidTreeRoot();
+    std::vector<Morrask::SidTreeNode*> nodes;
+    for (int i = 0; i < 1500; ++i) {
+        nodes.push_back(root.createChild(""));
+        loader.enterIdSidNode("id" + std::to_string(i % 1000), nodes.back());
+    }
+    const auto& table = loader.getIdSidNodes();
+    ASSERT_EQ(table.size(), 1000u);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(table.at("id" + std::to_string(i)), nodes[i < 500 ? i + 1000 : i]) << i;
+    }
+    loader.enterIdSidNode("id7", nodes[3]);
+    EXPECT_EQ(loader.getIdSidNodes().at("id7"), nodes[3]);
+}

@@ -46,3 +46,18 @@ TEST(UriIdTable, FindsEveryKeyThroughGrowthAndTakesBackTheLast) {
     EXPECT_TRUE(table.findOrAdd(0, "").second);
     EXPECT_EQ(table.find(0, "#n4999")->id, Daskel::UniqueId(1, 4999, 0));
 }
+
+// A table whose every entry was taken back still has its slots: a new key goes where a
+// look-up finds it.
+TEST(UriIdTable, AddsAgainAfterEverythingWasTakenBack) {
+    UriIdTable table;
+    ASSERT_TRUE(table.findOrAdd(0, "#a").second);
+    table.removeLast();
+    for (const char* rest : {"#b", "#c", "#d"}) {
+        const auto [entry, added] = table.findOrAdd(0, rest);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(table.find(0, rest), entry);
+        EXPECT_FALSE(table.findOrAdd(0, rest).second);
+    }
+    EXPECT_EQ(table.find(0, "#a"), nullptr);
+}
