@@ -58,22 +58,26 @@ void placeInIndex(std::vector<uint32_t>& index, uint32_t typeHash, uint32_t plac
     index[i] = place;
 }
 
+// The place (index + 1) of the entry whose key is the hash, 0 when there is none.
+template <typename Entries, typename KeyOf>
+uint32_t findPlace(const std::vector<uint32_t>& index, const Entries& entries, uint32_t typeHash, KeyOf keyOf) {
+    if (index.empty()) {
+        return 0;
+    }
+    const std::size_t mask = index.size() - 1;
+    for (std::size_t i = indexPlace(typeHash, mask);; i = (i + 1) & mask) {
+        const uint32_t place = index[i];
+        if (place == 0 || keyOf(entries[place - 1]) == typeHash) {
+            return place;
+        }
+    }
+}
+
 } // namespace
 
 const ElementHandlerMap::Slot* ElementHandlerMap::findSlot(uint32_t typeHash) const {
-    if (mIndex.empty()) {
-        return nullptr;
-    }
-    const std::size_t mask = mIndex.size() - 1;
-    for (std::size_t i = indexPlace(typeHash, mask);; i = (i + 1) & mask) {
-        const uint32_t place = mIndex[i];
-        if (place == 0) {
-            return nullptr;
-        }
-        if (mSlots[place - 1].hash == typeHash) {
-            return &mSlots[place - 1];
-        }
-    }
+    const uint32_t place = findPlace(mIndex, mSlots, typeHash, [](const Slot& slot) { return slot.hash; });
+    return place != 0 ? &mSlots[place - 1] : nullptr;
 }
 
 ElementHandlerMap::Slot& ElementHandlerMap::slotFor(uint32_t typeHash) {
@@ -165,19 +169,9 @@ void ElementHandlerMap::merge(const ElementHandlerMap& other) {
 }
 
 const uint32_t* ElementNamespaceMap::lookup(uint32_t typeHash) const {
-    if (mIndex.empty()) {
-        return nullptr;
-    }
-    const std::size_t mask = mIndex.size() - 1;
-    for (std::size_t i = indexPlace(typeHash, mask);; i = (i + 1) & mask) {
-        const uint32_t place = mIndex[i];
-        if (place == 0) {
-            return nullptr;
-        }
-        if (mEntries[place - 1].first == typeHash) {
-            return &mEntries[place - 1].second;
-        }
-    }
+    const uint32_t place =
+        findPlace(mIndex, mEntries, typeHash, [](const Entry& entry) { return entry.first; });
+    return place != 0 ? &mEntries[place - 1].second : nullptr;
 }
 
 uint32_t& ElementNamespaceMap::operator[](uint32_t typeHash) {
