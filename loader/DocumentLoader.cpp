@@ -52,7 +52,7 @@ DocumentLoader::DocumentLoader(IErrorHandler* errorHandler) : mErrorHandler(erro
 DocumentLoader::~DocumentLoader() {
     // The large blocks go before the many small objects of the scenes: freed after them, each
     // would make the allocator merge every small block freed so far.
-    mIdSidBlocks = decltype(mIdSidBlocks)();
+    mIdSidEntries = {};
     mIdSidNodes = {};
     mSidTreeRoot.reset();
 }
@@ -468,8 +468,7 @@ void DocumentLoader::releaseSidTree() {
     auto root = std::make_unique<SidTreeNode>(std::string(), nullptr);
     mInstanceControllers.clear();
     mIdSidNodes = {};
-    mIdSidBlocks = decltype(mIdSidBlocks)();
-    mIdSidUsed = 0;
+    mIdSidEntries = {};
     mIdSidNodesIndexed = false;
     mSidTreeRoot = std::move(root);
 }
@@ -478,33 +477,17 @@ void DocumentLoader::enterIdSidNode(std::string_view id, SidTreeNode* node) {
     if (mIdSidNodesIndexed) {
         mIdSidNodes[std::string(id)] = node;
     } else {
-        if (mIdSidBlocks.empty() || mIdSidUsed == idSidBlockSize(mIdSidBlocks.size() - 1)) {
-            if (mIdSidBlocks.size() == mIdSidBlocks.capacity()) {
-                mIdSidBlocks.reserve(mIdSidBlocks.size() * 2 + 1);
-            }
-            mIdSidBlocks.push_back(
-                std::make_unique<std::pair<std::string, SidTreeNode*>[]>(idSidBlockSize(mIdSidBlocks.size())));
-            mIdSidUsed = 0;
-        }
-        auto& entry = mIdSidBlocks.back()[mIdSidUsed];
-        entry.first.assign(id);
-        entry.second = node;
-        ++mIdSidUsed;
+        mIdSidEntries.emplace_back(std::string(id), node);
     }
 }
 
 const std::unordered_map<std::string, SidTreeNode*>& DocumentLoader::getIdSidNodes() {
     if (!mIdSidNodesIndexed) {
         // Entered in order: a later node of an id replaces an earlier one.
-        for (std::size_t b = 0; b < mIdSidBlocks.size(); ++b) {
-            const std::size_t used = b + 1 == mIdSidBlocks.size() ? mIdSidUsed : idSidBlockSize(b);
-            for (std::size_t i = 0; i < used; ++i) {
-                auto& [id, node] = mIdSidBlocks[b][i];
-                mIdSidNodes[std::move(id)] = node;
-            }
+        for (auto& [id, node] : mIdSidEntries) {
+            mIdSidNodes[std::move(id)] = node;
         }
-        mIdSidBlocks = decltype(mIdSidBlocks)();
-        mIdSidUsed = 0;
+        mIdSidEntries = {};
         mIdSidNodesIndexed = true;
     }
     return mIdSidNodes;

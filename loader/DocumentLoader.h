@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -292,14 +293,9 @@ private:
     // Looked up by id only, never walked: hashed, as a document may hold a great many ids.
     std::unordered_map<std::string, SidTreeNode*> mIdSidNodes;
     // Until an address is first resolved, the ids are only listed, in the order entered: most
-    // loads resolve none, and a list costs less than a table. The list is kept in blocks that
-    // double up to a bound, so that a long one grows without moving what it holds and a short
-    // one stays small.
-    static constexpr std::size_t ID_SID_BLOCK = 256;
-    static std::size_t idSidBlockSize(std::size_t block) { return block < 8 ? std::size_t(1) << block : ID_SID_BLOCK; }
-    std::vector<std::unique_ptr<std::pair<std::string, SidTreeNode*>[]>> mIdSidBlocks;
-    // Entries in the last block.
-    std::size_t mIdSidUsed = 0;
+    // loads resolve none, and a list costs less than a table. A deque grows without moving
+    // what it holds.
+    std::deque<std::pair<std::string, SidTreeNode*>> mIdSidEntries;
     bool mIdSidNodesIndexed = false;
     std::vector<std::unique_ptr<Daskel::VisualScene>> mVisualScenes;
     std::vector<std::unique_ptr<Daskel::LibraryNodes>> mLibraryNodes;

@@ -1,7 +1,6 @@
 #include "parser/runtime/StartTagScanner.h"
 
 #include <cstring>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -64,8 +63,9 @@ uint64_t countNewlines(const unsigned char* begin, const unsigned char* end) {
 
 } // namespace
 
-bool StartTagScanner::refuse(std::string what) {
-    refusal = std::move(what);
+bool StartTagScanner::refuse(Bound bound) {
+    refusal = bound == Bound::LENGTH ? "A start tag is longer than " + std::to_string(MAX_LENGTH) + " bytes"
+                                     : "A start tag holds more than " + std::to_string(MAX_ATTRIBUTES) + " attributes";
     refusedLine = tagLine;
     return false;
 }
@@ -101,14 +101,14 @@ bool StartTagScanner::step(uint32_t unit) {
     case State::START_TAG:
         tagLength += unitBytes;
         if (tagLength > MAX_LENGTH) {
-            return refuse("A start tag is longer than " + std::to_string(MAX_LENGTH) + " bytes");
+            return refuse(Bound::LENGTH);
         }
         if (unit == '"' || unit == '\'') {
             quote = unit;
             state = State::VALUE;
         } else if (unit == '=') {
             if (++attributes > MAX_ATTRIBUTES) {
-                return refuse("A start tag holds more than " + std::to_string(MAX_ATTRIBUTES) + " attributes");
+                return refuse(Bound::ATTRIBUTES);
             }
         } else if (unit == '>') {
             state = State::TEXT;
@@ -117,7 +117,7 @@ bool StartTagScanner::step(uint32_t unit) {
     case State::VALUE:
         tagLength += unitBytes;
         if (tagLength > MAX_LENGTH) {
-            return refuse("A start tag is longer than " + std::to_string(MAX_LENGTH) + " bytes");
+            return refuse(Bound::LENGTH);
         }
         if (unit == quote) {
             state = State::START_TAG;
@@ -295,7 +295,7 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
                     } else if (c == '=') {
                         if (++attributes > MAX_ATTRIBUTES) {
                             tagLength += end + 1 - i;
-                            refuse("A start tag holds more than " + std::to_string(MAX_ATTRIBUTES) + " attributes");
+                            refuse(Bound::ATTRIBUTES);
                             return end;
                         }
                         ++end;

@@ -39,7 +39,9 @@ private:
     };
 
     bool step(uint32_t unit);
-    bool refuse(std::string what);
+    enum class Bound : uint8_t { LENGTH, ATTRIBUTES };
+    // Records the refusal of the tag under way; false.
+    bool refuse(Bound bound);
 
     // Units of two bytes when the document starts as UTF-16 does; decided on its first two bytes.
     enum class Width : uint8_t { UNDECIDED, ONE, TWO_LITTLE, TWO_BIG };
