@@ -19,19 +19,33 @@ const Node::Contents& Node::readContents() const {
     return mContents != nullptr ? *mContents : empty;
 }
 
+Node::OtherInstances& Node::otherInstances() {
+    if (mOtherInstances == nullptr) {
+        mOtherInstances.reset(new OtherInstances);
+    }
+    return *mOtherInstances;
+}
+
+const Node::OtherInstances& Node::readOtherInstances() const {
+    static const OtherInstances empty;
+    return mOtherInstances != nullptr ? *mOtherInstances : empty;
+}
+
 Node::Node(const Node& other, WithoutChildren)
     : ObjectTemplate(other), originalId(other.originalId), name(other.name), type(other.type), sid(other.sid) {
-    if (other.mContents == nullptr) {
-        return;
+    if (other.mContents != nullptr) {
+        Contents& mine = contents();
+        mine.transformations.cloneElements(other.mContents->transformations);
+        mine.instanceGeometries.cloneElements(other.mContents->instanceGeometries);
     }
-    Contents& mine = contents();
-    const Contents& theirs = *other.mContents;
-    mine.transformations.cloneElements(theirs.transformations);
-    mine.instanceGeometries.cloneElements(theirs.instanceGeometries);
-    mine.instanceNodes.cloneElements(theirs.instanceNodes);
-    mine.instanceCameras.cloneElements(theirs.instanceCameras);
-    mine.instanceLights.cloneElements(theirs.instanceLights);
-    mine.instanceControllers.cloneElements(theirs.instanceControllers);
+    if (other.mOtherInstances != nullptr) {
+        OtherInstances& mine = otherInstances();
+        const OtherInstances& theirs = *other.mOtherInstances;
+        mine.instanceNodes.cloneElements(theirs.instanceNodes);
+        mine.instanceCameras.cloneElements(theirs.instanceCameras);
+        mine.instanceLights.cloneElements(theirs.instanceLights);
+        mine.instanceControllers.cloneElements(theirs.instanceControllers);
+    }
 }
 
 // Subtrees nest as deep as their document: they are copied and taken apart with lists

@@ -39,43 +39,51 @@ public:
     NodeType type = NODE;
     // A joint's sid attribute, else its id; empty for other nodes.
     std::string sid;
-    // The arrays below live in one block made the first time a non-const getter is called, so a
-    // node that has none of them costs a pointer. Const getters of a node without the block see
-    // one shared empty array.
+    // The arrays below live in two blocks, each made the first time a non-const getter of one
+    // of its arrays is called: the transformations, geometry instances and children most nodes
+    // have, and the other instances. A node that has none of them costs two pointers. Const
+    // getters of a node without the block see shared empty arrays.
     // In document order.
     PointerArray<Transformation>& transformations() { return contents().transformations; }
     const PointerArray<Transformation>& transformations() const { return readContents().transformations; }
     PointerArray<InstanceGeometry>& instanceGeometries() { return contents().instanceGeometries; }
     const PointerArray<InstanceGeometry>& instanceGeometries() const { return readContents().instanceGeometries; }
-    PointerArray<InstanceNode>& instanceNodes() { return contents().instanceNodes; }
-    const PointerArray<InstanceNode>& instanceNodes() const { return readContents().instanceNodes; }
-    PointerArray<InstanceCamera>& instanceCameras() { return contents().instanceCameras; }
-    const PointerArray<InstanceCamera>& instanceCameras() const { return readContents().instanceCameras; }
-    PointerArray<InstanceLight>& instanceLights() { return contents().instanceLights; }
-    const PointerArray<InstanceLight>& instanceLights() const { return readContents().instanceLights; }
-    PointerArray<InstanceController>& instanceControllers() { return contents().instanceControllers; }
-    const PointerArray<InstanceController>& instanceControllers() const { return readContents().instanceControllers; }
+    PointerArray<InstanceNode>& instanceNodes() { return otherInstances().instanceNodes; }
+    const PointerArray<InstanceNode>& instanceNodes() const { return readOtherInstances().instanceNodes; }
+    PointerArray<InstanceCamera>& instanceCameras() { return otherInstances().instanceCameras; }
+    const PointerArray<InstanceCamera>& instanceCameras() const { return readOtherInstances().instanceCameras; }
+    PointerArray<InstanceLight>& instanceLights() { return otherInstances().instanceLights; }
+    const PointerArray<InstanceLight>& instanceLights() const { return readOtherInstances().instanceLights; }
+    PointerArray<InstanceController>& instanceControllers() { return otherInstances().instanceControllers; }
+    const PointerArray<InstanceController>& instanceControllers() const {
+        return readOtherInstances().instanceControllers;
+    }
     // In document order.
     PointerArray<Node>& childNodes() { return contents().childNodes; }
     const PointerArray<Node>& childNodes() const { return readContents().childNodes; }
-    // Whether the block of arrays exists (a node without it has no transformations, instances or children).
-    bool hasContents() const { return mContents != nullptr; }
+    // Whether a block of arrays exists (a node without one has no transformations, instances or children).
+    bool hasContents() const { return mContents != nullptr || mOtherInstances != nullptr; }
 
 private:
     struct Contents {
         PointerArray<Transformation> transformations;
         PointerArray<InstanceGeometry> instanceGeometries;
+        PointerArray<Node> childNodes;
+    };
+    struct OtherInstances {
         PointerArray<InstanceNode> instanceNodes;
         PointerArray<InstanceCamera> instanceCameras;
         PointerArray<InstanceLight> instanceLights;
         PointerArray<InstanceController> instanceControllers;
-        PointerArray<Node> childNodes;
     };
 
     Contents& contents();
     const Contents& readContents() const;
+    OtherInstances& otherInstances();
+    const OtherInstances& readOtherInstances() const;
 
     std::unique_ptr<Contents> mContents;
+    std::unique_ptr<OtherInstances> mOtherInstances;
 
     // Copies all but the children.
     struct WithoutChildren {};

@@ -413,6 +413,12 @@ bool NodeTreeLoader::end_node() {
 }
 
 bool NodeTreeLoader::beginTransformation(Daskel::Transformation*, const SidAttributes& attributes) {
+    // No address reaches a transformation without a sid, and it holds no element: it takes
+    // no place in the SID tree, which spares a node of the tree for most transformations.
+    if (attributes.sid == nullptr || *attributes.sid == '\0') {
+        mTransformationSidNode = nullptr;
+        return true;
+    }
     mTransformationSidNode = mOwner->addAnimatableToSidTree(nullptr, attributes.sid, mTransformationLoader.current());
     return true;
 }
@@ -425,8 +431,10 @@ bool NodeTreeLoader::endTransformation() {
         clearSidTargets(mTransformationSidNode);
         delete transformation;
     }
-    mTransformationSidNode = nullptr;
-    mOwner->moveUpInSidTree();
+    if (mTransformationSidNode != nullptr) {
+        mTransformationSidNode = nullptr;
+        mOwner->moveUpInSidTree();
+    }
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "base/RegexHolder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -22,11 +21,6 @@ uint32_t parseIndex(std::string_view digits) {
 }
 
 }  // namespace
-
-uint64_t SidTreeNode::nextOrder() {
-    static std::atomic<uint64_t> counter{0};
-    return counter.fetch_add(1, std::memory_order_relaxed);
-}
 
 SidAddress::SidAddress(const std::string& text) {
     bool idTaken = false;
@@ -254,13 +248,15 @@ struct SidTreeNode::Index {
     // Keys view the sid of the first node of each sid, which lives as long as the index.
     std::unordered_map<std::string_view, Bucket> buckets;
     const SidTreeNode* last = nullptr;
+    // Nodes made below the root so far: the order of the last one.
+    uint64_t made = 0;
     // Each node was made under the last node made or one of its ancestors.
     bool inDocumentOrder = true;
 };
 
 SidTreeNode::SidTreeNode(std::string sid, SidTreeNode* parent)
     : mSid(std::move(sid)), mParent(parent), mIndex(parent != nullptr ? parent->mIndex : nullptr),
-      mOrder(nextOrder()),
+      mOrder(parent != nullptr ? ++parent->mIndex->made : 0),
       mSidCount((parent != nullptr ? parent->mSidCount : 0) + (mSid.empty() ? 0 : 1)) {
     if (parent == nullptr) {
         mIndex = new Index;

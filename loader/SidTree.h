@@ -80,14 +80,13 @@ public:
     }
     void* getTarget() const { return mTarget; }
     SidTargetKind getTargetKind() const { return mTargetKind; }
-    // Nodes made later have larger values, in every tree.
+    // Nodes made later in the same tree have larger values.
     uint64_t getOrder() const { return mOrder; }
 
 private:
     // The tree's nodes by sid, and the room of its nodes, kept by the root.
     struct Index;
 
-    static uint64_t nextOrder();
     // The order of the first node made after this node's subtree, while the tree is made
     // in document order; the largest value while the subtree is still open.
     uint64_t subtreeEnd() const;

@@ -337,8 +337,8 @@ TEST(NodeTest, CopiedTreeIsIndependentOfItsSource) {
     EXPECT_EQ(matrix.get(0, 0), 2.0);
 }
 
-// A node keeps its arrays in a block made when it is first given any: reading an empty
-// node, or copying one, makes none; a copy of a node with a block has a block of its own.
+// A node keeps its arrays in blocks made when it is first given any: reading an empty
+// node, or copying one, makes none; a copy of a node with blocks has blocks of its own.
 TEST(NodeTest, ArraysBlockIsMadeOnlyForANodeThatGetsAny) {
     Node empty(UniqueId(424, 0, 0));
     const Node& reader = empty;

@@ -1,6 +1,8 @@
 // Animation curves, channel bindings, skin data and morph controllers read from documents.
 #include "LoaderTestSupport.h"
 
+#include "loader/SidTree.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,6 +222,39 @@ TEST(AnimationsLoader, ChannelsBecomeAnimationListsOfTheirTargets) {
     Loaded withoutCurves(library + scene, Morrask::ObjectKinds::ALL & ~Morrask::ObjectKinds::ANIMATION);
     EXPECT_TRUE(withoutCurves.writer.curves.empty());
     EXPECT_EQ(withoutCurves.loader.pendingAnimationBindings().size(), 4u);
+}
+
+// A transformation without a sid takes no place in the tree: nothing can address it. Those
+// with a sid around it, and the child nodes, keep their places and bind as before.
+TEST(AnimationsLoader, TransformationsWithoutASidTakeNoPlaceInTheTree) {
+    const std::string library =
+        "<library_animations><animation id=\"a\">" + floats("in", "0 1", 2, 1, TIME) +
+        floats("out", "0 1", 2, 1, "<param name=\"X\" type=\"float\"/>") + "<sampler id=\"s\">" +
+        input("INPUT", "in") + input("OUTPUT", "out") +
+        "</sampler><channel source=\"#s\" target=\"n/tr.X\"/><channel source=\"#s\" target=\"c/tr(1)\"/>"
+        "</animation></library_animations>";
+    const std::string scene =
+        "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><rotate>0 0 1 0</rotate>"
+        "<translate sid=\"tr\">0 0 0</translate><scale>1 1 1</scale><node id=\"c\"><translate>1 0 0</translate>"
+        "<translate sid=\"tr\">0 0 0</translate></node></node></visual_scene></library_visual_scenes>";
+    Loaded loaded(library + scene);
+    const auto& ids = loaded.loader.getIdSidNodes();
+    ASSERT_EQ(ids.count("n"), 1u);
+    std::vector<std::string> sids;
+    for (const Morrask::SidTreeNode* child = ids.at("n")->getFirstChild(); child != nullptr;
+         child = child->getNextSibling()) {
+        sids.push_back(child->getSid());
+    }
+    EXPECT_EQ(sids, (std::vector<std::string>{"tr", ""}));
+    ASSERT_EQ(loaded.writer.animationLists.size(), 2u);
+    const Daskel::Node& node = *loaded.writer.visualScenes.at(0)->rootNodes[0];
+    ASSERT_EQ(node.transformations().getCount(), 3u);
+    EXPECT_EQ(node.transformations()[1]->animationList, loaded.writer.animationLists[0]->uniqueId);
+    EXPECT_EQ(loaded.writer.animationLists[0]->bindings[0].animationClass, 3);
+    const Daskel::Node& child = *node.childNodes()[0];
+    ASSERT_EQ(child.transformations().getCount(), 2u);
+    EXPECT_EQ(child.transformations()[1]->animationList, loaded.writer.animationLists[1]->uniqueId);
+    EXPECT_EQ(loaded.writer.animationLists[1]->bindings[0].firstIndex, 1u);
 }
 
 // The target's member decides what a channel drives, whatever the output's params are called.
