@@ -56,6 +56,14 @@ std::string input(const char* semantic, const std::string& source) {
     return std::string("<input semantic=\"") + semantic + "\" source=\"#" + source + "\"/>";
 }
 
+// An animation of one sampler "s" (two keys of X) and the channels given.
+std::string oneSamplerAnimation(const std::string& channels) {
+    return "<library_animations><animation id=\"a\">" + floats("in", "0 1", 2, 1, TIME) +
+           floats("out", "0 1", 2, 1, "<param name=\"X\" type=\"float\"/>") + "<sampler id=\"s\">" +
+           input("INPUT", "in") + input("OUTPUT", "out") + "</sampler>" + channels +
+           "</animation></library_animations>";
+}
+
 }  // namespace
 
 TEST(AnimationsLoader, CurvesTakeTheirSamplerInputs) {
@@ -192,13 +200,10 @@ TEST(AnimationsLoader, ASamplerFindsTheFirstSourceOfItsIdInTheWholeLibrary) {
 }
 
 TEST(AnimationsLoader, ChannelsBecomeAnimationListsOfTheirTargets) {
-    const std::string library =
-        "<library_animations><animation id=\"a\">" + floats("in", "0 1", 2, 1, TIME) +
-        floats("out", "0 1", 2, 1, "<param name=\"X\" type=\"float\"/>") + "<sampler id=\"s\">" +
-        input("INPUT", "in") + input("OUTPUT", "out") +
-        "</sampler><channel source=\"#s\" target=\"n/tr.X\"/><channel source=\"#s\" target=\"n/tr(2)\"/>"
+    const std::string library = oneSamplerAnimation(
+        "<channel source=\"#s\" target=\"n/tr.X\"/><channel source=\"#s\" target=\"n/tr(2)\"/>"
         "<channel source=\"#s\" target=\"n/m(1)(3)\"/><channel source=\"#s\" target=\"n/missing\"/>"
-        "<channel source=\"#nosampler\" target=\"n/tr\"/></animation></library_animations>";
+        "<channel source=\"#nosampler\" target=\"n/tr\"/>");
     const std::string scene =
         "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><translate sid=\"tr\">0 0 0</translate>"
         "<matrix sid=\"m\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node></visual_scene></library_visual_scenes>";
@@ -227,12 +232,8 @@ TEST(AnimationsLoader, ChannelsBecomeAnimationListsOfTheirTargets) {
 // A transformation without a sid takes no place in the tree: nothing can address it. Those
 // with a sid around it, and the child nodes, keep their places and bind as before.
 TEST(AnimationsLoader, TransformationsWithoutASidTakeNoPlaceInTheTree) {
-    const std::string library =
-        "<library_animations><animation id=\"a\">" + floats("in", "0 1", 2, 1, TIME) +
-        floats("out", "0 1", 2, 1, "<param name=\"X\" type=\"float\"/>") + "<sampler id=\"s\">" +
-        input("INPUT", "in") + input("OUTPUT", "out") +
-        "</sampler><channel source=\"#s\" target=\"n/tr.X\"/><channel source=\"#s\" target=\"c/tr(1)\"/>"
-        "</animation></library_animations>";
+    const std::string library = oneSamplerAnimation(
+        "<channel source=\"#s\" target=\"n/tr.X\"/><channel source=\"#s\" target=\"c/tr(1)\"/>");
     const std::string scene =
         "<library_visual_scenes><visual_scene id=\"vs\"><node id=\"n\"><rotate>0 0 1 0</rotate>"
         "<translate sid=\"tr\">0 0 0</translate><scale>1 1 1</scale><node id=\"c\"><translate>1 0 0</translate>"
