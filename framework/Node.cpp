@@ -1,35 +1,36 @@
 #include "framework/Node.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace Daskel {
 
-Node::Contents& Node::contents() {
-    if (mContents == nullptr) {
-        // Every array starts empty of itself: the block needs no clearing first.
-        mContents.reset(new Contents);
+namespace {
+
+// A node's block of arrays, made when first asked for. Every array starts empty of itself:
+// the block needs no clearing first.
+template <typename Block>
+Block& madeBlock(std::unique_ptr<Block>& block) {
+    if (block == nullptr) {
+        block.reset(new Block);
     }
-    return *mContents;
+    return *block;
 }
 
-const Node::Contents& Node::readContents() const {
-    // Empty arrays allocate nothing, so the shared one is never written to.
-    static const Contents empty;
-    return mContents != nullptr ? *mContents : empty;
+// The block, or one shared empty block: empty arrays allocate nothing, so it is never written to.
+template <typename Block>
+const Block& readBlock(const std::unique_ptr<Block>& block) {
+    static const Block empty;
+    return block != nullptr ? *block : empty;
 }
 
-Node::OtherInstances& Node::otherInstances() {
-    if (mOtherInstances == nullptr) {
-        mOtherInstances.reset(new OtherInstances);
-    }
-    return *mOtherInstances;
-}
+}  // namespace
 
-const Node::OtherInstances& Node::readOtherInstances() const {
-    static const OtherInstances empty;
-    return mOtherInstances != nullptr ? *mOtherInstances : empty;
-}
+Node::Contents& Node::contents() { return madeBlock(mContents); }
+const Node::Contents& Node::readContents() const { return readBlock(mContents); }
+Node::OtherInstances& Node::otherInstances() { return madeBlock(mOtherInstances); }
+const Node::OtherInstances& Node::readOtherInstances() const { return readBlock(mOtherInstances); }
 
 Node::Node(const Node& other, WithoutChildren)
     : ObjectTemplate(other), originalId(other.originalId), name(other.name), type(other.type), sid(other.sid) {

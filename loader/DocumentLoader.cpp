@@ -360,13 +360,10 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
     // "#" + fragment against the document is the document with that fragment: its key is
     // the document's with the fragment appended. Made in one buffer kept from call to call,
     // and hashed already when the same fragment was fetched ahead.
-    uint64_t hash = mFragmentRestHash;
-    if (!mFragmentRestHashed || mFragmentRest.size() != fragment.size() + 1 ||
-        std::string_view(mFragmentRest).substr(1) != fragment) {
-        mFragmentRest.assign(1, '#');
-        mFragmentRest += fragment;
-        hash = UriIdTable::hashOf(mFragmentDocumentNumber, mFragmentRest);
-    }
+    const uint64_t hash = mFragmentRestHashed && mFragmentRest.size() == fragment.size() + 1 &&
+                                  std::string_view(mFragmentRest).substr(1) == fragment
+                              ? mFragmentRestHash
+                              : keyFragment(fragment);
     mFragmentRestHashed = false;
     // One probe finds the id or makes its place; a place not filled is taken back.
     const auto [entry, added] = mUriIds.findOrAdd(mFragmentDocumentNumber, mFragmentRest, hash);
@@ -389,13 +386,17 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
     return entry->id;
 }
 
+uint64_t DocumentLoader::keyFragment(std::string_view fragment) {
+    mFragmentRest.assign(1, '#');
+    mFragmentRest += fragment;
+    return UriIdTable::hashOf(mFragmentDocumentNumber, mFragmentRest);
+}
+
 void DocumentLoader::prefetchUniqueIdInDocument(std::string_view fragment) {
     // Fetched for the document asked about last, which is nearly always the one asked about
     // next: the look-up checks that, and a look-up of another document makes its own hash.
     if (mFragmentDocumentKnown) {
-        mFragmentRest.assign(1, '#');
-        mFragmentRest += fragment;
-        mFragmentRestHash = UriIdTable::hashOf(mFragmentDocumentNumber, mFragmentRest);
+        mFragmentRestHash = keyFragment(fragment);
         mFragmentRestHashed = true;
         mUriIds.prefetch(mFragmentRestHash);
     }

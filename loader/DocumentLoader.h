@@ -222,6 +222,8 @@ private:
     IdKey idKeyOf(const std::string& key);
     // The number of a key's text before the '#'; numbered when first met.
     uint32_t keyDocumentNumber(const std::string& document);
+    // Makes mFragmentRest the key's rest for the fragment in the document asked about last; its hash.
+    uint64_t keyFragment(std::string_view fragment);
     // Enters a recorded key in the index of uriOf, once there is one.
     void indexRecordedId(const UriIdTable::Entry& entry);
     // The key a URI of these parts has, fragment left out; `uriText` is the URI's own text.
