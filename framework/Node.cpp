@@ -1,5 +1,6 @@
 #include "framework/Node.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,6 +24,19 @@ template <typename Block>
 const Block& readBlock(const std::unique_ptr<Block>& block) {
     static const Block empty;
     return block != nullptr ? *block : empty;
+}
+
+// A loaded tree's objects were made in document order and go in the reverse: the leaf that
+// goes after this one, and what it holds, lie mostly in the kilobyte below this one. Fetched
+// while this one goes, they do not each wait on memory in turn.
+constexpr uintptr_t PREFETCHED_BELOW = 1024;
+constexpr uintptr_t CACHE_LINE = 64;
+
+void prefetchBelow(const Node* node) {
+    const auto address = reinterpret_cast<uintptr_t>(node);
+    for (uintptr_t offset = CACHE_LINE; offset <= PREFETCHED_BELOW && offset <= address; offset += CACHE_LINE) {
+        __builtin_prefetch(reinterpret_cast<const void*>(address - offset));
+    }
 }
 
 }  // namespace
@@ -85,10 +99,6 @@ Node::~Node() {
             PointerArray<Node>& children = node->mContents->childNodes;
             const uint64_t last = children.getCount() - 1;
             Node* child = children[last];
-            // The sibling taken next waits on memory otherwise: fetched while this child goes.
-            if (last != 0 && children[last - 1] != nullptr) {
-                __builtin_prefetch(children[last - 1]);
-            }
             children[last] = parent;
             children.setCount(last);
             if (child != nullptr) {
@@ -104,6 +114,7 @@ Node::~Node() {
         Node* up = parent;
         const PointerArray<Node>& upChildren = up->mContents->childNodes;
         parent = upChildren.getData()[upChildren.getCount()];
+        prefetchBelow(node);
         delete node;
         node = up;
     }
