@@ -512,10 +512,25 @@ inline ParserString readToken(const char*& p, End e, bool& failed) {
 inline constexpr auto floatInRange = [](const char*& p, const char* e, bool& f) {
     const char* q = skipWhitespace(p, RangeEnd{e});
     float value;
-    if (e - q >= PLAIN_FLOAT_SPAN && readPlainFloat(q, value)) {
-        p = q;
-        f = false;
-        return value;
+    if (e - q >= PLAIN_FLOAT_SPAN) {
+        if (readPlainFloat(q, value)) {
+            p = q;
+            f = false;
+            return value;
+        }
+    } else if (q < e) {
+        // A short rest ("1 2 3", the last item of a list) is read in a copy ended by a
+        // NUL, which no number continues into, so it ends where the range does.
+        char padded[PLAIN_FLOAT_SPAN + 1];
+        const auto rest = static_cast<std::size_t>(e - q);
+        std::memcpy(padded, q, rest);
+        padded[rest] = '\0';
+        const char* r = padded;
+        if (readPlainFloat(r, value)) {
+            p = q + (r - padded);
+            f = false;
+            return value;
+        }
     }
     return toFloatFromRange(&p, e, f);
 };

@@ -5,14 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
-// One step of the hash; bytes count as signed, so 0x80..0xFF are negative.
+// One step of the hash; bytes count as signed, so 0x80..0xFF are negative. The top
+// nibble folds into bits 4..7 and is cleared; written without a branch, as it runs on
+// every byte of every name.
 constexpr uint32_t elementHashStep(uint32_t h, char c) {
     h = (h << 4) + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
-    const uint32_t g = h & 0xF0000000u;
-    if (g != 0) {
-        h ^= g >> 24;
-    }
-    return h & ~g;
+    return (h & 0x0FFFFFFFu) ^ ((h >> 24) & 0xF0u);
 }
 
 // Hash of `length` bytes, taken whole (colons included).

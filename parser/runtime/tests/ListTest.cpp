@@ -668,24 +668,29 @@ TEST(ListParsers, FloatsFollowTheRuleBitForBit) {
 }
 
 // Forms near the common one: the inline reader and the single converter agree on value,
-// failure and cursor, also where a number ends on a character other than whitespace.
+// failure and cursor, also where a number ends on a character other than whitespace, and
+// where the range ends soon after it (a short list, a list's last items).
 TEST(ListParsers, FloatFormsNearThePlainOneAgree) {
     const char* heads[] = {"1.5abc", "1..2", "-.e5", "12e", "12E7", "1.5e 3", "0x10", "--1", "+-1", "1,5", "-",
                            ".", "-.", "5.e2", "1.2.3", "7-2", "1\x01", "12\xc3\xa9", "9999999999999999.5",
-                           "0.12345678901234567", "NaNx", "-NaN", "INFx", "Inf", "\f1", "1.5\f"};
+                           "0.12345678901234567", "NaNx", "-NaN", "INFx", "Inf", "\f1", "1.5\f", "1", "-0",
+                           "1.", ".5", "+7.25", "123456789012345", "1234567890123456", "0.000001", "1 2"};
+    const char* tails[] = {" 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", "", " ", " 3", "\n"};
     for (const char* head : heads) {
-        const std::string text = std::string(head) + " 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16";
-        const char* end = text.data() + text.size();
-        const char* inlineAt = text.data();
-        const char* singleAt = text.data();
-        bool inlineFailed = false;
-        bool singleFailed = false;
-        const float inlineValue = ParserConvert::floatInRange(inlineAt, end, inlineFailed);
-        const float singleValue = toFloatFromRange(&singleAt, end, singleFailed);
-        EXPECT_EQ(inlineFailed, singleFailed) << head;
-        EXPECT_EQ(inlineAt, singleAt) << head;
-        if (!singleFailed) {
-            EXPECT_EQ(std::bit_cast<uint32_t>(inlineValue), std::bit_cast<uint32_t>(singleValue)) << head;
+        for (const char* tail : tails) {
+            const std::string text = std::string(head) + tail;
+            const char* end = text.data() + text.size();
+            const char* inlineAt = text.data();
+            const char* singleAt = text.data();
+            bool inlineFailed = false;
+            bool singleFailed = false;
+            const float inlineValue = ParserConvert::floatInRange(inlineAt, end, inlineFailed);
+            const float singleValue = toFloatFromRange(&singleAt, end, singleFailed);
+            EXPECT_EQ(inlineFailed, singleFailed) << text;
+            EXPECT_EQ(inlineAt, singleAt) << text;
+            if (!singleFailed) {
+                EXPECT_EQ(std::bit_cast<uint32_t>(inlineValue), std::bit_cast<uint32_t>(singleValue)) << text;
+            }
         }
     }
 }
