@@ -86,6 +86,16 @@ public:
         }
     }
 
+    // For an array without a block: `block`, of `capacity` elements, becomes its block but
+    // stays its owner's (flag bit 0 cleared), so the array makes one of its own only when it
+    // grows past it.
+    void useBlock(T* block, uint64_t capacity) {
+        mData = block;
+        mCount = 0;
+        mCapacity = capacity;
+        mFlags &= ~ArrayFlags::OWNS_MEMORY;
+    }
+
     // Appends one value, growing a full array by half plus one.
     void append(const T& value) {
         const T copy = value;  // value may live in the block that reserve moves

@@ -46,6 +46,28 @@ const Node::Contents& Node::readContents() const { return readBlock(mContents); 
 Node::OtherInstances& Node::otherInstances() { return madeBlock(mOtherInstances); }
 const Node::OtherInstances& Node::readOtherInstances() const { return readBlock(mOtherInstances); }
 
+namespace {
+
+template <typename T>
+void appendInSlot(PointerArray<T>& array, T*& slot, T* element) {
+    if (array.getData() == nullptr) {
+        array.useBlock(&slot, 1);
+    }
+    array.append(element);
+}
+
+}  // namespace
+
+void Node::appendTransformation(Transformation* transformation) {
+    Contents& block = contents();
+    appendInSlot(block.transformations, block.firstTransformation, transformation);
+}
+
+void Node::appendInstanceGeometry(InstanceGeometry* instance) {
+    Contents& block = contents();
+    appendInSlot(block.instanceGeometries, block.firstInstanceGeometry, instance);
+}
+
 Node::Node(const Node& other, WithoutChildren)
     : ObjectTemplate(other), originalId(other.originalId), name(other.name), type(other.type), sid(other.sid) {
     if (other.mContents != nullptr) {

@@ -58,6 +58,11 @@ public:
     const PointerArray<InstanceController>& instanceControllers() const {
         return readOtherInstances().instanceControllers;
     }
+    // Append to the transformations and the geometry instances. The first of each lies in
+    // the block of arrays itself (its array's flag bit 0 is clear until a second one comes):
+    // most nodes hold at most one of each, and so take no block for it.
+    void appendTransformation(Transformation* transformation);
+    void appendInstanceGeometry(InstanceGeometry* instance);
     // In document order.
     PointerArray<Node>& childNodes() { return contents().childNodes; }
     const PointerArray<Node>& childNodes() const { return readContents().childNodes; }
@@ -66,6 +71,12 @@ public:
 
 private:
     struct Contents {
+        Contents() = default;
+        Contents(const Contents&) = delete;
+        Contents& operator=(const Contents&) = delete;
+        // First slots of the two arrays below, before them so that they outlast them.
+        Transformation* firstTransformation = nullptr;
+        InstanceGeometry* firstInstanceGeometry = nullptr;
         PointerArray<Transformation> transformations;
         PointerArray<InstanceGeometry> instanceGeometries;
         PointerArray<Node> childNodes;

@@ -426,7 +426,7 @@ bool NodeTreeLoader::beginTransformation(Daskel::Transformation*, const SidAttri
 bool NodeTreeLoader::endTransformation() {
     Daskel::Transformation* transformation = mTransformationLoader.releaseTransformation();
     if (Daskel::Node* node = backNode()) {
-        node->transformations().append(transformation);
+        node->appendTransformation(transformation);
     } else {
         clearSidTargets(mTransformationSidNode);
         delete transformation;
@@ -480,7 +480,7 @@ bool NodeTreeLoader::begin_instance_geometry(const InstanceAttributes& attribute
     auto* instance = new Daskel::InstanceGeometry(
         mOwner->createUniqueIdOfClass(Daskel::ClassIds::INSTANCE_GEOMETRY), node->name, target);
     mInstanceGeometry = instance;
-    node->instanceGeometries().append(instance);
+    node->appendInstanceGeometry(instance);
     return true;
 }
 

@@ -361,6 +361,40 @@ TEST(NodeTest, ArraysBlockIsMadeOnlyForANodeThatGetsAny) {
     EXPECT_FALSE(copy.childNodes()[0]->hasContents());
 }
 
+// The first transformation and geometry instance a node is given lie in its block of
+// arrays: the array owns no block then, and takes one of its own, the first kept, only
+// for a second. Whichever it holds, the node destroys its elements (the sanitizer build
+// sees a leak or a free of the block's slot); a copy's arrays own their blocks.
+TEST(NodeTest, FirstTransformationAndGeometryLieInTheBlockOfArrays) {
+    for (const int count : {1, 2, 5}) {
+        Node node(UniqueId(424, 0, 0));
+        std::vector<const Transformation*> given;
+        for (int i = 0; i < count; ++i) {
+            auto* translate = new Daskel::Translate(i, 0, 0);
+            given.push_back(translate);
+            node.appendTransformation(translate);
+            node.appendInstanceGeometry(
+                new Daskel::InstanceGeometry(UniqueId(437, i, 0), "", UniqueId(400, i, 0)));
+        }
+        const Node& reader = node;
+        ASSERT_EQ(reader.transformations().getCount(), static_cast<uint64_t>(count));
+        ASSERT_EQ(reader.instanceGeometries().getCount(), static_cast<uint64_t>(count));
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(reader.transformations()[i], given[i]) << count;
+            EXPECT_EQ(reader.instanceGeometries()[i]->targetId, UniqueId(400, i, 0)) << count;
+        }
+        const uint32_t owned = count == 1 ? 0u : Daskel::ArrayFlags::OWNS_MEMORY;
+        EXPECT_EQ(reader.transformations().getFlags() & Daskel::ArrayFlags::OWNS_MEMORY, owned) << count;
+        EXPECT_EQ(reader.instanceGeometries().getFlags() & Daskel::ArrayFlags::OWNS_MEMORY, owned) << count;
+
+        const Node copy(node);
+        ASSERT_EQ(copy.transformations().getCount(), static_cast<uint64_t>(count));
+        EXPECT_NE(copy.transformations()[0], given[0]);
+        EXPECT_EQ(copy.transformations().getFlags(), 3u);
+        EXPECT_EQ(copy.instanceGeometries()[count - 1]->targetId, UniqueId(400, count - 1, 0));
+    }
+}
+
 // Nodes nest as deep as their document: a chain of them is copied and destroyed on a
 // small stack, siblings and null children kept in their places.
 TEST(NodeTest, DeepChainsAreCopiedAndDestroyedOnASmallStack) {
