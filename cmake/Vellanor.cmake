@@ -40,6 +40,11 @@ function(vellanor_library target)
     set(kind MODULE)
   endif()
   add_library(${target} ${kind} ${ARG_SOURCES})
+  # The static libraries make up the module: it exports only its entry points, and its
+  # own calls bind within it. The platform stand-in's shared libraries export their calls.
+  if(kind STREQUAL "STATIC")
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(${target} PRIVATE ${VELLANOR_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})

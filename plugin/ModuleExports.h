@@ -7,7 +7,7 @@
 #ifdef _WIN32
 #define VELLANOR_MODULE_EXPORT __declspec(dllexport)
 #else
-#define VELLANOR_MODULE_EXPORT
+#define VELLANOR_MODULE_EXPORT __attribute__((visibility("default")))
 #endif
 
 extern "C" {
