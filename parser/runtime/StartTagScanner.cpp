@@ -1,5 +1,6 @@
 #include "parser/runtime/StartTagScanner.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -10,9 +11,11 @@ namespace {
 
 constexpr uint32_t NEWLINE = '\n';
 
-// Values up to this long are looked for byte by byte inside the tag's run; a longer one
-// goes on in the value state, where the search is by blocks.
+// Values up to this long are looked for inside the tag's run; a longer one goes on in the
+// value state, where the search is by memchr.
 constexpr std::size_t SHORT_VALUE = 64;
+// Likewise the text between tags.
+constexpr std::size_t SHORT_TEXT = 16;
 
 // The bytes of a start tag that change the scan's state or count: quotes, '=', '>' and newlines.
 constexpr bool endsNameRun(unsigned char c) {
@@ -60,6 +63,41 @@ uint64_t countNewlines(const unsigned char* begin, const unsigned char* end) {
     }
     return count;
 }
+
+#if defined(__SSE2__)
+// Runs inside tags are read sixteen bytes at a time: the bit of each byte of the block at p
+// that is `a` or one of `more`. A branch a byte costs more than the run's bytes.
+template <typename... More>
+unsigned blockMask(const unsigned char* p, unsigned char a, More... more) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(a)));
+    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(more))))), ...);
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+
+// From p on, while sixteen bytes lie before `stop`: the first byte that is `wanted`, or the
+// first of the last fifteen bytes; the newlines passed are added to `line`.
+inline const unsigned char* skipBlocksTo(const unsigned char* p, const unsigned char* stop, unsigned char wanted,
+                                         uint64_t& line) {
+    while (stop - p >= 16) {
+        const unsigned found = blockMask(p, wanted);
+        // Newlines are rare inside tags: counted only when the block has one.
+        const unsigned newlines = blockMask(p, '\n');
+        if (found != 0) {
+            const unsigned before = newlines & ((found & (~found + 1)) - 1);
+            if (before != 0) {
+                line += static_cast<uint64_t>(std::popcount(before));
+            }
+            return p + std::countr_zero(found);
+        }
+        if (newlines != 0) {
+            line += static_cast<uint64_t>(std::popcount(newlines));
+        }
+        p += 16;
+    }
+    return p;
+}
+#endif
 
 } // namespace
 
@@ -230,9 +268,20 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
         while (i < length) {
             // Most of a document is text and values: skip to the next unit that counts.
             if (state == State::TEXT) {
-                const auto* found = static_cast<const unsigned char*>(std::memchr(data + i, '<', length - i));
-                const std::size_t end = found != nullptr ? static_cast<std::size_t>(found - data) : length;
-                line += countNewlines(data + i, data + end);
+                // Between tags there is mostly nothing or a line break: a few bytes are looked
+                // at in place before the search by blocks.
+                const std::size_t near = length - i > SHORT_TEXT ? i + SHORT_TEXT : length;
+                std::size_t end = i;
+                while (end < near && data[end] != '<') {
+                    line += data[end] == NEWLINE ? 1 : 0;
+                    ++end;
+                }
+                if (end == near && near < length) {
+                    const auto* found = static_cast<const unsigned char*>(std::memchr(data + end, '<', length - end));
+                    const std::size_t far = found != nullptr ? static_cast<std::size_t>(found - data) : length;
+                    line += countNewlines(data + end, data + far);
+                    end = far;
+                }
                 i = end;
                 if (i == length) {
                     break;
@@ -283,6 +332,16 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
                 std::size_t end = i;
                 bool closed = false;
                 while (end < stop) {
+#if defined(__SSE2__)
+                    if (stop - end >= 16) {
+                        const unsigned ends = blockMask(data + end, '"', '\'', '=', '>', NEWLINE);
+                        if (ends == 0) {
+                            end += 16;
+                            continue;
+                        }
+                        end += static_cast<std::size_t>(std::countr_zero(ends));
+                    }
+#endif
                     const unsigned char c = data[end];
                     if (!endsNameRun(c)) {
                         ++end;
@@ -304,6 +363,9 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
                         const std::size_t shortEnd = stop - end > SHORT_VALUE ? end + SHORT_VALUE : stop;
                         std::size_t v = end + 1;
                         uint64_t newlines = 0;
+#if defined(__SSE2__)
+                        v = static_cast<std::size_t>(skipBlocksTo(data + v, data + shortEnd, c, newlines) - data);
+#endif
                         while (v < shortEnd && data[v] != c) {
                             newlines += data[v] == NEWLINE ? 1 : 0;
                             ++v;
@@ -337,6 +399,9 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
             } else if (state == State::END_TAG) {
                 // An end tag is a name and perhaps blanks: a few bytes, read in place.
                 std::size_t end = i;
+#if defined(__SSE2__)
+                end = static_cast<std::size_t>(skipBlocksTo(data + end, data + length, '>', line) - data);
+#endif
                 while (end < length && data[end] != '>') {
                     line += data[end] == NEWLINE ? 1 : 0;
                     ++end;

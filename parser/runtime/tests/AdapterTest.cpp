@@ -504,6 +504,39 @@ TEST(LibxmlSaxAdapter, StartTagsPastTheBoundsAreRefusedAtTheirLine) {
     }
 }
 
+// Line breaks inside tags, read by runs of every length, count towards the refusal's line.
+TEST(LibxmlSaxAdapter, LineBreaksInsideTagsCountTowardsTheRefusedLine) {
+    std::string longValue;
+    for (int i = 0; i < 30; ++i) {
+        longValue += "abcdef\n";
+    }
+    const std::string prefixes[] = {
+        "<p\n  aaaaaaaaaaaaaaaaaaaaaaaaaaaa=\"1\"\n\n bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb='2'\n></p>",
+        "<p v=\"x\ny\n\"/><p v='0123456789abcdefghij\n0123456789abcdefghij\n'/>",
+        "<p v=\"" + longValue + "\" w='" + longValue + "'/>",
+        "<pppppppppppppppppppppppppppppppp></pppppppppppppppppppppppppppppppp\n\n\n      \n>",
+        "<p>\n</p\n>" + std::string(40, '\n') + "<p/>",
+    };
+    for (const std::string& prefix : prefixes) {
+        const std::string before = "<a>" + prefix + "\n";
+        const std::string document = before + attributesTag(1001) + "</a>";
+        const std::string line = std::to_string(1 + std::count(before.begin(), before.end(), '\n'));
+        for (const bool file : {false, true}) {
+            Fixture f;
+            if (file) {
+                EXPECT_TRUE(f.adapter.parseFile(writeFile("lines.dae", document).c_str()));
+            } else {
+                EXPECT_TRUE(f.parse(document));
+            }
+            EXPECT_EQ(f.errors.messages, std::vector<std::string>{"Critical error: ERROR_XML_PARSER_ERROR Line: " +
+                                                                  line +
+                                                                  ", Additional: A start tag holds more than 1000 "
+                                                                  "attributes"})
+                << prefix << (file ? " (file)" : " (buffer)");
+        }
+    }
+}
+
 // Only a start tag's own attributes count: what looks like one in text, values,
 // comments, CDATA sections, instructions and the document type does not.
 TEST(LibxmlSaxAdapter, OnlyAStartTagsOwnAttributesCount) {
