@@ -3,6 +3,8 @@
 #include "parser/runtime/ElementHash.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -233,6 +235,21 @@ void SchemaParserDispatcher::processNamespaceDeclarations(const char** attribute
     }
 }
 
+SplitElementHash SchemaParserDispatcher::nameHashes(const char* name) {
+    if (name == nullptr) {
+        return splitElementHash(name);
+    }
+    // Names lie packed a few bytes apart: every bit of the place picks the memo.
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ULL;
+    NameMemo& memo = nameMemos[static_cast<std::size_t>(mixed >> 58)];
+    if (memo.place != name || std::strcmp(memo.text.c_str(), name) != 0) {
+        memo.text = name;
+        memo.hashes = splitElementHash(name);
+        memo.place = name;
+    }
+    return memo.hashes;
+}
+
 bool SchemaParserDispatcher::elementBegin(const char* name, const char**& attributes) {
     if (skippedDepth > 0 || unknownDepth > 0) {
         if (!namespaceScopes.empty()) {
@@ -249,7 +266,7 @@ bool SchemaParserDispatcher::elementBegin(const char* name, const char**& attrib
     if (allowsForeignNamespace()) {
         processNamespaceDeclarations(attributes);
     }
-    const SplitElementHash split = splitElementHash(name);
+    const SplitElementHash split = nameHashes(name);
     uint32_t elementNamespace = 0;
     if (!namespaceScopes.empty()) {
         NamespaceScope& scope = namespaceScopes.back();

@@ -2,12 +2,14 @@
 // generated element handlers, found through handler maps keyed by element-type hash.
 #pragma once
 
+#include "parser/runtime/ElementHash.h"
 #include "parser/runtime/SchemaParserRuntime.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -195,4 +197,18 @@ public:
     uint64_t skippedDepth = 0;
     // Depth inside a subtree handed to the unknown-element handler, or 0.
     uint64_t unknownDepth = 0;
+
+private:
+    // The hashes of an element name: a document has few names, each met many times, and
+    // its parser hands them over in the same few places. A name found by its place is taken
+    // only when its text is the same.
+    SplitElementHash nameHashes(const char* name);
+    struct NameMemo {
+        const char* place = nullptr;
+        std::string text;
+        SplitElementHash hashes;
+    };
+    // 2^6, picked by the top six bits of a product.
+    static constexpr std::size_t NAME_MEMOS = 64;
+    NameMemo nameMemos[NAME_MEMOS];
 };

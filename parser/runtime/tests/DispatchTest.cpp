@@ -276,6 +276,37 @@ TEST(SchemaParserDispatcher, ParentHashDuringTheParse) {
     EXPECT_EQ(seen, elementHash("COLLADA"));
 }
 
+// A name is known again by its text, not by where it lies: a caller that hands every
+// name over in one buffer, or one name in several, is dispatched as one that does not.
+TEST(SchemaParserDispatcher, NamesInOneBufferAreTakenByTheirText) {
+    Doc s;
+    char buffer[32];
+    const auto begin = [&](const char* name, const char** attributes) {
+        std::strcpy(buffer, name);
+        const char** pairs = attributes;
+        return s.parser.elementBegin(buffer, pairs);
+    };
+    const auto end = [&](const char* name) {
+        std::strcpy(buffer, name);
+        return s.parser.elementEnd(buffer);
+    };
+    const char* root[] = {"xmlns", NS, nullptr};
+    const std::string again[] = {"node", "asset", "node"};
+    EXPECT_TRUE(begin("COLLADA", root));
+    EXPECT_TRUE(begin("asset", nullptr));
+    EXPECT_TRUE(end("asset"));
+    for (const std::string& name : again) {
+        EXPECT_TRUE(begin(name.c_str(), nullptr));
+        EXPECT_TRUE(end(name.c_str()));
+    }
+    EXPECT_TRUE(end("COLLADA"));
+    const Events expected = {"begin COLLADA", "begin asset", "end asset", "begin node", "end node",
+                             "begin asset",   "end asset",   "begin node", "end node",  "end COLLADA"};
+    EXPECT_EQ(s.callbacks.events, expected);
+    EXPECT_TRUE(s.errors.records.empty());
+    EXPECT_TRUE(s.unknown.events.empty());
+}
+
 TEST(ElementHandlerMap, RecordsByHashAndByTypeId) {
     auto begin1 = [](SchemaParserDispatcher&, const void*) { return true; };
     auto begin2 = [](SchemaParserDispatcher&, const void*) { return false; };
