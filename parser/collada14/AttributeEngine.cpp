@@ -411,6 +411,9 @@ bool parseAttributeTable(SchemaParserDispatcher& parser, const char** attributes
             clearBit(record, field->bit);
         }
     }
+    if (!table.hasDefaultsOrRequired) {
+        return true;
+    }
     for (uint32_t i = 0; i < table.count; ++i) {
         const AttributeField& field = table.fields[i];
         if (isList(field.kind) && field.listDefault != nullptr && !bitSet(record, field.bit)) {

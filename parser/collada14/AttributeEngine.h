@@ -74,6 +74,9 @@ struct AttributeTable {
     int32_t unknownOffset = -1;
     // A URI that fails is reported with what is left of its value after the blanks.
     bool uriReportsRest = false;
+    // Whether a field has a list default or is required: only then are the fields looked
+    // at again after the attributes.
+    bool hasDefaultsOrRequired = true;
 };
 
 // Walks the attribute array into `record` (already holding the type's defaults),

@@ -640,10 +640,11 @@ def _attribute_table(ctx: Context, t: ElementType) -> List[str]:
                     f"{_attribute_facets(a)}}},  // {a.name}")
     skip = str(t.ident in s.skip_namespace_declarations).lower()
     segment = str(t.ident in s.segment_prefix).lower()
-    extra = ""
-    if t.ident in s.collect_unknown or t.ident in s.uri_reports_rest:
-        unknown = f"offsetof({struct}, unknownAttributes)" if t.ident in s.collect_unknown else "-1"
-        extra = f", {unknown}, {str(t.ident in s.uri_reports_rest).lower()}"
+    unknown = f"offsetof({struct}, unknownAttributes)" if t.ident in s.collect_unknown else "-1"
+    # Most elements have neither: the walk then never looks at their fields again.
+    defaults_or_required = any((a.is_list and a.default is not None) or a.required for a in attrs)
+    extra = (f", {unknown}, {str(t.ident in s.uri_reports_rest).lower()}, "
+             f"{str(defaults_or_required).lower()}")
     return [f"const AttributeField kFields_{t.ident}[] = {{"] + rows + ["};",
             f"const AttributeTable kAttributes_{t.ident} = {{0x{elf_hash(ctx.reported[t.ident]):08X}u, "
             f"kFields_{t.ident}, {len(rows)}, {skip}, {segment}{extra}}};", ""]
