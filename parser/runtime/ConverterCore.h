@@ -24,6 +24,11 @@ struct NulEnd {
     bool at(const char* p) const { return *p == '\0'; }
 };
 
+// No end to look for: the caller knows there is room.
+struct NoEnd {
+    bool at(const char*) const { return false; }
+};
+
 // The value of a digit character; 10 or more for any other character.
 inline unsigned digitValue(char c) {
     return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
@@ -289,38 +294,48 @@ inline float plainFloatValue(uint64_t mantissa, int fractionDigits, bool negativ
 inline constexpr std::ptrdiff_t PLAIN_FLOAT_SPAN = 19;
 
 // The common form of the float grammar, "[sign]digits[.digits]" with 1 to 15 digits and
-// no exponent, read at p with at least PLAIN_FLOAT_SPAN characters before the end, so
-// the loops need no end checks and the mantissa fits an integer exactly. False, with p
-// unchanged, for any other form: the full grammar reads it then, to the same value.
-inline bool readPlainFloat(const char*& p, float& value) {
+// no exponent, read at p, so that the mantissa fits an integer exactly; the end e stops a
+// number as a character that cannot continue it does. False, with p unchanged, for any
+// other form: the full grammar reads it then, to the same value.
+template <typename End>
+inline bool readPlainFloatIn(const char*& p, End e, float& value) {
     constexpr std::ptrdiff_t MAX_DIGITS = 15;
     const char* q = p;
+    if (e.at(q)) {
+        return false;
+    }
     const bool negative = *q == '-';
     q += (negative || *q == '+') ? 1 : 0;
     const char* const integerBegin = q;
     uint64_t mantissa = 0;
     // A run is cut one digit beyond the maximum, so a longer one is seen and refused.
-    for (unsigned d; q - integerBegin <= MAX_DIGITS && (d = digitValue(*q)) < 10; ++q) {
+    for (unsigned d; !e.at(q) && q - integerBegin <= MAX_DIGITS && (d = digitValue(*q)) < 10; ++q) {
         mantissa = mantissa * 10 + d;
     }
     std::ptrdiff_t digits = q - integerBegin;
     std::ptrdiff_t fraction = 0;
-    if (*q == '.') {
+    if (!e.at(q) && *q == '.') {
         ++q;
         const char* const fractionBegin = q;
         const std::ptrdiff_t room = MAX_DIGITS - digits;
-        for (unsigned d; q - fractionBegin <= room && (d = digitValue(*q)) < 10; ++q) {
+        for (unsigned d; !e.at(q) && q - fractionBegin <= room && (d = digitValue(*q)) < 10; ++q) {
             mantissa = mantissa * 10 + d;
         }
         fraction = q - fractionBegin;
         digits += fraction;
     }
-    if (digits == 0 || digits > MAX_DIGITS || *q == 'e' || *q == 'E') {
+    if (digits == 0 || digits > MAX_DIGITS || (!e.at(q) && (*q == 'e' || *q == 'E'))) {
         return false;
     }
     value = plainFloatValue(mantissa, static_cast<int>(fraction), negative);
     p = q;
     return true;
+}
+
+// The plain form with at least PLAIN_FLOAT_SPAN characters before the end, so the loops
+// need no end checks.
+inline bool readPlainFloat(const char*& p, float& value) {
+    return readPlainFloatIn(p, NoEnd{}, value);
 }
 
 // Characters the plain unsigned form may look at: 19 digits and the character after them.
@@ -518,19 +533,11 @@ inline constexpr auto floatInRange = [](const char*& p, const char* e, bool& f) 
             f = false;
             return value;
         }
-    } else if (q < e) {
-        // A short rest ("1 2 3", the last item of a list) is read in a copy ended by a
-        // NUL, which no number continues into, so it ends where the range does.
-        char padded[PLAIN_FLOAT_SPAN + 1];
-        const auto rest = static_cast<std::size_t>(e - q);
-        std::memcpy(padded, q, rest);
-        padded[rest] = '\0';
-        const char* r = padded;
-        if (readPlainFloat(r, value)) {
-            p = q + (r - padded);
-            f = false;
-            return value;
-        }
+    } else if (readPlainFloatIn(q, RangeEnd{e}, value)) {
+        // A short rest: "1 2 3", the last items of a list.
+        p = q;
+        f = false;
+        return value;
     }
     return toFloatFromRange(&p, e, f);
 };
