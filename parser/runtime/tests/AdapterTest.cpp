@@ -211,6 +211,11 @@ std::string writeFile(const std::string& name, const std::string& bytes) {
     return path;
 }
 
+// The document on one of the adapter's two roads: a file it reads in blocks, or a buffer.
+bool parseOnRoad(Fixture& f, bool file, const std::string& fileName, const std::string& document) {
+    return file ? f.adapter.parseFile(writeFile(fileName, document).c_str()) : f.parse(document);
+}
+
 std::string gzipped(const std::string& text) {
     z_stream z{};
     // 16 above the window bits: a gzip header and trailer.
@@ -483,11 +488,7 @@ TEST(LibxmlSaxAdapter, StartTagsPastTheBoundsAreRefusedAtTheirLine) {
         const std::string document = "<a>\n" + lines + "<first x=\"1\"/>\n\n" + c.tag + "\n<after/></a>";
         for (const bool file : {false, true}) {
             Fixture f;
-            if (file) {
-                EXPECT_TRUE(f.adapter.parseFile(writeFile("tag.dae", document).c_str())) << c.name;
-            } else {
-                EXPECT_TRUE(f.parse(document)) << c.name;
-            }
+            EXPECT_TRUE(parseOnRoad(f, file, "tag.dae", document)) << c.name;
             if (c.refusal == nullptr) {
                 EXPECT_TRUE(f.errors.messages.empty()) << c.name << ": " << f.errors.messages.front();
                 EXPECT_EQ(f.recorder.begins, 4) << c.name;
@@ -523,11 +524,7 @@ TEST(LibxmlSaxAdapter, LineBreaksInsideTagsCountTowardsTheRefusedLine) {
         const std::string line = std::to_string(1 + std::count(before.begin(), before.end(), '\n'));
         for (const bool file : {false, true}) {
             Fixture f;
-            if (file) {
-                EXPECT_TRUE(f.adapter.parseFile(writeFile("lines.dae", document).c_str()));
-            } else {
-                EXPECT_TRUE(f.parse(document));
-            }
+            EXPECT_TRUE(parseOnRoad(f, file, "lines.dae", document));
             EXPECT_EQ(f.errors.messages, std::vector<std::string>{"Critical error: ERROR_XML_PARSER_ERROR Line: " +
                                                                   line +
                                                                   ", Additional: A start tag holds more than 1000 "
@@ -554,11 +551,7 @@ TEST(LibxmlSaxAdapter, OnlyAStartTagsOwnAttributesCount) {
                                  attributesTag(1000) + "</a>";
     for (const bool file : {false, true}) {
         Fixture f;
-        if (file) {
-            EXPECT_TRUE(f.adapter.parseFile(writeFile("signs.dae", document).c_str()));
-        } else {
-            EXPECT_TRUE(f.parse(document));
-        }
+        EXPECT_TRUE(parseOnRoad(f, file, "signs.dae", document));
         EXPECT_TRUE(f.errors.messages.empty()) << f.errors.messages.front();
         EXPECT_EQ(f.recorder.begins, 2) << file;
     }
