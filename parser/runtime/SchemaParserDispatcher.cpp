@@ -241,7 +241,7 @@ SplitElementHash SchemaParserDispatcher::nameHashes(const char* name) {
     }
     // Names lie packed a few bytes apart: every bit of the place picks the memo.
     const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ULL;
-    NameMemo& memo = nameMemos[static_cast<std::size_t>(mixed >> 58)];
+    NameMemo& memo = nameMemos[static_cast<std::size_t>(mixed >> (64 - NAME_MEMO_BITS))];
     if (memo.place != name || std::strcmp(memo.text.c_str(), name) != 0) {
         memo.text = name;
         memo.hashes = splitElementHash(name);

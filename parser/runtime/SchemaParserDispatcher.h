@@ -208,7 +208,6 @@ private:
         std::string text;
         SplitElementHash hashes;
     };
-    // 2^6, picked by the top six bits of a product.
-    static constexpr std::size_t NAME_MEMOS = 64;
-    NameMemo nameMemos[NAME_MEMOS];
+    static constexpr unsigned NAME_MEMO_BITS = 6;
+    NameMemo nameMemos[std::size_t{1} << NAME_MEMO_BITS];
 };
