@@ -39,15 +39,7 @@ void prefetchBelow(const Node* node) {
     }
 }
 
-}  // namespace
-
-Node::Contents& Node::contents() { return madeBlock(mContents); }
-const Node::Contents& Node::readContents() const { return readBlock(mContents); }
-Node::OtherInstances& Node::otherInstances() { return madeBlock(mOtherInstances); }
-const Node::OtherInstances& Node::readOtherInstances() const { return readBlock(mOtherInstances); }
-
-namespace {
-
+// The first element of an array goes in the slot its block of arrays keeps for it.
 template <typename T>
 void appendInSlot(PointerArray<T>& array, T*& slot, T* element) {
     if (array.getData() == nullptr) {
@@ -57,6 +49,11 @@ void appendInSlot(PointerArray<T>& array, T*& slot, T* element) {
 }
 
 }  // namespace
+
+Node::Contents& Node::contents() { return madeBlock(mContents); }
+const Node::Contents& Node::readContents() const { return readBlock(mContents); }
+Node::OtherInstances& Node::otherInstances() { return madeBlock(mOtherInstances); }
+const Node::OtherInstances& Node::readOtherInstances() const { return readBlock(mOtherInstances); }
 
 void Node::appendTransformation(Transformation* transformation) {
     Contents& block = contents();

@@ -298,7 +298,7 @@ inline constexpr std::ptrdiff_t PLAIN_FLOAT_SPAN = 19;
 // number as a character that cannot continue it does. False, with p unchanged, for any
 // other form: the full grammar reads it then, to the same value.
 template <typename End>
-inline bool readPlainFloatIn(const char*& p, End e, float& value) {
+inline bool readPlainFloat(const char*& p, End e, float& value) {
     constexpr std::ptrdiff_t MAX_DIGITS = 15;
     const char* q = p;
     if (e.at(q)) {
@@ -330,12 +330,6 @@ inline bool readPlainFloatIn(const char*& p, End e, float& value) {
     value = plainFloatValue(mantissa, static_cast<int>(fraction), negative);
     p = q;
     return true;
-}
-
-// The plain form with at least PLAIN_FLOAT_SPAN characters before the end, so the loops
-// need no end checks.
-inline bool readPlainFloat(const char*& p, float& value) {
-    return readPlainFloatIn(p, NoEnd{}, value);
 }
 
 // Characters the plain unsigned form may look at: 19 digits and the character after them.
@@ -527,14 +521,11 @@ inline ParserString readToken(const char*& p, End e, bool& failed) {
 inline constexpr auto floatInRange = [](const char*& p, const char* e, bool& f) {
     const char* q = skipWhitespace(p, RangeEnd{e});
     float value;
-    if (e - q >= PLAIN_FLOAT_SPAN) {
-        if (readPlainFloat(q, value)) {
-            p = q;
-            f = false;
-            return value;
-        }
-    } else if (readPlainFloatIn(q, RangeEnd{e}, value)) {
-        // A short rest: "1 2 3", the last items of a list.
+    // With PLAIN_FLOAT_SPAN characters of room the loops need no end checks; a short rest
+    // ("1 2 3", the last items of a list) is read with them.
+    const bool plain = e - q >= PLAIN_FLOAT_SPAN ? readPlainFloat(q, NoEnd{}, value)
+                                                 : readPlainFloat(q, RangeEnd{e}, value);
+    if (plain) {
         p = q;
         f = false;
         return value;

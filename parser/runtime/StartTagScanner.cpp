@@ -14,8 +14,9 @@ constexpr uint32_t NEWLINE = '\n';
 // Values up to this long are looked for inside the tag's run; a longer one goes on in the
 // value state, where the search is by memchr.
 constexpr std::size_t SHORT_VALUE = 64;
-// Likewise the text between tags.
-constexpr std::size_t SHORT_TEXT = 16;
+// Likewise the text between tags, a few bytes short of a block: most of it is nothing or a
+// line break, which a byte or two settle.
+constexpr std::size_t SHORT_TEXT = 15;
 
 // The bytes of a start tag that change the scan's state or count: quotes, '=', '>' and newlines.
 constexpr bool endsNameRun(unsigned char c) {
@@ -74,30 +75,30 @@ unsigned blockMask(const unsigned char* p, unsigned char a, More... more) {
     ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(more))))), ...);
     return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
+#endif
 
-// From p on, while sixteen bytes lie before `stop`: the first byte that is `wanted`, or the
-// first of the last fifteen bytes; the newlines passed are added to `line`.
-inline const unsigned char* skipBlocksTo(const unsigned char* p, const unsigned char* stop, unsigned char wanted,
-                                         uint64_t& line) {
-    while (stop - p >= 16) {
+// The first byte from p on that is `wanted`, or `stop` when none is; the newlines passed are
+// added to `line`. Newlines are rare inside tags: a block counts them only when it has one.
+inline const unsigned char* findCountingLines(const unsigned char* p, const unsigned char* stop, unsigned char wanted,
+                                              uint64_t& line) {
+#if defined(__SSE2__)
+    for (; stop - p >= 16; p += 16) {
         const unsigned found = blockMask(p, wanted);
-        // Newlines are rare inside tags: counted only when the block has one.
         const unsigned newlines = blockMask(p, '\n');
+        const unsigned passed = found != 0 ? newlines & ((found & (~found + 1)) - 1) : newlines;
+        if (passed != 0) {
+            line += static_cast<uint64_t>(std::popcount(passed));
+        }
         if (found != 0) {
-            const unsigned before = newlines & ((found & (~found + 1)) - 1);
-            if (before != 0) {
-                line += static_cast<uint64_t>(std::popcount(before));
-            }
             return p + std::countr_zero(found);
         }
-        if (newlines != 0) {
-            line += static_cast<uint64_t>(std::popcount(newlines));
-        }
-        p += 16;
+    }
+#endif
+    for (; p < stop && *p != wanted; ++p) {
+        line += *p == NEWLINE ? 1 : 0;
     }
     return p;
 }
-#endif
 
 } // namespace
 
@@ -271,11 +272,7 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
                 // Between tags there is mostly nothing or a line break: a few bytes are looked
                 // at in place before the search by blocks.
                 const std::size_t near = length - i > SHORT_TEXT ? i + SHORT_TEXT : length;
-                std::size_t end = i;
-                while (end < near && data[end] != '<') {
-                    line += data[end] == NEWLINE ? 1 : 0;
-                    ++end;
-                }
+                std::size_t end = static_cast<std::size_t>(findCountingLines(data + i, data + near, '<', line) - data);
                 if (end == near && near < length) {
                     const auto* found = static_cast<const unsigned char*>(std::memchr(data + end, '<', length - end));
                     const std::size_t far = found != nullptr ? static_cast<std::size_t>(found - data) : length;
@@ -361,16 +358,8 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
                     } else {
                         // A quote: most values are short and close soon after.
                         const std::size_t shortEnd = stop - end > SHORT_VALUE ? end + SHORT_VALUE : stop;
-                        std::size_t v = end + 1;
-                        uint64_t newlines = 0;
-#if defined(__SSE2__)
-                        v = static_cast<std::size_t>(skipBlocksTo(data + v, data + shortEnd, c, newlines) - data);
-#endif
-                        while (v < shortEnd && data[v] != c) {
-                            newlines += data[v] == NEWLINE ? 1 : 0;
-                            ++v;
-                        }
-                        line += newlines;
+                        const std::size_t v =
+                            static_cast<std::size_t>(findCountingLines(data + end + 1, data + shortEnd, c, line) - data);
                         // Kept as the steps keep it: a declaration reached later reads it.
                         quote = c;
                         if (v == shortEnd) {
@@ -398,14 +387,8 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
                 }
             } else if (state == State::END_TAG) {
                 // An end tag is a name and perhaps blanks: a few bytes, read in place.
-                std::size_t end = i;
-#if defined(__SSE2__)
-                end = static_cast<std::size_t>(skipBlocksTo(data + end, data + length, '>', line) - data);
-#endif
-                while (end < length && data[end] != '>') {
-                    line += data[end] == NEWLINE ? 1 : 0;
-                    ++end;
-                }
+                const std::size_t end =
+                    static_cast<std::size_t>(findCountingLines(data + i, data + length, '>', line) - data);
                 if (end < length) {
                     state = State::TEXT;
                     i = end + 1;
