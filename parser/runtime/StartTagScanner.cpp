@@ -100,6 +100,18 @@ inline const unsigned char* findCountingLines(const unsigned char* p, const unsi
     return p;
 }
 
+#if defined(__SSE2__)
+// The bits of the 64 bytes at p that are one of the bytes a block run reads.
+uint64_t runMask(const unsigned char* p) {
+    uint64_t mask = 0;
+    for (unsigned part = 0; part < 4; ++part) {
+        const uint64_t bits = blockMask(p + 16 * part, '<', '>', '"', '\'', '=', NEWLINE);
+        mask |= bits << (16 * part);
+    }
+    return mask;
+}
+#endif
+
 } // namespace
 
 bool StartTagScanner::refuse(Bound bound) {
@@ -232,6 +244,124 @@ bool StartTagScanner::step(uint32_t unit) {
     return true;
 }
 
+// The steps' states for tags and text, read a block at a time from one mask of the bytes
+// they look at: each state reads its bits up to the one that ends it. Anything else, and a
+// tag that could pass its length within the block, goes back to the steps at its byte.
+std::size_t StartTagScanner::runBlocks(const unsigned char* data, std::size_t i, std::size_t length) {
+#if defined(__SSE2__)
+    constexpr std::size_t BLOCK = 64;
+    // Kept in locals while the run reads: the bytes it reads could be any of the members.
+    State now = state;
+    uint64_t lines = line;
+    uint64_t count = attributes;
+    auto quoted = static_cast<unsigned char>(quote);
+    // The tag's length before the byte at p is lengthBase + p.
+    auto lengthBase = static_cast<int64_t>(tagLength) - static_cast<int64_t>(i);
+    const auto leave = [&](std::size_t at) {
+        state = now;
+        line = lines;
+        attributes = count;
+        quote = quoted;
+        if (now == State::START_TAG || now == State::VALUE) {
+            tagLength = static_cast<uint64_t>(lengthBase + static_cast<int64_t>(at));
+        }
+        return at;
+    };
+    for (; length - i >= BLOCK; i += BLOCK) {
+        const bool inTag = now == State::START_TAG || now == State::VALUE;
+        if (inTag && lengthBase + static_cast<int64_t>(i + BLOCK) > static_cast<int64_t>(MAX_LENGTH)) {
+            break;
+        }
+        bool moved = false;
+        uint64_t mask = runMask(data + i);
+        const auto byteAt = [&](uint64_t bits) { return data[i + static_cast<std::size_t>(std::countr_zero(bits))]; };
+        while (mask != 0) {
+            unsigned char c = byteAt(mask);
+            switch (now) {
+            case State::TEXT:
+                for (; c != '<'; c = byteAt(mask)) {
+                    lines += c == NEWLINE ? 1 : 0;
+                    mask &= mask - 1;
+                    if (mask == 0) {
+                        break;
+                    }
+                }
+                if (mask != 0) {
+                    const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
+                    const unsigned char next = at + 1 < length ? data[at + 1] : '?';
+                    if (next == '/') {
+                        now = State::END_TAG;
+                    } else if (next == '?' || next == '!' || endsNameRun(next)) {
+                        return leave(at);
+                    } else {
+                        now = State::START_TAG;
+                        tagLine = lines;
+                        count = 0;
+                        lengthBase = -static_cast<int64_t>(at);
+                    }
+                    mask &= mask - 1;
+                    moved = true;
+                }
+                break;
+            case State::START_TAG:
+                for (;; c = byteAt(mask)) {
+                    if (c == '=') {
+                        if (count == MAX_ATTRIBUTES) {
+                            // The steps refuse at this '='.
+                            return leave(i + static_cast<std::size_t>(std::countr_zero(mask)));
+                        }
+                        ++count;
+                    } else if (c == '>') {
+                        now = State::TEXT;
+                        moved = true;
+                        mask &= mask - 1;
+                        break;
+                    } else if (c == '"' || c == '\'') {
+                        now = State::VALUE;
+                        quoted = c;
+                        moved = true;
+                        mask &= mask - 1;
+                        break;
+                    } else {
+                        lines += c == NEWLINE ? 1 : 0;
+                    }
+                    mask &= mask - 1;
+                    if (mask == 0) {
+                        break;
+                    }
+                }
+                break;
+            default: {
+                // A value or an end tag: one byte ends it.
+                const unsigned char ends = now == State::VALUE ? quoted : '>';
+                for (; c != ends; c = byteAt(mask)) {
+                    lines += c == NEWLINE ? 1 : 0;
+                    mask &= mask - 1;
+                    if (mask == 0) {
+                        break;
+                    }
+                }
+                if (mask != 0) {
+                    now = now == State::VALUE ? State::START_TAG : State::TEXT;
+                    mask &= mask - 1;
+                    moved = true;
+                }
+                break;
+            }
+            }
+        }
+        // Text or a value that fills a block is likely long: memchr searches on, as the steps do.
+        if (!moved && (now == State::TEXT || now == State::VALUE)) {
+            i += BLOCK;
+            break;
+        }
+    }
+    return leave(i);
+#else
+    return i;
+#endif
+}
+
 std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
     if (passed()) {
         return 0;
@@ -267,6 +397,10 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
     }
     if (width == Width::ONE) {
         while (i < length) {
+            if (state == State::TEXT || state == State::START_TAG || state == State::VALUE ||
+                state == State::END_TAG) {
+                i = runBlocks(data, i, length);
+            }
             // Most of a document is text and values: skip to the next unit that counts.
             if (state == State::TEXT) {
                 // Between tags there is mostly nothing or a line break: a few bytes are looked
