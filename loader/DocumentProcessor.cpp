@@ -500,9 +500,10 @@ public:
         static constexpr uint32_t ASSET_HASH = elementHash("asset");
         static constexpr uint32_t UNIT_HASH = elementHash("unit");
         // COLLADA, then asset: the unit of an asset inside a library is not the document's.
-        if (this->elementStack.size() == 2 && this->skippedDepth == 0 && this->unknownDepth == 0 &&
-            this->elementStack.back().nameHash == ASSET_HASH && name != nullptr &&
-            splitElementHash(name).localHash == UNIT_HASH) {
+        // The parent's name is tested first: it rules out nearly every element at once.
+        if (!this->elementStack.empty() && this->elementStack.back().nameHash == ASSET_HASH &&
+            this->elementStack.size() == 2 && this->skippedDepth == 0 && this->unknownDepth == 0 &&
+            name != nullptr && splitElementHash(name).localHash == UNIT_HASH) {
             std::optional<std::string> meter;
             for (const char** pair = attributes; pair != nullptr && pair[0] != nullptr; pair += 2) {
                 if (std::strcmp(pair[0], "meter") == 0) {
