@@ -275,18 +275,50 @@ std::size_t StartTagScanner::runBlocks(const unsigned char* data, std::size_t i,
         bool moved = false;
         uint64_t mask = runMask(data + i);
         const auto byteAt = [&](uint64_t bits) { return data[i + static_cast<std::size_t>(std::countr_zero(bits))]; };
+        // Drops the bits before the first that is `ends`, counting the newlines among them;
+        // false when the block has none.
+        const auto skipTo = [&](unsigned char ends) {
+            for (unsigned char c; mask != 0 && (c = byteAt(mask)) != ends; mask &= mask - 1) {
+                lines += c == NEWLINE ? 1 : 0;
+            }
+            return mask != 0;
+        };
         while (mask != 0) {
-            unsigned char c = byteAt(mask);
-            switch (now) {
-            case State::TEXT:
-                for (; c != '<'; c = byteAt(mask)) {
-                    lines += c == NEWLINE ? 1 : 0;
-                    mask &= mask - 1;
-                    if (mask == 0) {
+            if (now == State::START_TAG) {
+                unsigned char c = 0;
+                for (; mask != 0; mask &= mask - 1) {
+                    c = byteAt(mask);
+                    if (c == '>' || c == '"' || c == '\'') {
                         break;
                     }
+                    if (c == '=') {
+                        if (count == MAX_ATTRIBUTES) {
+                            // The steps refuse at this '='.
+                            return leave(i + static_cast<std::size_t>(std::countr_zero(mask)));
+                        }
+                        ++count;
+                    } else {
+                        lines += c == NEWLINE ? 1 : 0;
+                    }
                 }
-                if (mask != 0) {
+                if (mask == 0) {
+                    break;
+                }
+                if (c == '>') {
+                    now = State::TEXT;
+                } else {
+                    now = State::VALUE;
+                    quoted = c;
+                }
+            } else {
+                // Text, a value or an end tag: one byte ends each.
+                const unsigned char ends = now == State::TEXT ? '<' : (now == State::VALUE ? quoted : '>');
+                if (!skipTo(ends)) {
+                    break;
+                }
+                if (now != State::TEXT) {
+                    now = now == State::VALUE ? State::START_TAG : State::TEXT;
+                } else {
                     const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
                     const unsigned char next = at + 1 < length ? data[at + 1] : '?';
                     if (next == '/') {
@@ -299,56 +331,10 @@ std::size_t StartTagScanner::runBlocks(const unsigned char* data, std::size_t i,
                         count = 0;
                         lengthBase = -static_cast<int64_t>(at);
                     }
-                    mask &= mask - 1;
-                    moved = true;
                 }
-                break;
-            case State::START_TAG:
-                for (;; c = byteAt(mask)) {
-                    if (c == '=') {
-                        if (count == MAX_ATTRIBUTES) {
-                            // The steps refuse at this '='.
-                            return leave(i + static_cast<std::size_t>(std::countr_zero(mask)));
-                        }
-                        ++count;
-                    } else if (c == '>') {
-                        now = State::TEXT;
-                        moved = true;
-                        mask &= mask - 1;
-                        break;
-                    } else if (c == '"' || c == '\'') {
-                        now = State::VALUE;
-                        quoted = c;
-                        moved = true;
-                        mask &= mask - 1;
-                        break;
-                    } else {
-                        lines += c == NEWLINE ? 1 : 0;
-                    }
-                    mask &= mask - 1;
-                    if (mask == 0) {
-                        break;
-                    }
-                }
-                break;
-            default: {
-                // A value or an end tag: one byte ends it.
-                const unsigned char ends = now == State::VALUE ? quoted : '>';
-                for (; c != ends; c = byteAt(mask)) {
-                    lines += c == NEWLINE ? 1 : 0;
-                    mask &= mask - 1;
-                    if (mask == 0) {
-                        break;
-                    }
-                }
-                if (mask != 0) {
-                    now = now == State::VALUE ? State::START_TAG : State::TEXT;
-                    mask &= mask - 1;
-                    moved = true;
-                }
-                break;
             }
-            }
+            mask &= mask - 1;
+            moved = true;
         }
         // Text or a value that fills a block is likely long: memchr searches on, as the steps do.
         if (!moved && (now == State::TEXT || now == State::VALUE)) {
