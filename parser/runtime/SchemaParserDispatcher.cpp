@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -213,6 +214,10 @@ const ElementHandlerMap& SchemaParserDispatcher::dispatchMap() const {
     return activeHandlerMap != nullptr ? *activeHandlerMap : ownHandlerMap;
 }
 
+const ElementHandlers* SchemaParserDispatcher::handlersOf(const ElementStackEntry& entry) const {
+    return entry.handlers != nullptr ? entry.handlers : dispatchMap().find(entry.typeHash, entry.typeId);
+}
+
 void SchemaParserDispatcher::processNamespaceDeclarations(const char** attributes) {
     if (attributes == nullptr) {
         return;
@@ -279,15 +284,38 @@ bool SchemaParserDispatcher::elementBegin(const char* name, const char**& attrib
 
     ElementStackEntry entry;
     entry.nameHash = split.localHash;
-    const bool resolved = resolveElementType(entry);
-    bool namespaceOk = false;
-    if (resolved) {
-        const uint32_t* space = elementNamespaces.lookup(entry.typeHash);
-        namespaceOk = space != nullptr && *space == elementNamespace;
-    }
+    const ElementHandlerMap* map = &dispatchMap();
+    DispatchMemo* memo = nullptr;
     const ElementHandlers* handlers = nullptr;
-    if (resolved && namespaceOk) {
-        handlers = dispatchMap().find(entry.typeHash, entry.typeId);
+    bool namespaceOk = false;
+    if (elementStack.empty()) {
+        std::fill(std::begin(dispatchMemos), std::end(dispatchMemos), DispatchMemo{});
+    } else {
+        const uint64_t parent = elementStack.back().typeId;
+        const uint64_t mixed = (parent * 0x9E3779B97F4A7C15ULL) ^ (uint64_t{split.localHash} * 0xC2B2AE3D27D4EB4FULL);
+        memo = &dispatchMemos[static_cast<std::size_t>(mixed >> (64 - DISPATCH_MEMO_BITS))];
+        if (memo->map == map && memo->parentTypeId == parent && memo->nameHash == split.localHash &&
+            memo->typeNamespace == elementNamespace) {
+            entry.typeHash = memo->typeHash;
+            entry.typeId = memo->typeId;
+            handlers = memo->handlers;
+            namespaceOk = true;
+        }
+    }
+    if (handlers == nullptr) {
+        const bool resolved = resolveElementType(entry);
+        if (resolved) {
+            const uint32_t* space = elementNamespaces.lookup(entry.typeHash);
+            namespaceOk = space != nullptr && *space == elementNamespace;
+        }
+        if (resolved && namespaceOk) {
+            handlers = map->find(entry.typeHash, entry.typeId);
+        }
+        if (handlers != nullptr && memo != nullptr) {
+            *memo = DispatchMemo{
+                map, elementStack.back().typeId, entry.typeId, handlers, split.localHash, entry.typeHash,
+                elementNamespace};
+        }
     }
 
     if (handlers == nullptr) {
@@ -329,6 +357,7 @@ bool SchemaParserDispatcher::elementBegin(const char* name, const char**& attrib
         }
     }
     if (began) {
+        entry.handlers = handlers;
         elementStack.push_back(entry);
     }
     return began;
@@ -356,7 +385,7 @@ bool SchemaParserDispatcher::elementEnd(const char* name) {
         return false;
     }
     const ElementStackEntry entry = elementStack.back();
-    const ElementHandlers* handlers = dispatchMap().find(entry.typeHash, entry.typeId);
+    const ElementHandlers* handlers = handlersOf(entry);
     const bool validated = handlers != nullptr && handlers->validateEnd != nullptr && handlers->validateEnd(*this);
     if (elementStack.back().ownsPendingBlock != 0 && attributeStack.top() != nullptr) {
         attributeStack.deallocate();
@@ -378,8 +407,7 @@ bool SchemaParserDispatcher::textData(const char* text, uint64_t length) {
     if (elementStack.empty()) {
         return false;
     }
-    const ElementStackEntry& entry = elementStack.back();
-    const ElementHandlers* handlers = dispatchMap().find(entry.typeHash, entry.typeId);
+    const ElementHandlers* handlers = handlersOf(elementStack.back());
     if (handlers == nullptr) {
         return true;
     }

@@ -182,6 +182,8 @@ public:
     void processNamespaceDeclarations(const char** attributes);
     // The map used for dispatch (the active one, or the own map).
     const ElementHandlerMap& dispatchMap() const;
+    // The handlers of an open element: those it was dispatched to, else its type's in the map.
+    const ElementHandlers* handlersOf(const ElementStackEntry& entry) const;
 
     // The full map of the version; owned.
     ElementHandlerMap ownHandlerMap;
@@ -210,4 +212,19 @@ private:
     };
     static constexpr unsigned NAME_MEMO_BITS = 6;
     NameMemo nameMemos[std::size_t{1} << NAME_MEMO_BITS];
+
+    // An element's type, its namespace and its handlers follow from its parent's type and
+    // its name alone, and a document repeats a few such pairs: each pair's last dispatch is
+    // kept. Cleared at every root element, so a map changed between documents is seen.
+    struct DispatchMemo {
+        const ElementHandlerMap* map = nullptr;
+        uint64_t parentTypeId = 0;
+        uint64_t typeId = 0;
+        const ElementHandlers* handlers = nullptr;
+        uint32_t nameHash = 0;
+        uint32_t typeHash = 0;
+        uint32_t typeNamespace = 0;
+    };
+    static constexpr unsigned DISPATCH_MEMO_BITS = 6;
+    DispatchMemo dispatchMemos[std::size_t{1} << DISPATCH_MEMO_BITS];
 };

@@ -11,6 +11,8 @@
 #include <deque>
 #include <map>
 
+struct ElementHandlers;
+
 // One open dispatched element.
 struct ElementStackEntry {
     // Element hash of the local name.
@@ -21,6 +23,8 @@ struct ElementStackEntry {
     uint64_t typeId = 0;
     // 0 when pushed; when set, the element's end releases one more attribute-stack block.
     uint64_t ownsPendingBlock = 0;
+    // The handlers it was dispatched to, kept for its text and end; null: look them up.
+    const ElementHandlers* handlers = nullptr;
 };
 
 // Element, attribute, element-type and namespace names by their element hash; the

@@ -77,6 +77,28 @@ TEST(SchemaParserDispatcher, DispatchesADocumentInOrder) {
     s.expectClean();
 }
 
+// A parent and child met before are dispatched as the first time: by the child's
+// namespace too, and by the map of the document at hand, even one made again in place.
+TEST(SchemaParserDispatcher, AChildMetAgainIsDispatchedAsAtFirst) {
+    Doc s;
+    ElementHandlerMap map = s.parser.mapWithout(0);
+    s.parser.activeHandlerMap = &map;
+    EXPECT_TRUE(s.parse("<asset/><d:asset/><asset/><d:asset/>",
+                        std::string(" xmlns=\"") + NS + "\" xmlns:d=\"urn:other\""));
+    const Events expected = {"begin COLLADA", "begin asset", "end asset", "begin asset", "end asset", "end COLLADA"};
+    EXPECT_EQ(s.callbacks.events, expected);
+    const Events unknown = {"begin d:asset", "end d:asset", "begin d:asset", "end d:asset"};
+    EXPECT_EQ(s.unknown.events, unknown);
+    s.expectClean();
+
+    map = s.parser.mapWithout(T_ASSET);
+    s.callbacks.events.clear();
+    EXPECT_TRUE(s.parse("<asset/><scale>1</scale>"));
+    const Events withoutAsset = {"begin COLLADA", "begin scale", "data scale 1", "end scale", "end COLLADA"};
+    EXPECT_EQ(s.callbacks.events, withoutAsset);
+    s.expectClean();
+}
+
 TEST(SchemaParserDispatcher, PlainTextPiecesAreForwardedOneByOne) {
     Doc s;
     const char* attributes[] = {"xmlns", NS, nullptr};
