@@ -288,10 +288,11 @@ bool SchemaParserDispatcher::elementBegin(const char* name, const char**& attrib
     DispatchMemo* memo = nullptr;
     const ElementHandlers* handlers = nullptr;
     bool namespaceOk = false;
+    uint64_t parent = 0;
     if (elementStack.empty()) {
         std::fill(std::begin(dispatchMemos), std::end(dispatchMemos), DispatchMemo{});
     } else {
-        const uint64_t parent = elementStack.back().typeId;
+        parent = elementStack.back().typeId;
         const uint64_t mixed = (parent * 0x9E3779B97F4A7C15ULL) ^ (uint64_t{split.localHash} * 0xC2B2AE3D27D4EB4FULL);
         memo = &dispatchMemos[static_cast<std::size_t>(mixed >> (64 - DISPATCH_MEMO_BITS))];
         if (memo->map == map && memo->parentTypeId == parent && memo->nameHash == split.localHash &&
@@ -312,9 +313,7 @@ bool SchemaParserDispatcher::elementBegin(const char* name, const char**& attrib
             handlers = map->find(entry.typeHash, entry.typeId);
         }
         if (handlers != nullptr && memo != nullptr) {
-            *memo = DispatchMemo{
-                map, elementStack.back().typeId, entry.typeId, handlers, split.localHash, entry.typeHash,
-                elementNamespace};
+            *memo = DispatchMemo{map, parent, entry.typeId, handlers, split.localHash, entry.typeHash, elementNamespace};
         }
     }
 

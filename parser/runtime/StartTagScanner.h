@@ -40,8 +40,8 @@ private:
 
     bool step(uint32_t unit);
     // Reads the one-byte units from i on, 64 bytes a block, while they hold only plain start
-    // tags, end tags, values and text; answers where the steps must take over (length when
-    // fewer than 64 bytes are left).
+    // tags, end tags, values and text; answers where the steps must take over (at the latest
+    // where fewer than 64 bytes are left).
     std::size_t runBlocks(const unsigned char* data, std::size_t i, std::size_t length);
     enum class Bound : uint8_t { LENGTH, ATTRIBUTES };
     // Records the refusal of the tag under way; false.
