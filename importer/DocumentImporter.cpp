@@ -205,7 +205,7 @@ DocumentImporter::~DocumentImporter() = default;
 bool DocumentImporter::import()
 {
     MorraskErrorHandler errorHandler;
-    std::unique_ptr<ImportLoader> loader = makeImportLoader(&errorHandler);
+    std::unique_ptr<ImportLoader> loader = makeImportLoader(&errorHandler, &nodeTrees);
     if (!loader)
         return failBeforeScene(errorHandler);
     loader->registerExtraDataCallbackHandler(extraDataHandler.get());
@@ -237,7 +237,7 @@ bool DocumentImporter::import()
     if (!loader->loadDocument(fileName, this))
         return failBeforeScene(errorHandler);
     animationChannels = loader->animationChannels();
-    // The importer holds the node trees now; the second load reads none of them.
+    // The second load resolves nothing into the first one's trees.
     loader->releaseSidTree();
     // Once: the second load reads the same texts.
     errorHandler.countUnreadable = false;
@@ -401,33 +401,23 @@ bool DocumentImporter::writeVisualScene(const Daskel::VisualScene* visualScene)
 {
     if (pass != 0 || visualScene == nullptr)
         return true;
-    auto copy = std::make_unique<Daskel::VisualScene>(*visualScene);
-    return takeVisualScene(copy);
-}
-
-bool DocumentImporter::writeLibraryNodes(const Daskel::LibraryNodes* libraryNodes)
-{
-    if (pass != 0 || libraryNodes == nullptr)
-        return true;
-    auto copy = std::make_unique<Daskel::LibraryNodes>(*libraryNodes);
-    return takeLibraryNodes(copy);
-}
-
-bool DocumentImporter::takeVisualScene(std::unique_ptr<Daskel::VisualScene>& visualScene)
-{
-    if (pass != 0 || visualScene == nullptr)
-        return true;
-    Daskel::VisualScene* kept = visualScene.get();
-    visualScenes[kept->getUniqueId()] = std::move(visualScene);
+    // The loader makes its trees into the import's store: they are read where they are, not
+    // copied, as a copy would double the nodes at the import's peak.
+    const Daskel::VisualScene* kept = nodeTrees.holds(visualScene)
+                                          ? visualScene
+                                          : nodeTrees.keep(std::make_unique<Daskel::VisualScene>(*visualScene));
+    visualScenes.insert_or_assign(kept->getUniqueId(), kept);
     return VisualSceneImporter(this).importNodes(kept->rootNodes);
 }
 
-bool DocumentImporter::takeLibraryNodes(std::unique_ptr<Daskel::LibraryNodes>& library)
+bool DocumentImporter::writeLibraryNodes(const Daskel::LibraryNodes* library)
 {
     if (pass != 0 || library == nullptr)
         return true;
-    libraryNodes.push_back(std::move(library));
-    return NodeImporter(this).importNodes(libraryNodes.back()->nodes);
+    const Daskel::LibraryNodes* kept =
+        nodeTrees.holds(library) ? library : nodeTrees.keep(std::make_unique<Daskel::LibraryNodes>(*library));
+    libraryNodes.push_back(kept);
+    return NodeImporter(this).importNodes(kept->nodes);
 }
 
 bool DocumentImporter::writeGeometry(const Daskel::Geometry* geometry)
@@ -597,54 +587,48 @@ bool DocumentImporter::createSceneGraph()
         chosen = visualScenes.begin();
     // The nodes of the scene are turned by the up axis of the document that holds them.
     useDocument(chosen->first.fileId);
-    const bool created = SceneGraphCreator(this, chosen->second.get(), upAxisMatrix(upAxis)).create();
+    const bool created = SceneGraphCreator(this, chosen->second, upAxisMatrix(upAxis)).create();
     useDocument(OPENED_DOCUMENT);
     forgetNodesNotShown();
     return created;
 }
 
-// A document may hold far more nodes than the node bound lets in: what was left out is
-// not kept through the second load.
+// A document may hold far more nodes than the node bound lets in: what was left out is not
+// looked at again. The nodes stay in the store of trees, which alone frees them.
 void DocumentImporter::forgetNodesNotShown()
 {
-    auto forget = [this](Daskel::Node* node) {
-        for (const Daskel::Transformation* t : std::as_const(*node).transformations())
+    auto forget = [this](const Daskel::Node* node) {
+        for (const Daskel::Transformation* t : node->transformations())
             if (t != nullptr && t->animationList.classId != 0)
                 animationListsNotShown.push_back(t->animationList);
         frameworkNodes.erase(node->getUniqueId());
-        // Its children went before it, so no list of its own is needed.
-        delete node;
     };
     struct Frame {
-        Daskel::Node* node;
+        const Daskel::Node* node;
         uint64_t next;
         bool shown;
     };
-    for (auto& entry : visualScenes) {
-        Daskel::PointerArray<Daskel::Node>& roots = entry.second->rootNodes;
-        for (uint64_t r = 0; r < roots.getCount(); ++r) {
-            if (roots[r] == nullptr)
+    for (const auto& entry : visualScenes) {
+        for (const Daskel::Node* root : entry.second->rootNodes) {
+            if (root == nullptr)
                 continue;
-            std::vector<Frame> pending{{roots[r], 0, maxNodes.contains(roots[r]->getUniqueId())}};
+            std::vector<Frame> pending{{root, 0, maxNodes.contains(root->getUniqueId())}};
             while (!pending.empty()) {
                 Frame& top = pending.back();
-                // Read through const: a leaf is given no block of arrays just to be asked.
-                const Daskel::PointerArray<Daskel::Node>& children = std::as_const(*top.node).childNodes();
+                const Daskel::PointerArray<Daskel::Node>& children = top.node->childNodes();
                 if (top.next < children.getCount()) {
-                    Daskel::Node* child = children[top.next++];
+                    const Daskel::Node* child = children[top.next++];
                     if (child != nullptr)
                         pending.push_back({child, 0, maxNodes.contains(child->getUniqueId())});
                     continue;
                 }
-                const Frame done = top;
+                const Frame done = pending.back();
                 pending.pop_back();
                 if (done.shown) {
                     if (!pending.empty())
                         pending.back().shown = true;
                     continue;
                 }
-                Daskel::Node*& slot = pending.empty() ? roots[r] : pending.back().node->childNodes()[pending.back().next - 1];
-                slot = nullptr;
                 forget(done.node);
             }
         }

@@ -9,6 +9,7 @@
 #include "framework/IWriter.h"
 #include "framework/Instances.h"
 #include "framework/Node.h"
+#include "framework/NodeTrees.h"
 #include "framework/Scenes.h"
 #include "framework/UniqueId.h"
 #include "hostlink/ConversionFunctor.h"
@@ -134,9 +135,6 @@ public:
     bool writeScene(const Daskel::Scene* scene) override;
     bool writeVisualScene(const Daskel::VisualScene* visualScene) override;
     bool writeLibraryNodes(const Daskel::LibraryNodes* libraryNodes) override;
-    // Keep the loader's trees themselves: a copy would double the nodes at the import's peak.
-    bool takeVisualScene(std::unique_ptr<Daskel::VisualScene>& visualScene) override;
-    bool takeLibraryNodes(std::unique_ptr<Daskel::LibraryNodes>& libraryNodes) override;
     bool writeGeometry(const Daskel::Geometry* geometry) override;
     bool writeMaterial(const Daskel::Material* material) override;
     bool writeEffect(const Daskel::Effect* effect) override;
@@ -154,7 +152,7 @@ public:
     void addAmbientColor(const Daskel::Color& color);
     // The nodes of the chosen visual scene; true.
     bool createSceneGraph();
-    // Deletes the kept scene nodes that have no host node and none below them.
+    // Forgets the kept scene nodes that have no host node and none below them.
     void forgetNodesNotShown();
     // An object of a host plug-in class, loading a deferred plug-in first; null when none.
     void* createHostObject(SClass_ID superClassId, Class_ID classId);
@@ -182,8 +180,13 @@ public:
     // The animation lists of the transformations of scene nodes that the scene does not
     // show (the node bound left them out): their channels end with them.
     std::vector<Daskel::UniqueId> animationListsNotShown;
-    std::list<std::unique_ptr<Daskel::LibraryNodes>> libraryNodes;
-    std::map<Daskel::UniqueId, std::unique_ptr<Daskel::VisualScene>> visualScenes;
+    // The one owner of the node trees of the import, freed with it: the loader makes its trees
+    // into it and reads them while it resolves, the import reads them until its end, and
+    // neither frees one. The tables below and `frameworkNodes` borrow from it.
+    Daskel::NodeTrees nodeTrees;
+    std::vector<const Daskel::LibraryNodes*> libraryNodes;
+    // A later scene of an id takes the place of the earlier, whose tree stays in `nodeTrees`.
+    std::map<Daskel::UniqueId, const Daskel::VisualScene*> visualScenes;
     std::map<Daskel::UniqueId, Daskel::Material> materials;
     std::map<Daskel::UniqueId, Daskel::Effect> effects;
     std::map<Daskel::UniqueId, Daskel::Image> images;
