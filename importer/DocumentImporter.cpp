@@ -406,7 +406,8 @@ bool DocumentImporter::writeVisualScene(const Daskel::VisualScene* visualScene)
     const Daskel::VisualScene* kept = nodeTrees.holds(visualScene)
                                           ? visualScene
                                           : nodeTrees.keep(std::make_unique<Daskel::VisualScene>(*visualScene));
-    visualScenes.insert_or_assign(kept->getUniqueId(), kept);
+    if (!visualScenes.insert_or_assign(kept->getUniqueId(), kept).second)
+        noteRepeatedId(IdKind::VISUAL_SCENE, kept->getUniqueId());
     return VisualSceneImporter(this).importNodes(kept->rootNodes);
 }
 
@@ -422,8 +423,8 @@ bool DocumentImporter::writeLibraryNodes(const Daskel::LibraryNodes* library)
 
 bool DocumentImporter::writeGeometry(const Daskel::Geometry* geometry)
 {
-    if (pass == 0 && geometry != nullptr)
-        heldGeometries.insert(geometry->getUniqueId());
+    if (pass == 0 && geometry != nullptr && !heldGeometries.insert(geometry->getUniqueId()).second)
+        noteRepeatedId(IdKind::GEOMETRY, geometry->getUniqueId());
     if (pass != 0 || geometry == nullptr || geometry->getType() != Daskel::Geometry::GEO_TYPE_MESH)
         return true;
     useDocument(geometry->getUniqueId().fileId);
@@ -446,7 +447,11 @@ bool DocumentImporter::writeMaterial(const Daskel::Material* material)
 {
     if (pass != 0 || material == nullptr || !material->getUniqueId().isValid())
         return true;
-    if (!materials.try_emplace(material->getUniqueId(), *material).second || !material->instantiatedEffect.isValid())
+    if (!materials.try_emplace(material->getUniqueId(), *material).second) {
+        noteRepeatedId(IdKind::MATERIAL, material->getUniqueId());
+        return true;
+    }
+    if (!material->instantiatedEffect.isValid())
         return true;
     const std::string& name = material->name.empty() ? material->originalId : material->name;
     if (!name.empty())
@@ -456,8 +461,9 @@ bool DocumentImporter::writeMaterial(const Daskel::Material* material)
 
 bool DocumentImporter::writeEffect(const Daskel::Effect* effect)
 {
-    if (pass == 0 && effect != nullptr && effect->getUniqueId().isValid())
-        effects.try_emplace(effect->getUniqueId(), *effect);
+    if (pass == 0 && effect != nullptr && effect->getUniqueId().isValid() &&
+        !effects.try_emplace(effect->getUniqueId(), *effect).second)
+        noteRepeatedId(IdKind::EFFECT, effect->getUniqueId());
     return true;
 }
 
@@ -465,6 +471,8 @@ bool DocumentImporter::writeCamera(const Daskel::Camera* camera)
 {
     if (pass != 0 || camera == nullptr)
         return true;
+    if (!camerasSeen.insert(camera->getUniqueId()).second)
+        noteRepeatedId(IdKind::CAMERA, camera->getUniqueId());
     useDocument(camera->getUniqueId().fileId);
     recordObject(camera->getUniqueId(), CameraImporter(this, *camera).import(), camera->name);
     return true;
@@ -472,8 +480,9 @@ bool DocumentImporter::writeCamera(const Daskel::Camera* camera)
 
 bool DocumentImporter::writeImage(const Daskel::Image* image)
 {
-    if (pass == 0 && image != nullptr && image->getUniqueId().isValid())
-        images.try_emplace(image->getUniqueId(), *image);
+    if (pass == 0 && image != nullptr && image->getUniqueId().isValid() &&
+        !images.try_emplace(image->getUniqueId(), *image).second)
+        noteRepeatedId(IdKind::IMAGE, image->getUniqueId());
     return true;
 }
 
@@ -483,7 +492,8 @@ bool DocumentImporter::writeLight(const Daskel::Light* light)
         return true;
     useDocument(light->getUniqueId().fileId);
     lights.push_back(*light);
-    lightPlaces.try_emplace(light->getUniqueId(), lights.size() - 1);
+    if (!lightPlaces.try_emplace(light->getUniqueId(), lights.size() - 1).second)
+        noteRepeatedId(IdKind::LIGHT, light->getUniqueId());
     LightImporter importer(this, *light);
     auto sky = skyLightParameters.find(light->getUniqueId());
     recordObject(light->getUniqueId(),
@@ -496,6 +506,8 @@ bool DocumentImporter::writeAnimation(const Daskel::Animation* animation)
 {
     if (pass != 0 || animation == nullptr)
         return true;
+    if (!animationsSeen.insert(animation->getUniqueId()).second)
+        noteRepeatedId(IdKind::ANIMATION, animation->getUniqueId());
     useDocument(animation->getUniqueId().fileId);
     return AnimationImporter(this, *animation, conversions).import();
 }
@@ -513,11 +525,19 @@ bool DocumentImporter::writeSkinControllerData(const Daskel::SkinControllerData*
 {
     if (skinControllerData == nullptr)
         return true;
+    const Daskel::UniqueId& id = skinControllerData->getUniqueId();
     if (pass == 0) {
-        heldControllers[skinControllerData->getUniqueId()] = skinControllerData->name;
+        if (!heldControllers.insert_or_assign(id, skinControllerData->name).second) {
+            ++skinDataPassedBy[id];
+            noteRepeatedId(IdKind::SKIN, id);
+        }
         return true;
     }
-    useDocument(skinControllerData->getUniqueId().fileId);
+    if (auto passed = skinDataPassedBy.find(id); passed != skinDataPassedBy.end() && passed->second > 0) {
+        --passed->second;
+        return true;
+    }
+    useDocument(id.fileId);
     return SkinControllerDataImporter(this, *skinControllerData).import();
 }
 
@@ -540,7 +560,9 @@ bool DocumentImporter::writeController(const Daskel::Controller* controller)
     } else if (controller->getControllerType() == Daskel::Controller::MORPH_CONTROLLER) {
         auto copy = std::make_unique<Daskel::MorphController>(*static_cast<const Daskel::MorphController*>(controller));
         heldControllers[copy->getUniqueId()] = copy->name;
-        morphControllers.try_emplace(copy->getUniqueId(), std::move(copy));
+        const Daskel::UniqueId id = copy->getUniqueId();
+        if (!morphControllers.try_emplace(id, std::move(copy)).second)
+            noteRepeatedId(IdKind::MORPH, id);
     }
     return true;
 }
@@ -633,6 +655,52 @@ void DocumentImporter::forgetNodesNotShown()
             }
         }
     }
+}
+
+namespace {
+
+// What the warning on a repeated id calls the elements of each kind, and which of them the
+// import takes.
+struct RepeatedIdText {
+    const char16_t* kind;
+    const char16_t* taken;
+};
+
+constexpr RepeatedIdText REPEATED_ID_TEXTS[] = {
+    {u"visual scenes", u"the last is the one imported"},
+    {u"nodes", u"instances and animations of the id reach the last"},
+    {u"geometries", u"instances of the id show the last"},
+    {u"skin controllers", u"the last is imported"},
+    {u"morph controllers", u"the first is imported"},
+    {u"animation samplers", u"channels of the id read the first"},
+    {u"effects", u"the first is imported"},
+    {u"materials", u"the first is imported"},
+    {u"images", u"the first is imported"},
+    {u"cameras", u"instances of the id show the last"},
+    {u"lights", u"instances of the id show the last"},
+};
+static_assert(std::size(REPEATED_ID_TEXTS) == static_cast<std::size_t>(DocumentImporter::IdKind::COUNT));
+
+// Names repeated ids as the warnings on references name ids.
+class RepeatedIdReport : public ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+    void report(const RepeatedIdText& text, const Daskel::UniqueId& id) const
+    {
+        const std::string uri = documentImporter->activeLoader ? documentImporter->activeLoader->referenceOf(id)
+                                                               : std::string();
+        logWarning(u"Two or more " + std::u16string(text.kind) + u" have the id" +
+                   (uri.empty() ? std::u16string() : u" \"" + utf8ToWideString(uri) + u"\"") + u": " + text.taken +
+                   u".");
+    }
+};
+
+}  // namespace
+
+void DocumentImporter::noteRepeatedId(IdKind kind, const Daskel::UniqueId& id)
+{
+    if (repeatedIds[static_cast<std::size_t>(kind)].insert(id).second)
+        RepeatedIdReport(this).report(REPEATED_ID_TEXTS[static_cast<std::size_t>(kind)], id);
 }
 
 void* DocumentImporter::createHostObject(SClass_ID superClassId, Class_ID classId)

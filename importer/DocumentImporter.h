@@ -18,6 +18,7 @@
 
 #include "host/sdk/ImportInterface.h"
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -25,6 +26,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -154,6 +156,25 @@ public:
     bool createSceneGraph();
     // Forgets the kept scene nodes that have no host node and none below them.
     void forgetNodesNotShown();
+    // The kinds of element whose ids the import keeps by, for the warning on an id that more
+    // than one element of a kind has.
+    enum class IdKind {
+        VISUAL_SCENE,
+        NODE,
+        GEOMETRY,
+        SKIN,
+        MORPH,
+        ANIMATION,
+        EFFECT,
+        MATERIAL,
+        IMAGE,
+        CAMERA,
+        LIGHT,
+        COUNT
+    };
+    // One warning for each id that more than one element of the kind has, saying which of them
+    // the import takes.
+    void noteRepeatedId(IdKind kind, const Daskel::UniqueId& id);
     // An object of a host plug-in class, loading a deferred plug-in first; null when none.
     void* createHostObject(SClass_ID superClassId, Class_ID classId);
     // Puts the settings of a document in force: the unit scale, up axis and conversions that
@@ -240,6 +261,15 @@ public:
     uint32_t documentInForce = OPENED_DOCUMENT;
     // The name of the first material of the document that instances each effect.
     std::map<Daskel::UniqueId, std::string> effectMaterialNames;
+    // The cameras and animations written, to know an id met again.
+    std::unordered_set<Daskel::UniqueId, Daskel::UniqueIdHash> camerasSeen;
+    std::unordered_set<Daskel::UniqueId, Daskel::UniqueIdHash> animationsSeen;
+    // The earlier skin controller data of each repeated id, which the second load passes by:
+    // the loader gives the skin the joints and source of the last.
+    std::map<Daskel::UniqueId, uint64_t> skinDataPassedBy;
+    // By kind, the ids warned of as repeated.
+    using IdSet = std::unordered_set<Daskel::UniqueId, Daskel::UniqueIdHash>;
+    std::array<IdSet, static_cast<std::size_t>(IdKind::COUNT)> repeatedIds;
 
 private:
     // A document's settings from its asset, or the defaults without one.
