@@ -261,9 +261,12 @@ bool DocumentImporter::import()
     pass = 1;
     // Of the second load only the skin controller data has any effect (its objects carry the
     // ids, and so the documents and settings, of the first): the rest, the whole node tree
-    // among it, is neither read nor kept again.
-    loader->setObjectKinds(Morrask::ObjectKinds::SKIN_CONTROLLER_DATA);
-    const bool secondLoad = loader->loadDocument(fileName, this);
+    // among it, is neither read nor kept again. Without a skin controller it has nothing to do.
+    bool secondLoad = true;
+    if (!skinControllersByData.empty()) {
+        loader->setObjectKinds(Morrask::ObjectKinds::SKIN_CONTROLLER_DATA);
+        secondLoad = loader->loadDocument(fileName, this);
+    }
     // What follows is the scene's: it takes the settings of the document the user opened.
     useDocument(OPENED_DOCUMENT);
     if (!secondLoad || errorHandler.criticalErrorSeen)
