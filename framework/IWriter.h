@@ -1,7 +1,6 @@
 // The channel through which the document loader hands finished objects to its client.
 #pragma once
 
-#include <memory>
 #include <string>
 
 namespace Daskel {
@@ -24,7 +23,9 @@ class SkinControllerData;
 class VisualScene;
 
 // Implemented by the loader's client. Every object handed to a write belongs to the loader and is
-// valid only during the call; a client that needs it later copies it. A false result asks the loader to stop.
+// valid only during the call; a client that needs it later copies it. The node trees are the
+// exception when the client gave the loader a store of its own (NodeTrees): the trees written
+// are then that store's, and the client may keep reading them. A false result asks the loader to stop.
 class IWriter {
 public:
     virtual ~IWriter() = default;
@@ -44,14 +45,6 @@ public:
     virtual bool writeVisualScene(const VisualScene* visualScene) = 0;
     // After parsing, once per library of nodes.
     virtual bool writeLibraryNodes(const LibraryNodes* libraryNodes) = 0;
-    // What a loader that can give its node trees away calls instead of the two writes above. A
-    // client that keeps the trees may move them out rather than copy them, and owns them from
-    // then on; it keeps them whole and unchanged until the load finishes, as the loader still
-    // reads their nodes until then. By default the tree is written and stays the loader's.
-    virtual bool takeVisualScene(std::unique_ptr<VisualScene>& visualScene) { return writeVisualScene(visualScene.get()); }
-    virtual bool takeLibraryNodes(std::unique_ptr<LibraryNodes>& libraryNodes) {
-        return writeLibraryNodes(libraryNodes.get());
-    }
     // End of each geometry element (a mesh or a spline).
     virtual bool writeGeometry(const Geometry* geometry) = 0;
     // End of each material element.

@@ -205,7 +205,7 @@ DocumentImporter::~DocumentImporter() = default;
 bool DocumentImporter::import()
 {
     MorraskErrorHandler errorHandler;
-    std::unique_ptr<ImportLoader> loader = makeImportLoader(&errorHandler);
+    std::unique_ptr<ImportLoader> loader = makeImportLoader(&errorHandler, &nodeTrees);
     if (!loader)
         return failBeforeScene(errorHandler);
     loader->registerExtraDataCallbackHandler(extraDataHandler.get());
@@ -237,7 +237,7 @@ bool DocumentImporter::import()
     if (!loader->loadDocument(fileName, this))
         return failBeforeScene(errorHandler);
     animationChannels = loader->animationChannels();
-    // The importer holds the node trees now; the second load reads none of them.
+    // The second load resolves nothing into the first one's trees.
     loader->releaseSidTree();
     // Once: the second load reads the same texts.
     errorHandler.countUnreadable = false;
@@ -261,9 +261,12 @@ bool DocumentImporter::import()
     pass = 1;
     // Of the second load only the skin controller data has any effect (its objects carry the
     // ids, and so the documents and settings, of the first): the rest, the whole node tree
-    // among it, is neither read nor kept again.
-    loader->setObjectKinds(Morrask::ObjectKinds::SKIN_CONTROLLER_DATA);
-    const bool secondLoad = loader->loadDocument(fileName, this);
+    // among it, is neither read nor kept again. Without a skin controller it has nothing to do.
+    bool secondLoad = true;
+    if (!skinControllersByData.empty()) {
+        loader->setObjectKinds(Morrask::ObjectKinds::SKIN_CONTROLLER_DATA);
+        secondLoad = loader->loadDocument(fileName, this);
+    }
     // What follows is the scene's: it takes the settings of the document the user opened.
     useDocument(OPENED_DOCUMENT);
     if (!secondLoad || errorHandler.criticalErrorSeen)
@@ -401,39 +404,30 @@ bool DocumentImporter::writeVisualScene(const Daskel::VisualScene* visualScene)
 {
     if (pass != 0 || visualScene == nullptr)
         return true;
-    auto copy = std::make_unique<Daskel::VisualScene>(*visualScene);
-    return takeVisualScene(copy);
-}
-
-bool DocumentImporter::writeLibraryNodes(const Daskel::LibraryNodes* libraryNodes)
-{
-    if (pass != 0 || libraryNodes == nullptr)
-        return true;
-    auto copy = std::make_unique<Daskel::LibraryNodes>(*libraryNodes);
-    return takeLibraryNodes(copy);
-}
-
-bool DocumentImporter::takeVisualScene(std::unique_ptr<Daskel::VisualScene>& visualScene)
-{
-    if (pass != 0 || visualScene == nullptr)
-        return true;
-    Daskel::VisualScene* kept = visualScene.get();
-    visualScenes[kept->getUniqueId()] = std::move(visualScene);
+    // The loader makes its trees into the import's store: they are read where they are, not
+    // copied, as a copy would double the nodes at the import's peak.
+    const Daskel::VisualScene* kept = nodeTrees.holds(visualScene)
+                                          ? visualScene
+                                          : nodeTrees.keep(std::make_unique<Daskel::VisualScene>(*visualScene));
+    if (!visualScenes.insert_or_assign(kept->getUniqueId(), kept).second)
+        noteRepeatedId(IdKind::VISUAL_SCENE, kept->getUniqueId());
     return VisualSceneImporter(this).importNodes(kept->rootNodes);
 }
 
-bool DocumentImporter::takeLibraryNodes(std::unique_ptr<Daskel::LibraryNodes>& library)
+bool DocumentImporter::writeLibraryNodes(const Daskel::LibraryNodes* library)
 {
     if (pass != 0 || library == nullptr)
         return true;
-    libraryNodes.push_back(std::move(library));
-    return NodeImporter(this).importNodes(libraryNodes.back()->nodes);
+    const Daskel::LibraryNodes* kept =
+        nodeTrees.holds(library) ? library : nodeTrees.keep(std::make_unique<Daskel::LibraryNodes>(*library));
+    libraryNodes.push_back(kept);
+    return NodeImporter(this).importNodes(kept->nodes);
 }
 
 bool DocumentImporter::writeGeometry(const Daskel::Geometry* geometry)
 {
-    if (pass == 0 && geometry != nullptr)
-        heldGeometries.insert(geometry->getUniqueId());
+    if (pass == 0 && geometry != nullptr && !heldGeometries.insert(geometry->getUniqueId()).second)
+        noteRepeatedId(IdKind::GEOMETRY, geometry->getUniqueId());
     if (pass != 0 || geometry == nullptr || geometry->getType() != Daskel::Geometry::GEO_TYPE_MESH)
         return true;
     useDocument(geometry->getUniqueId().fileId);
@@ -456,7 +450,11 @@ bool DocumentImporter::writeMaterial(const Daskel::Material* material)
 {
     if (pass != 0 || material == nullptr || !material->getUniqueId().isValid())
         return true;
-    if (!materials.try_emplace(material->getUniqueId(), *material).second || !material->instantiatedEffect.isValid())
+    if (!materials.try_emplace(material->getUniqueId(), *material).second) {
+        noteRepeatedId(IdKind::MATERIAL, material->getUniqueId());
+        return true;
+    }
+    if (!material->instantiatedEffect.isValid())
         return true;
     const std::string& name = material->name.empty() ? material->originalId : material->name;
     if (!name.empty())
@@ -466,8 +464,9 @@ bool DocumentImporter::writeMaterial(const Daskel::Material* material)
 
 bool DocumentImporter::writeEffect(const Daskel::Effect* effect)
 {
-    if (pass == 0 && effect != nullptr && effect->getUniqueId().isValid())
-        effects.try_emplace(effect->getUniqueId(), *effect);
+    if (pass == 0 && effect != nullptr && effect->getUniqueId().isValid() &&
+        !effects.try_emplace(effect->getUniqueId(), *effect).second)
+        noteRepeatedId(IdKind::EFFECT, effect->getUniqueId());
     return true;
 }
 
@@ -475,6 +474,8 @@ bool DocumentImporter::writeCamera(const Daskel::Camera* camera)
 {
     if (pass != 0 || camera == nullptr)
         return true;
+    if (!camerasSeen.insert(camera->getUniqueId()).second)
+        noteRepeatedId(IdKind::CAMERA, camera->getUniqueId());
     useDocument(camera->getUniqueId().fileId);
     recordObject(camera->getUniqueId(), CameraImporter(this, *camera).import(), camera->name);
     return true;
@@ -482,8 +483,9 @@ bool DocumentImporter::writeCamera(const Daskel::Camera* camera)
 
 bool DocumentImporter::writeImage(const Daskel::Image* image)
 {
-    if (pass == 0 && image != nullptr && image->getUniqueId().isValid())
-        images.try_emplace(image->getUniqueId(), *image);
+    if (pass == 0 && image != nullptr && image->getUniqueId().isValid() &&
+        !images.try_emplace(image->getUniqueId(), *image).second)
+        noteRepeatedId(IdKind::IMAGE, image->getUniqueId());
     return true;
 }
 
@@ -493,7 +495,8 @@ bool DocumentImporter::writeLight(const Daskel::Light* light)
         return true;
     useDocument(light->getUniqueId().fileId);
     lights.push_back(*light);
-    lightPlaces.try_emplace(light->getUniqueId(), lights.size() - 1);
+    if (!lightPlaces.try_emplace(light->getUniqueId(), lights.size() - 1).second)
+        noteRepeatedId(IdKind::LIGHT, light->getUniqueId());
     LightImporter importer(this, *light);
     auto sky = skyLightParameters.find(light->getUniqueId());
     recordObject(light->getUniqueId(),
@@ -506,6 +509,8 @@ bool DocumentImporter::writeAnimation(const Daskel::Animation* animation)
 {
     if (pass != 0 || animation == nullptr)
         return true;
+    if (!animationsSeen.insert(animation->getUniqueId()).second)
+        noteRepeatedId(IdKind::ANIMATION, animation->getUniqueId());
     useDocument(animation->getUniqueId().fileId);
     return AnimationImporter(this, *animation, conversions).import();
 }
@@ -523,11 +528,19 @@ bool DocumentImporter::writeSkinControllerData(const Daskel::SkinControllerData*
 {
     if (skinControllerData == nullptr)
         return true;
+    const Daskel::UniqueId& id = skinControllerData->getUniqueId();
     if (pass == 0) {
-        heldControllers[skinControllerData->getUniqueId()] = skinControllerData->name;
+        if (!heldControllers.insert_or_assign(id, skinControllerData->name).second) {
+            ++skinDataPassedBy[id];
+            noteRepeatedId(IdKind::SKIN, id);
+        }
         return true;
     }
-    useDocument(skinControllerData->getUniqueId().fileId);
+    if (auto passed = skinDataPassedBy.find(id); passed != skinDataPassedBy.end() && passed->second > 0) {
+        --passed->second;
+        return true;
+    }
+    useDocument(id.fileId);
     return SkinControllerDataImporter(this, *skinControllerData).import();
 }
 
@@ -550,7 +563,9 @@ bool DocumentImporter::writeController(const Daskel::Controller* controller)
     } else if (controller->getControllerType() == Daskel::Controller::MORPH_CONTROLLER) {
         auto copy = std::make_unique<Daskel::MorphController>(*static_cast<const Daskel::MorphController*>(controller));
         heldControllers[copy->getUniqueId()] = copy->name;
-        morphControllers.try_emplace(copy->getUniqueId(), std::move(copy));
+        const Daskel::UniqueId id = copy->getUniqueId();
+        if (!morphControllers.try_emplace(id, std::move(copy)).second)
+            noteRepeatedId(IdKind::MORPH, id);
     }
     return true;
 }
@@ -597,58 +612,98 @@ bool DocumentImporter::createSceneGraph()
         chosen = visualScenes.begin();
     // The nodes of the scene are turned by the up axis of the document that holds them.
     useDocument(chosen->first.fileId);
-    const bool created = SceneGraphCreator(this, chosen->second.get(), upAxisMatrix(upAxis)).create();
+    const bool created = SceneGraphCreator(this, chosen->second, upAxisMatrix(upAxis)).create();
     useDocument(OPENED_DOCUMENT);
     forgetNodesNotShown();
     return created;
 }
 
-// A document may hold far more nodes than the node bound lets in: what was left out is
-// not kept through the second load.
+// A document may hold far more nodes than the node bound lets in: what was left out is not
+// looked at again. The nodes stay in the store of trees, which alone frees them.
 void DocumentImporter::forgetNodesNotShown()
 {
-    auto forget = [this](Daskel::Node* node) {
-        for (const Daskel::Transformation* t : std::as_const(*node).transformations())
+    auto forget = [this](const Daskel::Node* node) {
+        for (const Daskel::Transformation* t : node->transformations())
             if (t != nullptr && t->animationList.classId != 0)
                 animationListsNotShown.push_back(t->animationList);
         frameworkNodes.erase(node->getUniqueId());
-        // Its children went before it, so no list of its own is needed.
-        delete node;
     };
     struct Frame {
-        Daskel::Node* node;
+        const Daskel::Node* node;
         uint64_t next;
         bool shown;
     };
-    for (auto& entry : visualScenes) {
-        Daskel::PointerArray<Daskel::Node>& roots = entry.second->rootNodes;
-        for (uint64_t r = 0; r < roots.getCount(); ++r) {
-            if (roots[r] == nullptr)
+    for (const auto& entry : visualScenes) {
+        for (const Daskel::Node* root : entry.second->rootNodes) {
+            if (root == nullptr)
                 continue;
-            std::vector<Frame> pending{{roots[r], 0, maxNodes.contains(roots[r]->getUniqueId())}};
+            std::vector<Frame> pending{{root, 0, maxNodes.contains(root->getUniqueId())}};
             while (!pending.empty()) {
                 Frame& top = pending.back();
-                // Read through const: a leaf is given no block of arrays just to be asked.
-                const Daskel::PointerArray<Daskel::Node>& children = std::as_const(*top.node).childNodes();
+                const Daskel::PointerArray<Daskel::Node>& children = top.node->childNodes();
                 if (top.next < children.getCount()) {
-                    Daskel::Node* child = children[top.next++];
+                    const Daskel::Node* child = children[top.next++];
                     if (child != nullptr)
                         pending.push_back({child, 0, maxNodes.contains(child->getUniqueId())});
                     continue;
                 }
-                const Frame done = top;
+                const Frame done = pending.back();
                 pending.pop_back();
                 if (done.shown) {
                     if (!pending.empty())
                         pending.back().shown = true;
                     continue;
                 }
-                Daskel::Node*& slot = pending.empty() ? roots[r] : pending.back().node->childNodes()[pending.back().next - 1];
-                slot = nullptr;
                 forget(done.node);
             }
         }
     }
+}
+
+namespace {
+
+// What the warning on a repeated id calls the elements of each kind, and which of them the
+// import takes.
+struct RepeatedIdText {
+    const char16_t* kind;
+    const char16_t* taken;
+};
+
+constexpr RepeatedIdText REPEATED_ID_TEXTS[] = {
+    {u"visual scenes", u"the last is the one imported"},
+    {u"nodes", u"instances and animations of the id reach the last"},
+    {u"geometries", u"instances of the id show the last"},
+    {u"skin controllers", u"the last is imported"},
+    {u"morph controllers", u"the first is imported"},
+    {u"animation samplers", u"channels of the id read the first"},
+    {u"effects", u"the first is imported"},
+    {u"materials", u"the first is imported"},
+    {u"images", u"the first is imported"},
+    {u"cameras", u"instances of the id show the last"},
+    {u"lights", u"instances of the id show the last"},
+};
+static_assert(std::size(REPEATED_ID_TEXTS) == static_cast<std::size_t>(DocumentImporter::IdKind::COUNT));
+
+// Names repeated ids as the warnings on references name ids.
+class RepeatedIdReport : public ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+    void report(const RepeatedIdText& text, const Daskel::UniqueId& id) const
+    {
+        const std::string uri = documentImporter->activeLoader ? documentImporter->activeLoader->referenceOf(id)
+                                                               : std::string();
+        logWarning(u"Two or more " + std::u16string(text.kind) + u" have the id" +
+                   (uri.empty() ? std::u16string() : u" \"" + utf8ToWideString(uri) + u"\"") + u": " + text.taken +
+                   u".");
+    }
+};
+
+}  // namespace
+
+void DocumentImporter::noteRepeatedId(IdKind kind, const Daskel::UniqueId& id)
+{
+    if (repeatedIds[static_cast<std::size_t>(kind)].insert(id).second)
+        RepeatedIdReport(this).report(REPEATED_ID_TEXTS[static_cast<std::size_t>(kind)], id);
 }
 
 void* DocumentImporter::createHostObject(SClass_ID superClassId, Class_ID classId)

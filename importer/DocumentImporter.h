@@ -9,6 +9,7 @@
 #include "framework/IWriter.h"
 #include "framework/Instances.h"
 #include "framework/Node.h"
+#include "framework/NodeTrees.h"
 #include "framework/Scenes.h"
 #include "framework/UniqueId.h"
 #include "hostlink/ConversionFunctor.h"
@@ -17,6 +18,7 @@
 
 #include "host/sdk/ImportInterface.h"
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -24,6 +26,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -134,9 +137,6 @@ public:
     bool writeScene(const Daskel::Scene* scene) override;
     bool writeVisualScene(const Daskel::VisualScene* visualScene) override;
     bool writeLibraryNodes(const Daskel::LibraryNodes* libraryNodes) override;
-    // Keep the loader's trees themselves: a copy would double the nodes at the import's peak.
-    bool takeVisualScene(std::unique_ptr<Daskel::VisualScene>& visualScene) override;
-    bool takeLibraryNodes(std::unique_ptr<Daskel::LibraryNodes>& libraryNodes) override;
     bool writeGeometry(const Daskel::Geometry* geometry) override;
     bool writeMaterial(const Daskel::Material* material) override;
     bool writeEffect(const Daskel::Effect* effect) override;
@@ -154,8 +154,27 @@ public:
     void addAmbientColor(const Daskel::Color& color);
     // The nodes of the chosen visual scene; true.
     bool createSceneGraph();
-    // Deletes the kept scene nodes that have no host node and none below them.
+    // Forgets the kept scene nodes that have no host node and none below them.
     void forgetNodesNotShown();
+    // The kinds of element whose ids the import keeps by, for the warning on an id that more
+    // than one element of a kind has.
+    enum class IdKind {
+        VISUAL_SCENE,
+        NODE,
+        GEOMETRY,
+        SKIN,
+        MORPH,
+        ANIMATION,
+        EFFECT,
+        MATERIAL,
+        IMAGE,
+        CAMERA,
+        LIGHT,
+        COUNT
+    };
+    // One warning for each id that more than one element of the kind has, saying which of them
+    // the import takes.
+    void noteRepeatedId(IdKind kind, const Daskel::UniqueId& id);
     // An object of a host plug-in class, loading a deferred plug-in first; null when none.
     void* createHostObject(SClass_ID superClassId, Class_ID classId);
     // Puts the settings of a document in force: the unit scale, up axis and conversions that
@@ -182,8 +201,13 @@ public:
     // The animation lists of the transformations of scene nodes that the scene does not
     // show (the node bound left them out): their channels end with them.
     std::vector<Daskel::UniqueId> animationListsNotShown;
-    std::list<std::unique_ptr<Daskel::LibraryNodes>> libraryNodes;
-    std::map<Daskel::UniqueId, std::unique_ptr<Daskel::VisualScene>> visualScenes;
+    // The one owner of the node trees of the import, freed with it: the loader makes its trees
+    // into it and reads them while it resolves, the import reads them until its end, and
+    // neither frees one. The tables below and `frameworkNodes` borrow from it.
+    Daskel::NodeTrees nodeTrees;
+    std::vector<const Daskel::LibraryNodes*> libraryNodes;
+    // A later scene of an id takes the place of the earlier, whose tree stays in `nodeTrees`.
+    std::map<Daskel::UniqueId, const Daskel::VisualScene*> visualScenes;
     std::map<Daskel::UniqueId, Daskel::Material> materials;
     std::map<Daskel::UniqueId, Daskel::Effect> effects;
     std::map<Daskel::UniqueId, Daskel::Image> images;
@@ -237,6 +261,15 @@ public:
     uint32_t documentInForce = OPENED_DOCUMENT;
     // The name of the first material of the document that instances each effect.
     std::map<Daskel::UniqueId, std::string> effectMaterialNames;
+    // The cameras and animations written, to know an id met again.
+    std::unordered_set<Daskel::UniqueId, Daskel::UniqueIdHash> camerasSeen;
+    std::unordered_set<Daskel::UniqueId, Daskel::UniqueIdHash> animationsSeen;
+    // The earlier skin controller data of each repeated id, which the second load passes by:
+    // the loader gives the skin the joints and source of the last.
+    std::map<Daskel::UniqueId, uint64_t> skinDataPassedBy;
+    // By kind, the ids warned of as repeated.
+    using IdSet = std::unordered_set<Daskel::UniqueId, Daskel::UniqueIdHash>;
+    std::array<IdSet, static_cast<std::size_t>(IdKind::COUNT)> repeatedIds;
 
 private:
     // A document's settings from its asset, or the defaults without one.

@@ -11,7 +11,8 @@ namespace {
 class DocumentImportLoader : public ImportLoader {
 public:
     // A downloaded model reads nothing outside its download.
-    explicit DocumentImportLoader(Morrask::IErrorHandler* errorHandler) : mLoader(errorHandler)
+    DocumentImportLoader(Morrask::IErrorHandler* errorHandler, Daskel::NodeTrees* nodeTrees)
+        : mLoader(errorHandler, nodeTrees)
     {
         mLoader.setReadableFolder(downloadFolder());
     }
@@ -51,11 +52,11 @@ void setImportLoaderFactory(ImportLoaderFactory factory)
     installedFactory() = std::move(factory);
 }
 
-std::unique_ptr<ImportLoader> makeImportLoader(Morrask::IErrorHandler* errorHandler)
+std::unique_ptr<ImportLoader> makeImportLoader(Morrask::IErrorHandler* errorHandler, Daskel::NodeTrees* nodeTrees)
 {
     if (installedFactory())
         return installedFactory()(errorHandler);
-    return std::make_unique<DocumentImportLoader>(errorHandler);
+    return std::make_unique<DocumentImportLoader>(errorHandler, nodeTrees);
 }
 
 }  // namespace Tavrin

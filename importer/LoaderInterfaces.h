@@ -4,6 +4,7 @@
 
 #include "framework/Animation.h"
 #include "framework/IWriter.h"
+#include "framework/NodeTrees.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,7 +29,8 @@ public:
     // The kinds of object the following loads read and deliver (Morrask::ObjectKinds bits);
     // every kind until set.
     virtual void setObjectKinds(uint32_t) {}
-    // After a load whose node trees the writer took: the loader lets go of what points into them.
+    // After a load whose node trees the writer keeps: the loader lets go of what it kept to
+    // resolve into them.
     virtual void releaseSidTree() {}
     // The URI a reference id was read from, to name it in reports; empty when unknown.
     virtual std::string referenceOf(const Daskel::UniqueId&) const { return std::string(); }
@@ -48,7 +50,9 @@ using ImportLoaderFactory = std::function<std::unique_ptr<ImportLoader>(Morrask:
 // Replaces the factory of the import's loaders (an empty one restores the
 // document loader).
 void setImportLoaderFactory(ImportLoaderFactory factory);
-// A loader that reports to the handler and asks for every kind of object.
-std::unique_ptr<ImportLoader> makeImportLoader(Morrask::IErrorHandler* errorHandler);
+// A loader that reports to the handler and asks for every kind of object. The document loader
+// makes its node trees into `nodeTrees`, which must outlive it; an installed factory's
+// loaders write trees of their own.
+std::unique_ptr<ImportLoader> makeImportLoader(Morrask::IErrorHandler* errorHandler, Daskel::NodeTrees* nodeTrees);
 
 }  // namespace Tavrin

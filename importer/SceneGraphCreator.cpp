@@ -42,8 +42,11 @@ bool NodeImporter::importNodes(const Daskel::PointerArray<Daskel::Node>& nodes)
 
 bool NodeImporter::importNode(const Daskel::Node* node)
 {
-    forEachNode(node,
-                [this](const Daskel::Node& next) { documentImporter->frameworkNodes[next.getUniqueId()] = &next; });
+    // The last node of an id is the one that counts, as for host nodes.
+    forEachNode(node, [this](const Daskel::Node& next) {
+        if (!documentImporter->frameworkNodes.insert_or_assign(next.getUniqueId(), &next).second)
+            documentImporter->noteRepeatedId(DocumentImporter::IdKind::NODE, next.getUniqueId());
+    });
     return true;
 }
 

@@ -47,7 +47,8 @@ bool compareSkinControllerKeys(const Daskel::SkinController& a, const Daskel::Sk
     return false;
 }
 
-DocumentLoader::DocumentLoader(IErrorHandler* errorHandler) : mErrorHandler(errorHandler) {}
+DocumentLoader::DocumentLoader(IErrorHandler* errorHandler, Daskel::NodeTrees* nodeTrees)
+    : mErrorHandler(errorHandler), mNodeTrees(nodeTrees != nullptr ? nodeTrees : &mOwnNodeTrees) {}
 
 DocumentLoader::~DocumentLoader() {
     // The large blocks go before the many small objects of the scenes: freed after them, each

@@ -16,6 +16,7 @@
 #include "framework/Instances.h"
 #include "framework/IWriter.h"
 #include "framework/Kinematics.h"
+#include "framework/NodeTrees.h"
 #include "framework/Scenes.h"
 #include "framework/UniqueId.h"
 
@@ -103,8 +104,10 @@ struct SkinControllerKeyLess {
 
 class DocumentLoader : public Daskel::IDocumentLoader {
 public:
-    // `errorHandler` may be null; it belongs to the client.
-    explicit DocumentLoader(IErrorHandler* errorHandler);
+    // `errorHandler` may be null; it belongs to the client. The node trees the loader makes go
+    // into `nodeTrees` when one is given (the client's, which outlives the loader), else into a
+    // store of the loader's own.
+    explicit DocumentLoader(IErrorHandler* errorHandler, Daskel::NodeTrees* nodeTrees = nullptr);
     DocumentLoader(const DocumentLoader&) = delete;
     DocumentLoader& operator=(const DocumentLoader&) = delete;
     ~DocumentLoader() override;
@@ -160,17 +163,21 @@ public:
 
     SidTreeNode& getSidTreeRoot() { return *mSidTreeRoot; }
     // Forgets what the loads so far kept to resolve addresses into what they read: the SID
-    // tree, the SID nodes of ids and the records of instance controllers. A client that took
-    // the node trees calls it once it needs no more of them than the next load reads again,
-    // so that the loader holds nothing that points into them; a later load resolves against
-    // its own documents only.
+    // tree, the SID nodes of ids and the records of instance controllers. A client that keeps
+    // the node trees calls it once the next load need not resolve into them; a later load
+    // resolves against its own documents only.
     void releaseSidTree();
     // The SID node of an id: the last one entered under it.
     void enterIdSidNode(std::string_view id, SidTreeNode* node);
     const std::unordered_map<std::string, SidTreeNode*>& getIdSidNodes();
 
-    std::vector<std::unique_ptr<Daskel::VisualScene>>& pendingVisualScenes() { return mVisualScenes; }
-    std::vector<std::unique_ptr<Daskel::LibraryNodes>>& pendingLibraryNodes() { return mLibraryNodes; }
+    // The trees not yet written, held by the store of node trees. Once written to a client that
+    // holds the store they are not written again: the client has them.
+    std::vector<Daskel::VisualScene*>& pendingVisualScenes() { return mVisualScenes; }
+    std::vector<Daskel::LibraryNodes*>& pendingLibraryNodes() { return mLibraryNodes; }
+    // Where the trees of the load go; the only one that frees them.
+    Daskel::NodeTrees& nodeTrees() { return *mNodeTrees; }
+    bool nodeTreesAreTheClients() const { return mNodeTrees != &mOwnNodeTrees; }
     std::vector<std::unique_ptr<Daskel::Effect>>& pendingEffects() { return mEffects; }
     std::vector<std::unique_ptr<Daskel::Light>>& pendingLights() { return mLights; }
     std::vector<std::unique_ptr<Daskel::Camera>>& pendingCameras() { return mCameras; }
@@ -299,8 +306,10 @@ private:
     // what it holds.
     std::deque<std::pair<std::string, SidTreeNode*>> mIdSidEntries;
     bool mIdSidNodesIndexed = false;
-    std::vector<std::unique_ptr<Daskel::VisualScene>> mVisualScenes;
-    std::vector<std::unique_ptr<Daskel::LibraryNodes>> mLibraryNodes;
+    Daskel::NodeTrees mOwnNodeTrees;
+    Daskel::NodeTrees* mNodeTrees;
+    std::vector<Daskel::VisualScene*> mVisualScenes;
+    std::vector<Daskel::LibraryNodes*> mLibraryNodes;
     std::vector<std::unique_ptr<Daskel::Effect>> mEffects;
     std::vector<std::unique_ptr<Daskel::Light>> mLights;
     std::vector<std::unique_ptr<Daskel::Camera>> mCameras;

@@ -156,20 +156,21 @@ void DocumentProcessor::postProcess() {
         processInstanceControllers();
         writeControllers();
     }
-    // The writer may take the trees instead of copying them; a tree taken by an earlier load
-    // is not written again.
+    // A client that holds the store of node trees has them once written.
     if ((mObjectKinds & ObjectKinds::VISUAL_SCENE) != 0) {
-        for (auto& visualScene : mDocumentLoader.pendingVisualScenes()) {
-            if (visualScene) {
-                writer->takeVisualScene(visualScene);
-            }
+        for (const Daskel::VisualScene* visualScene : mDocumentLoader.pendingVisualScenes()) {
+            writer->writeVisualScene(visualScene);
+        }
+        if (mDocumentLoader.nodeTreesAreTheClients()) {
+            mDocumentLoader.pendingVisualScenes().clear();
         }
     }
     if ((mObjectKinds & ObjectKinds::LIBRARY_NODES) != 0) {
-        for (auto& libraryNodes : mDocumentLoader.pendingLibraryNodes()) {
-            if (libraryNodes) {
-                writer->takeLibraryNodes(libraryNodes);
-            }
+        for (const Daskel::LibraryNodes* libraryNodes : mDocumentLoader.pendingLibraryNodes()) {
+            writer->writeLibraryNodes(libraryNodes);
+        }
+        if (mDocumentLoader.nodeTreesAreTheClients()) {
+            mDocumentLoader.pendingLibraryNodes().clear();
         }
     }
     if ((mObjectKinds & ObjectKinds::ANIMATION_LIST) != 0) {

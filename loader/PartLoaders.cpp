@@ -647,7 +647,9 @@ bool VisualSceneLoader::end_visual_scene() {
         mVisualScene.reset();
     }
     if (mVisualScene) {
-        getDocumentLoader()->pendingVisualScenes().push_back(std::move(mVisualScene));
+        DocumentLoader* loader = getDocumentLoader();
+        loader->pendingVisualScenes().reserve(loader->pendingVisualScenes().size() + 1);
+        loader->pendingVisualScenes().push_back(loader->nodeTrees().keep(std::move(mVisualScene)));
     }
     returnParserToCaller();
     moveUpInSidTree();
@@ -671,7 +673,9 @@ bool LibraryNodesLoader::end_library_nodes() {
         mLibraryNodes.reset();
     }
     if (mLibraryNodes) {
-        getDocumentLoader()->pendingLibraryNodes().push_back(std::move(mLibraryNodes));
+        DocumentLoader* loader = getDocumentLoader();
+        loader->pendingLibraryNodes().reserve(loader->pendingLibraryNodes().size() + 1);
+        loader->pendingLibraryNodes().push_back(loader->nodeTrees().keep(std::move(mLibraryNodes)));
     }
     returnParserToCaller();
     return true;

@@ -153,6 +153,10 @@ bool writeEverything(Daskel::IWriter& w, const Load& load)
     w.writeAnimationList(&list);
     Daskel::MorphController morph(id(Daskel::ClassIds::CONTROLLER, uint64_t(load.number)));
     w.writeController(&morph);
+    // A skin controller, for which the second load runs.
+    Daskel::SkinController skin(id(Daskel::ClassIds::CONTROLLER, uint64_t(100 + load.number)));
+    skin.skinControllerData = id(Daskel::ClassIds::SKIN_CONTROLLER_DATA, 0);
+    w.writeController(&skin);
     std::vector<std::unique_ptr<Daskel::Node>> roots;
     roots.push_back(node(uint64_t(10 + load.number), "n" + std::to_string(load.number)));
     auto v = visualScene(uint64_t(load.number + 1), std::move(roots));
@@ -178,6 +182,29 @@ TEST_F(DocumentImporterTest, SecondLoadActsOnlyOnAssetSceneAndSkins)
     // The first load's visual scene was created.
     EXPECT_NE(findNode(u"n0"), nullptr);
     EXPECT_EQ(findNode(u"n1"), nullptr);
+}
+
+// The second load reads only skin controller data for the skin controllers of the first: a
+// document without one is read once.
+TEST_F(DocumentImporterTest, OnlyADocumentWithSkinControllersIsLoadedTwice)
+{
+    for (const bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned);
+        int loads = 0;
+        ASSERT_TRUE(importDocument([&](Daskel::IWriter& w, const Load& load) {
+            ++loads;
+            if (load.number == 0 && skinned) {
+                Daskel::SkinController skin(id(Daskel::ClassIds::CONTROLLER, 1));
+                skin.skinControllerData = id(Daskel::ClassIds::SKIN_CONTROLLER_DATA, 0);
+                w.writeController(&skin);
+            }
+            std::vector<std::unique_ptr<Daskel::Node>> roots;
+            roots.push_back(node(10, "n"));
+            auto v = visualScene(1, std::move(roots));
+            return w.writeVisualScene(v.get());
+        }));
+        EXPECT_EQ(loads, skinned ? 2 : 1);
+    }
 }
 
 TEST_F(DocumentImporterTest, SceneOfAnotherDocumentFallsBackToTheSmallestVisualScene)

@@ -1,7 +1,7 @@
-// A writer that takes the loader's node trees instead of copying them gets what a copying
-// writer gets, while the loader's post-processing still reads those nodes; once the loader
-// has let go of its SID tree, the taken trees may go, and later loads of the same loader
-// read as before.
+// A client that gives the loader a store of its own for the node trees reads the trees the
+// loader made, not copies, and gets what a copying writer gets, while the loader's
+// post-processing reads those nodes; the trees stay the store's through later loads of the
+// same loader, which do not write them again.
 #include "LoaderTestSupport.h"
 #include "ObjectDump.h"
 
@@ -20,21 +20,19 @@ namespace {
 
 using LoaderTest::RecordingWriter;
 
-// Keeps the trees it is handed, and notes which objects they were.
-class TakingWriter : public RecordingWriter {
+// Copies the trees it is handed, as a copying writer does, and notes which objects they were.
+class NotingWriter : public RecordingWriter {
 public:
-    bool takeVisualScene(std::unique_ptr<Daskel::VisualScene>& visualScene) override {
-        taken.push_back(visualScene.get());
-        visualScenes.push_back(std::move(visualScene));
-        return record("visual_scene");
+    bool writeVisualScene(const Daskel::VisualScene* visualScene) override {
+        written.push_back(visualScene);
+        return RecordingWriter::writeVisualScene(visualScene);
     }
-    bool takeLibraryNodes(std::unique_ptr<Daskel::LibraryNodes>& libraryNodes) override {
-        taken.push_back(libraryNodes.get());
-        this->libraryNodes.push_back(std::move(libraryNodes));
-        return record("library_nodes");
+    bool writeLibraryNodes(const Daskel::LibraryNodes* libraryNodes) override {
+        written.push_back(libraryNodes);
+        return RecordingWriter::writeLibraryNodes(libraryNodes);
     }
 
-    std::vector<const void*> taken;
+    std::vector<const void*> written;
 };
 
 std::string dataPath(const char* name) {
@@ -43,44 +41,42 @@ std::string dataPath(const char* name) {
 
 }  // namespace
 
-TEST(NodeHandOver, TakenTreesAreTheLoadersAndHoldWhatACopyHolds) {
+TEST(NodeHandOver, StoredTreesAreTheClientsAndHoldWhatACopyHolds) {
     // Nodes with animated transformations, instance controllers, kinematics bound to nodes,
     // formulas and libraries of nodes: what post-processing writes into the nodes, and reads
-    // of them after they were handed over.
+    // of them after they were written.
     for (const char* name : {"every-library.dae", "every-library-15.dae", "kinematics-15.dae", "formulas-15.dae"}) {
         SCOPED_TRACE(name);
         Morrask::DocumentLoader copying(nullptr);
         RecordingWriter copied;
         ASSERT_TRUE(copying.loadDocument(dataPath(name), &copied));
 
-        Morrask::DocumentLoader loader(nullptr);
-        TakingWriter writer;
+        Daskel::NodeTrees trees;
+        Morrask::DocumentLoader loader(nullptr, &trees);
+        NotingWriter writer;
         ASSERT_TRUE(loader.loadDocument(dataPath(name), &writer));
         EXPECT_EQ(writer.events, copied.events);
         EXPECT_EQ(LoaderTest::dumpObjects(writer), LoaderTest::dumpObjects(copied));
-        ASSERT_EQ(writer.taken.size(), loader.pendingVisualScenes().size() + loader.pendingLibraryNodes().size());
-        for (const auto& scene : loader.pendingVisualScenes()) {
-            EXPECT_EQ(scene, nullptr);
+        for (const void* tree : writer.written) {
+            EXPECT_TRUE(trees.holds(tree));
         }
-        for (const auto& library : loader.pendingLibraryNodes()) {
-            EXPECT_EQ(library, nullptr);
-        }
+        EXPECT_TRUE(loader.pendingVisualScenes().empty());
+        EXPECT_TRUE(loader.pendingLibraryNodes().empty());
 
-        // As the importer goes on: the loader lets go, the trees go, and the loader reads the
-        // document again, once for skin data alone and once whole.
+        // As the importer goes on: the loader lets go of its SID tree and reads the document
+        // again, once for skin data alone and once whole.
         loader.releaseSidTree();
         EXPECT_EQ(loader.getSidTreeRoot().getFirstChild(), nullptr);
         EXPECT_TRUE(loader.getIdSidNodes().empty());
-        writer.visualScenes.clear();
-        writer.libraryNodes.clear();
         loader.setObjectKinds(Morrask::ObjectKinds::SKIN_CONTROLLER_DATA);
         RecordingWriter skins;
         ASSERT_TRUE(loader.loadDocument(dataPath(name), &skins));
         loader.setObjectKinds(Morrask::ObjectKinds::ALL);
-        RecordingWriter again;
+        NotingWriter again;
         ASSERT_TRUE(loader.loadDocument(dataPath(name), &again));
         // The skin data as a loader whose writer copied reads it; then only the trees of the
-        // last load are written, as many as a loader of its own writes.
+        // last load are written, as many as a loader of its own writes, and they go to the
+        // store too.
         copying.setObjectKinds(Morrask::ObjectKinds::SKIN_CONTROLLER_DATA);
         RecordingWriter copiedSkins;
         ASSERT_TRUE(copying.loadDocument(dataPath(name), &copiedSkins));
@@ -91,6 +87,10 @@ TEST(NodeHandOver, TakenTreesAreTheLoadersAndHoldWhatACopyHolds) {
                 << kind;
         }
         EXPECT_EQ(again.events.back(), "finish");
+        for (const void* tree : again.written) {
+            EXPECT_TRUE(trees.holds(tree));
+            EXPECT_EQ(std::count(writer.written.begin(), writer.written.end(), tree), 0);
+        }
     }
 }
 

@@ -1,0 +1,38 @@
+#include "framework/NodeTrees.h"
+
+#include "framework/Scenes.h"
+
+#include <utility>
+
+namespace Daskel {
+
+namespace {
+
+template <typename Tree>
+Tree* keepIn(std::vector<std::unique_ptr<Tree>>& trees, std::unordered_set<const void*>& held,
+             std::unique_ptr<Tree> tree) {
+    Tree* kept = tree.get();
+    if (kept == nullptr) {
+        return nullptr;
+    }
+    trees.reserve(trees.size() + 1);
+    held.insert(kept);
+    trees.push_back(std::move(tree));
+    return kept;
+}
+
+}  // namespace
+
+NodeTrees::NodeTrees() = default;
+
+NodeTrees::~NodeTrees() = default;
+
+VisualScene* NodeTrees::keep(std::unique_ptr<VisualScene> visualScene) {
+    return keepIn(mVisualScenes, mHeld, std::move(visualScene));
+}
+
+LibraryNodes* NodeTrees::keep(std::unique_ptr<LibraryNodes> libraryNodes) {
+    return keepIn(mLibraryNodes, mHeld, std::move(libraryNodes));
+}
+
+}  // namespace Daskel
