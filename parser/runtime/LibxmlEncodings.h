@@ -3,6 +3,15 @@
 // code pages documents come in are given to it as encoding handlers.
 #pragma once
 
+#include <string_view>
+
+// Whether documents are read in the encoding of this name (as an XML declaration gives it,
+// in any case): the same in every build, those libxml2 reads where it has no iconv (UTF-8,
+// UTF-16, ASCII, ISO-8859-1 to -16) and windows-1252, by the names it knows them by there.
+// Where it has iconv libxml2 would read others too, whose tags the start-tag scanner cannot
+// see (UTF-7, EBCDIC) or which the Windows build refuses.
+bool isReadEncoding(std::string_view name);
+
 // Registers windows-1252 (also named cp1252) with libxml2; later calls do nothing.
 // The SAX adapter calls it before each parse where libxml2 has no iconv (Windows);
 // elsewhere iconv reads these pages.
