@@ -36,11 +36,24 @@ int toWindows1252(uint32_t c) {
 
 // In capitals, as libxml2 compares them: its own handlers' names, the ones it takes for them
 // and the code page the adapter registers, with its alias. ISO-8859-12 was never assigned.
-constexpr std::string_view READ_ENCODINGS[] = {
-    "UTF-8",       "UTF8",        "UTF-16",      "UTF16",       "UTF-16LE",     "UTF-16BE",    "ASCII",
-    "US-ASCII",    "ISO-8859-1",  "ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4",   "ISO-8859-5",  "ISO-8859-6",
-    "ISO-8859-7",  "ISO-8859-8",  "ISO-8859-9",  "ISO-8859-10", "ISO-8859-11",  "ISO-8859-13", "ISO-8859-14",
-    "ISO-8859-15", "ISO-8859-16", "ISO-LATIN-1", "ISO-LATIN-2", "WINDOWS-1252", "CP1252",
+constexpr struct {
+    std::string_view name;
+    DeclaredUnits units;
+} READ_ENCODINGS[] = {
+    {"UTF-8", DeclaredUnits::AS_STARTED},       {"UTF8", DeclaredUnits::AS_STARTED},
+    {"UTF-16", DeclaredUnits::AS_STARTED},      {"UTF16", DeclaredUnits::AS_STARTED},
+    {"UTF-16LE", DeclaredUnits::UTF16_LITTLE},  {"UTF-16BE", DeclaredUnits::UTF16_BIG},
+    {"ASCII", DeclaredUnits::BYTES},            {"US-ASCII", DeclaredUnits::BYTES},
+    {"ISO-8859-1", DeclaredUnits::BYTES},       {"ISO-8859-2", DeclaredUnits::BYTES},
+    {"ISO-8859-3", DeclaredUnits::BYTES},       {"ISO-8859-4", DeclaredUnits::BYTES},
+    {"ISO-8859-5", DeclaredUnits::BYTES},       {"ISO-8859-6", DeclaredUnits::BYTES},
+    {"ISO-8859-7", DeclaredUnits::BYTES},       {"ISO-8859-8", DeclaredUnits::BYTES},
+    {"ISO-8859-9", DeclaredUnits::BYTES},       {"ISO-8859-10", DeclaredUnits::BYTES},
+    {"ISO-8859-11", DeclaredUnits::BYTES},      {"ISO-8859-13", DeclaredUnits::BYTES},
+    {"ISO-8859-14", DeclaredUnits::BYTES},      {"ISO-8859-15", DeclaredUnits::BYTES},
+    {"ISO-8859-16", DeclaredUnits::BYTES},      {"ISO-LATIN-1", DeclaredUnits::BYTES},
+    {"ISO-LATIN-2", DeclaredUnits::BYTES},      {"WINDOWS-1252", DeclaredUnits::BYTES},
+    {"CP1252", DeclaredUnits::BYTES},
 };
 
 int finish(int* outLength, int written, int* inLength, int read, int result) {
@@ -51,12 +64,15 @@ int finish(int* outLength, int written, int* inLength, int read, int result) {
 
 }  // namespace
 
-bool isReadEncoding(std::string_view name) {
+DeclaredUnits declaredUnits(std::string_view name) {
     const auto capital = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return std::any_of(std::begin(READ_ENCODINGS), std::end(READ_ENCODINGS), [&](std::string_view read) {
-        return read.size() == name.size() && std::equal(read.begin(), read.end(), name.begin(),
-                                                        [&](char a, char b) { return a == capital(b); });
-    });
+    for (const auto& read : READ_ENCODINGS) {
+        if (read.name.size() == name.size() &&
+            std::equal(read.name.begin(), read.name.end(), name.begin(), [&](char a, char b) { return a == capital(b); })) {
+            return read.units;
+        }
+    }
+    return DeclaredUnits::NOT_READ;
 }
 
 int windows1252ToUtf8(unsigned char* out, int* outLength, const unsigned char* in, int* inLength) {

@@ -16,6 +16,10 @@ constexpr uint32_t NEWLINE = '\n';
 // No encoding that is read has a longer name; the name is refused there.
 constexpr std::size_t MAX_ENCODING_NAME = 40;
 
+std::string mismatch(const std::string& encoding) {
+    return "The document is declared in " + encoding + " but does not start in it";
+}
+
 constexpr bool isBlank(uint32_t unit) {
     return unit == ' ' || unit == '\t' || unit == '\r' || unit == NEWLINE;
 }
@@ -136,8 +140,8 @@ bool StartTagScanner::refuse(Bound bound) {
     return false;
 }
 
-bool StartTagScanner::refuseEncoding(const std::string& name) {
-    refusal = "Unsupported encoding " + name;
+bool StartTagScanner::refuseEncoding(const std::string& text) {
+    refusal = text;
     refusedLine = line;
     return false;
 }
@@ -149,11 +153,11 @@ bool StartTagScanner::decideWidth() {
     // UTF-32 with its mark, and the four orders of '<' in which libxml2 takes a document for it.
     if (startsWith(0, 0, 0xFE, 0xFF) || startsWith(0xFF, 0xFE, 0, 0) || startsWith(0, 0, 0, '<') ||
         startsWith('<', 0, 0, 0) || startsWith(0, 0, '<', 0) || startsWith(0, '<', 0, 0)) {
-        return refuseEncoding("UTF-32");
+        return refuseEncoding("Unsupported encoding UTF-32");
     }
     // "<?xm" in EBCDIC, which libxml2 then reads in the code page the declaration names.
     if (startsWith(0x4C, 0x6F, 0xA7, 0x94)) {
-        return refuseEncoding("EBCDIC");
+        return refuseEncoding("Unsupported encoding EBCDIC");
     }
     if ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == '<' && head[1] == 0)) {
         width = Width::TWO_LITTLE;
@@ -237,7 +241,24 @@ bool StartTagScanner::followDeclaration(uint32_t unit) {
         // Refused before the unit that ends the name, so libxml2 never switches to it. It
         // reads no name that starts with anything but a letter.
         xmlDeclaration = XmlDeclaration::DONE;
-        return encoding.empty() || isReadEncoding(encoding) || refuseEncoding(encoding);
+        if (encoding.empty()) {
+            return true;
+        }
+        switch (declaredUnits(encoding)) {
+        case DeclaredUnits::NOT_READ:
+            return refuseEncoding("Unsupported encoding " + encoding);
+        case DeclaredUnits::AS_STARTED:
+            return true;
+        // libxml2 would read on in other units than the scanner, from a place only its
+        // buffers decide where the document started in UTF-16.
+        case DeclaredUnits::BYTES:
+            return width == Width::ONE || refuseEncoding(mismatch(encoding));
+        case DeclaredUnits::UTF16_LITTLE:
+            return width == Width::TWO_LITTLE || refuseEncoding(mismatch(encoding));
+        case DeclaredUnits::UTF16_BIG:
+            return width == Width::TWO_BIG || refuseEncoding(mismatch(encoding));
+        }
+        return true;
     case XmlDeclaration::DONE:
         break;
     }

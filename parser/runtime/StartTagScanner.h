@@ -2,8 +2,9 @@
 // bounds. libxml2 compares a start tag's attributes pair by pair and builds a value whole
 // before any callback sees it, so such a tag must be refused from the bytes alone.
 // It reads one-byte units and UTF-16 ones, and a document is read only in the encodings of
-// isReadEncoding, whose tags it sees: one that starts as UTF-32 or EBCDIC does, or whose
-// XML declaration names another encoding, is refused by name.
+// declaredUnits, whose tags it sees: one that starts as UTF-32 or EBCDIC does, or whose
+// XML declaration names another encoding or one of other units than it starts in, is
+// refused by name.
 #pragma once
 
 #include <cstddef>
@@ -50,8 +51,8 @@ private:
     enum class Bound : uint8_t { LENGTH, ATTRIBUTES };
     // Records the refusal of the tag under way; false.
     bool refuse(Bound bound);
-    // Records the refusal of the document's encoding; false.
-    bool refuseEncoding(const std::string& name);
+    // Records the refusal of the document's encoding, in these words; false.
+    bool refuseEncoding(const std::string& text);
     // Decides the units on the document's first four bytes; false when they are none the
     // scanner reads.
     bool decideWidth();

@@ -692,6 +692,38 @@ std::string utf7(const std::string& ascii) {
     return bytes;
 }
 
+// The declaration in ASCII to the quote that ends the encoding's name, the rest in UTF-16LE:
+// what libxml2 reads in UTF-16 from there on.
+std::string switchingToUtf16(const std::string& ascii) {
+    const std::size_t quote = ascii.find('"', ascii.find("encoding=\"") + 10) + 1;
+    return ascii.substr(0, quote) + wide<true, 2>(ascii.substr(quote));
+}
+
+// A document that starts in ASCII and declares UTF-16LE is read by libxml2 in UTF-16 from
+// the declaration on, where the scanner's bytes are not the characters: a value's U+2200
+// and U+3E00 hold a quote and a '>', and its many attributes would pass unseen.
+TEST(LibxmlSaxAdapter, ADeclarationOfOtherUnitsThanTheStartIsRefused) {
+    std::u16string tag = u"?>\n<a>\n<b";
+    for (int i = 0; i < 1001; ++i) {
+        tag += u" a" + std::u16string(1, char16_t(0x4E00 + i)) + u"=\"\u2200\u3E00\"";
+    }
+    tag += u"/>\n</a>";
+    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-16LE\"";
+    for (const char16_t unit : tag) {
+        document += static_cast<char>(unit & 0xFF);
+        document += static_cast<char>(unit >> 8);
+    }
+    for (const bool file : {false, true}) {
+        Fixture f;
+        EXPECT_TRUE(parseOnRoad(f, file, "switching.dae", document));
+        EXPECT_EQ(f.errors.messages,
+                  std::vector<std::string>{"Critical error: ERROR_XML_PARSER_ERROR Line: 1, Additional: The document is "
+                                           "declared in UTF-16LE but does not start in it"})
+            << file;
+        EXPECT_EQ(f.recorder.begins, 0) << file;
+    }
+}
+
 // Each encoding the documents may come in, with a start tag past each bound: refused at its
 // line where the encoding is read, by name (before any element is read) where it is not.
 TEST(LibxmlSaxAdapter, StartTagsPastTheBoundsAreRefusedInEveryEncoding) {
@@ -714,6 +746,13 @@ TEST(LibxmlSaxAdapter, StartTagsPastTheBoundsAreRefusedInEveryEncoding) {
         {"Shift_JIS", "Shift_JIS", asItIs, 1, "Unsupported encoding Shift_JIS"},
         {"windows-1251", "windows-1251", asItIs, 1, "Unsupported encoding windows-1251"},
         {"latin1", "latin1", asItIs, 1, "Unsupported encoding latin1"},
+        // A declaration of other units than the document starts in.
+        {"UTF-16LE after ASCII", "UTF-16LE", switchingToUtf16, 2,
+         "The document is declared in UTF-16LE but does not start in it"},
+        {"ISO-8859-1 in UTF-16LE", "ISO-8859-1", wideWithMark<true, 2>, 2,
+         "The document is declared in ISO-8859-1 but does not start in it"},
+        {"UTF-16LE in UTF-16BE", "UTF-16LE", wideWithMark<false, 2>, 2,
+         "The document is declared in UTF-16LE but does not start in it"},
     };
     // Tags of 1,001 and 1,000,000 attributes, built once; the one of 20.1 MB in blanks of the width.
     const std::string many = attributesTag(1001);

@@ -97,6 +97,8 @@ TEST(StartTagScanner, FollowsTheDeclarationToItsEncodingInAnyPieces) {
         // Empty: read on.
         std::string encoding;
         uint64_t line;
+        // Refused as one of other units than the document starts in.
+        bool otherUnits = false;
     } cases[] = {
         {"<?xml version=\"1.0\" encoding=\"UTF-7\"?><a/>", "UTF-7", 1},
         {"<?xml version='1.0' encoding='ibm037' standalone='yes'?>", "ibm037", 1},
@@ -105,9 +107,12 @@ TEST(StartTagScanner, FollowsTheDeclarationToItsEncodingInAnyPieces) {
         {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1251\"?>", "windows-1251", 1},
         {"<?xml version=\"1.0\" eencoding=\"latin1\"?>", "latin1", 1},
         {"<?xml version=\"1.0\" encoding=\"" + longName + "\"?>", longName.substr(0, 40), 1},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>", "UTF-16LE", 1, true},
+        {"<?xml version=\"1.0\" encoding='utf-16be'?>", "utf-16be", 1, true},
         // What libxml2 reads as no declaration, or as no encoding's name.
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><a encoding=\"UTF-7\"/>", "", 0},
-        {"<?xml version=\"1.0\" encoding='utf-16le'?>", "", 0},
+        {"<?xml version=\"1.0\" encoding='utf-16'?>", "", 0},
+        {"<?xml version=\"1.0\" encoding='UTF8'?>", "", 0},
         {"<?xml version=\"1.0\" encoding=\"Windows-1252\"?>", "", 0},
         {"<?xml version=\"1.0\"?><?pi encoding=\"UTF-7\"?>", "", 0},
         {"<?xml-model encoding=\"UTF-7\"?>", "", 0},
@@ -122,7 +127,10 @@ TEST(StartTagScanner, FollowsTheDeclarationToItsEncodingInAnyPieces) {
         expected.before = c.document.size();
         if (!c.encoding.empty()) {
             const std::size_t name = c.document.find(c.encoding);
-            expected = {name + c.encoding.size(), "Unsupported encoding " + c.encoding, c.line};
+            expected = {name + c.encoding.size(),
+                        c.otherUnits ? "The document is declared in " + c.encoding + " but does not start in it"
+                                     : "Unsupported encoding " + c.encoding,
+                        c.line};
         }
         EXPECT_EQ(whole, expected) << c.document;
         std::vector<std::size_t> everyByte;
