@@ -2,7 +2,9 @@
 
 #include <libxml/encoding.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 namespace {
 
@@ -32,6 +34,28 @@ int toWindows1252(uint32_t c) {
     return -1;
 }
 
+// In capitals, as libxml2 compares them: its own handlers' names, the ones it takes for them
+// and the code page the adapter registers, with its alias. ISO-8859-12 was never assigned.
+constexpr struct {
+    std::string_view name;
+    DeclaredUnits units;
+} READ_ENCODINGS[] = {
+    {"UTF-8", DeclaredUnits::AS_STARTED},       {"UTF8", DeclaredUnits::AS_STARTED},
+    {"UTF-16", DeclaredUnits::AS_STARTED},      {"UTF16", DeclaredUnits::AS_STARTED},
+    {"UTF-16LE", DeclaredUnits::UTF16_LITTLE},  {"UTF-16BE", DeclaredUnits::UTF16_BIG},
+    {"ASCII", DeclaredUnits::BYTES},            {"US-ASCII", DeclaredUnits::BYTES},
+    {"ISO-8859-1", DeclaredUnits::BYTES},       {"ISO-8859-2", DeclaredUnits::BYTES},
+    {"ISO-8859-3", DeclaredUnits::BYTES},       {"ISO-8859-4", DeclaredUnits::BYTES},
+    {"ISO-8859-5", DeclaredUnits::BYTES},       {"ISO-8859-6", DeclaredUnits::BYTES},
+    {"ISO-8859-7", DeclaredUnits::BYTES},       {"ISO-8859-8", DeclaredUnits::BYTES},
+    {"ISO-8859-9", DeclaredUnits::BYTES},       {"ISO-8859-10", DeclaredUnits::BYTES},
+    {"ISO-8859-11", DeclaredUnits::BYTES},      {"ISO-8859-13", DeclaredUnits::BYTES},
+    {"ISO-8859-14", DeclaredUnits::BYTES},      {"ISO-8859-15", DeclaredUnits::BYTES},
+    {"ISO-8859-16", DeclaredUnits::BYTES},      {"ISO-LATIN-1", DeclaredUnits::BYTES},
+    {"ISO-LATIN-2", DeclaredUnits::BYTES},      {"WINDOWS-1252", DeclaredUnits::BYTES},
+    {"CP1252", DeclaredUnits::BYTES},
+};
+
 int finish(int* outLength, int written, int* inLength, int read, int result) {
     *outLength = written;
     *inLength = read;
@@ -39,6 +63,17 @@ int finish(int* outLength, int written, int* inLength, int read, int result) {
 }
 
 }  // namespace
+
+DeclaredUnits declaredUnits(std::string_view name) {
+    const auto capital = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (const auto& read : READ_ENCODINGS) {
+        if (read.name.size() == name.size() &&
+            std::equal(read.name.begin(), read.name.end(), name.begin(), [&](char a, char b) { return a == capital(b); })) {
+            return read.units;
+        }
+    }
+    return DeclaredUnits::NOT_READ;
+}
 
 int windows1252ToUtf8(unsigned char* out, int* outLength, const unsigned char* in, int* inLength) {
     int read = 0;

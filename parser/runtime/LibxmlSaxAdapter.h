@@ -22,7 +22,8 @@ public:
     // A document whose elements nest deeper, or with a longer attribute value (in
     // bytes), is stopped there with a critical parser error naming the bound; so is one
     // with a start tag past StartTagScanner's bounds on its attributes and its length,
-    // before libxml2 reads that tag.
+    // before libxml2 reads that tag, and one in an encoding that is not read
+    // (declaredUnits), by name, before libxml2 reads a tag of it.
     static constexpr uint64_t MAX_ELEMENT_DEPTH = 4096;
     static constexpr uint64_t MAX_ATTRIBUTE_LENGTH = 10000000;
 

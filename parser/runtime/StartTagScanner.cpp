@@ -1,5 +1,7 @@
 #include "parser/runtime/StartTagScanner.h"
 
+#include "parser/runtime/LibxmlEncodings.h"
+
 #include <bit>
 #include <cstring>
 
@@ -10,6 +12,23 @@
 namespace {
 
 constexpr uint32_t NEWLINE = '\n';
+
+// No encoding that is read has a longer name; the name is refused there.
+constexpr std::size_t MAX_ENCODING_NAME = 40;
+
+std::string mismatch(const std::string& encoding) {
+    return "The document is declared in " + encoding + " but does not start in it";
+}
+
+constexpr bool isBlank(uint32_t unit) {
+    return unit == ' ' || unit == '\t' || unit == '\r' || unit == NEWLINE;
+}
+
+// The units of an encoding's name, as libxml2 reads it: a letter, then letters, digits, '.', '_' and '-'.
+constexpr bool isNameUnit(uint32_t unit, bool first) {
+    const bool letter = (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z');
+    return letter || (!first && ((unit >= '0' && unit <= '9') || unit == '.' || unit == '_' || unit == '-'));
+}
 
 // Values up to this long are looked for inside the tag's run; a longer one goes on in the
 // value state, where the search is by memchr.
@@ -121,10 +140,138 @@ bool StartTagScanner::refuse(Bound bound) {
     return false;
 }
 
+bool StartTagScanner::refuseEncoding(const std::string& text) {
+    refusal = text;
+    refusedLine = line;
+    return false;
+}
+
+bool StartTagScanner::decideWidth() {
+    const auto startsWith = [this](unsigned a, unsigned b, unsigned c, unsigned d) {
+        return head[0] == a && head[1] == b && head[2] == c && head[3] == d;
+    };
+    // UTF-32 with its mark, and the four orders of '<' in which libxml2 takes a document for it.
+    if (startsWith(0, 0, 0xFE, 0xFF) || startsWith(0xFF, 0xFE, 0, 0) || startsWith(0, 0, 0, '<') ||
+        startsWith('<', 0, 0, 0) || startsWith(0, 0, '<', 0) || startsWith(0, '<', 0, 0)) {
+        return refuseEncoding("Unsupported encoding UTF-32");
+    }
+    // "<?xm" in EBCDIC, which libxml2 then reads in the code page the declaration names.
+    if (startsWith(0x4C, 0x6F, 0xA7, 0x94)) {
+        return refuseEncoding("Unsupported encoding EBCDIC");
+    }
+    if ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == '<' && head[1] == 0)) {
+        width = Width::TWO_LITTLE;
+    } else if ((head[0] == 0xFE && head[1] == 0xFF) || (head[0] == 0 && head[1] == '<')) {
+        width = Width::TWO_BIG;
+    } else {
+        width = Width::ONE;
+    }
+    unitBytes = width == Width::ONE ? 1 : 2;
+    return true;
+}
+
+bool StartTagScanner::followDeclaration(uint32_t unit) {
+    static constexpr char OPENING[] = "<?xml";
+    static constexpr char KEY[] = "encoding";
+    static constexpr unsigned char UTF8_MARK[] = {0xEF, 0xBB, 0xBF};
+    switch (xmlDeclaration) {
+    case XmlDeclaration::OPENING:
+        if (declarationMatched == 0 && unitBytes == 1 && markMatched < 3) {
+            if (unit == UTF8_MARK[markMatched]) {
+                ++markMatched;
+                return true;
+            }
+            if (markMatched != 0) {
+                // Part of a mark: libxml2 reads no declaration after it.
+                xmlDeclaration = XmlDeclaration::DONE;
+                return true;
+            }
+        }
+        if (declarationMatched == 0 && unitBytes == 2 && markMatched == 0 && unit == 0xFEFF) {
+            markMatched = 1;
+            return true;
+        }
+        if (declarationMatched < 5) {
+            if (unit == static_cast<unsigned char>(OPENING[declarationMatched])) {
+                ++declarationMatched;
+            } else {
+                xmlDeclaration = XmlDeclaration::DONE;
+            }
+            return true;
+        }
+        xmlDeclaration = isBlank(unit) ? XmlDeclaration::INSIDE : XmlDeclaration::DONE;
+        declarationMatched = 0;
+        return true;
+    case XmlDeclaration::INSIDE:
+        if (unit == '>') {
+            xmlDeclaration = XmlDeclaration::DONE;
+            return true;
+        }
+        if (unit == static_cast<unsigned char>(KEY[declarationMatched])) {
+            ++declarationMatched;
+        } else {
+            declarationMatched = unit == 'e' ? 1 : 0;
+        }
+        if (KEY[declarationMatched] == '\0') {
+            xmlDeclaration = XmlDeclaration::EQUALS;
+            equalsSeen = false;
+        }
+        return true;
+    case XmlDeclaration::EQUALS:
+        if (isBlank(unit)) {
+            return true;
+        }
+        if (unit == '=' && !equalsSeen) {
+            equalsSeen = true;
+            return true;
+        }
+        if ((unit == '"' || unit == '\'') && equalsSeen) {
+            xmlDeclaration = XmlDeclaration::NAME;
+            encoding.clear();
+            return true;
+        }
+        xmlDeclaration = unit == '>' ? XmlDeclaration::DONE : XmlDeclaration::INSIDE;
+        declarationMatched = unit == 'e' ? 1 : 0;
+        return true;
+    case XmlDeclaration::NAME:
+        if (isNameUnit(unit, encoding.empty()) && encoding.size() < MAX_ENCODING_NAME) {
+            encoding += static_cast<char>(unit);
+            return true;
+        }
+        // Refused before the unit that ends the name, so libxml2 never switches to it. It
+        // reads no name that starts with anything but a letter.
+        xmlDeclaration = XmlDeclaration::DONE;
+        if (encoding.empty()) {
+            return true;
+        }
+        switch (declaredUnits(encoding)) {
+        case DeclaredUnits::NOT_READ:
+            return refuseEncoding("Unsupported encoding " + encoding);
+        case DeclaredUnits::AS_STARTED:
+            return true;
+        // libxml2 would read on in other units than the scanner, from a place only its
+        // buffers decide where the document started in UTF-16.
+        case DeclaredUnits::BYTES:
+            return width == Width::ONE || refuseEncoding(mismatch(encoding));
+        case DeclaredUnits::UTF16_LITTLE:
+            return width == Width::TWO_LITTLE || refuseEncoding(mismatch(encoding));
+        case DeclaredUnits::UTF16_BIG:
+            return width == Width::TWO_BIG || refuseEncoding(mismatch(encoding));
+        }
+        return true;
+    case XmlDeclaration::DONE:
+        break;
+    }
+    return true;
+}
+
 // One unit of the document (a byte, or a UTF-16 unit); false when it passes a bound.
 bool StartTagScanner::step(uint32_t unit) {
     if (unit == NEWLINE) {
         ++line;
+    }
+    if (xmlDeclaration != XmlDeclaration::DONE && !followDeclaration(unit)) {
+        return false;
     }
     switch (state) {
     case State::TEXT:
@@ -355,30 +502,23 @@ std::size_t StartTagScanner::scan(const char* bytes, std::size_t length) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes);
     std::size_t i = 0;
     if (width == Width::UNDECIDED) {
-        if (length == 0) {
+        // The first four bytes decide how the rest is read; they are stepped once they have.
+        while (headSize < sizeof head && i < length) {
+            head[headSize++] = data[i++];
+        }
+        if (headSize < sizeof head) {
+            return length;
+        }
+        if (!decideWidth()) {
             return 0;
         }
-        if (!haveFirstByte) {
-            firstByte = data[i++];
-            haveFirstByte = true;
-            if (i == length) {
-                return length;
+        for (std::size_t h = 0; h < sizeof head; h += unitBytes) {
+            const uint32_t unit = width == Width::ONE         ? head[h]
+                                  : width == Width::TWO_LITTLE ? (head[h] | (head[h + 1] << 8))
+                                                               : ((head[h] << 8) | head[h + 1]);
+            if (!step(unit)) {
+                return 0;
             }
-        }
-        const unsigned char second = data[i++];
-        if ((firstByte == 0xFF && second == 0xFE) || (firstByte == '<' && second == 0)) {
-            width = Width::TWO_LITTLE;
-        } else if ((firstByte == 0xFE && second == 0xFF) || (firstByte == 0 && second == '<')) {
-            width = Width::TWO_BIG;
-        } else {
-            width = Width::ONE;
-        }
-        if (width == Width::ONE) {
-            step(firstByte);
-            step(second);
-        } else {
-            unitBytes = 2;
-            step(width == Width::TWO_LITTLE ? (firstByte | (second << 8)) : ((firstByte << 8) | second));
         }
     }
     if (width == Width::ONE) {

@@ -11,6 +11,7 @@
 
 #include <zlib.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -589,6 +590,205 @@ TEST(LibxmlSaxAdapter, Utf16DocumentsAreScannedInTheirUnits) {
                   std::vector<std::string>{
                       "Critical error: ERROR_XML_PARSER_ERROR Line: 2, Additional: A start tag holds more than 1000 "
                       "attributes"});
+    }
+}
+
+// A document of ASCII text as each encoding writes it; libxml2 reads some of them where it
+// has iconv, but only those the Windows build reads are read anywhere.
+struct Encoding {
+    const char* name;
+    // What the declaration names; null: no declaration.
+    const char* declared;
+    std::string (*write)(const std::string& ascii);
+    // The bytes of a blank.
+    std::size_t width;
+    // Null for an encoding that is read.
+    const char* refusal;
+};
+
+std::string asItIs(const std::string& ascii) {
+    return ascii;
+}
+
+template <bool LITTLE, std::size_t WIDTH>
+std::string wide(const std::string& ascii) {
+    std::string bytes(ascii.size() * WIDTH, '\0');
+    for (std::size_t i = 0; i < ascii.size(); ++i) {
+        bytes[i * WIDTH + (LITTLE ? 0 : WIDTH - 1)] = ascii[i];
+    }
+    return bytes;
+}
+
+template <bool LITTLE, std::size_t WIDTH>
+std::string wideWithMark(const std::string& ascii) {
+    std::string mark(WIDTH, '\0');
+    mark[LITTLE ? 0 : WIDTH - 1] = '\xFF';
+    mark[LITTLE ? 1 : WIDTH - 2] = '\xFE';
+    return mark + wide<LITTLE, WIDTH>(ascii);
+}
+
+// IBM037, the EBCDIC code page of libxml2's own detection: the ASCII the documents hold.
+std::string ebcdic(const std::string& ascii) {
+    std::string bytes;
+    bytes.reserve(ascii.size());
+    for (const char c : ascii) {
+        unsigned char b = 0x6F;  // '?'
+        if (c >= 'a' && c <= 'i') {
+            b = static_cast<unsigned char>(0x81 + (c - 'a'));
+        } else if (c >= 'j' && c <= 'r') {
+            b = static_cast<unsigned char>(0x91 + (c - 'j'));
+        } else if (c >= 's' && c <= 'z') {
+            b = static_cast<unsigned char>(0xA2 + (c - 's'));
+        } else if (c >= 'A' && c <= 'I') {
+            b = static_cast<unsigned char>(0xC1 + (c - 'A'));
+        } else if (c >= 'J' && c <= 'R') {
+            b = static_cast<unsigned char>(0xD1 + (c - 'J'));
+        } else if (c >= 'S' && c <= 'Z') {
+            b = static_cast<unsigned char>(0xE2 + (c - 'S'));
+        } else if (c >= '0' && c <= '9') {
+            b = static_cast<unsigned char>(0xF0 + (c - '0'));
+        } else {
+            const std::string signs = " .<=>\"/\n-_";
+            const unsigned char codes[] = {0x40, 0x4B, 0x4C, 0x7E, 0x6E, 0x7F, 0x61, 0x25, 0x60, 0x6D};
+            const std::size_t at = signs.find(c);
+            if (at != std::string::npos) {
+                b = codes[at];
+            }
+        }
+        bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
+// UTF-7 after an ASCII declaration: letters, digits and blanks as they are, every sign of
+// the markup ('<' too) in base64, so no byte of a tag is what it is in ASCII.
+std::string utf7(const std::string& ascii) {
+    const std::size_t declaration = ascii.find("?>") + 2;
+    static constexpr char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto direct = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == ' ' || c == '\n';
+    };
+    std::string bytes = ascii.substr(0, declaration);
+    for (std::size_t i = declaration; i < ascii.size();) {
+        if (direct(ascii[i])) {
+            bytes += ascii[i++];
+            continue;
+        }
+        uint32_t bits = 0;
+        int held = 0;
+        bytes += '+';
+        for (; i < ascii.size() && !direct(ascii[i]); ++i) {
+            bits = (bits << 16) | static_cast<unsigned char>(ascii[i]);
+            held += 16;
+            for (; held >= 6; held -= 6) {
+                bytes += BASE64[(bits >> (held - 6)) & 0x3F];
+            }
+        }
+        if (held > 0) {
+            bytes += BASE64[(bits << (6 - held)) & 0x3F];
+        }
+        bytes += '-';
+    }
+    return bytes;
+}
+
+// The declaration in ASCII to the quote that ends the encoding's name, the rest in UTF-16LE:
+// what libxml2 reads in UTF-16 from there on.
+std::string switchingToUtf16(const std::string& ascii) {
+    const std::size_t quote = ascii.find('"', ascii.find("encoding=\"") + 10) + 1;
+    return ascii.substr(0, quote) + wide<true, 2>(ascii.substr(quote));
+}
+
+// A document that starts in ASCII and declares UTF-16LE is read by libxml2 in UTF-16 from
+// the declaration on, where the scanner's bytes are not the characters: a value's U+2200
+// and U+3E00 hold a quote and a '>', and its many attributes would pass unseen.
+TEST(LibxmlSaxAdapter, ADeclarationOfOtherUnitsThanTheStartIsRefused) {
+    std::u16string tag = u"?>\n<a>\n<b";
+    for (int i = 0; i < 1001; ++i) {
+        tag += u" a" + std::u16string(1, char16_t(0x4E00 + i)) + u"=\"\u2200\u3E00\"";
+    }
+    tag += u"/>\n</a>";
+    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-16LE\"";
+    for (const char16_t unit : tag) {
+        document += static_cast<char>(unit & 0xFF);
+        document += static_cast<char>(unit >> 8);
+    }
+    for (const bool file : {false, true}) {
+        Fixture f;
+        EXPECT_TRUE(parseOnRoad(f, file, "switching.dae", document));
+        EXPECT_EQ(f.errors.messages,
+                  std::vector<std::string>{"Critical error: ERROR_XML_PARSER_ERROR Line: 1, Additional: The document is "
+                                           "declared in UTF-16LE but does not start in it"})
+            << file;
+        EXPECT_EQ(f.recorder.begins, 0) << file;
+    }
+}
+
+// Each encoding the documents may come in, with a start tag past each bound: refused at its
+// line where the encoding is read, by name (before any element is read) where it is not.
+TEST(LibxmlSaxAdapter, StartTagsPastTheBoundsAreRefusedInEveryEncoding) {
+    const Encoding encodings[] = {
+        {"UTF-8", nullptr, asItIs, 1, nullptr},
+        {"UTF-8 declared", "UTF-8", asItIs, 1, nullptr},
+        {"ASCII", "US-ASCII", asItIs, 1, nullptr},
+        {"ISO-8859-2", "ISO-8859-2", asItIs, 1, nullptr},
+        {"ISO-8859-16", "iso-8859-16", asItIs, 1, nullptr},
+        {"windows-1252", "windows-1252", asItIs, 1, nullptr},
+        {"UTF-16LE", "UTF-16", wideWithMark<true, 2>, 2, nullptr},
+        {"UTF-16BE", nullptr, wideWithMark<false, 2>, 2, nullptr},
+        {"UTF-16LE without mark", "UTF-16", wide<true, 2>, 2, nullptr},
+        {"UTF-7", "UTF-7", utf7, 1, "Unsupported encoding UTF-7"},
+        {"IBM037", "IBM037", ebcdic, 1, "Unsupported encoding EBCDIC"},
+        {"UTF-32LE", nullptr, wideWithMark<true, 4>, 4, "Unsupported encoding UTF-32"},
+        {"UTF-32BE", "UTF-32", wideWithMark<false, 4>, 4, "Unsupported encoding UTF-32"},
+        {"UCS-4LE without mark", nullptr, wide<true, 4>, 4, "Unsupported encoding UTF-32"},
+        {"UCS-4BE without mark", "ISO-10646-UCS-4", wide<false, 4>, 4, "Unsupported encoding UTF-32"},
+        {"Shift_JIS", "Shift_JIS", asItIs, 1, "Unsupported encoding Shift_JIS"},
+        {"windows-1251", "windows-1251", asItIs, 1, "Unsupported encoding windows-1251"},
+        {"latin1", "latin1", asItIs, 1, "Unsupported encoding latin1"},
+        // A declaration of other units than the document starts in.
+        {"UTF-16LE after ASCII", "UTF-16LE", switchingToUtf16, 2,
+         "The document is declared in UTF-16LE but does not start in it"},
+        {"ISO-8859-1 in UTF-16LE", "ISO-8859-1", wideWithMark<true, 2>, 2,
+         "The document is declared in ISO-8859-1 but does not start in it"},
+        {"UTF-16LE in UTF-16BE", "UTF-16LE", wideWithMark<false, 2>, 2,
+         "The document is declared in UTF-16LE but does not start in it"},
+    };
+    // Tags of 1,001 and 1,000,000 attributes, built once; the one of 20.1 MB in blanks of the width.
+    const std::string many = attributesTag(1001);
+    const std::string tooMany = attributesTag(1000000);
+    const auto longTag = [](std::size_t width) { return "<b" + std::string(20100000 / width, ' ') + "/>"; };
+    const struct {
+        const char* name;
+        // Null: the long tag of the encoding's width.
+        const std::string* tag;
+        const char* refusal;
+    } tags[] = {
+        {"1,001 attributes", &many, "A start tag holds more than 1000 attributes"},
+        {"1,000,000 attributes", &tooMany, "A start tag holds more than 1000 attributes"},
+        {"20.1 MB", nullptr, "A start tag is longer than 20000000 bytes"},
+    };
+    for (const Encoding& e : encodings) {
+        for (const auto& t : tags) {
+            // Without a declaration the document starts with its first tag, as the byte order shows.
+            const std::string declaration = e.declared != nullptr
+                                                ? std::string("<?xml version=\"1.0\" encoding=\"") + e.declared + "\"?>"
+                                                : "<!---->";
+            const std::string document =
+                e.write(declaration + "\n<a>\n" + (t.tag != nullptr ? *t.tag : longTag(e.width)) + "\n<c/></a>\n");
+            for (const bool file : {false, true}) {
+                const std::string what = std::string(e.name) + ", " + t.name + (file ? " (file)" : " (buffer)");
+                Fixture f;
+                EXPECT_TRUE(parseOnRoad(f, file, "encoded.dae", document)) << what;
+                const std::string expected = e.refusal == nullptr ? std::string("Line: 3, Additional: ") + t.refusal
+                                                                  : std::string("Line: 1, Additional: ") + e.refusal;
+                EXPECT_EQ(f.errors.messages,
+                          std::vector<std::string>{"Critical error: ERROR_XML_PARSER_ERROR " + expected})
+                    << what;
+                // Where the encoding is not read, not even the root's start is delivered.
+                EXPECT_EQ(f.recorder.begins, e.refusal == nullptr ? 1 : 0) << what;
+            }
+        }
     }
 }
 

@@ -88,4 +88,57 @@ TEST(StartTagScanner, ReadsADocumentAlikeInAnyPieces) {
     EXPECT_LT(refused, 390);
 }
 
+// The XML declaration names the encoding libxml2 switches to: one that is not read is
+// refused just before the unit that ends its name, however the bytes come.
+TEST(StartTagScanner, FollowsTheDeclarationToItsEncodingInAnyPieces) {
+    const std::string longName(50, 'A');
+    const struct {
+        std::string document;
+        // Empty: read on.
+        std::string encoding;
+        uint64_t line;
+        // Refused as one of other units than the document starts in.
+        bool otherUnits = false;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-7\"?><a/>", "UTF-7", 1},
+        {"<?xml version='1.0' encoding='ibm037' standalone='yes'?>", "ibm037", 1},
+        {"<?xml encoding = \"Shift_JIS\"?>", "Shift_JIS", 1},
+        {"<?xml version=\"1.0\"\n\tencoding\r\n=\n'KOI8-R'?>", "KOI8-R", 4},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1251\"?>", "windows-1251", 1},
+        {"<?xml version=\"1.0\" eencoding=\"latin1\"?>", "latin1", 1},
+        {"<?xml version=\"1.0\" encoding=\"" + longName + "\"?>", longName.substr(0, 40), 1},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>", "UTF-16LE", 1, true},
+        {"<?xml version=\"1.0\" encoding='utf-16be'?>", "utf-16be", 1, true},
+        // What libxml2 reads as no declaration, or as no encoding's name.
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><a encoding=\"UTF-7\"/>", "", 0},
+        {"<?xml version=\"1.0\" encoding='utf-16'?>", "", 0},
+        {"<?xml version=\"1.0\" encoding='UTF8'?>", "", 0},
+        {"<?xml version=\"1.0\" encoding=\"Windows-1252\"?>", "", 0},
+        {"<?xml version=\"1.0\"?><?pi encoding=\"UTF-7\"?>", "", 0},
+        {"<?xml-model encoding=\"UTF-7\"?>", "", 0},
+        {" <?xml version=\"1.0\" encoding=\"UTF-7\"?>", "", 0},
+        {"\xEF\xBB<?xml version=\"1.0\" encoding=\"UTF-7\"?>", "", 0},
+        {"<?xml version=\"1.0\" encoding=\"7bit\"?>", "", 0},
+        {"<?xml version=\"1.0\" encoding=UTF-7?>", "", 0},
+    };
+    for (const auto& c : cases) {
+        const Outcome whole = scanInPieces(c.document, {});
+        Outcome expected;
+        expected.before = c.document.size();
+        if (!c.encoding.empty()) {
+            const std::size_t name = c.document.find(c.encoding);
+            expected = {name + c.encoding.size(),
+                        c.otherUnits ? "The document is declared in " + c.encoding + " but does not start in it"
+                                     : "Unsupported encoding " + c.encoding,
+                        c.line};
+        }
+        EXPECT_EQ(whole, expected) << c.document;
+        std::vector<std::size_t> everyByte;
+        for (std::size_t i = 1; i < c.document.size(); ++i) {
+            everyByte.push_back(i);
+        }
+        EXPECT_EQ(scanInPieces(c.document, everyByte), whole) << c.document;
+    }
+}
+
 } // namespace
