@@ -103,7 +103,14 @@ using Dispatch = void;
 class InPlaceFrame final : public IOleInPlaceFrame {
 public:
     explicit InPlaceFrame(HWND frame) : frame_(frame) {}
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
+    // It offers nothing through QueryInterface; a refusal leaves the pointer null, as COM asks.
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
     HRESULT GetWindow(HWND* window) override
@@ -358,6 +365,9 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
         }
         DestroyWindow(frame);
     }
+    // Windows keeps a module's classes past its unload: none outlives the window.
+    UnregisterClassW(Orvane::Win::winText(u"Browser Object"), instance);
+    UnregisterClassW(Orvane::Win::winText(u"Browser Example"), instance);
     OleUninitialize();
     // A callback of the window that broke off ends the action here.
     Tavrin::throwCallbackFailure();

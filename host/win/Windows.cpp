@@ -212,6 +212,17 @@ void removeActionTaker(int id)
     t.erase(std::remove_if(t.begin(), t.end(), [id](const auto& p) { return p.first == id; }), t.end());
 }
 
+void addWindowProblem(std::string problem)
+{
+    std::fprintf(stderr, "[window] %s\n", problem.c_str());
+    state().problems.push_back(std::move(problem));
+}
+
+bool isClassRegistered(const std::u16string& className)
+{
+    return state().classes.count(className) != 0;
+}
+
 const std::vector<std::string>& windowProblems()
 {
     return state().problems;
@@ -247,6 +258,22 @@ ATOM RegisterClassExW(const WNDCLASSEXW* c)
         return 0;
     }
     return ATOM(state().classes.size());
+}
+
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE /*instance*/)
+{
+    auto c = className ? state().classes.find(className) : state().classes.end();
+    if (c == state().classes.end()) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    for (HWND w : allWindows())
+        if (isLiveWindow(w) && w->info.className == c->first) {
+            SetLastError(ERROR_CLASS_HAS_WINDOWS);
+            return FALSE;
+        }
+    state().classes.erase(c);
+    return TRUE;
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,

@@ -96,6 +96,8 @@ constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
+constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 
 constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return LPARAM(DWORD(lo) | (DWORD(hi) << 16)); }
 
@@ -104,6 +106,8 @@ constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return LPARAM(DWORD(lo) | (DWORD
 // cursor, brush or menu: the stand-in hands out none, so such a field holds
 // nothing the caller set.
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass);
+// Refuses a class that is not registered, or that a live window still has.
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND window);
@@ -178,6 +182,8 @@ void removeActionTaker(int id);
 // What the script could not do, and what would break on Windows (a window
 // destroyed while its control calls into its container).
 const std::vector<std::string>& windowProblems();
+// Whether a class of that name is registered.
+bool isClassRegistered(const std::u16string& className);
 // Forgets windows, classes, paintings, the queue and the script.
 void resetWindows();
 

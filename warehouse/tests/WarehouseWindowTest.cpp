@@ -694,8 +694,10 @@ TEST_F(Warehouse, FailedDownloadsSayWhy)
 
 // The window as Windows would have it: its classes set whole whatever the
 // stack held (the stand-in refuses a class naming an icon, cursor, brush or
-// menu it never gave), and closed through its message loop, not destroyed
-// while the browser control is still inside its call to the window.
+// menu it never gave), closed through its message loop, not destroyed
+// while the browser control is still inside its call to the window, its
+// classes gone with it (Windows keeps a module's classes past its unload),
+// and its sites keeping COM's rules (checked by the stand-in's control).
 TEST_F(Warehouse, TheBrowserWindowKeepsToWindowsRules)
 {
     TestServer server;
@@ -709,6 +711,8 @@ TEST_F(Warehouse, TheBrowserWindowKeepsToWindowsRules)
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(WinStandIn::windowProblems(), std::vector<std::string>{});
     EXPECT_EQ(WinStandIn::liveBrowserControls(), 0);
+    EXPECT_FALSE(WinStandIn::isClassRegistered(u"Browser Example"));
+    EXPECT_FALSE(WinStandIn::isClassRegistered(u"Browser Object"));
 }
 
 // The user closes the window while the archive comes: the download stops,
