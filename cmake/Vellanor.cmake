@@ -61,9 +61,18 @@ endfunction()
 
 # Every test has a time limit, so a test that hangs fails and the run goes on: a
 # GoogleTest case its own, a whole program (a tool run, a sweep of documents) a longer
-# one. A folder may set a test's TIMEOUT after adding it.
-set(VELLANOR_TEST_TIMEOUT 300 CACHE STRING "Seconds a GoogleTest case may take")
-set(VELLANOR_PROGRAM_TEST_TIMEOUT 1800 CACHE STRING "Seconds any other test may take")
+# one. The longest sweeps (every allocation of an export failing in turn) take some 20 s in
+# the normal build; the sanitizers make everything some times slower. A folder may set a
+# test's TIMEOUT after adding it.
+if(VELLANOR_SANITIZE)
+  set(_vellanor_slower 3)
+else()
+  set(_vellanor_slower 1)
+endif()
+math(EXPR _vellanor_case_seconds "300 * ${_vellanor_slower}")
+math(EXPR _vellanor_program_seconds "1800 * ${_vellanor_slower}")
+set(VELLANOR_TEST_TIMEOUT ${_vellanor_case_seconds} CACHE STRING "Seconds a GoogleTest case may take")
+set(VELLANOR_PROGRAM_TEST_TIMEOUT ${_vellanor_program_seconds} CACHE STRING "Seconds any other test may take")
 function(add_test)
   _add_test(${ARGV})
   if(ARGV0 STREQUAL "NAME")
