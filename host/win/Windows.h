@@ -13,6 +13,8 @@
 #include <vector>
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using UINT_PTR = std::uintptr_t;
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 struct HMENU__;
 using HMENU = HMENU__*;
 struct HICON__;
@@ -130,6 +132,12 @@ constexpr UINT PM_REMOVE = 1;
 BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);
+// A timer of the thread when `window` is null (the answer is its id): its
+// WM_TIMER comes through the message loop once the time is up and the queue
+// is empty, and DispatchMessageW calls `proc` for it.
+constexpr UINT WM_TIMER = 0x0113;
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC proc);
+BOOL KillTimer(HWND window, UINT_PTR id);
 // Registers the progress bar class "msctls_progress32".
 void InitCommonControls();
 
@@ -184,6 +192,21 @@ void removeActionTaker(int id);
 const std::vector<std::string>& windowProblems();
 // Whether a class of that name is registered.
 bool isClassRegistered(const std::u16string& className);
+// Work the thread's message loop waits on besides its messages (a download's
+// transfer). `wait` waits at most `ms` for it and answers whether it has
+// something to tell; `tell` tells it, inside DispatchMessageW of a message of
+// its own. While work is registered, a finished script waits for it before
+// the user closes the window.
+class LoopWork {
+public:
+    virtual bool wait(int ms) = 0;
+    virtual void tell() = 0;
+
+protected:
+    ~LoopWork() = default;
+};
+void addLoopWork(LoopWork* work);
+void removeLoopWork(LoopWork* work);
 // Forgets windows, classes, paintings, the queue and the script.
 void resetWindows();
 

@@ -584,7 +584,8 @@ TEST_F(Warehouse, DownloadsAreBounded)
     }
 }
 
-// A server that goes silent after its headers, or after half the body.
+// A server that goes silent after its headers, or after half the body: the
+// download ends on its own clock, the server still silent.
 TEST_F(Warehouse, StalledDownloadsEnd)
 {
     for (const char* body : {"", "PK\3\4 half of an archive"}) {
@@ -596,7 +597,9 @@ TEST_F(Warehouse, StalledDownloadsEnd)
         stalled.stallMs = 8000;
         serveModel(server, stalled);
         WinStandIn::clearMessageBoxes();
+        const auto start = std::chrono::steady_clock::now();
         runAction({"link:1"});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_EQ(messages(), std::vector<std::string>{"The model could not be downloaded to DL\\Red_Chair.zip: the "
                                                        "server sent nothing for 1 second (stallSeconds)."});
         EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
@@ -725,7 +728,10 @@ TEST_F(Warehouse, ClosingTheWindowCancelsTheDownload)
     stalled.announce = "100000";
     stalled.stallMs = 8000;
     serveModel(server, stalled);
+    const auto start = std::chrono::steady_clock::now();
     runAction({"link:1", "close"});
+    // At once, though the server stays silent.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
     EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
     EXPECT_TRUE(leftovers().empty());
