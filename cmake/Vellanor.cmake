@@ -59,6 +59,29 @@ function(vellanor_executable target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
 endfunction()
 
+# Every test has a time limit, so a test that hangs fails and the run goes on: a
+# GoogleTest case its own, a whole program (a tool run, a sweep of documents) a longer
+# one. The longest sweeps (every allocation of an export failing in turn) take some 20 s in
+# the normal build; the sanitizers make everything some times slower. A folder may set a
+# test's TIMEOUT after adding it.
+if(VELLANOR_SANITIZE)
+  set(_vellanor_slower 3)
+else()
+  set(_vellanor_slower 1)
+endif()
+math(EXPR _vellanor_case_seconds "300 * ${_vellanor_slower}")
+math(EXPR _vellanor_program_seconds "1800 * ${_vellanor_slower}")
+set(VELLANOR_TEST_TIMEOUT ${_vellanor_case_seconds} CACHE STRING "Seconds a GoogleTest case may take")
+set(VELLANOR_PROGRAM_TEST_TIMEOUT ${_vellanor_program_seconds} CACHE STRING "Seconds any other test may take")
+function(add_test)
+  _add_test(${ARGV})
+  if(ARGV0 STREQUAL "NAME")
+    set_tests_properties(${ARGV1} PROPERTIES TIMEOUT ${VELLANOR_PROGRAM_TEST_TIMEOUT})
+  else()
+    set_tests_properties(${ARGV0} PROPERTIES TIMEOUT ${VELLANOR_PROGRAM_TEST_TIMEOUT})
+  endif()
+endfunction()
+
 # vellanor_tests(<target> [LINUX_ONLY] SOURCES ... [LINUX_SOURCES ...] [DEPS ...])
 # One GoogleTest program per folder; every test case becomes a CTest test.
 # LINUX_SOURCES test the stand-in of Windows or need this machine's own
@@ -77,7 +100,8 @@ function(vellanor_tests target)
     VELLANOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
     VELLANOR_SCHEMA_DIR="${VELLANOR_SCHEMA_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES TIMEOUT ${VELLANOR_TEST_TIMEOUT})
 endfunction()
 
 # vellanor_tests_run_host(<target>)

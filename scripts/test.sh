@@ -23,7 +23,14 @@ run_suite() {
   cmake --build "$dir" -j "$jobs"
   echo "== $name tests"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error
+  ctest --test-dir "$dir" --show-only=json-v1 | python3 "$root/scripts/check-test-limits.py"
 }
+
+# In the full run every build is there: a test that needs another build's program, or
+# the host program, fails where it would skip.
+if [ "$which" = all ]; then
+  export VELLANOR_FULL_RUN=1
+fi
 
 if [ "$which" = all ] || [ "$which" = normal ]; then
   run_suite normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -52,9 +59,15 @@ if [ "$which" = all ] || [ "$which" = windows ]; then
   "$root/scripts/wine-run.sh" --start-server
   trap '"$root/scripts/wine-run.sh" --stop-server' EXIT
   # Under load Wine now and then fails to start a program at all (no output, no test run):
-  # such a test is run once more.
-  ctest --test-dir "$root/build/windows" -j "$jobs" --output-on-failure --no-tests=error --repeat until-pass:2
-  # The Windows host program against the Linux one, when the normal build is there.
+  # wine-run.sh runs such a program once more, and no other failure.
+  ctest --test-dir "$root/build/windows" -j "$jobs" --output-on-failure --no-tests=error
+  ctest --test-dir "$root/build/windows" --show-only=json-v1 | python3 "$root/scripts/check-test-limits.py"
+  # The Windows host program against the Linux one, when the normal build is there (in
+  # the full run it must be).
+  if [ "$which" = all ] && [ ! -x "$root/build/normal/host/shell/standin-host" ]; then
+    echo "the normal build's host program is missing: no Windows dump comparison" >&2
+    exit 1
+  fi
   if [ -x "$root/build/normal/host/shell/standin-host" ]; then
     echo "== windows host program against the normal build's"
     bash "$root/scripts/windows-dumps.sh" "$root/build/normal" "$root/build/windows"

@@ -54,6 +54,7 @@ case ${1:-} in
       echo "wine-run.sh: $1 is no Windows program" >&2
       exit 126
     fi
-    exec "$wine" "$@"
+    # A program Wine failed to start (no output at all) is run once more; nothing else is.
+    exec bash "$root/scripts/retry-unstarted.sh" "$wine" "$@"
     ;;
 esac

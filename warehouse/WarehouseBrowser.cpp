@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -103,7 +104,14 @@ using Dispatch = void;
 class InPlaceFrame final : public IOleInPlaceFrame {
 public:
     explicit InPlaceFrame(HWND frame) : frame_(frame) {}
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOTIMPL; }
+    // It offers nothing through QueryInterface; a refusal leaves the pointer null, as COM asks.
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
     HRESULT GetWindow(HWND* window) override
@@ -358,6 +366,9 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
         }
         DestroyWindow(frame);
     }
+    // Windows keeps a module's classes past its unload: none outlives the window.
+    UnregisterClassW(Orvane::Win::winText(u"Browser Object"), instance);
+    UnregisterClassW(Orvane::Win::winText(u"Browser Example"), instance);
     OleUninitialize();
     // A callback of the window that broke off ends the action here.
     Tavrin::throwCallbackFailure();
@@ -506,7 +517,7 @@ namespace {
 
 // The download's own name when the page's cannot be a file.
 constexpr const char16_t* kOwnArchiveName = u"model.zip";
-// A name in a folder, as Windows counts it; URLDownloadToFileW takes no long form.
+// A name in a folder, as Windows counts it; the archive keeps to the short form every call takes.
 constexpr std::size_t kLongestComponent = 255;
 constexpr std::size_t kLongestPath = 259;
 
@@ -598,9 +609,7 @@ HRESULT translateWarehouseUrl(DWORD /*flags*/, OLECHAR* url, OLECHAR** out)
         b->closeRequested = false;
         DownloadCallback progress(b->progressBar, b->limits, b->frameWindow, &b->closeRequested);
         b->downloading = true;
-        const HRESULT result =
-            URLDownloadToFileW(nullptr, Orvane::Win::winText(link.downloadUrl.c_str()),
-                               Orvane::Win::winText(b->downloadPath.c_str()), 0, &progress);
+        const HRESULT result = progress.download(link.downloadUrl, b->downloadPath);
         b->downloading = false;
         b->downloadCancelled = progress.cancelled;
         b->downloadError = progress.failure(result);
@@ -620,6 +629,27 @@ namespace {
 
 // The redirects a download follows, as many as browsers follow.
 constexpr unsigned kMostRedirects = 10;
+// How often the download's clock looks at its bounds.
+constexpr std::chrono::milliseconds kTick{100};
+
+// The download whose clock the thread's timer runs: one at a time.
+DownloadCallback* runningDownload = nullptr;
+
+void onDownloadTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (runningDownload)
+        runningDownload->tick();
+}
+
+std::u16string megabytes(std::uint64_t bytes)
+{
+    return Tavrin::utf8ToWideString(std::to_string(bytes >> 20)) + u" MB";
+}
+
+std::u16string passedLimit(std::uint64_t maxBytes)
+{
+    return u"it passed the download limit of " + megabytes(maxBytes) + u" (downloadLimitMB)";
+}
 
 // "1 second", "2 seconds".
 std::u16string counted(std::uint64_t n, const char16_t* unit)
@@ -693,8 +723,8 @@ std::u16string DownloadCallback::failure(HRESULT result) const
         return u"the download failed with error " + Tavrin::utf8ToWideString(code);
     }
     // The call does not hold the body against the size the server announced.
-    if (announced_ && lastProgress_ < announced_)
-        return u"the server sent " + Tavrin::utf8ToWideString(std::to_string(lastProgress_)) + u" of the " +
+    if (announced_ && written_ < announced_)
+        return u"the server sent " + Tavrin::utf8ToWideString(std::to_string(written_)) + u" of the " +
                counted(announced_, u"byte") + u" it announced";
     return {};
 }
@@ -703,76 +733,253 @@ HRESULT DownloadCallback::OnProgress(ULONG progress, ULONG progressMax, ULONG st
 {
     // A progress that broke off stops the download; the action tells why.
     return Tavrin::callbackBarrier<HRESULT>(
-        E_ABORT, [&] { return progressed(progress, progressMax, statusCode, statusText); }, [] { return E_ABORT; });
+        E_ABORT, [&] { return progressed(progress, progressMax, statusCode, statusText); },
+        [&] {
+            stop();
+            return E_ABORT;
+        });
 }
 
 HRESULT DownloadCallback::progressed(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText)
 {
+    if (stopping_ || done_)
+        return E_ABORT;
     showDownloadProgress(progress, progressMax, statusCode, statusText);
     announced_ = progressMax;
-    const auto now = std::chrono::steady_clock::now();
-    if (progress != lastProgress_) {
+    if (progress > lastProgress_)
         lastProgress_ = progress;
-        lastData_ = now;
-    }
     // A call that follows the server on and on never ends by itself.
     if (statusCode == BINDSTATUS_REDIRECTING && ++redirects_ > kMostRedirects) {
         stopReason = u"the server sent it on to an address that is not followed";
+        stop();
         return E_ABORT;
     }
-    auto megabytes = [](std::uint64_t bytes) { return Tavrin::utf8ToWideString(std::to_string(bytes >> 20)) + u" MB"; };
     const std::uint64_t maxBytes = limits_.downloadBytes;
     if (maxBytes && statusCode == BINDSTATUS_BEGINDOWNLOADDATA && progressMax > maxBytes) {
         stopReason = u"the server announced more than the download limit of " + megabytes(maxBytes) +
                      u" (downloadLimitMB)";
+        stop();
         return E_ABORT;
     }
     // The call may tell of no data before all of it is in: the bound holds at its end too.
     if (maxBytes && progress > maxBytes) {
-        stopReason = u"it passed the download limit of " + megabytes(maxBytes) + u" (downloadLimitMB)";
+        stopReason = passedLimit(maxBytes);
+        stop();
         return E_ABORT;
     }
-    if (statusCode == BINDSTATUS_ENDDOWNLOADDATA)
+    return S_OK;
+}
+
+HRESULT DownloadCallback::OnStartBinding(DWORD, IBinding* binding)
+{
+    if (binding && !binding_) {
+        binding->AddRef();
+        binding_ = binding;
+    }
+    return S_OK;
+}
+
+HRESULT DownloadCallback::GetBindInfo(DWORD* flags, BINDINFO* info)
+{
+    if (!flags || !info)
+        return E_INVALIDARG;
+    // On this thread, the data read as it comes, never from or into the cache.
+    *flags = BINDF_ASYNCHRONOUS | BINDF_ASYNCSTORAGE | BINDF_PULLDATA | BINDF_GETNEWESTVERSION | BINDF_NOWRITECACHE;
+    const ULONG size = info->cbSize;
+    std::memset(static_cast<void*>(info), 0, size);
+    info->cbSize = size;
+    info->dwBindVerb = BINDVERB_GET;
+    return S_OK;
+}
+
+HRESULT DownloadCallback::OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM* medium)
+{
+    return Tavrin::callbackBarrier<HRESULT>(
+        E_ABORT, [&] { return received(medium); },
+        [&] {
+            stop();
+            return E_ABORT;
+        });
+}
+
+HRESULT DownloadCallback::received(STGMEDIUM* medium)
+{
+    if (stopping_ || done_)
+        return E_ABORT;
+    if (!medium || medium->tymed != TYMED_ISTREAM || !medium->pstm)
         return S_OK;
+    const std::uint64_t maxBytes = limits_.downloadBytes;
+    std::vector<char> buffer(std::size_t(64) << 10);
+    for (;;) {
+        ULONG n = 0;
+        const HRESULT r = medium->pstm->Read(buffer.data(), ULONG(buffer.size()), &n);
+        if (n > 0) {
+            lastData_ = std::chrono::steady_clock::now();
+            // The spans of stallBytes run from the first data; before it, stallSeconds alone.
+            if (written_ == 0)
+                spanStart_ = lastData_;
+            // Not a byte past the limit is written.
+            if (maxBytes && written_ + n > maxBytes) {
+                stopReason = passedLimit(maxBytes);
+                stop();
+                return E_ABORT;
+            }
+            if (!part_ || std::fwrite(buffer.data(), 1, n, part_) != n) {
+                writeFailed_ = true;
+                stop();
+                return E_ABORT;
+            }
+            written_ += n;
+        }
+        if (r != S_OK || n == 0)
+            return S_OK;
+    }
+}
+
+HRESULT DownloadCallback::OnStopBinding(HRESULT result, LPCWSTR)
+{
+    if (!done_)
+        result_ = result;
+    done_ = true;
+    return S_OK;
+}
+
+void DownloadCallback::abortNow()
+{
+    if (done_)
+        return;
+    if (binding_)
+        binding_->Abort();
+    // Whether or not the binding told its end inside Abort, the download is over.
+    if (!done_)
+        result_ = E_ABORT;
+    done_ = true;
+}
+
+void DownloadCallback::stop()
+{
+    // Told at a callback, which answers E_ABORT: the bind ends there, or at the next tick.
+    stopping_ = true;
+}
+
+bool DownloadCallback::boundPassed(std::chrono::steady_clock::time_point now)
+{
+    if (frame_ && (!IsWindow(frame_) || (closeRequested_ && *closeRequested_))) {
+        cancelled = true;
+        return true;
+    }
     if (limits_.downloadSeconds && now - started_ >= std::chrono::seconds(limits_.downloadSeconds)) {
         stopReason = u"it passed the time limit of " + counted(limits_.downloadSeconds, u"second") +
                      u" for the whole download (downloadSeconds)";
-        return E_ABORT;
+        return true;
     }
     const auto stall = std::chrono::seconds(limits_.stallSeconds);
     if (limits_.stallSeconds && now - lastData_ >= stall) {
         stopReason = u"the server sent nothing for " + counted(limits_.stallSeconds, u"second") + u" (stallSeconds)";
-        return E_ABORT;
+        return true;
     }
     // A server that trickles still counts as stalled.
     if (limits_.stallSeconds && now - spanStart_ >= stall) {
-        if (progress - spanProgress_ < limits_.stallBytes) {
+        if (written_ - spanBytes_ < limits_.stallBytes) {
             stopReason = u"the server sent fewer than " + counted(limits_.stallBytes, u"byte") + u" in " +
                          counted(limits_.stallSeconds, u"second") + u" (stallBytes)";
-            return E_ABORT;
+            return true;
         }
         spanStart_ = now;
-        spanProgress_ = progress;
+        spanBytes_ = written_;
     }
-    if (frame_) {
-        // The window stays alive while the archive comes: the user may
-        // close it, which cancels the download.
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                PostQuitMessage(int(message.wParam));
-                cancelled = true;
-                break;
+    return false;
+}
+
+void DownloadCallback::tick()
+{
+    if (done_)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (stopping_) {
+        abortNow();
+        return;
+    }
+    if (!boundPassed(now))
+        return;
+    // While data pours in, an abort may wait for all of it: the next data
+    // ends the bind, or the next tick.
+    if (now - lastData_ < kTick)
+        stopping_ = true;
+    else
+        abortNow();
+}
+
+HRESULT DownloadCallback::download(const std::u16string& url, const std::u16string& path)
+{
+    const std::u16string part = path + u".download";
+    Orvane::Files::File file = Orvane::Files::openForWriting(std::u16string_view(part));
+    if (!file)
+        return E_FAIL;
+    part_ = file.get();
+    started_ = lastData_ = spanStart_ = std::chrono::steady_clock::now();
+    IMoniker* moniker = nullptr;
+    IBindCtx* context = nullptr;
+    HRESULT result = CreateURLMonikerEx(nullptr, Orvane::Win::winText(url.c_str()), &moniker, URL_MK_UNIFORM);
+    if (SUCCEEDED(result))
+        result = CreateAsyncBindCtx(0, this, nullptr, &context);
+    bool quit = false;
+    WPARAM quitCode = 0;
+    if (SUCCEEDED(result)) {
+        DownloadCallback* outer = runningDownload;
+        runningDownload = this;
+        const UINT_PTR timer = SetTimer(nullptr, 0, UINT(kTick.count()), onDownloadTick);
+        void* storage = nullptr;
+        result = moniker->BindToStorage(context, nullptr, IID_IStream, &storage);
+        // The data comes through OnDataAvailable.
+        if (storage)
+            static_cast<IUnknown*>(storage)->Release();
+        if (FAILED(result)) {
+            done_ = true;
+        } else {
+            // The window's messages and the download's clock, until the bind ends.
+            MSG message;
+            while (!done_) {
+                const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+                if (got == 0 || got == -1) {
+                    // The thread is asked to end: the download goes with it.
+                    quit = got == 0;
+                    quitCode = message.wParam;
+                    cancelled = true;
+                    abortNow();
+                    break;
+                }
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
             }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
+            result = result_;
         }
-        if (cancelled || !IsWindow(frame_) || (closeRequested_ && *closeRequested_)) {
-            cancelled = true;
-            return E_ABORT;
-        }
+        KillTimer(nullptr, timer);
+        runningDownload = outer;
+        RevokeBindStatusCallback(context, this);
     }
-    return S_OK;
+    if (binding_) {
+        binding_->Release();
+        binding_ = nullptr;
+    }
+    if (context)
+        context->Release();
+    if (moniker)
+        moniker->Release();
+    part_ = nullptr;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (quit)
+        PostQuitMessage(int(quitCode));
+    if (writeFailed_ || !closed) {
+        result = E_FAIL;
+    }
+    const bool whole = SUCCEEDED(result) && !cancelled && failure(result).empty();
+    if (!whole || !Orvane::Files::moveFile(std::u16string_view(part), std::u16string_view(path), true)) {
+        Orvane::Files::removeFile(std::u16string_view(part));
+        if (whole)
+            result = E_FAIL;
+    }
+    return result;
 }
 
 HRESULT DownloadCallback::showDownloadProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR)

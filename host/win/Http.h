@@ -26,4 +26,41 @@ FetchResult fetchUrl(const std::string& url, const std::function<void(std::size_
                      const std::function<bool(const char* data, std::size_t size)>& sink,
                      const std::function<bool()>& tick = {});
 
+// A transfer moved on a step at a time by its caller, on the caller's thread: what
+// the asynchronous download binds on. Redirects are followed as fetchUrl follows them.
+class StepTransfer {
+public:
+    explicit StepTransfer(const std::string& url);
+    ~StepTransfer();
+    StepTransfer(const StepTransfer&) = delete;
+    StepTransfer& operator=(const StepTransfer&) = delete;
+
+    // Moves the transfer on, waiting at most `waitMs` for the network when
+    // nothing is to be done; true when something new came (a redirect, the
+    // headers, data, the end).
+    bool step(int waitMs);
+    // Takes up to `size` bytes of the body that came.
+    std::size_t take(char* data, std::size_t size);
+    bool hasBody() const { return !body_.empty(); }
+
+    unsigned redirects = 0;       // followed so far
+    bool headed = false;          // the final answer's headers are in
+    long status = 0;              // its HTTP status
+    std::size_t announced = 0;    // the size it announced, 0 when none
+    std::size_t received = 0;     // body bytes so far
+    bool done = false;
+    FetchResult result;
+
+private:
+    static std::size_t onData(char* data, std::size_t size, std::size_t count, void* user);
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user);
+    void finish(int code);
+
+    void* multi_ = nullptr;
+    void* easy_ = nullptr;
+    std::string body_;
+    bool paused_ = false;
+    bool news_ = false;
+};
+
 }  // namespace WinStandIn

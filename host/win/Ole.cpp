@@ -156,8 +156,7 @@ HRESULT URLDownloadToFileW(IUnknown* /*caller*/, LPCWSTR url, LPCWSTR file, DWOR
             // The count saturates as the call's 32-bit progress does.
             received = size > 0xFFFFFFFFu - received ? 0xFFFFFFFFu : ULONG(received + size);
             return report(BINDSTATUS_DOWNLOADINGDATA);
-        },
-        [&] { return report(begun ? BINDSTATUS_DOWNLOADINGDATA : BINDSTATUS_SENDINGREQUEST); });
+        });
     if (r.failure == WinStandIn::FetchResult::Failure::Status)
         respond(r.status);
     if (negotiate)
@@ -185,5 +184,310 @@ HRESULT URLDownloadToFileW(IUnknown* /*caller*/, LPCWSTR url, LPCWSTR file, DWOR
         std::filesystem::remove(part, error);
         return E_FAIL;
     }
+    return S_OK;
+}
+
+// ---------------------------------------------------------------- asynchronous binding
+
+namespace {
+
+// An object that answers IUnknown alone, deleted with its last reference.
+template <class Interface>
+class OnlyUnknown : public Interface {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = riid == IID_IUnknown ? static_cast<IUnknown*>(this) : nullptr;
+        if (!*object)
+            return E_NOINTERFACE;
+        ++refs_;
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        const ULONG n = --refs_;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+
+protected:
+    virtual ~OnlyUnknown() = default;
+
+private:
+    ULONG refs_ = 1;
+};
+
+class StandInBindCtx final : public OnlyUnknown<IBindCtx> {
+public:
+    explicit StandInBindCtx(IBindStatusCallback* callback) : callback(callback) {}
+    IBindStatusCallback* callback;
+};
+
+// One download: the transfer runs while the thread's message loop waits, and
+// what it brings is told to the callback inside DispatchMessageW.
+class StandInBinding final : public IBinding, public IStream, public WinStandIn::LoopWork {
+public:
+    StandInBinding(const std::string& url, const std::u16string& wideUrl, IBindStatusCallback* callback)
+        : transfer_(url), url_(wideUrl), callback_(callback)
+    {
+    }
+    ~StandInBinding()
+    {
+        if (negotiate_)
+            negotiate_->Release();
+    }
+
+    HRESULT start()
+    {
+        if (void* p = nullptr; SUCCEEDED(WinStandIn::callModule("IBindStatusCallback::QueryInterface", [&] {
+                return callback_->QueryInterface(IID_IHttpNegotiate, &p);
+            })) && p)
+            negotiate_ = static_cast<IHttpNegotiate*>(p);
+        DWORD flags = 0;
+        BINDINFO info;
+        info.cbSize = sizeof info;
+        WinStandIn::callModule("IBindStatusCallback::GetBindInfo", [&] { return callback_->GetBindInfo(&flags, &info); });
+        // Only the asynchronous form is here: a blocking bind is URLDownloadToFileW's.
+        if (!(flags & BINDF_ASYNCHRONOUS))
+            return E_NOTIMPL;
+        WinStandIn::callModule("IBindStatusCallback::OnStartBinding",
+                               [&] { return callback_->OnStartBinding(0, this); });
+        if (stopped_)
+            return E_ABORT;
+        if (!progress(0, 0, BINDSTATUS_SENDINGREQUEST))
+            return E_ABORT;
+        AddRef();  // the loop's, until the binding stops
+        inLoop_ = true;
+        WinStandIn::addLoopWork(this);
+        return MK_S_ASYNCHRONOUS;
+    }
+
+    // IUnknown
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IBinding)
+            *object = static_cast<IBinding*>(this);
+        else if (riid == IID_IStream)
+            *object = static_cast<IStream*>(this);
+        else {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        ++refs_;
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        const ULONG n = --refs_;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+
+    HRESULT Abort() override
+    {
+        if (stopped_)
+            return E_FAIL;
+        stop(E_ABORT);
+        settle();
+        return S_OK;
+    }
+
+    HRESULT Read(void* data, ULONG size, ULONG* read) override
+    {
+        const std::size_t n = transfer_.take(static_cast<char*>(data), size);
+        if (read)
+            *read = ULONG(n);
+        if (n > 0)
+            return S_OK;
+        return transfer_.done ? S_FALSE : E_PENDING;
+    }
+
+    // LoopWork
+    bool wait(int ms) override { return !stopped_ && (transfer_.step(ms) || transfer_.hasBody()); }
+    void tell() override
+    {
+        if (stopped_)
+            return;
+        AddRef();
+        tellNews();
+        settle();
+        Release();
+    }
+
+private:
+    // false when the callback stopped the download.
+    bool progress(ULONG done, ULONG max, ULONG status)
+    {
+        if (!stopped_ && WinStandIn::callModule("IBindStatusCallback::OnProgress", [&] {
+                return callback_->OnProgress(done, max, status, url_.c_str());
+            }) == E_ABORT)
+            stop(E_ABORT);
+        return !stopped_;
+    }
+
+    static ULONG saturated(std::size_t n) { return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : ULONG(n); }
+
+    void respond(long status)
+    {
+        if (negotiate_ && status > 0 && !responded_) {
+            responded_ = true;
+            WinStandIn::callModule("IHttpNegotiate::OnResponse",
+                                   [&] { return negotiate_->OnResponse(DWORD(status), u"", nullptr, nullptr); });
+        }
+    }
+
+    void tellNews()
+    {
+        while (redirectsTold_ < transfer_.redirects) {
+            ++redirectsTold_;
+            if (!progress(0, 0, BINDSTATUS_REDIRECTING))
+                return;
+        }
+        if (transfer_.headed && !begun_) {
+            begun_ = true;
+            respond(transfer_.status);
+            if (stopped_ || !progress(0, saturated(transfer_.announced), BINDSTATUS_BEGINDOWNLOADDATA))
+                return;
+        }
+        if (transfer_.hasBody()) {
+            const ULONG done = saturated(transfer_.received);
+            const ULONG max = saturated(transfer_.announced);
+            if (!progress(done, max, BINDSTATUS_DOWNLOADINGDATA))
+                return;
+            if (!data(firstData_ ? BSCF_FIRSTDATANOTIFICATION : BSCF_INTERMEDIATEDATANOTIFICATION))
+                return;
+            firstData_ = false;
+        }
+        if (!transfer_.done)
+            return;
+        const WinStandIn::FetchResult& r = transfer_.result;
+        if (r.failure == WinStandIn::FetchResult::Failure::Status)
+            respond(r.status);
+        const bool whole = r.ok || r.failure == WinStandIn::FetchResult::Failure::ShortBody;
+        if (!progress(saturated(transfer_.received), saturated(transfer_.announced), BINDSTATUS_ENDDOWNLOADDATA))
+            return;
+        if (whole && !data(BSCF_LASTDATANOTIFICATION))
+            return;
+        if (!r.ok)
+            std::fprintf(stderr, "[download] %s: %s\n", WinStandIn::narrow(url_.c_str()).c_str(), r.error.c_str());
+        stop(whole ? S_OK
+                   : r.failure == WinStandIn::FetchResult::Failure::Redirect ? INET_E_REDIRECT_FAILED
+                                                                             : INET_E_DOWNLOAD_FAILURE);
+    }
+
+    bool data(DWORD flags)
+    {
+        FORMATETC format;
+        format.tymed = TYMED_ISTREAM;
+        STGMEDIUM medium;
+        medium.tymed = TYMED_ISTREAM;
+        medium.pstm = this;
+        const HRESULT r = WinStandIn::callModule("IBindStatusCallback::OnDataAvailable", [&] {
+            return callback_->OnDataAvailable(flags, saturated(transfer_.received), &format, &medium);
+        });
+        if (FAILED(r) && !stopped_)
+            stop(E_ABORT);
+        return !stopped_;
+    }
+
+    // The end: the transfer goes with the loop's reference, the callback is
+    // told once, and never again.
+    void stop(HRESULT result)
+    {
+        if (stopped_)
+            return;
+        stopped_ = true;
+        if (inLoop_) {
+            inLoop_ = false;
+            WinStandIn::removeLoopWork(this);
+            loopRefLeft_ = true;
+        }
+        WinStandIn::callModule("IBindStatusCallback::OnStopBinding",
+                               [&] { return callback_->OnStopBinding(result, nullptr); });
+    }
+
+public:
+    // Drops the loop's reference once the binding stopped; the caller holds one of its own.
+    void settle()
+    {
+        if (loopRefLeft_) {
+            loopRefLeft_ = false;
+            --refs_;
+        }
+    }
+
+private:
+
+    WinStandIn::StepTransfer transfer_;
+    std::u16string url_;
+    IBindStatusCallback* callback_;
+    IHttpNegotiate* negotiate_ = nullptr;
+    ULONG refs_ = 1;
+    bool stopped_ = false;
+    bool inLoop_ = false;
+    bool loopRefLeft_ = false;
+    bool responded_ = false;
+    bool begun_ = false;
+    bool firstData_ = true;
+    unsigned redirectsTold_ = 0;
+};
+
+class StandInUrlMoniker final : public OnlyUnknown<IMoniker> {
+public:
+    explicit StandInUrlMoniker(std::u16string url) : url_(std::move(url)) {}
+    HRESULT BindToStorage(IBindCtx* context, IMoniker*, REFIID riid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        auto* c = static_cast<StandInBindCtx*>(context);
+        if (!c || !c->callback || riid != IID_IStream)
+            return E_INVALIDARG;
+        auto* binding = new StandInBinding(WinStandIn::narrow(url_.c_str()), url_, c->callback);
+        const HRESULT r = binding->start();
+        binding->settle();
+        binding->Release();
+        return r;
+    }
+
+private:
+    std::u16string url_;
+};
+
+}  // namespace
+
+HRESULT CreateURLMonikerEx(IMoniker* /*context*/, LPCWSTR url, IMoniker** moniker, DWORD flags)
+{
+    if (!url || !moniker)
+        return E_POINTER;
+    *moniker = nullptr;
+    if (flags != URL_MK_UNIFORM)
+        return E_INVALIDARG;
+    *moniker = new StandInUrlMoniker(url);
+    return S_OK;
+}
+
+HRESULT CreateAsyncBindCtx(DWORD /*reserved*/, IBindStatusCallback* callback, void* /*formats*/, IBindCtx** context)
+{
+    if (!context)
+        return E_POINTER;
+    *context = callback ? new StandInBindCtx(callback) : nullptr;
+    return callback ? S_OK : E_INVALIDARG;
+}
+
+HRESULT RevokeBindStatusCallback(IBindCtx* context, IBindStatusCallback* callback)
+{
+    auto* c = static_cast<StandInBindCtx*>(context);
+    if (!c || !callback || c->callback != callback)
+        return E_INVALIDARG;
+    c->callback = nullptr;
     return S_OK;
 }

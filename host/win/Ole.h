@@ -28,6 +28,7 @@ constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001u);
 constexpr HRESULT E_NOINTERFACE = HRESULT(0x80004002u);
 constexpr HRESULT E_POINTER = HRESULT(0x80004003u);
 constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
+constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057u);
 constexpr HRESULT E_OUTOFMEMORY = HRESULT(0x8007000Eu);
 constexpr HRESULT REGDB_E_CLASSNOTREG = HRESULT(0x80040154u);
 constexpr HRESULT E_ABORT = HRESULT(0x80004004u);
@@ -237,8 +238,73 @@ public:
     virtual HRESULT put_Height(LONG_T height) = 0;
 };
 
-class IBinding;
-struct BINDINFO;
+constexpr HRESULT E_PENDING = HRESULT(0x8000000Au);
+constexpr HRESULT MK_S_ASYNCHRONOUS = HRESULT(0x000401E8);
+constexpr IID IID_IStream{0x0000000C, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+constexpr IID IID_IBinding{0x79EAC9C0, 0xBAF9, 0x11CE, {0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B}};
+
+// What a binding asks of its callback (GetBindInfo), and how it tells of data.
+constexpr DWORD BINDF_ASYNCHRONOUS = 0x1;
+constexpr DWORD BINDF_ASYNCSTORAGE = 0x2;
+constexpr DWORD BINDF_GETNEWESTVERSION = 0x10;
+constexpr DWORD BINDF_NOWRITECACHE = 0x20;
+constexpr DWORD BINDF_PULLDATA = 0x80;
+constexpr DWORD BINDVERB_GET = 0;
+constexpr DWORD BSCF_FIRSTDATANOTIFICATION = 0x1;
+constexpr DWORD BSCF_INTERMEDIATEDATANOTIFICATION = 0x2;
+constexpr DWORD BSCF_LASTDATANOTIFICATION = 0x4;
+constexpr DWORD TYMED_ISTREAM = 4;
+constexpr DWORD URL_MK_UNIFORM = 1;
+
+// A stream of the data that came: Read answers S_OK with bytes, E_PENDING
+// when none has come yet, S_FALSE at the end.
+class IStream : public IUnknown {
+public:
+    virtual HRESULT Read(void* data, ULONG size, ULONG* read) = 0;
+};
+
+struct FORMATETC {
+    unsigned short cfFormat = 0;
+    void* ptd = nullptr;
+    DWORD dwAspect = 0;
+    LONG_T lindex = -1;
+    DWORD tymed = 0;
+};
+struct STGMEDIUM {
+    DWORD tymed = 0;
+    IStream* pstm = nullptr;
+    IUnknown* pUnkForRelease = nullptr;
+};
+
+struct BINDINFO {
+    ULONG cbSize = 0;
+    LPWSTR szExtraInfo = nullptr;
+    STGMEDIUM stgmedData;
+    DWORD grfBindInfoF = 0;
+    DWORD dwBindVerb = 0;
+};
+
+// A running download. Abort ends it at once: OnStopBinding (E_ABORT)
+// comes inside the call, and no callback after it.
+class IBinding : public IUnknown {
+public:
+    virtual HRESULT Abort() = 0;
+};
+
+class IBindCtx : public IUnknown {};
+
+class IBindStatusCallback;
+
+class IMoniker : public IUnknown {
+public:
+    // With an asynchronous context (CreateAsyncBindCtx) and a callback
+    // asking BINDF_ASYNCHRONOUS: OnStartBinding inside the call, which
+    // answers MK_S_ASYNCHRONOUS and no object; everything after comes while
+    // the thread's message loop runs (GetMessageW, PeekMessageW), inside
+    // DispatchMessageW, and only as the transfer goes on: a silent server
+    // brings no callback.
+    virtual HRESULT BindToStorage(IBindCtx* context, IMoniker* left, REFIID riid, void** object) = 0;
+};
 
 class IBindStatusCallback : public IUnknown {
 public:
@@ -248,7 +314,7 @@ public:
     virtual HRESULT OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText) = 0;
     virtual HRESULT OnStopBinding(HRESULT result, LPCWSTR error) = 0;
     virtual HRESULT GetBindInfo(DWORD* flags, BINDINFO* info) = 0;
-    virtual HRESULT OnDataAvailable(DWORD flags, DWORD size, void* format, void* medium) = 0;
+    virtual HRESULT OnDataAvailable(DWORD flags, DWORD size, FORMATETC* format, STGMEDIUM* medium) = 0;
     virtual HRESULT OnObjectAvailable(REFIID riid, IUnknown* object) = 0;
 };
 
@@ -276,9 +342,8 @@ HRESULT VariantClear(VARIANT* v);
 
 // Downloads `url` (http, https or file) into `file`, reporting progress
 // with the status codes 4, 5 and 6 and the size the server announces (0
-// when it announces none). While the transfer waits or runs, progress comes
-// again at least about once a second, data or not (status 3 before the body
-// starts, 5 after). E_ABORT from OnProgress cancels the download, which then
+// when it announces none). As on Windows, progress comes only as the
+// transfer does: a silent server holds the call, and no callback runs. E_ABORT from OnProgress cancels the download, which then
 // answers E_ABORT. As on Windows, the HTTP status reaches only a callback
 // that offers IHttpNegotiate (OnResponse); an answer of 400 or more, a
 // connection that breaks off, and a file that cannot be written answer
@@ -289,6 +354,12 @@ HRESULT VariantClear(VARIANT* v);
 // file is replaced only when the call answers S_OK.
 HRESULT URLDownloadToFileW(IUnknown* caller, LPCWSTR url, LPCWSTR file, DWORD reserved,
                            IBindStatusCallback* callback);
+
+// An http, https or file address; only the uniform flag is known.
+HRESULT CreateURLMonikerEx(IMoniker* context, LPCWSTR url, IMoniker** moniker, DWORD flags);
+HRESULT CreateAsyncBindCtx(DWORD reserved, IBindStatusCallback* callback, void* formats, IBindCtx** context);
+// The callback is no longer the context's; a binding already made keeps it.
+HRESULT RevokeBindStatusCallback(IBindCtx* context, IBindStatusCallback* callback);
 
 namespace WinStandIn {
 

@@ -138,6 +138,9 @@ public:
                 OLEINPLACEFRAMEINFO info;
                 info.cb = sizeof info;
                 s->GetWindowContext(&frame, &document, &position, &clip, &info);
+                if (frame)
+                    checkRefusal(frame, "in-place frame");
+                checkRefusal(s, "in-place site");
                 s->OnUIActivate();
             }
         }
@@ -187,6 +190,16 @@ public:
     HRESULT put_Height(LONG_T) override { return S_OK; }
 
 private:
+    // COM's callers rely on a refused interface leaving the out-pointer null.
+    static void checkRefusal(IUnknown* object, const char* what)
+    {
+        int sentinel = 0;
+        void* p = &sentinel;
+        if (FAILED(object->QueryInterface(IID_IWebBrowser2, &p)) && p)
+            addWindowProblem(std::string("the container's ") + what +
+                             " refused an interface and left the out-pointer set");
+    }
+
     // Every navigation asks the container first.
     bool navigate(std::string url)
     {

@@ -24,6 +24,8 @@ struct HWND__ {
 namespace WinStandIn {
 // A window made by CreateWindowExW and not yet destroyed.
 bool isLiveWindow(HWND window);
+// A breach of Windows' rules, for windowProblems().
+void addWindowProblem(std::string problem);
 
 // Held by a stand-in control while it calls into its container, so that
 // destroying its window (or one above it) meanwhile is caught.

@@ -3,6 +3,7 @@
 #include "host/win/WindowInternals.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -32,7 +33,20 @@ struct State {
     HGDIOBJ selected = nullptr;
     // Windows of controls that are calling into their container now.
     std::vector<HWND> inCallback;
+    struct Timer {
+        HWND window = nullptr;
+        UINT_PTR id = 0;
+        std::chrono::milliseconds interval{0};
+        TIMERPROC proc = nullptr;
+        std::chrono::steady_clock::time_point due;
+    };
+    std::vector<Timer> timers;
+    UINT_PTR nextTimer = 1;
+    std::vector<LoopWork*> work;
 };
+
+// The message of a loop work's news (a number of the registered range).
+constexpr UINT kLoopWorkMessage = 0xC7A5;
 
 State& state()
 {
@@ -212,6 +226,17 @@ void removeActionTaker(int id)
     t.erase(std::remove_if(t.begin(), t.end(), [id](const auto& p) { return p.first == id; }), t.end());
 }
 
+void addWindowProblem(std::string problem)
+{
+    std::fprintf(stderr, "[window] %s\n", problem.c_str());
+    state().problems.push_back(std::move(problem));
+}
+
+bool isClassRegistered(const std::u16string& className)
+{
+    return state().classes.count(className) != 0;
+}
+
 const std::vector<std::string>& windowProblems()
 {
     return state().problems;
@@ -223,6 +248,7 @@ void resetWindows()
     s.classes.clear();
     s.windows.clear();
     s.queue.clear();
+    s.timers.clear();
     s.script.clear();
     s.next = 0;
     s.closedByUser = false;
@@ -247,6 +273,22 @@ ATOM RegisterClassExW(const WNDCLASSEXW* c)
         return 0;
     }
     return ATOM(state().classes.size());
+}
+
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE /*instance*/)
+{
+    auto c = className ? state().classes.find(className) : state().classes.end();
+    if (c == state().classes.end()) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    for (HWND w : allWindows())
+        if (isLiveWindow(w) && w->info.className == c->first) {
+            SetLastError(ERROR_CLASS_HAS_WINDOWS);
+            return FALSE;
+        }
+    state().classes.erase(c);
+    return TRUE;
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
@@ -418,6 +460,98 @@ void PostQuitMessage(int exitCode)
     PostMessageW(nullptr, WM_QUIT, WPARAM(exitCode), 0);
 }
 
+namespace {
+
+// Posts the WM_TIMER of a timer whose time is up; true when it did.
+bool postDueTimer()
+{
+    State& s = state();
+    const auto now = std::chrono::steady_clock::now();
+    for (State::Timer& t : s.timers)
+        if (t.due <= now) {
+            t.due = now + t.interval;
+            PostMessageW(t.window && isLiveWindow(t.window) ? t.window : nullptr, WM_TIMER, WPARAM(t.id),
+                         LPARAM(reinterpret_cast<std::uintptr_t>(t.proc)));
+            return true;
+        }
+    return false;
+}
+
+// Waits for the loop's work until the next timer is due (at most `most` ms);
+// true when a work's news was posted.
+bool waitForWork(int most)
+{
+    State& s = state();
+    if (s.work.empty())
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    int ms = most;
+    for (const State::Timer& t : s.timers) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count();
+        ms = int(std::max<long long>(0, std::min<long long>(ms, left)));
+    }
+    const std::vector<LoopWork*> work = s.work;
+    bool news = false;
+    for (LoopWork* w : work)
+        if (w->wait(ms)) {
+            PostMessageW(nullptr, kLoopWorkMessage, 0, LPARAM(reinterpret_cast<std::uintptr_t>(w)));
+            news = true;
+        }
+    return news;
+}
+
+}  // namespace
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC proc)
+{
+    State& s = state();
+    if (window && !isLiveWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (!window)
+        id = s.nextTimer++;
+    const auto interval = std::chrono::milliseconds(std::max<UINT>(milliseconds, 10));
+    for (State::Timer& t : s.timers)
+        if (t.window == window && t.id == id) {
+            t = State::Timer{window, id, interval, proc, std::chrono::steady_clock::now() + interval};
+            return window ? 1 : id;
+        }
+    s.timers.push_back(State::Timer{window, id, interval, proc, std::chrono::steady_clock::now() + interval});
+    return window ? 1 : id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id)
+{
+    State& s = state();
+    auto t = std::find_if(s.timers.begin(), s.timers.end(),
+                          [&](const State::Timer& x) { return x.window == window && x.id == id; });
+    if (t == s.timers.end())
+        return FALSE;
+    s.timers.erase(t);
+    // A WM_TIMER already queued is not called any more.
+    std::erase_if(s.queue, [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == window && m.wParam == id; });
+    return TRUE;
+}
+
+namespace WinStandIn {
+
+void addLoopWork(LoopWork* work)
+{
+    state().work.push_back(work);
+}
+
+void removeLoopWork(LoopWork* work)
+{
+    State& s = state();
+    std::erase(s.work, work);
+    std::erase_if(s.queue, [&](const MSG& m) {
+        return m.message == kLoopWorkMessage && m.lParam == LPARAM(reinterpret_cast<std::uintptr_t>(work));
+    });
+}
+
+}  // namespace WinStandIn
+
 BOOL GetMessageW(MSG* message, HWND /*window*/, UINT /*filterMin*/, UINT /*filterMax*/)
 {
     State& s = state();
@@ -429,6 +563,13 @@ BOOL GetMessageW(MSG* message, HWND /*window*/, UINT /*filterMin*/, UINT /*filte
         }
         if (playNext())
             continue;
+        if (postDueTimer())
+            continue;
+        // A download runs: the user waits for it (its bounds are the module's).
+        if (!s.work.empty()) {
+            waitForWork(50);
+            continue;
+        }
         // The script is done: the user closes the window, once.
         HWND top = liveTopWindow();
         if (top && !s.closedByUser) {
@@ -450,6 +591,8 @@ BOOL PeekMessageW(MSG* message, HWND /*window*/, UINT /*filterMin*/, UINT /*filt
     State& s = state();
     if (s.queue.empty())
         playNext();
+    if (s.queue.empty() && !postDueTimer())
+        waitForWork(0);
     if (s.queue.empty())
         return FALSE;
     *message = s.queue.front();
@@ -465,7 +608,28 @@ BOOL TranslateMessage(const MSG* /*message*/)
 
 LRESULT DispatchMessageW(const MSG* message)
 {
-    if (!message || !isLiveWindow(message->hwnd))
+    if (!message)
+        return 0;
+    State& s = state();
+    if (message->message == kLoopWorkMessage && !message->hwnd) {
+        auto* work = reinterpret_cast<LoopWork*>(std::uintptr_t(message->lParam));
+        if (std::find(s.work.begin(), s.work.end(), work) != s.work.end())
+            work->tell();
+        return 0;
+    }
+    if (message->message == WM_TIMER && message->lParam) {
+        auto* proc = reinterpret_cast<TIMERPROC>(std::uintptr_t(message->lParam));
+        const bool live = std::any_of(s.timers.begin(), s.timers.end(), [&](const State::Timer& t) {
+            return t.proc == proc && t.id == UINT_PTR(message->wParam);
+        });
+        if (live)
+            WinStandIn::callModule("TIMERPROC", [&] {
+                proc(message->hwnd, WM_TIMER, UINT_PTR(message->wParam), 0);
+                return 0;
+            });
+        return 0;
+    }
+    if (!isLiveWindow(message->hwnd))
         return 0;
     return callProcedure(message->hwnd, message->message, message->wParam, message->lParam);
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using UINT_PTR = std::uintptr_t;
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 struct HMENU__;
 using HMENU = HMENU__*;
 struct HICON__;
@@ -96,6 +98,8 @@ constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
+constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 
 constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return LPARAM(DWORD(lo) | (DWORD(hi) << 16)); }
 
@@ -104,6 +108,8 @@ constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return LPARAM(DWORD(lo) | (DWORD
 // cursor, brush or menu: the stand-in hands out none, so such a field holds
 // nothing the caller set.
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass);
+// Refuses a class that is not registered, or that a live window still has.
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND window);
@@ -126,6 +132,12 @@ constexpr UINT PM_REMOVE = 1;
 BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);
+// A timer of the thread when `window` is null (the answer is its id): its
+// WM_TIMER comes through the message loop once the time is up and the queue
+// is empty, and DispatchMessageW calls `proc` for it.
+constexpr UINT WM_TIMER = 0x0113;
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC proc);
+BOOL KillTimer(HWND window, UINT_PTR id);
 // Registers the progress bar class "msctls_progress32".
 void InitCommonControls();
 
@@ -178,6 +190,23 @@ void removeActionTaker(int id);
 // What the script could not do, and what would break on Windows (a window
 // destroyed while its control calls into its container).
 const std::vector<std::string>& windowProblems();
+// Whether a class of that name is registered.
+bool isClassRegistered(const std::u16string& className);
+// Work the thread's message loop waits on besides its messages (a download's
+// transfer). `wait` waits at most `ms` for it and answers whether it has
+// something to tell; `tell` tells it, inside DispatchMessageW of a message of
+// its own. While work is registered, a finished script waits for it before
+// the user closes the window.
+class LoopWork {
+public:
+    virtual bool wait(int ms) = 0;
+    virtual void tell() = 0;
+
+protected:
+    ~LoopWork() = default;
+};
+void addLoopWork(LoopWork* work);
+void removeLoopWork(LoopWork* work);
 // Forgets windows, classes, paintings, the queue and the script.
 void resetWindows();
 

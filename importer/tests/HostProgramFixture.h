@@ -36,8 +36,12 @@ class HostProgramTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(VELLANOR_HOST_PROGRAM))
+        if (!fs::exists(VELLANOR_HOST_PROGRAM)) {
+            // The full run builds it: missing there, it is a fault.
+            if (std::getenv("VELLANOR_FULL_RUN"))
+                FAIL() << "the stand-in host program is not built";
             GTEST_SKIP() << "the stand-in host program is not built";
+        }
         // One folder per test: ctest runs them side by side.
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();

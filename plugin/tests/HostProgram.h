@@ -22,8 +22,12 @@ class HostProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(VELLANOR_HOST_PROGRAM))
+        if (!std::filesystem::exists(VELLANOR_HOST_PROGRAM)) {
+            // The full run builds it: missing there, it is a fault.
+            if (std::getenv("VELLANOR_FULL_RUN"))
+                FAIL() << "the stand-in host program is not built";
             GTEST_SKIP() << "the stand-in host program is not built";
+        }
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         mFolder = std::filesystem::path(VELLANOR_BINARY_DIR) / "plugin-sandbox" / info->name();
         std::filesystem::remove_all(mFolder);

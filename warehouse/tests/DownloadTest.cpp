@@ -161,29 +161,25 @@ TEST_F(WarehouseDownload, FailedDownloadsSayWhy)
     elsewhere.location = "file:///etc/passwd";
     TestServer::Answer loop{302, "text/html", ""};
 
-    std::string resetCause = "the connection broke off before the archive was complete";
-    std::string loopCause = "the server sent it on to an address that is not followed";
-    Tavrin::WarehouseLimits loopLimits;
+    const std::string resetCause = "the connection broke off before the archive was complete";
+    const std::string loopCause = "the server sent it on to an address that is not followed";
 #ifdef _WIN32
-    // Wine's download call tells of the data only once all of it is in (its first
-    // progress with the data comes with the whole body), not as it comes: no bound can
-    // stop it before the server is done, and a server that trickles seems silent.
-    const bool early = false;
+    // Wine's download tells of data only once some kilobytes of it are in, not as each
+    // byte comes: a server that trickles seems silent.
     const std::string tricklingCause = "the server sent nothing for 1 second (stallSeconds)";
+    const std::string tricklingLongAlsoOnWine = tricklingCause;
     // Wine's: a reset that follows the data is, by its timing, the body's end or a break.
     const std::string resetAlsoOnWine = "the server sent 23 of the 100000 bytes it announced";
-    // Wine's: it tells of no redirect (BINDSTATUS_REDIRECTING) but follows a loop
-    // without end; the stall bound ends it.
-    loopCause = "the server sent nothing for 1 second (stallSeconds)";
-    loopLimits = impatient;
+    // Wine's connection stays open a while after the download is stopped, though read no more.
+    const bool leavesAtOnce = false;
 #else
-    const bool early = true;
     const std::string tricklingCause = "the server sent fewer than 1024 bytes in 1 second (stallBytes)";
+    const std::string tricklingLongAlsoOnWine;
     const std::string resetAlsoOnWine;
+    const bool leavesAtOnce = true;
 #endif
-    // Far more than the limit; where the call reads all before it tells (Wine's), only
-    // enough to pass it, as all of it is read.
-    const std::size_t flood = std::size_t(early ? 64 : 4) << 20;
+    // Far more than the limit.
+    const std::size_t flood = std::size_t(64) << 20;
     TestServer::Answer announced{200, "application/zip", "PK"};
     announced.announce = "1000000000000";
     announced.zeros = flood;
@@ -203,16 +199,17 @@ TEST_F(WarehouseDownload, FailedDownloadsSayWhy)
         {"reset", reset, {}, resetCause, false, resetAlsoOnWine},
         {"short body", shortBody, {}, "the server sent 9 of the 100000 bytes it announced", false},
         {"redirect to a file", elsewhere, {}, "the server sent it on to an address that is not followed", false},
-        {"redirect loop", loop, loopLimits, loopCause, false},
+        {"redirect loop", loop, {}, loopCause, false},
         {"announced too much", announced, small,
-         "the server announced more than the download limit of 1 MB (downloadLimitMB)", early},
-        {"endless", endless, small, "it passed the download limit of 1 MB (downloadLimitMB)", early},
-        {"silent after its headers", silent, impatient, "the server sent nothing for 1 second (stallSeconds)", early},
+         "the server announced more than the download limit of 1 MB (downloadLimitMB)", true},
+        {"endless", endless, small, "it passed the download limit of 1 MB (downloadLimitMB)", true},
+        {"silent after its headers", silent, impatient, "the server sent nothing for 1 second (stallSeconds)", true},
         {"silent after half the body", halfSilent, impatient, "the server sent nothing for 1 second (stallSeconds)",
-         early},
-        {"trickling", trickling, impatient, tricklingCause, early},
+         true},
+        {"trickling", trickling, impatient, tricklingCause, true},
         {"trickling too long", trickling, brief,
-         "it passed the time limit of 2 seconds for the whole download (downloadSeconds)", early},
+         "it passed the time limit of 2 seconds for the whole download (downloadSeconds)", true,
+         tricklingLongAlsoOnWine},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,8 +230,79 @@ TEST_F(WarehouseDownload, FailedDownloadsSayWhy)
         EXPECT_TRUE(told.boxes().empty());
         if (c.stopped) {
             const TestServer::Served served = server.servedTo("/dl?");
-            EXPECT_TRUE(served.clientLeft);
+            if (leavesAtOnce) {
+                EXPECT_TRUE(served.clientLeft);
+            }
             EXPECT_LT(served.sent, std::size_t(32) << 20);
+        }
+    }
+}
+
+// Each bound acts on its own clock, whatever the download's calls bring: a server
+// silent before or after its headers (past the stall's time, or the whole download's),
+// one that sends the download on and on or to a file, one that announces and pours out
+// far more than the limit. Each ends within its bound and a second, and nothing of
+// the download stays.
+TEST_F(WarehouseDownload, BoundsActOnTheirOwnClock)
+{
+    using std::chrono::milliseconds;
+    Tavrin::WarehouseLimits stall;
+    stall.stallSeconds = 2;
+    Tavrin::WarehouseLimits whole;
+    whole.stallSeconds = 5;
+    whole.stallBytes = 1;
+    whole.downloadSeconds = 2;
+    Tavrin::WarehouseLimits eight;
+    eight.downloadBytes = std::uint64_t(8) << 20;
+    // Every silence outlasts its bound by far: the server does not end the download.
+    TestServer::Answer beforeHeaders{200, "application/zip", "PK\3\4"};
+    beforeHeaders.silentMs = 9000;
+    TestServer::Answer afterHeaders{200, "application/zip", ""};
+    afterHeaders.announce = "100000";
+    afterHeaders.stallMs = 9000;
+    TestServer::Answer afterData = afterHeaders;
+    afterData.body = "PK\3\4 half of an archive";
+    TestServer::Answer loop{302, "text/html", ""};
+    TestServer::Answer toFile{302, "text/html", ""};
+    toFile.location = "file:///etc/passwd";
+    TestServer::Answer flood{200, "application/zip", "PK"};
+    flood.announce = "1000000000000";
+    flood.zeros = std::size_t(1) << 30;
+    const std::string notFollowed = "the server sent it on to an address that is not followed";
+    const struct {
+        const char* what;
+        TestServer::Answer answer;
+        Tavrin::WarehouseLimits limits;
+        milliseconds bound;
+        std::string cause;
+    } cases[] = {
+        {"silent before its headers", beforeHeaders, stall, milliseconds(3000),
+         "the server sent nothing for 2 seconds (stallSeconds)"},
+        {"silent after its headers", afterHeaders, stall, milliseconds(3000),
+         "the server sent nothing for 2 seconds (stallSeconds)"},
+        {"silent after some data", afterData, stall, milliseconds(3000),
+         "the server sent nothing for 2 seconds (stallSeconds)"},
+        {"silent past the whole time", afterData, whole, milliseconds(3000),
+         "it passed the time limit of 2 seconds for the whole download (downloadSeconds)"},
+        {"a redirect loop", loop, stall, milliseconds(3000), notFollowed},
+        {"a redirect to a file", toFile, stall, milliseconds(3000), notFollowed},
+        {"10^12 bytes announced", flood, eight, milliseconds(3000),
+         "the server announced more than the download limit of 8 MB (downloadLimitMB)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestServer server;
+        TestServer::Answer answer = c.answer;
+        if (answer.status == 302 && answer.location.empty())
+            answer.location = server.url("/dl?mid=1&rtyp=zs&fn=Red+Chair&ctyp=k2");
+        const auto start = std::chrono::steady_clock::now();
+        const Fetched f = click(server, "Red+Chair", answer, c.limits);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, c.bound);
+        EXPECT_FALSE(f.downloaded);
+        EXPECT_EQ(narrow(f.error), c.cause);
+        EXPECT_EQ(f.files, std::vector<std::string>{});
+        if (answer.zeros) {
+            EXPECT_LT(server.servedTo("/dl?").sent, std::size_t(64) << 20);
         }
     }
 }

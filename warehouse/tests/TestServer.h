@@ -81,6 +81,8 @@ public:
         bool reset = false;
         // A "Location" header.
         std::string location = {};
+        // Silence before the headers, the connection open, for at most this long.
+        int silentMs = 0;
     };
     // What one request got.
     struct Served {
@@ -206,6 +208,20 @@ private:
         head += "Connection: close\r\n\r\n";
         Served record;
         record.path = path;
+        // Silent, until the client gives up or the time is over; false when it gave up.
+        auto silence = [&](int ms) {
+            auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (!stop_ && std::chrono::steady_clock::now() < end) {
+                if (TestSockets::pollOne(c, POLLIN, 50) > 0) {
+                    const int n = TestSockets::receive(c, buffer, sizeof buffer);
+                    if (n <= 0) {
+                        record.clientLeft = true;
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
         auto sendAll = [&](const char* data, std::size_t size) {
             std::size_t done = 0;
             while (done < size && !stop_) {
@@ -221,7 +237,7 @@ private:
             }
             return done == size;
         };
-        bool going = sendAll(head.data(), head.size());
+        bool going = (answer.silentMs <= 0 || silence(answer.silentMs)) && sendAll(head.data(), head.size());
         if (answer.trickleMs > 0) {
             auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             for (std::size_t i = 0; going && i < answer.body.size(); ++i) {
@@ -239,19 +255,8 @@ private:
             going = sendAll(zeros.data(), n);
             left -= n;
         }
-        if (going && answer.stallMs > 0) {
-            // Silent, until the client gives up or the time is over.
-            auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.stallMs);
-            while (!stop_ && std::chrono::steady_clock::now() < end) {
-                if (TestSockets::pollOne(c, POLLIN, 50) > 0) {
-                    const int n = TestSockets::receive(c, buffer, sizeof buffer);
-                    if (n <= 0) {
-                        record.clientLeft = true;
-                        break;
-                    }
-                }
-            }
-        }
+        if (going && answer.stallMs > 0)
+            silence(answer.stallMs);
         if (answer.reset) {
             linger l{1, 0};
             ::setsockopt(c, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l);

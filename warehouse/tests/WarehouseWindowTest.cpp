@@ -584,7 +584,8 @@ TEST_F(Warehouse, DownloadsAreBounded)
     }
 }
 
-// A server that goes silent after its headers, or after half the body.
+// A server that goes silent after its headers, or after half the body: the
+// download ends on its own clock, the server still silent.
 TEST_F(Warehouse, StalledDownloadsEnd)
 {
     for (const char* body : {"", "PK\3\4 half of an archive"}) {
@@ -596,7 +597,9 @@ TEST_F(Warehouse, StalledDownloadsEnd)
         stalled.stallMs = 8000;
         serveModel(server, stalled);
         WinStandIn::clearMessageBoxes();
+        const auto start = std::chrono::steady_clock::now();
         runAction({"link:1"});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_EQ(messages(), std::vector<std::string>{"The model could not be downloaded to DL\\Red_Chair.zip: the "
                                                        "server sent nothing for 1 second (stallSeconds)."});
         EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
@@ -694,8 +697,10 @@ TEST_F(Warehouse, FailedDownloadsSayWhy)
 
 // The window as Windows would have it: its classes set whole whatever the
 // stack held (the stand-in refuses a class naming an icon, cursor, brush or
-// menu it never gave), and closed through its message loop, not destroyed
-// while the browser control is still inside its call to the window.
+// menu it never gave), closed through its message loop, not destroyed
+// while the browser control is still inside its call to the window, its
+// classes gone with it (Windows keeps a module's classes past its unload),
+// and its sites keeping COM's rules (checked by the stand-in's control).
 TEST_F(Warehouse, TheBrowserWindowKeepsToWindowsRules)
 {
     TestServer server;
@@ -709,6 +714,8 @@ TEST_F(Warehouse, TheBrowserWindowKeepsToWindowsRules)
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(WinStandIn::windowProblems(), std::vector<std::string>{});
     EXPECT_EQ(WinStandIn::liveBrowserControls(), 0);
+    EXPECT_FALSE(WinStandIn::isClassRegistered(u"Browser Example"));
+    EXPECT_FALSE(WinStandIn::isClassRegistered(u"Browser Object"));
 }
 
 // The user closes the window while the archive comes: the download stops,
@@ -721,7 +728,10 @@ TEST_F(Warehouse, ClosingTheWindowCancelsTheDownload)
     stalled.announce = "100000";
     stalled.stallMs = 8000;
     serveModel(server, stalled);
+    const auto start = std::chrono::steady_clock::now();
     runAction({"link:1", "close"});
+    // At once, though the server stays silent.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
     EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
     EXPECT_TRUE(leftovers().empty());
