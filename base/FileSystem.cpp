@@ -474,6 +474,12 @@ bool moveFile(std::u16string_view from, std::u16string_view to, bool replace)
         const DWORD error = GetLastError();
         if (!replace || attempt == 10 || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION))
             return checked(FALSE);
+        // A read-only file stays so: no wait makes it replaceable.
+        const DWORD attributes = GetFileAttributesW(Win::winText(target->c_str()));
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+            SetLastError(error);
+            return checked(FALSE);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
     }
 }

@@ -217,6 +217,25 @@ TEST_F(ExportRoad, TemporaryNameHeldByAnotherExportIsLeftAlone)
     EXPECT_EQ(filesIn(mSandbox / "out").size(), 3u);
 }
 
+// Windows replaces no read-only file: the document is not written, the file
+// there is kept, and the failure says why.
+TEST_F(ExportRoad, ReadOnlyTargetIsKeptAndTheFailureSaysWhy)
+{
+    scene().createNode(u"new");
+    const std::filesystem::path target = mSandbox / "out/scene.dae";
+    writeFile(target, OLD_DOCUMENT);
+    const auto writable = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                          std::filesystem::perms::others_write;
+    std::filesystem::permissions(target, writable, std::filesystem::perm_options::remove);
+    EXPECT_EQ(exportTo(wide("out\\scene.dae"), true), 0);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"Could not write file \"" + wide("out\\scene.dae") + u"\". errno_t = 13 (Permission denied)");
+    EXPECT_EQ(readFile(target), OLD_DOCUMENT);
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
+}
+
 TEST_F(ExportRoad, AnXRefFileNameWithNoLosslessFormIsRefusedByNameAndTheTargetKept)
 {
     writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);

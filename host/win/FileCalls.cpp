@@ -444,10 +444,17 @@ int descriptorOf(HANDLE handle)
     return static_cast<int>(reinterpret_cast<std::intptr_t>(handle) - 1);
 }
 
+// A file its owner may not write is Windows' read-only file, whoever runs here (root too).
+bool isReadOnly(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR);
+}
+
 void fillAttributes(const struct stat& info, DWORD& attributes, DWORD& high, DWORD& low)
 {
     // A pipe or a device of this machine lies in a folder; on Windows only a device could be there.
-    attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY
+    attributes = S_ISDIR(info.st_mode)   ? FILE_ATTRIBUTE_DIRECTORY
+                 : isReadOnly(info)      ? FILE_ATTRIBUTE_READONLY
                  : S_ISREG(info.st_mode) ? FILE_ATTRIBUTE_NORMAL
                                          : FILE_ATTRIBUTE_DEVICE;
     const auto size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
@@ -711,6 +718,10 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, 
         SetLastError(ERROR_FILE_EXISTS);
         return INVALID_HANDLE_VALUE;
     }
+    if (existed && isReadOnly(info) && (access & GENERIC_WRITE)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
     std::lock_guard<std::mutex> hold(openFilesLock);
     if (existed && (access & (GENERIC_READ | GENERIC_WRITE))) {
         for (const OpenFile& other : heldOpens(info)) {
@@ -835,6 +846,32 @@ DWORD GetFileAttributesW(LPCWSTR path)
     return GetFileAttributesExW(path, GetFileExInfoStandard, &data) ? data.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
+BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes)
+{
+    ResolvedName file;
+    if (!resolved(name, file))
+        return FALSE;
+    if (file.device) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    struct stat info {};
+    if (::stat(file.local.c_str(), &info) != 0) {
+        SetLastError(errorOf(errno, file));
+        return FALSE;
+    }
+    // Of a folder the flag is kept by Windows and obeyed by nothing: no change here.
+    if (!S_ISREG(info.st_mode))
+        return TRUE;
+    const mode_t writable = S_IWUSR | S_IWGRP | S_IWOTH;
+    const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? info.st_mode & ~writable : info.st_mode | S_IWUSR;
+    if (::chmod(file.local.c_str(), mode & 07777) != 0) {
+        SetLastError(errorOf(errno, file));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
 {
     ResolvedName folder;
@@ -867,7 +904,7 @@ BOOL DeleteFileW(LPCWSTR name)
         SetLastError(errorOf(errno, file));
         return FALSE;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (S_ISDIR(info.st_mode) || isReadOnly(info)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -972,7 +1009,8 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
     }
     struct stat existing {};
     const bool taken = ::lstat(target.c_str(), &existing) == 0;
-    if (taken && (!(flags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(existing.st_mode) || S_ISDIR(source.st_mode))) {
+    if (taken && (!(flags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(existing.st_mode) || S_ISDIR(source.st_mode) ||
+                  isReadOnly(existing))) {
         SetLastError(!(flags & MOVEFILE_REPLACE_EXISTING) ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED);
         return FALSE;
     }
