@@ -359,6 +359,12 @@ std::optional<std::u16string> wideName(std::string_view path)
     return StringUtils::tryUtf8ToWide(path);
 }
 
+bool acceptsName(std::string_view path)
+{
+    const std::optional<std::u16string> wide = wideName(path);
+    return wide && isAcceptedName(*wide);
+}
+
 std::optional<std::string> utf8Name(std::u16string_view path)
 {
     if (path.find(u'\0') != std::u16string_view::npos)

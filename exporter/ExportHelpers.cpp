@@ -1,5 +1,6 @@
 #include "exporter/ExportHelpers.h"
 
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "exporter/ExportSession.h"
 #include "base/WindowsApi.h"
@@ -28,7 +29,9 @@ std::string fullNativePath(const std::string& path)
 {
     // Asked in wide text: the narrow functions would take the path in the code page.
     const std::optional<std::u16string> given = utf8ToWideExactly(path);
-    if (!given)
+    // Windows' full form drops the dots and blanks that end a name, which would name
+    // another file: a name the file calls refuse stays as given, for them to refuse.
+    if (!given || !Orvane::Files::acceptsName(path))
         return path;
     const std::u16string& wide = *given;
     DWORD size = GetFullPathNameW(Orvane::Win::winText(wide.c_str()), 0, nullptr, nullptr);

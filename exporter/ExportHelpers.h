@@ -22,7 +22,8 @@ std::string hostPath(const char16_t* text);
 Orvane::URI fileUriOfNativePath(const std::string& utf8Path);
 
 // The full native path (UTF-8) of a file name: a relative name is taken in
-// the current folder; a name that cannot be asked about stays as it is.
+// the current folder; a name that cannot be asked about, or that the file
+// calls refuse, stays as it is.
 std::string fullNativePath(const std::string& path);
 
 // The native path of a file that a scene names: a relative name is taken in

@@ -97,6 +97,11 @@ std::string ExportSession::temporaryPath(const std::string& outputPath, int atte
 
 void ExportSession::reserveTemporaryPath(const std::string& outputPath, std::string& reserved)
 {
+    // The temporary name of a refused target ("keep.dae.") may well be taken: the
+    // target is refused before anything is written.
+    if (!Orvane::Files::acceptsName(outputPath))
+        throw Wendric::StreamWriterException(
+            1, "Could not open file \"" + outputPath + "\" for writing. " + Wendric::errorNumberText(EINVAL));
     // Several exports may write to one target at once: each takes the first
     // name it can create as a new file, which no other export then gets.
     for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {

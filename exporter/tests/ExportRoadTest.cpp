@@ -217,6 +217,35 @@ TEST_F(ExportRoad, TemporaryNameHeldByAnotherExportIsLeftAlone)
     EXPECT_EQ(filesIn(mSandbox / "out").size(), 3u);
 }
 
+// A target ending in a dot or a blank is refused as given: Windows' full form of
+// the name would drop its end and replace the file of the shorter name.
+TEST_F(ExportRoad, TargetEndingInADotOrABlankIsRefusedAndTheFileOfTheShorterNameKept)
+{
+    scene().createNode(u"new");
+    const struct {
+        const char* target;
+        const char* kept;
+    } cases[] = {
+        {"out\\keep.dae.", "keep.dae"},
+        {"out\\y.dae ", "y.dae"},
+        {"out\\z.dae. .", "z.dae"},
+        {"out\\w.dae..", "w.dae"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        core()->Log()->Clear();
+        std::filesystem::remove_all(mSandbox / "out");
+        std::filesystem::create_directories(mSandbox / "out");
+        writeFile(mSandbox / "out" / c.kept, OLD_DOCUMENT);
+        EXPECT_EQ(exportTo(wide(c.target), true), 0);
+        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+        EXPECT_EQ(core()->Log()->Entries()[0].text,
+                  u"Could not open file \"" + wide(c.target) + u"\" for writing. errno_t = 22 (Invalid argument)");
+        EXPECT_EQ(readFile(mSandbox / "out" / c.kept), OLD_DOCUMENT);
+        EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{c.kept});
+    }
+}
+
 // Windows replaces no read-only file: the document is not written, the file
 // there is kept, and the failure says why.
 TEST_F(ExportRoad, ReadOnlyTargetIsKeptAndTheFailureSaysWhy)
