@@ -395,6 +395,21 @@ std::optional<std::uint64_t> sizeOf(std::string_view path)
     return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::optional<std::uint64_t> secondsSinceWritten(std::string_view path)
+{
+    const std::optional<std::u16string> name = callName(path);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!name || !GetFileAttributesExW(Win::winText(name->c_str()), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto units = [](const FILETIME& time) {
+        return (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    const std::uint64_t written = units(data.ftLastWriteTime);
+    return units(now) > written ? (units(now) - written) / 10000000 : 0;
+}
+
 void FileCloser::operator()(std::FILE* file) const noexcept
 {
     std::fclose(file);

@@ -37,6 +37,8 @@ Kind kindOf(std::string_view path);
 Kind kindOf(std::u16string_view path);
 // The size of a regular file.
 std::optional<std::uint64_t> sizeOf(std::string_view path);
+// Whole seconds since a file was last written (0 for a time to come).
+std::optional<std::uint64_t> secondsSinceWritten(std::string_view path);
 
 struct FileCloser {
     void operator()(std::FILE* file) const noexcept;

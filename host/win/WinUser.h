@@ -178,7 +178,9 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
 };
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x40;
-// A file's attributes and size; fails as GetFileAttributesW does. What is
+// The time now, as file times count it.
+void GetSystemTimeAsFileTime(FILETIME* time);
+// A file's attributes, size and last write time; fails as GetFileAttributesW does. What is
 // neither a file nor a folder here (a pipe, a device node) shows as
 // FILE_ATTRIBUTE_DEVICE, Windows' attribute for a device.
 BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, void* information);
