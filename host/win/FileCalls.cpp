@@ -906,20 +906,32 @@ DWORD GetFileAttributesW(LPCWSTR path)
     return GetFileAttributesExW(path, GetFileExInfoStandard, &data) ? data.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
+namespace {
+
+// The entry behind a name that names no device; false, with the error set, when there is none.
+bool entryOf(LPCWSTR name, ResolvedName& file, struct stat& info, bool followLinks)
+{
+    if (!resolved(name, file))
+        return false;
+    if (file.device) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    if ((followLinks ? ::stat(file.local.c_str(), &info) : ::lstat(file.local.c_str(), &info)) != 0) {
+        SetLastError(errorOf(errno, file));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes)
 {
     ResolvedName file;
-    if (!resolved(name, file))
-        return FALSE;
-    if (file.device) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
     struct stat info {};
-    if (::stat(file.local.c_str(), &info) != 0) {
-        SetLastError(errorOf(errno, file));
+    if (!entryOf(name, file, info, true))
         return FALSE;
-    }
     // Of a folder the flag is kept by Windows and obeyed by nothing: no change here.
     if (!S_ISREG(info.st_mode))
         return TRUE;
@@ -953,17 +965,9 @@ BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
 BOOL DeleteFileW(LPCWSTR name)
 {
     ResolvedName file;
-    if (!resolved(name, file))
-        return FALSE;
-    if (file.device) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
     struct stat info {};
-    if (::lstat(file.local.c_str(), &info) != 0) {
-        SetLastError(errorOf(errno, file));
+    if (!entryOf(name, file, info, false))
         return FALSE;
-    }
     if (S_ISDIR(info.st_mode) || isReadOnly(info)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -995,17 +999,9 @@ BOOL DeleteFileW(LPCWSTR name)
 BOOL RemoveDirectoryW(LPCWSTR name)
 {
     ResolvedName folder;
-    if (!resolved(name, folder))
-        return FALSE;
-    if (folder.device) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
     struct stat info {};
-    if (::lstat(folder.local.c_str(), &info) != 0) {
-        SetLastError(errorOf(errno, folder));
+    if (!entryOf(name, folder, info, false))
         return FALSE;
-    }
     if (!S_ISDIR(info.st_mode)) {
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
