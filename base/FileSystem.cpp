@@ -485,6 +485,16 @@ bool moveFile(std::u16string_view from, std::u16string_view to, bool replace)
     const std::optional<std::u16string> target = callName(to);
     if (!source || !target)
         return refused();
+    // Windows replaces no read-only file, and no wait makes one replaceable. Asked here
+    // too, as where the caller may write anything (Wine as root) a rename would replace it.
+    if (replace) {
+        const DWORD attributes = GetFileAttributesW(Win::winText(target->c_str()));
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+            !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return checked(FALSE);
+        }
+    }
     // Windows replaces no file that is open, whatever sharing its opener allows: another
     // program's short look at the target (its kind, a reader, another export's replace)
     // fails the replace until it is closed, so a replace is tried again for a while.
@@ -495,12 +505,6 @@ bool moveFile(std::u16string_view from, std::u16string_view to, bool replace)
         const DWORD error = GetLastError();
         if (!replace || attempt == 10 || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION))
             return checked(FALSE);
-        // A read-only file stays so: no wait makes it replaceable.
-        const DWORD attributes = GetFileAttributesW(Win::winText(target->c_str()));
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-            SetLastError(error);
-            return checked(FALSE);
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
     }
 }
