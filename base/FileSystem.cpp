@@ -317,6 +317,11 @@ bool listName(const std::optional<std::u16string>& pattern, std::vector<Entry>& 
     const HANDLE search = FindFirstFileW(Win::winText(pattern->c_str()), &found);
     if (search == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND;
+    // Closed however the listing ends: an open search holds its folder on Windows.
+    struct SearchCloser {
+        HANDLE search;
+        ~SearchCloser() { FindClose(search); }
+    } closer{search};
     do {
         const std::u16string_view name(Win::moduleText(found.cFileName));
         if (name == u"." || name == u"..")
@@ -325,9 +330,7 @@ bool listName(const std::optional<std::u16string>& pattern, std::vector<Entry>& 
             entries.push_back(Entry{*std::move(utf8), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                                     (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     } while (FindNextFileW(search, &found));
-    const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
-    FindClose(search);
-    return complete;
+    return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
 std::u16string searchPattern(std::u16string_view folder)
