@@ -317,6 +317,11 @@ bool listName(const std::optional<std::u16string>& pattern, std::vector<Entry>& 
     const HANDLE search = FindFirstFileW(Win::winText(pattern->c_str()), &found);
     if (search == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND;
+    // Closed however the listing ends: an open search holds its folder on Windows.
+    struct SearchCloser {
+        HANDLE search;
+        ~SearchCloser() { FindClose(search); }
+    } closer{search};
     do {
         const std::u16string_view name(Win::moduleText(found.cFileName));
         if (name == u"." || name == u"..")
@@ -325,9 +330,7 @@ bool listName(const std::optional<std::u16string>& pattern, std::vector<Entry>& 
             entries.push_back(Entry{*std::move(utf8), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                                     (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     } while (FindNextFileW(search, &found));
-    const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
-    FindClose(search);
-    return complete;
+    return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
 std::u16string searchPattern(std::u16string_view folder)
@@ -359,6 +362,12 @@ std::optional<std::u16string> wideName(std::string_view path)
     return StringUtils::tryUtf8ToWide(path);
 }
 
+bool acceptsName(std::string_view path)
+{
+    const std::optional<std::u16string> wide = wideName(path);
+    return wide && isAcceptedName(*wide);
+}
+
 std::optional<std::string> utf8Name(std::u16string_view path)
 {
     if (path.find(u'\0') != std::u16string_view::npos)
@@ -387,6 +396,21 @@ std::optional<std::uint64_t> sizeOf(std::string_view path)
     if (!GetFileAttributesExW(Win::winText(name->c_str()), GetFileExInfoStandard, &data))
         return std::nullopt;
     return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::optional<std::uint64_t> secondsSinceWritten(std::string_view path)
+{
+    const std::optional<std::u16string> name = callName(path);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!name || !GetFileAttributesExW(Win::winText(name->c_str()), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const auto units = [](const FILETIME& time) {
+        return (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    const std::uint64_t written = units(data.ftLastWriteTime);
+    return units(now) > written ? (units(now) - written) / 10000000 : 0;
 }
 
 void FileCloser::operator()(std::FILE* file) const noexcept
@@ -464,6 +488,16 @@ bool moveFile(std::u16string_view from, std::u16string_view to, bool replace)
     const std::optional<std::u16string> target = callName(to);
     if (!source || !target)
         return refused();
+    // Windows replaces no read-only file, and no wait makes one replaceable. Asked here
+    // too, as where the caller may write anything (Wine as root) a rename would replace it.
+    if (replace) {
+        const DWORD attributes = GetFileAttributesW(Win::winText(target->c_str()));
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+            !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return checked(FALSE);
+        }
+    }
     // Windows replaces no file that is open, whatever sharing its opener allows: another
     // program's short look at the target (its kind, a reader, another export's replace)
     // fails the replace until it is closed, so a replace is tried again for a while.

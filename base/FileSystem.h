@@ -26,6 +26,10 @@ std::optional<std::u16string> wideName(std::string_view path);
 // A wide file name as the module's UTF-8; nothing when it holds a NUL or a
 // unit that is no character (a lone surrogate).
 std::optional<std::string> utf8Name(std::u16string_view path);
+// Whether the file calls take the name at all: false for each name refused
+// above. A full-path form of a name drops what makes it refused, so this
+// looks at the name as given.
+bool acceptsName(std::string_view path);
 
 enum class Kind { MISSING, REGULAR, FOLDER, OTHER };  // OTHER: a pipe, a device...
 // What the path names, links followed; a refused name is MISSING, a device OTHER.
@@ -33,6 +37,8 @@ Kind kindOf(std::string_view path);
 Kind kindOf(std::u16string_view path);
 // The size of a regular file.
 std::optional<std::uint64_t> sizeOf(std::string_view path);
+// Whole seconds since a file was last written (0 for a time to come).
+std::optional<std::uint64_t> secondsSinceWritten(std::string_view path);
 
 struct FileCloser {
     void operator()(std::FILE* file) const noexcept;

@@ -12,6 +12,7 @@
 #include "host/sdk/Node.h"
 #include "hostlink/ConversionFunctor.h"
 #include "hostlink/HostText.h"
+#include "hostlink/MeshClasses.h"
 #include "hostlink/SharedNames.h"
 
 namespace Tavrin {
@@ -45,12 +46,6 @@ const ExtraChannel EXTRA_CHANNELS[] = {
     {EffectExporter::FILTER, "filter"},                 {EffectExporter::BUMP, BUMP_EXTRA},
     {EffectExporter::REFRACTION, "refraction"},         {EffectExporter::DISPLACEMENT, "displacement"},
 };
-
-bool isStandardMaterial(Mtl* material)
-{
-    ULONG first = material->ClassID().PartA();
-    return first == 2 || first == 3;
-}
 
 bool isStandardShader(Shader* shader)
 {
@@ -251,7 +246,7 @@ void EffectExporter::addMaterialToProfile(Wendric::EffectProfile& profile, Expor
         float weight = m.weight;
         bool merged = m.merged;
         pending.pop_back();
-        if (isStandardMaterial(material) && dynamic_cast<StdMat2*>(material))
+        if (isStandardMaterialClass(material->ClassID()) && dynamic_cast<StdMat2*>(material))
             writeStandardMaterial(profile, node, material, effectId, weight, merged);
         else
             addGenericMaterial(profile, node, material, effectId);

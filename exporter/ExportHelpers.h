@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FileSystem.h"
 #include "base/URI.h"
 #include "writer/Geometries.h"
 #include "writer/LibraryBase.h"
@@ -22,8 +23,25 @@ std::string hostPath(const char16_t* text);
 Orvane::URI fileUriOfNativePath(const std::string& utf8Path);
 
 // The full native path (UTF-8) of a file name: a relative name is taken in
-// the current folder; a name that cannot be asked about stays as it is.
+// the current folder; a name that cannot be asked about, or that the file
+// calls refuse, stays as it is.
 std::string fullNativePath(const std::string& path);
+
+// A file is written whole under a part name beside its target, then put in its
+// place. `attempt` 0 gives the first part name, 1 and up those taken when
+// other writers hold the ones before.
+std::string partFilePath(const std::string& target, int attempt = 0);
+// Puts in `path` the first part name of `target` that could be made as a new
+// file and opens it for writing; null (errno set, EEXIST when every name is
+// taken) when none could, with `path` the name whose making failed.
+Orvane::Files::File newPartFile(const std::string& target, std::string& path);
+// Removes the part files of `target` that no writer holds open: those an
+// export or save left when it was stopped. A writer holds its part file open
+// without sharing its removal, so Windows refuses to remove that one; one
+// written in the last minute stays too, as a writer lets go of its file
+// between making it and opening it, and between closing it and putting it
+// in place.
+void removeLeftPartFiles(const std::string& target);
 
 // The native path of a file that a scene names: a relative name is taken in
 // the folder of the scene's file `sceneFile` (native path), or in the

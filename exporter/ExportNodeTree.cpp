@@ -12,6 +12,7 @@
 #include "host/sdk/ClassIds.h"
 #include "host/sdk/Materials.h"
 #include "hostlink/HostText.h"
+#include "hostlink/MeshClasses.h"
 
 namespace Tavrin {
 namespace {
@@ -203,8 +204,7 @@ int ExportNode::classifyObject()
     case SHAPE_CLASS_ID: {
         if (object != mINode->GetObjectRef())
             return KIND_GEOMETRY;
-        ULONG b = classId.PartB();
-        if (classId.PartA() == 0x76a11646 && (b == 0x12a822fb || b == 0x12a83145 || b == 0x12a92143))
+        if (isMeshShapeClass(classId))
             return KIND_GEOMETRY;
         return KIND_SPLINE;
     }

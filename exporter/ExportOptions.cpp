@@ -4,6 +4,7 @@
 #include "base/StringUtils.h"
 #include "base/URI.h"
 #include "base/Utils.h"
+#include "exporter/ExportHelpers.h"
 #include "host/sdk/Interface.h"
 #include "hostlink/HostText.h"
 #include "hostlink/Module.h"
@@ -345,10 +346,20 @@ void ExportOptions::saveIni() const
     const std::string path = iniPath();
     if (isOtherThanAFile(path))
         return;
+    // Written whole beside the file, then put in its place: a save that fails
+    // leaves the options saved before.
+    std::string part;
     errno = 0;
-    FilePtr file = openNative(path, true);
+    FilePtr file;
+    if (!path.empty() && !Orvane::Files::acceptsName(path)) {
+        errno = EINVAL;
+    } else if (!path.empty()) {
+        removeLeftPartFiles(path);
+        file = newPartFile(path, part);
+    }
     int error = errno;
-    bool saved = file != nullptr;
+    const bool made = file != nullptr;
+    bool saved = made;
     if (saved) {
         const std::string text = iniText();
         saved = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
@@ -359,6 +370,12 @@ void ExportOptions::saveIni() const
             error = errno;
         }
     }
+    if (saved) {
+        saved = Orvane::Files::moveFile(part, path, true);
+        error = errno;
+    }
+    if (made && !saved)
+        Orvane::Files::removeFile(part);
     if (!saved && mMaxInterface)
         tellUser(mMaxInterface, TRUE, SYSLOG_WARN,
                  u"The options could not be saved to " + utf8ToWideString(path.empty() ? INI_FILE_NAME : path) +

@@ -26,9 +26,6 @@ namespace {
 
 const char* const VISUAL_SCENE_ID = "MaxScene";
 const char* const XREF_DOCUMENT_EXTENSION = ".dae";
-const char* const TEMPORARY_SUFFIX = ".vellanor-part";
-// Temporary names tried beside one target before the export gives up.
-constexpr int TEMPORARY_ATTEMPTS = 1000;
 
 // An environment variable (UTF-8), "" when unset. Taken in its wide form: the narrow
 // one is in the ANSI code page, which has no form for most names and writes others as
@@ -90,26 +87,21 @@ void initializeExporterConstants()
 
 std::string ExportSession::temporaryPath(const std::string& outputPath, int attempt)
 {
-    if (attempt == 0)
-        return outputPath + TEMPORARY_SUFFIX;
-    return outputPath + "." + std::to_string(attempt) + TEMPORARY_SUFFIX;
+    return partFilePath(outputPath, attempt);
 }
 
 void ExportSession::reserveTemporaryPath(const std::string& outputPath, std::string& reserved)
 {
-    // Several exports may write to one target at once: each takes the first
-    // name it can create as a new file, which no other export then gets.
-    for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
-        std::string candidate = temporaryPath(outputPath, attempt);
-        errno = 0;
-        const bool made = Orvane::Files::openForWriting(candidate, Orvane::Files::Create::NEW_ONLY) != nullptr;
-        // Any other failure (a missing folder) is the writer's to report.
-        if (made || errno != EEXIST) {
-            // Handed over without allocating: a file made is owned at once.
-            reserved.swap(candidate);
-            return;
-        }
-    }
+    // The temporary name of a refused target ("keep.dae.") may well be taken: the
+    // target is refused before anything is written.
+    if (!Orvane::Files::acceptsName(outputPath))
+        throw Wendric::StreamWriterException(
+            1, "Could not open file \"" + outputPath + "\" for writing. " + Wendric::errorNumberText(EINVAL));
+    errno = 0;
+    const bool made = newPartFile(outputPath, reserved) != nullptr;
+    // Any other failure (a missing folder) is the writer's to report.
+    if (made || errno != EEXIST)
+        return;
     throw Wendric::StreamWriterException(
         1, "Could not open file \"" + outputPath + "\" for writing. " + Wendric::errorNumberText(EEXIST));
 }
@@ -178,6 +170,9 @@ void ExportSession::openWriter()
 {
     const std::string& temporaryFile = mTemporary.path;
     try {
+        // What a stopped export left beside the target goes; a running one's stays.
+        if (Orvane::Files::acceptsName(mOutputPath))
+            removeLeftPartFiles(mOutputPath);
         // From here on the temporary file is ours, and goes when the document does not replace the target.
         reserveTemporaryPath(mOutputPath, mTemporary.path);
         mWriter = std::make_unique<Wendric::StreamWriter>(temporaryFile);

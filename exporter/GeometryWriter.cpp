@@ -714,10 +714,6 @@ void GeometryWriter::writeSpline()
     Object* object = evaluateDerived(mNode.getExportObject());
     if (!object || object->SuperClassID() != SHAPE_CLASS_ID)
         return;
-    Class_ID id = object->ClassID();
-    if (id.PartA() == 0x76a11646 &&
-        (id.PartB() == 0x12a83145 || id.PartB() == 0x12a92143 || id.PartB() == 0x12a822fb || id.PartB() == 0x0badbeff))
-        return;
     auto* shape = static_cast<ShapeObject*>(object);
     if (!shape->CanMakeBezier())
         return;

@@ -18,6 +18,7 @@
 #include "exporter/MaterialExporter.h"
 #include "hostlink/ConversionFunctor.h"
 #include "hostlink/HostText.h"
+#include "hostlink/MeshClasses.h"
 #include "hostlink/SharedNames.h"
 
 namespace Tavrin {
@@ -96,7 +97,7 @@ void VisualSceneExporter::writeBindMaterial(Wendric::InstanceMaterialList& list,
             continue;
         Wendric::InstanceMaterial instance(symbol.symbol,
                                            Orvane::URI("", MaterialExporter::getMaterialId(effect->second)));
-        if (ULONG first = material->ClassID().PartA(); first == 2 || first == 3) {
+        if (isStandardMaterialClass(material->ClassID())) {
             auto* standard = dynamic_cast<StdMat2*>(material);
             for (int i = 0; standard && i < standard->NumSubTexmaps(); ++i) {
                 if (standard->GetMapState(i) != 2)

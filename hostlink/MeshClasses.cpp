@@ -14,4 +14,16 @@ bool isTriangleMeshClass(const Class_ID& id)
     return id.PartA() == EDITABLE_MESH_PART_A || id.PartA() == TRIOBJ_CLASS_ID.PartA();
 }
 
+bool isMeshShapeClass(const Class_ID& id)
+{
+    constexpr ULONG SHAPE_PART_A = 0x76a11646;
+    const ULONG b = id.PartB();
+    return id.PartA() == SHAPE_PART_A && (b == 0x12a822fb || b == 0x12a83145 || b == 0x12a92143);
+}
+
+bool isStandardMaterialClass(const Class_ID& id)
+{
+    return id.PartA() == DMTL_CLASS_ID.PartA() || id.PartA() == DMTL2_CLASS_ID.PartA();
+}
+
 }  // namespace Tavrin

@@ -6,6 +6,7 @@
 #include "base/Utils.h"
 #include "hostlink/DownloadImport.h"
 #include "hostlink/HostText.h"
+#include "hostlink/MeshClasses.h"
 #include "importer/DocumentImporter.h"
 #include "parser/runtime/LibxmlSaxAdapter.h"
 
@@ -297,7 +298,7 @@ StdMat2* MaterialCreator::createStandardMaterial(const Daskel::EffectCommon& com
         material->SetShininess(hundredthFunctor()(shininess), 0);
         material->SetShinStr(hundredthFunctor()(shininess), 0);
     }
-    const bool standardClass = material->ClassID().PartA() == 2 || material->ClassID().PartA() == 3;
+    const bool standardClass = isStandardMaterialClass(material->ClassID());
     for (const ChannelSlot& c : COMMON_CHANNELS) {
         const Daskel::ColorOrTexture& value = common.*c.value;
         if (value.type != Daskel::ColorOrTexture::TEXTURE)
@@ -364,7 +365,7 @@ void MaterialCreator::setTextureMap(StdMat2* material, int slot, BitmapTex* text
         material->SetActiveTexmap(texture);
         material->SetMtlFlag(MTL_TEX_DISPLAY_ENABLED, 1);
     }
-    if (material->ClassID().PartA() == 2 || material->ClassID().PartA() == 3)
+    if (isStandardMaterialClass(material->ClassID()))
         material->SetTexmapAmt(slot, 1.0f, 0);
 }
 

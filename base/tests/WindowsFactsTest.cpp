@@ -408,6 +408,31 @@ const std::vector<Fact>& facts()
              return all({flag(plain), error, flag(waited), Folder::read(f.at("b.txt")), f.listing()});
          },
          "0;5;1;A;b.txt"},
+        {"A read-only file is not replaced, opened for writing or removed (error 5); the seam does not replace one",
+         [](const Folder& f) {
+             f.put("a.txt", "A");
+             f.put("ro.txt", "R");
+             const bool marked = SetFileAttributesW(win(f.wat("ro.txt")), FILE_ATTRIBUTE_READONLY);
+             const DWORD attributes = GetFileAttributesW(win(f.wat("ro.txt")));
+             const bool shown = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+             errno = 0;
+             const bool replaced = Files::moveFile(f.at("a.txt"), f.at("ro.txt"), true);
+             const int code = errno;
+             SetLastError(0);
+             const bool moved = MoveFileExW(win(f.wat("a.txt")), win(f.wat("ro.txt")), MOVEFILE_REPLACE_EXISTING);
+             const std::string moveError = moved ? "" : std::to_string(GetLastError());
+             const std::string written = rawCreate(f.wat("ro.txt"), OPEN_EXISTING);
+             SetLastError(0);
+             const bool removed = DeleteFileW(win(f.wat("ro.txt")));
+             const std::string removeError = removed ? "" : std::to_string(GetLastError());
+             const std::string content = Folder::read(f.at("ro.txt"));
+             SetFileAttributesW(win(f.wat("ro.txt")), FILE_ATTRIBUTE_NORMAL);
+             return all({flag(marked) + flag(shown), flag(replaced) + (replaced ? "" : errnoName(code)),
+                         flag(moved) + moveError, written, flag(removed) + removeError, content, f.listing()});
+         },
+         "11;0EACCES;05;error 5;05;R;a.txt|ro.txt",
+         // Wine running as root replaces, writes and removes it.
+         std::string("11;0EACCES;1;file;1;refused ENOENT;")},
         {"Moving: a taken name is replaced only when asked and never a folder; folders move; a name's case changes",
          [](const Folder& f) {
              f.put("a.txt", "A");

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <regex>
 
+#include "base/FileSystem.h"
 #include "exporter/tests/ExportRoadFixture.h"
 
 namespace {
@@ -201,20 +204,94 @@ TEST_F(ExportRoad, FailureNamesTheFileAsGiven)
               u"Could not open file \"no-such-folder\\scene.dae\" for writing. errno_t = 2 (No such file or directory)");
 }
 
-// A temporary name another export holds is left to it: this export takes the
-// next free one, and only its own temporary file goes.
-TEST_F(ExportRoad, TemporaryNameHeldByAnotherExportIsLeftAlone)
+// A temporary name another export holds (open, as a running export holds its
+// file) is left to it: this export takes the next free one. The temporary files
+// of this target that nothing holds and nothing wrote in the last minute, left
+// by exports that were stopped, go; one written just now may be another
+// export's between its writer and its replace, and stays, as do another
+// target's.
+TEST_F(ExportRoad, TemporaryFilesHeldByRunningExportsStayAndThoseLeftByStoppedOnesGo)
 {
     scene().createNode(u"kept");
     const char* const held = "<another export's document, still being written";
-    writeFile(local(Tavrin::ExportSession::temporaryPath(native("out\\scene.dae"))), held);
-    writeFile(local(Tavrin::ExportSession::temporaryPath(native("out\\scene.dae"), 1)), held);
+    const std::string target = native("out\\scene.dae");
+    std::vector<Orvane::Files::File> running;
+    for (int attempt : {0, 1}) {
+        running.push_back(Orvane::Files::openForWriting(Tavrin::ExportSession::temporaryPath(target, attempt)));
+        ASSERT_TRUE(running.back());
+        std::fputs(held, running.back().get());
+        std::fflush(running.back().get());
+    }
+    std::vector<std::filesystem::path> left;
+    for (int attempt : {2, 7, 999})
+        left.push_back(local(Tavrin::ExportSession::temporaryPath(target, attempt)));
+    left.push_back(mSandbox / "out/SCENE.DAE.3.VELLANOR-PART");
+    left.push_back(mSandbox / "out/scene.dae.01.vellanor-part");
+    left.push_back(local(Tavrin::ExportSession::temporaryPath(native("out\\other.dae"))));
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const std::filesystem::path& file : left) {
+        writeFile(file, "<left by a stopped export");
+        std::filesystem::last_write_time(file, anHourAgo);
+    }
+    writeFile(local(Tavrin::ExportSession::temporaryPath(target, 4)), "<written just now");
     EXPECT_EQ(exportTo(wide("out\\scene.dae"), true), 1);
+    running.clear();
     EXPECT_TRUE(core()->Log()->Entries().empty());
-    EXPECT_EQ(readFile(local(Tavrin::ExportSession::temporaryPath(native("out\\scene.dae")))), held);
-    EXPECT_EQ(readFile(local(Tavrin::ExportSession::temporaryPath(native("out\\scene.dae"), 1))), held);
+    for (int attempt : {0, 1})
+        EXPECT_EQ(readFile(local(Tavrin::ExportSession::temporaryPath(target, attempt))), held);
     EXPECT_NE(readFile(mSandbox / "out/scene.dae").find("name=\"kept\""), std::string::npos);
-    EXPECT_EQ(filesIn(mSandbox / "out").size(), 3u);
+    EXPECT_EQ(filesIn(mSandbox / "out"),
+              (std::vector<std::filesystem::path>{"other.dae.vellanor-part", "scene.dae", "scene.dae.01.vellanor-part",
+                                                  "scene.dae.1.vellanor-part", "scene.dae.4.vellanor-part",
+                                                  "scene.dae.vellanor-part"}));
+}
+
+// A target ending in a dot or a blank is refused as given: Windows' full form of
+// the name would drop its end and replace the file of the shorter name.
+TEST_F(ExportRoad, TargetEndingInADotOrABlankIsRefusedAndTheFileOfTheShorterNameKept)
+{
+    scene().createNode(u"new");
+    const struct {
+        const char* target;
+        const char* kept;
+    } cases[] = {
+        {"out\\keep.dae.", "keep.dae"},
+        {"out\\y.dae ", "y.dae"},
+        {"out\\z.dae. .", "z.dae"},
+        {"out\\w.dae..", "w.dae"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        core()->Log()->Clear();
+        std::filesystem::remove_all(mSandbox / "out");
+        std::filesystem::create_directories(mSandbox / "out");
+        writeFile(mSandbox / "out" / c.kept, OLD_DOCUMENT);
+        EXPECT_EQ(exportTo(wide(c.target), true), 0);
+        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+        EXPECT_EQ(core()->Log()->Entries()[0].text,
+                  u"Could not open file \"" + wide(c.target) + u"\" for writing. errno_t = 22 (Invalid argument)");
+        EXPECT_EQ(readFile(mSandbox / "out" / c.kept), OLD_DOCUMENT);
+        EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{c.kept});
+    }
+}
+
+// Windows replaces no read-only file: the document is not written, the file
+// there is kept, and the failure says why.
+TEST_F(ExportRoad, ReadOnlyTargetIsKeptAndTheFailureSaysWhy)
+{
+    scene().createNode(u"new");
+    const std::filesystem::path target = mSandbox / "out/scene.dae";
+    writeFile(target, OLD_DOCUMENT);
+    const auto writable = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                          std::filesystem::perms::others_write;
+    std::filesystem::permissions(target, writable, std::filesystem::perm_options::remove);
+    EXPECT_EQ(exportTo(wide("out\\scene.dae"), true), 0);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"Could not write file \"" + wide("out\\scene.dae") + u"\". errno_t = 13 (Permission denied)");
+    EXPECT_EQ(readFile(target), OLD_DOCUMENT);
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
 }
 
 TEST_F(ExportRoad, AnXRefFileNameWithNoLosslessFormIsRefusedByNameAndTheTargetKept)

@@ -400,9 +400,7 @@ public:
 
 TEST_F(GeometryRoad, ShapesThatWriteNoSpline)
 {
-    std::vector<Object*> objects = {scene().create<FlatShape>(),
-                                    scene().create<SplineShape>(Class_ID(0x76a11646, 0x0badbeff)),
-                                    scene().create<SplineShape>()};
+    std::vector<Object*> objects = {scene().create<FlatShape>(), scene().create<SplineShape>()};
     for (std::size_t i = 0; i < objects.size(); ++i) {
         INode* node = scene().createNode(u"S" + std::u16string(1, char16_t(u'0' + i)));
         node->SetObjectRef(objects[i]);
@@ -419,6 +417,33 @@ TEST_F(GeometryRoad, ShapesThatWriteNoSpline)
     std::string document = readFile(mSandbox / "out/shapes.dae");
     EXPECT_EQ(document.find("<library_geometries>"), std::string::npos);
     EXPECT_EQ(document.find("<instance_geometry"), std::string::npos);
+}
+
+// One rule says which shapes are meshes: the node tree's. Every other shape of the
+// same family, whatever its id, is a spline node and is written as its spline.
+TEST_F(GeometryRoad, ShapesAreWrittenAsTheNodeTreeClassifiesThem)
+{
+    const Class_ID classes[] = {Class_ID(0x76a11646, 0x12a822fb), Class_ID(0x76a11646, 0x0badbeff),
+                                Class_ID(0x76a11646, 0x1), SPLINESHAPE_CLASS_ID};
+    for (std::size_t i = 0; i < std::size(classes); ++i) {
+        auto* shape = scene().create<SplineShape>(classes[i]);
+        Spline3D* spline = shape->shape.NewSpline();
+        for (const Point3& p : {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)})
+            spline->AddKnot(SplineKnot(KTYPE_CORNER, 0, p, p, p));
+        spline->SetClosed();
+        scene().createNode(u"S" + std::u16string(1, char16_t(u'0' + i)))->SetObjectRef(shape);
+    }
+    Orvane::IDList xrefIds(&Orvane::StringUtils::checkID);
+    {
+        Tavrin::ExportSession session(core(), native("out\\shapes.dae"), &xrefIds, false);
+        ASSERT_TRUE(session.getNodeTree().build(false));
+        session.writeDocument();
+    }
+    EXPECT_EQ(all(readFile(mSandbox / "out/shapes.dae"), "<geometry (id=\"geom-S[0-9]\"[^>]*>\\s*<[a-z]+)"),
+              (std::vector<std::string>{"id=\"geom-S0\" name=\"S0\">\n      <mesh",
+                                        "id=\"geom-S1\" name=\"S1\">\n      <spline",
+                                        "id=\"geom-S2\" name=\"S2\">\n      <spline",
+                                        "id=\"geom-S3\" name=\"S3\">\n      <spline"}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -444,15 +445,31 @@ int descriptorOf(HANDLE handle)
     return static_cast<int>(reinterpret_cast<std::intptr_t>(handle) - 1);
 }
 
+// A file its owner may not write is Windows' read-only file, whoever runs here (root too).
+bool isReadOnly(const struct stat& info)
+{
+    return S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR);
+}
+
 void fillAttributes(const struct stat& info, DWORD& attributes, DWORD& high, DWORD& low)
 {
     // A pipe or a device of this machine lies in a folder; on Windows only a device could be there.
-    attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY
+    attributes = S_ISDIR(info.st_mode)   ? FILE_ATTRIBUTE_DIRECTORY
+                 : isReadOnly(info)      ? FILE_ATTRIBUTE_READONLY
                  : S_ISREG(info.st_mode) ? FILE_ATTRIBUTE_NORMAL
                                          : FILE_ATTRIBUTE_DEVICE;
     const auto size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
     high = DWORD(size >> 32);
     low = DWORD(size & 0xFFFFFFFFu);
+}
+
+// Windows' time: 100 ns units since 1601.
+FILETIME fileTime(const struct timespec& time)
+{
+    constexpr std::int64_t SECONDS_BEFORE_1970 = 11644473600;
+    const std::int64_t units = (std::int64_t(time.tv_sec) + SECONDS_BEFORE_1970) * 10000000 + time.tv_nsec / 100;
+    const auto value = static_cast<std::uint64_t>(units < 0 ? 0 : units);
+    return FILETIME{DWORD(value & 0xFFFFFFFFu), DWORD(value >> 32)};
 }
 
 // The opens made by CreateFileW, as Windows keeps them to enforce sharing:
@@ -517,12 +534,51 @@ bool sharingAllows(DWORD access, DWORD share, const OpenFile& other)
     return !(other.access & DELETE) || (share & FILE_SHARE_DELETE);
 }
 
-// False when an open of the file does not let it be deleted or renamed.
+// The table above holds this process's opens only. So that another process sees
+// an open that does not share deleting, the open's own description holds a lock
+// of one byte far past any data; it goes with the descriptor's close, however the
+// descriptor is closed, and with the process.
+constexpr off_t NO_DELETE_MARKS = off_t(1) << 62;
+constexpr off_t NO_DELETE_SLOTS = 256;
+
+void markNoDeleteSharing(int fd, int mode)
+{
+    struct flock lock {};
+    // A lock needs the access of its kind: a writer's marks are exclusive, so each takes a byte of its own.
+    lock.l_type = (mode & O_ACCMODE) == O_WRONLY ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    for (off_t slot = 0; slot < NO_DELETE_SLOTS; ++slot) {
+        lock.l_start = NO_DELETE_MARKS + slot;
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            return;
+    }
+}
+
+bool isMarkedNoDeleteSharing(const std::string& local)
+{
+    const int fd = ::open(local.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = NO_DELETE_MARKS;
+    probe.l_len = NO_DELETE_SLOTS;
+    const bool marked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return marked;
+}
+
+// False when an open of the file, in this process or another, does not let it be
+// deleted or renamed.
 bool mayRemove(const std::string& local)
 {
     struct stat info {};
     if (::lstat(local.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return true;
+    if (isMarkedNoDeleteSharing(local))
+        return false;
     std::lock_guard<std::mutex> hold(openFilesLock);
     for (const OpenFile& open : heldOpens(info))
         if ((open.access & (GENERIC_READ | GENERIC_WRITE)) && !(open.share & FILE_SHARE_DELETE))
@@ -711,6 +767,10 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, 
         SetLastError(ERROR_FILE_EXISTS);
         return INVALID_HANDLE_VALUE;
     }
+    if (existed && isReadOnly(info) && (access & GENERIC_WRITE)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
     std::lock_guard<std::mutex> hold(openFilesLock);
     if (existed && (access & (GENERIC_READ | GENERIC_WRITE))) {
         for (const OpenFile& other : heldOpens(info)) {
@@ -734,8 +794,11 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, 
         ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     struct stat opened {};
     // An open without access to the data shares nothing, yet it is an open all the same.
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode))
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
         recordOpen(fd, opened, access, share);
+        if ((access & (GENERIC_READ | GENERIC_WRITE)) && !(share & FILE_SHARE_DELETE))
+            markNoDeleteSharing(fd, mode);
+    }
     SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                           : ERROR_SUCCESS);
     return handleOf(fd);
@@ -826,13 +889,59 @@ BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, void* info
         return FALSE;
     }
     fillAttributes(info, data->dwFileAttributes, data->nFileSizeHigh, data->nFileSizeLow);
+    data->ftLastWriteTime = fileTime(info.st_mtim);
     return TRUE;
+}
+
+void GetSystemTimeAsFileTime(FILETIME* time)
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    *time = fileTime(now);
 }
 
 DWORD GetFileAttributesW(LPCWSTR path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     return GetFileAttributesExW(path, GetFileExInfoStandard, &data) ? data.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+namespace {
+
+// The entry behind a name that names no device; false, with the error set, when there is none.
+bool entryOf(LPCWSTR name, ResolvedName& file, struct stat& info, bool followLinks)
+{
+    if (!resolved(name, file))
+        return false;
+    if (file.device) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    if ((followLinks ? ::stat(file.local.c_str(), &info) : ::lstat(file.local.c_str(), &info)) != 0) {
+        SetLastError(errorOf(errno, file));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes)
+{
+    ResolvedName file;
+    struct stat info {};
+    if (!entryOf(name, file, info, true))
+        return FALSE;
+    // Of a folder the flag is kept by Windows and obeyed by nothing: no change here.
+    if (!S_ISREG(info.st_mode))
+        return TRUE;
+    const mode_t writable = S_IWUSR | S_IWGRP | S_IWOTH;
+    const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? info.st_mode & ~writable : info.st_mode | S_IWUSR;
+    if (::chmod(file.local.c_str(), mode & 07777) != 0) {
+        SetLastError(errorOf(errno, file));
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
@@ -856,18 +965,10 @@ BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
 BOOL DeleteFileW(LPCWSTR name)
 {
     ResolvedName file;
-    if (!resolved(name, file))
-        return FALSE;
-    if (file.device) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
     struct stat info {};
-    if (::lstat(file.local.c_str(), &info) != 0) {
-        SetLastError(errorOf(errno, file));
+    if (!entryOf(name, file, info, false))
         return FALSE;
-    }
-    if (S_ISDIR(info.st_mode)) {
+    if (S_ISDIR(info.st_mode) || isReadOnly(info)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -898,17 +999,9 @@ BOOL DeleteFileW(LPCWSTR name)
 BOOL RemoveDirectoryW(LPCWSTR name)
 {
     ResolvedName folder;
-    if (!resolved(name, folder))
-        return FALSE;
-    if (folder.device) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
     struct stat info {};
-    if (::lstat(folder.local.c_str(), &info) != 0) {
-        SetLastError(errorOf(errno, folder));
+    if (!entryOf(name, folder, info, false))
         return FALSE;
-    }
     if (!S_ISDIR(info.st_mode)) {
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
@@ -972,7 +1065,8 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
     }
     struct stat existing {};
     const bool taken = ::lstat(target.c_str(), &existing) == 0;
-    if (taken && (!(flags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(existing.st_mode) || S_ISDIR(source.st_mode))) {
+    if (taken && (!(flags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(existing.st_mode) || S_ISDIR(source.st_mode) ||
+                  isReadOnly(existing))) {
         SetLastError(!(flags & MOVEFILE_REPLACE_EXISTING) ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED);
         return FALSE;
     }

@@ -126,16 +126,21 @@ BOOL CreateDirectoryW(LPCWSTR path, void* security);
 // and a character the code page lacks comes back as "?".
 BOOL CreateDirectoryA(const char* path, void* security);
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+// A file that is not written, replaced or removed (ERROR_ACCESS_DENIED) while it has
+// this attribute; here a file its owner may not write.
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 // A symbolic link or junction, as FindFirstFileW reports the entry itself.
 constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 // A file's or folder's attributes: FILE_ATTRIBUTE_DIRECTORY for a folder,
-// FILE_ATTRIBUTE_NORMAL for a file (FILE_ATTRIBUTE_DEVICE for a pipe or a
+// FILE_ATTRIBUTE_NORMAL or FILE_ATTRIBUTE_READONLY for a file (FILE_ATTRIBUTE_DEVICE for a pipe or a
 // device, see GetFileAttributesExW); INVALID_FILE_ATTRIBUTES when
 // there is none (ERROR_FILE_NOT_FOUND, or ERROR_PATH_NOT_FOUND when the
 // folder it would lie in is missing or no folder).
 DWORD GetFileAttributesW(LPCWSTR path);
+// Sets or clears FILE_ATTRIBUTE_READONLY of a file; other attributes are not kept here.
+BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes);
 // Changes the process's current folder; every call that succeeds is counted
 // (WinStandIn::currentFolderChanges), so a caller that moves the folder under
 // everyone else's relative names shows.
@@ -149,10 +154,11 @@ constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
 constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 // Renames a file or folder. Without MOVEFILE_REPLACE_EXISTING an existing
 // `newName` fails (ERROR_ALREADY_EXISTS); with it a file is replaced, a folder
-// never (ERROR_ACCESS_DENIED). A name that differs only in case renames.
+// or a read-only file never (ERROR_ACCESS_DENIED). A name that differs only in
+// case renames.
 BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags);
 // Removes a file: ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, or
-// ERROR_ACCESS_DENIED for a folder.
+// ERROR_ACCESS_DENIED for a folder or a read-only file.
 BOOL DeleteFileW(LPCWSTR name);
 // Removes an empty folder: ERROR_DIR_NOT_EMPTY, ERROR_DIRECTORY for a file.
 BOOL RemoveDirectoryW(LPCWSTR name);
@@ -172,7 +178,9 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
 };
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x40;
-// A file's attributes and size; fails as GetFileAttributesW does. What is
+// The time now, as file times count it.
+void GetSystemTimeAsFileTime(FILETIME* time);
+// A file's attributes, size and last write time; fails as GetFileAttributesW does. What is
 // neither a file nor a folder here (a pipe, a device node) shows as
 // FILE_ATTRIBUTE_DEVICE, Windows' attribute for a device.
 BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, void* information);
@@ -194,7 +202,8 @@ constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
 // Opens a file; never waits for the other end of a pipe. A folder opens only
 // with FILE_FLAG_BACKUP_SEMANTICS (else ERROR_ACCESS_DENIED); CREATE_NEW fails
 // with ERROR_FILE_EXISTS on an existing name; CREATE_ALWAYS and OPEN_ALWAYS
-// set ERROR_ALREADY_EXISTS when the file was there. Sharing is enforced
+// set ERROR_ALREADY_EXISTS when the file was there; a read-only file opens
+// for writing never (ERROR_ACCESS_DENIED). Sharing is enforced
 // between its opens: one that reads or writes where an open of the file does
 // not share that fails with ERROR_SHARING_VIOLATION, and so do DeleteFileW and
 // MoveFileExW of a file open without FILE_SHARE_DELETE. MoveFileExW holds its

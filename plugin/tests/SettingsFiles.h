@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -77,6 +78,37 @@ protected:
         options.setAnimationEnd(77);
         options.saveIni();
         return loadedOptions();
+    }
+
+    // The options a later export reads after a save, and the files beside them.
+    std::string optionsAfterASave() const
+    {
+        const std::string saved = savedOptions();
+        return saved + " in " + plugcfgFiles();
+    }
+    // The same over an options file that is read-only, made writable again after.
+    std::string optionsAfterASaveOverAReadOnlyFile() const
+    {
+        namespace fs = std::filesystem;
+        const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        fs::permissions(options(), writable, fs::perm_options::remove);
+        Tavrin::ExportOptions chosen(GetCOREInterface());
+        chosen.setAnimationEnd(77);
+        chosen.saveIni();
+        fs::permissions(options(), fs::perms::owner_write, fs::perm_options::add);
+        return loadedOptions() + " in " + plugcfgFiles();
+    }
+    // The names in the settings folder, sorted.
+    std::string plugcfgFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.folder() / "plugcfg"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "" : "|") + name;
+        return text;
     }
 
     static std::string librarySettings()

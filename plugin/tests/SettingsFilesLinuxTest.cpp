@@ -43,7 +43,13 @@ TEST_F(SettingsFiles, LinksReadErrorsAndAFullDiskAreTold)
          defaultOptions,
          {u"The options file C:\\plugcfg\\Vellanor.ini could not be read (Input/output error): the default options "
           u"are used."}},
-        {"options: saved on a full disk", [] {}, savedOptionsOnAFullDisk, "saved",
+        {"options: saved on a full disk, which keeps the options saved before",
+         [&] { write(options(), "[Vellanor]\r\nanimEnd=5\r\n"); },
+         [&] {
+             const std::string saved = savedOptionsOnAFullDisk();
+             return saved + ": " + loadedOptions() + " in " + plugcfgFiles();
+         },
+         "saved: animEnd 5, normals 1 in Vellanor.ini",
          {u"The options could not be saved to C:\\plugcfg\\Vellanor.ini (File too large): the next export starts "
           u"from the options saved before."}},
         {"library: a loop of links",

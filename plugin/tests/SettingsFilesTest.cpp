@@ -1,5 +1,7 @@
 #include "plugin/tests/SettingsFiles.h"
 
+#include <chrono>
+
 namespace {
 
 using PluginTest::SettingsFiles;
@@ -24,6 +26,20 @@ TEST_F(SettingsFiles, WhatEachFileReadsAndWhatItTells)
          [&] { CurrentScene().pluginConfigDir = folder_.wide("gone\\"); }, savedOptions, defaultOptions,
          {u"The options could not be saved to " + folder_.wide("gone\\Vellanor.ini") +
           u" (No such file or directory): the next export starts from the options saved before."}},
+        {"options: saved over a read-only file, which is kept", [&] { write(options(), "animEnd=5\r\n"); },
+         [&] { return optionsAfterASaveOverAReadOnlyFile(); }, "animEnd 5, normals 1 in Vellanor.ini",
+         {u"The options could not be saved to " + plugcfg +
+          u"\\Vellanor.ini (Permission denied): the next export starts from the options saved before."}},
+        {"options: saved past the part files stopped saves left",
+         [&] {
+             write(options(), "animEnd=5\r\n");
+             const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+             for (const char* part : {".vellanor-part", ".2.vellanor-part"}) {
+                 write(options().string() + part, "animEnd=6");
+                 std::filesystem::last_write_time(options().string() + part, anHourAgo);
+             }
+         },
+         [&] { return optionsAfterASave(); }, "animEnd 77, normals 1 in Vellanor.ini", {}},
         {"library: the first of a repeated key",
          [&] { write(library(), "[VellanorWarehouse]\r\nhost=first:81\r\nHOST=second:82\r\nstallSeconds=5\r\n"); },
          librarySettings, "first:81, stall 5", {}},

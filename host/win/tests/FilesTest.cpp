@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 TEST(HostWinFiles, TempPathEndsWithASeparator)
@@ -503,6 +505,49 @@ TEST_F(HostWinFileCalls, OpensShareOnlyWhatTheyAllow)
     EXPECT_EQ(opening(u"C:\\whole.png", GENERIC_WRITE, CREATE_NEW), ERROR_SUCCESS);
     EXPECT_TRUE(DeleteFileW(u"C:\\whole.png"));
     EXPECT_TRUE(std::filesystem::is_empty(base));
+}
+
+// Another program's open is no entry of this program's table, yet Windows keeps
+// the file all the same while that open does not share deleting: it is neither
+// removed nor renamed, and its writer's work is not lost.
+TEST_F(HostWinFileCalls, AnotherProgramsOpenThatDoesNotShareDeletingKeepsTheFile)
+{
+    HANDLE made = CreateFileW(u"C:\\held.dae", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    for (const DWORD access : {GENERIC_WRITE, GENERIC_READ}) {
+        SCOPED_TRACE(access);
+        int ready[2];
+        int done[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            HANDLE held = CreateFileW(u"C:\\held.dae", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+            const char said = held == INVALID_HANDLE_VALUE ? 'n' : 'y';
+            char wait = 0;
+            (void)!::write(ready[1], &said, 1);
+            (void)!::read(done[0], &wait, 1);
+            ::_exit(0);
+        }
+        char said = 0;
+        ASSERT_EQ(::read(ready[0], &said, 1), 1);
+        EXPECT_EQ(said, 'y');
+        SetLastError(0);
+        EXPECT_FALSE(DeleteFileW(u"C:\\held.dae"));
+        EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+        EXPECT_FALSE(MoveFileExW(u"C:\\held.dae", u"C:\\moved.dae", 0));
+        EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+        (void)!::write(done[1], "x", 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        for (int fd : {ready[0], ready[1], done[0], done[1]})
+            ::close(fd);
+    }
+    // With the other program gone, so is its open.
+    EXPECT_TRUE(DeleteFileW(u"C:\\held.dae"));
 }
 
 // A rename holds its file open for deleting until it returns: an open of the moved file
