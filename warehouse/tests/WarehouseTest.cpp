@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -426,20 +427,54 @@ TEST_F(WarehouseFiles, UnpackingIsBoundedInDepthAndFolders)
     EXPECT_EQ(Orvane::Files::kindOf(folder + atBoundNative.substr(0, atBoundNative.size() - 5) + "e"),
               Orvane::Files::Kind::MISSING);
 
-    // Four entries, but nine folders: past a limit of eight entries.
+    // Entries and the folders they need are one count: five entries (a folder
+    // entry among them) and ten folders (models, images, a to h) take fifteen.
     writeZip(at("folders.zip"), {{"models/model.dae", "<COLLADA/>"},
-                                                {"images/a/b/1.png", "1"},
-                                                {"images/c/d/2.png", "2"},
-                                                {"images/e/f/3.png", "3"},
-                                                {"images/g/h/4.png", "4"}});
-    const std::string many = newFolder("many");
-    KmzUnpacker limited(UnpackLimits{std::uint64_t(1) << 20, std::uint64_t(1) << 20, 8});
-    EXPECT_FALSE(limited.unpackKmz(files_.native("folders.zip"), many));
-    EXPECT_EQ(limited.getLastError(),
-              "images/g/h/4.png: the archive's folders pass the limit of 8 entries (entryCountLimit)");
-    EXPECT_TRUE(fs::is_empty(at("many")));
+                                 {"images/a/", ""},
+                                 {"images/a/b/1.png", "1"},
+                                 {"images/c/d/2.png", "2"},
+                                 {"images/e/f/3.png", "3"},
+                                 {"images/g/h/4.png", "4"}});
+    for (const auto& [limit, error] : {std::pair<std::uint32_t, std::string>{16, ""},
+                                       {15, "its 6 entries and the 10 folders they need pass the limit of 15 entries "
+                                            "(entryCountLimit)"},
+                                       {6, "its 6 entries and the 10 folders they need pass the limit of 6 entries "
+                                           "(entryCountLimit)"}}) {
+        SCOPED_TRACE(limit);
+        const std::string name = "many" + std::to_string(limit);
+        const std::string many = newFolder(name);
+        KmzUnpacker limited(UnpackLimits{std::uint64_t(1) << 20, std::uint64_t(1) << 20, limit});
+        EXPECT_EQ(limited.unpackKmz(files_.native("folders.zip"), many), error.empty());
+        EXPECT_EQ(limited.getLastError(), error);
+        EXPECT_EQ(fs::is_empty(at(name)), !error.empty());
+        EXPECT_EQ(limited.getPictureFiles().size(), error.empty() ? 4u : 0u);
+    }
 }
 
+// A name's empty parts (doubled slashes) and "." parts name no folder, wherever
+// they lie: the entry is read without them, and its folders count once.
+TEST_F(WarehouseFiles, EmptyPartsOfANameAreNoFolders)
+{
+    writeZip(at("parts.zip"), {{"models/model.dae", "<COLLADA/>"},
+                               {"images//a.jpg", "a"},
+                               {"images/sub//c.jpg", "c"},
+                               {"images/sub///./d.jpg", "d"},
+                               {"images/./deep/.//e.jpg", "e"}});
+    const std::string folder = newFolder("out");
+    // Five entries, four folders (models, images, sub, deep).
+    KmzUnpacker u(UnpackLimits{std::uint64_t(1) << 20, std::uint64_t(1) << 20, 9});
+    ASSERT_TRUE(u.unpackKmz(files_.native("parts.zip"), folder)) << u.getLastError();
+    EXPECT_EQ(u.getEntryReports(), std::vector<std::string>{});
+    EXPECT_EQ(u.getPictureFiles(), (std::vector<std::string>{folder + "images\\a.jpg", folder + "images\\sub\\c.jpg",
+                                                             folder + "images\\sub\\d.jpg",
+                                                             folder + "images\\deep\\e.jpg"}));
+    std::set<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(at("out")))
+        written.insert(fs::relative(e.path(), at("out")).generic_string());
+    EXPECT_EQ(written, (std::set<std::string>{"images", "images/a.jpg", "images/deep", "images/deep/e.jpg", "images/sub",
+                                              "images/sub/c.jpg", "images/sub/d.jpg", "models", "models/model.dae"}));
+    EXPECT_EQ(slurp(at("out") / "images" / "sub" / "c.jpg"), "c");
+}
 
 // Names Windows would not take, would take for another file or a device, or that a
 // terminal would obey: each is left out and named, and nothing is written for it
@@ -560,7 +595,8 @@ TEST_F(WarehouseFiles, LargeArchivesAreRefused)
     const Case cases[] = {
         {"zip64", true, 100, "it is in the zip64 format (for very large archives), which is not supported"},
         {"too many entries", false, 4, "it holds more than 4 entries (entryCountLimit)"},
-        {"as many as allowed", false, 5, ""},
+        // Five entries and their two folders.
+        {"as many as allowed", false, 7, ""},
     };
     int n = 0;
     for (const Case& c : cases) {
