@@ -38,27 +38,40 @@ TEST(WarehouseLinks, ModelLinksAreRewrittenForTheArchive)
         bool ok;
         const char* url;
         const char* file;
+        const char* problem;
     } rows[] = {
         {"skp:getKmz@http://lib.example/dl?mid=7&rtyp=k2&fn=Red+Chair&ctyp=k2", true,
-         "http://lib.example/dl?mid=7&rtyp=zs&fn=Red+Chair&ctyp=k2", "Red_Chair.zip"},
+         "http://lib.example/dl?mid=7&rtyp=zs&fn=Red+Chair&ctyp=k2", "Red_Chair.zip", ""},
         {"skp:getSkp@http://lib.example/dl?rtyp=s7&x=1&fn=A++B", true, "http://lib.example/dl?rtyp=zs&fn=A++B",
-         "A__B.zip"},
+         "A__B.zip", ""},
         // The page names a file, never a folder.
         {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=..\\..\\evil&ctyp=k", true,
-         "http://lib.example/dl?rtyp=zs&fn=..\\..\\evil&ctyp=k", "evil.zip"},
+         "http://lib.example/dl?rtyp=zs&fn=..\\..\\evil&ctyp=k", "evil.zip", ""},
         {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=a/b/../c&ctyp=k", true,
-         "http://lib.example/dl?rtyp=zs&fn=a/b/../c&ctyp=k", "c.zip"},
-        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=..&ctyp=k", false, "", ""},
-        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=C:x&ctyp=k", false, "", ""},
-        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=&ctyp=k", false, "", ""},
+         "http://lib.example/dl?rtyp=zs&fn=a/b/../c&ctyp=k", "c.zip", ""},
+        // A name Windows cannot hold is the download's to replace, a colon as the other characters.
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=C:x&ctyp=k", true, "http://lib.example/dl?rtyp=zs&fn=C:x&ctyp=k",
+         "C:x.zip", ""},
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=Table:+Oak&ctyp=k", true,
+         "http://lib.example/dl?rtyp=zs&fn=Table:+Oak&ctyp=k", "Table:_Oak.zip", ""},
+        // A name of no file is refused with its cause.
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=..&ctyp=k", false, "", "",
+         "The model page names its archive .., which is a folder, not a file: the model is not downloaded."},
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=x/..&ctyp=k", false, "", "",
+         "The model page names its archive x/.., which is a folder, not a file: the model is not downloaded."},
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=x+y/&ctyp=k", false, "", "",
+         "The model page names its archive x_y/, which is a folder, not a file: the model is not downloaded."},
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=&ctyp=k", false, "", "",
+         "The model page names no file for its archive: the model is not downloaded."},
         // Links the rewriting cannot apply to.
-        {"skp:getKmz@http://lib.example/dl?fn=x", false, "", ""},
-        {"skp:getKmz@http://lib.example/dl?rtyp=k", false, "", ""},
-        {"skp:getKmz@ftp://lib.example/dl?rtyp=k&fn=x", false, "", ""},
+        {"skp:getKmz@http://lib.example/dl?fn=x", false, "", "", ""},
+        {"skp:getKmz@http://lib.example/dl?rtyp=k", false, "", "", ""},
+        {"skp:getKmz@ftp://lib.example/dl?rtyp=k&fn=x", false, "", "", ""},
     };
     for (const Row& r : rows) {
         ModelLink l = rewriteModelLink(w(r.link));
         EXPECT_EQ(l.ok, r.ok) << r.link;
+        EXPECT_EQ(narrow(l.problem), r.problem) << r.link;
         if (r.ok) {
             EXPECT_EQ(narrow(l.downloadUrl), r.url) << r.link;
             EXPECT_EQ(narrow(l.fileName), r.file) << r.link;
@@ -72,20 +85,27 @@ TEST_F(WarehouseFiles, OnlyModelLinksOfTheLibraryAreTranslated)
     WarehouseBrowser browser;
     browser.serviceHost = u"lib.example";
     browser.downloadPath = files_.wide("out\\");
+    const char* const unsupported = "This operation is not supported!";
     struct Row {
         const char* url;
         HRESULT result;
         bool blank;
-        bool message;
+        const char* message;
     } rows[] = {
-        {"http://lib.example/page", S_FALSE, false, false},
-        {"skp", S_FALSE, false, false},
-        {"skp:open@x", S_OK, true, true},
-        {"skp:getKmz", S_OK, true, true},  // too short for a model link
+        {"http://lib.example/page", S_FALSE, false, nullptr},
+        {"skp", S_FALSE, false, nullptr},
+        {"skp:open@x", S_OK, true, unsupported},
+        {"skp:getKmz", S_OK, true, unsupported},  // too short for a model link
         // Another host is not followed, nor a link it cannot rewrite.
-        {"skp:getKmz@http://evil.example/dl?rtyp=k&fn=x&ctyp=k", S_OK, true, true},
-        {"skp:getKmz@http://lib.example@evil.example/dl?rtyp=k&fn=x", S_OK, true, true},
-        {"skp:getKmz@http://lib.example/dl?fn=x", S_OK, true, true},
+        {"skp:getKmz@http://evil.example/dl?rtyp=k&fn=x&ctyp=k", S_OK, true, unsupported},
+        {"skp:getKmz@http://lib.example@evil.example/dl?rtyp=k&fn=x", S_OK, true, unsupported},
+        {"skp:getKmz@http://lib.example/dl?fn=x", S_OK, true, unsupported},
+        {"skp:getKmz@http://evil.example/dl?rtyp=k&fn=&ctyp=k", S_OK, true, unsupported},
+        // The library's link to no file: nothing is downloaded, and the user is told why.
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=x/..&ctyp=k", S_OK, true,
+         "The model page names its archive x/.., which is a folder, not a file: the model is not downloaded."},
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=&ctyp=k", S_OK, true,
+         "The model page names no file for its archive: the model is not downloaded."},
     };
     for (const Row& r : rows) {
         VellanorTesting::ToldRecord told;
@@ -97,9 +117,9 @@ TEST_F(WarehouseFiles, OnlyModelLinksOfTheLibraryAreTranslated)
             EXPECT_EQ(std::u16string(Orvane::Win::moduleText(out)), u" ");
             CoTaskMemFree(out);
         }
-        EXPECT_EQ(told.boxes().size(), r.message ? 1u : 0u) << r.url;
+        ASSERT_EQ(told.boxes().size(), r.message ? 1u : 0u) << r.url;
         if (r.message) {
-            EXPECT_EQ(told.boxes()[0].text, u"This operation is not supported!");
+            EXPECT_EQ(narrow(told.boxes()[0].text), r.message);
             EXPECT_EQ(told.boxes()[0].caption, u"Error");
         }
     }
