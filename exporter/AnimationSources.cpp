@@ -448,40 +448,49 @@ void writeFloatSource(Wendric::StreamWriter& writer, const std::string& sourceId
     });
 }
 
-// Whether a key time's text reads back within a quarter tick of its tick.
-bool readsBackOnTick(const char* text, const char* end, TimeValue tick, double ticksPerSecond)
+// How near its ticks a time written in seconds must read back, a key's or a handle's: a key comes
+// back on its tick, and a handle, which the host keeps as a fraction of its segment (one frame may be
+// 80 ticks), keeps its length and slope within a few ten-thousandths.
+constexpr double TIME_TOLERANCE = 1.0 / 64.0;
+
+// Whether a time's text reads back near `ticks`.
+bool readsBackNear(const char* text, const char* end, double ticks, double ticksPerSecond)
 {
     double seconds = 0.0;
     const auto read = std::from_chars(text, end, seconds);
-    return read.ec == std::errc() && read.ptr == end && std::abs(seconds * ticksPerSecond - double(tick)) <= 0.25;
+    return read.ec == std::errc() && read.ptr == end && std::abs(seconds * ticksPerSecond - ticks) <= TIME_TOLERANCE;
 }
 
-// The key times, each written as the other numbers are when that reads back on its tick, else with
-// as many more digits of its exact time as put it back there: seven digits cannot tell frames apart
-// on a long timeline.
+// A time: written as the other numbers are (`written`, the float of its seconds) when that reads back
+// near its ticks, else with as many more digits of its exact time as put it back there: seven digits
+// cannot tell frames apart on a long timeline.
+void appendTime(Wendric::StreamWriter& writer, double written, double ticks, double ticksPerSecond)
+{
+    char text[Wendric::NUMBER_BUFFER_SIZE];
+    const int length = Wendric::formatDouble(written, text);
+    const double exact = ticks / ticksPerSecond;
+    if (written == 0.0 || readsBackNear(text, text + length, ticks, ticksPerSecond) ||
+        !(std::abs(exact) >= 0.001 && std::abs(exact) < 999999.0)) {
+        writer.appendValues(written);
+        return;
+    }
+    char* end = text;
+    for (int digits = 8; digits <= 17; ++digits) {
+        end = Wendric::formatFixedDouble(exact, text, digits);
+        if (readsBackNear(text, end, ticks, ticksPerSecond))
+            break;
+    }
+    writer.appendValues(std::string(text, end));
+}
+
+// The key times, each back on its tick when read.
 void writeTimeSource(Wendric::StreamWriter& writer, const std::string& sourceId, const std::vector<TimeValue>& ticks,
                      const std::vector<float>& times, double ticksPerSecond)
 {
     writeArraySource(writer, Wendric::ArraySource::FLOAT_SOURCE, sourceId, std::uint32_t(ticks.size()), 1,
                      {NAME_TIME()}, [&] {
-                         char text[Wendric::NUMBER_BUFFER_SIZE];
-                         for (std::size_t k = 0; k < ticks.size(); ++k) {
-                             const double written = times[k];
-                             const int length = Wendric::formatDouble(written, text);
-                             const double exact = double(ticks[k]) / ticksPerSecond;
-                             if (written == 0.0 || readsBackOnTick(text, text + length, ticks[k], ticksPerSecond) ||
-                                 !(std::abs(exact) >= 0.001 && std::abs(exact) < 999999.0)) {
-                                 writer.appendValues(written);
-                                 continue;
-                             }
-                             char* end = text;
-                             for (int digits = 8; digits <= 17; ++digits) {
-                                 end = Wendric::formatFixedDouble(exact, text, digits);
-                                 if (readsBackOnTick(text, end, ticks[k], ticksPerSecond))
-                                     break;
-                             }
-                             writer.appendValues(std::string(text, end));
-                         }
+                         for (std::size_t k = 0; k < ticks.size(); ++k)
+                             appendTime(writer, times[k], double(ticks[k]), ticksPerSecond);
                      });
 }
 
@@ -512,6 +521,27 @@ std::vector<std::string> tangentNames(int count)
         names.push_back("Y");
     }
     return names;
+}
+
+// One tangent point of a handle: its time in ticks and its value as written.
+struct TangentPoint {
+    double ticks;
+    float value;
+};
+
+// The tangent points of the keys, X (time) and Y (value) for each component: their times written as
+// key times are, near their ticks when read.
+void writeTangentSource(Wendric::StreamWriter& writer, const std::string& sourceId, std::uint32_t count,
+                        int components, const std::vector<TangentPoint>& points, double ticksPerSecond)
+{
+    writeArraySource(writer, Wendric::ArraySource::FLOAT_SOURCE, sourceId, count, std::uint32_t(2 * components),
+                     tangentNames(components), [&] {
+                         for (const TangentPoint& point : points) {
+                             appendTime(writer, static_cast<float>(point.ticks * secondsPerTick()), point.ticks,
+                                        ticksPerSecond);
+                             writer.appendValues(static_cast<double>(point.value));
+                         }
+                     });
 }
 
 // Evaluates one record's value at any tick, in output order.
@@ -787,18 +817,17 @@ void AnimationExporter::writeKeySources(Animation& animation, IKeyControl* keys,
     std::vector<const std::string*> interpolations;
     if (table.tangents) {
         for (bool in : {true, false}) {
-            std::vector<float> handles;
+            std::vector<TangentPoint> handles;
             for (std::size_t k = 0; k < table.keys.size(); ++k) {
                 for (int c = 0; c < count; ++c) {
                     Handle handle = table.rotation ? rotationHandle(table.keys, mRotationAngles, count, k, c, in)
                                                    : bezierHandle(table.keys, k, c, in);
-                    handles.push_back(static_cast<float>(handle.time * secondsPerTick()));
                     float value = static_cast<float>(handle.value);
-                    handles.push_back(table.rotation ? value : animation.convert(value));
+                    handles.push_back({handle.time, table.rotation ? value : animation.convert(value)});
                 }
             }
-            writeFloatSource(*mSW, baseId + (in ? SUFFIX_IN_TANGENT : SUFFIX_OUT_TANGENT), n,
-                             std::uint32_t(2 * count), tangentNames(count), handles);
+            writeTangentSource(*mSW, baseId + (in ? SUFFIX_IN_TANGENT : SUFFIX_OUT_TANGENT), n, count, handles,
+                               double(GetFrameRate()) * GetTicksPerFrame());
         }
         for (std::size_t k = 0; k < table.keys.size(); ++k)
             interpolations.push_back(&keyInterpolation(table.keys, k));

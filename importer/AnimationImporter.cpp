@@ -146,10 +146,11 @@ public:
             const uint64_t index = k * c.dimensions + c.dimension;
             if (tangents.size() == c.keys * c.dimensions)
                 return {t + sign * third, v + sign * tangents.at(index) / 3.0};
+            // A tangent point's time in the precision the document gave, as key times are.
             if (code == Curve::INTERPOLATION_BEZIER)
-                return {tangents.at(2 * index), tangents.at(2 * index + 1)};
+                return {tangents.exact(2 * index), tangents.at(2 * index + 1)};
             // A Hermite tangent point is the tangent vector: a third of it from the key.
-            return {t + sign * tangents.at(2 * index) / 3.0, v + sign * tangents.at(2 * index + 1) / 3.0};
+            return {t + sign * tangents.exact(2 * index) / 3.0, v + sign * tangents.at(2 * index + 1) / 3.0};
         }
         case Curve::INTERPOLATION_CARDINAL:
             return {t + sign * third, v + sign * (point(i + 1) - point(i - 1)) / 6.0};

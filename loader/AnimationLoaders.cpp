@@ -256,7 +256,7 @@ bool LibraryAnimationsLoader::begin_sampler_input(const InputAttributes& attribu
     case SAMPLER_IN_TANGENT:
     case SAMPLER_OUT_TANGENT:
         if (isFloat && mTangentsWanted) {
-            copyFloatSourceIfEmpty(*source,
+            copyExactSourceIfEmpty(*source,
                                    semantic == SAMPLER_IN_TANGENT ? mCurve->inTangentValues : mCurve->outTangentValues);
         }
         break;

@@ -38,7 +38,8 @@ uint32_t channelAnimationClass(const SidAddress& target, uint32_t paramsClass, u
 
 class LibraryAnimationsLoader : public DataSourceLoader {
 public:
-    // Key times are read in double: a float cannot tell frames apart on a long timeline.
+    // Key times and the times of tangent points are read in double: a float cannot tell frames apart
+    // on a long timeline.
     explicit LibraryAnimationsLoader(IFilePartLoader* caller) : DataSourceLoader(caller) { mReadsExactValues = true; }
 
     Daskel::UniqueId getExtraDataUniqueId() const override;

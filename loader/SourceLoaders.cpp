@@ -154,10 +154,29 @@ bool DataSourceLoader::begin_param(const ParamAttributes& attributes) {
     return true;
 }
 
+namespace {
+
+// Whether the params are (X, Y) pairs, as tangent points are written: their X is a time.
+bool namesTimePairs(const std::vector<std::pair<std::string, std::string>>& params) {
+    if (params.empty() || params.size() % 2 != 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < params.size(); i += 2) {
+        if (params[i].first != "X" || params[i + 1].first != "Y") {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void DataSourceLoader::closeCurrentSource() {
     if (mCurrentSource) {
-        // Only key times are read in double: a list of several values per element keeps its floats.
-        if (mCurrentSource->getDataType() == SourceBase::DATA_TYPE_FLOAT && mCurrentSource->stride > 1) {
+        // Only times are read in double, key times and tangent points': another list of several values
+        // per element keeps its floats.
+        if (mCurrentSource->getDataType() == SourceBase::DATA_TYPE_FLOAT && mCurrentSource->stride > 1 &&
+            (mCurrentSource->stride != mCurrentSource->params.size() || !namesTimePairs(mCurrentSource->params))) {
             static_cast<FloatSource&>(*mCurrentSource).exactValues = {};
         }
         reportShortArray(*mCurrentSource);

@@ -126,7 +126,8 @@ public:
     void setCurrentSourceId(const char* id) { mCurrentSourceId = id != nullptr ? id : ""; }
 
 protected:
-    // Single-value sources read in double as well (key times), for copyExactSourceIfEmpty.
+    // Single-value sources and (X, Y) pairs read in double as well (key times, tangent points), for
+    // copyExactSourceIfEmpty.
     bool mReadsExactValues = false;
     std::vector<std::unique_ptr<SourceBase>> mSources;
     // The first closed source of each id, keyed by that source's own id text: a library

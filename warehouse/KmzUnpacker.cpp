@@ -13,6 +13,9 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -115,6 +118,12 @@ std::uint32_t le32(const unsigned char* p)
            (std::uint32_t(p[3]) << 24);
 }
 
+// "1 entry", "2 entries".
+std::string counted(std::size_t n, const char* one, const char* more)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : more);
+}
+
 std::string megabytes(std::uint64_t bytes)
 {
     return std::to_string(bytes / kMB) + " MB";
@@ -187,6 +196,37 @@ std::string escape(char letter, std::uint32_t value, int digits)
 }
 
 namespace files = Orvane::Files;
+
+// The parts of an entry's name that name a folder or its file, the file
+// last: an empty part (a doubled slash) and "." name none, as Windows reads
+// a path.
+std::vector<std::string_view> nameParts(std::string_view name)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = name.find('/', start);
+        const std::string_view part =
+            name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// The entry's file below the output folder, as a native relative path.
+std::string relativePath(const std::vector<std::string_view>& parts)
+{
+    std::string path;
+    for (const std::string_view part : parts) {
+        if (!path.empty())
+            path += '\\';
+        path += part;
+    }
+    return path;
+}
 
 // The archive's bytes for one unpacking, as zziplib's disk reads them.
 struct DiskInUse {
@@ -287,41 +327,47 @@ std::vector<std::string> KmzUnpacker::getEntryReports() const
     return lines;
 }
 
-bool KmzUnpacker::makeFolders(const std::string& folder, const std::string& name, std::string& error)
+std::size_t KmzUnpacker::folderId(std::size_t parent, std::string_view name)
 {
-    std::vector<std::size_t> slashes;
-    for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
-        slashes.push_back(slash);
-    auto relativeAt = [&](std::size_t level) {
-        std::string relative = name.substr(0, slashes[level]);
-        Orvane::StringUtils::replaceAll(relative, "/", "\\");
-        return relative;
-    };
-    // Folders are made top down, so below the deepest folder that is ours
-    // all are new: each folder is looked for once, not once per entry in it.
-    std::size_t known = slashes.size();
-    // Compared as Windows names folders: images\ and Images\ are one.
-    while (known > 0 && !ownFolders_.count(files::comparableForm(folder + relativeAt(known - 1))))
-        --known;
-    for (std::size_t level = known; level < slashes.size(); ++level) {
-        const std::string relative = relativeAt(level);
-        const std::string path = folder + relative;
-        if (madeFolders_.size() >= limits_.entryCount) {
-            error = "the archive's folders pass the limit of " + std::to_string(limits_.entryCount) +
-                    " entries (entryCountLimit)";
-            overLimit_ = true;
-            return false;
-        }
+    const auto [at, added] = folderIds_.emplace(std::pair(parent, files::comparableForm(name)), folders_.size() + 1);
+    if (added)
+        folders_.push_back({parent, std::string(name)});
+    return at->second;
+}
+
+std::string KmzUnpacker::folderPath(std::size_t id) const
+{
+    std::vector<std::string_view> parts;
+    for (; id != 0; id = folders_[id - 1].parent)
+        parts.push_back(folders_[id - 1].name);
+    std::reverse(parts.begin(), parts.end());
+    return folder_ + relativePath(parts);
+}
+
+bool KmzUnpacker::makeFolders(const std::string& name, std::string& error)
+{
+    const std::vector<std::string_view> parts = nameParts(name);
+    // The path grows a part at a time: each folder costs its own name.
+    std::string path = folder_;
+    std::size_t id = 0;
+    for (std::size_t level = 0; level + 1 < parts.size(); ++level) {
+        if (level > 0)
+            path += '\\';
+        path += parts[level];
+        id = folderId(id, parts[level]);
+        Folder& made = folders_[id - 1];
+        if (made.made)
+            continue;
         // Only a folder this run made is written into: one that was there
         // already (or a link planted in its place) is not ours. The
         // output folder is the download's own, made new, so nothing
         // else makes one in it between the look and the making.
         if (files::kindOf(path) != files::Kind::MISSING || !files::makeFolder(path)) {
-            error = "its folder " + printableEntryName(relative) + " could not be made";
+            error = "its folder " + printableEntryName(path.substr(folder_.size())) + " could not be made";
             return false;
         }
-        ownFolders_.insert(files::comparableForm(path));
-        madeFolders_.push_back(path);
+        made.made = true;
+        madeFolders_.push_back(id);
     }
     return true;
 }
@@ -331,11 +377,12 @@ void KmzUnpacker::removeWritten()
     for (auto it = written_.rbegin(); it != written_.rend(); ++it)
         files::removeFile(*it);
     for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
-        files::removeFolder(*it);
+        files::removeFolder(folderPath(*it));
     written_.clear();
     pictures_.clear();
     madeFolders_.clear();
-    ownFolders_.clear();
+    for (Folder& f : folders_)
+        f.made = false;
 }
 
 bool KmzUnpacker::noRoom(int error)
@@ -376,11 +423,9 @@ std::string KmzUnpacker::extractZipEntry(const Entry& entry, const std::string& 
         error = "it is compressed by method " + std::to_string(entry.method) + ", which is not supported";
         return {};
     }
-    if (!makeFolders(folder, entry.name, error))
+    if (!makeFolders(entry.name, error))
         return {};
-    std::string relative = entry.name;
-    Orvane::StringUtils::replaceAll(relative, "/", "\\");
-    const std::string path = folder + relative;
+    const std::string path = folder + relativePath(nameParts(entry.name));
     // What a failed write leaves: its cause, and whether the disk is full.
     auto failed = [&](const char* what) {
         const int code = errno;
@@ -544,7 +589,9 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
     written_.clear();
     pictures_.clear();
     madeFolders_.clear();
-    ownFolders_.clear();
+    folders_.clear();
+    folderIds_.clear();
+    folder_ = folder;
 
     // The archive is read whole through the file calls, and zziplib reads
     // its directory from those bytes.
@@ -607,14 +654,14 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
             reports_.push_back({printableEntryName(e.name), "refused, it is no safe file name"});
             continue;
         }
-        if (std::size_t(std::count(e.name.begin(), e.name.end(), '/')) > kMaxFolderDepth) {
+        const std::vector<std::string_view> parts = nameParts(e.name);
+        if (parts.size() > kMaxFolderDepth + 1) {
             reports_.push_back({printableEntryName(e.name), "refused, it lies more than " +
                                                                 std::to_string(kMaxFolderDepth) + " folders deep"});
             continue;
         }
-        std::string relative = e.name;
-        Orvane::StringUtils::replaceAll(relative, "/", "\\");
-        if (const auto [first, added] = targets.emplace(files::comparableForm(folder + relative), &e); !added) {
+        if (const auto [first, added] = targets.emplace(files::comparableForm(folder + relativePath(parts)), &e);
+            !added) {
             lastError = "it holds the entry " + printableEntryName(first->second->name) + " more than once (also as " +
                         printableEntryName(e.name) + ", which Windows takes for the same file)";
             return false;
@@ -638,6 +685,21 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
     });
     for (const Entry* d : documents)
         documents_.push_back(d->name);
+    // The folders the entries need count against the entry limit as the
+    // entries do.
+    for (const std::vector<const Entry*>* taken : {&documents, &pictures})
+        for (const Entry* e : *taken) {
+            const std::vector<std::string_view> parts = nameParts(e->name);
+            std::size_t id = 0;
+            for (std::size_t level = 0; level + 1 < parts.size(); ++level)
+                id = folderId(id, parts[level]);
+        }
+    if (entries.size() + folders_.size() > limits_.entryCount) {
+        lastError = "its " + counted(entries.size(), "entry", "entries") + " and the " +
+                    counted(folders_.size(), "folder", "folders") + (entries.size() == 1 ? " it needs" : " they need") +
+                    " pass the limit of " + std::to_string(limits_.entryCount) + " entries (entryCountLimit)";
+        return false;
+    }
 
     // Over a limit or out of room, nothing of the archive stays.
     auto ended = [&](const Entry& e, const std::string& error) {

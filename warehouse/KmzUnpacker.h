@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 struct zzip_disk;
@@ -63,6 +65,9 @@ public:
     // native paths: those a model may keep once it is imported.
     const std::vector<std::string>& getPictureFiles() const { return pictures_; }
 
+    // Removes the files and folders this run made, as a refused archive's are.
+    void removeWritten();
+
     // One entry of the archive's directory, as the directory states it; the
     // name decoded to UTF-8.
     struct Entry {
@@ -80,13 +85,16 @@ private:
     // (with `error` set) when it could not be written whole.
     std::string extractZipEntry(const Entry& entry, const std::string& folder, std::string& error);
     bool readDirectory(std::vector<Entry>& entries);
-    bool makeFolders(const std::string& folder, const std::string& name, std::string& error);
-    void removeWritten();
+    // Makes the folders of entry `name` below the output folder that this run
+    // has not made yet.
+    bool makeFolders(const std::string& name, std::string& error);
     // Notes a failed write; true when the disk is full, which ends the unpack.
     bool noRoom(int error);
 
     std::string lastError;
     std::string modelPath;
+    // The output folder of this run.
+    std::string folder_;
     std::string modelEntry_;
     std::vector<std::string> documents_;
     UnpackLimits limits_;
@@ -100,9 +108,23 @@ private:
     // Files and folders this run made, to undo and to tell ours from others'.
     std::vector<std::string> written_;
     std::vector<std::string> pictures_;
-    std::vector<std::string> madeFolders_;
-    // The folders made, by Orvane::Files::comparableForm.
-    std::set<std::u16string> ownFolders_;
+    // The folders the taken entries need, as a tree: each by its parent (0 the
+    // output folder) and its name as Windows compares names (images\ and
+    // Images\ are one), so that a folder is found by one look-up of its own
+    // name, never by its whole path. Ids count from 1.
+    struct Folder {
+        std::size_t parent = 0;
+        std::string name;  // as the first entry that needs it writes it
+        bool made = false;
+    };
+    std::vector<Folder> folders_;
+    std::map<std::pair<std::size_t, std::u16string>, std::size_t> folderIds_;
+    // The folders this run made, in the order made.
+    std::vector<std::size_t> madeFolders_;
+    // The id of folder `name` in `parent`, added when it is new.
+    std::size_t folderId(std::size_t parent, std::string_view name);
+    // The path of folder `id`.
+    std::string folderPath(std::size_t id) const;
 };
 
 // An archive entry that stays inside the folder it is written to and makes

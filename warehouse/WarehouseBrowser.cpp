@@ -556,15 +556,26 @@ ModelLink rewriteModelLink(const std::u16string& link)
     for (char16_t& c : n)
         if (c == u'+')
             c = u'_';
-    // The page names the file, not where it goes: keep a plain file name.
-    std::size_t slash = n.find_last_of(u"/\\");
-    if (slash != std::u16string::npos)
-        n = n.substr(slash + 1);
-    if (n.empty() || n == u"." || n == u".." || n.find(u':') != std::u16string::npos)
-        return r;
     std::size_t start = 7;
     std::size_t end = l.find_first_of(u"/?#", start);
     r.authority = l.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+    // The page names the file, not where it goes: keep a plain file name. A
+    // name Windows cannot hold is the download's to replace; a name of no
+    // file at all is refused.
+    const std::u16string named = n;
+    std::size_t slash = n.find_last_of(u"/\\");
+    if (slash != std::u16string::npos)
+        n = n.substr(slash + 1);
+    if (named.empty()) {
+        r.problem = u"The model page names no file for its archive: the model is not downloaded.";
+        return r;
+    }
+    if (n.empty() || n == u"." || n == u"..") {
+        r.problem = u"The model page names its archive " +
+                    Tavrin::utf8ToWideString(printableEntryName(Tavrin::utf8WithStrayUnitsShown(named))) +
+                    u", which is a folder, not a file: the model is not downloaded.";
+        return r;
+    }
     r.downloadUrl = l;
     r.fileName = n + u".zip";
     r.ok = !r.authority.empty();
@@ -588,8 +599,12 @@ HRESULT translateWarehouseUrl(DWORD /*flags*/, OLECHAR* url, OLECHAR** out)
         return blankAddress(out);
     ModelLink link = rewriteModelLink(u);
     // Only the library itself may hand out models.
-    if (!b || !link.ok || !sameAuthority(link.authority, b->serviceHost))
+    if (!b || (!link.ok && link.problem.empty()) || !sameAuthority(link.authority, b->serviceHost))
         return notSupported(out);
+    if (!link.ok) {
+        Tavrin::showMessage(nullptr, link.problem.c_str(), u"Error", MB_OK);
+        return blankAddress(out);
+    }
     const std::u16string folder = b->downloadPath;
     // A name Windows would refuse, or read as another file or a device, is
     // never written: the download takes a name of the module's own.

@@ -69,6 +69,9 @@ struct ModelLink {
     std::u16string downloadUrl;  // the http address asking for the zip form
     std::u16string fileName;     // the archive's plain file name, ".zip" included
     std::u16string authority;    // host[:port] of downloadUrl
+    // Why a link the rewriting applies to names no file (`ok` false): the
+    // sentence the user is shown. Empty otherwise.
+    std::u16string problem;
 };
 ModelLink rewriteModelLink(const std::u16string& link);
 // Why the archive cannot be downloaded as `fileName` in `folder` (which ends

@@ -1,5 +1,5 @@
 // Unpacking costs in proportion to the archive: many pictures in one folder,
-// and a file call below many folders, at N and 4N.
+// deep chains of folders, and a file call below many folders, at N and 4N.
 #include "base/FileSystem.h"
 #include "warehouse/KmzUnpacker.h"
 #include "warehouse/tests/ZipWriter.h"
@@ -34,7 +34,8 @@ void BM_UnpackPicturesInOneFolder(benchmark::State& state)
         entries.push_back({"images/p" + std::to_string(i) + ".png", "x"});
     writeZip((root / "many.zip").string(), entries);
     UnpackLimits limits;
-    limits.entryCount = count + 1;
+    // The entries and their two folders.
+    limits.entryCount = count + 3;
     int run = 0;
     for (auto _ : state) {
         const fs::path out = root / ("out" + std::to_string(run++));
@@ -51,6 +52,37 @@ void BM_UnpackPicturesInOneFolder(benchmark::State& state)
     fs::remove_all(root);
 }
 BENCHMARK(BM_UnpackPicturesInOneFolder)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Nine pictures, each at the end of a chain of `depth` folders of its own,
+// unpacked and then removed with the folders the unpacking made.
+void BM_UnpackFolderChains(benchmark::State& state)
+{
+    const auto depth = std::size_t(state.range(0));
+    const fs::path root = freshFolder("chain-bench");
+    std::vector<ZipEntry> entries{{"models/model.dae", "<COLLADA/>"}};
+    for (int chain = 0; chain < 9; ++chain) {
+        std::string name = "images/c" + std::to_string(chain) + "/";
+        for (std::size_t level = 2; level < depth; ++level)
+            name += "d/";
+        entries.push_back({name + "x.png", "x"});
+    }
+    writeZip((root / "chains.zip").string(), entries);
+    int run = 0;
+    for (auto _ : state) {
+        const fs::path out = root / ("out" + std::to_string(run++));
+        fs::create_directories(out);
+        KmzUnpacker unpacker;
+        if (!unpacker.unpackKmz((root / "chains.zip").string(), out.string() + "/") ||
+            unpacker.getPictureFiles().size() != 9)
+            state.SkipWithError("the archive did not unpack whole");
+        unpacker.removeWritten();
+        if (!fs::is_empty(out))
+            state.SkipWithError("the unpacked files were not removed");
+    }
+    state.counters["depth"] = double(depth);
+    fs::remove_all(root);
+}
+BENCHMARK(BM_UnpackFolderChains)->Arg(250)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One file made, looked at and removed below `depth` folders (long names).
 void BM_FileCallsBelowManyFolders(benchmark::State& state)

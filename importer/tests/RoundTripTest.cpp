@@ -689,6 +689,56 @@ TEST_F(SceneRoundTrip, KeysOneFrameApartOnALongTimelineKeepTheirTicks)
     }
 }
 
+// Bezier keys one frame apart with custom handles a third of their segments long, at the start and far
+// along the timeline (100,000 s at 30 frames per second): after one round trip each handle keeps its
+// length and its slope.
+TEST_F(SceneRoundTrip, BezierHandlesOnALongTimelineKeepTheirLengths)
+{
+    const float slopes[] = {0.004f, -0.006f, 0.0025f};
+    for (int64_t first : {0, 3000000}) {
+        SCOPED_TRACE(first);
+        const int64_t start = first * 160;
+        std::string keys;
+        for (int i = 0; i < 3; ++i)
+            keys += std::string(i ? ", " : "") + "{\"frame\": " + std::to_string(first + i) + ", \"value\": " +
+                    std::to_string(i % 2) + R"(, "inType": "custom", "outType": "custom", "inTangent": )" +
+                    std::to_string(slopes[i]) + R"(, "outTangent": )" + std::to_string(slopes[i]) +
+                    R"(, "inLength": 0.33333333, "outLength": 0.33333333})";
+        const std::string scene = R"({"format": "vellanor-host-scene", "version": 1,
+          "scene": {"animationRange": [)" + std::to_string(start) + ", " + std::to_string(start + 320) + R"(]},
+          "objects": [{"id": "point", "type": "helper", "kind": "point"}],
+          "nodes": [{"name": "Mover", "object": "point", "transform": {"type": "prs",
+            "position": {"type": "positionXYZ", "x": {"type": "bezierFloat", "keys": [)" + keys + "]}, \"y\": 0, \"z\": 0}}}]}";
+        Scene before;
+        Scene after;
+        roundTrip(scene, "", before, after);
+        if (HasFatalFailure())
+            return;
+        INode* back = after.findNode(u"Mover");
+        ASSERT_NE(back, nullptr);
+        Control* position = back->GetTMController()->GetPositionController();
+        ASSERT_NE(position, nullptr);
+        ASSERT_GE(position->NumSubs(), 1);
+        IKeyControl* x = GetKeyControlInterface(dynamic_cast<Control*>(position->SubAnim(0)));
+        ASSERT_NE(x, nullptr);
+        ASSERT_EQ(x->GetNumKeys(), 3);
+        for (int i = 0; i < 3; ++i) {
+            IBezFloatKey key;
+            x->GetKey(i, &key);
+            EXPECT_EQ(key.time, start + 160 * i);
+            // The ends' outer sides have no segment of their own.
+            if (i > 0) {
+                EXPECT_NEAR(key.inLength, 1.0f / 3.0f, 1e-3f) << "key " << i;
+                EXPECT_NEAR(key.intan, slopes[i], 2e-3f * std::abs(slopes[i])) << "key " << i;
+            }
+            if (i < 2) {
+                EXPECT_NEAR(key.outLength, 1.0f / 3.0f, 1e-3f) << "key " << i;
+                EXPECT_NEAR(key.outtan, slopes[i], 2e-3f * std::abs(slopes[i])) << "key " << i;
+            }
+        }
+    }
+}
+
 // The morph example with its target node shown: after export and import each
 // channel has its own name, and the channel whose target node is exported is
 // linked to that node again; the one with points of its own to none.

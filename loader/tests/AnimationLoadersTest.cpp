@@ -151,6 +151,33 @@ TEST(AnimationsLoader, KeyTimesAreReadInDouble) {
     }
 }
 
+// Tangent points, (X, Y) pairs whose X is a time, are read in double as key times are; a list of
+// other params keeps its floats.
+TEST(AnimationsLoader, TangentPointsAreReadInDouble) {
+    const std::string xy = "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>";
+    const std::string points = "99999.99 0.5 100000.0222222 1.25";
+    for (const auto& [params, exact] :
+         {std::pair<std::string, std::vector<double>>{xy, {99999.99, 0.5, 100000.0222222, 1.25}},
+          {"<param name=\"X\" type=\"float\"/><param name=\"Z\" type=\"float\"/>", {}},
+          {"<param type=\"float\"/><param type=\"float\"/>", {}}}) {
+        SCOPED_TRACE(params);
+        const int stride = 2;
+        Loaded loaded("<library_animations><animation id=\"a\">" + floats("in", "100000 100000.0333333", 2, 1, TIME) +
+                      floats("out", "0 1", 2, 1, "<param name=\"X\" type=\"float\"/>") +
+                      floats("it", points, 4, stride, params) + floats("ot", points, 4, stride, params) +
+                      names("ip", "Name_array", "BEZIER BEZIER", 2) +
+                      "<sampler id=\"s\">" + input("INPUT", "in") + input("OUTPUT", "out") + input("IN_TANGENT", "it") +
+                      input("OUT_TANGENT", "ot") + input("INTERPOLATION", "ip") +
+                      "</sampler></animation></library_animations>");
+        ASSERT_EQ(loaded.writer.curves.size(), 1u);
+        const LoaderTest::CurveCopy& curve = loaded.writer.curves[0];
+        ASSERT_EQ(curve.exactInTangents.size(), exact.size());
+        for (std::size_t i = 0; i < exact.size(); ++i)
+            EXPECT_NEAR(curve.exactInTangents[i], exact[i], 1e-9 * exact[i]) << i;
+        EXPECT_EQ(curve.inTangents.size(), 4u);
+    }
+}
+
 TEST(AnimationsLoader, GeneratedIdsUnboundSamplersAndInvalidCurves) {
     const std::string sources = floats("in", "0 1", 2, 1, TIME) + floats("out", "0 1", 2, 1, "<param type=\"float\"/>");
     Loaded loaded("<library_animations>"

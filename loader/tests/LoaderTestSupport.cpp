@@ -40,6 +40,9 @@ bool RecordingWriter::writeAnimation(const Daskel::Animation* animation) {
     }
     copy.outputs = floatsOf(curve.outputValues);
     copy.inTangents = floatsOf(curve.inTangentValues);
+    if (const auto* doubles = curve.inTangentValues.getDoubleValues()) {
+        copy.exactInTangents.assign(doubles->begin(), doubles->end());
+    }
     copy.outTangents = floatsOf(curve.outTangentValues);
     curves.push_back(std::move(copy));
     return record("animation");

@@ -47,6 +47,8 @@ struct GeometryCopy {
     uint64_t unreadableNumbers = 0;
     std::vector<float> controlVertices;
     std::vector<float> inTangents;
+    // The in-tangents when the curve holds them in double.
+    std::vector<double> exactInTangents;
     std::vector<float> outTangents;
     std::vector<int32_t> interpolations;
 };
@@ -65,6 +67,8 @@ struct CurveCopy {
     std::vector<double> exactInputs;
     std::vector<float> outputs;
     std::vector<float> inTangents;
+    // The in-tangents when the curve holds them in double.
+    std::vector<double> exactInTangents;
     std::vector<float> outTangents;
 };
 

@@ -100,6 +100,9 @@ TEST_F(WarehouseDownload, ModelLinksDownloadTheArchive)
         {"CON", "model.zip", "Windows takes no such file name"},
         {"lpt1", "model.zip", "Windows takes no such file name"},
         {"a|b", "model.zip", "Windows takes no such file name"},
+        // A colon would name a stream of another file.
+        {"a:b", "model.zip", "Windows takes no such file name"},
+        {"Table:+Oak", "model.zip", "Windows takes no such file name"},
         {tooLong, "model.zip", "it is longer than Windows allows"},
     };
     for (const auto& row : rows) {
@@ -121,7 +124,8 @@ TEST_F(WarehouseDownload, ModelLinksDownloadTheArchive)
             EXPECT_TRUE(warnings.empty());
         } else {
             ASSERT_EQ(warnings.size(), 1u);
-            const std::string shown = row.fn.size() > 100 ? "" : row.fn + ".zip";
+            std::string shown = row.fn.size() > 100 ? "" : row.fn + ".zip";
+            Orvane::StringUtils::replaceAll(shown, "+", "_");
             EXPECT_EQ(warnings[0].rfind("The model page names its archive " + shown, 0), 0u) << warnings[0];
             EXPECT_NE(warnings[0].find(std::string(", which cannot be a file: ") + row.cause), std::string::npos)
                 << warnings[0];

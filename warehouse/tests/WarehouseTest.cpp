@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -37,27 +38,40 @@ TEST(WarehouseLinks, ModelLinksAreRewrittenForTheArchive)
         bool ok;
         const char* url;
         const char* file;
+        const char* problem;
     } rows[] = {
         {"skp:getKmz@http://lib.example/dl?mid=7&rtyp=k2&fn=Red+Chair&ctyp=k2", true,
-         "http://lib.example/dl?mid=7&rtyp=zs&fn=Red+Chair&ctyp=k2", "Red_Chair.zip"},
+         "http://lib.example/dl?mid=7&rtyp=zs&fn=Red+Chair&ctyp=k2", "Red_Chair.zip", ""},
         {"skp:getSkp@http://lib.example/dl?rtyp=s7&x=1&fn=A++B", true, "http://lib.example/dl?rtyp=zs&fn=A++B",
-         "A__B.zip"},
+         "A__B.zip", ""},
         // The page names a file, never a folder.
         {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=..\\..\\evil&ctyp=k", true,
-         "http://lib.example/dl?rtyp=zs&fn=..\\..\\evil&ctyp=k", "evil.zip"},
+         "http://lib.example/dl?rtyp=zs&fn=..\\..\\evil&ctyp=k", "evil.zip", ""},
         {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=a/b/../c&ctyp=k", true,
-         "http://lib.example/dl?rtyp=zs&fn=a/b/../c&ctyp=k", "c.zip"},
-        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=..&ctyp=k", false, "", ""},
-        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=C:x&ctyp=k", false, "", ""},
-        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=&ctyp=k", false, "", ""},
+         "http://lib.example/dl?rtyp=zs&fn=a/b/../c&ctyp=k", "c.zip", ""},
+        // A name Windows cannot hold is the download's to replace, a colon as the other characters.
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=C:x&ctyp=k", true, "http://lib.example/dl?rtyp=zs&fn=C:x&ctyp=k",
+         "C:x.zip", ""},
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=Table:+Oak&ctyp=k", true,
+         "http://lib.example/dl?rtyp=zs&fn=Table:+Oak&ctyp=k", "Table:_Oak.zip", ""},
+        // A name of no file is refused with its cause.
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=..&ctyp=k", false, "", "",
+         "The model page names its archive .., which is a folder, not a file: the model is not downloaded."},
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=x/..&ctyp=k", false, "", "",
+         "The model page names its archive x/.., which is a folder, not a file: the model is not downloaded."},
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=x+y/&ctyp=k", false, "", "",
+         "The model page names its archive x_y/, which is a folder, not a file: the model is not downloaded."},
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=&ctyp=k", false, "", "",
+         "The model page names no file for its archive: the model is not downloaded."},
         // Links the rewriting cannot apply to.
-        {"skp:getKmz@http://lib.example/dl?fn=x", false, "", ""},
-        {"skp:getKmz@http://lib.example/dl?rtyp=k", false, "", ""},
-        {"skp:getKmz@ftp://lib.example/dl?rtyp=k&fn=x", false, "", ""},
+        {"skp:getKmz@http://lib.example/dl?fn=x", false, "", "", ""},
+        {"skp:getKmz@http://lib.example/dl?rtyp=k", false, "", "", ""},
+        {"skp:getKmz@ftp://lib.example/dl?rtyp=k&fn=x", false, "", "", ""},
     };
     for (const Row& r : rows) {
         ModelLink l = rewriteModelLink(w(r.link));
         EXPECT_EQ(l.ok, r.ok) << r.link;
+        EXPECT_EQ(narrow(l.problem), r.problem) << r.link;
         if (r.ok) {
             EXPECT_EQ(narrow(l.downloadUrl), r.url) << r.link;
             EXPECT_EQ(narrow(l.fileName), r.file) << r.link;
@@ -71,20 +85,27 @@ TEST_F(WarehouseFiles, OnlyModelLinksOfTheLibraryAreTranslated)
     WarehouseBrowser browser;
     browser.serviceHost = u"lib.example";
     browser.downloadPath = files_.wide("out\\");
+    const char* const unsupported = "This operation is not supported!";
     struct Row {
         const char* url;
         HRESULT result;
         bool blank;
-        bool message;
+        const char* message;
     } rows[] = {
-        {"http://lib.example/page", S_FALSE, false, false},
-        {"skp", S_FALSE, false, false},
-        {"skp:open@x", S_OK, true, true},
-        {"skp:getKmz", S_OK, true, true},  // too short for a model link
+        {"http://lib.example/page", S_FALSE, false, nullptr},
+        {"skp", S_FALSE, false, nullptr},
+        {"skp:open@x", S_OK, true, unsupported},
+        {"skp:getKmz", S_OK, true, unsupported},  // too short for a model link
         // Another host is not followed, nor a link it cannot rewrite.
-        {"skp:getKmz@http://evil.example/dl?rtyp=k&fn=x&ctyp=k", S_OK, true, true},
-        {"skp:getKmz@http://lib.example@evil.example/dl?rtyp=k&fn=x", S_OK, true, true},
-        {"skp:getKmz@http://lib.example/dl?fn=x", S_OK, true, true},
+        {"skp:getKmz@http://evil.example/dl?rtyp=k&fn=x&ctyp=k", S_OK, true, unsupported},
+        {"skp:getKmz@http://lib.example@evil.example/dl?rtyp=k&fn=x", S_OK, true, unsupported},
+        {"skp:getKmz@http://lib.example/dl?fn=x", S_OK, true, unsupported},
+        {"skp:getKmz@http://evil.example/dl?rtyp=k&fn=&ctyp=k", S_OK, true, unsupported},
+        // The library's link to no file: nothing is downloaded, and the user is told why.
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=x/..&ctyp=k", S_OK, true,
+         "The model page names its archive x/.., which is a folder, not a file: the model is not downloaded."},
+        {"skp:getKmz@http://lib.example/dl?rtyp=k&fn=&ctyp=k", S_OK, true,
+         "The model page names no file for its archive: the model is not downloaded."},
     };
     for (const Row& r : rows) {
         VellanorTesting::ToldRecord told;
@@ -96,9 +117,9 @@ TEST_F(WarehouseFiles, OnlyModelLinksOfTheLibraryAreTranslated)
             EXPECT_EQ(std::u16string(Orvane::Win::moduleText(out)), u" ");
             CoTaskMemFree(out);
         }
-        EXPECT_EQ(told.boxes().size(), r.message ? 1u : 0u) << r.url;
+        ASSERT_EQ(told.boxes().size(), r.message ? 1u : 0u) << r.url;
         if (r.message) {
-            EXPECT_EQ(told.boxes()[0].text, u"This operation is not supported!");
+            EXPECT_EQ(narrow(told.boxes()[0].text), r.message);
             EXPECT_EQ(told.boxes()[0].caption, u"Error");
         }
     }
@@ -426,20 +447,54 @@ TEST_F(WarehouseFiles, UnpackingIsBoundedInDepthAndFolders)
     EXPECT_EQ(Orvane::Files::kindOf(folder + atBoundNative.substr(0, atBoundNative.size() - 5) + "e"),
               Orvane::Files::Kind::MISSING);
 
-    // Four entries, but nine folders: past a limit of eight entries.
+    // Entries and the folders they need are one count: five entries (a folder
+    // entry among them) and ten folders (models, images, a to h) take fifteen.
     writeZip(at("folders.zip"), {{"models/model.dae", "<COLLADA/>"},
-                                                {"images/a/b/1.png", "1"},
-                                                {"images/c/d/2.png", "2"},
-                                                {"images/e/f/3.png", "3"},
-                                                {"images/g/h/4.png", "4"}});
-    const std::string many = newFolder("many");
-    KmzUnpacker limited(UnpackLimits{std::uint64_t(1) << 20, std::uint64_t(1) << 20, 8});
-    EXPECT_FALSE(limited.unpackKmz(files_.native("folders.zip"), many));
-    EXPECT_EQ(limited.getLastError(),
-              "images/g/h/4.png: the archive's folders pass the limit of 8 entries (entryCountLimit)");
-    EXPECT_TRUE(fs::is_empty(at("many")));
+                                 {"images/a/", ""},
+                                 {"images/a/b/1.png", "1"},
+                                 {"images/c/d/2.png", "2"},
+                                 {"images/e/f/3.png", "3"},
+                                 {"images/g/h/4.png", "4"}});
+    for (const auto& [limit, error] : {std::pair<std::uint32_t, std::string>{16, ""},
+                                       {15, "its 6 entries and the 10 folders they need pass the limit of 15 entries "
+                                            "(entryCountLimit)"},
+                                       {6, "its 6 entries and the 10 folders they need pass the limit of 6 entries "
+                                           "(entryCountLimit)"}}) {
+        SCOPED_TRACE(limit);
+        const std::string name = "many" + std::to_string(limit);
+        const std::string many = newFolder(name);
+        KmzUnpacker limited(UnpackLimits{std::uint64_t(1) << 20, std::uint64_t(1) << 20, limit});
+        EXPECT_EQ(limited.unpackKmz(files_.native("folders.zip"), many), error.empty());
+        EXPECT_EQ(limited.getLastError(), error);
+        EXPECT_EQ(fs::is_empty(at(name)), !error.empty());
+        EXPECT_EQ(limited.getPictureFiles().size(), error.empty() ? 4u : 0u);
+    }
 }
 
+// A name's empty parts (doubled slashes) and "." parts name no folder, wherever
+// they lie: the entry is read without them, and its folders count once.
+TEST_F(WarehouseFiles, EmptyPartsOfANameAreNoFolders)
+{
+    writeZip(at("parts.zip"), {{"models/model.dae", "<COLLADA/>"},
+                               {"images//a.jpg", "a"},
+                               {"images/sub//c.jpg", "c"},
+                               {"images/sub///./d.jpg", "d"},
+                               {"images/./deep/.//e.jpg", "e"}});
+    const std::string folder = newFolder("out");
+    // Five entries, four folders (models, images, sub, deep).
+    KmzUnpacker u(UnpackLimits{std::uint64_t(1) << 20, std::uint64_t(1) << 20, 9});
+    ASSERT_TRUE(u.unpackKmz(files_.native("parts.zip"), folder)) << u.getLastError();
+    EXPECT_EQ(u.getEntryReports(), std::vector<std::string>{});
+    EXPECT_EQ(u.getPictureFiles(), (std::vector<std::string>{folder + "images\\a.jpg", folder + "images\\sub\\c.jpg",
+                                                             folder + "images\\sub\\d.jpg",
+                                                             folder + "images\\deep\\e.jpg"}));
+    std::set<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(at("out")))
+        written.insert(fs::relative(e.path(), at("out")).generic_string());
+    EXPECT_EQ(written, (std::set<std::string>{"images", "images/a.jpg", "images/deep", "images/deep/e.jpg", "images/sub",
+                                              "images/sub/c.jpg", "images/sub/d.jpg", "models", "models/model.dae"}));
+    EXPECT_EQ(slurp(at("out") / "images" / "sub" / "c.jpg"), "c");
+}
 
 // Names Windows would not take, would take for another file or a device, or that a
 // terminal would obey: each is left out and named, and nothing is written for it
@@ -560,7 +615,8 @@ TEST_F(WarehouseFiles, LargeArchivesAreRefused)
     const Case cases[] = {
         {"zip64", true, 100, "it is in the zip64 format (for very large archives), which is not supported"},
         {"too many entries", false, 4, "it holds more than 4 entries (entryCountLimit)"},
-        {"as many as allowed", false, 5, ""},
+        // Five entries and their two folders.
+        {"as many as allowed", false, 7, ""},
     };
     int n = 0;
     for (const Case& c : cases) {
