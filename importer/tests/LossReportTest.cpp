@@ -582,6 +582,47 @@ TEST_F(LossReport, TheRestOfWhatIsNoNumberAndNormalsOfNoSourceAreLeftOutAndNamed
     }
 }
 
+// Six linear matrix keys at 1 to 6 s moving node "Turned" to X = 1 to 6, key `bad` (from 1)
+// holding `value` as its X, or `time` as its time.
+std::string sixMatrixKeys(int bad, const std::string& value, const std::string& time)
+{
+    std::string times, matrices;
+    for (int k = 1; k <= 6; ++k) {
+        times += (k == 1 ? "" : " ") + (k == bad && !time.empty() ? time : std::to_string(k));
+        matrices += "1 0 0 " + (k == bad && !value.empty() ? value : std::to_string(k)) + " 0 1 0 0 0 0 1 0 0 0 0 1 ";
+    }
+    return root("SketchUp 8") + "<library_animations><animation id=\"turn\">" +
+           floats("turn-in", times, 6, 1, "<param name=\"TIME\" type=\"float\"/>") +
+           floats("turn-out", matrices, 96, 16, "<param name=\"TRANSFORM\" type=\"float4x4\"/>") +
+           "<sampler id=\"turn-s\"><input semantic=\"INPUT\" source=\"#turn-in\"/><input semantic=\"OUTPUT\" "
+           "source=\"#turn-out\"/></sampler><channel source=\"#turn-s\" target=\"Turned/transform\"/></animation>"
+           "</library_animations>\n" + sceneOf(TURNED);
+}
+
+// A matrix key whose value or time is no finite number, wherever it stands among six, is left
+// out alone: the keys beside it keep their times and values, and the log counts one key.
+TEST_F(LossReport, AMatrixKeyThatIsNoNumberIsLeftOutAloneWhereverItStands)
+{
+    for (int bad = 1; bad <= 6; ++bad)
+        for (const auto& [value, time] : {std::pair<std::string, std::string>{"NaN", ""}, {"-INF", ""}, {"", "NaN"}}) {
+            SCOPED_TRACE("key " + std::to_string(bad) + (value.empty() ? " time " + time : " value " + value));
+            const nlohmann::json scene = import(sixMatrixKeys(bad, value, time));
+            const nlohmann::json* turned = node(scene["nodes"], "Turned");
+            ASSERT_NE(turned, nullptr) << log();
+            nlohmann::json expected = nlohmann::json::array();
+            for (int k = 1; k <= 6; ++k)
+                if (k != bad)
+                    expected.push_back({{"time", 4800 * k}, {"value", double(k)}});
+            nlohmann::json keys = nlohmann::json::array();
+            for (const nlohmann::json& key : (*turned)["transform"]["position"]["x"]["keys"])
+                keys.push_back({{"time", key["time"]}, {"value", key["value"]}});
+            EXPECT_EQ(keys, expected);
+            EXPECT_EQ(warnings(), std::vector<std::string>{"[log warning] COLLADA import: Animation \"turn\": 1 key "
+                                                           "whose time or value is no finite number (NaN, infinite, or "
+                                                           "past the float range in host units) is left out."});
+        }
+}
+
 // A node that instances a node holding it, in one document or through another, comes in
 // once; the instance that would repeat it is left out with one warning.
 TEST_F(LossReport, InstanceNodeCyclesAreCutWithOneWarningEach)
