@@ -623,6 +623,45 @@ TEST_F(LossReport, AMatrixKeyThatIsNoNumberIsLeftOutAloneWhereverItStands)
         }
 }
 
+// Nodes that neither the document nor an object names (no name, id or instance; an empty
+// name; a sid alone; only an instance_node; only child nodes) are named after what holds them,
+// with their number there, as the nodes of a node's instances are; a joint by its sid. The
+// names come back whole from an export and import.
+TEST_F(LossReport, NodesThatNothingNamesAreNamedAfterWhatHoldsThem)
+{
+    const std::string document =
+        root("SketchUp 8") + "<library_geometries>" +
+        square("sq", "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#sq-v\" offset=\"0\"/><p>0 1 2</p>"
+                     "</triangles>") +
+        "</library_geometries>\n" +
+        sceneOf("<node/>\n<node name=\"\"/>\n<node sid=\"s\"/>\n<node><instance_node url=\"#part\"/></node>\n"
+                "<node name=\"Group\"><node/><node><node/></node></node>\n<node><node name=\"Inner\"/></node>\n"
+                "<node type=\"JOINT\" sid=\"hip\"/>\n",
+                "<library_nodes><node id=\"part\" name=\"Part\"><instance_geometry url=\"#sq\"/></node>"
+                "</library_nodes>\n");
+    const nlohmann::json scene = import(document);
+    std::vector<std::string> names;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& nodes) {
+        for (const nlohmann::json& n : nodes) {
+            names.push_back(n.value("name", std::string()));
+            if (n.contains("children"))
+                walk(n["children"]);
+        }
+    };
+    walk(scene["nodes"]);
+    const std::vector<std::string> expected = {"node1", "node2", "node3", "node4",  "Part",  "Group", "Group1",
+                                               "Group2", "Group21", "node5", "Inner", "hip"};
+    EXPECT_EQ(names, expected) << log();
+    ASSERT_EQ(host("export imported.json back.dae --silent"), 0) << log();
+    std::ofstream(folder / "empty.json")
+        << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
+    ASSERT_EQ(host("import back.dae --scene empty.json --dump again.json"), 0) << log();
+    std::vector<std::string> imported = names;
+    names.clear();
+    walk(nlohmann::json::parse(readFile(folder / "again.json"))["nodes"]);
+    EXPECT_EQ(names, imported);
+}
+
 // A node that instances a node holding it, in one document or through another, comes in
 // once; the instance that would repeat it is left out with one warning.
 TEST_F(LossReport, InstanceNodeCyclesAreCutWithOneWarningEach)
