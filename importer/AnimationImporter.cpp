@@ -584,11 +584,14 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
     // The keys, and in every curved segment one sample a frame (at most 100,000 samples in all, every
     // so many frames when there would be more): linear and step segments stay linear and step, curved
     // ones become linear between their samples, which lie on the frames.
+    // A key's sample takes that key's values (of the last key at its time), not the curve's at
+    // its time, which would read the next key's values too; the frames' samples read the curve.
     struct Sample {
         double time;
         TimeValue tick;
         int in;
         int out;
+        int64_t key;
     };
     const auto keyTick = [&](uint64_t k) { return toTicks(convertTime(timeFunctor, input.exact(k))); };
     const auto curved = [&](uint64_t k) {
@@ -609,11 +612,14 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
         const int32_t outCode = views[0].segmentInterpolation(k);
         const int32_t inCode = views[0].segmentInterpolation(k == 0 ? 0 : k - 1);
         const auto type = [](int32_t code) { return code == Curve::INTERPOLATION_STEP ? BEZKEY_STEP : BEZKEY_LINEAR; };
-        samples.push_back({input.exact(k), keyTick(k), type(inCode), type(outCode)});
+        uint64_t last = k;
+        while (last + 1 < n && input.exact(last + 1) == input.exact(k))
+            ++last;
+        samples.push_back({input.exact(k), keyTick(k), type(inCode), type(outCode), int64_t(last)});
         if (k + 1 == n || !curved(k))
             continue;
         for (TimeValue tick : framesBetween(keyTick(k), keyTick(k + 1), stride))
-            samples.push_back({double(tick) * secondsPerTick, tick, BEZKEY_LINEAR, BEZKEY_LINEAR});
+            samples.push_back({double(tick) * secondsPerTick, tick, BEZKEY_LINEAR, BEZKEY_LINEAR, -1});
     }
 
     std::vector<TransformSample> transformSamples;
@@ -622,15 +628,18 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
         Matrix3 m;
         for (int r = 0; r < 3; ++r) {
             float row[4];
-            for (int c = 0; c < 4; ++c)
-                row[c] = float(forms[std::size_t(4 * r + c)].at(sample.time));
+            for (int c = 0; c < 4; ++c) {
+                const BezierForm& form = forms[std::size_t(4 * r + c)];
+                row[c] = float(sample.key >= 0 ? form.value(uint64_t(sample.key)) : form.at(sample.time));
+            }
             row[3] = convert(unit, row[3]);
             sound = sound && finite(row[0]) && finite(row[1]) && finite(row[2]) && finite(row[3]);
             m.SetColumn(r, Point4(row[0], row[1], row[2], row[3]));
         }
+        // A frame beside a key that is no number reads it: the frame goes, uncounted, with that key.
         if (sound)
             transformSamples.push_back({sample.tick, m, sample.in, sample.out});
-        else
+        else if (sample.key >= 0)
             ++unsoundKeys;
     }
     setTransformSamples(transform, transformSamples);

@@ -53,10 +53,10 @@ public:
     {
         for (const UnreadableNumbers& u : documents)
             logImportWarning("Document \"" + Orvane::URI(u.document).toNativePath(Orvane::URI::WINDOWS) + "\": " +
-                             std::to_string(u.count) + " number(s) could not be read, the first on line " +
-                             std::to_string(u.line) +
+                             std::to_string(u.count) + " element(s) hold numbers that could not be read, the first on "
+                             "line " + std::to_string(u.line) +
                              (u.text.empty() ? std::string() : ", where reading stopped at \"" + u.text + "\"") +
-                             "; the lists that hold them are incomplete.");
+                             "; what they hold is incomplete.");
     }
 };
 
@@ -121,7 +121,8 @@ bool MorraskErrorHandler::handleError(const Morrask::IError* error)
         collectLosses && parserError && parserError->getRecord().type == ERROR_ATTRIBUTE_PARSING_FAILED &&
         error->getSeverity() == 0 && !isUnitMeter(parserError->getRecord())) {
         const ParseErrorRecord& record = parserError->getRecord();
-        losses.push_back({parserError->getDocument(), record.line,
+        losses.push_back({loader != nullptr ? loader->documentUriOf(loader->currentFileId()) : parserError->getDocument(),
+                          record.line,
                           std::string("The attribute \"") + (record.attributeName ? record.attributeName : "") +
                               "\" of <" + (record.elementName ? record.elementName : "") + "> holds \"" +
                               record.additionalText + "\", which cannot be read: it is taken as not given."});
@@ -138,14 +139,16 @@ bool MorraskErrorHandler::handleError(const Morrask::IError* error)
     lastMessage = error->getFullErrorMessage();
     const auto* parserError = dynamic_cast<const Morrask::SaxParserError*>(error);
     if (countUnreadable && parserError != nullptr && parserError->getRecord().type == ERROR_TEXTDATA_PARSING_FAILED) {
+        // Named as the loader's losses name it.
+        const std::string name =
+            loader != nullptr ? loader->documentUriOf(loader->currentFileId()) : parserError->getDocument();
         auto document = std::find_if(unreadableNumbers.begin(), unreadableNumbers.end(),
-                                     [&](const UnreadableNumbers& u) { return u.document == parserError->getDocument(); });
+                                     [&](const UnreadableNumbers& u) { return u.document == name; });
         if (document == unreadableNumbers.end()) {
             // The text reported runs on from where reading stopped: its first word is enough.
             const std::string& text = parserError->getRecord().additionalText;
             const auto end = std::find_if(text.begin(), text.end(), [](char c) { return isParserWhitespace(c); });
-            unreadableNumbers.push_back(
-                {parserError->getDocument(), 0, parserError->getRecord().line, std::string(text.begin(), end)});
+            unreadableNumbers.push_back({name, 0, parserError->getRecord().line, std::string(text.begin(), end)});
             document = std::prev(unreadableNumbers.end());
         }
         ++document->count;

@@ -37,7 +37,7 @@ class MorphController;
 
 namespace Tavrin {
 
-// Texts of one document that the parser could not read as numbers.
+// Elements of one document whose numbers the parser could not all read.
 struct UnreadableNumbers {
     std::string document;
     uint64_t count = 0;

@@ -597,11 +597,17 @@ bool GeometryImporter::importTriangleMesh()
 
     const int normalCount = int(FloatOrDoubleValues(mesh.normals).size() / 3);
     if (normalCount > 0 && hasNormalFaces()) {
+        // A face the document gives no normals (its primitive has none, or names no source for them)
+        // takes its own flat normal, as the host gives a face without smoothing groups: each face
+        // of a triangle mesh's normals names normals.
+        std::vector<bool> given(std::size_t(faces), false);
+        eachNormalFace([&](const Primitive&, const std::vector<uint64_t>&, uint64_t face) { given[face] = true; });
+        const int flat = int(std::count(given.begin(), given.end(), false));
         m.SpecifyNormals();
         MeshNormalSpec* spec = m.GetSpecifiedNormals();
         spec->ClearNormals();
         spec->SetNumFaces(int(faces));
-        spec->SetNumNormals(normalCount);
+        spec->SetNumNormals(normalCount + flat);
         for (int j = 0; j < normalCount; ++j) {
             spec->Normal(j) = soundNormal(uint64_t(j));
             spec->SetNormalExplicit(j, true);
@@ -613,6 +619,21 @@ bool GeometryImporter::importTriangleMesh()
                 nf.SetSpecified(k);
             }
         });
+        int next = normalCount;
+        for (std::size_t f = 0; f < given.size(); ++f) {
+            if (given[f])
+                continue;
+            const Face& face = m.faces[f];
+            const Point3 a = m.verts[face.v[0]], b = m.verts[face.v[1]], c = m.verts[face.v[2]];
+            Point3 n = CrossProd(b - a, c - a);
+            const float length = n.Length();
+            n = length > 0.0f && std::isfinite(length) ? n / length : Point3(0.0f, 0.0f, 1.0f);
+            spec->Normal(next) = n;
+            MeshNormalFace& nf = spec->Face(int(f));
+            for (int k = 0; k < 3; ++k)
+                nf.SetNormalID(k, next);
+            ++next;
+        }
     }
 
     m.setNumMaps(highestChannel + 1, FALSE);

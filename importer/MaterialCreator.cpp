@@ -13,6 +13,8 @@
 #include "host/sdk/ImportInterface.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 #include <cctype>
 
 #include <cmath>
@@ -339,21 +341,102 @@ bool namesAServer(const std::string& authority)
     return !drive;
 }
 
+bool startsWithDrive(const std::string& path)
+{
+    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])) != 0;
+}
+
+bool isFileScheme(const std::string& scheme)
+{
+    return scheme.size() == 4 && std::equal(scheme.begin(), scheme.end(), "file", [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+// A path's root (a drive "C:", a share "//server/share", or none) and the rest, from its "/".
+std::pair<std::string, std::string> splitRoot(const std::string& path)
+{
+    if (path.rfind("//", 0) == 0) {
+        std::size_t end = path.find('/', 2);
+        if (end != std::string::npos)
+            end = path.find('/', end + 1);
+        return end == std::string::npos ? std::pair(path, std::string()) : std::pair(path.substr(0, end), path.substr(end));
+    }
+    if (startsWithDrive(path))
+        return {path.substr(0, 2), path.substr(2)};
+    return {std::string(), path};
+}
+
+// The text as a URI path that reads back as these very bytes: nothing in it is an escape,
+// a query or a fragment.
+std::string literally(const std::string& path)
+{
+    std::string escaped;
+    for (char c : path)
+        escaped += c == '%' ? std::string("%25") : c == '#' ? std::string("%23") : c == '?' ? std::string("%3F") : std::string(1, c);
+    return Orvane::URI::percentEncode(escaped);
+}
+
+// The file a Windows path names when the document's folder is the current one: a drive or a
+// share path, the long forms of both, a path rooted on the document's drive or share, a path on
+// a drive without its root, or one relative to the document's folder; "\" and "/" alike.
+Orvane::URI windowsFile(const Orvane::URI& document, std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.rfind("//?/UNC/", 0) == 0)
+        path = "//" + path.substr(8);
+    else if (path.rfind("//?/", 0) == 0)
+        path = path.substr(4);
+    // The document's own root and folder, from its URI.
+    std::string documentPath = document.getPath();
+    if (!document.getAuthority().empty())
+        documentPath = "//" + document.getAuthority() + documentPath;
+    else if (documentPath.size() >= 3 && documentPath[0] == '/' && startsWithDrive(documentPath.substr(1)))
+        documentPath.erase(0, 1);
+    auto [documentRoot, documentRest] = splitRoot(documentPath);
+    const std::string folder = documentRest.substr(0, documentRest.rfind('/') + 1);
+    std::string root, rest;
+    if (path.rfind("//", 0) == 0 || (startsWithDrive(path) && path.size() > 2 && path[2] == '/')) {
+        std::tie(root, rest) = splitRoot(path);
+    } else if (startsWithDrive(path)) {
+        // A drive without its root: the document's folder when it lies on that drive.
+        const bool same = documentRoot.size() == 2 && std::tolower(static_cast<unsigned char>(documentRoot[0])) ==
+                                                            std::tolower(static_cast<unsigned char>(path[0]));
+        root = path.substr(0, 2);
+        rest = (same ? folder : std::string("/")) + path.substr(2);
+    } else if (path.rfind('/', 0) == 0) {
+        root = documentRoot;
+        rest = path;
+    } else {
+        root = documentRoot;
+        rest = folder + path;
+    }
+    // Dots resolve below the root, as Windows resolves them: never past a drive or a share.
+    Orvane::URI::normalizePath(rest);
+    if (root.rfind("//", 0) == 0)
+        return Orvane::URI("file:" + literally(root + rest));
+    return Orvane::URI("file://" + literally((root.empty() ? "" : "/" + root) + rest));
+}
+
 }  // namespace
 
 Orvane::URI MaterialCreator::resolvePictureReference(const Orvane::URI& document, const Orvane::URI& reference)
 {
+    const std::string& written = reference.getInputURIString().empty() ? reference.getURIString()
+                                                                          : reference.getInputURIString();
     const std::string& scheme = reference.getScheme();
-    const bool file = scheme.size() == 4 && std::equal(scheme.begin(), scheme.end(), "file", [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) == b;
-                      });
+    const bool file = isFileScheme(scheme);
+    // Windows paths as tools write them, taken as the file names they are.
+    if (written.find('\\') != std::string::npos && scheme.empty())
+        return windowsFile(document, written);
+    if (startsWithDrive(written) || (written.rfind('/', 0) == 0 && written.rfind("//", 0) != 0))
+        return windowsFile(document, written);
+    if (file && reference.getAuthority().empty() && written.size() > 5 && written[5] != '/')
+        // file: with a path that is no absolute one (file:..\tex\a.png, file:C:\a.png).
+        return windowsFile(document, Orvane::URI::percentDecode(written.substr(5)));
     if (!file || reference.getAuthority().empty() || namesAServer(reference.getAuthority()))
         return Orvane::URI(document, reference.getURIString());
-    std::string path = reference.getAuthority() + reference.getPath();
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (path.size() >= 2 && path[1] == ':')
-        return Orvane::URI("file:///" + path);
-    return Orvane::URI(document, path);
+    return windowsFile(document, reference.getAuthority() + reference.getPath());
 }
 
 void MaterialCreator::setTextureMap(StdMat2* material, int slot, BitmapTex* texture)
@@ -393,6 +476,15 @@ BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& comm
     const Orvane::URI resolved =
         resolvePictureReference(documentImporter->documentSettings(image->first.fileId).uri, image->second.imageURI);
     const std::string native = resolved.toNativePath(Orvane::URI::WINDOWS);
+    // Another scheme's reference names no file to read.
+    if (native.empty()) {
+        const Orvane::URI& reference = image->second.imageURI;
+        warnOnce(imageName + u" names \"" +
+                 utf8ToWideString(reference.getInputURIString().empty() ? reference.getURIString()
+                                                                        : reference.getInputURIString()) +
+                 u"\", which names no file: no bitmap is made for it.");
+        return nullptr;
+    }
     // A downloaded model's pictures come from its download only: a bitmap
     // elsewhere would be read, or a server asked, when the scene renders.
     if (const std::string& folder = downloadFolder(); !folder.empty()) {

@@ -75,8 +75,9 @@ private:
                                     const MaterialIdentity& identity, const Daskel::TextureAttributes* bump);
     // The bitmap of a sampler's image; none (with a warning) for an image without a file or
     // one the document does not hold.
-    // A picture's reference resolved against its document; a file URI whose authority names no
-    // server is read as the path it holds.
+    // A picture's reference resolved against its document; a Windows path (drive, share, long
+    // form, rooted, relative with a backslash), file: with a relative path and a file URI whose
+    // authority names no server name the file Windows would open from the document's folder.
     static Orvane::URI resolvePictureReference(const Orvane::URI& document, const Orvane::URI& reference);
     BitmapTex* createBitmapTexture(const Daskel::EffectCommon& common, uint64_t samplerIndex,
                                    const std::string& effectName);

@@ -9,6 +9,7 @@
 #include "hostlink/MeshClasses.h"
 
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,8 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
     auto names = documentImporter->morphChannelNames.find(controller.getUniqueId());
     const std::vector<std::string>* channelNames =
         names == documentImporter->morphChannelNames.end() ? nullptr : &names->second;
+    uint64_t unsoundWeights = 0;
+    std::string unsoundNames;
     for (uint64_t i = 0; i < channels; ++i) {
         const Daskel::UniqueId& targetId = controller.morphTargets[i];
         morphChannel& channel = morpher->chanBank[i];
@@ -115,23 +118,39 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
         if (!found) {
             logImportWarning("Morph \"" + controller.name + "\": target " + std::to_string(i + 1) +
                              " has no mesh positions; its channel is left empty.");
-        } else if (!fillChannel(&channel, points, name, relative)) {
+        } else if (uint64_t unsound = 0; !fillChannel(&channel, points, name, relative, unsound)) {
             logImportWarning("Morph \"" + controller.name + "\": target " + std::to_string(i + 1) + " (\"" + name +
                              "\") has " + std::to_string(points.size()) + " vertices, the base mesh " +
                              std::to_string(morpher->MC_Local.oPoints.size()) + "; its channel is left empty.");
-        } else if (!relative) {
+        } else {
+            if (unsound > 0)
+                logImportWarning("Morph \"" + controller.name + "\": target " + std::to_string(i + 1) + " (\"" +
+                                 name + "\"): " + std::to_string(unsound) +
+                                 " position(s) that are no finite numbers (NaN, infinite, or past the float range in "
+                                 "host units) are left out; those vertices keep the base mesh's place in its channel.");
             // A node that shows the target stays linked to its channel. A RELATIVE target's
             // mesh holds offsets, not the shape the channel takes, so it is not linked.
             std::vector<INode*> targetNodes;
-            getInstancingNodes(targetId, targetNodes);
+            if (!relative)
+                getInstancingNodes(targetId, targetNodes);
             if (!targetNodes.empty())
                 channel.mConnection = targetNodes.front();
         }
         // Every channel keeps its written weight; an animated one gets its curve below. (Setting
         // weights only when none is animated lost the static weights beside an animated one.)
-        if (channel.cblock != nullptr)
-            channel.cblock->SetValue(0, 0, 100.0f * weights.at(i));
+        const float weight = 100.0f * weights.at(i);
+        if (!std::isfinite(weight)) {
+            if (++unsoundWeights <= 10)
+                unsoundNames += (unsoundNames.empty() ? "" : ", ") + std::to_string(i + 1);
+        } else if (channel.cblock != nullptr) {
+            channel.cblock->SetValue(0, 0, weight);
+        }
     }
+    if (unsoundWeights > 0)
+        logImportWarning("Morph \"" + controller.name + "\": the weight of target(s) " + unsoundNames +
+                         (unsoundWeights > 10 ? " and " + std::to_string(unsoundWeights - 10) + " more" : std::string()) +
+                         " is no finite number (NaN, infinite, or past the float range) and is left out; those "
+                         "channels keep a weight of 0.");
     if (weightAnimation != nullptr) {
         static const ScaleConversionFunctor percent(100.0f);
         for (uint64_t b = 0; b < weightAnimation->bindings.getCount(); ++b) {
@@ -220,7 +239,7 @@ bool MorphControllerCreator::targetPoints(const Daskel::UniqueId& targetId, std:
 }
 
 bool MorphControllerCreator::fillChannel(morphChannel* channel, const std::vector<Point3>& points,
-                                         const std::string& name, bool relative)
+                                         const std::string& name, bool relative, uint64_t& unsound)
 {
     const std::vector<Point3>& base = morpher->MC_Local.oPoints;
     if (points.size() != base.size() || points.size() > std::size_t(INT_MAX))
@@ -239,6 +258,15 @@ bool MorphControllerCreator::fillChannel(morphChannel* channel, const std::vecto
         // A RELATIVE target holds each vertex's offset from the base.
         channel->mPoints[i] = relative ? base[i] + points[i] : points[i];
         channel->mDeltas[i] = (channel->mPoints[i] - base[i]) / 100.0f;
+        // A position that is no number, or whose offset passes the float range, leaves its vertex at the base.
+        const Point3& p = channel->mPoints[i];
+        const Point3& d = channel->mDeltas[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(d.x) ||
+            !std::isfinite(d.y) || !std::isfinite(d.z)) {
+            channel->mPoints[i] = base[i];
+            channel->mDeltas[i] = Point3(0.0f, 0.0f, 0.0f);
+            ++unsound;
+        }
         channel->mWeights[i] = 1.0;
     }
     const Interval always(TIME_NegInfinity, TIME_PosInfinity);

@@ -37,7 +37,9 @@ private:
     bool targetPoints(const Daskel::UniqueId& targetId, std::vector<Point3>& points, std::string& name) const;
     // The channel takes the target's shape, as absolute points (a RELATIVE target's added to
     // the base); false when the vertex counts differ.
-    bool fillChannel(morphChannel* channel, const std::vector<Point3>& points, const std::string& name, bool relative);
+    // `unsound` counts the vertices whose position is no finite number: they keep the base's.
+    bool fillChannel(morphChannel* channel, const std::vector<Point3>& points, const std::string& name, bool relative,
+                     uint64_t& unsound);
 
     IDerivedObject* derivedObject = nullptr;
     MorphR3* morpher = nullptr;

@@ -244,6 +244,23 @@ void SceneGraphCreator::setNameAndTransform(const Daskel::Node& node, ImpNode* i
     impNode->SetTransform(0, tm);
 }
 
+void SceneGraphCreator::nameUnnamed(const Daskel::Node& node, INode* inode, INode* holder)
+{
+    // A node that neither the document nor its object names is named as an instance's node
+    // is: after what holds it (a scene's top node after "node"), with its number there.
+    const MCHAR* given = inode->GetName();
+    if (given != nullptr && *given != 0)
+        return;
+    std::u16string name = utf8ToWideString(node.sid);
+    if (name.empty()) {
+        const MCHAR* held = holder != nullptr ? holder->GetName() : nullptr;
+        name = held != nullptr && *held != 0 ? std::u16string(held) : std::u16string(u"node");
+        const int number = holder != nullptr ? holder->NumberOfChildren() + 1 : ++topNodes;
+        name += utf8ToWideString(std::to_string(number));
+    }
+    inode->SetName(name.c_str());
+}
+
 std::u16string SceneGraphCreator::nodeReferrer(const Daskel::Node& node)
 {
     return u"Node \"" + utf8ToWideString(node.name.empty() ? node.originalId : node.name) + u"\"";
@@ -348,11 +365,13 @@ ImpNode* SceneGraphCreator::createNode(const Daskel::Node& top, INode* topParent
         // Host nodes made so far below the node, its own included.
         uint64_t made = 0;
     };
-    auto begin = [this](const Daskel::Node& node, INode* parent) {
-        return Frame{&node, parent, beginNode(node), 0, 0, ownNodeCount(node)};
+    auto begin = [this](const Daskel::Node& node, INode* parent, bool first = false) {
+        ImpNode* impNode = beginNode(node);
+        nameUnnamed(node, impNode->GetINode(), first ? nullptr : parent);
+        return Frame{&node, parent, impNode, 0, 0, ownNodeCount(node)};
     };
     std::vector<Frame> frames;
-    frames.push_back(begin(top, topParent));
+    frames.push_back(begin(top, topParent, true));
     ImpNode* created = nullptr;
     while (!frames.empty()) {
         Frame& frame = frames.back();

@@ -60,6 +60,8 @@ private:
     ImpNode* createNode(const Daskel::Node& top, INode* topParent);
     // The host node of one framework node with its instances, not yet attached.
     ImpNode* beginNode(const Daskel::Node& node);
+    // A name for a node that is still without one, after what holds it (null: the scene).
+    void nameUnnamed(const Daskel::Node& node, INode* inode, INode* holder);
     // Records the finished node and attaches it.
     void finishNode(const Daskel::Node& node, INode* parent, INode* inode);
     bool cloneNode(ImpNode* parent, INode* source);
@@ -86,6 +88,8 @@ private:
     void recordControllerBindings(const Daskel::InstanceController& instance, INode* node);
 
     const Daskel::VisualScene* visualScene;
+    // Top nodes named after the scene so far.
+    int topNodes = 0;
     Orvane::Math::Matrix4 upAxisMatrix;
     // Nodes whose creation is under way: an instance_node that reaches one of them would
     // recreate it without end, so it is skipped as an unresolved reference is.

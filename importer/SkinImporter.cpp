@@ -5,6 +5,7 @@
 
 #include "host/sdk/ImportObjects.h"
 #include "host/sdk/Node.h"
+#include "hostlink/HostText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,11 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
                          "out.");
         return true;
     }
+    if (!bindDataSound(data)) {
+        for (INode* node : nodes)
+            node->SetObjectRef(source->second);
+        return true;
+    }
     if (!buildSkin(controller, data, nodes, [&] {
             IDerivedObject* stack = derivedObjectCopy(source->second);
             return std::pair(stack, 0);
@@ -74,7 +80,7 @@ void SkinControllerDataImporter::skinMorphs(const Daskel::SkinController& contro
         getInstancingNodes(it->first, nodes);
         int skinAt = 0;
         const bool built = it->second == data.getUniqueId() && morphed != documentImporter->maxObjects.end() &&
-                           isDerivedObject(morphed->second) && !nodes.empty() &&
+                           isDerivedObject(morphed->second) && !nodes.empty() && bindDataSound(data) &&
                            buildSkin(controller, data, nodes, [&] {
                                auto* stack = static_cast<IDerivedObject*>(morphed->second);
                                skinAt = stack->NumModifiers();
@@ -86,6 +92,34 @@ void SkinControllerDataImporter::skinMorphs(const Daskel::SkinController& contro
                     offsetsIntoNodeFrame(*morpher, nodes.front());
         it = built ? awaiting.erase(it) : std::next(it);
     }
+}
+
+bool SkinControllerDataImporter::bindDataSound(const Daskel::SkinControllerData& data) const
+{
+    // Each inverse bind matrix is checked, not only those of joints with nodes: none may reach a bone.
+    std::string unsound;
+    Matrix3 m;
+    convertMatrix(m, data.bindShapeMatrix);
+    if (!isFinite(m))
+        unsound = "its bind shape matrix";
+    uint64_t joints = 0;
+    uint64_t first = 0;
+    for (uint64_t i = 0; i < data.inverseBindMatrices.getCount(); ++i) {
+        convertMatrix(m, data.inverseBindMatrices[i]);
+        if (!isFinite(m) && joints++ == 0)
+            first = i + 1;
+    }
+    if (joints > 0)
+        unsound += (unsound.empty() ? "" : " and ") +
+                   (joints == 1 ? "the inverse bind matrix of joint " + std::to_string(first)
+                                : "the inverse bind matrices of " + std::to_string(joints) + " joints, the first joint " +
+                                      std::to_string(first));
+    if (unsound.empty())
+        return true;
+    warnOnce(utf8ToWideString("Skin \"" + data.name + "\": " + unsound +
+                              " is no finite number (NaN, infinite, or past the float range in host units); the skin "
+                              "is left out, and its nodes show its mesh without it."));
+    return false;
 }
 
 void SkinControllerDataImporter::offsetsIntoNodeFrame(MorphR3& morpher, INode* node)
@@ -153,6 +187,23 @@ bool SkinControllerDataImporter::buildSkin(const Daskel::SkinController& control
     return true;
 }
 
+bool SkinControllerDataImporter::invertible(const Matrix3& m)
+{
+    // In double: a float determinant underflows for small scales whose inverse still fits.
+    double a[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            a[r][c] = m[r][c];
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    if (det == 0.0 || !std::isfinite(det))
+        return false;
+    Matrix3 inverse = m;
+    inverse.Invert();
+    return isFinite(inverse);
+}
+
 std::vector<INode*> SkinControllerDataImporter::bindJoints(const Daskel::SkinController& controller,
                                                            const Daskel::SkinControllerData& data,
                                                            ISkinImportData& import, Losses& losses) const
@@ -174,7 +225,15 @@ std::vector<INode*> SkinControllerDataImporter::bindJoints(const Daskel::SkinCon
         if (import.AddBoneEx(host->second, 1) && i < data.inverseBindMatrices.getCount()) {
             Matrix3 bone;
             convertMatrix(bone, data.inverseBindMatrices[i]);
-            bone.Invert();
+            if (invertible(bone)) {
+                bone.Invert();
+            } else {
+                // No bind pose to be had: the bone is bound where its node stands, so that the
+                // vertices it moves stay where the bind shape puts them in the scene's pose.
+                bone = host->second->GetNodeTM(0);
+                if (++losses.singularCount <= 10)
+                    losses.singular += (losses.singular.empty() ? "" : ", ") + std::to_string(i + 1);
+            }
             import.SetBoneTm(host->second, bone, bone);
         }
     }
@@ -201,12 +260,17 @@ void SkinControllerDataImporter::addVertexWeights(const Daskel::SkinControllerDa
         float bindShape = 0.0f;
         float others = 0.0f;
         bool lost = false;
+        bool unsound = false;
         for (uint64_t k = 0; k < n; ++k, ++pair) {
             const int32_t joint = data.jointIndices[pair];
             const uint64_t weightIndex = data.weightIndices[pair];
             if (weightIndex >= weightValues.size())
                 continue;
             float weight = weightValues.at(weightIndex);
+            if (!std::isfinite(weight)) {
+                unsound = true;
+                continue;
+            }
             if (joint == -1) {
                 bindShape += weight;
                 continue;
@@ -226,16 +290,28 @@ void SkinControllerDataImporter::addVertexWeights(const Daskel::SkinControllerDa
         if (bindShape != 0.0f) {
             // The host's Skin holds no share at the bind pose: the vertex's other weights take it.
             if (others != 0.0f) {
-                const float scale = (others + bindShape) / others;
+                const double scale = (double(others) + double(bindShape)) / double(others);
                 for (int k = 0; k < weights.Count(); ++k)
-                    weights[k] *= scale;
+                    weights[k] = float(double(weights[k]) * scale);
                 ++losses.bindShapeShares;
             } else {
                 ++losses.onlyBindShape;
             }
         }
-        if (bones.Count() > 0)
-            import.AddWeights(node, int(v), bones, weights);
+        // A share that takes a weight past the float range leaves that weight out too.
+        Tab<INode*> soundBones;
+        Tab<float> soundWeights;
+        for (int k = 0; k < weights.Count(); ++k) {
+            if (!std::isfinite(weights[k])) {
+                unsound = true;
+                continue;
+            }
+            soundBones.Append(1, &bones[k]);
+            soundWeights.Append(1, &weights[k]);
+        }
+        losses.unsoundWeights += unsound ? 1 : 0;
+        if (soundBones.Count() > 0)
+            import.AddWeights(node, int(v), soundBones, soundWeights);
     }
 }
 
@@ -248,6 +324,15 @@ void SkinControllerDataImporter::reportLosses(const Daskel::SkinControllerData& 
                                                    : std::string()) +
                          " name no node of the scene and bind no bone; " + std::to_string(losses.lostToUnbound) +
                          " vertices lose their weights on them.");
+    if (!losses.singular.empty())
+        logImportWarning(skinName + "the inverse bind matrix of joint(s) " + losses.singular +
+                         (losses.singularCount > 10 ? " and " + std::to_string(losses.singularCount - 10) + " more"
+                                                    : std::string()) +
+                         " cannot be inverted; their bones are bound where their nodes stand at time 0.");
+    if (losses.unsoundWeights > 0)
+        logImportWarning(skinName + std::to_string(losses.unsoundWeights) +
+                         " vertices have weights that are no finite numbers (NaN, infinite, or past the float "
+                         "range); those weights are left out of their influences.");
     if (losses.bindShapeShares > 0)
         logImportWarning(skinName + std::to_string(losses.bindShapeShares) +
                          " vertices give part of their weight to the bind shape, which the Skin cannot hold; "

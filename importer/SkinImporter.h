@@ -34,8 +34,17 @@ private:
         uint64_t lostToUnbound = 0;
         uint64_t bindShapeShares = 0;
         uint64_t onlyBindShape = 0;
+        // The joints whose inverse bind matrix cannot be inverted, named up to ten.
+        std::string singular;
+        uint64_t singularCount = 0;
+        // Vertices that lost a weight that is no finite number.
+        uint64_t unsoundWeights = 0;
     };
 
+    // Whether the bind shape and every inverse bind matrix are finite; one warning when not.
+    bool bindDataSound(const Daskel::SkinControllerData& data) const;
+    // Whether the matrix has an inverse of finite numbers.
+    static bool invertible(const Matrix3& matrix);
     bool createSkin(const Daskel::SkinController& controller, const Daskel::SkinControllerData& data);
     // The Skin below the Morphers of the shown morphs that stand on this skin's mesh.
     void skinMorphs(const Daskel::SkinController& controller, const Daskel::SkinControllerData& data);

@@ -438,6 +438,12 @@ void MeshGeometryLoader::setUpDistribution() {
             continue;
         }
         SourceBase* source = findSourceById(sourceIdFromUri(firstOf[i]->sourceText.c_str()));
+        if (source == nullptr && i == 0) {
+            handleLoaderError(ERROR_DATA_NOT_VALID,
+                              "The NORMAL input's source \"" + firstOf[i]->sourceText +
+                                  "\" names no source of the mesh: its faces get no normals from the document.",
+                              0);
+        }
         if (source != nullptr && source->stride == 3) {
             *entries[i] = Entry{true, firstOf[i]->offset, source->firstValueIndexFor(firstOf[i]->semantic) / 3};
         }

@@ -306,6 +306,39 @@ TEST_F(ControllerDocument, UnusableMorphTargetSkipsOnlyItsChannel)
     EXPECT_NE(log().find("Morph \"face\": target 1 has no mesh positions"), std::string::npos) << log();
 }
 
+// An inverse bind matrix that cannot be inverted (no scale at all, none along one axis, or so
+// little that the inverse passes the float range) binds its bone where its node stands at time
+// 0, so that its vertices stay where the bind shape puts them; it is named once, and the other
+// bone keeps its bind pose.
+TEST_F(ControllerDocument, ABoneWhoseInverseBindMatrixCannotBeInvertedIsBoundWhereItsNodeStands)
+{
+    const std::string first = "1 0 0 -1 0 1 0 0 0 0 1 0 0 0 0 1 ";
+    const struct {
+        const char* what;
+        const char* second;
+    } cases[] = {
+        {"zeros", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1"},
+        {"no scale along Y", "1 0 0 -1 0 0 0 -1 0 0 1 0 0 0 0 1"},
+        {"an inverse past the float range", "1e-39 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        imported.clear();
+        clearLog();
+        import(header() + "<library_geometries>" + mesh("body", BASE) + "</library_geometries>\n" +
+               skin("Name_array", {"b1", "b2"}, first + c.second, "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0") +
+               scene(ARMATURE + skinnedBody("#Armature")));
+        auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
+        ASSERT_NE(s, nullptr) << log();
+        EXPECT_EQ(bindPosition(*s, "Bone1"), Point3(1, 0, 0));
+        EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
+        expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}, {"Bone2", 0.5f}}, {{"Bone2", 1}}});
+        const std::string words = "Skin \"skin\": the inverse bind matrix of joint(s) 2 cannot be inverted; their bones "
+                                  "are bound where their nodes stand at time 0.";
+        EXPECT_EQ(warnings(), std::vector<std::string>{"[log warning] COLLADA import: " + words}) << log();
+    }
+}
+
 // Name_array joints are sids (below the skeleton, or else in the visual scene), then ids;
 // IDREF_array joints are ids. Each way binds both bones with their weights and bind poses.
 TEST_F(ControllerDocument, SkinJointsAreFoundBySidThenById)

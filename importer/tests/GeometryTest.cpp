@@ -109,12 +109,19 @@ TEST_F(GeometryTest, VerticesAreScaledNormalsNormalisedAndShortNormalListsSkippe
     EXPECT_EQ(m.verts[0], Point3(1, 2, 3));
     MeshNormalSpec* spec = m.GetSpecifiedNormals();
     ASSERT_NE(spec, nullptr);
-    ASSERT_EQ(spec->GetNumNormals(), 2);
+    // The face of the short list takes its own flat normal, not specified, as the host's own.
+    ASSERT_EQ(spec->GetNumNormals(), 3);
     EXPECT_EQ(spec->Normal(0), Point3(0, 0, 1));
     EXPECT_EQ(spec->Normal(1), Point3(1, 0, 0));
     EXPECT_TRUE(spec->GetNormalExplicit(1));
+    const Point3 flat = Point3(1.5f, 1.5f, -1.25f).Normalize();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(spec->Normal(2)[c], flat[c], 1e-6f) << c;
+    EXPECT_FALSE(spec->GetNormalExplicit(2));
     ASSERT_EQ(spec->GetNumFaces(), 2);
     EXPECT_EQ(spec->Face(0).specified, 0);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(spec->Face(0).GetNormalID(c), 2) << c;
     EXPECT_EQ(spec->Face(1).specified, 7);
     EXPECT_EQ(spec->Face(1).GetNormalID(0), 1);
     EXPECT_EQ(spec->Face(1).GetNormalID(2), 0);

@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,273 @@ TEST_F(LossReport, ValuesThatAreNoNumbersAndFacesOfTwoCornersAreLeftOutAndNamed)
         EXPECT_EQ(readFile(folder / "again.json"), readFile(folder / "imported.json"));
         fs::remove(folder / "again.json");
     }
+}
+
+// A camera of the optics given; `kind` perspective or orthographic.
+std::string camera(const std::string& kind, const std::string& optics)
+{
+    return root("SketchUp 8") + "<library_cameras><camera id=\"cam\" name=\"cam\"><optics><technique_common><" + kind +
+           ">" + optics + "</" + kind + "></technique_common></optics></camera></library_cameras>\n" +
+           sceneOf("<node id=\"C\" name=\"C\"><instance_camera url=\"#cam\"/></node>\n");
+}
+
+// A skin of joints J0 (at the origin) and J1 (at 1 0 0) over "sq", as the square's four vertices weigh them.
+std::string twoJointSkin(const std::string& bindShape, const std::string& inverseBinds, const std::string& weights)
+{
+    return root("SketchUp 8") + "<library_geometries>" + square("sq", "<triangles count=\"2\"><input "
+           "semantic=\"VERTEX\" source=\"#sq-v\" offset=\"0\"/><p>0 1 2 0 2 3</p></triangles>") +
+           "</library_geometries>\n<library_controllers><controller id=\"sk\" name=\"sk\"><skin source=\"#sq\">\n"
+           "<bind_shape_matrix>" + bindShape + "</bind_shape_matrix>\n<source id=\"sk-j\"><Name_array id=\"sk-ja\" "
+           "count=\"2\">J0 J1</Name_array><technique_common><accessor source=\"#sk-ja\" count=\"2\" stride=\"1\"><param "
+           "name=\"JOINT\" type=\"name\"/></accessor></technique_common></source>\n" +
+           floats("sk-m", inverseBinds, 32, 16, "<param name=\"TRANSFORM\" type=\"float4x4\"/>") +
+           floats("sk-w", weights, 2, 1, "<param name=\"WEIGHT\" type=\"float\"/>") +
+           "<joints><input semantic=\"JOINT\" source=\"#sk-j\"/><input semantic=\"INV_BIND_MATRIX\" source=\"#sk-m\"/>"
+           "</joints>\n<vertex_weights count=\"4\"><input semantic=\"JOINT\" source=\"#sk-j\" offset=\"0\"/><input "
+           "semantic=\"WEIGHT\" source=\"#sk-w\" offset=\"1\"/><vcount>1 2 1 1</vcount><v>0 0 0 0 1 1 1 0 1 1</v>"
+           "</vertex_weights>\n</skin></controller></library_controllers>\n" +
+           sceneOf("<node id=\"J0\" name=\"J0\" sid=\"J0\" type=\"JOINT\"><node id=\"J1\" name=\"J1\" sid=\"J1\" "
+                   "type=\"JOINT\"><translate>1 0 0</translate></node></node>\n<node id=\"Skinned\" name=\"Skinned\">"
+                   "<instance_controller url=\"#sk\"><skeleton>#J0</skeleton></instance_controller></node>\n");
+}
+
+const char* const IDENTITY = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
+const char* const TWO_BINDS = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 1 0 0 -1 0 1 0 0 0 0 1 0 0 0 0 1";
+
+// A morph of "sq" over the targets `up` (with faces) and `flat` (positions alone), their weights given.
+std::string twoTargetMorph(const std::string& flatPositions, const std::string& weights)
+{
+    const std::string triangles =
+        "<triangles count=\"2\"><input semantic=\"VERTEX\" source=\"#sq-v\" offset=\"0\"/><p>0 1 2 0 2 3</p></triangles>";
+    return root("SketchUp 8") + "<library_geometries>" + square("sq", triangles) +
+           "<geometry id=\"up\" name=\"up\"><mesh>" + floats("up-p", "0 0 1 1 0 1 1 1 1 0 1 1", 12, 3, XYZ) +
+           "<vertices id=\"up-v\"><input semantic=\"POSITION\" source=\"#up-p\"/></vertices>" +
+           "<triangles count=\"2\"><input semantic=\"VERTEX\" source=\"#up-v\" offset=\"0\"/><p>0 1 2 0 2 3</p>"
+           "</triangles></mesh></geometry>\n<geometry id=\"flat\" name=\"flat\"><mesh>" +
+           floats("flat-p", flatPositions, 12, 3, XYZ) +
+           "<vertices id=\"flat-v\"><input semantic=\"POSITION\" source=\"#flat-p\"/></vertices></mesh></geometry>\n"
+           "</library_geometries>\n<library_controllers><controller id=\"mo\" name=\"mo\"><morph source=\"#sq\">\n"
+           "<source id=\"mo-t\"><IDREF_array id=\"mo-ta\" count=\"2\">up flat</IDREF_array><technique_common><accessor "
+           "source=\"#mo-ta\" count=\"2\" stride=\"1\"><param name=\"IDREF\" type=\"IDREF\"/></accessor>"
+           "</technique_common></source>\n" +
+           floats("mo-w", weights, 2, 1, "<param name=\"MORPH_WEIGHT\" type=\"float\"/>") +
+           "<targets><input semantic=\"MORPH_TARGET\" source=\"#mo-t\"/><input semantic=\"MORPH_WEIGHT\" "
+           "source=\"#mo-w\"/></targets></morph></controller></library_controllers>\n" +
+           sceneOf("<node id=\"Morphed\" name=\"Morphed\"><instance_controller url=\"#mo\"/></node>\n");
+}
+
+// Two triangle elements of a square with normals, the second's NORMAL input naming `source`.
+std::string secondNormalsFrom(const std::string& source, const std::string& element = "triangles")
+{
+    const std::string vertex = "<input semantic=\"VERTEX\" source=\"#sq-v\" offset=\"0\"/>";
+    const std::string counts = element == "polylist" ? "<vcount>3</vcount>" : "";
+    return root("SketchUp 8") + "<library_geometries>" +
+           square("sq", "<triangles count=\"1\">" + vertex + "<input semantic=\"NORMAL\" source=\"#sq-n\" "
+                  "offset=\"1\"/><p>0 0 1 0 2 0</p></triangles>\n<" + element + " count=\"1\">" + vertex +
+                  "<input semantic=\"NORMAL\" source=\"" + source + "\" offset=\"1\"/>" + counts +
+                  "<p>0 0 2 0 3 0</p></" + element + ">") +
+           "</library_geometries>\n" + sceneOf(shown("Shown", "sq"));
+}
+
+// The rest of what is no finite number (a camera's optics, a light's falloff, a skin's bind
+// matrices and weights, a morph's weights and the positions of a target without faces) and a
+// normal input that names no source: each is left out with one warning naming it and where,
+// nothing that is no number reaches the scene, and the dump of the import loads again to the
+// same text.
+TEST_F(LossReport, TheRestOfWhatIsNoNumberAndNormalsOfNoSourceAreLeftOutAndNamed)
+{
+    using Check = std::function<void(const nlohmann::json&)>;
+    // The object the node shows.
+    auto objectOf = [](const nlohmann::json& scene, const std::string& name) {
+        const nlohmann::json* n = node(scene["nodes"], name);
+        for (const nlohmann::json& object : scene["objects"])
+            if (n != nullptr && object["id"] == (*n)["object"])
+                return object;
+        return nlohmann::json();
+    };
+    auto keeps = [objectOf](const char* key, float value) -> Check {
+        return [=](const nlohmann::json& scene) {
+            EXPECT_FLOAT_EQ(objectOf(scene, "C").value(key, -1.0f), value) << key;
+        };
+    };
+    auto noSkin = [objectOf](const nlohmann::json& scene) {
+        EXPECT_FALSE(objectOf(scene, "Skinned").contains("modifiers")) << scene.dump();
+        EXPECT_EQ(facesOf(scene, "Skinned"), 2);
+    };
+    const std::string noNumber = "(NaN, infinite, or past the float range in host units) ";
+    const std::string normals = "<input semantic=\"NORMAL\" source=\"#sq-n\" offset=\"0\"/>";
+    struct Case {
+        const char* name;
+        std::string document;
+        std::vector<std::string> words;
+        Check check;
+        std::size_t warnings = 1;
+    };
+    const Case cases[] = {
+        {"a perspective camera's xfov NaN", camera("perspective", "<xfov>NaN</xfov><znear>0.1</znear><zfar>100</zfar>"),
+         {"Camera \"cam\": its xfov is no finite number " + noNumber, "the camera keeps the host's default."},
+         keeps("near", 0.1f)},
+        {"a perspective camera's yfov INF", camera("perspective", "<yfov>INF</yfov><znear>0.1</znear><zfar>100</zfar>"),
+         {"Camera \"cam\": its yfov is no finite number"}, {}},
+        {"a camera's aspect_ratio and zfar NaN",
+         camera("perspective", "<xfov>45</xfov><aspect_ratio>NaN</aspect_ratio><znear>0.1</znear><zfar>NaN</zfar>"),
+         {"Camera \"cam\": its aspect_ratio and zfar are no finite numbers", "the host's defaults."},
+         keeps("fov", 0.785398185f)},
+        {"a camera's znear 1e39", camera("perspective", "<xfov>45</xfov><znear>1e39</znear><zfar>100</zfar>"),
+         {"Camera \"cam\": its znear is no finite number"}, keeps("far", 100.0f)},
+        {"an orthographic camera's xmag INF and ymag NaN",
+         camera("orthographic", "<xmag>INF</xmag><ymag>NaN</ymag><znear>0.1</znear><zfar>100</zfar>"),
+         {"Camera \"cam\": its xmag and ymag are no finite numbers"}, {}},
+        {"an orthographic camera's ymag 1e39", camera("orthographic", "<ymag>1e39</ymag><znear>0.1</znear><zfar>100</zfar>"),
+         {"Camera \"cam\": its ymag is no finite number"}, {}},
+        {"a spot light's falloff angle NaN",
+         root("SketchUp 8") + "<library_lights><light id=\"lamp\" name=\"lamp\"><technique_common><spot><color>1 1 1"
+         "</color><falloff_angle>NaN</falloff_angle></spot></technique_common></light></library_lights>\n" +
+         sceneOf("<node id=\"L\" name=\"L\"><instance_light url=\"#lamp\"/></node>\n"),
+         {"Light \"lamp\": its falloff angle is no finite number"}, {}},
+        {"a skin's bind shape matrix INF", twoJointSkin("1 0 0 INF 0 1 0 0 0 0 1 0 0 0 0 1", TWO_BINDS, "1 0.5"),
+         {"Skin \"sk\": its bind shape matrix is no finite number " + noNumber.substr(0, noNumber.size() - 1) +
+          "; the skin is left out, and its nodes show its mesh without it."},
+         noSkin},
+        {"a skin's inverse bind matrix NaN",
+         twoJointSkin(IDENTITY, "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 1 0 0 -1 0 NaN 0 0 0 0 1 0 0 0 0 1", "1 0.5"),
+         {"Skin \"sk\": the inverse bind matrix of joint 2 is no finite number", "the skin is left out"}, noSkin},
+        {"a skin's inverse bind matrix past the float range in millimetres",
+         twoJointSkin(IDENTITY, "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 1 0 0 -1e38 0 1 0 0 0 0 1 0 0 0 0 1", "1 0.5"),
+         {"Skin \"sk\": the inverse bind matrix of joint 2 is no finite number"}, {}},
+        {"a skin weight NaN", twoJointSkin(IDENTITY, TWO_BINDS, "1 NaN"),
+         {"Skin \"sk\": 2 vertices have weights that are no finite numbers",
+          "those weights are left out of their influences."},
+         [objectOf](const nlohmann::json& scene) {
+             EXPECT_EQ(objectOf(scene, "Skinned")["modifiers"][0]["weights"],
+                       nlohmann::json::parse("[[[0, 1.0]], [[0, 1.0]], [[1, 1.0]]]"));
+         }},
+        {"morph weights NaN and INF", twoTargetMorph("0 0 2 1 0 2 1 1 2 0 1 2", "NaN INF"),
+         {"Morph \"mo\": the weight of target(s) 1, 2 is no finite number", "those channels keep a weight of 0."},
+         [objectOf](const nlohmann::json& scene) {
+             const nlohmann::json morphed = objectOf(scene, "Morphed");
+             for (const nlohmann::json& channel : morphed["modifiers"][0]["channels"])
+                 EXPECT_EQ(channel["weight"], 0.0) << channel.dump();
+         }},
+        {"a morph weight past the float range as a percentage", twoTargetMorph("0 0 2 1 0 2 1 1 2 0 1 2", "0.5 3e37"),
+         {"Morph \"mo\": the weight of target(s) 2 is no finite number"}, {}},
+        {"positions NaN of a morph target without faces", twoTargetMorph("0 0 NaN 1 0 2 1 1 INF 0 1 2", "0.5 0.5"),
+         {"Morph \"mo\": target 2 (\"flat\"): 2 position(s) that are no finite numbers",
+          "those vertices keep the base mesh's place in its channel."},
+         [objectOf](const nlohmann::json& scene) {
+             const nlohmann::json channel = objectOf(scene, "Morphed")["modifiers"][0]["channels"][1];
+             EXPECT_EQ(channel["points"], nlohmann::json::parse("[[0.0, 0.0, 0.0], [1.0, 0.0, 2.0], [1.0, 1.0, 0.0], "
+                                                                "[0.0, 1.0, 2.0]]"))
+                 << channel.dump();
+         },
+         2},
+        {"a NORMAL input of no source", secondNormalsFrom("#no_such_source"),
+         {"line 9: The NORMAL input's source \"#no_such_source\" names no source of the mesh"},
+         [objectOf](const nlohmann::json& scene) {
+             const nlohmann::json n = objectOf(scene, "Shown")["mesh"]["normals"];
+             EXPECT_EQ(n["faces"], nlohmann::json::parse("[[0, 0, 0], [1, 1, 1]]")) << n.dump();
+             EXPECT_EQ(n["normals"][1], nlohmann::json::parse("[0.0, 0.0, 1.0]")) << n.dump();
+         }},
+        {"a NORMAL input of an empty source", secondNormalsFrom(""), {"The NORMAL input's source \"\" names no source"}, {}},
+        {"a NORMAL input of the geometry", secondNormalsFrom("#sq"), {"The NORMAL input's source \"#sq\" names no"}, {}},
+        {"a NORMAL input of the vertices", secondNormalsFrom("#sq-v"), {"The NORMAL input's source \"#sq-v\" names"}, {}},
+        {"a NORMAL input of an array", secondNormalsFrom("#sq-n-a"), {"The NORMAL input's source \"#sq-n-a\" names"}, {}},
+        {"a NORMAL input of no source in a polylist", secondNormalsFrom("#no_such_source", "polylist"),
+         {"The NORMAL input's source \"#no_such_source\" names no source"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("scene.dae", c.document);
+        fs::remove(folder / "host.log");
+        const bool millimetres = std::string(c.name).find("millimetres") != std::string::npos;
+        const nlohmann::json scene = importIntoEmptyScene("scene.dae", millimetres ? "millimeters" : "meters");
+        EXPECT_EQ(warningsWith(c.words).size(), 1u) << log();
+        EXPECT_EQ(warnings().size(), c.warnings) << log();
+        if (c.check)
+            c.check(scene);
+        EXPECT_EQ(host("dump imported.json again.json"), 0) << log();
+        EXPECT_EQ(readFile(folder / "again.json"), readFile(folder / "imported.json"));
+    }
+}
+
+// Six linear matrix keys at 1 to 6 s moving node "Turned" to X = 1 to 6, key `bad` (from 1)
+// holding `value` as its X, or `time` as its time.
+std::string sixMatrixKeys(int bad, const std::string& value, const std::string& time)
+{
+    std::string times, matrices;
+    for (int k = 1; k <= 6; ++k) {
+        times += (k == 1 ? "" : " ") + (k == bad && !time.empty() ? time : std::to_string(k));
+        matrices += "1 0 0 " + (k == bad && !value.empty() ? value : std::to_string(k)) + " 0 1 0 0 0 0 1 0 0 0 0 1 ";
+    }
+    return root("SketchUp 8") + "<library_animations><animation id=\"turn\">" +
+           floats("turn-in", times, 6, 1, "<param name=\"TIME\" type=\"float\"/>") +
+           floats("turn-out", matrices, 96, 16, "<param name=\"TRANSFORM\" type=\"float4x4\"/>") +
+           "<sampler id=\"turn-s\"><input semantic=\"INPUT\" source=\"#turn-in\"/><input semantic=\"OUTPUT\" "
+           "source=\"#turn-out\"/></sampler><channel source=\"#turn-s\" target=\"Turned/transform\"/></animation>"
+           "</library_animations>\n" + sceneOf(TURNED);
+}
+
+// A matrix key whose value or time is no finite number, wherever it stands among six, is left
+// out alone: the keys beside it keep their times and values, and the log counts one key.
+TEST_F(LossReport, AMatrixKeyThatIsNoNumberIsLeftOutAloneWhereverItStands)
+{
+    for (int bad = 1; bad <= 6; ++bad)
+        for (const auto& [value, time] : {std::pair<std::string, std::string>{"NaN", ""}, {"-INF", ""}, {"", "NaN"}}) {
+            SCOPED_TRACE("key " + std::to_string(bad) + (value.empty() ? " time " + time : " value " + value));
+            const nlohmann::json scene = import(sixMatrixKeys(bad, value, time));
+            const nlohmann::json* turned = node(scene["nodes"], "Turned");
+            ASSERT_NE(turned, nullptr) << log();
+            nlohmann::json expected = nlohmann::json::array();
+            for (int k = 1; k <= 6; ++k)
+                if (k != bad)
+                    expected.push_back({{"time", 4800 * k}, {"value", double(k)}});
+            nlohmann::json keys = nlohmann::json::array();
+            for (const nlohmann::json& key : (*turned)["transform"]["position"]["x"]["keys"])
+                keys.push_back({{"time", key["time"]}, {"value", key["value"]}});
+            EXPECT_EQ(keys, expected);
+            EXPECT_EQ(warnings(), std::vector<std::string>{"[log warning] COLLADA import: Animation \"turn\": 1 key "
+                                                           "whose time or value is no finite number (NaN, infinite, or "
+                                                           "past the float range in host units) is left out."});
+        }
+}
+
+// Nodes that neither the document nor an object names (no name, id or instance; an empty
+// name; a sid alone; only an instance_node; only child nodes) are named after what holds them,
+// with their number there, as the nodes of a node's instances are; a joint by its sid. The
+// names come back whole from an export and import.
+TEST_F(LossReport, NodesThatNothingNamesAreNamedAfterWhatHoldsThem)
+{
+    const std::string document =
+        root("SketchUp 8") + "<library_geometries>" +
+        square("sq", "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#sq-v\" offset=\"0\"/><p>0 1 2</p>"
+                     "</triangles>") +
+        "</library_geometries>\n" +
+        sceneOf("<node/>\n<node name=\"\"/>\n<node sid=\"s\"/>\n<node><instance_node url=\"#part\"/></node>\n"
+                "<node name=\"Group\"><node/><node><node/></node></node>\n<node><node name=\"Inner\"/></node>\n"
+                "<node type=\"JOINT\" sid=\"hip\"/>\n",
+                "<library_nodes><node id=\"part\" name=\"Part\"><instance_geometry url=\"#sq\"/></node>"
+                "</library_nodes>\n");
+    const nlohmann::json scene = import(document);
+    std::vector<std::string> names;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& nodes) {
+        for (const nlohmann::json& n : nodes) {
+            names.push_back(n.value("name", std::string()));
+            if (n.contains("children"))
+                walk(n["children"]);
+        }
+    };
+    walk(scene["nodes"]);
+    const std::vector<std::string> expected = {"node1", "node2", "node3", "node4",  "Part",  "Group", "Group1",
+                                               "Group2", "Group21", "node5", "Inner", "hip"};
+    EXPECT_EQ(names, expected) << log();
+    ASSERT_EQ(host("export imported.json back.dae --silent"), 0) << log();
+    std::ofstream(folder / "empty.json")
+        << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
+    ASSERT_EQ(host("import back.dae --scene empty.json --dump again.json"), 0) << log();
+    std::vector<std::string> imported = names;
+    names.clear();
+    walk(nlohmann::json::parse(readFile(folder / "again.json"))["nodes"]);
+    EXPECT_EQ(names, imported);
 }
 
 // A node that instances a node holding it, in one document or through another, comes in

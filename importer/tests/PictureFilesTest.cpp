@@ -108,6 +108,14 @@ protected:
         auto* bitmap = material ? dynamic_cast<BitmapTex*>(material->GetSubTexmap(ID_DI)) : nullptr;
         return bitmap ? std::u16string(bitmap->GetMapName()) : std::u16string();
     }
+    // The lines as one text, for a failure's message.
+    static std::string joined(const std::vector<std::u16string>& lines)
+    {
+        std::string all;
+        for (const std::u16string& line : lines)
+            all += std::string(line.begin(), line.end()) + "\n";
+        return all;
+    }
     static std::size_t mentioning(const std::vector<std::u16string>& lines, const std::u16string& word)
     {
         return std::size_t(std::count_if(lines.begin(), lines.end(),
@@ -132,9 +140,7 @@ TEST_F(PictureFiles, APictureThatIsNotThereIsNamedOnce)
         } else {
             warnings = import(text);
         }
-        std::string log;
-        for (const std::u16string& line : warnings)
-            log += std::string(line.begin(), line.end()) + "\n";
+        const std::string log = joined(warnings);
         ASSERT_EQ(warnings.size(), 2u) << log;
         EXPECT_EQ(mentioning(warnings, u"Maple.jpg"), 0u) << log;
         EXPECT_EQ(mentioning(warnings, u"Oak.jpg, which does not exist"), 1u) << log;
@@ -171,9 +177,7 @@ TEST_F(PictureFiles, AFileUriWithAPathForItsServerIsReadRelativeToTheDocument)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reference);
         const std::vector<std::u16string> warnings = import(document({c.reference}));
-        std::string log;
-        for (const std::u16string& line : warnings)
-            log += std::string(line.begin(), line.end()) + "\n";
+        const std::string log = joined(warnings);
         const std::u16string bitmap = bitmapOf(u"N0");
         std::string name(bitmap.begin(), bitmap.end());
         std::replace(name.begin(), name.end(), '\\', '/');
@@ -185,6 +189,74 @@ TEST_F(PictureFiles, AFileUriWithAPathForItsServerIsReadRelativeToTheDocument)
             EXPECT_EQ(bitmap, c.bitmap) << name;
             EXPECT_EQ(mentioning(warnings, u"which does not exist"), 1u) << log;
         }
+    }
+}
+
+// Picture paths as tools write them name the file Windows would open from the document's
+// folder: drive and share paths with either slash, their long forms, a path on a drive without
+// its root, a path rooted on the document's drive, paths relative to the document with either
+// slash, and file: with a relative path; each is taken as the name it is ("#" and "%" too). A
+// reference that names no file is named as written, and makes no bitmap.
+TEST_F(PictureFiles, PicturePathsAsToolsWriteThemNameTheFileWindowsWouldOpen)
+{
+    struct Case {
+        const char* reference;
+        // The bitmap's file exactly, or (`relative`) the end of the name of a file that is there.
+        std::u16string bitmap;
+        bool relative;
+        std::u16string warning;
+    };
+    const std::u16string missing = u", which does not exist";
+    const Case cases[] = {
+        {"C:\\tex\\a.png", u"C:\\tex\\a.png", false, missing},
+        {"C:/tex/a.png", u"C:\\tex\\a.png", false, missing},
+        {"c:\\tex\\old\\..\\.\\a.png", u"c:\\tex\\a.png", false, missing},
+        {"C:\\..\\tex\\a.png", u"C:\\tex\\a.png", false, missing},
+        {"Q:tex\\a.png", u"Q:\\tex\\a.png", false, missing},
+        {"C:\\tex\\a#1%41.png", u"C:\\tex\\a#1%41.png", false, missing},
+        {"\\\\server\\share\\a.png", u"\\\\server\\share\\a.png", false, missing},
+        {"\\\\server\\share\\..\\a.png", u"\\\\server\\share\\a.png", false, missing},
+        {"\\\\?\\UNC\\server\\share\\a.png", u"\\\\server\\share\\a.png", false, missing},
+        {"\\\\?\\C:\\tex\\a.png", u"C:\\tex\\a.png", false, missing},
+        {"file:C:\\tex\\a.png", u"C:\\tex\\a.png", false, missing},
+        {"..\\images\\Maple.jpg", u"/download/images/Maple.jpg", true, u""},
+        {"file:..\\images\\Maple.jpg", u"/download/images/Maple.jpg", true, u""},
+        {"file:../images/Maple.jpg", u"/download/images/Maple.jpg", true, u""},
+        {"..\\..\\download\\images\\.\\Maple.jpg", u"/download/images/Maple.jpg", true, u""},
+        {"http://example.com/a.png", u"", false,
+         u"Image \"img0\" names \"http://example.com/a.png\", which names no file: no bitmap is made for it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const std::vector<std::u16string> warnings = import(document({c.reference}));
+        const std::string log = joined(warnings);
+        const std::u16string bitmap = bitmapOf(u"N0");
+        std::string name(bitmap.begin(), bitmap.end());
+        if (c.relative) {
+            std::replace(name.begin(), name.end(), '\\', '/');
+            EXPECT_TRUE(warnings.empty()) << log;
+            EXPECT_TRUE(fs::exists(name)) << name;
+            EXPECT_TRUE(name.ends_with(std::string(c.bitmap.begin(), c.bitmap.end()))) << name;
+            EXPECT_EQ(name.find(".."), std::string::npos) << name;
+        } else {
+            EXPECT_EQ(bitmap, c.bitmap) << name;
+            ASSERT_EQ(warnings.size(), 1u) << log;
+            EXPECT_NE(warnings[0].find(c.warning), std::u16string::npos) << log;
+            if (!c.bitmap.empty()) {
+                EXPECT_NE(warnings[0].find(u"names the picture " + c.bitmap + missing), std::u16string::npos) << log;
+            }
+        }
+    }
+    // A path rooted on the document's drive (or, on the stand-in, its root): the picture below it.
+    for (const char* rooted : {"\\..\\tex\\a.png", "/tex/a.png", "\\tex\\\\a.png"}) {
+        SCOPED_TRACE(rooted);
+        const std::vector<std::u16string> warnings = import(document({rooted}));
+        const std::u16string bitmap = bitmapOf(u"N0");
+        EXPECT_TRUE(bitmap.ends_with(u"\\tex\\a.png")) << std::string(bitmap.begin(), bitmap.end());
+        EXPECT_EQ(bitmap.find(u".."), std::u16string::npos);
+        EXPECT_EQ(bitmap.find(u"\\\\"), std::u16string::npos);
+        EXPECT_EQ(std::string(bitmap.begin(), bitmap.end()).find("download"), std::string::npos);
+        EXPECT_EQ(warnings.size(), 1u);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "importer/tests/HostProgramFixture.h"
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace ImportTest {
@@ -366,8 +368,9 @@ TEST_F(ToolDocuments, AShadingModelWithoutShininessTakesTheDefault)
 }
 
 // A document written with decimal commas reads no number that has one: the import names the
-// document once with how many there were and where the first stopped the reading, and each
-// mesh that loses faces by them says so. A mesh whose own numbers were read gives no such reason.
+// document once with how many elements hold them, whatever pieces their text is read in, and
+// the line of the first and where it stopped the reading; each mesh that loses faces by them
+// says so. A mesh whose own numbers were read gives no such reason.
 TEST_F(ToolDocuments, NumbersThatCannotBeReadAreNamed)
 {
     auto triangle = [](const std::string& id, const std::string& positions, const std::string& p) {
@@ -404,6 +407,9 @@ TEST_F(ToolDocuments, NumbersThatCannotBeReadAreNamed)
         const char* stopped;
         bool meshesSayWhy;
     };
+    std::string commas;
+    for (int i = 0; i < 60000; ++i)
+        commas += i == 0 ? "1,5" : " 1,5";
     // Line 7 holds the first float_array: after the root's five lines and the line that opens its library.
     const Case cases[] = {
         {"decimal commas", std::string(ROOT) + "<library_geometries>" +
@@ -416,6 +422,16 @@ TEST_F(ToolDocuments, NumbersThatCannotBeReadAreNamed)
                                              triangle("right", "0 0 0 1 0 0 0 1 0", "0 1 7") +
                                              "</library_geometries>\n" + sceneOf(nodes),
          "1", "7", ",5", false},
+        {"60,000 commas in each of two lists", std::string(ROOT) + "<library_geometries>" +
+                                                   triangle("left", commas, "0 1 2") +
+                                                   triangle("right", commas, "0 1 2") + "</library_geometries>\n" +
+                                                   sceneOf(nodes),
+         "2", "7", ",5", true},
+        {"the first comma two lines into its list", std::string(ROOT) + "<library_geometries>" +
+                                                        triangle("left", "\n0 0 0\n1,5 0 0\n0 1 0\n", "0 1 2") +
+                                                        triangle("right", "0 0 0 1 0 0 0 1,5 0", "0 1 2") +
+                                                        "</library_geometries>\n" + sceneOf(nodes),
+         "2", "9", ",5", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -427,7 +443,13 @@ TEST_F(ToolDocuments, NumbersThatCannotBeReadAreNamed)
         EXPECT_EQ(host("import scene.dae --scene empty.json --dump imported.json"), 0) << log();
         const std::vector<std::string> lines = unreadable();
         ASSERT_EQ(lines.size(), 1u) << log();
-        EXPECT_TRUE(mentions(lines, {"Document \"scene.dae\"", std::string(c.count) + " number(s) could not be read",
+        // Every warning that names the document names it in one form.
+        std::set<std::string> names;
+        for (const std::string& line : warnings())
+            if (const std::size_t at = line.find("Document \""); at != std::string::npos)
+                names.insert(line.substr(at, line.find('"', at + 10) - at));
+        EXPECT_EQ(names.size(), 1u) << log();
+        EXPECT_TRUE(mentions(lines, {"scene.dae\": ", std::string(c.count) + " element(s) hold numbers that could not be read",
                                      std::string("line ") + c.line, std::string("\"") + c.stopped + "\""}))
             << log();
         for (const char* mesh : {"left", "right"}) {
@@ -451,7 +473,7 @@ TEST_F(ToolDocuments, NumbersThatCannotBeReadAreNamed)
     EXPECT_EQ(host("import scene.dae --scene empty.json --dump imported.json"), 0) << log();
     const std::vector<std::string> lines = unreadable();
     ASSERT_EQ(lines.size(), 1u) << log();
-    EXPECT_TRUE(mentions(lines, {"parts.dae\"", "1 number(s) could not be read", "\",5\""})) << log();
+    EXPECT_TRUE(mentions(lines, {"parts.dae\"", "1 element(s) hold numbers that could not be read", "\",5\""})) << log();
 }
 
 }  // namespace ImportTest

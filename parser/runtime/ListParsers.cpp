@@ -235,7 +235,24 @@ bool reportFailedJoin(SchemaParserDispatcher& parser, Held& held, const char* pe
     const std::string excerpt(pendingBegin, static_cast<std::size_t>(std::min<uint64_t>(
                                                 static_cast<uint64_t>(pendingEnd - pendingBegin), EXCERPT)));
     releaseHeld(parser, held);
+    if (parser.listTextFailed) {
+        return true;
+    }
+    parser.listTextFailed = true;
     return !parser.reportErrorAtCurrentElement(ERROR_TEXTDATA_PARSING_FAILED, excerpt.c_str());
+}
+
+// Text of a list that cannot be read, at `at` in the current piece: once per list, on the
+// line where it stands (the parser's line is the piece's end). True: the parse goes on.
+bool reportUnreadable(SchemaParserDispatcher& parser, const char* at, const char* end) {
+    if (parser.listTextFailed) {
+        return true;
+    }
+    parser.listTextFailed = true;
+    parser.reportLinesBack = at < end ? static_cast<uint64_t>(std::count(at, end, '\n')) : 0;
+    const bool stop = parser.reportExcerptAtCurrentElement(ERROR_TEXTDATA_PARSING_FAILED, at, end, EXCERPT);
+    parser.reportLinesBack = 0;
+    return !stop;
 }
 
 struct NoCheck {
@@ -389,7 +406,7 @@ bool listData(SchemaParserDispatcher& parser, const char* text, uint64_t length,
         }
         if (failed) {
             releaseHeld(parser, held);
-            return !parser.reportExcerptAtCurrentElement(ERROR_TEXTDATA_PARSING_FAILED, at, end, EXCERPT);
+            return reportUnreadable(parser, at, end);
         }
         cursor = at;
         const ParseErrorType result = itemCheck(value);
@@ -416,6 +433,9 @@ bool listData(SchemaParserDispatcher& parser, const char* text, uint64_t length,
 template <typename T, typename Convert, typename Check>
 bool listFinish(SchemaParserDispatcher& parser, ListDelivery<T> deliver, ListChunkValidator countCheck,
                 uint64_t* count, Check itemCheck, Convert convert) {
+    // The list ends here: the next one is reported on its own.
+    const bool reported = parser.listTextFailed;
+    parser.listTextFailed = false;
     if (parser.pendingTextBegin == nullptr) {
         return true;
     }
@@ -425,7 +445,8 @@ bool listFinish(SchemaParserDispatcher& parser, ListDelivery<T> deliver, ListChu
     const T value = convert(at, end, failed);
     if (failed) {
         // A cut item at the very end (a lone sign, 'tru') is dropped silently.
-        if (at != end && parser.reportExcerptAtCurrentElement(ERROR_TEXTDATA_PARSING_FAILED, at, end, EXCERPT)) {
+        if (at != end && !reported &&
+            parser.reportExcerptAtCurrentElement(ERROR_TEXTDATA_PARSING_FAILED, at, end, EXCERPT)) {
             parser.releasePendingText();
             return false;
         }
@@ -516,12 +537,12 @@ bool hexData(SchemaParserDispatcher& parser, const char* text, uint64_t length, 
         for (const char* q = tokenBegin; q < p; ++q) {
             if (!isHexDigit(*q)) {
                 releaseHeld(parser, held);
-                return !parser.reportExcerptAtCurrentElement(ERROR_TEXTDATA_PARSING_FAILED, q, end, EXCERPT);
+                return reportUnreadable(parser, q, end);
             }
         }
         if ((p - tokenBegin) % 2 != 0) {
             releaseHeld(parser, held);
-            return !parser.reportExcerptAtCurrentElement(ERROR_TEXTDATA_PARSING_FAILED, p - 1, end, EXCERPT);
+            return reportUnreadable(parser, p - 1, end);
         }
         if (!emitHexBytes(parser, held, block, n, tokenBegin, p, deliver)) {
             return false;
@@ -536,6 +557,8 @@ bool hexData(SchemaParserDispatcher& parser, const char* text, uint64_t length, 
 }
 
 bool hexFinish(SchemaParserDispatcher& parser, ListDelivery<uint8_t> deliver) {
+    const bool reported = parser.listTextFailed;
+    parser.listTextFailed = false;
     if (parser.pendingTextBegin == nullptr) {
         return true;
     }
@@ -544,8 +567,8 @@ bool hexFinish(SchemaParserDispatcher& parser, ListDelivery<uint8_t> deliver) {
     bool failed = false;
     const ParserString token = toHexBinaryTokenFromRange(&at, end, failed);
     if (failed) {
-        const bool stop =
-            at != end && parser.reportExcerptAtCurrentElement(ERROR_TEXTDATA_PARSING_FAILED, at, end, EXCERPT);
+        const bool stop = at != end && !reported &&
+                          parser.reportExcerptAtCurrentElement(ERROR_TEXTDATA_PARSING_FAILED, at, end, EXCERPT);
         parser.releasePendingText();
         return !stop;
     }

@@ -35,6 +35,7 @@ bool SchemaParserRuntime::reportError(ParseErrorType type, uint32_t elementHash,
     if (saxParser != nullptr) {
         column = static_cast<uint64_t>(saxParser->getColumn());
         line = static_cast<uint64_t>(saxParser->getLine());
+        line = line > reportLinesBack ? line - reportLinesBack : std::min<uint64_t>(line, 1);
     }
     const char* elementName = elementHash != 0 ? nameOf(hashNameMap, elementHash) : nullptr;
     const ParseErrorRecord record(0, type, elementName, attributeName, line, column, text != nullptr ? text : "");

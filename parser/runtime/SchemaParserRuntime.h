@@ -107,6 +107,12 @@ public:
     // Scan state of a pending list token, kept by the list parsers so that a long
     // token is only appended to, never re-read, while it keeps running.
     uint32_t pendingTokenState = 0;
+    // Set once the current list element has reported text it could not read: a list is
+    // reported once, whatever pieces its text arrives in. Its end clears it.
+    bool listTextFailed = false;
+    // Lines between the reported place and the parser's, which stands at the end of the
+    // current text piece; reportError names the earlier line.
+    uint64_t reportLinesBack = 0;
 
 private:
     bool mStackExhausted = false;
