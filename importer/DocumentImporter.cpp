@@ -278,6 +278,7 @@ bool DocumentImporter::import()
             if (!assigner.assignLightAnimations(light))
                 break;
     assigner.reportLostChannels();
+    MorphControllerCreator(this).placeOffsetsOverSkins();
     return !errorHandler.criticalErrorSeen;
 }
 
