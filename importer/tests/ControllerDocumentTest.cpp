@@ -736,6 +736,18 @@ void expectNear(const std::vector<Point3>& host, const std::vector<Point3>& expe
             EXPECT_NEAR(host[v][k], expected[v][k], tolerance) << "vertex " << v << ", coordinate " << k;
 }
 
+// The size of the model: the diagonal of the box around its vertices.
+float sizeOf(const std::vector<Point3>& points)
+{
+    Point3 low = points.at(0), high = points.at(0);
+    for (const Point3& p : points)
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], p[k]);
+            high[k] = std::max(high[k], p[k]);
+        }
+    return Length(high - low);
+}
+
 const char* const MORPH_FOLLOWS_ANIMATION = "\"face\": the turn or scale of node";
 
 // A morph over a skin: every vertex where the document's formulas put it, in either up axis and
@@ -805,6 +817,44 @@ TEST_F(ControllerDocument, MorphOverASkinPutsEveryVertexWhereTheDocumentDoes)
         EXPECT_EQ(told != std::string::npos, c.told) << text;
         if (told != std::string::npos) {
             EXPECT_EQ(text.find(MORPH_FOLLOWS_ANIMATION, told + 1), std::string::npos) << text;
+        }
+    }
+}
+
+// A morph over a skin on a turned and scaled node, exported and imported three times through the
+// host: every vertex stays where the document put it, within a hundred-thousandth of the model's
+// size. The export writes the morph's targets where the document keeps them, not in the node's
+// frame, so the import does not turn them again.
+TEST_F(ControllerDocument, MorphOverASkinKeepsEveryVertexThroughThreeRoundTrips)
+{
+    MorphOverSkin widening;
+    widening.nodes = {{"Face", {{"rotate", {0, 0, 1, 90}}, {"scale", {3, 3, 3}}}, {}}};
+    MorphOverSkin lifted = widening;
+    lifted.method = "RELATIVE";
+    lifted.target = "0 0 1 0 1 1 0 0 0";
+    lifted.weight = 0.5;
+    lifted.nodes = {{"Face", {{"translate", {4, 5, 6}}, {"rotate", {1, 0, 0, 90}}, {"scale", {15, 15, 15}}}, {}}};
+    MorphOverSkin yUp = widening;
+    yUp.upAxis = "Y_UP";
+    yUp.meter = 0.01;
+    yUp.target = "0 0 39.37 1 0 39.37 0 1 0";
+    const std::pair<const char*, MorphOverSkin> cases[] = {
+        {"a target widening x, the node turned and scaled", widening},
+        {"half a lifting offset, the node moved, turned about X and scaled 15", lifted},
+        {"Y up in centimetres, the node turned and scaled", yUp},
+    };
+    for (const auto& [what, document] : cases) {
+        SCOPED_TRACE(what);
+        imported.clear();
+        import(document.document());
+        const std::vector<Point3> expected = document.expected(0);
+        const float tolerance = 1e-5f * sizeOf(expected);
+        for (int trip = 1; trip <= 3; ++trip) {
+            SCOPED_TRACE(trip);
+            ASSERT_EQ(host("export imported.json trip.dae --silent"), 0) << log();
+            imported.clear();
+            import(readFile(folder / "trip.dae"));
+            expectNear(hostWorldPositions(imported.findNode(u"Face")), expected, tolerance);
         }
     }
 }
