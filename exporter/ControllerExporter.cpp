@@ -299,6 +299,43 @@ void ControllerExporter::markJoints(ExportNode& node, const Controller& controll
     }
 }
 
+std::vector<Point3> ControllerExporter::morphTargetPoints(const ExportNode* node, const Controller& controller,
+                                                          const morphChannel& channel, TimeValue t)
+{
+    const std::size_t count = std::min<std::size_t>(std::size_t(std::max(channel.mNumPoints, 0)), channel.mPoints.size());
+    std::vector<Point3> points(channel.mPoints.begin(), channel.mPoints.begin() + std::ptrdiff_t(count));
+    // The Skin below hands on its vertices in the node's frame, where the Morpher adds its offsets;
+    // the document adds them in its own axes.
+    const ControllerList* controllers = node != nullptr ? node->getControllerList() : nullptr;
+    // The list runs from the top of the stack down.
+    bool below = false;
+    bool overSkin = false;
+    for (std::size_t i = 0; controllers != nullptr && i < controllers->size(); ++i) {
+        overSkin = overSkin || (below && controllers->at(i).getKind() == Controller::SKIN);
+        below = below || &controllers->at(i) == &controller;
+    }
+    INode* host = overSkin ? node->getINode() : nullptr;
+    if (!overSkin || host == nullptr)
+        return points;
+    Matrix3 turn = host->GetObjectTM(t);
+    turn.NoTrans();
+    // The base mesh the offsets are measured from: the object at the bottom of the stack.
+    Object* object = controller.getDerivedObject();
+    while (object != nullptr && object->SuperClassID() == GEN_DERIVOB_CLASS_ID)
+        object = static_cast<IDerivedObject*>(object)->GetObjRef();
+    std::vector<Point3> base;
+    if (auto* tri = dynamic_cast<TriObject*>(object))
+        base = tri->GetMesh().verts;
+    else if (auto* poly = dynamic_cast<PolyObject*>(object))
+        for (const MNVert& v : poly->GetMesh().v)
+            base.push_back(v.p);
+    if (base.size() != points.size())
+        return points;
+    for (std::size_t k = 0; k < points.size(); ++k)
+        points[k] = base[k] + turn.VectorTransform(points[k] - base[k]);
+    return points;
+}
+
 bool ControllerExporter::writeMorphController(ExportNode& node, Controller& controller, const std::string& id,
                                               const std::string& source)
 {

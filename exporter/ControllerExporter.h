@@ -38,6 +38,11 @@ public:
 
     // The node's geometry id, "-skin" or "-morph" by kind, then the number; "" for another kind.
     static std::string getControllerId(const ExportNode& node, std::size_t number, int kind);
+    // The points a morph target of the node (null: none) is written with at `t`: the channel's
+    // own; where the Morpher stands over a Skin, turned about the base mesh out of the node's frame
+    // into the document's axes, where the import takes them from.
+    static std::vector<Point3> morphTargetPoints(const ExportNode* node, const Controller& controller,
+                                                 const morphChannel& channel, TimeValue t);
 
 private:
     bool writeSkinController(ExportNode& node, const Controller& controller, const std::string& id,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/StringUtils.h"
+#include "exporter/ControllerExporter.h"
 #include "exporter/ControllerList.h"
 #include "exporter/ExportHelpers.h"
 #include "exporter/ExportNodeTree.h"
@@ -456,11 +457,12 @@ const morphChannel* GeometryWriter::morphTargetChannel() const
 void GeometryWriter::writeMorphTargetPositions()
 {
     const morphChannel* channel = morphTargetChannel();
-    uint32_t count = channel ? uint32_t(std::min<std::size_t>(std::size_t(std::max(channel->mNumPoints, 0)),
-                                                              channel->mPoints.size()))
-                             : 0;
-    writeTripleSource(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS, XYZ, count,
-                      [&](uint32_t i) { return channel->mPoints[i]; });
+    const std::vector<Point3> points =
+        channel ? ControllerExporter::morphTargetPoints(mMorphTarget->node, *mMorphTarget->controller, *channel,
+                                                        mSession.getOptions().animationStart())
+                : std::vector<Point3>();
+    writeTripleSource(mSession.getWriter(), mGeometryId + Wendric::LibraryGeometries::SUFFIX_POSITIONS, XYZ,
+                      uint32_t(points.size()), [&](uint32_t i) { return points[i]; });
 }
 
 template <typename NormalSpec>

@@ -284,6 +284,7 @@ bool DocumentImporter::import()
             if (!assigner.assignLightAnimations(light))
                 break;
     assigner.reportLostChannels();
+    MorphControllerCreator(this).placeOffsetsOverSkins();
     return !errorHandler.criticalErrorSeen;
 }
 

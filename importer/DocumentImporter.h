@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+class IDerivedObject;
+
 namespace Daskel {
 class SkinController;
 class MorphController;
@@ -107,6 +109,15 @@ struct DocumentSettings {
     Orvane::URI uri;
     // False for a document that has no asset, which is in metres and Y up.
     bool fromAsset = false;
+};
+
+// A stack of Morphers over a Skin and the nodes of the morph that shows it.
+struct MorphsOverSkin {
+    Daskel::UniqueId morph;
+    IDerivedObject* stack = nullptr;
+    // The Morphers are the modifiers above this index, the Skin's.
+    int skinAt = 0;
+    std::vector<INode*> nodes;
 };
 
 // A mesh that made no host object (it has no faces): its positions in host units, for morph targets.
@@ -225,6 +236,9 @@ public:
     // Shown morphs that stand on a skin's mesh, by morph: the skin data whose Skin the second
     // load puts below their Morphers. What is left after it did not get its Skin.
     std::map<Daskel::UniqueId, Daskel::UniqueId> morphsAwaitingSkins;
+    // Stacks that got their Skin below their Morphers, whose offsets go into their nodes' frames
+    // once the nodes have their animation.
+    std::vector<MorphsOverSkin> morphsOverSkins;
     std::vector<Daskel::Light> lights;
     // The place in `lights` of the first light of each unique id.
     std::map<Daskel::UniqueId, std::size_t> lightPlaces;

@@ -8,8 +8,10 @@
 #include "hostlink/HostText.h"
 #include "hostlink/MeshClasses.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,34 @@ namespace Tavrin {
 namespace {
 
 constexpr PartID PART_ALL_MORPH = 0x800037FF;
+
+bool sameTurn(const Matrix3& a, const Matrix3& b)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (std::fabs(a[r][c] - b[r][c]) > 1e-6f * (1.0f + std::fabs(a[r][c])))
+                return false;
+    return true;
+}
+
+// Whether the turn or scale of the node, or of a node above it, changes with time; a transform
+// controller without rotation and scale parts counts when anything of it is animated.
+bool turnsOrScalesInTime(INode* node)
+{
+    for (INode* n = node; n != nullptr; n = n->GetParentNode()) {
+        Control* transform = n->GetTMController();
+        if (transform == nullptr)
+            continue;
+        Control* rotation = transform->GetRotationController();
+        Control* scale = transform->GetScaleController();
+        const bool animated = rotation != nullptr || scale != nullptr
+                                  ? (rotation != nullptr && rotation->IsAnimated()) || (scale != nullptr && scale->IsAnimated())
+                                  : transform->IsAnimated() != 0;
+        if (animated)
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -199,13 +229,133 @@ const Daskel::SkinController* MorphControllerCreator::skinBelow(const Daskel::Mo
 void MorphControllerCreator::reportMissingSkins() const
 {
     for (const auto& [id, skinData] : documentImporter->morphsAwaitingSkins) {
-        auto morph = documentImporter->morphControllers.find(id);
-        const std::string name = morph != documentImporter->morphControllers.end() && morph->second != nullptr
-                                     ? morph->second->name
-                                     : std::string();
-        logImportWarning("Morph \"" + name +
+        logImportWarning("Morph \"" + morphName(id) +
                          "\": the skin below it could not be built; the morph stands on the skin's mesh without it.");
     }
+}
+
+void MorphControllerCreator::placeOffsetsOverSkins()
+{
+    // The Skin hands on its vertices in the node's frame, where a Morpher above it adds its
+    // offsets; the document adds them in its own axes, where the skin puts the vertices. So the
+    // offsets are turned from the document's axes into each node's frame, undoing the node's turn
+    // and scale (at time 0) but not the up axis's. Nodes of one morph in other frames get stacks of
+    // their own, and a Morpher that another stack already turned is copied for this one.
+    std::map<MorphR3*, Matrix3> turned;
+    struct Copy {
+        MorphR3* original;
+        Matrix3 turn;
+        MorphR3* copy;
+    };
+    std::vector<Copy> copies;
+    for (const MorphsOverSkin& entry : documentImporter->morphsOverSkins) {
+        Matrix3 axes;
+        convertMatrix(axes, upAxisMatrix(documentImporter->documentSettings(entry.morph.fileId).upAxis));
+        axes.NoTrans();
+        std::vector<std::pair<Matrix3, std::vector<INode*>>> frames;
+        for (INode* node : entry.nodes) {
+            Matrix3 toNode = node->GetObjectTM(0);
+            toNode.NoTrans();
+            if (std::fabs(toNode.Determinant()) < 1e-12f)
+                continue;
+            toNode.Invert();
+            const Matrix3 turn = axes * toNode;
+            auto frame = std::find_if(frames.begin(), frames.end(), [&](const auto& f) { return sameTurn(f.first, turn); });
+            if (frame == frames.end())
+                frames.push_back({turn, {node}});
+            else
+                frame->second.push_back(node);
+        }
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            const Matrix3& turn = frames[f].first;
+            IDerivedObject* stack = entry.stack;
+            if (f > 0) {
+                stack = derivedObjectCopy(entry.stack);
+                for (INode* node : frames[f].second)
+                    node->SetObjectRef(stack);
+            }
+            for (int m = 0; m < entry.skinAt; ++m) {
+                auto* morpher = dynamic_cast<MorphR3*>(stack->GetModifier(m));
+                if (morpher == nullptr)
+                    continue;
+                auto was = turned.find(morpher);
+                if (was == turned.end()) {
+                    turnOffsets(*morpher, turn);
+                    turned.emplace(morpher, turn);
+                    continue;
+                }
+                if (sameTurn(was->second, turn))
+                    continue;
+                auto known = std::find_if(copies.begin(), copies.end(), [&](const Copy& c) {
+                    return c.original == morpher && sameTurn(c.turn, turn);
+                });
+                MorphR3* copy = known != copies.end() ? known->copy : morpherCopy(*morpher);
+                if (copy == nullptr) {
+                    logImportWarning("Morph \"" + morphName(entry.morph) +
+                                     "\": no Morpher could be created for a node of another frame; its offsets are "
+                                     "turned as the first node's.");
+                    continue;
+                }
+                if (known == copies.end()) {
+                    Matrix3 back = was->second;
+                    back.Invert();
+                    turnOffsets(*copy, back * turn);
+                    copies.push_back({morpher, turn, copy});
+                    turned.emplace(copy, turn);
+                }
+                stack->DeleteModifier(m);
+                stack->AddModifier(copy, nullptr, m);
+            }
+        }
+        auto animated = std::find_if(entry.nodes.begin(), entry.nodes.end(), turnsOrScalesInTime);
+        if (animated != entry.nodes.end())
+            logImportWarning("Morph \"" + morphName(entry.morph) + "\": the turn or scale of node \"" +
+                             hostName((*animated)->GetName()) +
+                             "\" is animated; the morph's offsets follow it from time 0, where the document keeps them "
+                             "in its own axes.");
+    }
+}
+
+void MorphControllerCreator::turnOffsets(MorphR3& morpher, const Matrix3& turn)
+{
+    const std::vector<Point3>& base = morpher.MC_Local.oPoints;
+    for (morphChannel& channel : morpher.chanBank) {
+        if (!channel.mActive)
+            continue;
+        for (Point3& delta : channel.mDeltas)
+            delta = turn.VectorTransform(delta);
+        for (std::size_t k = 0; k < channel.mPoints.size() && k < base.size(); ++k)
+            channel.mPoints[k] = base[k] + turn.VectorTransform(channel.mPoints[k] - base[k]);
+    }
+}
+
+MorphR3* MorphControllerCreator::morpherCopy(const MorphR3& original)
+{
+    auto* copy = static_cast<MorphR3*>(documentImporter->createHostObject(OSM_CLASS_ID, MORPHER_CLASS_ID));
+    if (copy == nullptr)
+        return nullptr;
+    copy->MC_Local = original.MC_Local;
+    copy->enabled = original.enabled;
+    copy->chanBank.resize(original.chanBank.size());
+    for (std::size_t i = 0; i < original.chanBank.size(); ++i) {
+        IParamBlock* block = copy->chanBank[i].cblock;
+        copy->chanBank[i] = original.chanBank[i];
+        copy->chanBank[i].cblock = block;
+        IParamBlock* weight = original.chanBank[i].cblock;
+        if (block == nullptr || weight == nullptr)
+            continue;
+        block->SetValue(0, 0, weight->GetFloat(0));
+        if (Control* animation = weight->GetController(0))
+            block->AssignController(cloneWithConversion(animation, nullptr), 0);
+    }
+    return copy;
+}
+
+std::string MorphControllerCreator::morphName(const Daskel::UniqueId& id) const
+{
+    auto morph = documentImporter->morphControllers.find(id);
+    return morph != documentImporter->morphControllers.end() && morph->second != nullptr ? morph->second->name
+                                                                                          : std::string();
 }
 
 bool MorphControllerCreator::targetPoints(const Daskel::UniqueId& targetId, std::vector<Point3>& points,

@@ -23,6 +23,10 @@ public:
     bool create();
     // After the second load: one warning for each shown morph over a skin whose Skin it did not get.
     void reportMissingSkins() const;
+    // Once the nodes have their animation: the offsets of each Morpher over a Skin turned from the
+    // document's axes into the frame of its node at time 0, a node of another frame getting
+    // Morphers of its own; a node whose turn or scale is animated is told once per morph.
+    void placeOffsetsOverSkins();
 
 private:
     // The controller and the morphs below it that are not built yet, innermost first.
@@ -40,6 +44,13 @@ private:
     // `unsound` counts the vertices whose position is no finite number: they keep the base's.
     bool fillChannel(morphChannel* channel, const std::vector<Point3>& points, const std::string& name, bool relative,
                      uint64_t& unsound);
+
+    // A Morpher's offsets and shapes turned by `turn` (row vectors).
+    static void turnOffsets(MorphR3& morpher, const Matrix3& turn);
+    // A Morpher like `original`, its weights and their animation copied; null when none could be made.
+    MorphR3* morpherCopy(const MorphR3& original);
+    // The morph's name; empty when the importer holds no morph of the id.
+    std::string morphName(const Daskel::UniqueId& id) const;
 
     IDerivedObject* derivedObject = nullptr;
     MorphR3* morpher = nullptr;

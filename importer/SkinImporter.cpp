@@ -8,7 +8,6 @@
 #include "hostlink/HostText.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -86,10 +85,9 @@ void SkinControllerDataImporter::skinMorphs(const Daskel::SkinController& contro
                                skinAt = stack->NumModifiers();
                                return std::pair(stack, skinAt);
                            });
+        // The offsets go into the nodes' frames once the nodes have their animation.
         if (built)
-            for (int m = 0; m < skinAt; ++m)
-                if (auto* morpher = dynamic_cast<MorphR3*>(derivedObject->GetModifier(m)); morpher && moved.insert(morpher).second)
-                    offsetsIntoNodeFrame(*morpher, nodes.front());
+            documentImporter->morphsOverSkins.push_back({it->first, derivedObject, skinAt, nodes});
         it = built ? awaiting.erase(it) : std::next(it);
     }
 }
@@ -120,26 +118,6 @@ bool SkinControllerDataImporter::bindDataSound(const Daskel::SkinControllerData&
                               " is no finite number (NaN, infinite, or past the float range in host units); the skin "
                               "is left out, and its nodes show its mesh without it."));
     return false;
-}
-
-void SkinControllerDataImporter::offsetsIntoNodeFrame(MorphR3& morpher, INode* node)
-{
-    // The Skin hands on its vertices in the node's frame, where a Morpher above it adds its
-    // offsets; the document adds them where the skin puts the vertices, so they are brought
-    // into the node's frame, undoing its rotation and scale (at time 0).
-    Matrix3 toNode = node->GetObjectTM(0);
-    if (std::fabs(toNode.Determinant()) < 1e-12f)
-        return;
-    toNode.Invert();
-    const std::vector<Point3>& base = morpher.MC_Local.oPoints;
-    for (morphChannel& channel : morpher.chanBank) {
-        if (!channel.mActive)
-            continue;
-        for (std::size_t k = 0; k < channel.mDeltas.size(); ++k)
-            channel.mDeltas[k] = toNode.VectorTransform(channel.mDeltas[k]);
-        for (std::size_t k = 0; k < channel.mPoints.size() && k < base.size(); ++k)
-            channel.mPoints[k] = base[k] + toNode.VectorTransform(channel.mPoints[k] - base[k]);
-    }
 }
 
 bool SkinControllerDataImporter::buildSkin(const Daskel::SkinController& controller,

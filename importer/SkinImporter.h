@@ -7,14 +7,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 class IDerivedObject;
 class ISkinImportData;
-class MorphR3;
 
 namespace Tavrin {
 
@@ -58,13 +56,9 @@ private:
     void addVertexWeights(const Daskel::SkinControllerData& data, const std::vector<INode*>& jointNodes,
                           ISkinImportData& import, INode* node, Losses& losses) const;
     void reportLosses(const Daskel::SkinControllerData& data, const Losses& losses) const;
-    // The offsets of a Morpher above the Skin, from the skin's frame into the node's.
-    static void offsetsIntoNodeFrame(MorphR3& morpher, INode* node);
 
     const Daskel::SkinControllerData& skinControllerData;
     IDerivedObject* derivedObject = nullptr;
-    // Morphers whose offsets were brought into their node's frame, each once.
-    std::set<MorphR3*> moved;
 };
 
 }  // namespace Tavrin

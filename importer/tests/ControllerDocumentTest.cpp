@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -514,11 +515,11 @@ TEST_F(ControllerDocument, MorphOverASkinGetsTheMeshTheSkinAndTheMorph)
     }
 }
 
-// The world position of each vertex of the node's stack at time 0, as the host works the stack out
-// from the bottom: a Skin carries the vertices into the world through its bones and back into the
-// node's frame, a Morpher adds its weighted offsets from the base mesh there, and the node's
+// The world position of each vertex of the node's stack at tick `t`, as the host works the stack
+// out from the bottom: a Skin carries the vertices into the world through its bones and back into
+// the node's frame, a Morpher adds its weighted offsets from the base mesh there, and the node's
 // transform places the result.
-std::vector<Point3> hostWorldPositions(INode* node)
+std::vector<Point3> hostWorldPositions(INode* node, TimeValue t = 0)
 {
     std::vector<Point3> points;
     auto* derived = node ? dynamic_cast<IDerivedObject*>(node->GetObjectRef()) : nullptr;
@@ -527,14 +528,14 @@ std::vector<Point3> hostWorldPositions(INode* node)
         return points;
     points = base->GetMesh().verts;
     const std::vector<Point3> cache = points;
-    const Matrix3 objectTM = node->GetObjectTM(0);
+    const Matrix3 objectTM = node->GetObjectTM(t);
     for (int m = derived->NumModifiers() - 1; m >= 0; --m) {
         if (auto* skin = dynamic_cast<SkinModifier*>(derived->GetModifier(m))) {
             for (std::size_t v = 0; v < points.size() && v < skin->weights.size(); ++v) {
                 Point3 world;
                 for (const auto& influence : skin->weights[v]) {
                     const auto& bone = skin->bones.at(std::size_t(influence.bone));
-                    world += (points[v] * skin->skinInitTM * Inverse(bone.initTM) * bone.node->GetNodeTM(0)) *
+                    world += (points[v] * skin->skinInitTM * Inverse(bone.initTM) * bone.node->GetNodeTM(t)) *
                              influence.weight;
                 }
                 points[v] = world * Inverse(objectTM);
@@ -544,12 +545,25 @@ std::vector<Point3> hostWorldPositions(INode* node)
             for (const morphChannel& channel : morpher->chanBank)
                 if (channel.mActive && channel.cblock != nullptr)
                     for (std::size_t v = 0; v < points.size() && v < channel.mPoints.size(); ++v)
-                        points[v] += (channel.mPoints[v] - cache[v]) * (channel.cblock->GetFloat(0) / 100.0f);
+                        points[v] += (channel.mPoints[v] - cache[v]) * (channel.cblock->GetFloat(0, t) / 100.0f);
         }
     }
     for (Point3& p : points)
         p = p * objectTM;
     return points;
+}
+
+// The document's own maths: 4x4 matrices, row-major, applied to column vectors.
+using Matrix4d = std::vector<double>;
+
+Matrix4d product(const Matrix4d& a, const Matrix4d& b)
+{
+    Matrix4d out(16, 0.0);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 4; ++k)
+                out[std::size_t(4 * r + c)] += a[std::size_t(4 * r + k)] * b[std::size_t(4 * k + c)];
+    return out;
 }
 
 // A 4x4 matrix of the document (row-major, column vectors) applied to a point.
@@ -570,60 +584,310 @@ std::string matrixText(const std::vector<double>& m)
     return text;
 }
 
-// A morph over a skin on a node turned and scaled: every vertex lands where the document's
-// formulas put it. The skin: v * BSM * IBM * JM, weighted by the joint weights; its joint stands at
-// its bind pose, so JM undoes IBM. The morph over it: the skinned vertex plus each target's
-// weighted offset from the base mesh (a RELATIVE target is that offset). The node's own transform
-// places neither.
-TEST_F(ControllerDocument, MorphOverASkinOnATransformedNodePutsEveryVertexWhereTheDocumentDoes)
+const Matrix4d IDENTITY4 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// One transformation element of a node; with a sid, `at1s` is the value its animation gives at
+// 1 s (linearly from the written value at 0), for the ANGLE of a rotate or the X of a translate.
+struct Transformation {
+    Transformation(std::string element, std::vector<double> values, std::string sid = {}, double at1s = 0)
+        : element(std::move(element)), values(std::move(values)), sid(std::move(sid)), at1s(at1s) {}
+    std::string element;
+    std::vector<double> values;
+    std::string sid;
+    double at1s;
+
+    std::string text() const
+    {
+        std::string out = "<" + element + (sid.empty() ? "" : " sid=\"" + sid + "\"") + ">";
+        for (std::size_t i = 0; i < values.size(); ++i)
+            out += (i ? " " : "") + std::to_string(values[i]);
+        return out + "</" + element + ">";
+    }
+    Matrix4d matrix(double seconds) const
+    {
+        std::vector<double> v = values;
+        if (!sid.empty()) {
+            double& animated = element == "rotate" ? v[3] : v[0];
+            animated += (at1s - animated) * seconds;
+        }
+        if (element == "translate")
+            return {1, 0, 0, v[0], 0, 1, 0, v[1], 0, 0, 1, v[2], 0, 0, 0, 1};
+        if (element == "scale")
+            return {v[0], 0, 0, 0, 0, v[1], 0, 0, 0, 0, v[2], 0, 0, 0, 0, 1};
+        // Rotate: Rodrigues' formula about the unit axis.
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        const double x = v[0] / length, y = v[1] / length, z = v[2] / length;
+        const double a = v[3] * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a), t = 1 - c;
+        return {t * x * x + c,     t * x * y - s * z, t * x * z + s * y, 0, t * x * y + s * z, t * y * y + c,
+                t * y * z - s * x, 0,                 t * x * z - s * y, t * y * z + s * x, t * z * z + c, 0,
+                0,                 0,                 0,                 1};
+    }
+    // The animation that drives it: two linear keys, 0 s and 1 s.
+    std::string animation(const std::string& node) const
+    {
+        if (sid.empty())
+            return {};
+        const std::string id = node + "-" + sid;
+        const std::string param = element == "rotate" ? "ANGLE" : "X";
+        const double first = element == "rotate" ? values[3] : values[0];
+        auto source = [&](const std::string& suffix, const std::string& array, const std::string& values,
+                          const std::string& name, const std::string& type) {
+            return "<source id=\"" + id + suffix + "\"><" + array + " id=\"" + id + suffix + "-a\" count=\"2\">" + values +
+                   "</" + array + "><technique_common><accessor source=\"#" + id + suffix +
+                   "-a\" count=\"2\" stride=\"1\"><param name=\"" + name + "\" type=\"" + type +
+                   "\"/></accessor></technique_common></source>\n";
+        };
+        return "<animation id=\"" + id + "\">" + source("-in", "float_array", "0 1", "TIME", "float") +
+               source("-out", "float_array", std::to_string(first) + " " + std::to_string(at1s), param, "float") +
+               source("-ip", "Name_array", "LINEAR LINEAR", "INTERPOLATION", "name") + "<sampler id=\"" + id +
+               "-s\"><input semantic=\"INPUT\" source=\"#" + id + "-in\"/><input semantic=\"OUTPUT\" source=\"#" + id +
+               "-out\"/><input semantic=\"INTERPOLATION\" source=\"#" + id + "-ip\"/></sampler><channel source=\"#" + id +
+               "-s\" target=\"" + node + "/" + sid + (element == "rotate" ? ".ANGLE" : ".X") + "\"/></animation>\n";
+    }
+};
+
+using Transformations = std::vector<Transformation>;
+
+Matrix4d transformOf(const Transformations& steps, double seconds)
 {
-    const std::vector<Point3> base = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)};
+    Matrix4d m = IDENTITY4;
+    for (const Transformation& step : steps)
+        m = product(m, step.matrix(seconds));
+    return m;
+}
+
+// A node that shows the morph over the skin (or the morph over that morph), under a parent of its own.
+struct MorphedNode {
+    MorphedNode(std::string name, Transformations own, Transformations parent, bool outer = false)
+        : name(std::move(name)), own(std::move(own)), parent(std::move(parent)), outer(outer) {}
+    std::string name;
+    Transformations own;
+    Transformations parent;
+    bool outer;
+};
+
+// A morph over a two-joint skin, with the document's formulas beside it: the skin puts a vertex
+// at the sum over its joints of weight * JM * IBM * BSM * v (JM the joint's world matrix); the
+// morph over it adds each target's weighted offset from the base mesh (a RELATIVE target is that
+// offset). Neither depends on the transform of a node that shows them. The host gets the
+// document's lengths in its unit and its axes turned to Z up.
+struct MorphOverSkin {
+    std::string upAxis = "Z_UP";
+    double meter = 1;
+    std::string method;
+    std::string target = "0 0 0 2 0 0 0 1 0";
+    double weight = 1;
+    Matrix4d bindShape = IDENTITY4;
+    std::vector<MorphedNode> nodes = {{"Face", {}, {}}};
+    // A morph "outer" over the morph, of this target at half weight, when there is one.
+    std::string outerTarget;
+
+    static std::vector<Point3> base() { return {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)}; }
+    // The first joint stands at its bind pose, turned 90 degrees about Y at (1, 2, 0); the second,
+    // bound at (1, 0, 0), stands turned 45 degrees about Z at (0, 0, 1).
+    static Transformations joint1() { return {{"translate", {1, 2, 0}}, {"rotate", {0, 1, 0, 90}}}; }
+    static Transformations joint2() { return {{"translate", {0, 0, 1}}, {"rotate", {0, 0, 1, 45}}}; }
+    static Matrix4d inverseBind1() { return {0, 0, -1, 0, 0, 1, 0, -2, 1, 0, 0, -1, 0, 0, 0, 1}; }
+    static Matrix4d inverseBind2() { return {1, 0, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+
+    std::string document() const
+    {
+        std::string text = header();
+        text.replace(text.find("<unit meter=\"1\""), 15, "<unit meter=\"" + std::to_string(meter) + "\"");
+        text.replace(text.find("Z_UP"), 4, upAxis);
+        std::string animations;
+        for (const MorphedNode& n : nodes)
+            for (const Transformations* steps : {&n.own, &n.parent})
+                for (const Transformation& step : *steps)
+                    animations += step.animation(steps == &n.own ? n.name : n.name + "Parent");
+        if (!animations.empty())
+            text += "<library_animations>" + animations + "</library_animations>\n";
+        std::string controllers = skin("Name_array", {"j1", "j2"}, matrixText(inverseBind1()) + " " + matrixText(inverseBind2()),
+                                       "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0");
+        const std::string open = "<bind_shape_matrix>", close = "</bind_shape_matrix>";
+        const std::size_t from = controllers.find(open);
+        controllers.replace(from, controllers.find(close) - from, open + matrixText(bindShape));
+        controllers.insert(controllers.rfind("</library_controllers>"),
+                           morph("face", "skin", method, {"target"}, std::to_string(weight)) +
+                               (outerTarget.empty() ? "" : morph("outer", "face", "", {"outerTarget"}, "0.5")));
+        auto steps = [](const Transformations& s) {
+            std::string out;
+            for (const Transformation& step : s)
+                out += step.text();
+            return out;
+        };
+        std::string shown = "<node id=\"Rig\" name=\"Rig\"><node id=\"J1\" name=\"J1\" sid=\"j1\" type=\"JOINT\">" +
+                            steps(joint1()) + "</node><node id=\"J2\" name=\"J2\" sid=\"j2\" type=\"JOINT\">" +
+                            steps(joint2()) + "</node></node>\n";
+        for (const MorphedNode& n : nodes)
+            shown += "<node id=\"" + n.name + "Parent\" name=\"" + n.name + "Parent\">" + steps(n.parent) + "<node id=\"" +
+                     n.name + "\" name=\"" + n.name + "\">" + steps(n.own) +
+                     "<instance_controller url=\"#" + (n.outer ? "outer" : "face") +
+                     "\"><skeleton>#Rig</skeleton></instance_controller></node></node>\n";
+        return text + "<library_geometries>" + mesh("body", BASE) + mesh("target", target) +
+               (outerTarget.empty() ? "" : mesh("outerTarget", outerTarget)) + "</library_geometries>\n" + controllers +
+               scene(shown);
+    }
+    // Where the document puts each vertex, in the host's unit and axes; with `outer`, of the
+    // morph over the morph.
+    std::vector<Point3> expected(double seconds, bool outer = false) const
+    {
+        auto pointsOf = [](const std::string& text) {
+            std::vector<Point3> points;
+            std::istringstream in(text);
+            for (float x, y, z; in >> x >> y >> z;)
+                points.emplace_back(x, y, z);
+            return points;
+        };
+        const std::vector<Point3> shapes = pointsOf(target);
+        const std::vector<Point3> outerShapes = pointsOf(outer ? outerTarget : std::string());
+        const Matrix4d joints[] = {product(transformOf(joint1(), seconds), inverseBind1()),
+                                   product(transformOf(joint2(), seconds), inverseBind2())};
+        const std::vector<std::vector<std::pair<int, double>>> weights = {{{0, 1}}, {{0, 0.5}, {1, 0.5}}, {{1, 1}}};
+        // Z up from the document's up axis, and its lengths in metres.
+        const Matrix4d toHost = product(upAxis == "Y_UP" ? Matrix4d{1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1} : IDENTITY4,
+                                        {meter, 0, 0, 0, 0, meter, 0, 0, 0, 0, meter, 0, 0, 0, 0, 1});
+        std::vector<Point3> out;
+        for (std::size_t v = 0; v < base().size(); ++v) {
+            const Point3 bound = applied(bindShape, base()[v]);
+            Point3 skinned;
+            for (const auto& [joint, w] : weights[v])
+                skinned += applied(joints[joint], bound) * float(w);
+            const Point3 offset = method == "RELATIVE" ? shapes[v] : shapes[v] - base()[v];
+            const Point3 outerOffset = outerShapes.empty() ? Point3() : (outerShapes[v] - base()[v]) * 0.5f;
+            out.push_back(applied(toHost, skinned + offset * float(weight) + outerOffset));
+        }
+        return out;
+    }
+};
+
+void expectNear(const std::vector<Point3>& host, const std::vector<Point3>& expected, float tolerance)
+{
+    ASSERT_EQ(host.size(), expected.size());
+    for (std::size_t v = 0; v < expected.size(); ++v)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(host[v][k], expected[v][k], tolerance) << "vertex " << v << ", coordinate " << k;
+}
+
+// The size of the model: the diagonal of the box around its vertices.
+float sizeOf(const std::vector<Point3>& points)
+{
+    Point3 low = points.at(0), high = points.at(0);
+    for (const Point3& p : points)
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], p[k]);
+            high[k] = std::max(high[k], p[k]);
+        }
+    return Length(high - low);
+}
+
+const char* const MORPH_FOLLOWS_ANIMATION = "\"face\": the turn or scale of node";
+
+// A morph over a skin: every vertex where the document's formulas put it, in either up axis and
+// unit, on a node as it stands, turned and scaled, or animated, and on each of two nodes with
+// transforms of their own. A node whose turn or scale is animated gets its morph right at time 0,
+// the host's offsets following that turn and scale from there, and the log says so once.
+TEST_F(ControllerDocument, MorphOverASkinPutsEveryVertexWhereTheDocumentDoes)
+{
+    const Transformations turnedAndScaled = {{"rotate", {0, 0, 1, 90}}, {"scale", {3, 3, 3}}};
+    const Transformations turnedAboutX = {{"translate", {4, 5, 6}}, {"rotate", {1, 0, 0, 90}}, {"scale", {15, 15, 15}}};
+    const Transformations spinning = {{"translate", {1, 0, 0}}, {"rotate", {0, 0, 1, 30}, "spin", 120}};
+    const Transformations moving = {{"translate", {10, 0, 0}, "move", 60}, {"rotate", {1, 0, 0, 40}}, {"scale", {2, 2, 2}}};
+    MorphOverSkin yUp;
+    yUp.upAxis = "Y_UP";
+    yUp.meter = 0.01;
+    yUp.target = "0 0 39.37 1 0 39.37 0 1 0";
     struct Case {
         const char* what;
-        std::string method;
-        std::string target;
-        std::vector<Point3> offsets;
-        float weight;
-        std::vector<double> bindShape;
-        std::string nodeTransform;
+        MorphOverSkin document;
+        // Whether the node's turn or scale is animated: exact at time 0 only, and told.
+        bool told = false;
     };
-    const std::vector<double> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    auto with = [](MorphOverSkin d, std::vector<MorphedNode> nodes) {
+        d.nodes = std::move(nodes);
+        return d;
+    };
+    MorphOverSkin lifted;
+    lifted.method = "RELATIVE";
+    lifted.target = "0 0 1 0 1 1 0 0 0";
+    lifted.weight = 0.5;
+    lifted.bindShape = {1, 0, 0, 0.5, 0, 1, 0, -2, 0, 0, 1, 1, 0, 0, 0, 1};
+    MorphOverSkin overMorph =
+        with(lifted, {{"Face", turnedAndScaled, {}, true}, {"Other", turnedAboutX, {}}, {"Third", spinning, {}, true}});
+    overMorph.nodes.back().own.back().sid.clear();
+    overMorph.outerTarget = "0 0 0 0 0 0 0 3 0";
     const Case cases[] = {
-        {"a target widening x, the node turned 90 degrees about Z and scaled 3", "", "0 0 0 2 0 0 0 1 0",
-         {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 0)}, 1.0f, identity,
-         "<rotate>0 0 1 90</rotate><scale>3 3 3</scale>"},
-        {"half a lifting offset, the node turned about X and scaled 15, a moved bind shape", "RELATIVE",
-         "0 0 1 0 1 1 0 0 0", {Point3(0, 0, 1), Point3(0, 1, 1), Point3(0, 0, 0)}, 0.5f,
-         {1, 0, 0, 0.5, 0, 1, 0, -2, 0, 0, 1, 1, 0, 0, 0, 1}, "<translate>4 5 6</translate><rotate>1 0 0 90</rotate>"
-         "<scale>15 15 15</scale>"},
+        {"Z up, the node as it stands", MorphOverSkin{}},
+        {"Z up, the node turned 90 degrees about Z and scaled 3", with(MorphOverSkin{}, {{"Face", turnedAndScaled, {}}})},
+        {"Z up, half a lifting offset, the node turned about X and scaled 15, a moved bind shape",
+         with(lifted, {{"Face", turnedAboutX, {}}})},
+        {"Y up in centimetres, the node as it stands", yUp},
+        {"Y up in centimetres, the node turned and scaled, its parent turned", with(yUp, {{"Face", turnedAndScaled,
+                                                                                           {{"rotate", {1, 1, 0, 35}}}}})},
+        {"Y up in centimetres, the node moving, turned and scaled", with(yUp, {{"Face", moving, {}}})},
+        {"Z up, the node spinning", with(MorphOverSkin{}, {{"Face", spinning, {}}}), true},
+        {"Y up in centimetres, the parent spinning", with(yUp, {{"Face", turnedAndScaled, spinning}}), true},
+        {"Z up, one controller on two nodes", with(lifted, {{"Face", turnedAndScaled, {}}, {"Other", turnedAboutX, {}}})},
+        {"Y up in centimetres, one controller on two nodes, one as it stands",
+         with(yUp, {{"Face", {}, {}}, {"Other", turnedAndScaled, {{"scale", {1, 2, 1}}}}})},
+        {"Z up, a morph over the morph on two nodes, the inner morph on a third", overMorph},
     };
-    // The joint at (1, 2, 0) turned 90 degrees about Y: its world matrix and the inverse.
-    const std::vector<double> joint = {0, 0, 1, 1, 0, 1, 0, 2, -1, 0, 0, 0, 0, 0, 0, 1};
-    const std::vector<double> inverseJoint = {0, 0, -1, 0, 0, 1, 0, -2, 1, 0, 0, -1, 0, 0, 0, 1};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         imported.clear();
-        std::string controllers =
-            skin("Name_array", {"j"}, matrixText(inverseJoint), "1", "1 1 1", "0 0 0 0 0 0");
-        const std::string bindShape = "<bind_shape_matrix>" + matrixText(c.bindShape) + "</bind_shape_matrix>";
-        controllers.replace(controllers.find("<bind_shape_matrix>"),
-                            controllers.find("</bind_shape_matrix>") + 20 - controllers.find("<bind_shape_matrix>"),
-                            bindShape);
-        controllers.insert(controllers.rfind("</library_controllers>"),
-                           morph("face", "skin", c.method, {"target"}, std::to_string(c.weight)));
-        import(header() + "<library_geometries>" + mesh("body", BASE) + mesh("target", c.target) +
-               "</library_geometries>\n" + controllers +
-               scene("<node id=\"Rig\" name=\"Rig\"><node id=\"Joint\" name=\"Joint\" sid=\"j\" type=\"JOINT\">"
-                     "<translate>1 2 0</translate><rotate>0 1 0 90</rotate></node></node>\n"
-                     "<node id=\"Face\" name=\"Face\">" + c.nodeTransform +
-                     "<instance_controller url=\"#face\"><skeleton>#Rig</skeleton></instance_controller></node>\n"));
-        const std::vector<Point3> host = hostWorldPositions(imported.findNode(u"Face"));
-        ASSERT_EQ(host.size(), base.size()) << log();
-        for (std::size_t v = 0; v < base.size(); ++v) {
-            const Point3 skinned = applied(joint, applied(inverseJoint, applied(c.bindShape, base[v])));
-            const Point3 expected = skinned + c.offsets[v] * c.weight;
-            for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(host[v][k], expected[k], 1e-4f) << "vertex " << v << ", coordinate " << k;
+        const std::size_t logged = log().size();
+        import(c.document.document());
+        for (const MorphedNode& n : c.document.nodes) {
+            SCOPED_TRACE(n.name);
+            INode* node = imported.findNode(std::u16string(n.name.begin(), n.name.end()));
+            ASSERT_NE(node, nullptr) << log();
+            expectNear(hostWorldPositions(node), c.document.expected(0, n.outer), 1e-4f);
+            if (!c.told)
+                expectNear(hostWorldPositions(node, 4800), c.document.expected(1, n.outer), 1e-4f);
+        }
+        const std::string text = log().substr(logged);
+        const std::size_t told = text.find(MORPH_FOLLOWS_ANIMATION);
+        EXPECT_EQ(told != std::string::npos, c.told) << text;
+        if (told != std::string::npos) {
+            EXPECT_EQ(text.find(MORPH_FOLLOWS_ANIMATION, told + 1), std::string::npos) << text;
+        }
+    }
+}
+
+// A morph over a skin on a turned and scaled node, exported and imported three times through the
+// host: every vertex stays where the document put it, within a hundred-thousandth of the model's
+// size. The export writes the morph's targets where the document keeps them, not in the node's
+// frame, so the import does not turn them again.
+TEST_F(ControllerDocument, MorphOverASkinKeepsEveryVertexThroughThreeRoundTrips)
+{
+    MorphOverSkin widening;
+    widening.nodes = {{"Face", {{"rotate", {0, 0, 1, 90}}, {"scale", {3, 3, 3}}}, {}}};
+    MorphOverSkin lifted = widening;
+    lifted.method = "RELATIVE";
+    lifted.target = "0 0 1 0 1 1 0 0 0";
+    lifted.weight = 0.5;
+    lifted.nodes = {{"Face", {{"translate", {4, 5, 6}}, {"rotate", {1, 0, 0, 90}}, {"scale", {15, 15, 15}}}, {}}};
+    MorphOverSkin yUp = widening;
+    yUp.upAxis = "Y_UP";
+    yUp.meter = 0.01;
+    yUp.target = "0 0 39.37 1 0 39.37 0 1 0";
+    const std::pair<const char*, MorphOverSkin> cases[] = {
+        {"a target widening x, the node turned and scaled", widening},
+        {"half a lifting offset, the node moved, turned about X and scaled 15", lifted},
+        {"Y up in centimetres, the node turned and scaled", yUp},
+    };
+    for (const auto& [what, document] : cases) {
+        SCOPED_TRACE(what);
+        imported.clear();
+        import(document.document());
+        const std::vector<Point3> expected = document.expected(0);
+        const float tolerance = 1e-5f * sizeOf(expected);
+        for (int trip = 1; trip <= 3; ++trip) {
+            SCOPED_TRACE(trip);
+            ASSERT_EQ(host("export imported.json trip.dae --silent"), 0) << log();
+            imported.clear();
+            import(readFile(folder / "trip.dae"));
+            expectNear(hostWorldPositions(imported.findNode(u"Face")), expected, tolerance);
         }
     }
 }
