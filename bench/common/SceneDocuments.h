@@ -4,7 +4,9 @@
 //   (two keys, one source of times, one of positions, one sampler, one channel);
 // - hierarchy: `count` nodes five levels deep (ten children to a node), each a translate
 //   and an instance of one cube;
-// - empty nodes: `count` nodes "<node/>" side by side.
+// - empty nodes: `count` nodes "<node/>" side by side;
+// - tree: `count` nodes five levels deep (ten children to a node), each a translate, each
+//   leaf an instance of one cube.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,7 @@
 
 namespace benchtext {
 
-enum class SceneShape { ANIMATIONS, HIERARCHY, EMPTY_NODES };
+enum class SceneShape { ANIMATIONS, HIERARCHY, EMPTY_NODES, TREE };
 
 namespace scenedetail {
 
@@ -60,20 +62,26 @@ inline void animations(std::FILE* file, uint64_t count) {
     }
 }
 
-inline void hierarchy(std::FILE* file, uint64_t count) {
+// `count` nodes depth first, ten children to a node and five levels deep (top nodes side by
+// side until the count is reached); `leavesOnly` puts the cube in the leaves alone.
+inline void nodeTree(std::FILE* file, uint64_t count, bool leavesOnly) {
     put(file, cube());
     put(file, "<library_visual_scenes><visual_scene id=\"scene\">\n");
     constexpr int DEPTH = 5;
     constexpr int FAN_OUT = 10;
-    // Depth first until `count` nodes are written; children[l] counts those of the open node of level l.
+    // children[l] counts those of the open node of level l.
     int open = 0;
     int children[DEPTH] = {};
     uint64_t written = 0;
     while (written < count) {
         if (open == 0 || children[open - 1] < FAN_OUT) {
             const std::string n = std::to_string(written++);
-            put(file, "<node id=\"n" + n + "\" name=\"n" + n + "\"><translate>1 2 3</translate>"
-                      "<instance_geometry url=\"#cube\"/>");
+            // A node of the last level, or the last node of all, has no children.
+            const bool leaf = open == DEPTH - 1 || written == count;
+            put(file, "<node id=\"n" + n + "\" name=\"n" + n + "\"><translate>1 2 3</translate>");
+            if (leaf || !leavesOnly) {
+                put(file, "<instance_geometry url=\"#cube\"/>");
+            }
             if (open > 0) {
                 ++children[open - 1];
             }
@@ -105,7 +113,10 @@ inline uint64_t writeSceneDocument(const std::string& path, SceneShape shape, ui
         scenedetail::animations(file, count);
         break;
     case SceneShape::HIERARCHY:
-        scenedetail::hierarchy(file, count);
+        scenedetail::nodeTree(file, count, false);
+        break;
+    case SceneShape::TREE:
+        scenedetail::nodeTree(file, count, true);
         break;
     case SceneShape::EMPTY_NODES:
         scenedetail::put(file, "<library_visual_scenes><visual_scene id=\"scene\">\n");
