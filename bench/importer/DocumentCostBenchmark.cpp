@@ -3,7 +3,8 @@
 // node of its own) and a hierarchy five levels deep of nodes that each hold a translate and
 // an instance of one cube; each loaded (next to bare libxml2 SAX on the same file) and
 // imported, with the peak of the memory taken from the allocator (counter peak_MB, and per
-// node or animation); and a tree of ten children to a node, five levels deep, each leaf a cube. Also a chain of 4,000 nodes nested by sid next to its twin nested by
+// node or animation); a tree of ten children to a node, five levels deep, each leaf a cube; and
+// one skin of N joints and 2N. Also a chain of 4,000 nodes nested by sid next to its twin nested by
 // id. The import makes at most its node bound of host nodes and leaves the rest out. Each load
 // also reports its time over bare SAX's on the same file, the two run in turn (x_bare_sax).
 // The empty nodes, the hierarchy and the tree are also imported by the stand-in host program as
@@ -110,7 +111,8 @@ std::vector<ShapeDocument> gShapes = {
     {benchtext::SceneShape::ANIMATIONS, 2500, {}},     {benchtext::SceneShape::ANIMATIONS, 5000, {}},
     {benchtext::SceneShape::ANIMATIONS, 10000, {}},    {benchtext::SceneShape::ANIMATIONS, 20000, {}},
     {benchtext::SceneShape::HIERARCHY, 25000, {}},     {benchtext::SceneShape::HIERARCHY, 100000, {}},
-    {benchtext::SceneShape::TREE, 44445, {}},
+    {benchtext::SceneShape::TREE, 44445, {}},          {benchtext::SceneShape::SKIN_JOINTS, 16000, {}},
+    {benchtext::SceneShape::SKIN_JOINTS, 32000, {}},
 };
 
 const ShapeDocument& shapeDocument(benchtext::SceneShape shape, int64_t count)
@@ -351,6 +353,11 @@ void BM_HostImportTree(benchmark::State& state)
 {
     hostImport(state, shapeDocument(SceneShape::TREE, state.range(0)).path);
 }
+// One skin of N joints: each bone is looked up as it is added, placed and weighted.
+void BM_ImportSkinJoints(benchmark::State& state)
+{
+    import(state, shapeDocument(SceneShape::SKIN_JOINTS, state.range(0)).path, state.range(0));
+}
 void BM_ImportSidChain(benchmark::State& state) { import(state, gSidChain, CHAIN_DEPTH); }
 void BM_ImportIdChain(benchmark::State& state) { import(state, gIdChain, CHAIN_DEPTH); }
 
@@ -370,6 +377,7 @@ BENCHMARK(BM_ImportHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillise
 BENCHMARK(BM_LoadAnimations)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareSaxAnimations)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportAnimations)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportSkinJoints)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportSidChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportIdChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
