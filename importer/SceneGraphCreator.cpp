@@ -362,13 +362,11 @@ ImpNode* SceneGraphCreator::createNode(const Daskel::Node& top, INode* topParent
         ImpNode* impNode;
         uint64_t child = 0;
         uint64_t instance = 0;
-        // Host nodes made so far below the node, its own included.
-        uint64_t made = 0;
     };
     auto begin = [this](const Daskel::Node& node, INode* parent, bool first = false) {
         ImpNode* impNode = beginNode(node);
         nameUnnamed(node, impNode->GetINode(), first ? nullptr : parent);
-        return Frame{&node, parent, impNode, 0, 0, ownNodeCount(node)};
+        return Frame{&node, parent, impNode, 0, 0};
     };
     std::vector<Frame> frames;
     frames.push_back(begin(top, topParent, true));
@@ -406,30 +404,43 @@ ImpNode* SceneGraphCreator::createNode(const Daskel::Node& top, INode* topParent
             // Taken whole or left out whole: a clone makes the subtree it copies, a first
             // instance its tree of child nodes. A node of another document stands in that
             // document's axes.
-            const uint64_t count = created ? subtreeNodeCounts.at(done->second) : treeNodeCount(*described->second);
+            const uint64_t count = created ? subtreeNodeCount(done->second) : treeNodeCount(*described->second);
             ImpNode* axisNode = nullptr;
             if (!takeNodes(count, impNode->GetINode(), node.getUniqueId().fileId, id.fileId, axisNode))
                 continue;
             ImpNode* under = axisNode != nullptr ? axisNode : impNode;
-            if (axisNode != nullptr)
-                ++frame.made;
             if (created) {
                 cloneNode(under, done->second);
-                frame.made += count;
                 continue;
             }
             frames.push_back(begin(*described->second, under->GetINode()));
             continue;
         }
         finishNode(node, frame.parent, impNode->GetINode());
-        subtreeNodeCounts[impNode->GetINode()] = frame.made;
-        const uint64_t made = frame.made;
         created = impNode;
         frames.pop_back();
-        if (!frames.empty())
-            frames.back().made += made;
     }
     return created;
+}
+
+uint64_t SceneGraphCreator::subtreeNodeCount(INode* top)
+{
+    // A finished node's subtree takes no more nodes: what is made after it goes below nodes
+    // still under way.
+    auto [kept, added] = subtreeNodeCounts.try_emplace(top, 0);
+    if (!added)
+        return kept->second;
+    std::vector<INode*> pending{top};
+    uint64_t count = 0;
+    while (!pending.empty()) {
+        INode* next = pending.back();
+        pending.pop_back();
+        ++count;
+        for (int i = next->NumberOfChildren(); i-- > 0;)
+            pending.push_back(next->GetChildNode(i));
+    }
+    kept->second = count;
+    return count;
 }
 
 bool SceneGraphCreator::cloneNode(ImpNode* parent, INode* source)

@@ -71,6 +71,8 @@ private:
     static uint64_t ownNodeCount(const Daskel::Node& node);
     // Host nodes the node and its child nodes make, instances of nodes not counted.
     uint64_t treeNodeCount(const Daskel::Node& top);
+    // Host nodes of a finished node's subtree, itself included: what a clone of it makes.
+    uint64_t subtreeNodeCount(INode* top);
     // Takes `count` more nodes within the bound; false, and one more instance left out, past it.
     bool reserveNodes(uint64_t count);
     // Takes `count` nodes for content of document `inner` to go under `parent`, a node of
@@ -99,7 +101,7 @@ private:
     uint64_t instancesLeftOut = 0;
     // treeNodeCount of the framework nodes asked so far.
     std::unordered_map<const Daskel::Node*, uint64_t> treeNodeCounts;
-    // The host nodes of each finished node's subtree, itself included: what a clone of it makes.
+    // subtreeNodeCount of the nodes cloned so far.
     std::unordered_map<INode*, uint64_t> subtreeNodeCounts;
 };
 

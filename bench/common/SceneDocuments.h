@@ -4,7 +4,11 @@
 //   (two keys, one source of times, one of positions, one sampler, one channel);
 // - hierarchy: `count` nodes five levels deep (ten children to a node), each a translate
 //   and an instance of one cube;
-// - empty nodes: `count` nodes "<node/>" side by side.
+// - empty nodes: `count` nodes "<node/>" side by side;
+// - tree: `count` nodes five levels deep (ten children to a node), each a translate, each
+//   leaf an instance of one cube;
+// - skin joints: a mesh of `count` points, each moved by a joint of its own: one skin of
+//   `count` joints, side by side under one root joint.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +18,7 @@
 
 namespace benchtext {
 
-enum class SceneShape { ANIMATIONS, HIERARCHY, EMPTY_NODES };
+enum class SceneShape { ANIMATIONS, HIERARCHY, EMPTY_NODES, TREE, SKIN_JOINTS };
 
 namespace scenedetail {
 
@@ -60,20 +64,26 @@ inline void animations(std::FILE* file, uint64_t count) {
     }
 }
 
-inline void hierarchy(std::FILE* file, uint64_t count) {
+// `count` nodes depth first, ten children to a node and five levels deep (top nodes side by
+// side until the count is reached); `leavesOnly` puts the cube in the leaves alone.
+inline void nodeTree(std::FILE* file, uint64_t count, bool leavesOnly) {
     put(file, cube());
     put(file, "<library_visual_scenes><visual_scene id=\"scene\">\n");
     constexpr int DEPTH = 5;
     constexpr int FAN_OUT = 10;
-    // Depth first until `count` nodes are written; children[l] counts those of the open node of level l.
+    // children[l] counts those of the open node of level l.
     int open = 0;
     int children[DEPTH] = {};
     uint64_t written = 0;
     while (written < count) {
         if (open == 0 || children[open - 1] < FAN_OUT) {
             const std::string n = std::to_string(written++);
-            put(file, "<node id=\"n" + n + "\" name=\"n" + n + "\"><translate>1 2 3</translate>"
-                      "<instance_geometry url=\"#cube\"/>");
+            // A node of the last level, or the last node of all, has no children.
+            const bool leaf = open == DEPTH - 1 || written == count;
+            put(file, "<node id=\"n" + n + "\" name=\"n" + n + "\"><translate>1 2 3</translate>");
+            if (leaf || !leavesOnly) {
+                put(file, "<instance_geometry url=\"#cube\"/>");
+            }
             if (open > 0) {
                 ++children[open - 1];
             }
@@ -88,6 +98,70 @@ inline void hierarchy(std::FILE* file, uint64_t count) {
     for (; open > 0; --open) {
         put(file, "</node>\n");
     }
+}
+
+inline void skinJoints(std::FILE* file, uint64_t count) {
+    // Points along a line, in triangles of three neighbours.
+    std::string numbers;
+    for (uint64_t i = 0; i < count; ++i) {
+        numbers += std::to_string(i) + " 0 0 ";
+    }
+    const uint64_t triangles = count / 3;
+    put(file, "<library_geometries><geometry id=\"line\"><mesh><source id=\"line-p\"><float_array id=\"line-pa\" "
+              "count=\"" + std::to_string(3 * count) + "\">" + numbers + "</float_array><technique_common>"
+              "<accessor source=\"#line-pa\" count=\"" + std::to_string(count) + "\" stride=\"3\"><param name=\"X\" "
+              "type=\"float\"/><param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor>"
+              "</technique_common></source><vertices id=\"line-v\"><input semantic=\"POSITION\" source=\"#line-p\"/>"
+              "</vertices><triangles count=\"" + std::to_string(triangles) + "\"><input semantic=\"VERTEX\" "
+              "source=\"#line-v\" offset=\"0\"/><p>");
+    numbers.clear();
+    for (uint64_t i = 0; i < 3 * triangles; ++i) {
+        numbers += std::to_string(i) + " ";
+    }
+    put(file, numbers + "</p></triangles></mesh></geometry></library_geometries>\n");
+    put(file, "<library_controllers><controller id=\"skin\"><skin source=\"#line\"><bind_shape_matrix>"
+              "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</bind_shape_matrix><source id=\"skin-j\"><Name_array id=\"skin-ja\" "
+              "count=\"" + std::to_string(count) + "\">");
+    numbers.clear();
+    for (uint64_t i = 0; i < count; ++i) {
+        numbers += "j" + std::to_string(i) + " ";
+    }
+    put(file, numbers + "</Name_array><technique_common><accessor source=\"#skin-ja\" count=\"" +
+                  std::to_string(count) + "\" stride=\"1\"><param name=\"JOINT\" type=\"name\"/></accessor>"
+                  "</technique_common></source><source id=\"skin-b\"><float_array id=\"skin-ba\" count=\"" +
+                  std::to_string(16 * count) + "\">");
+    numbers.clear();
+    for (uint64_t i = 0; i < count; ++i) {
+        numbers += "1 0 0 -" + std::to_string(i) + " 0 1 0 0 0 0 1 0 0 0 0 1 ";
+    }
+    put(file, numbers + "</float_array><technique_common><accessor source=\"#skin-ba\" count=\"" +
+                  std::to_string(count) + "\" stride=\"16\"><param name=\"TRANSFORM\" type=\"float4x4\"/>"
+                  "</accessor></technique_common></source><source id=\"skin-w\"><float_array id=\"skin-wa\" "
+                  "count=\"1\">1</float_array><technique_common><accessor source=\"#skin-wa\" count=\"1\" "
+                  "stride=\"1\"><param name=\"WEIGHT\" type=\"float\"/></accessor></technique_common></source>"
+                  "<joints><input semantic=\"JOINT\" source=\"#skin-j\"/><input semantic=\"INV_BIND_MATRIX\" "
+                  "source=\"#skin-b\"/></joints><vertex_weights count=\"" + std::to_string(count) + "\"><input "
+                  "semantic=\"JOINT\" source=\"#skin-j\" offset=\"0\"/><input semantic=\"WEIGHT\" "
+                  "source=\"#skin-w\" offset=\"1\"/><vcount>");
+    numbers.clear();
+    for (uint64_t i = 0; i < count; ++i) {
+        numbers += "1 ";
+    }
+    put(file, numbers + "</vcount><v>");
+    numbers.clear();
+    for (uint64_t i = 0; i < count; ++i) {
+        numbers += std::to_string(i) + " 0 ";
+    }
+    put(file, numbers + "</v></vertex_weights></skin></controller></library_controllers>\n");
+    put(file, "<library_visual_scenes><visual_scene id=\"scene\">\n<node id=\"body\" name=\"body\">"
+              "<instance_controller url=\"#skin\"><skeleton>#root</skeleton></instance_controller></node>\n"
+              "<node id=\"root\" name=\"root\" sid=\"root\" type=\"JOINT\">\n");
+    for (uint64_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        put(file, "<node id=\"j" + n + "\" name=\"j" + n + "\" sid=\"j" + n + "\" type=\"JOINT\"><translate>" + n +
+                      " 0 0</translate></node>\n");
+    }
+    put(file, "</node>");
 }
 
 }  // namespace scenedetail
@@ -105,7 +179,13 @@ inline uint64_t writeSceneDocument(const std::string& path, SceneShape shape, ui
         scenedetail::animations(file, count);
         break;
     case SceneShape::HIERARCHY:
-        scenedetail::hierarchy(file, count);
+        scenedetail::nodeTree(file, count, false);
+        break;
+    case SceneShape::TREE:
+        scenedetail::nodeTree(file, count, true);
+        break;
+    case SceneShape::SKIN_JOINTS:
+        scenedetail::skinJoints(file, count);
         break;
     case SceneShape::EMPTY_NODES:
         scenedetail::put(file, "<library_visual_scenes><visual_scene id=\"scene\">\n");

@@ -3,11 +3,13 @@
 // node of its own) and a hierarchy five levels deep of nodes that each hold a translate and
 // an instance of one cube; each loaded (next to bare libxml2 SAX on the same file) and
 // imported, with the peak of the memory taken from the allocator (counter peak_MB, and per
-// node or animation). Also a chain of 4,000 nodes nested by sid next to its twin nested by
+// node or animation); a tree of ten children to a node, five levels deep, each leaf a cube; and
+// one skin of N joints and 2N. Also a chain of 4,000 nodes nested by sid next to its twin nested by
 // id. The import makes at most its node bound of host nodes and leaves the rest out. Each load
 // also reports its time over bare SAX's on the same file, the two run in turn (x_bare_sax).
-// The empty nodes and the hierarchy are also imported by the stand-in host program as a user
-// runs it, in a process of its own: its CPU time and its peak resident memory (host_MB). This
+// The empty nodes, the hierarchy and the tree are also imported by the stand-in host program as
+// a user runs it, in a process of its own: its CPU time and its peak resident memory (host_MB),
+// each import next to a bare SAX pass on its file. This
 // program counts what it allocates, so it stands alone.
 #include "bench/common/BareSax.h"
 #include "bench/common/DocumentText.h"
@@ -27,6 +29,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,6 +111,8 @@ std::vector<ShapeDocument> gShapes = {
     {benchtext::SceneShape::ANIMATIONS, 2500, {}},     {benchtext::SceneShape::ANIMATIONS, 5000, {}},
     {benchtext::SceneShape::ANIMATIONS, 10000, {}},    {benchtext::SceneShape::ANIMATIONS, 20000, {}},
     {benchtext::SceneShape::HIERARCHY, 25000, {}},     {benchtext::SceneShape::HIERARCHY, 100000, {}},
+    {benchtext::SceneShape::TREE, 44445, {}},          {benchtext::SceneShape::SKIN_JOINTS, 16000, {}},
+    {benchtext::SceneShape::SKIN_JOINTS, 32000, {}},
 };
 
 const ShapeDocument& shapeDocument(benchtext::SceneShape shape, int64_t count)
@@ -224,11 +229,31 @@ void import(benchmark::State& state, const std::string& path, int64_t elements)
     meter.report(state, elements);
 }
 
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 != 0 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
 // The stand-in host program imports the document in a process of its own, as a user runs it:
-// the time is that process's CPU time, host_MB its peak resident memory.
+// the time is that process's CPU time, host_MB its peak resident memory. Each import is
+// followed by bare SAX on the file in this process (its CPU time too), so that the two meet
+// the same machine load; x_bare_sax is the median import over the median SAX pass.
 void hostImport(benchmark::State& state, const std::string& path)
 {
     double peakMegabytes = 0;
+    std::vector<double> imports;
+    std::vector<double> passes;
     for (auto _ : state) {
         const pid_t child = fork();
         if (child == 0) {
@@ -251,9 +276,20 @@ void hostImport(benchmark::State& state, const std::string& path)
         const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         state.SetIterationTime(cpu);
+        imports.push_back(cpu);
         peakMegabytes = std::max(peakMegabytes, double(usage.ru_maxrss) / 1024.0);
+        const double saxStart = processSeconds();
+        baresax::Counts counts;
+        if (!baresax::parseFile(path.c_str(), &counts))
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(counts);
+        passes.push_back(processSeconds() - saxStart);
     }
     state.counters["host_MB"] = peakMegabytes;
+    state.counters["median_ms"] = median(imports) * 1e3;
+    state.counters["bare_sax_ms"] = median(passes) * 1e3;
+    if (median(passes) > 0)
+        state.counters["x_bare_sax"] = median(imports) / median(passes);
 }
 
 void bareSax(benchmark::State& state, const ShapeDocument& document)
@@ -311,6 +347,17 @@ void BM_HostImportHierarchy(benchmark::State& state)
 {
     hostImport(state, shapeDocument(SceneShape::HIERARCHY, state.range(0)).path);
 }
+// Ten children to a node, five levels deep, each leaf a cube: 44,445 nodes stay within the
+// import's node bound, so every node is made.
+void BM_HostImportTree(benchmark::State& state)
+{
+    hostImport(state, shapeDocument(SceneShape::TREE, state.range(0)).path);
+}
+// One skin of N joints: each bone is looked up as it is added, placed and weighted.
+void BM_ImportSkinJoints(benchmark::State& state)
+{
+    import(state, shapeDocument(SceneShape::SKIN_JOINTS, state.range(0)).path, state.range(0));
+}
 void BM_ImportSidChain(benchmark::State& state) { import(state, gSidChain, CHAIN_DEPTH); }
 void BM_ImportIdChain(benchmark::State& state) { import(state, gIdChain, CHAIN_DEPTH); }
 
@@ -320,6 +367,7 @@ void BM_ImportIdChain(benchmark::State& state) { import(state, gIdChain, CHAIN_D
 // both meet the same machine load.
 BENCHMARK(BM_HostImportEmptyNodes)->Arg(125000)->Arg(500000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_HostImportHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_HostImportTree)->Arg(44445)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(BM_ImportEmptyNodes)->Arg(500000)->Arg(125000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadEmptyNodes)->Arg(125000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -329,6 +377,7 @@ BENCHMARK(BM_ImportHierarchy)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillise
 BENCHMARK(BM_LoadAnimations)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BareSaxAnimations)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportAnimations)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportSkinJoints)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportSidChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportIdChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -169,7 +169,8 @@ TEST_F(ControllerRoad, BoneWithoutNodeLeavesItsJointAndInfluencesOut)
     auto* modifier = scene().create<SkinModifier>();
     INode* skinned = scene().createNode(u"Skinned");
     modifier->skinnedNode = skinned;
-    modifier->bones = {{nullptr, Matrix3(true)}, {bone, Matrix3(true)}};
+    modifier->AddBone(nullptr, Matrix3(true));
+    modifier->AddBone(bone, Matrix3(true));
     modifier->weights = {{{0, 0.5f}, {1, 0.5f}}, {{0, 1.0f}}};
     IDerivedObject* derived = CreateDerivedObject(mesh);
     derived->AddModifier(modifier);

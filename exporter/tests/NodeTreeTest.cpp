@@ -194,9 +194,7 @@ TEST_F(NodeTree, ControllersAndMorphTargets)
     morpher->chanBank[1].mName = MSTR(u"Smile");
     morpher->chanBank[2].mNumPoints = 8;  // not active
     auto* skin = s.create<SkinModifier>();
-    SkinModifier::Bone bone;
-    bone.node = target;
-    skin->bones.push_back(bone);
+    skin->AddBone(target, Matrix3());
     TriObject* base = CreateNewTriObject();
     IDerivedObject* stack = CreateDerivedObject(base);
     stack->AddModifier(morpher);

@@ -283,9 +283,7 @@ TEST_F(VisualScene, NodeContentsByKind)
     INode* splineNode = scene().createNode(u"Spline");
     splineNode->SetObjectRef(spline);
     auto* skin = scene().create<SkinModifier>();
-    SkinModifier::Bone bone;
-    bone.node = boneNode;
-    skin->bones.push_back(bone);
+    skin->AddBone(boneNode, Matrix3());
     IDerivedObject* skinned = CreateDerivedObject(CreateNewTriObject());
     skinned->AddModifier(skin);
     INode* skinnedNode = scene().createNode(u"Skinned");
@@ -519,9 +517,7 @@ namespace {
 TEST_F(VisualScene, SharedSkinnedObjects)
 {
     auto* skin = scene().create<SkinModifier>();
-    SkinModifier::Bone bone;
-    bone.node = scene().createNode(u"bone");
-    skin->bones.push_back(bone);
+    skin->AddBone(scene().createNode(u"bone"), Matrix3());
     IDerivedObject* skinned = CreateDerivedObject(CreateNewTriObject());
     skinned->AddModifier(skin);
     INode* first = place(u"first", TransMatrix(Point3(1.0f, 0.0f, 0.0f)));

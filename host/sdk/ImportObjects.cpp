@@ -220,19 +220,11 @@ void* SkinImportModifier::GetInterface(ULONG id)
     return id == I_SKINIMPORTDATA ? static_cast<ISkinImportData*>(this) : SkinModifier::GetInterface(id);
 }
 
-int SkinImportModifier::boneIndex(INode* node) const
-{
-    for (std::size_t i = 0; i < bones.size(); ++i)
-        if (bones[i].node == node)
-            return int(i);
-    return -1;
-}
-
 BOOL SkinImportModifier::AddBoneEx(INode* boneNode, BOOL)
 {
-    if (boneNode == nullptr || boneIndex(boneNode) >= 0)
+    if (boneNode == nullptr || BoneIndex(boneNode) >= 0)
         return 0;
-    bones.push_back({boneNode, Matrix3()});
+    AddBone(boneNode, Matrix3());
     return 1;
 }
 
@@ -245,10 +237,10 @@ BOOL SkinImportModifier::SetSkinBaseTm(INode* skinNode, Matrix3, Matrix3 nodeTm)
 
 BOOL SkinImportModifier::SetBoneTm(INode* boneNode, Matrix3, Matrix3 nodeTm)
 {
-    const int i = boneIndex(boneNode);
+    const int i = BoneIndex(boneNode);
     if (i < 0)
         return 0;
-    bones[std::size_t(i)].initTM = nodeTm;
+    SetBoneInitTM(std::size_t(i), nodeTm);
     return 1;
 }
 
@@ -258,7 +250,7 @@ BOOL SkinImportModifier::AddWeights(INode*, int vertex, Tab<INode*>& boneNodes, 
         return 0;
     std::vector<Influence> influences;
     for (int k = 0; k < boneNodes.Count(); ++k) {
-        const int bone = boneIndex(boneNodes[k]);
+        const int bone = BoneIndex(boneNodes[k]);
         if (bone < 0)
             return 0;
         influences.push_back({bone, boneWeights[k]});

@@ -64,9 +64,6 @@ public:
     BOOL AddWeights(INode* skinNode, int vertex, Tab<INode*>& bones, Tab<float>& weights) override;
 
     std::vector<IParamBlock2*> blocks;
-
-private:
-    int boneIndex(INode* node) const;
 };
 
 // The Morpher as an import creates it: 100 channels, each with its weight

@@ -1,6 +1,7 @@
 #include "host/sdk/Maths.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 const Point3 Point3::Origin{0.0f, 0.0f, 0.0f};
@@ -584,9 +585,8 @@ Quat quatOf(const M3 r)
     return Quat(m);
 }
 
-}  // namespace
-
-void decomp_affine(const Matrix3& m, AffineParts* parts)
+// The parts of m; the translation aside, they hang on the rows of its turn and scale alone.
+void decompose(const Matrix3& m, AffineParts* parts)
 {
     parts->t = m.GetTrans();
     double a[3][3];
@@ -671,6 +671,33 @@ void decomp_affine(const Matrix3& m, AffineParts* parts)
     parts->u = quatOf(v);
     parts->q = quatOf(r);
     parts->f = float(f);
+}
+
+}  // namespace
+
+void decomp_affine(const Matrix3& m, AffineParts* parts)
+{
+    // Nodes placed alike, most often with no turn or scale at all, come one after another:
+    // the last turn and scale decomposed are kept, bit for bit.
+    struct Last {
+        bool held = false;
+        float rows[9] = {};
+        AffineParts parts;
+    };
+    thread_local Last last;
+    float rows[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            rows[3 * i + j] = m[i][j];
+    if (last.held && std::memcmp(rows, last.rows, sizeof rows) == 0) {
+        *parts = last.parts;
+        parts->t = m.GetTrans();
+        return;
+    }
+    decompose(m, parts);
+    last.held = true;
+    std::memcpy(last.rows, rows, sizeof rows);
+    last.parts = *parts;
 }
 
 Matrix3 compose_affine(const AffineParts& p)

@@ -180,16 +180,41 @@ Matrix3 INode::GetParentTM(TimeValue t)
     return parent_ ? parent_->GetNodeTM(t) : Matrix3();
 }
 
+namespace {
+
+// The object as a T; the stand-in's own classes are known by their type alone.
+template <typename T>
+T* controlAs(Animatable* a)
+{
+    if (a == nullptr)
+        return nullptr;
+    return typeid(*a) == typeid(T) ? static_cast<T*>(a) : dynamic_cast<T*>(a);
+}
+
+}  // namespace
+
 void INode::SetNodeTM(TimeValue t, const Matrix3& tm)
 {
-    auto* prs = dynamic_cast<PRSControl*>(tmControl_);
+    auto* prs = controlAs<PRSControl>(tmControl_);
     if (!prs)
         return;
     Matrix3 local = tm * Inverse(GetParentTM(t));
     AffineParts parts;
     decomp_affine(local, &parts);
     auto setStatic = [&](Control* c, const CtrlValue& v) {
-        if (auto* k = dynamic_cast<BezierPoint3Control*>(c))
+        if (c == nullptr)
+            return;
+        // The stand-in's own classes are known by their type alone.
+        const std::type_info& type = typeid(*c);
+        if (type == typeid(BezierPoint3Control))
+            static_cast<BezierPoint3Control*>(c)->Default() = v;
+        else if (type == typeid(BezierRotationControl))
+            static_cast<BezierRotationControl*>(c)->Default() = v;
+        else if (type == typeid(BezierScaleControl))
+            static_cast<BezierScaleControl*>(c)->Default() = v;
+        else if (type == typeid(XYZControl))
+            return;
+        else if (auto* k = dynamic_cast<BezierPoint3Control*>(c))
             k->Default() = v;
         else if (auto* r = dynamic_cast<BezierRotationControl*>(c))
             r->Default() = v;
@@ -204,11 +229,11 @@ void INode::SetNodeTM(TimeValue t, const Matrix3& tm)
     setStatic(prs->GetRotationController(), q);
     setStatic(prs->GetScaleController(), s);
     // An Euler rotation takes the angles of the rotation.
-    if (auto* e = dynamic_cast<XYZControl*>(prs->GetRotationController())) {
+    if (auto* e = controlAs<XYZControl>(prs->GetRotationController())) {
         float ang[3];
         QuatToEuler(parts.q, ang);
         for (int i = 0; i < 3; ++i)
-            if (auto* f = dynamic_cast<BezierFloatControl*>(e->SubAnim(i)))
+            if (auto* f = controlAs<BezierFloatControl>(e->SubAnim(i)))
                 f->Default().f = ang[i];
     }
 }

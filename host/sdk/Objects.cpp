@@ -760,14 +760,42 @@ void* SkinModifier::GetInterface(ULONG id)
     return Modifier::GetInterface(id);
 }
 
+void SkinModifier::AddBone(INode* node, const Matrix3& initTM)
+{
+    bones_.push_back({node, initTM});
+    if (!boneIndices_.empty() || bones_.size() == 1)
+        boneIndices_.try_emplace(node, int(bones_.size()) - 1);
+}
+
+void SkinModifier::ResizeBones(std::size_t count)
+{
+    bones_.resize(count);
+    boneIndices_.clear();
+}
+
+void SkinModifier::SetBoneNode(std::size_t i, INode* node)
+{
+    bones_.at(i).node = node;
+    boneIndices_.clear();
+}
+
+int SkinModifier::BoneIndex(INode* node) const
+{
+    if (boneIndices_.empty())
+        for (std::size_t i = bones_.size(); i-- > 0;)
+            boneIndices_[bones_[i].node] = int(i);
+    const auto found = boneIndices_.find(node);
+    return found != boneIndices_.end() ? found->second : -1;
+}
+
 int SkinModifier::GetBoneInitTM(INode* bone, Matrix3& tm, bool objOffset)
 {
-    for (const Bone& b : bones)
-        if (b.node == bone && bone) {
-            tm = objOffset ? bone->GetObjOffsetTM() * b.initTM : b.initTM;
-            return SKIN_OK;
-        }
-    return SKIN_INVALID_NODE_PTR;
+    const int i = bone != nullptr ? BoneIndex(bone) : -1;
+    if (i < 0)
+        return SKIN_INVALID_NODE_PTR;
+    const Matrix3& initTM = bones_[std::size_t(i)].initTM;
+    tm = objOffset ? bone->GetObjOffsetTM() * initTM : initTM;
+    return SKIN_OK;
 }
 
 int SkinModifier::GetSkinInitTM(INode* node, Matrix3& tm, bool objOffset)
@@ -780,7 +808,7 @@ int SkinModifier::GetSkinInitTM(INode* node, Matrix3& tm, bool objOffset)
 
 INode* SkinModifier::GetBone(int i)
 {
-    return i >= 0 && i < GetNumBones() ? bones[std::size_t(i)].node : nullptr;
+    return i >= 0 && i < GetNumBones() ? bones_[std::size_t(i)].node : nullptr;
 }
 
 ISkinContextData* SkinModifier::GetContextInterface(INode* node)

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Object;
@@ -787,7 +788,7 @@ public:
 
     int GetBoneInitTM(INode* bone, Matrix3& tm, bool objOffset = false) override;
     int GetSkinInitTM(INode* node, Matrix3& tm, bool objOffset = false) override;
-    int GetNumBones() override { return int(bones.size()); }
+    int GetNumBones() override { return int(bones_.size()); }
     INode* GetBone(int i) override;
     ISkinContextData* GetContextInterface(INode* node) override;
     int GetNumPoints() override { return int(weights.size()); }
@@ -803,12 +804,27 @@ public:
         int bone = 0;
         float weight = 0;
     };
-    std::vector<Bone> bones;
+    // The bones in order; each node's first place in them is kept with them, so that a bone
+    // is found in one look-up however many there are.
+    const std::vector<Bone>& Bones() const { return bones_; }
+    void AddBone(INode* node, const Matrix3& initTM);
+    // Bones without node yet (a scene file names their nodes after).
+    void ResizeBones(std::size_t count);
+    void SetBoneNode(std::size_t i, INode* node);
+    void SetBoneInitTM(std::size_t i, const Matrix3& initTM) { bones_.at(i).initTM = initTM; }
+    // The first place of the node in the bones; -1 when it is none of them.
+    int BoneIndex(INode* node) const;
+
     std::vector<std::vector<Influence>> weights;
     // The skinned node and its transform at bind time (without the object
     // offset; with it, the offset is applied first).
     INode* skinnedNode = nullptr;
     Matrix3 skinInitTM;
+
+private:
+    std::vector<Bone> bones_;
+    // Empty while the nodes of the bones have changed since it was made.
+    mutable std::unordered_map<INode*, int> boneIndices_;
 };
 
 // Physique's export interfaces.

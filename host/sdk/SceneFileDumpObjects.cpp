@@ -172,7 +172,7 @@ json Dumper::modifier(Modifier* m)
         j["node"] = nodeName(s->skinnedNode);
         j["skinInitTM"] = matrix(s->skinInitTM);
         json bones = json::array();
-        for (auto& b : s->bones)
+        for (const auto& b : s->Bones())
             bones.push_back({{"node", nodeName(b.node)}, {"initTM", matrix(b.initTM)}});
         j["bones"] = bones;
         j["weights"] = defer([this, s](int depth) {

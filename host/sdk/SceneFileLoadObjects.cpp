@@ -555,13 +555,13 @@ Modifier* Loader::modifier(const Val& v)
         if (v.has("skinInitTM"))
             s->skinInitTM = v.at("skinInitTM").matrix();
         Val bones = v.at("bones");
-        s->bones.resize(bones.size());
+        s->ResizeBones(bones.size());
         for (std::size_t i = 0; i < bones.size(); ++i) {
             Val b = bones[i];
             b.members({"node", "initTM"});
-            nodeRef(b.at("node"), [s, i](INode* n) { s->bones[i].node = n; });
+            nodeRef(b.at("node"), [s, i](INode* n) { s->SetBoneNode(i, n); });
             if (b.has("initTM"))
-                s->bones[i].initTM = b.at("initTM").matrix();
+                s->SetBoneInitTM(i, b.at("initTM").matrix());
         }
         if (v.has("weights")) {
             Val w = v.at("weights");

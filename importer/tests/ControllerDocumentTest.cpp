@@ -119,7 +119,7 @@ Influences influences(const SkinModifier& skin)
     for (const auto& vertex : skin.weights) {
         out.emplace_back();
         for (const auto& i : vertex)
-            out.back().emplace_back(nameOf(skin.bones.at(std::size_t(i.bone)).node), i.weight);
+            out.back().emplace_back(nameOf(skin.Bones().at(std::size_t(i.bone)).node), i.weight);
     }
     return out;
 }
@@ -140,7 +140,7 @@ void expectInfluences(const Influences& actual, const Influences& expected)
 // The bind pose of a bone: the inverse of its inverse bind matrix.
 Point3 bindPosition(const SkinModifier& skin, const std::string& bone)
 {
-    for (const auto& b : skin.bones)
+    for (const auto& b : skin.Bones())
         if (nameOf(b.node) == bone)
             return b.initTM.GetTrans();
     ADD_FAILURE() << "no bone " << bone;
@@ -365,7 +365,7 @@ TEST_F(ControllerDocument, SkinJointsAreFoundBySidThenById)
                scene(ARMATURE + skinnedBody(c.skeleton)));
         auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
         ASSERT_NE(s, nullptr);
-        ASSERT_EQ(s->bones.size(), 2u);
+        ASSERT_EQ(s->Bones().size(), 2u);
         expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}, {"Bone2", 0.5f}}, {{"Bone2", 1}}});
         EXPECT_EQ(bindPosition(*s, "Bone1"), Point3(1, 0, 0));
         EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
@@ -382,7 +382,7 @@ TEST_F(ControllerDocument, UnresolvedJointShiftsNoOtherJoint)
            scene(ARMATURE + skinnedBody("#Armature")));
     auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
     ASSERT_NE(s, nullptr);
-    ASSERT_EQ(s->bones.size(), 2u);
+    ASSERT_EQ(s->Bones().size(), 2u);
     expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}}, {{"Bone2", 1}}});
     EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
     EXPECT_NE(log().find("Skin \"skin\": joint(s) 2 name no node of the scene and bind no bone; 1 vertices lose"),
@@ -414,7 +414,7 @@ TEST_F(ControllerDocument, SkeletonInLibraryNodesGivesBones)
            "<library_nodes>" + ARMATURE + "</library_nodes>\n" + scene(skinnedBody("#Armature")));
     auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
     ASSERT_NE(s, nullptr);
-    ASSERT_EQ(s->bones.size(), 2u);
+    ASSERT_EQ(s->Bones().size(), 2u);
     expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}, {"Bone2", 0.5f}}, {{"Bone2", 1}}});
     EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
     INode* bone2 = imported.findNode(u"Bone2");
@@ -534,7 +534,7 @@ std::vector<Point3> hostWorldPositions(INode* node, TimeValue t = 0)
             for (std::size_t v = 0; v < points.size() && v < skin->weights.size(); ++v) {
                 Point3 world;
                 for (const auto& influence : skin->weights[v]) {
-                    const auto& bone = skin->bones.at(std::size_t(influence.bone));
+                    const auto& bone = skin->Bones().at(std::size_t(influence.bone));
                     world += (points[v] * skin->skinInitTM * Inverse(bone.initTM) * bone.node->GetNodeTM(t)) *
                              influence.weight;
                 }
@@ -937,7 +937,7 @@ TEST_F(ControllerDocument, SkinInAnotherDocumentIsImported)
                                          "<skeleton>#Armature</skeleton></instance_controller></node>\n"));
     auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"));
     ASSERT_NE(s, nullptr) << log();
-    ASSERT_EQ(s->bones.size(), 2u);
+    ASSERT_EQ(s->Bones().size(), 2u);
     expectInfluences(influences(*s), {{{"Bone1", 1}}, {{"Bone1", 0.5f}, {"Bone2", 0.5f}}, {{"Bone2", 1}}});
     EXPECT_EQ(bindPosition(*s, "Bone2"), Point3(1, 1, 0));
 }
@@ -971,12 +971,12 @@ TEST_F(ControllerDocument, RigsWithTheSameJointNamesDumpAndLoadAgain)
     for (const auto& [bodyName, rigName] : {std::pair{u"HeroBody", u"Hero"}, std::pair{u"GuardBody", u"Guard"}}) {
         auto* s = modifierOf<SkinModifier>(imported.findNode(bodyName));
         ASSERT_NE(s, nullptr);
-        ASSERT_EQ(s->bones.size(), 2u);
-        EXPECT_EQ(nameOf(s->bones[0].node), "J0");
-        EXPECT_EQ(nameOf(s->bones[1].node), "J1");
-        ASSERT_NE(s->bones[0].node, nullptr);
-        EXPECT_EQ(s->bones[1].node->GetParentNode(), s->bones[0].node);
-        EXPECT_EQ(std::u16string(s->bones[0].node->GetParentNode()->GetName()), rigName);
+        ASSERT_EQ(s->Bones().size(), 2u);
+        EXPECT_EQ(nameOf(s->Bones()[0].node), "J0");
+        EXPECT_EQ(nameOf(s->Bones()[1].node), "J1");
+        ASSERT_NE(s->Bones()[0].node, nullptr);
+        EXPECT_EQ(s->Bones()[1].node->GetParentNode(), s->Bones()[0].node);
+        EXPECT_EQ(std::u16string(s->Bones()[0].node->GetParentNode()->GetName()), rigName);
     }
 
     // Shared names are told apart, unique ones stay plain.

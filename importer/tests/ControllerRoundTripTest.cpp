@@ -52,7 +52,7 @@ Influences influences(SkinModifier& s)
     for (auto& v : s.weights) {
         out.emplace_back();
         for (auto& i : v)
-            out.back().emplace_back(nameOf(s.bones.at(std::size_t(i.bone)).node), i.weight);
+            out.back().emplace_back(nameOf(s.Bones().at(std::size_t(i.bone)).node), i.weight);
         std::sort(out.back().begin(), out.back().end());
     }
     return out;
@@ -101,7 +101,7 @@ TEST_P(SkinRoundTrip, BonesWeightsAndBindPosesComeBack)
     std::map<std::string, Matrix3> bindPoses;
     if (auto* s = modifierOf<SkinModifier>(original)) {
         expected = influences(*s);
-        for (auto& b : s->bones)
+        for (auto& b : s->Bones())
             bindPoses[nameOf(b.node)] = b.initTM;
     } else if (auto* p = modifierOf<PhysiqueModifier>(original)) {
         expected = influences(*p);
@@ -119,7 +119,7 @@ TEST_P(SkinRoundTrip, BonesWeightsAndBindPosesComeBack)
             EXPECT_NEAR(imported[v][k].second, expected[v][k].second, TOLERANCE);
         }
     }
-    for (auto& b : skin->bones) {
+    for (auto& b : skin->Bones()) {
         SCOPED_TRACE(nameOf(b.node));
         auto pose = bindPoses.find(nameOf(b.node));
         if (pose != bindPoses.end()) {

@@ -786,7 +786,7 @@ std::vector<Point3> skinnedPositions(INode* node, TimeValue t)
     for (std::size_t v = 0; v < vertices.size() && v < skin->weights.size(); ++v) {
         Point3 p(0.0f, 0.0f, 0.0f);
         for (const SkinModifier::Influence& influence : skin->weights[v]) {
-            const SkinModifier::Bone& bone = skin->bones.at(std::size_t(influence.bone));
+            const SkinModifier::Bone& bone = skin->Bones().at(std::size_t(influence.bone));
             p += (vertices[v] * skin->skinInitTM * Inverse(bone.initTM) * bone.node->GetNodeTM(t)) * influence.weight;
         }
         positions.push_back(p);
@@ -886,7 +886,7 @@ SkinState skinStateOf(INode* node)
     for (int m = 0; derived && m < derived->NumModifiers(); ++m)
         if (auto* skin = dynamic_cast<SkinModifier*>(derived->GetModifier(m))) {
             state.base = skin->skinInitTM;
-            for (const SkinModifier::Bone& bone : skin->bones)
+            for (const SkinModifier::Bone& bone : skin->Bones())
                 state.bones.emplace(bone.node->GetName(), bone.initTM);
         }
     for (TimeValue t : {0, 2400, 4800})

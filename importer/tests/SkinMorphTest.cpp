@@ -101,12 +101,12 @@ TEST_F(SkinMorphTest, SkinGetsBonesBindTransformsAndWeights)
     ASSERT_TRUE(importSkin(SkinData{}, 2));
     SkinModifier* skin = skinOf(u"Skinned1");
     ASSERT_NE(skin, nullptr);
-    ASSERT_EQ(skin->bones.size(), 3u);
+    ASSERT_EQ(skin->Bones().size(), 3u);
     for (int j = 0; j < 3; ++j)
-        EXPECT_EQ(skin->bones[j].node, findNode(u"J" + std::u16string(1, char16_t(u'1' + j))));
+        EXPECT_EQ(skin->Bones()[j].node, findNode(u"J" + std::u16string(1, char16_t(u'1' + j))));
     // Translations in metres; each bone's transform is its inverse bind matrix inverted.
     EXPECT_EQ(skin->skinInitTM.GetTrans(), Point3(1, 0, 0));
-    EXPECT_EQ(skin->bones[1].initTM.GetTrans(), Point3(0.5f, 0, 0));
+    EXPECT_EQ(skin->Bones()[1].initTM.GetTrans(), Point3(0.5f, 0, 0));
     EXPECT_EQ(skin->skinnedNode, findNode(u"Skinned1"));
     using W = std::vector<std::vector<std::pair<int, float>>>;
     // Unchanged (not normalised); the empty vertex takes no pairs.
@@ -123,9 +123,9 @@ TEST_F(SkinMorphTest, SecondSkinControllerOfAnIdIsDroppedWhole)
     ASSERT_TRUE(importSkin(SkinData{}, 1, true, true));
     SkinModifier* skin = skinOf(u"Skinned1");
     ASSERT_NE(skin, nullptr);
-    ASSERT_EQ(skin->bones.size(), 3u);
+    ASSERT_EQ(skin->Bones().size(), 3u);
     for (int j = 0; j < 3; ++j)
-        EXPECT_EQ(skin->bones[j].node, findNode(u"J" + std::u16string(1, char16_t(u'1' + j))));
+        EXPECT_EQ(skin->Bones()[j].node, findNode(u"J" + std::u16string(1, char16_t(u'1' + j))));
     EXPECT_EQ(last->skinControllersByData.count(DATA), 1u);
 }
 
@@ -142,7 +142,7 @@ TEST_F(SkinMorphTest, SkinsThatCannotBeBuiltLeaveTheirNodesInPlace)
     ASSERT_TRUE(importSkin(SkinData{}, 1, false));
     SkinModifier* skin = skinOf(u"Skinned1");
     ASSERT_NE(skin, nullptr);
-    EXPECT_EQ(skin->bones.size(), 2u);
+    EXPECT_EQ(skin->Bones().size(), 2u);
     using W = std::vector<std::vector<std::pair<int, float>>>;
     EXPECT_EQ(weightsOf(*skin), (W{{{0, 0.25f}, {1, 0.5f}}, {}, {{1, 0.75f}}}));
     EXPECT_EQ(findNode(u"Skinned1")->GetNodeTM(0).GetTrans(), Point3(0, 0, 5));
@@ -154,7 +154,7 @@ TEST_F(SkinMorphTest, SkinsThatCannotBeBuiltLeaveTheirNodesInPlace)
     ASSERT_TRUE(importSkin(invalid));
     skin = skinOf(u"Skinned1");
     ASSERT_NE(skin, nullptr);
-    EXPECT_EQ(skin->bones.size(), 2u);
+    EXPECT_EQ(skin->Bones().size(), 2u);
     EXPECT_EQ(weightsOf(*skin), (W{{{0, 0.25f}}, {}, {}, {{1, 0.5f}}}));
 }
 
@@ -185,7 +185,7 @@ TEST_F(SkinMorphTest, HostileSkinDataImportsWhatIsSound)
         ASSERT_TRUE(importSkin(c.data));
         SkinModifier* skin = skinOf(u"Skinned1");
         ASSERT_NE(skin, nullptr);
-        EXPECT_EQ(skin->bones.size(), 3u);
+        EXPECT_EQ(skin->Bones().size(), 3u);
         EXPECT_EQ(weightsOf(*skin), c.weights);
         TearDown();
         SetUp();

@@ -104,9 +104,44 @@ TEST_F(ImportObjects, SkinImportInterfaceChecksItsBones)
     EXPECT_TRUE(import->AddWeights(a, 2, bones, weights));
     ASSERT_EQ(skin->weights.size(), 3u);
     EXPECT_EQ(skin->GetBoneWeight(2, 0), 0.5f);
-    EXPECT_EQ(skin->bones[0].initTM.GetTrans(), Point3(0, 0, 1));
+    EXPECT_EQ(skin->Bones()[0].initTM.GetTrans(), Point3(0, 0, 1));
     ASSERT_NE(skin->GetParamBlock(2), nullptr);
     EXPECT_EQ(skin->GetParamBlock(2)->GetInt(7), 20);
+}
+
+// A bone is found by its node's first place in the bones, also after a scene file has named
+// the nodes of bones already asked for.
+TEST_F(ImportObjects, SkinBonesAreFoundByTheirNodesFirstPlace)
+{
+    auto* skin = make<SkinImportModifier>(OSM_CLASS_ID, SKIN_CLASSID);
+    ASSERT_NE(skin, nullptr);
+    INode* a = CurrentScene().createNode(u"A");
+    INode* b = CurrentScene().createNode(u"B");
+    skin->ResizeBones(3);
+    EXPECT_EQ(skin->BoneIndex(a), -1);
+    Matrix3 tm;
+    EXPECT_EQ(skin->GetBoneInitTM(nullptr, tm), SKIN_INVALID_NODE_PTR);
+    skin->SetBoneNode(0, a);
+    skin->SetBoneNode(1, b);
+    skin->SetBoneNode(2, a);
+    for (std::size_t i = 0; i < 3; ++i)
+        skin->SetBoneInitTM(i, TransMatrix(Point3(float(i), 0, 0)));
+    EXPECT_EQ(skin->BoneIndex(a), 0);
+    EXPECT_EQ(skin->BoneIndex(b), 1);
+    ASSERT_EQ(skin->GetBoneInitTM(b, tm), SKIN_OK);
+    EXPECT_EQ(tm.GetTrans(), Point3(1, 0, 0));
+    skin->SetBoneNode(0, b);
+    EXPECT_EQ(skin->BoneIndex(a), 2);
+    EXPECT_EQ(skin->BoneIndex(b), 0);
+    ASSERT_EQ(skin->GetBoneInitTM(a, tm), SKIN_OK);
+    EXPECT_EQ(tm.GetTrans(), Point3(2, 0, 0));
+    // Bones added after look-ups are found too; a node already a bone is not added again.
+    INode* c = CurrentScene().createNode(u"C");
+    auto* import = static_cast<ISkinImportData*>(skin->GetInterface(I_SKINIMPORTDATA));
+    EXPECT_TRUE(import->AddBoneEx(c, 1));
+    EXPECT_FALSE(import->AddBoneEx(a, 1));
+    EXPECT_EQ(skin->BoneIndex(c), 3);
+    EXPECT_EQ(skin->GetNumBones(), 4);
 }
 
 }  // namespace

@@ -207,6 +207,24 @@ TEST(Maths, DecompAffineRecomposes)
     }
 }
 
+// Matrices that share a turn and scale, one after another or apart, and one that differs from
+// them in a single entry, each come apart into their own parts.
+TEST(Maths, DecompAffineOfMatricesInTurnRecomposesEach)
+{
+    Random r;
+    const Matrix3 turned = r.affine(false);
+    Matrix3 moved = turned;
+    moved.SetTrans(Point3(5.0f, -6.0f, 7.0f));
+    Matrix3 sheared = turned;
+    sheared[0][1] += 0.5f;
+    for (const Matrix3& m : {turned, moved, Matrix3(), sheared, moved, turned}) {
+        AffineParts parts;
+        decomp_affine(m, &parts);
+        EXPECT_EQ(parts.t, m.GetTrans());
+        expectNear(compose_affine(parts), m, 2e-4f);
+    }
+}
+
 // The transform elements the exporter writes from decomp_affine (translate,
 // rotate by q negated, rotate by u negated, scale k * f, rotate by u)
 // compose, as column vectors, to the host matrix with rows as columns.

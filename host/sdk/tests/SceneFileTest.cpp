@@ -349,8 +349,8 @@ TEST(SceneFile, NodesOfOneNameAreReferredToByTheirPlace)
     EXPECT_EQ(root->XRefScenes()[0].parent, xrefJoint);
     auto* skin = dynamic_cast<SkinModifier*>(dynamic_cast<IDerivedObject*>(root->GetChildNode(2)->GetObjectRef())->GetModifier(0));
     ASSERT_NE(skin, nullptr);
-    EXPECT_EQ(skin->bones.at(0).node, second);
-    EXPECT_EQ(skin->bones.at(1).node, first);
+    EXPECT_EQ(skin->Bones().at(0).node, second);
+    EXPECT_EQ(skin->Bones().at(1).node, first);
     auto* physique = dynamic_cast<PhysiqueModifier*>(dynamic_cast<IDerivedObject*>(root->GetChildNode(3)->GetObjectRef())->GetModifier(0));
     ASSERT_NE(physique, nullptr);
     ASSERT_EQ(physique->initTMs.size(), 2u);
