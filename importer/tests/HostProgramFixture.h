@@ -146,9 +146,13 @@ protected:
     {
         std::vector<std::string> lines;
         std::istringstream in(log());
-        for (std::string line; std::getline(in, line);)
+        for (std::string line; std::getline(in, line);) {
+            // The Windows host program ends its lines with CR LF.
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             if (line.rfind("[log warning] COLLADA import: ", 0) == 0)
                 lines.push_back(line);
+        }
         return lines;
     }
     fs::path folder;
