@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -204,11 +205,13 @@ public:
     Daskel::Color ambientColor;
     uint64_t ambientColorCount = 0;
     Object* dummyObject = nullptr;
-    std::multimap<Daskel::UniqueId, INode*> instancingNodes;
+    // The host nodes of each instanced object, in the order they were made.
+    std::unordered_map<Daskel::UniqueId, std::vector<INode*>, Daskel::UniqueIdHash> instancingNodes;
     std::map<Daskel::UniqueId, Object*> maxObjects;
-    std::map<Daskel::UniqueId, INode*> maxNodes;
-    std::map<INode*, Daskel::UniqueId> instantiatedObjectIds;
-    std::map<Daskel::UniqueId, const Daskel::Node*> frameworkNodes;
+    std::unordered_map<Daskel::UniqueId, INode*, Daskel::UniqueIdHash> maxNodes;
+    std::unordered_map<INode*, Daskel::UniqueId> instantiatedObjectIds;
+    // Unordered: whoever walks it in id order sorts it first.
+    std::unordered_map<Daskel::UniqueId, const Daskel::Node*, Daskel::UniqueIdHash> frameworkNodes;
     // The animation lists of the transformations of scene nodes that the scene does not
     // show (the node bound left them out): their channels end with them.
     std::vector<Daskel::UniqueId> animationListsNotShown;

@@ -6,6 +6,7 @@
 
 #include "host/sdk/ImportInterface.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -61,6 +62,8 @@ bool SceneGraphCreator::isIdentity(const Orvane::Math::Matrix4& matrix)
 bool SceneGraphCreator::create()
 {
     INode* top = documentImporter->maxInterface->GetRootNode();
+    // At most one host node per node id of the document, and no more than the bound.
+    documentImporter->maxNodes.reserve(std::min<uint64_t>(documentImporter->frameworkNodes.size(), MAX_CREATED_NODES));
     if (ImpNode* upAxisNode = createAxisNode(top, upAxisMatrix)) {
         // The first node of all, so within the bound.
         reserveNodes(1);
