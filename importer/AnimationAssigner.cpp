@@ -114,10 +114,17 @@ const Daskel::AnimationList* AnimationAssigner::listOf(const Daskel::UniqueId& l
 
 bool AnimationAssigner::assignAnimations()
 {
-    for (const auto& [id, node] : documentImporter->frameworkNodes) {
+    // Only nodes with an animated transform have anything to assign; they are taken in id
+    // order, which decides the order of the warnings.
+    std::vector<std::pair<Daskel::UniqueId, const Daskel::Node*>> animated;
+    for (const auto& [id, node] : documentImporter->frameworkNodes)
+        if (node != nullptr && std::ranges::any_of(std::as_const(*node).transformations(), [](const Daskel::Transformation* t) {
+                return t != nullptr && t->animationList.classId != 0;
+            }))
+            animated.emplace_back(id, node);
+    std::ranges::sort(animated, {}, &std::pair<Daskel::UniqueId, const Daskel::Node*>::first);
+    for (const auto& [id, node] : animated) {
         auto host = documentImporter->maxNodes.find(id);
-        if (node == nullptr)
-            continue;
         // A node the scene does not show loses its animation with itself: nothing more to tell.
         if (host == documentImporter->maxNodes.end() || host->second == nullptr) {
             settleChannels(std::as_const(*node).transformations());

@@ -23,9 +23,11 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -204,11 +206,27 @@ public:
     Daskel::Color ambientColor;
     uint64_t ambientColorCount = 0;
     Object* dummyObject = nullptr;
-    std::multimap<Daskel::UniqueId, INode*> instancingNodes;
+    // The ids of the tables of one entry per node: one multiply mixes the three parts, and
+    // nothing walks these tables in the order it gives.
+    struct NodeIdHash {
+        std::size_t operator()(const Daskel::UniqueId& id) const noexcept
+        {
+            const uint64_t mixed =
+                (id.objectId ^ (static_cast<uint64_t>(id.classId) << 40) ^ (static_cast<uint64_t>(id.fileId) << 20)) *
+                0x9E3779B97F4A7C15ULL;
+            return static_cast<std::size_t>(mixed ^ (mixed >> 32));
+        }
+    };
+    // The tables of one entry per node grow with the import and are freed at once with it.
+    std::pmr::monotonic_buffer_resource nodeTablesMemory;
+    // The host nodes of each instanced object, in the order they were made.
+    std::pmr::unordered_map<Daskel::UniqueId, std::pmr::vector<INode*>, NodeIdHash> instancingNodes{
+        &nodeTablesMemory};
     std::map<Daskel::UniqueId, Object*> maxObjects;
-    std::map<Daskel::UniqueId, INode*> maxNodes;
-    std::map<INode*, Daskel::UniqueId> instantiatedObjectIds;
-    std::map<Daskel::UniqueId, const Daskel::Node*> frameworkNodes;
+    std::pmr::unordered_map<Daskel::UniqueId, INode*, NodeIdHash> maxNodes{&nodeTablesMemory};
+    std::pmr::unordered_map<INode*, Daskel::UniqueId> instantiatedObjectIds{&nodeTablesMemory};
+    // Unordered: whoever walks it in id order sorts it first.
+    std::pmr::unordered_map<Daskel::UniqueId, const Daskel::Node*, NodeIdHash> frameworkNodes{&nodeTablesMemory};
     // The animation lists of the transformations of scene nodes that the scene does not
     // show (the node bound left them out): their channels end with them.
     std::vector<Daskel::UniqueId> animationListsNotShown;

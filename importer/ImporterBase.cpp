@@ -15,14 +15,14 @@ namespace Tavrin {
 
 void ImporterBase::addInstancingNode(const Daskel::UniqueId& objectId, INode* node)
 {
-    documentImporter->instancingNodes.emplace(objectId, node);
+    documentImporter->instancingNodes[objectId].push_back(node);
 }
 
 void ImporterBase::getInstancingNodes(const Daskel::UniqueId& objectId, std::vector<INode*>& nodes) const
 {
-    auto [first, last] = documentImporter->instancingNodes.equal_range(objectId);
-    for (auto it = first; it != last; ++it)
-        nodes.push_back(it->second);
+    auto found = documentImporter->instancingNodes.find(objectId);
+    if (found != documentImporter->instancingNodes.end())
+        nodes.insert(nodes.end(), found->second.begin(), found->second.end());
 }
 
 std::vector<Daskel::MaterialBinding>& ImporterBase::addNodeMaterialBindings(INode* node)

@@ -53,7 +53,13 @@ bool turnsOrScalesInTime(INode* node)
 
 bool MorphControllerCreator::create()
 {
-    for (const auto& [id, node] : documentImporter->instancingNodes)
+    // In id order: the order the morphs are made in shows in the warnings.
+    std::vector<Daskel::UniqueId> instanced;
+    instanced.reserve(documentImporter->instancingNodes.size());
+    for (const auto& entry : documentImporter->instancingNodes)
+        instanced.push_back(entry.first);
+    std::ranges::sort(instanced);
+    for (const Daskel::UniqueId& id : instanced)
         if (!build(id))
             return false;
     for (const auto& [id, node] : documentImporter->skinSourceNodes)

@@ -6,6 +6,7 @@
 
 #include "host/sdk/ImportInterface.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -61,6 +62,10 @@ bool SceneGraphCreator::isIdentity(const Orvane::Math::Matrix4& matrix)
 bool SceneGraphCreator::create()
 {
     INode* top = documentImporter->maxInterface->GetRootNode();
+    // About one host node per node of the document, and no more than the bound.
+    const auto expected = static_cast<std::size_t>(std::min<uint64_t>(documentImporter->frameworkNodes.size(), MAX_CREATED_NODES));
+    documentImporter->maxNodes.reserve(expected);
+    documentImporter->instantiatedObjectIds.reserve(expected);
     if (ImpNode* upAxisNode = createAxisNode(top, upAxisMatrix)) {
         // The first node of all, so within the bound.
         reserveNodes(1);

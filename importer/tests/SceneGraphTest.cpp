@@ -115,7 +115,7 @@ TEST_F(SceneGraphTest, NodeForms)
     INode* missing = findNode(u"Missing");
     EXPECT_EQ(missing->GetObjectRef(), dummy);
     EXPECT_EQ(d.instantiatedObjectIds.at(missing), id(Daskel::ClassIds::GEOMETRY, 99));
-    EXPECT_EQ(d.instancingNodes.count(MESH), 2u);
+    EXPECT_EQ(d.instancingNodes.at(MESH).size(), 2u);
     EXPECT_EQ(d.maxNodes.size(), 6u);
 }
 
@@ -231,7 +231,7 @@ TEST_F(SceneGraphTest, LibraryNodeInstancedTwiceIsCreatedOnceAndCloned)
     EXPECT_EQ(clone->GetNodeTM(0).GetTrans(), Point3(1, 10, 0));
     ASSERT_EQ(d.clonedNodes.size(), 2u);
     EXPECT_EQ(d.clonedNodes[0], std::make_pair(clone, original));
-    EXPECT_EQ(d.instancingNodes.count(MESH), 2u);
+    EXPECT_EQ(d.instancingNodes.at(MESH).size(), 2u);
     EXPECT_EQ(d.instantiatedObjectIds.at(clone), MESH);
 }
 
@@ -291,7 +291,7 @@ TEST_F(SceneGraphTest, InstanceOfANodeCreatedLaterIsCreatedTwice)
     }));
     EXPECT_EQ(findNode(u"First")->NumberOfChildren(), 1);
     EXPECT_EQ(findNode(u"Third")->NumberOfChildren(), 1);
-    EXPECT_EQ(last->instancingNodes.count(MESH), 3u);
+    EXPECT_EQ(last->instancingNodes.at(MESH).size(), 3u);
     int seconds = 0;
     for (INode* n : scene().allNodes())
         seconds += std::u16string(n->GetName()) == u"Second" ? 1 : 0;
