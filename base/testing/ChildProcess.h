@@ -20,6 +20,26 @@ extern char** environ;
 
 namespace VellanorTesting {
 
+#ifdef _WIN32
+// CreateProcessW, tried again a few times when it fails for another reason than a
+// program or folder that is not there: under load Wine now and then fails to start a
+// program (ERROR_INTERNAL_ERROR) that starts at the next try.
+inline BOOL createProcess(const wchar_t* application, wchar_t* line, DWORD flags, void* environment,
+                          const wchar_t* directory, STARTUPINFOW* startup, PROCESS_INFORMATION* info)
+{
+    for (DWORD pause = 50;; pause *= 2) {
+        if (CreateProcessW(application, line, nullptr, nullptr, TRUE, flags, environment, directory, startup, info))
+            return TRUE;
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY ||
+            error == ERROR_BAD_EXE_FORMAT || pause > 1600)
+            return FALSE;
+        Sleep(pause);
+        SetLastError(error);
+    }
+}
+#endif
+
 class ChildProcess {
 public:
     using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -64,8 +84,8 @@ public:
         PROCESS_INFORMATION info{};
         const std::wstring application = std::filesystem::absolute(program).make_preferred().wstring();
         const std::wstring directory = std::filesystem::absolute(folder).make_preferred().wstring();
-        if (CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                           block.empty() ? nullptr : block.data(), directory.c_str(), &startup, &info)) {
+        if (createProcess(application.c_str(), line.data(), CREATE_UNICODE_ENVIRONMENT,
+                          block.empty() ? nullptr : block.data(), directory.c_str(), &startup, &info)) {
             CloseHandle(info.hThread);
             mProcess = info.hProcess;
         }

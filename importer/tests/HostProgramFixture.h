@@ -16,6 +16,7 @@
 #ifdef _WIN32
 #include "base/StringUtils.h"
 #include "base/WindowsApi.h"
+#include "base/testing/ChildProcess.h"
 #else
 #include <sys/wait.h>
 #endif
@@ -244,9 +245,9 @@ private:
         startup.hStdError = log;
         PROCESS_INFORMATION process{};
         const std::u16string startName = start.u16string();
-        const BOOL made = CreateProcessW(nullptr, Orvane::Win::winText(command.data()), nullptr, nullptr, TRUE,
-                                         CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(),
-                                         Orvane::Win::winText(startName.c_str()), &startup, &process);
+        const BOOL made = VellanorTesting::createProcess(
+            nullptr, Orvane::Win::winText(command.data()), CREATE_UNICODE_ENVIRONMENT,
+            block.empty() ? nullptr : block.data(), Orvane::Win::winText(startName.c_str()), &startup, &process);
         CloseHandle(log);
         if (!made) {
             ADD_FAILURE() << "the host program cannot be started: " << GetLastError();
