@@ -51,6 +51,13 @@ bool NodeImporter::importNode(const Daskel::Node* node)
     return true;
 }
 
+SceneGraphCreator::SceneGraphCreator(DocumentImporter* documentImporter, const Daskel::VisualScene* visualScene,
+                                     const Orvane::Math::Matrix4& upAxisMatrix)
+    : ImporterBase(documentImporter), visualScene(visualScene), upAxisMatrix(upAxisMatrix),
+      treeNodeCounts(&documentImporter->nodeTablesMemory)
+{
+}
+
 bool SceneGraphCreator::isIdentity(const Orvane::Math::Matrix4& matrix)
 {
     for (int i = 0; i < 16; ++i)
@@ -66,6 +73,7 @@ bool SceneGraphCreator::create()
     const auto expected = static_cast<std::size_t>(std::min<uint64_t>(documentImporter->frameworkNodes.size(), MAX_CREATED_NODES));
     documentImporter->maxNodes.reserve(expected);
     documentImporter->instantiatedObjectIds.reserve(expected);
+    treeNodeCounts.reserve(documentImporter->frameworkNodes.size());
     if (ImpNode* upAxisNode = createAxisNode(top, upAxisMatrix)) {
         // The first node of all, so within the bound.
         reserveNodes(1);

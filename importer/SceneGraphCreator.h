@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <set>
 #include <unordered_map>
 
@@ -34,8 +35,7 @@ public:
 class SceneGraphCreator : public ImporterBase {
 public:
     SceneGraphCreator(DocumentImporter* documentImporter, const Daskel::VisualScene* visualScene,
-                      const Orvane::Math::Matrix4& upAxisMatrix)
-        : ImporterBase(documentImporter), visualScene(visualScene), upAxisMatrix(upAxisMatrix) {}
+                      const Orvane::Math::Matrix4& upAxisMatrix);
     bool create();
 
     static bool isIdentity(const Orvane::Math::Matrix4& matrix);
@@ -100,7 +100,8 @@ private:
     uint64_t nodesReserved = 0;
     uint64_t instancesLeftOut = 0;
     // treeNodeCount of the framework nodes asked so far.
-    std::unordered_map<const Daskel::Node*, uint64_t> treeNodeCounts;
+    // One entry per node: it lives in the import's node tables' memory.
+    std::pmr::unordered_map<const Daskel::Node*, uint64_t> treeNodeCounts;
     // subtreeNodeCount of the nodes cloned so far.
     std::unordered_map<INode*, uint64_t> subtreeNodeCounts;
 };

@@ -336,37 +336,6 @@ const Key& endKey(const std::vector<Key>& keys, TimeValue t)
     return t <= keys.front().time ? keys.front() : keys.back();
 }
 
-CtrlValue ctrlValue(float f)
-{
-    CtrlValue v;
-    v.f = f;
-    return v;
-}
-CtrlValue ctrlValue(const Point3& p)
-{
-    CtrlValue v;
-    v.p = p;
-    return v;
-}
-CtrlValue ctrlValue(const Quat& q)
-{
-    CtrlValue v;
-    v.q = q;
-    return v;
-}
-CtrlValue ctrlValue(const ScaleValue& s)
-{
-    CtrlValue v;
-    v.s = s;
-    return v;
-}
-CtrlValue ctrlValue(const Point4& p)
-{
-    CtrlValue v;
-    v.p4 = p;
-    return v;
-}
-
 // Outside the keys the end key holds; between keys i and i + 1 (fraction u)
 // `between(i, u)` gives the value.
 template <typename Key, typename Between>
@@ -491,7 +460,7 @@ template <typename Key>
 CtrlValue KeyControl<Key>::Evaluate(TimeValue t)
 {
     if (keys_.empty())
-        return default_;
+        return ctrlValue(default_);
     return evalKeys(keys_, t);
 }
 
@@ -611,8 +580,8 @@ BOOL XYZControl::AssignController(Animatable* control, int subAnim)
 
 BOOL XYZControl::IsAnimated()
 {
-    for (Control* c : subs_)
-        if (c && c->IsAnimated())
+    for (int i = 0; i < count_; ++i)
+        if (Control* c = subs_[i]; c && c->IsAnimated())
             return 1;
     return 0;
 }
@@ -621,7 +590,7 @@ CtrlValue XYZControl::Evaluate(TimeValue t)
 {
     float f[4] = {0, 0, 0, 0};
     Interval valid;
-    for (std::size_t i = 0; i < subs_.size() && i < 4; ++i)
+    for (int i = 0; i < count_; ++i)
         if (subs_[i])
             subs_[i]->GetValue(t, &f[i], valid);
     CtrlValue v;

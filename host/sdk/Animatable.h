@@ -194,6 +194,44 @@ struct CtrlValue {
     Matrix3 m;
 };
 
+// A controller's own value as a CtrlValue (the other forms at their defaults), and the part
+// of a CtrlValue that a value type takes.
+inline CtrlValue ctrlValue(float f)
+{
+    CtrlValue v;
+    v.f = f;
+    return v;
+}
+inline CtrlValue ctrlValue(const Point3& p)
+{
+    CtrlValue v;
+    v.p = p;
+    return v;
+}
+inline CtrlValue ctrlValue(const Point4& p)
+{
+    CtrlValue v;
+    v.p4 = p;
+    return v;
+}
+inline CtrlValue ctrlValue(const Quat& q)
+{
+    CtrlValue v;
+    v.q = q;
+    return v;
+}
+inline CtrlValue ctrlValue(const ScaleValue& s)
+{
+    CtrlValue v;
+    v.s = s;
+    return v;
+}
+inline void takeCtrlValue(const CtrlValue& v, float& out) { out = v.f; }
+inline void takeCtrlValue(const CtrlValue& v, Point3& out) { out = v.p; }
+inline void takeCtrlValue(const CtrlValue& v, Point4& out) { out = v.p4; }
+inline void takeCtrlValue(const CtrlValue& v, Quat& out) { out = v.q; }
+inline void takeCtrlValue(const CtrlValue& v, ScaleValue& out) { out = v.s; }
+
 // Base of every controller.
 class Control : public ReferenceTarget {
 public:
@@ -286,13 +324,15 @@ public:
         Changing();
         return keys_;
     }
-    CtrlValue& Default()
+    // The value type of the keys: a controller keeps only its own form at rest.
+    using Value = decltype(Key::val);
+    Value& Default()
     {
         Changing();
         return default_;
     }
     const std::vector<Key>& Keys() const { return keys_; }
-    const CtrlValue& Default() const { return default_; }
+    const Value& Default() const { return default_; }
     CtrlValue Evaluate(TimeValue t) override;
 
 private:
@@ -300,7 +340,7 @@ private:
     Class_ID reported_;
     SClass_ID sid_;
     std::vector<Key> keys_;
-    CtrlValue default_;
+    Value default_{};
 };
 
 using LinearFloatControl = KeyControl<ILinFloatKey>;
@@ -356,10 +396,12 @@ private:
 // XYZ, point3 XYZ / colour RGB, scale XYZ.
 class XYZControl : public Control {
 public:
-    XYZControl(Class_ID cid, SClass_ID sid, int count) : cid_(cid), sid_(sid), subs_(std::size_t(count), nullptr) {}
+    // Three or four parts, held in the controller itself.
+    XYZControl(Class_ID cid, SClass_ID sid, int count)
+        : cid_(cid), sid_(sid), count_(count < 0 ? 0 : (count > 4 ? 4 : count)) {}
     Class_ID ClassID() override { return cid_; }
     SClass_ID SuperClassID() override { return sid_; }
-    int NumSubs() override { return int(subs_.size()); }
+    int NumSubs() override { return count_; }
     Animatable* SubAnim(int i) override { return i >= 0 && i < NumSubs() ? subs_[std::size_t(i)] : nullptr; }
     MSTR SubAnimName(int i) override;
     BOOL AssignController(Animatable* control, int subAnim) override;
@@ -374,7 +416,8 @@ private:
     Control* sub(int i) { return i < NumSubs() ? subs_[std::size_t(i)] : nullptr; }
     Class_ID cid_;
     SClass_ID sid_;
-    std::vector<Control*> subs_;
+    int count_;
+    Control* subs_[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 // Parameter types of the blocks.

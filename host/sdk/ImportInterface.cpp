@@ -51,8 +51,9 @@ ImpNode* SceneImpInterface::CreateNode()
     Scene& scene = CurrentScene();
     INode* n = scene.create<INode>();
     n->SetTMController(scene.createDefaultPRS());
-    nodes_.push_back(std::make_unique<ImpNode>(n));
-    return nodes_.back().get();
+    if (!nodes_)
+        nodes_ = std::make_unique<std::deque<ImpNode>>();
+    return &nodes_->emplace_back(n);
 }
 
 GenCamera* SceneImpInterface::CreateCameraObject(int type)

@@ -8,6 +8,7 @@
 #include "host/sdk/Node.h"
 #include "host/sdk/Objects.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -93,11 +94,14 @@ public:
     int AddNodeToScene(ImpNode* node) override;
     void SetAmbient(TimeValue time, Point3 col) override;
 
-    // Every ImpNode made, in creation order.
-    const std::vector<std::unique_ptr<ImpNode>>& nodes() const { return nodes_; }
+    // The ImpNodes made, in creation order.
+    std::size_t nodeCount() const { return nodes_ ? nodes_->size() : 0; }
+    ImpNode& node(std::size_t i) { return nodes_->at(i); }
 
 private:
-    std::vector<std::unique_ptr<ImpNode>> nodes_;
+    // Made with the first node (an interface that makes none allocates nothing); its nodes
+    // stay where they were made.
+    std::unique_ptr<std::deque<ImpNode>> nodes_;
 };
 
 }  // namespace StandIn

@@ -40,7 +40,7 @@ void setKeyValue(KeyControl<Key>& c, TimeValue t, const CtrlValue& v)
         keys.push_back(k);
         c.SortKeys();
     } else {
-        c.Default() = v;
+        takeCtrlValue(v, c.Default());
     }
 }
 

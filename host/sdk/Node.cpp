@@ -207,19 +207,19 @@ void INode::SetNodeTM(TimeValue t, const Matrix3& tm)
         // The stand-in's own classes are known by their type alone.
         const std::type_info& type = typeid(*c);
         if (type == typeid(BezierPoint3Control))
-            static_cast<BezierPoint3Control*>(c)->Default() = v;
+            static_cast<BezierPoint3Control*>(c)->Default() = v.p;
         else if (type == typeid(BezierRotationControl))
-            static_cast<BezierRotationControl*>(c)->Default() = v;
+            static_cast<BezierRotationControl*>(c)->Default() = v.q;
         else if (type == typeid(BezierScaleControl))
-            static_cast<BezierScaleControl*>(c)->Default() = v;
+            static_cast<BezierScaleControl*>(c)->Default() = v.s;
         else if (type == typeid(XYZControl))
             return;
         else if (auto* k = dynamic_cast<BezierPoint3Control*>(c))
-            k->Default() = v;
+            k->Default() = v.p;
         else if (auto* r = dynamic_cast<BezierRotationControl*>(c))
-            r->Default() = v;
+            r->Default() = v.q;
         else if (auto* s = dynamic_cast<BezierScaleControl*>(c))
-            s->Default() = v;
+            s->Default() = v.s;
     };
     CtrlValue p, q, s;
     p.p = parts.t;
@@ -234,7 +234,7 @@ void INode::SetNodeTM(TimeValue t, const Matrix3& tm)
         QuatToEuler(parts.q, ang);
         for (int i = 0; i < 3; ++i)
             if (auto* f = controlAs<BezierFloatControl>(e->SubAnim(i)))
-                f->Default().f = ang[i];
+                f->Default() = ang[i];
     }
 }
 

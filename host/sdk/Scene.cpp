@@ -69,7 +69,7 @@ PRSControl* Scene::createDefaultPRS()
     for (int i = 0; i < 3; ++i)
         rot->AssignController(create<BezierFloatControl>(HYBRIDINTERP_FLOAT_CLASS_ID, CTRL_FLOAT_CLASS_ID), i);
     auto* scl = create<BezierScaleControl>(HYBRIDINTERP_SCALE_CLASS_ID, CTRL_SCALE_CLASS_ID);
-    scl->Default().s = ScaleValue(Point3(1.0f, 1.0f, 1.0f));
+    scl->Default() = ScaleValue(Point3(1.0f, 1.0f, 1.0f));
     prs->SetPositionController(pos);
     prs->SetRotationController(rot);
     prs->SetScaleController(scl);

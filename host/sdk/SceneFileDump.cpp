@@ -258,7 +258,7 @@ json Dumper::controller(Control* c)
             j["class"] = json::array({cid.PartA(), cid.PartB()});
         auto fn = [this](const CtrlValue& v, Kind k) { return value(v, k); };
         auto put = [&](auto* kc) {
-            j["value"] = value(kc->Default(), t.kind);
+            j["value"] = value(ctrlValue(kc->Default()), t.kind);
             if (!kc->Keys().empty())
                 j["keys"] = keysJson(*kc, t.kind, fn);
         };

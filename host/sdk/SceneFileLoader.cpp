@@ -131,9 +131,7 @@ Control* Loader::controller(const Val& v, Kind expectedKind)
             if (v.has("class"))
                 kc->SetReportedClassID(v.at("class").classId());
             if (v.has("value"))
-                kc->Default() = readValue(v.at("value"), t.kind);
-            else if (t.kind == Kind::Scale)
-                kc->Default().s = ScaleValue();
+                takeCtrlValue(readValue(v.at("value"), t.kind), kc->Default());
             if (v.has("keys"))
                 keys(*kc, v.at("keys"), t.kind, t.bezier);
         };
@@ -170,14 +168,14 @@ Control* Loader::controller(const Val& v, Kind expectedKind)
                 if (!sub) {
                     auto* f = scene_.create<BezierFloatControl>(HYBRIDINTERP_FLOAT_CLASS_ID, CTRL_FLOAT_CLASS_ID);
                     // Euler angles are given in radians like the keys.
-                    f->Default().f = a.f();
+                    f->Default() = a.f();
                     sub = f;
                 }
                 c->AssignController(sub, i);
             } else {
                 auto* f = scene_.create<BezierFloatControl>(HYBRIDINTERP_FLOAT_CLASS_ID, CTRL_FLOAT_CLASS_ID);
                 if (t.sid == CTRL_SCALE_CLASS_ID)
-                    f->Default().f = 1.0f;
+                    f->Default() = 1.0f;
                 c->AssignController(f, i);
             }
         }
@@ -204,14 +202,14 @@ Control* Loader::controller(const Val& v, Kind expectedKind)
             Control* c = fallback;
             CtrlValue value = readValue(p, k);
             if (auto* b3 = dynamic_cast<BezierPoint3Control*>(c))
-                b3->Default() = value;
+                b3->Default() = value.p;
             else if (auto* bs = dynamic_cast<BezierScaleControl*>(c))
-                bs->Default() = value;
+                bs->Default() = value.s;
             else if (auto* e = dynamic_cast<XYZControl*>(c)) {
                 float ang[3];
                 QuatToEuler(value.q, ang);
                 for (int i = 0; i < 3; ++i)
-                    static_cast<BezierFloatControl*>(e->SubAnim(i))->Default().f = ang[i];
+                    static_cast<BezierFloatControl*>(e->SubAnim(i))->Default() = ang[i];
             }
             return c;
         };

@@ -29,7 +29,7 @@ class ExhaustibleImpInterface : public StandIn::SceneImpInterface {
 public:
     ImpNode* CreateNode() override
     {
-        if (nodes().size() >= 2 * Tavrin::SceneGraphCreator::MAX_CREATED_NODES)
+        if (nodeCount() >= 2 * Tavrin::SceneGraphCreator::MAX_CREATED_NODES)
             throw std::bad_alloc();
         return SceneImpInterface::CreateNode();
     }
@@ -87,7 +87,7 @@ TEST(ImportBounds, InstancesOfInstancesStopAtTheNodeBound)
     INode* root = CurrentScene().root();
     ASSERT_EQ(root->NumberOfChildren(), 1);
     const uint64_t created = subtreeSize(root->GetChildNode(0));
-    EXPECT_EQ(created, importInterface.nodes().size());
+    EXPECT_EQ(created, importInterface.nodeCount());
     EXPECT_LE(created, Tavrin::SceneGraphCreator::MAX_CREATED_NODES);
     // top, l0 ... l14, then one l15 whole (2^15 - 1 nodes); the second instance of each
     // of l14 ... l0 would pass the bound.

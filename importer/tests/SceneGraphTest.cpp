@@ -42,9 +42,9 @@ protected:
     }
     ImpNode* impNodeOf(INode* n)
     {
-        for (const auto& i : imp.nodes())
-            if (i->GetINode() == n)
-                return i.get();
+        for (std::size_t i = 0; i < imp.nodeCount(); ++i)
+            if (imp.node(i).GetINode() == n)
+                return &imp.node(i);
         return nullptr;
     }
 };

@@ -185,10 +185,10 @@ TEST(Controllers, PrsComposesScaleRotationTranslation)
     Scene scene;
     ScopedCurrentScene current(scene);
     PRSControl* prs = scene.createDefaultPRS();
-    static_cast<BezierPoint3Control*>(prs->GetPositionController())->Default().p = Point3(1.0f, 2.0f, 3.0f);
+    static_cast<BezierPoint3Control*>(prs->GetPositionController())->Default() = Point3(1.0f, 2.0f, 3.0f);
     auto* rot = static_cast<XYZControl*>(prs->GetRotationController());
-    static_cast<BezierFloatControl*>(rot->GetZController())->Default().f = PI / 2;
-    static_cast<BezierScaleControl*>(prs->GetScaleController())->Default().s = ScaleValue(Point3(2.0f, 1.0f, 1.0f));
+    static_cast<BezierFloatControl*>(rot->GetZController())->Default() = PI / 2;
+    static_cast<BezierScaleControl*>(prs->GetScaleController())->Default() = ScaleValue(Point3(2.0f, 1.0f, 1.0f));
     Matrix3 tm;
     Interval valid;
     prs->GetValue(0, &tm, valid);

@@ -25,7 +25,7 @@ TEST_F(ImportObjects, ValuesBecomeKeysOnlyWhileAnimating)
     float v = 3;
     f->SetValue(100, &v);
     EXPECT_TRUE(f->Keys().empty());
-    EXPECT_EQ(f->Default().f, 3.0f);
+    EXPECT_EQ(f->Default(), 3.0f);
     SuspendAnimate();
     AnimateOn();
     EXPECT_TRUE(Animating());

@@ -106,8 +106,7 @@ TEST(KeptTransforms, EveryChangeThatMovesANodeShowsInItsNextTransform)
         {"the value at rest of a rotation's part",
          [](Chain& c) {
              static_cast<BezierFloatControl*>(c.top->GetTMController()->GetRotationController()->GetXController())
-                 ->Default()
-                 .f = 1.0f;
+                 ->Default() = 1.0f;
          }},
         {"keys of a scale through the builder's list",
          [](Chain& c) {
@@ -128,25 +127,25 @@ TEST(KeptTransforms, EveryChangeThatMovesANodeShowsInItsNextTransform)
         {"a position controller replaced",
          [](Chain& c) {
              auto* p = c.scene.create<BezierPoint3Control>(HYBRIDINTERP_POSITION_CLASS_ID, CTRL_POSITION_CLASS_ID);
-             p->Default().p = Point3(0, 0, 30);
+             p->Default() = Point3(0, 0, 30);
              c.top->GetTMController()->SetPositionController(p);
          }},
         {"a rotation assigned",
          [](Chain& c) {
              auto* r = c.scene.create<BezierRotationControl>(HYBRIDINTERP_ROTATION_CLASS_ID, CTRL_ROTATION_CLASS_ID);
-             r->Default().q = Quat(AngAxis(Point3(0, 1, 0), 0.7f));
+             r->Default() = Quat(AngAxis(Point3(0, 1, 0), 0.7f));
              c.middle->GetTMController()->AssignController(r, 1);
          }},
         {"a part of an Euler rotation assigned",
          [](Chain& c) {
              auto* f = c.scene.create<BezierFloatControl>(HYBRIDINTERP_FLOAT_CLASS_ID, CTRL_FLOAT_CLASS_ID);
-             f->Default().f = 0.3f;
+             f->Default() = 0.3f;
              c.top->GetTMController()->GetRotationController()->AssignController(f, 2);
          }},
         {"an ancestor's transform controller replaced",
          [](Chain& c) {
              PRSControl* prs = c.scene.createDefaultPRS();
-             static_cast<BezierPoint3Control*>(prs->GetPositionController())->Default().p = Point3(-4, 0, 0);
+             static_cast<BezierPoint3Control*>(prs->GetPositionController())->Default() = Point3(-4, 0, 0);
              c.middle->SetTMController(prs);
          }},
         {"a transform controller taken away", [](Chain& c) { c.middle->SetTMController(nullptr); }},
