@@ -46,6 +46,8 @@ DllDir& Interface::GetDllDir()
 
 namespace StandIn {
 
+SceneImpInterface::~SceneImpInterface() = default;
+
 ImpNode* SceneImpInterface::CreateNode()
 {
     Scene& scene = CurrentScene();

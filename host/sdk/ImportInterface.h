@@ -84,7 +84,9 @@ namespace StandIn {
 class SceneImpInterface : public ImpInterface {
 public:
     SceneImpInterface() = default;
-    ~SceneImpInterface() override = default;
+    // Out of line: on Windows the nodes go back to the heap of the module that made them,
+    // whatever module holds the interface.
+    ~SceneImpInterface() override;
 
     ImpNode* CreateNode() override;
     void RedrawViews() override {}
