@@ -9,6 +9,7 @@
 #include "base/WindowsApi.h"
 
 #include <cctype>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -53,7 +54,7 @@ DocumentLoader::DocumentLoader(IErrorHandler* errorHandler, Daskel::NodeTrees* n
 DocumentLoader::~DocumentLoader() {
     // The large blocks go before the many small objects of the scenes: freed after them, each
     // would make the allocator merge every small block freed so far.
-    mIdSidEntries = {};
+    forgetIdSidEntries();
     mIdSidNodes = {};
     mSidTreeRoot.reset();
 }
@@ -470,7 +471,7 @@ void DocumentLoader::releaseSidTree() {
     auto root = std::make_unique<SidTreeNode>(std::string(), nullptr);
     mInstanceControllers.clear();
     mIdSidNodes = {};
-    mIdSidEntries = {};
+    forgetIdSidEntries();
     mIdSidNodesIndexed = false;
     mSidTreeRoot = std::move(root);
 }
@@ -478,18 +479,50 @@ void DocumentLoader::releaseSidTree() {
 void DocumentLoader::enterIdSidNode(std::string_view id, SidTreeNode* node) {
     if (mIdSidNodesIndexed) {
         mIdSidNodes[std::string(id)] = node;
-    } else {
-        mIdSidEntries.emplace_back(std::string(id), node);
+        return;
     }
+    mIdSidEntries.push_back({keepIdSidText(id), id.size(), node});
+}
+
+const char* DocumentLoader::keepIdSidText(std::string_view id) {
+    constexpr std::size_t TEXT_BLOCK = 64 * 1024;
+    if (id.empty()) {
+        return "";
+    }
+    char* text = nullptr;
+    if (id.size() > TEXT_BLOCK / 4) {
+        // A long id takes a block of its own: the current one stays for the ids that follow.
+        mIdSidTexts.push_back(std::make_unique_for_overwrite<char[]>(id.size()));
+        text = mIdSidTexts.back().get();
+    } else {
+        if (id.size() > mIdSidTextRoom) {
+            mIdSidTexts.push_back(std::make_unique_for_overwrite<char[]>(TEXT_BLOCK));
+            mIdSidTextNext = mIdSidTexts.back().get();
+            mIdSidTextRoom = TEXT_BLOCK;
+        }
+        text = mIdSidTextNext;
+        mIdSidTextNext += id.size();
+        mIdSidTextRoom -= id.size();
+    }
+    std::memcpy(text, id.data(), id.size());
+    return text;
+}
+
+void DocumentLoader::forgetIdSidEntries() {
+    mIdSidEntries = {};
+    mIdSidTexts.clear();
+    mIdSidTexts.shrink_to_fit();
+    mIdSidTextNext = nullptr;
+    mIdSidTextRoom = 0;
 }
 
 const std::unordered_map<std::string, SidTreeNode*>& DocumentLoader::getIdSidNodes() {
     if (!mIdSidNodesIndexed) {
         // Entered in order: a later node of an id replaces an earlier one.
-        for (auto& [id, node] : mIdSidEntries) {
-            mIdSidNodes[std::move(id)] = node;
+        for (const IdSidEntry& entry : mIdSidEntries) {
+            mIdSidNodes[std::string(entry.text, entry.length)] = entry.node;
         }
-        mIdSidEntries = {};
+        forgetIdSidEntries();
         mIdSidNodesIndexed = true;
     }
     return mIdSidNodes;

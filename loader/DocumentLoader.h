@@ -303,8 +303,19 @@ private:
     std::unordered_map<std::string, SidTreeNode*> mIdSidNodes;
     // Until an address is first resolved, the ids are only listed, in the order entered: most
     // loads resolve none, and a list costs less than a table. A deque grows without moving
-    // what it holds.
-    std::deque<std::pair<std::string, SidTreeNode*>> mIdSidEntries;
+    // what it holds; the ids' texts lie one after another in blocks that never move either,
+    // so that listing one makes no string of its own.
+    struct IdSidEntry {
+        const char* text;
+        std::size_t length;
+        SidTreeNode* node;
+    };
+    std::deque<IdSidEntry> mIdSidEntries;
+    const char* keepIdSidText(std::string_view id);
+    void forgetIdSidEntries();
+    std::vector<std::unique_ptr<char[]>> mIdSidTexts;
+    char* mIdSidTextNext = nullptr;
+    std::size_t mIdSidTextRoom = 0;
     bool mIdSidNodesIndexed = false;
     Daskel::NodeTrees mOwnNodeTrees;
     Daskel::NodeTrees* mNodeTrees;
