@@ -54,7 +54,7 @@ DocumentLoader::DocumentLoader(IErrorHandler* errorHandler, Daskel::NodeTrees* n
 DocumentLoader::~DocumentLoader() {
     // The large blocks go before the many small objects of the scenes: freed after them, each
     // would make the allocator merge every small block freed so far.
-    forgetIdSidEntries();
+    mIdSidEntries.clear();
     mIdSidNodes = {};
     mSidTreeRoot.reset();
 }
@@ -471,7 +471,7 @@ void DocumentLoader::releaseSidTree() {
     auto root = std::make_unique<SidTreeNode>(std::string(), nullptr);
     mInstanceControllers.clear();
     mIdSidNodes = {};
-    forgetIdSidEntries();
+    mIdSidEntries.clear();
     mIdSidNodesIndexed = false;
     mSidTreeRoot = std::move(root);
 }
@@ -479,50 +479,53 @@ void DocumentLoader::releaseSidTree() {
 void DocumentLoader::enterIdSidNode(std::string_view id, SidTreeNode* node) {
     if (mIdSidNodesIndexed) {
         mIdSidNodes[std::string(id)] = node;
-        return;
-    }
-    mIdSidEntries.push_back({keepIdSidText(id), id.size(), node});
-}
-
-const char* DocumentLoader::keepIdSidText(std::string_view id) {
-    constexpr std::size_t TEXT_BLOCK = 64 * 1024;
-    if (id.empty()) {
-        return "";
-    }
-    char* text = nullptr;
-    if (id.size() > TEXT_BLOCK / 4) {
-        // A long id takes a block of its own: the current one stays for the ids that follow.
-        mIdSidTexts.push_back(std::make_unique_for_overwrite<char[]>(id.size()));
-        text = mIdSidTexts.back().get();
     } else {
-        if (id.size() > mIdSidTextRoom) {
-            mIdSidTexts.push_back(std::make_unique_for_overwrite<char[]>(TEXT_BLOCK));
-            mIdSidTextNext = mIdSidTexts.back().get();
-            mIdSidTextRoom = TEXT_BLOCK;
-        }
-        text = mIdSidTextNext;
-        mIdSidTextNext += id.size();
-        mIdSidTextRoom -= id.size();
+        mIdSidEntries.add(id, node);
     }
-    std::memcpy(text, id.data(), id.size());
-    return text;
 }
 
-void DocumentLoader::forgetIdSidEntries() {
-    mIdSidEntries = {};
-    mIdSidTexts.clear();
-    mIdSidTexts.shrink_to_fit();
-    mIdSidTextNext = nullptr;
-    mIdSidTextRoom = 0;
+void DocumentLoader::IdSidList::add(std::string_view id, SidTreeNode* node) {
+    const std::size_t size = recordSize(id.size());
+    unsigned char* bytes = mFirst;
+    std::size_t* used = &mFirstUsed;
+    std::size_t room = sizeof mFirst;
+    if (!mBlocks.empty()) {
+        bytes = mBlocks.back().bytes.get();
+        used = &mBlocks.back().used;
+        room = mBlocks.back().size;
+    }
+    if (room - *used < size) {
+        // Each block twice the last, up to a size that a long id may still pass.
+        constexpr std::size_t LARGEST = 64 * 1024;
+        const std::size_t grown = std::min(std::max(room * 2, sizeof mFirst), LARGEST);
+        Block block;
+        block.size = std::max(grown, size);
+        block.bytes = std::make_unique_for_overwrite<unsigned char[]>(block.size);
+        mBlocks.push_back(std::move(block));
+        bytes = mBlocks.back().bytes.get();
+        used = &mBlocks.back().used;
+    }
+    unsigned char* record = bytes + *used;
+    const std::size_t length = id.size();
+    std::memcpy(record, &node, sizeof node);
+    std::memcpy(record + sizeof node, &length, sizeof length);
+    if (length != 0) {
+        std::memcpy(record + HEADER, id.data(), length);
+    }
+    *used += size;
+}
+
+void DocumentLoader::IdSidList::clear() {
+    mFirstUsed = 0;
+    mBlocks.clear();
+    mBlocks.shrink_to_fit();
 }
 
 const std::unordered_map<std::string, SidTreeNode*>& DocumentLoader::getIdSidNodes() {
     if (!mIdSidNodesIndexed) {
         // Entered in order: a later node of an id replaces an earlier one.
-        for (const IdSidEntry& entry : mIdSidEntries) {
-            mIdSidNodes[std::string(entry.text, entry.length)] = entry.node;
-        }
-        forgetIdSidEntries();
+        mIdSidEntries.forEach([&](std::string_view id, SidTreeNode* node) { mIdSidNodes[std::string(id)] = node; });
+        mIdSidEntries.clear();
         mIdSidNodesIndexed = true;
     }
     return mIdSidNodes;
