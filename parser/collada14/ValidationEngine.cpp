@@ -65,9 +65,9 @@ bool openCounter(SchemaParserRuntime& parser, uint32_t nameHash, const CounterMo
     return true;
 }
 
-}  // namespace
-
-bool sortedHashesContain(const uint32_t* sorted, uint32_t count, uint64_t word) {
+// The two steps every element's open and close checks take, inlined there: the calls cost
+// about as much as the steps.
+__attribute__((always_inline)) inline bool hashesContain(const uint32_t* sorted, uint32_t count, uint64_t word) {
     if (word > UINT32_MAX) {
         return false;
     }
@@ -76,7 +76,7 @@ bool sortedHashesContain(const uint32_t* sorted, uint32_t count, uint64_t word) 
     return it != end && *it == word;
 }
 
-bool pushValidationRecord(SchemaParserRuntime& parser, uint32_t words, bool state) {
+__attribute__((always_inline)) inline bool pushRecord(SchemaParserRuntime& parser, uint32_t words, bool state) {
     void* block = parser.validationStack.allocate(uint64_t{words} * sizeof(uint64_t));
     if (block == nullptr) {
         return parser.failStackExhausted();
@@ -87,6 +87,16 @@ bool pushValidationRecord(SchemaParserRuntime& parser, uint32_t words, bool stat
         record[0] = ValidationStartState;
     }
     return true;
+}
+
+}  // namespace
+
+bool sortedHashesContain(const uint32_t* sorted, uint32_t count, uint64_t word) {
+    return hashesContain(sorted, count, word);
+}
+
+bool pushValidationRecord(SchemaParserRuntime& parser, uint32_t words, bool state) {
+    return pushRecord(parser, words, state);
 }
 
 bool runOpenCheck(SchemaParserRuntime& parser, const OpenCheck& check) {
@@ -109,13 +119,13 @@ bool runOpenCheck(SchemaParserRuntime& parser, const OpenCheck& check) {
                 return false;
             }
         } else if ((record[0] == ValidationStartState && branch->acceptsStart) ||
-                   sortedHashesContain(branch->accepted, branch->acceptedCount, record[0])) {
+                   hashesContain(branch->accepted, branch->acceptedCount, record[0])) {
             record[0] = check.nameHash;
         } else if (parser.reportError(ERROR_VALIDATION_UNEXPECTED_ELEMENT, check.nameHash, nullptr, nullptr)) {
             return false;
         }
     }
-    return check.recordWords == 0 || pushValidationRecord(parser, check.recordWords, check.recordIsState);
+    return check.recordWords == 0 || pushRecord(parser, check.recordWords, check.recordIsState);
 }
 
 bool runCloseCheck(SchemaParserRuntime& parser, uint32_t nameHash, const CloseCheck& check) {
@@ -147,7 +157,7 @@ bool runCloseCheck(SchemaParserRuntime& parser, uint32_t nameHash, const CloseCh
     } else {
         const bool final = record[0] == ValidationStartState
                                ? check.finalStart
-                               : sortedHashesContain(check.finals, check.finalCount, record[0]);
+                               : hashesContain(check.finals, check.finalCount, record[0]);
         if (!final && parser.reportError(ERROR_VALIDATION_UNEXPECTED_CLOSING_TAG, nameHash, nullptr, nullptr)) {
             return false;
         }
