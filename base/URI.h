@@ -34,7 +34,12 @@ public:
     URI(const std::string& path, const std::string& fragment);
     // Parses `uriReference` and resolves it against `baseUri`.
     URI(const URI& baseUri, const std::string& uriReference);
-    URI(const URI&) = default;
+    // Empty texts are made, not copied, without a call: many URIs are copies of an empty
+    // one (a record of attributes starts as a copy of its default record).
+    URI(const URI& other)
+        : mUriString(copyOf(other.mUriString)), mInputString(copyOf(other.mInputString)),
+          mScheme(copyOf(other.mScheme)), mAuthority(copyOf(other.mAuthority)), mPath(copyOf(other.mPath)),
+          mQuery(copyOf(other.mQuery)), mFragment(copyOf(other.mFragment)), mIsValid(other.mIsValid) {}
     URI(URI&&) = default;
     URI& operator=(const URI&) = default;
     URI& operator=(URI&&) = default;
@@ -121,6 +126,7 @@ public:
     URI getRelativeTo(const URI& uri, bool& success, bool ignoreCase = false) const;
 
 private:
+    static std::string copyOf(const std::string& text) { return text.empty() ? std::string() : text; }
     // set on a reference that starts with "#" and has no base.
     void setFragmentOnly(const char* uriReference, std::size_t length);
     // Last step of every set: resolution against the base, assembly, valid flag.

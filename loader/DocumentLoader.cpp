@@ -9,6 +9,7 @@
 #include "base/WindowsApi.h"
 
 #include <cctype>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -53,7 +54,7 @@ DocumentLoader::DocumentLoader(IErrorHandler* errorHandler, Daskel::NodeTrees* n
 DocumentLoader::~DocumentLoader() {
     // The large blocks go before the many small objects of the scenes: freed after them, each
     // would make the allocator merge every small block freed so far.
-    mIdSidEntries = {};
+    mIdSidEntries.clear();
     mIdSidNodes = {};
     mSidTreeRoot.reset();
 }
@@ -470,7 +471,7 @@ void DocumentLoader::releaseSidTree() {
     auto root = std::make_unique<SidTreeNode>(std::string(), nullptr);
     mInstanceControllers.clear();
     mIdSidNodes = {};
-    mIdSidEntries = {};
+    mIdSidEntries.clear();
     mIdSidNodesIndexed = false;
     mSidTreeRoot = std::move(root);
 }
@@ -479,17 +480,52 @@ void DocumentLoader::enterIdSidNode(std::string_view id, SidTreeNode* node) {
     if (mIdSidNodesIndexed) {
         mIdSidNodes[std::string(id)] = node;
     } else {
-        mIdSidEntries.emplace_back(std::string(id), node);
+        mIdSidEntries.add(id, node);
     }
+}
+
+void DocumentLoader::IdSidList::add(std::string_view id, SidTreeNode* node) {
+    const std::size_t size = recordSize(id.size());
+    unsigned char* bytes = mFirst;
+    std::size_t* used = &mFirstUsed;
+    std::size_t room = sizeof mFirst;
+    if (!mBlocks.empty()) {
+        bytes = mBlocks.back().bytes.get();
+        used = &mBlocks.back().used;
+        room = mBlocks.back().size;
+    }
+    if (room - *used < size) {
+        // Each block twice the last, up to a size that a long id may still pass.
+        constexpr std::size_t LARGEST = 64 * 1024;
+        const std::size_t grown = std::min(std::max(room * 2, sizeof mFirst), LARGEST);
+        Block block;
+        block.size = std::max(grown, size);
+        block.bytes = std::make_unique_for_overwrite<unsigned char[]>(block.size);
+        mBlocks.push_back(std::move(block));
+        bytes = mBlocks.back().bytes.get();
+        used = &mBlocks.back().used;
+    }
+    unsigned char* record = bytes + *used;
+    const std::size_t length = id.size();
+    std::memcpy(record, &node, sizeof node);
+    std::memcpy(record + sizeof node, &length, sizeof length);
+    if (length != 0) {
+        std::memcpy(record + HEADER, id.data(), length);
+    }
+    *used += size;
+}
+
+void DocumentLoader::IdSidList::clear() {
+    mFirstUsed = 0;
+    mBlocks.clear();
+    mBlocks.shrink_to_fit();
 }
 
 const std::unordered_map<std::string, SidTreeNode*>& DocumentLoader::getIdSidNodes() {
     if (!mIdSidNodesIndexed) {
         // Entered in order: a later node of an id replaces an earlier one.
-        for (auto& [id, node] : mIdSidEntries) {
-            mIdSidNodes[std::move(id)] = node;
-        }
-        mIdSidEntries = {};
+        mIdSidEntries.forEach([&](std::string_view id, SidTreeNode* node) { mIdSidNodes[std::string(id)] = node; });
+        mIdSidEntries.clear();
         mIdSidNodesIndexed = true;
     }
     return mIdSidNodes;

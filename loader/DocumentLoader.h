@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <list>
 #include <map>
@@ -302,9 +303,47 @@ private:
     // Looked up by id only, never walked: hashed, as a document may hold a great many ids.
     std::unordered_map<std::string, SidTreeNode*> mIdSidNodes;
     // Until an address is first resolved, the ids are only listed, in the order entered: most
-    // loads resolve none, and a list costs less than a table. A deque grows without moving
-    // what it holds.
-    std::deque<std::pair<std::string, SidTreeNode*>> mIdSidEntries;
+    // loads resolve none, and a list costs less than a table. Each is a record of its node,
+    // its length and its text, one after another in blocks that never move: the first ones
+    // in a small block inside the list, so that a document of few ids allocates nothing.
+    class IdSidList {
+    public:
+        void add(std::string_view id, SidTreeNode* node);
+        template <typename F>
+        void forEach(F&& visit) const {
+            visitBlock(mFirst, mFirstUsed, visit);
+            for (const Block& block : mBlocks) {
+                visitBlock(block.bytes.get(), block.used, visit);
+            }
+        }
+        void clear();
+
+    private:
+        static constexpr std::size_t HEADER = sizeof(SidTreeNode*) + sizeof(std::size_t);
+        struct Block {
+            std::unique_ptr<unsigned char[]> bytes;
+            std::size_t used = 0;
+            std::size_t size = 0;
+        };
+        template <typename F>
+        static void visitBlock(const unsigned char* bytes, std::size_t used, F& visit) {
+            for (std::size_t at = 0; at < used;) {
+                SidTreeNode* node = nullptr;
+                std::size_t length = 0;
+                std::memcpy(&node, bytes + at, sizeof node);
+                std::memcpy(&length, bytes + at + sizeof node, sizeof length);
+                visit(std::string_view(reinterpret_cast<const char*>(bytes) + at + HEADER, length), node);
+                at += recordSize(length);
+            }
+        }
+        static std::size_t recordSize(std::size_t length) {
+            return HEADER + (length + alignof(SidTreeNode*) - 1) / alignof(SidTreeNode*) * alignof(SidTreeNode*);
+        }
+        alignas(SidTreeNode*) unsigned char mFirst[256];
+        std::size_t mFirstUsed = 0;
+        std::vector<Block> mBlocks;
+    };
+    IdSidList mIdSidEntries;
     bool mIdSidNodesIndexed = false;
     Daskel::NodeTrees mOwnNodeTrees;
     Daskel::NodeTrees* mNodeTrees;

@@ -30,13 +30,21 @@ class PartLoaderBase : public IFilePartLoader {
 public:
     explicit PartLoaderBase(IFilePartLoader* caller) : mCaller(caller) {}
 
-    FileLoader* getFileLoader() override { return mCaller->getFileLoader(); }
-    const FileLoader* getFileLoader() const override { return mCaller->getFileLoader(); }
-    DocumentLoader* getDocumentLoader() override { return mCaller->getDocumentLoader(); }
-    const DocumentLoader* getDocumentLoader() const override { return mCaller->getDocumentLoader(); }
+    // The file and document loaders and the file's URI are the caller's, which asks its own
+    // caller in turn: each is asked once, when first wanted (not while the caller may still be
+    // under construction), and kept, rather than asked again up the chain at every element.
+    FileLoader* getFileLoader() override { return fileLoader(); }
+    const FileLoader* getFileLoader() const override { return fileLoader(); }
+    DocumentLoader* getDocumentLoader() override { return documentLoader(); }
+    const DocumentLoader* getDocumentLoader() const override { return documentLoader(); }
     void setCallbacks15(Collada15Callbacks* callbacks) override { mCaller->setCallbacks15(callbacks); }
     void setCallbacks14(Collada14Callbacks* callbacks) override { mCaller->setCallbacks14(callbacks); }
-    const Orvane::URI& getFileUri() const override { return mCaller->getFileUri(); }
+    const Orvane::URI& getFileUri() const override {
+        if (mFileUri == nullptr) {
+            mFileUri = &mCaller->getFileUri();
+        }
+        return *mFileUri;
+    }
 
     // The caller's feeder receives the following events again.
     void returnParserToCaller();
@@ -48,6 +56,24 @@ public:
 
 protected:
     IFilePartLoader* mCaller;
+
+private:
+    // A caller without a file loader (none is kept then) is asked each time.
+    FileLoader* fileLoader() const {
+        if (mFileLoader == nullptr) {
+            mFileLoader = mCaller->getFileLoader();
+        }
+        return mFileLoader;
+    }
+    DocumentLoader* documentLoader() const {
+        if (mDocumentLoader == nullptr) {
+            mDocumentLoader = mCaller->getDocumentLoader();
+        }
+        return mDocumentLoader;
+    }
+    mutable FileLoader* mFileLoader = nullptr;
+    mutable DocumentLoader* mDocumentLoader = nullptr;
+    mutable const Orvane::URI* mFileUri = nullptr;
 };
 
 class AssetLoader : public PartLoaderBase {

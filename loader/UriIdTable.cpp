@@ -22,7 +22,9 @@ uint64_t UriIdTable::hashOf(uint32_t document, std::string_view rest) {
     return h ^ (h >> 29) ^ (h << 32);
 }
 
-std::size_t UriIdTable::probe(uint64_t hash, uint32_t document, std::string_view rest) const {
+// Inlined into each look-up: every element with an id takes one.
+__attribute__((always_inline)) inline std::size_t UriIdTable::probe(uint64_t hash, uint32_t document,
+                                                                  std::string_view rest) const {
     const std::size_t mask = mSlots.size() - 1;
     for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
         const uint64_t slot = mSlots[i];

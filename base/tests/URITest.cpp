@@ -558,6 +558,28 @@ TEST(BaseURI, ConstructorsAndConstants)
     EXPECT_TRUE(copy.isValid());
 }
 
+// A copy holds every part of its source, whichever parts are empty: a full URI, one with
+// only some parts, a fragment alone, the empty one.
+TEST(BaseURI, CopiesHoldEveryPart)
+{
+    URI fragment;
+    fragment.set("#n1", 3);
+    for (const URI& source : {URI("http://user@host:8080/d/doc.dae?q=1#frag"), URI("file:///d/doc.dae"),
+                              URI("doc.dae#x"), URI("?only"), fragment, URI()}) {
+        const URI copy(source);
+        EXPECT_EQ(copy.getURIString(), source.getURIString());
+        EXPECT_EQ(copy.getInputURIString(), source.getInputURIString());
+        EXPECT_EQ(copy.getScheme(), source.getScheme());
+        EXPECT_EQ(copy.getAuthority(), source.getAuthority());
+        EXPECT_EQ(copy.getPath(), source.getPath());
+        EXPECT_EQ(copy.getQuery(), source.getQuery());
+        EXPECT_EQ(copy.getFragment(), source.getFragment());
+        EXPECT_EQ(copy.isValid(), source.isValid());
+    }
+    EXPECT_EQ(URI(fragment).getFragment(), "n1");
+    EXPECT_EQ(URI(URI("http://h/p?q#f")).getQuery(), "q");
+}
+
 TEST(BaseURI, CompilesEachExpressionOnce)
 {
     // The first calls may compile the three expressions (or find them compiled).

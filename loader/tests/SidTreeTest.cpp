@@ -215,3 +215,36 @@ TEST(SidTree, ResolvesAddressesThroughTheIdTable) {
     EXPECT_EQ(file.resolveSid(SidAddress("joint1/")), nullptr);
     EXPECT_EQ(file.resolveSid(SidAddress("joint1/missing")), nullptr);
 }
+
+// The ids are listed until the first resolution, their texts kept in blocks: ids that fill
+// several blocks, one longer than a block's share, one entered twice (the later node wins)
+// and one entered after the list became the table all come out whole.
+TEST(SidTree, TheIdTableHoldsEveryIdEnteredWhole) {
+    Morrask::DocumentLoader loader(nullptr);
+    SidTreeNode& root = loader.getSidTreeRoot();
+    std::map<std::string, SidTreeNode*> expected;
+    const auto enter = [&](const std::string& id) {
+        SidTreeNode* node = root.createChild({});
+        loader.enterIdSidNode(id, node);
+        expected[id] = node;
+    };
+    for (int i = 0; i < 30000; ++i) {
+        enter("node-" + std::to_string(i));
+        if (i == 12345) {
+            enter(std::string(40000, 'L') + "ong");
+            enter("");
+        }
+    }
+    enter("node-7");
+    EXPECT_EQ(loader.getIdSidNodes().size(), expected.size());
+    for (const auto& [id, node] : expected) {
+        const auto found = loader.getIdSidNodes().find(id);
+        ASSERT_NE(found, loader.getIdSidNodes().end()) << id.substr(0, 20);
+        EXPECT_EQ(found->second, node) << id.substr(0, 20);
+    }
+    enter("late");
+    enter("node-9");
+    EXPECT_EQ(loader.getIdSidNodes().at("late"), expected["late"]);
+    EXPECT_EQ(loader.getIdSidNodes().at("node-9"), expected["node-9"]);
+    EXPECT_EQ(loader.getIdSidNodes().size(), expected.size());
+}

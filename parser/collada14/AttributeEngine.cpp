@@ -85,9 +85,11 @@ T& at(void* record, uint32_t offset) {
 }
 
 // Converts one value into its field; false when the conversion failed (and sets
-// `stop` when a list parser's report asked to stop).
-bool convert(SchemaParserDispatcher& parser, const AttributeTable& table, const AttributeField& field,
-             const char* value, void* record, bool& stop) {
+// `stop` when a list parser's report asked to stop). Inlined into the walk over an
+// element's attributes, which takes it for each.
+__attribute__((always_inline)) inline bool convert(SchemaParserDispatcher& parser, const AttributeTable& table,
+                                                   const AttributeField& field, const char* value, void* record,
+                                                   bool& stop) {
     bool failed = false;
     switch (field.kind) {
     case AttributeKind::String:

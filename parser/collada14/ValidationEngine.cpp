@@ -6,6 +6,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -65,9 +66,9 @@ bool openCounter(SchemaParserRuntime& parser, uint32_t nameHash, const CounterMo
     return true;
 }
 
-}  // namespace
-
-bool sortedHashesContain(const uint32_t* sorted, uint32_t count, uint64_t word) {
+// The two steps every element's open and close checks take, inlined there: the calls cost
+// about as much as the steps.
+__attribute__((always_inline)) inline bool hashesContain(const uint32_t* sorted, uint32_t count, uint64_t word) {
     if (word > UINT32_MAX) {
         return false;
     }
@@ -76,7 +77,7 @@ bool sortedHashesContain(const uint32_t* sorted, uint32_t count, uint64_t word) 
     return it != end && *it == word;
 }
 
-bool pushValidationRecord(SchemaParserRuntime& parser, uint32_t words, bool state) {
+__attribute__((always_inline)) inline bool pushRecord(SchemaParserRuntime& parser, uint32_t words, bool state) {
     void* block = parser.validationStack.allocate(uint64_t{words} * sizeof(uint64_t));
     if (block == nullptr) {
         return parser.failStackExhausted();
@@ -87,6 +88,16 @@ bool pushValidationRecord(SchemaParserRuntime& parser, uint32_t words, bool stat
         record[0] = ValidationStartState;
     }
     return true;
+}
+
+}  // namespace
+
+bool sortedHashesContain(const uint32_t* sorted, uint32_t count, uint64_t word) {
+    return hashesContain(sorted, count, word);
+}
+
+bool pushValidationRecord(SchemaParserRuntime& parser, uint32_t words, bool state) {
+    return pushRecord(parser, words, state);
 }
 
 bool runOpenCheck(SchemaParserRuntime& parser, const OpenCheck& check) {
@@ -109,13 +120,13 @@ bool runOpenCheck(SchemaParserRuntime& parser, const OpenCheck& check) {
                 return false;
             }
         } else if ((record[0] == ValidationStartState && branch->acceptsStart) ||
-                   sortedHashesContain(branch->accepted, branch->acceptedCount, record[0])) {
+                   hashesContain(branch->accepted, branch->acceptedCount, record[0])) {
             record[0] = check.nameHash;
         } else if (parser.reportError(ERROR_VALIDATION_UNEXPECTED_ELEMENT, check.nameHash, nullptr, nullptr)) {
             return false;
         }
     }
-    return check.recordWords == 0 || pushValidationRecord(parser, check.recordWords, check.recordIsState);
+    return check.recordWords == 0 || pushRecord(parser, check.recordWords, check.recordIsState);
 }
 
 bool runCloseCheck(SchemaParserRuntime& parser, uint32_t nameHash, const CloseCheck& check) {
@@ -147,7 +158,7 @@ bool runCloseCheck(SchemaParserRuntime& parser, uint32_t nameHash, const CloseCh
     } else {
         const bool final = record[0] == ValidationStartState
                                ? check.finalStart
-                               : sortedHashesContain(check.finals, check.finalCount, record[0]);
+                               : hashesContain(check.finals, check.finalCount, record[0]);
         if (!final && parser.reportError(ERROR_VALIDATION_UNEXPECTED_CLOSING_TAG, nameHash, nullptr, nullptr)) {
             return false;
         }
@@ -170,9 +181,46 @@ bool endCountedList(SchemaParserRuntime& parser, bool flushed, ListChunkValidato
     return result == SIMPLE_TYPE_VALIDATION_OK || !parser.reportError(result, nameHash, nullptr, nullptr);
 }
 
+namespace {
+
+// Bytes of the ASCII names most documents use: 1 for a name's first character, 2 for
+// one after it; 0 for everything else, a byte from 0x80 on among them.
+constexpr auto ASCII_NAME_BYTES = [] {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 0x80; ++c) {
+        const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        if (letter || c == '_') {
+            table[static_cast<std::size_t>(c)] = 3;
+        } else if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+            table[static_cast<std::size_t>(c)] = 2;
+        }
+    }
+    return table;
+}();
+
+// True when the text is an NCName of ASCII characters only. False says nothing: the full
+// test decides then.
+bool isPlainNCName(const char* text, uint64_t length) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (length == 0 || (ASCII_NAME_BYTES[bytes[0]] & 1) == 0) {
+        return false;
+    }
+    for (uint64_t i = 1; i < length; ++i) {
+        if ((ASCII_NAME_BYTES[bytes[i]] & 2) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 ParseErrorType matchNamePattern(NamePattern form, const char* text, uint64_t length) {
     if (text == nullptr) {
         return ERROR_VALIDATION_PATTERN;
+    }
+    if (form == NamePattern::NCName && isPlainNCName(text, length)) {
+        return SIMPLE_TYPE_VALIDATION_OK;
     }
     std::string_view value(text, static_cast<std::size_t>(length));
     if (!value.empty() && value.back() == '\n') {

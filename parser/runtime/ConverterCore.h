@@ -296,9 +296,10 @@ inline constexpr std::ptrdiff_t PLAIN_FLOAT_SPAN = 19;
 // The common form of the float grammar, "[sign]digits[.digits]" with 1 to 15 digits and
 // no exponent, read at p, so that the mantissa fits an integer exactly; the end e stops a
 // number as a character that cannot continue it does. False, with p unchanged, for any
-// other form: the full grammar reads it then, to the same value.
+// other form: the full grammar reads it then, to the same value. Always inlined, as is
+// floatInRange: for the short numbers of most lists the call cost more than the reading.
 template <typename End>
-inline bool readPlainFloat(const char*& p, End e, float& value) {
+__attribute__((always_inline)) inline bool readPlainFloat(const char*& p, End e, float& value) {
     constexpr std::ptrdiff_t MAX_DIGITS = 15;
     const char* q = p;
     if (e.at(q)) {
@@ -518,7 +519,7 @@ inline ParserString readToken(const char*& p, End e, bool& failed) {
 // The range converters in the one form the list loops and the carry-over join call:
 // p is the cursor, e the end of the range. Floats take the plain form inline and any
 // other through the full grammar.
-inline constexpr auto floatInRange = [](const char*& p, const char* e, bool& f) {
+inline constexpr auto floatInRange = [](const char*& p, const char* e, bool& f) __attribute__((always_inline)) {
     const char* q = skipWhitespace(p, RangeEnd{e});
     float value;
     // With PLAIN_FLOAT_SPAN characters of room the loops need no end checks; a short rest

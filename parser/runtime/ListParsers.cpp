@@ -141,7 +141,7 @@ uint32_t step(TokenClass tokenClass, uint32_t state, char c, bool allowWhitespac
 }
 
 // State of a new pending token, from its first non-whitespace character.
-uint32_t initialState(TokenClass tokenClass, const char* p, const char* end) {
+__attribute__((always_inline)) inline uint32_t initialState(TokenClass tokenClass, const char* p, const char* end) {
     while (p < end && isParserWhitespace(*p)) {
         ++p;
     }
@@ -214,7 +214,7 @@ bool appendToPending(SchemaParserDispatcher& parser, const char* text, uint64_t 
 
 // Keeps [from, end) as the new pending text when it holds a non-whitespace character;
 // there is no pending text before.
-bool keepPending(SchemaParserDispatcher& parser, const char* from, const char* end, TokenClass tokenClass) {
+__attribute__((always_inline)) inline bool keepPending(SchemaParserDispatcher& parser, const char* from, const char* end, TokenClass tokenClass) {
     const char* first = from;
     while (first < end && isParserWhitespace(*first)) {
         ++first;

@@ -240,7 +240,8 @@ void SchemaParserDispatcher::processNamespaceDeclarations(const char** attribute
     }
 }
 
-SplitElementHash SchemaParserDispatcher::nameHashes(const char* name) {
+// Inlined into elementBegin, its one caller on every element.
+__attribute__((always_inline)) inline SplitElementHash SchemaParserDispatcher::nameHashes(const char* name) {
     if (name == nullptr) {
         return splitElementHash(name);
     }

@@ -3,9 +3,12 @@
 #include "parser/collada14/tests/ParseHelpers.h"
 #include "parser/runtime/ElementHash.h"
 
+#include "base/StringUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -191,3 +194,31 @@ TEST_F(EngineTest, UnexpectedChildLeavesTheStateWord) {
 }
 
 }  // namespace
+
+// The NCName pattern answers as the full name test does, for ASCII names, names with other
+// characters, a final line break and every way a name goes wrong; also on random texts.
+TEST(NamePatterns, NCNameAnswersAsTheFullTest) {
+    std::vector<std::string> texts = {"", "a", "_", "A9", "n12345", "node-1.2_x", "9a", "-a", ".a", "a:b", ":",
+                                      "a b", "a\n", "a\n\n", "\n", "\xc3\xa9t\xc3\xa9", "a\xc3\xa9", "\xc3",
+                                      "a\xff", "a\x01", "Z_", "a-", "a.", "@a", "[a", "a`", "a{", "a/b", "a#"};
+    std::mt19937 random(84);
+    const char alphabet[] = "aZ_09-.:# \n\t\xc3\xa9\x80\xff@`[{";
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const std::size_t length = random() % 9;
+        for (std::size_t k = 0; k < length; ++k) {
+            text += alphabet[random() % (sizeof alphabet - 1)];
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        std::string_view value(text);
+        if (!value.empty() && value.back() == '\n') {
+            value.remove_suffix(1);
+        }
+        const bool expected = Orvane::StringUtils::isNCName(value);
+        EXPECT_EQ(matchNamePattern(NamePattern::NCName, text.data(), text.size()) == SIMPLE_TYPE_VALIDATION_OK,
+                  expected)
+            << text;
+    }
+}
