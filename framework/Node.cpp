@@ -55,14 +55,20 @@ const Node::Contents& Node::readContents() const { return readBlock(mContents); 
 Node::OtherInstances& Node::otherInstances() { return madeBlock(mOtherInstances); }
 const Node::OtherInstances& Node::readOtherInstances() const { return readBlock(mOtherInstances); }
 
+// The node owns what it is given from the call on: what cannot be kept for want of memory
+// goes with the failure.
 void Node::appendTransformation(Transformation* transformation) {
+    std::unique_ptr<Transformation> given(transformation);
     Contents& block = contents();
-    appendInSlot(block.transformations, block.firstTransformation, transformation);
+    appendInSlot(block.transformations, block.firstTransformation, given.get());
+    given.release();
 }
 
 void Node::appendInstanceGeometry(InstanceGeometry* instance) {
+    std::unique_ptr<InstanceGeometry> given(instance);
     Contents& block = contents();
-    appendInSlot(block.instanceGeometries, block.firstInstanceGeometry, instance);
+    appendInSlot(block.instanceGeometries, block.firstInstanceGeometry, given.get());
+    given.release();
 }
 
 Node::Node(const Node& other, WithoutChildren)

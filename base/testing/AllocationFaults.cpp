@@ -10,6 +10,7 @@ namespace Testing {
 namespace {
 
 thread_local std::uint64_t count = 0;
+thread_local std::int64_t live = 0;
 // The allocation that throws (0: none), and whether every one from it does.
 thread_local std::uint64_t failAt = 0;
 thread_local bool failFromThere = false;
@@ -27,6 +28,16 @@ void allocating()
     if (kind == AllocationFault::RUNTIME_ERROR)
         throw std::runtime_error("failed on purpose");
     throw std::bad_alloc();
+}
+
+void liveAllocation()
+{
+    ++live;
+}
+
+void released()
+{
+    --live;
 }
 
 }  // namespace
@@ -64,6 +75,11 @@ std::uint64_t allocationCount()
     return count;
 }
 
+std::int64_t liveAllocations()
+{
+    return live;
+}
+
 }  // namespace Testing
 
 // Every form, so that what one form allocates another form frees.
@@ -85,11 +101,14 @@ void* allocate(std::size_t size, std::size_t alignment)
 #endif
     if (!p)
         throw std::bad_alloc();
+    Testing::liveAllocation();
     return p;
 }
 
 void release(void* p) noexcept
 {
+    if (p != nullptr)
+        Testing::released();
 #ifdef _WIN32
     _aligned_free(p);
 #else

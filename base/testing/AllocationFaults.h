@@ -25,5 +25,8 @@ void clearAllocationFaults();
 bool allocationFaultThrown();
 // Allocations of this thread so far.
 std::uint64_t allocationCount();
+// Blocks this thread has allocated and not freed, less those it freed of other threads':
+// what a piece of work left behind is the change across it.
+std::int64_t liveAllocations();
 
 }  // namespace Testing

@@ -339,16 +339,27 @@ bool SchemaParserDispatcher::elementBegin(const char* name, const char**& attrib
     }
     void* attributeData = nullptr;
     void* validationData = nullptr;
-    if (!handlers->parseAttributes(*this, attributes, &attributeData, &validationData)) {
+    const auto dropRecord = [&] {
         if (attributeData != nullptr) {
             if (handlers->releaseAttributes != nullptr) {
                 handlers->releaseAttributes(*this, attributeData);
             }
             attributeStack.deallocate();
         }
-        return false;
+    };
+    bool began = false;
+    // An allocation that fails while the record is filled or the element begun must not
+    // leave the texts the record already holds behind.
+    try {
+        if (!handlers->parseAttributes(*this, attributes, &attributeData, &validationData)) {
+            dropRecord();
+            return false;
+        }
+        began = handlers->begin != nullptr && handlers->begin(*this, attributeData);
+    } catch (...) {
+        dropRecord();
+        throw;
     }
-    const bool began = handlers->begin != nullptr && handlers->begin(*this, attributeData);
     if (attributeData != nullptr) {
         const bool released = handlers->releaseAttributes != nullptr && handlers->releaseAttributes(*this, attributeData);
         attributeStack.deallocate();
