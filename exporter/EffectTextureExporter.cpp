@@ -1,8 +1,10 @@
 #include "exporter/EffectTextureExporter.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "base/FileSystem.h"
 #include "base/StringUtils.h"
@@ -42,6 +44,21 @@ std::u16string comparablePath(const std::string& path)
 bool nameTaken(const std::string& path)
 {
     return Orvane::Files::kindOf(path) != Orvane::Files::Kind::MISSING;
+}
+
+// Whether the file under `candidate` holds the picture `source`. A copy another export has
+// just moved there refuses a reading open while the move still holds it: the look is tried
+// again for about a second before a file there that cannot be read counts as another.
+bool holdsPicture(const std::string& source, const std::string& candidate)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (Orvane::Utils::sameContents(source, candidate))
+            return true;
+        if (attempt == 20 || Orvane::Files::kindOf(candidate) != Orvane::Files::Kind::REGULAR ||
+            Orvane::Files::openForReading(candidate) != nullptr)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
+    }
 }
 
 // Names tried for the partial copy of one picture.
@@ -152,7 +169,7 @@ ImageCopyResult placeImageCopy(ExportSession& session, int& counter, const std::
             return ImageCopyResult::COPY_FAILED;
         case ImageFileCopy::TAKEN:
             // Another export placed a picture there just now: the same number is judged again.
-            if (!Orvane::Utils::sameContents(source, candidate))
+            if (!holdsPicture(source, candidate))
                 continue;
             target = candidate;
             return ImageCopyResult::PLACED;

@@ -1,4 +1,5 @@
 #include "exporter/EffectExporter.h"
+#include "exporter/EffectTextureExporter.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <regex>
@@ -642,6 +644,47 @@ TEST_F(Effects, CopiesToOneNameAtOnceAreSharedWhole)
             break;
     }
 }
+
+#ifndef _WIN32
+// A copy another export has just moved into place is held by that move a moment longer, and a
+// reading open is refused meanwhile (as on Windows): an export that finds it there waits to
+// read it, and takes it when it holds the same picture, rather than copying it under the next
+// number.
+TEST_F(Effects, ACopyStillHeldByItsMoveIsTakenNotCopiedAgain)
+{
+    writeFile(mSandbox / "source.png", std::string(4096, 'p'));
+    std::filesystem::create_directories(mSandbox / "out/images");
+    auto first = session(native("out\\scene.dae"));
+    auto second = session(native("out\\scene.dae"));
+    std::thread other;
+    std::string otherTarget;
+    Tavrin::ImageCopyResult otherResult = Tavrin::ImageCopyResult::COPY_FAILED;
+    int otherCounter = 0;
+    std::atomic<bool> once{false};
+    WinStandIn::setRenameHook([&] {
+        if (once.exchange(true))
+            return;
+        other = std::thread([&] {
+            otherResult = Tavrin::placeImageCopy(*second, otherCounter, native("source.png"), "a.png", otherTarget);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    int counter = 0;
+    std::string target;
+    const Tavrin::ImageCopyResult result = Tavrin::placeImageCopy(*first, counter, native("source.png"), "a.png", target);
+    ASSERT_TRUE(other.joinable());
+    other.join();
+    WinStandIn::setRenameHook(nullptr);
+    EXPECT_EQ(result, Tavrin::ImageCopyResult::PLACED);
+    EXPECT_EQ(otherResult, Tavrin::ImageCopyResult::PLACED);
+    EXPECT_EQ(target, native("out\\images\\0_a.png"));
+    EXPECT_EQ(otherTarget, target);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(mSandbox / "out/images"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"0_a.png"});
+}
+#endif
 
 // ------------------------------------------------------------ channels and colours
 
