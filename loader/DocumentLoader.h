@@ -24,7 +24,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <list>
 #include <map>
 #include <memory>

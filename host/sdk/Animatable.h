@@ -194,43 +194,27 @@ struct CtrlValue {
     Matrix3 m;
 };
 
+// The member of a CtrlValue that holds each value type of a controller.
+constexpr float CtrlValue::*ctrlValuePart(float) { return &CtrlValue::f; }
+constexpr Point3 CtrlValue::*ctrlValuePart(const Point3&) { return &CtrlValue::p; }
+constexpr Point4 CtrlValue::*ctrlValuePart(const Point4&) { return &CtrlValue::p4; }
+constexpr Quat CtrlValue::*ctrlValuePart(const Quat&) { return &CtrlValue::q; }
+constexpr ScaleValue CtrlValue::*ctrlValuePart(const ScaleValue&) { return &CtrlValue::s; }
+
 // A controller's own value as a CtrlValue (the other forms at their defaults), and the part
 // of a CtrlValue that a value type takes.
-inline CtrlValue ctrlValue(float f)
+template <typename T>
+CtrlValue ctrlValue(const T& value)
 {
     CtrlValue v;
-    v.f = f;
+    v.*ctrlValuePart(value) = value;
     return v;
 }
-inline CtrlValue ctrlValue(const Point3& p)
+template <typename T>
+void takeCtrlValue(const CtrlValue& v, T& out)
 {
-    CtrlValue v;
-    v.p = p;
-    return v;
+    out = v.*ctrlValuePart(out);
 }
-inline CtrlValue ctrlValue(const Point4& p)
-{
-    CtrlValue v;
-    v.p4 = p;
-    return v;
-}
-inline CtrlValue ctrlValue(const Quat& q)
-{
-    CtrlValue v;
-    v.q = q;
-    return v;
-}
-inline CtrlValue ctrlValue(const ScaleValue& s)
-{
-    CtrlValue v;
-    v.s = s;
-    return v;
-}
-inline void takeCtrlValue(const CtrlValue& v, float& out) { out = v.f; }
-inline void takeCtrlValue(const CtrlValue& v, Point3& out) { out = v.p; }
-inline void takeCtrlValue(const CtrlValue& v, Point4& out) { out = v.p4; }
-inline void takeCtrlValue(const CtrlValue& v, Quat& out) { out = v.q; }
-inline void takeCtrlValue(const CtrlValue& v, ScaleValue& out) { out = v.s; }
 
 // Base of every controller.
 class Control : public ReferenceTarget {

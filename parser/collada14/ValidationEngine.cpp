@@ -6,7 +6,6 @@
 #include <pcre2.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -181,46 +180,9 @@ bool endCountedList(SchemaParserRuntime& parser, bool flushed, ListChunkValidato
     return result == SIMPLE_TYPE_VALIDATION_OK || !parser.reportError(result, nameHash, nullptr, nullptr);
 }
 
-namespace {
-
-// Bytes of the ASCII names most documents use: 1 for a name's first character, 2 for
-// one after it; 0 for everything else, a byte from 0x80 on among them.
-constexpr auto ASCII_NAME_BYTES = [] {
-    std::array<uint8_t, 256> table{};
-    for (int c = 0; c < 0x80; ++c) {
-        const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-        if (letter || c == '_') {
-            table[static_cast<std::size_t>(c)] = 3;
-        } else if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
-            table[static_cast<std::size_t>(c)] = 2;
-        }
-    }
-    return table;
-}();
-
-// True when the text is an NCName of ASCII characters only. False says nothing: the full
-// test decides then.
-bool isPlainNCName(const char* text, uint64_t length) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    if (length == 0 || (ASCII_NAME_BYTES[bytes[0]] & 1) == 0) {
-        return false;
-    }
-    for (uint64_t i = 1; i < length; ++i) {
-        if ((ASCII_NAME_BYTES[bytes[i]] & 2) == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 ParseErrorType matchNamePattern(NamePattern form, const char* text, uint64_t length) {
     if (text == nullptr) {
         return ERROR_VALIDATION_PATTERN;
-    }
-    if (form == NamePattern::NCName && isPlainNCName(text, length)) {
-        return SIMPLE_TYPE_VALIDATION_OK;
     }
     std::string_view value(text, static_cast<std::size_t>(length));
     if (!value.empty() && value.back() == '\n') {
