@@ -254,6 +254,8 @@ public:
     // Shown morphs that stand on a skin's mesh, by morph: the skin data whose Skin the second
     // load puts below their Morphers. What is left after it did not get its Skin.
     std::map<Daskel::UniqueId, Daskel::UniqueId> morphsAwaitingSkins;
+    // The skin controller each node's instance of a morph over a skin binds, by node.
+    std::unordered_map<INode*, Daskel::UniqueId> nodeSkinControllers;
     // Stacks that got their Skin below their Morphers, whose offsets go into their nodes' frames
     // once the nodes have their animation.
     std::vector<MorphsOverSkin> morphsOverSkins;

@@ -277,6 +277,11 @@ void MorphControllerCreator::placeOffsetsOverSkins()
             IDerivedObject* stack = entry.stack;
             if (f > 0) {
                 stack = derivedObjectCopy(entry.stack);
+                // The Skin holds the weights and bind shape of one node: a stack of its own gets a Skin of its own.
+                if (!skinCopy(entry.skinAt, entry.nodes.front(), frames[f].second.front(), *stack))
+                    logImportWarning("Morph \"" + morphName(entry.morph) + "\": no Skin could be created for node \"" +
+                                     hostName(frames[f].second.front()->GetName()) +
+                                     "\", of another frame; it shares the first node's Skin.");
                 for (INode* node : frames[f].second)
                     node->SetObjectRef(stack);
             }
@@ -333,6 +338,53 @@ void MorphControllerCreator::turnOffsets(MorphR3& morpher, const Matrix3& turn)
         for (std::size_t k = 0; k < channel.mPoints.size() && k < base.size(); ++k)
             channel.mPoints[k] = base[k] + turn.VectorTransform(channel.mPoints[k] - base[k]);
     }
+}
+
+bool MorphControllerCreator::skinCopy(int at, INode* from, INode* to, IDerivedObject& stack)
+{
+    Modifier* original = stack.GetModifier(at);
+    auto* skin = original != nullptr ? static_cast<ISkin*>(original->GetInterface(I_SKIN)) : nullptr;
+    if (skin == nullptr)
+        return false;
+    ISkinContextData* weights = skin->GetContextInterface(from);
+    Matrix3 base;
+    auto* copy = weights != nullptr && skin->GetSkinInitTM(from, base, false) == SKIN_OK
+                     ? static_cast<Modifier*>(documentImporter->createHostObject(OSM_CLASS_ID, SKIN_CLASSID))
+                     : nullptr;
+    auto* import = copy != nullptr ? static_cast<ISkinImportData*>(copy->GetInterface(I_SKINIMPORTDATA)) : nullptr;
+    if (import == nullptr) {
+        original->ReleaseInterface(I_SKIN, skin);
+        return false;
+    }
+    // As a Skin is built: in the stack before the node takes it, then the base, bones and weights.
+    stack.DeleteModifier(at);
+    stack.AddModifier(copy, nullptr, at);
+    to->SetObjectRef(&stack);
+    to->EvalWorldState(0);
+    import->SetSkinBaseTm(to, base, base);
+    for (int b = 0; b < skin->GetNumBones(); ++b) {
+        INode* bone = skin->GetBone(b);
+        Matrix3 bind;
+        if (bone != nullptr && import->AddBoneEx(bone, 1) && skin->GetBoneInitTM(bone, bind, false) == SKIN_OK)
+            import->SetBoneTm(bone, bind, bind);
+    }
+    to->EvalWorldState(0);
+    for (int v = 0; v < weights->GetNumPoints(); ++v) {
+        Tab<INode*> bones;
+        Tab<float> shares;
+        for (int k = 0; k < weights->GetNumAssignedBones(v); ++k) {
+            INode* bone = skin->GetBone(weights->GetAssignedBone(v, k));
+            float share = weights->GetBoneWeight(v, k);
+            if (bone == nullptr)
+                continue;
+            bones.Append(1, &bone);
+            shares.Append(1, &share);
+        }
+        if (bones.Count() > 0)
+            import->AddWeights(to, v, bones, shares);
+    }
+    original->ReleaseInterface(I_SKIN, skin);
+    return true;
 }
 
 MorphR3* MorphControllerCreator::morpherCopy(const MorphR3& original)

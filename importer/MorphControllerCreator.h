@@ -47,6 +47,9 @@ private:
 
     // A Morpher's offsets and shapes turned by `turn` (row vectors).
     static void turnOffsets(MorphR3& morpher, const Matrix3& turn);
+    // The Skin at `at` of `stack` replaced by a copy of its bones, base and weights for node `to`,
+    // as the original holds them for node `from`; false (the stack unchanged) when none could be made.
+    bool skinCopy(int at, INode* from, INode* to, IDerivedObject& stack);
     // A Morpher like `original`, its weights and their animation copied; null when none could be made.
     MorphR3* morpherCopy(const MorphR3& original);
     // The morph's name; empty when the importer holds no morph of the id.
