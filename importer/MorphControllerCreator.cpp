@@ -73,10 +73,20 @@ bool MorphControllerCreator::build(const Daskel::UniqueId& id)
     // A morph over a morph needs the inner one built first, whether or not a node shows it:
     // the chain is followed down to its base and built from there up. Each controller is
     // built once, which also ends a chain that leads back to itself.
+    // A skin in the chain is passed through to its source: a morph over a skin over a morph
+    // needs the morph below the skin.
     std::vector<const Daskel::MorphController*> chain;
+    std::set<Daskel::UniqueId> skinsPassed;
     for (Daskel::UniqueId next = id;;) {
         auto morph = documentImporter->morphControllers.find(next);
-        if (morph == documentImporter->morphControllers.end() || morph->second == nullptr || !built.insert(next).second)
+        if (morph == documentImporter->morphControllers.end() || morph->second == nullptr) {
+            const Daskel::SkinController* skin = skinOfData(next);
+            if (skin == nullptr || !skinsPassed.insert(next).second)
+                break;
+            next = skin->source;
+            continue;
+        }
+        if (!built.insert(next).second)
             break;
         chain.push_back(morph->second.get());
         next = morph->second->source;
@@ -225,7 +235,12 @@ const Daskel::SkinController* MorphControllerCreator::skinBelow(const Daskel::Mo
             break;
         below = morph->second->source;
     }
-    auto [first, last] = documentImporter->skinControllersByData.equal_range(below);
+    return skinOfData(below);
+}
+
+const Daskel::SkinController* MorphControllerCreator::skinOfData(const Daskel::UniqueId& id) const
+{
+    auto [first, last] = documentImporter->skinControllersByData.equal_range(id);
     for (auto it = first; it != last; ++it)
         if (it->second != nullptr && it->second->getControllerType() == Daskel::Controller::SKIN_CONTROLLER)
             return it->second;

@@ -36,6 +36,8 @@ private:
     Object* sourceObject(const Daskel::MorphController& controller);
     // The skin the morph, or the innermost morph below it, stands on; null when none.
     const Daskel::SkinController* skinBelow(const Daskel::MorphController& controller) const;
+    // The first skin controller of the skin data; null when none.
+    const Daskel::SkinController* skinOfData(const Daskel::UniqueId& id) const;
     // The target's shape: the points of its mesh object, or the positions of a mesh without
     // faces; false when it has neither.
     bool targetPoints(const Daskel::UniqueId& targetId, std::vector<Point3>& points, std::string& name) const;

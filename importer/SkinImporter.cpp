@@ -106,9 +106,14 @@ void SkinControllerDataImporter::skinMorphs(const Daskel::SkinController& firstS
         std::vector<IDerivedObject*> stacks{morphStack};
         for (std::size_t g = 1; g < groups.size(); ++g)
             stacks.push_back(derivedObjectCopy(morphStack));
+        // The Skin goes right above what it skins: a morph below it keeps its Morphers under it.
+        auto source = documentImporter->maxObjects.find(firstSkin.source);
+        const int below = source != documentImporter->maxObjects.end() && isDerivedObject(source->second)
+                              ? static_cast<IDerivedObject*>(source->second)->NumModifiers()
+                              : 0;
         bool built = false;
         for (std::size_t g = 0; g < groups.size(); ++g) {
-            const int skinAt = stacks[g]->NumModifiers();
+            const int skinAt = std::max(stacks[g]->NumModifiers() - below, 0);
             if (!buildSkin(*groups[g].first, data, groups[g].second, [&] { return std::pair(stacks[g], skinAt); }))
                 continue;
             // The offsets go into the nodes' frames once the nodes have their animation.

@@ -1009,6 +1009,11 @@ TEST_F(ControllerDocument, ControllerStacksOnEveryNodePutEveryVertexWhereTheDocu
     std::vector<Case> cases;
     for (const auto& [what, document] : sharedControllerCases())
         cases.push_back({what, document, {}});
+    MorphOverSkin overInner;
+    overInner.innerTarget = "0 0 1 1 0 1 0 1 0";
+    overInner.nodes = {{"Face", {{"rotate", {0, 0, 1, 90}}, {"scale", {3, 3, 3}}}, {}},
+                       {"Direct", {}, {}, false, "Rig", true}};
+    cases.push_back({"a morph over a skin over a morph, and a node of the inner skin alone", overInner, {}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         imported.clear();
