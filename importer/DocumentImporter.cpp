@@ -17,6 +17,7 @@
 #include "loader/DocumentLoader.h"
 
 #include "base/Math.h"
+#include "host/sdk/ImportObjects.h"
 #include "host/sdk/Interface.h"
 
 #include "parser/runtime/TextConverters.h"
@@ -284,6 +285,8 @@ bool DocumentImporter::import()
             if (!assigner.assignLightAnimations(light))
                 break;
     assigner.reportLostChannels();
+    for (const auto& [skin, bone] : bonesBoundAtTimeZero)
+        skin->SetBoneTm(bone, bone->GetNodeTM(0), bone->GetNodeTM(0));
     MorphControllerCreator(this).placeOffsetsOverSkins();
     return !errorHandler.criticalErrorSeen;
 }

@@ -33,6 +33,7 @@
 #include <vector>
 
 class IDerivedObject;
+class ISkinImportData;
 
 namespace Daskel {
 class SkinController;
@@ -254,6 +255,9 @@ public:
     // Shown morphs that stand on a skin's mesh, by morph: the skin data whose Skin the second
     // load puts below their Morphers. What is left after it did not get its Skin.
     std::map<Daskel::UniqueId, Daskel::UniqueId> morphsAwaitingSkins;
+    // The bones of inverse bind matrices that cannot be inverted, bound where their joints stand
+    // at time 0 once the joints have their animation.
+    std::vector<std::pair<ISkinImportData*, INode*>> bonesBoundAtTimeZero;
     // The skin controller each node's instance of a morph over a skin binds, by node.
     std::unordered_map<INode*, Daskel::UniqueId> nodeSkinControllers;
     // Stacks that got their Skin below their Morphers, whose offsets go into their nodes' frames

@@ -239,8 +239,10 @@ std::vector<INode*> SkinControllerDataImporter::bindJoints(const Daskel::SkinCon
                 bone.Invert();
             } else {
                 // No bind pose to be had: the bone is bound where its node stands, so that the
-                // vertices it moves stay where the bind shape puts them in the scene's pose.
+                // vertices it moves stay where the bind shape puts them in the scene's pose; once
+                // the node has its animation, where that puts it at time 0.
                 bone = host->second->GetNodeTM(0);
+                documentImporter->bonesBoundAtTimeZero.emplace_back(&import, host->second);
                 if (++losses.singularCount <= 10)
                     losses.singular += (losses.singular.empty() ? "" : ", ") + std::to_string(i + 1);
             }

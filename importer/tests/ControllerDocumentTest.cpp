@@ -1014,6 +1014,12 @@ TEST_F(ControllerDocument, ControllerStacksOnEveryNodePutEveryVertexWhereTheDocu
     overInner.nodes = {{"Face", {{"rotate", {0, 0, 1, 90}}, {"scale", {3, 3, 3}}}, {}},
                        {"Direct", {}, {}, false, "Rig", true}};
     cases.push_back({"a morph over a skin over a morph, and a node of the inner skin alone", overInner, {}});
+    MorphOverSkin singular;
+    singular.singularJoint2 = true;
+    singular.nodes = {{"Face", {}, {}}, {"Other", {{"rotate", {1, 0, 0, 90}}}, {}, false, "K0"}};
+    singular.rigs = {{"Rig", 0}, {"K0", 5}};
+    cases.push_back({"a singular inverse bind matrix on an animated joint", singular,
+                     "the inverse bind matrix of joint(s) 2 cannot be inverted"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         imported.clear();
