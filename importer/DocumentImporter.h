@@ -288,6 +288,9 @@ public:
     // missing object is named.
     std::set<std::tuple<std::u16string, std::u16string, Daskel::UniqueId>> brokenReferences;
     std::map<Daskel::UniqueId, PointGeometry> pointGeometries;
+    // The vertices of meshes with host objects whose positions are no finite numbers in host
+    // units (the mesh holds them at its origin): a morph target leaves them at the base.
+    std::map<Daskel::UniqueId, std::vector<std::size_t>> unsoundPositions;
     // The animation channels of the first load, and what the import made of their bindings by
     // list and place: nothing to tell (empty), or how the warning that names the channel goes on.
     std::vector<Daskel::AnimationChannel> animationChannels;

@@ -434,6 +434,15 @@ std::string MorphControllerCreator::morphName(const Daskel::UniqueId& id) const
 bool MorphControllerCreator::targetPoints(const Daskel::UniqueId& targetId, std::vector<Point3>& points,
                                           std::string& name) const
 {
+    // The mesh holds a position that is no number at its origin: the channel is to know it as none.
+    auto noNumbers = [&] {
+        auto unsound = documentImporter->unsoundPositions.find(targetId);
+        if (unsound != documentImporter->unsoundPositions.end())
+            for (std::size_t i : unsound->second)
+                if (i < points.size())
+                    points[i] = Point3(NAN, NAN, NAN);
+        return true;
+    };
     auto target = documentImporter->maxObjects.find(targetId);
     if (target != documentImporter->maxObjects.end() && target->second != nullptr) {
         Object* object = target->second;
@@ -443,13 +452,13 @@ bool MorphControllerCreator::targetPoints(const Daskel::UniqueId& targetId, std:
                 for (const MNVert& v : poly->GetMesh().v)
                     points.push_back(v.p);
                 name = getObjectName(object);
-                return true;
+                return noNumbers();
             }
         } else if (isTriangleMeshClass(classId)) {
             if (auto* tri = dynamic_cast<TriObject*>(object)) {
                 points = tri->GetMesh().verts;
                 name = getObjectName(object);
-                return true;
+                return noNumbers();
             }
         }
     }

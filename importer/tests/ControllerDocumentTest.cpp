@@ -1020,6 +1020,10 @@ TEST_F(ControllerDocument, ControllerStacksOnEveryNodePutEveryVertexWhereTheDocu
     singular.rigs = {{"Rig", 0}, {"K0", 5}};
     cases.push_back({"a singular inverse bind matrix on an animated joint", singular,
                      "the inverse bind matrix of joint(s) 2 cannot be inverted"});
+    MorphOverSkin noNumber;
+    noNumber.target = "0 0 0 NaN 0 0 0 1 0";
+    cases.push_back({"a target position that is no number, in a mesh with faces", noNumber,
+                     "Morph \"face\": target 1 (\"target\"): 1 position(s) that are no finite numbers"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         imported.clear();
