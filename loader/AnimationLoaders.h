@@ -116,6 +116,9 @@ private:
     void morphWeights(const std::string& sourceId);
     // Ends a skin or morph: the per-element tables and ids start afresh.
     void endSkinOrMorph();
+    // The source of the id among the skin's or morph's own, the last of that id; else the
+    // library's first of it.
+    SourceBase* ownSource(const std::string& id) const;
 
     std::string mControllerId;
     std::string mControllerName;
@@ -125,6 +128,8 @@ private:
     std::unique_ptr<Daskel::MorphController> mMorph;
     SidTreeNode* mMorphWeightsNode = nullptr;
     Daskel::UniqueId mSourceGeometry;
+    // The skin's or morph's own sources are those from this place of `mSources` on.
+    std::size_t mOwnSourcesFrom = 0;
     NameTable mNameArrays;
     NameTable mIdrefArrays;
     std::vector<std::string>* mNameList = nullptr;
