@@ -850,6 +850,19 @@ float sizeOf(const std::vector<Point3>& points)
     return Length(high - low);
 }
 
+// Every vertex of every node of the document where the document puts it, at each time (in seconds).
+void expectEveryNode(Scene& imported, const MorphOverSkin& document, const std::vector<double>& seconds,
+                     const std::string& log, float tolerance = 1e-4f)
+{
+    for (const MorphedNode& n : document.nodes) {
+        SCOPED_TRACE(n.name);
+        INode* node = imported.findNode(std::u16string(n.name.begin(), n.name.end()));
+        ASSERT_NE(node, nullptr) << log;
+        for (double t : seconds)
+            expectNear(hostWorldPositions(node, TimeValue(t * 4800)), document.expected(t, n), tolerance);
+    }
+}
+
 const char* const MORPH_FOLLOWS_ANIMATION = "\"face\": the turn or scale of node";
 
 // A morph over a skin: every vertex where the document's formulas put it, in either up axis and
@@ -906,14 +919,7 @@ TEST_F(ControllerDocument, MorphOverASkinPutsEveryVertexWhereTheDocumentDoes)
         imported.clear();
         const std::size_t logged = log().size();
         import(c.document.document());
-        for (const MorphedNode& n : c.document.nodes) {
-            SCOPED_TRACE(n.name);
-            INode* node = imported.findNode(std::u16string(n.name.begin(), n.name.end()));
-            ASSERT_NE(node, nullptr) << log();
-            expectNear(hostWorldPositions(node), c.document.expected(0, n.outer), 1e-4f);
-            if (!c.told)
-                expectNear(hostWorldPositions(node, 4800), c.document.expected(1, n.outer), 1e-4f);
-        }
+        expectEveryNode(imported, c.document, c.told ? std::vector<double>{0} : std::vector<double>{0, 1}, log());
         const std::string text = log().substr(logged);
         const std::size_t told = text.find(MORPH_FOLLOWS_ANIMATION);
         EXPECT_EQ(told != std::string::npos, c.told) << text;
@@ -1029,14 +1035,7 @@ TEST_F(ControllerDocument, ControllerStacksOnEveryNodePutEveryVertexWhereTheDocu
         imported.clear();
         const std::size_t logged = log().size();
         import(c.document.document());
-        for (const MorphedNode& n : c.document.nodes) {
-            SCOPED_TRACE(n.name);
-            INode* node = imported.findNode(std::u16string(n.name.begin(), n.name.end()));
-            ASSERT_NE(node, nullptr) << log();
-            expectNear(hostWorldPositions(node), c.document.expected(0, n), 1e-4f);
-            expectNear(hostWorldPositions(node, 2400), c.document.expected(0.5, n), 1e-4f);
-            expectNear(hostWorldPositions(node, 4800), c.document.expected(1, n), 1e-4f);
-        }
+        expectEveryNode(imported, c.document, {0, 0.5, 1}, log());
         const std::string text = log().substr(logged);
         for (const char* lost : {"the morph is left out", "the skin is left out"})
             EXPECT_EQ(text.find(lost), std::string::npos) << text;
@@ -1063,12 +1062,7 @@ TEST_F(ControllerDocument, MorphOverASkinOnSeveralNodesKeepsEveryNodeThroughThre
             EXPECT_EQ(written.find("<vertex_weights count=\"0\""), std::string::npos);
             imported.clear();
             import(written);
-            for (const MorphedNode& n : document.nodes) {
-                SCOPED_TRACE(n.name);
-                const std::vector<Point3> expected = document.expected(0, n);
-                expectNear(hostWorldPositions(imported.findNode(std::u16string(n.name.begin(), n.name.end()))),
-                           expected, 1e-5f * sizeOf(expected));
-            }
+            expectEveryNode(imported, document, {0}, log(), 1e-5f * sizeOf(document.expected(0)));
         }
     }
 }
