@@ -108,6 +108,13 @@ Object* MorphControllerCreator::sourceObject(const Daskel::MorphController& cont
         auto base = documentImporter->maxObjects.find(skin->source);
         if (base != documentImporter->maxObjects.end() && standsOnMesh(base->second))
             return base->second;
+        // Nothing below the skin could be built: the skin goes with the morph, and the log says so.
+        auto held = documentImporter->heldControllers.find(skin->skinControllerData);
+        logImportWarning("Morph \"" + controller.name + "\": the skin below it, \"" +
+                         (held != documentImporter->heldControllers.end() ? held->second : std::string()) +
+                         "\", stands on no mesh or morph of the document that could be imported; the morph and the "
+                         "skin are left out.");
+        return nullptr;
     }
     logImportWarning("Morph \"" + controller.name +
                      "\": its source is no mesh or morph of the document that could be imported; the morph is left out.");

@@ -967,6 +967,25 @@ TEST_F(ControllerDocument, MorphOverASkinKeepsEveryVertexThroughThreeRoundTrips)
     }
 }
 
+// A morph over a skin over a morph whose mesh the document does not hold: the log names the
+// outer morph with the skin it loses, and the inner morph.
+TEST_F(ControllerDocument, MorphOverASkinOverAMorphOfNoMeshNamesWhatIsLeftOut)
+{
+    MorphOverSkin document;
+    document.innerTarget = "0 0 1 1 0 1 0 1 0";
+    std::string text = document.document();
+    const std::string inner = "<morph source=\"#body\"";
+    ASSERT_NE(text.find(inner), std::string::npos);
+    text.replace(text.find(inner), inner.size(), "<morph source=\"#nowhere\"");
+    import(text);
+    const std::string logged = log();
+    EXPECT_NE(logged.find("Morph \"inner\": its source is no mesh or morph"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Morph \"face\": the skin below it, \"skin\", stands on no mesh or morph of the document "
+                          "that could be imported; the morph and the skin are left out."),
+              std::string::npos)
+        << logged;
+}
+
 // One morph over a skin on several nodes: each node's instance names a skeleton of its own or
 // shares one, each node stands in a frame of its own or shares one.
 std::vector<std::pair<std::string, MorphOverSkin>> sharedControllerCases()
