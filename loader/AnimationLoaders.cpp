@@ -518,7 +518,7 @@ SourceBase* LibraryControllersLoader::ownSource(const std::string& id) const {
 
 void LibraryControllersLoader::endSkinOrMorph() {
     mNameArrays.clear();
-    mIdrefArrays.clear();
+    mOwnNameLists.clear();
     mNameList = nullptr;
     mSourceGeometry = Daskel::UniqueId::INVALID;
     mKind = KIND_NONE;
@@ -584,6 +584,11 @@ void LibraryControllersLoader::beginNameList(NameTable& table, const NameArrayAt
         return;
     }
     mNameList = &table[mCurrentSourceId];
+    // The list an earlier skin or morph left under the id is replaced, not added to: a controller
+    // copied whole repeats its sources' ids.
+    if (mOwnNameLists.insert(mCurrentSourceId).second) {
+        mNameList->clear();
+    }
     if ((attributes.presentAttributes & NameArrayAttributes::COUNT_PRESENT) != 0) {
         mNameList->reserve(mNameList->size() + cappedReservation(attributes.count));
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,8 @@ private:
     std::size_t mOwnSourcesFrom = 0;
     NameTable mNameArrays;
     NameTable mIdrefArrays;
+    // The ids of the name lists the open skin or morph began.
+    std::set<std::string> mOwnNameLists;
     std::vector<std::string>* mNameList = nullptr;
     uint64_t mJointOffset = 0;
     uint64_t mWeightOffset = 0;

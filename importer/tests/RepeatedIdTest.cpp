@@ -70,6 +70,8 @@ const std::vector<RepeatedIdCase> CASES = {
     // own: the last copy's bind shape stands 7 along x, and the first copy's weights are not read twice.
     {"skin-controllers-copied", "skin controllers", "skin-controllers-copied.dae#c", "the last is imported",
      {{"[7.0, 0.0, 0.0]", 1}, {"\"j1\"", 2}}},
+    {"skin-controllers-copied-by-ids", "skin controllers", "skin-controllers-copied-by-ids.dae#c",
+     "the last is imported", {{"[7.0, 0.0, 0.0]", 1}, {"\"j1\"", 2}}},
     {"skin-controllers-copied-in-two-libraries", "skin controllers", "skin-controllers-copied-in-two-libraries.dae#c",
      "the last is imported", {{"[7.0, 0.0, 0.0]", 1}, {"\"j1\"", 2}}},
     {"morph-controllers-instanced", "morph controllers", "morph-controllers-instanced.dae#m", FIRST,
