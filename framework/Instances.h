@@ -103,7 +103,15 @@ using InstanceVisualScene = InstanceBase<ClassIds::INSTANCE_VISUAL_SCENE>;
 // Instance of a geometry (target class 359); named after the node that holds it.
 using InstanceGeometry = InstanceBindingBase<ClassIds::INSTANCE_GEOMETRY>;
 // Instance of a controller: its skin data (1001) while loading, the skin controller (399) after.
-using InstanceController = InstanceBindingBase<ClassIds::INSTANCE_CONTROLLER>;
+class InstanceController : public InstanceBindingBase<ClassIds::INSTANCE_CONTROLLER> {
+public:
+    using InstanceBindingBase::InstanceBindingBase;
+    InstanceController* clone() const override { return new InstanceController(*this); }
+
+    // Of a morph over a skin: the skin controller that this instance's skeleton binds, which
+    // other instances of the morph may bind to other joints; invalid otherwise.
+    UniqueId skinController;
+};
 
 // Which kinematics model and link a bound node follows.
 struct NodeLinkBinding {

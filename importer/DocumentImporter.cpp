@@ -17,6 +17,7 @@
 #include "loader/DocumentLoader.h"
 
 #include "base/Math.h"
+#include "host/sdk/ImportObjects.h"
 #include "host/sdk/Interface.h"
 
 #include "parser/runtime/TextConverters.h"
@@ -284,6 +285,8 @@ bool DocumentImporter::import()
             if (!assigner.assignLightAnimations(light))
                 break;
     assigner.reportLostChannels();
+    for (const auto& [skin, bone] : bonesBoundAtTimeZero)
+        skin->SetBoneTm(bone, bone->GetNodeTM(0), bone->GetNodeTM(0));
     MorphControllerCreator(this).placeOffsetsOverSkins();
     return !errorHandler.criticalErrorSeen;
 }
@@ -437,9 +440,17 @@ bool DocumentImporter::writeGeometry(const Daskel::Geometry* geometry)
     useDocument(geometry->getUniqueId().fileId);
     const auto& mesh = *static_cast<const Daskel::Mesh*>(geometry);
     GeometryImporter(this, mesh).import();
+    const FloatOrDoubleValues values(mesh.positions);
     // A mesh without faces makes no host object, yet it is a whole morph target.
-    if (!maxObjects.contains(mesh.getUniqueId())) {
-        const FloatOrDoubleValues values(mesh.positions);
+    if (maxObjects.contains(mesh.getUniqueId())) {
+        std::vector<std::size_t> unsound;
+        for (uint64_t i = 0; i + 2 < values.size(); i += 3)
+            if (!std::isfinite(values.at(i) * unitScale) || !std::isfinite(values.at(i + 1) * unitScale) ||
+                !std::isfinite(values.at(i + 2) * unitScale))
+                unsound.push_back(std::size_t(i / 3));
+        if (!unsound.empty())
+            unsoundPositions[mesh.getUniqueId()] = std::move(unsound);
+    } else {
         PointGeometry kept{mesh.name, {}};
         kept.points.reserve(std::size_t(values.size() / 3));
         for (uint64_t i = 0; i + 2 < values.size(); i += 3)

@@ -33,6 +33,7 @@
 #include <vector>
 
 class IDerivedObject;
+class ISkinImportData;
 
 namespace Daskel {
 class SkinController;
@@ -254,6 +255,11 @@ public:
     // Shown morphs that stand on a skin's mesh, by morph: the skin data whose Skin the second
     // load puts below their Morphers. What is left after it did not get its Skin.
     std::map<Daskel::UniqueId, Daskel::UniqueId> morphsAwaitingSkins;
+    // The bones of inverse bind matrices that cannot be inverted, bound where their joints stand
+    // at time 0 once the joints have their animation.
+    std::vector<std::pair<ISkinImportData*, INode*>> bonesBoundAtTimeZero;
+    // The skin controller each node's instance of a morph over a skin binds, by node.
+    std::unordered_map<INode*, Daskel::UniqueId> nodeSkinControllers;
     // Stacks that got their Skin below their Morphers, whose offsets go into their nodes' frames
     // once the nodes have their animation.
     std::vector<MorphsOverSkin> morphsOverSkins;
@@ -282,6 +288,9 @@ public:
     // missing object is named.
     std::set<std::tuple<std::u16string, std::u16string, Daskel::UniqueId>> brokenReferences;
     std::map<Daskel::UniqueId, PointGeometry> pointGeometries;
+    // The vertices of meshes with host objects whose positions are no finite numbers in host
+    // units (the mesh holds them at its origin): a morph target leaves them at the base.
+    std::map<Daskel::UniqueId, std::vector<std::size_t>> unsoundPositions;
     // The animation channels of the first load, and what the import made of their bindings by
     // list and place: nothing to tell (empty), or how the warning that names the channel goes on.
     std::vector<Daskel::AnimationChannel> animationChannels;

@@ -73,10 +73,20 @@ bool MorphControllerCreator::build(const Daskel::UniqueId& id)
     // A morph over a morph needs the inner one built first, whether or not a node shows it:
     // the chain is followed down to its base and built from there up. Each controller is
     // built once, which also ends a chain that leads back to itself.
+    // A skin in the chain is passed through to its source: a morph over a skin over a morph
+    // needs the morph below the skin.
     std::vector<const Daskel::MorphController*> chain;
+    std::set<Daskel::UniqueId> skinsPassed;
     for (Daskel::UniqueId next = id;;) {
         auto morph = documentImporter->morphControllers.find(next);
-        if (morph == documentImporter->morphControllers.end() || morph->second == nullptr || !built.insert(next).second)
+        if (morph == documentImporter->morphControllers.end() || morph->second == nullptr) {
+            const Daskel::SkinController* skin = skinOfData(next);
+            if (skin == nullptr || !skinsPassed.insert(next).second)
+                break;
+            next = skin->source;
+            continue;
+        }
+        if (!built.insert(next).second)
             break;
         chain.push_back(morph->second.get());
         next = morph->second->source;
@@ -98,6 +108,13 @@ Object* MorphControllerCreator::sourceObject(const Daskel::MorphController& cont
         auto base = documentImporter->maxObjects.find(skin->source);
         if (base != documentImporter->maxObjects.end() && standsOnMesh(base->second))
             return base->second;
+        // Nothing below the skin could be built: the skin goes with the morph, and the log says so.
+        auto held = documentImporter->heldControllers.find(skin->skinControllerData);
+        logImportWarning("Morph \"" + controller.name + "\": the skin below it, \"" +
+                         (held != documentImporter->heldControllers.end() ? held->second : std::string()) +
+                         "\", stands on no mesh or morph of the document that could be imported; the morph and the "
+                         "skin are left out.");
+        return nullptr;
     }
     logImportWarning("Morph \"" + controller.name +
                      "\": its source is no mesh or morph of the document that could be imported; the morph is left out.");
@@ -225,7 +242,12 @@ const Daskel::SkinController* MorphControllerCreator::skinBelow(const Daskel::Mo
             break;
         below = morph->second->source;
     }
-    auto [first, last] = documentImporter->skinControllersByData.equal_range(below);
+    return skinOfData(below);
+}
+
+const Daskel::SkinController* MorphControllerCreator::skinOfData(const Daskel::UniqueId& id) const
+{
+    auto [first, last] = documentImporter->skinControllersByData.equal_range(id);
     for (auto it = first; it != last; ++it)
         if (it->second != nullptr && it->second->getControllerType() == Daskel::Controller::SKIN_CONTROLLER)
             return it->second;
@@ -277,6 +299,11 @@ void MorphControllerCreator::placeOffsetsOverSkins()
             IDerivedObject* stack = entry.stack;
             if (f > 0) {
                 stack = derivedObjectCopy(entry.stack);
+                // The Skin holds the weights and bind shape of one node: a stack of its own gets a Skin of its own.
+                if (!skinCopy(entry.skinAt, entry.nodes.front(), frames[f].second.front(), *stack))
+                    logImportWarning("Morph \"" + morphName(entry.morph) + "\": no Skin could be created for node \"" +
+                                     hostName(frames[f].second.front()->GetName()) +
+                                     "\", of another frame; it shares the first node's Skin.");
                 for (INode* node : frames[f].second)
                     node->SetObjectRef(stack);
             }
@@ -335,6 +362,53 @@ void MorphControllerCreator::turnOffsets(MorphR3& morpher, const Matrix3& turn)
     }
 }
 
+bool MorphControllerCreator::skinCopy(int at, INode* from, INode* to, IDerivedObject& stack)
+{
+    Modifier* original = stack.GetModifier(at);
+    auto* skin = original != nullptr ? static_cast<ISkin*>(original->GetInterface(I_SKIN)) : nullptr;
+    if (skin == nullptr)
+        return false;
+    ISkinContextData* weights = skin->GetContextInterface(from);
+    Matrix3 base;
+    auto* copy = weights != nullptr && skin->GetSkinInitTM(from, base, false) == SKIN_OK
+                     ? static_cast<Modifier*>(documentImporter->createHostObject(OSM_CLASS_ID, SKIN_CLASSID))
+                     : nullptr;
+    auto* import = copy != nullptr ? static_cast<ISkinImportData*>(copy->GetInterface(I_SKINIMPORTDATA)) : nullptr;
+    if (import == nullptr) {
+        original->ReleaseInterface(I_SKIN, skin);
+        return false;
+    }
+    // As a Skin is built: in the stack before the node takes it, then the base, bones and weights.
+    stack.DeleteModifier(at);
+    stack.AddModifier(copy, nullptr, at);
+    to->SetObjectRef(&stack);
+    to->EvalWorldState(0);
+    import->SetSkinBaseTm(to, base, base);
+    for (int b = 0; b < skin->GetNumBones(); ++b) {
+        INode* bone = skin->GetBone(b);
+        Matrix3 bind;
+        if (bone != nullptr && import->AddBoneEx(bone, 1) && skin->GetBoneInitTM(bone, bind, false) == SKIN_OK)
+            import->SetBoneTm(bone, bind, bind);
+    }
+    to->EvalWorldState(0);
+    for (int v = 0; v < weights->GetNumPoints(); ++v) {
+        Tab<INode*> bones;
+        Tab<float> shares;
+        for (int k = 0; k < weights->GetNumAssignedBones(v); ++k) {
+            INode* bone = skin->GetBone(weights->GetAssignedBone(v, k));
+            float share = weights->GetBoneWeight(v, k);
+            if (bone == nullptr)
+                continue;
+            bones.Append(1, &bone);
+            shares.Append(1, &share);
+        }
+        if (bones.Count() > 0)
+            import->AddWeights(to, v, bones, shares);
+    }
+    original->ReleaseInterface(I_SKIN, skin);
+    return true;
+}
+
 MorphR3* MorphControllerCreator::morpherCopy(const MorphR3& original)
 {
     auto* copy = static_cast<MorphR3*>(documentImporter->createHostObject(OSM_CLASS_ID, MORPHER_CLASS_ID));
@@ -367,6 +441,15 @@ std::string MorphControllerCreator::morphName(const Daskel::UniqueId& id) const
 bool MorphControllerCreator::targetPoints(const Daskel::UniqueId& targetId, std::vector<Point3>& points,
                                           std::string& name) const
 {
+    // The mesh holds a position that is no number at its origin: the channel is to know it as none.
+    auto noNumbers = [&] {
+        auto unsound = documentImporter->unsoundPositions.find(targetId);
+        if (unsound != documentImporter->unsoundPositions.end())
+            for (std::size_t i : unsound->second)
+                if (i < points.size())
+                    points[i] = Point3(NAN, NAN, NAN);
+        return true;
+    };
     auto target = documentImporter->maxObjects.find(targetId);
     if (target != documentImporter->maxObjects.end() && target->second != nullptr) {
         Object* object = target->second;
@@ -376,13 +459,13 @@ bool MorphControllerCreator::targetPoints(const Daskel::UniqueId& targetId, std:
                 for (const MNVert& v : poly->GetMesh().v)
                     points.push_back(v.p);
                 name = getObjectName(object);
-                return true;
+                return noNumbers();
             }
         } else if (isTriangleMeshClass(classId)) {
             if (auto* tri = dynamic_cast<TriObject*>(object)) {
                 points = tri->GetMesh().verts;
                 name = getObjectName(object);
-                return true;
+                return noNumbers();
             }
         }
     }

@@ -36,6 +36,8 @@ private:
     Object* sourceObject(const Daskel::MorphController& controller);
     // The skin the morph, or the innermost morph below it, stands on; null when none.
     const Daskel::SkinController* skinBelow(const Daskel::MorphController& controller) const;
+    // The first skin controller of the skin data; null when none.
+    const Daskel::SkinController* skinOfData(const Daskel::UniqueId& id) const;
     // The target's shape: the points of its mesh object, or the positions of a mesh without
     // faces; false when it has neither.
     bool targetPoints(const Daskel::UniqueId& targetId, std::vector<Point3>& points, std::string& name) const;
@@ -47,6 +49,9 @@ private:
 
     // A Morpher's offsets and shapes turned by `turn` (row vectors).
     static void turnOffsets(MorphR3& morpher, const Matrix3& turn);
+    // The Skin at `at` of `stack` replaced by a copy of its bones, base and weights for node `to`,
+    // as the original holds them for node `from`; false (the stack unchanged) when none could be made.
+    bool skinCopy(int at, INode* from, INode* to, IDerivedObject& stack);
     // A Morpher like `original`, its weights and their animation copied; null when none could be made.
     MorphR3* morpherCopy(const MorphR3& original);
     // The morph's name; empty when the importer holds no morph of the id.

@@ -298,6 +298,8 @@ void SceneGraphCreator::recordMaterialBindings(const Daskel::MaterialBindingArra
 void SceneGraphCreator::recordControllerBindings(const Daskel::InstanceController& instance, INode* node)
 {
     recordMaterialBindings(instance.materialBindings, node);
+    if (instance.skinController.isValid())
+        documentImporter->nodeSkinControllers[node] = instance.skinController;
     auto skin = documentImporter->skinControllers.find(instance.targetId);
     if (skin != documentImporter->skinControllers.end() &&
         skin->second->source.classId == Daskel::ClassIds::CONTROLLER)
@@ -478,6 +480,11 @@ bool SceneGraphCreator::cloneNode(ImpNode* parent, INode* source)
         if (id.classId != 0) {
             addInstancingNode(id, cloneINode);
             documentImporter->instantiatedObjectIds[cloneINode] = id;
+        }
+        if (auto bound = documentImporter->nodeSkinControllers.find(original);
+            bound != documentImporter->nodeSkinControllers.end()) {
+            const Daskel::UniqueId skin = bound->second;
+            documentImporter->nodeSkinControllers[cloneINode] = skin;
         }
         for (int i = original->NumberOfChildren(); i-- > 0;)
             pending.emplace_back(clone, original->GetChildNode(i));

@@ -67,27 +67,59 @@ bool SkinControllerDataImporter::createSkin(const Daskel::SkinController& contro
     return true;
 }
 
-void SkinControllerDataImporter::skinMorphs(const Daskel::SkinController& controller,
+void SkinControllerDataImporter::skinMorphs(const Daskel::SkinController& firstSkin,
                                             const Daskel::SkinControllerData& data)
 {
     // A morph over this skin stands on the skin's mesh: the Skin goes below its Morphers, on
-    // the nodes that show the morph.
+    // the nodes that show the morph. Each node binds the joints its own instance's skeleton
+    // resolved: nodes of other joints get a stack and a Skin of their own.
+    auto [firstController, lastController] = documentImporter->skinControllersByData.equal_range(data.getUniqueId());
+    auto controllerOf = [&](INode* node) -> const Daskel::SkinController& {
+        auto bound = documentImporter->nodeSkinControllers.find(node);
+        if (bound != documentImporter->nodeSkinControllers.end())
+            for (auto it = firstController; it != lastController; ++it)
+                if (it->second != nullptr && it->second->getUniqueId() == bound->second)
+                    return *it->second;
+        return firstSkin;
+    };
     auto& awaiting = documentImporter->morphsAwaitingSkins;
     for (auto it = awaiting.begin(); it != awaiting.end();) {
         auto morphed = documentImporter->maxObjects.find(it->first);
         std::vector<INode*> nodes;
         getInstancingNodes(it->first, nodes);
-        int skinAt = 0;
-        const bool built = it->second == data.getUniqueId() && morphed != documentImporter->maxObjects.end() &&
-                           isDerivedObject(morphed->second) && !nodes.empty() && bindDataSound(data) &&
-                           buildSkin(controller, data, nodes, [&] {
-                               auto* stack = static_cast<IDerivedObject*>(morphed->second);
-                               skinAt = stack->NumModifiers();
-                               return std::pair(stack, skinAt);
-                           });
-        // The offsets go into the nodes' frames once the nodes have their animation.
-        if (built)
-            documentImporter->morphsOverSkins.push_back({it->first, derivedObject, skinAt, nodes});
+        if (it->second != data.getUniqueId() || morphed == documentImporter->maxObjects.end() ||
+            !isDerivedObject(morphed->second) || nodes.empty() || !bindDataSound(data)) {
+            ++it;
+            continue;
+        }
+        std::vector<std::pair<const Daskel::SkinController*, std::vector<INode*>>> groups;
+        for (INode* node : nodes) {
+            const Daskel::SkinController* controller = &controllerOf(node);
+            auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == controller; });
+            if (group == groups.end())
+                groups.push_back({controller, {node}});
+            else
+                group->second.push_back(node);
+        }
+        // The copies are taken before the first group's Skin goes into the morph's own stack.
+        auto* morphStack = static_cast<IDerivedObject*>(morphed->second);
+        std::vector<IDerivedObject*> stacks{morphStack};
+        for (std::size_t g = 1; g < groups.size(); ++g)
+            stacks.push_back(derivedObjectCopy(morphStack));
+        // The Skin goes right above what it skins: a morph below it keeps its Morphers under it.
+        auto source = documentImporter->maxObjects.find(firstSkin.source);
+        const int below = source != documentImporter->maxObjects.end() && isDerivedObject(source->second)
+                              ? static_cast<IDerivedObject*>(source->second)->NumModifiers()
+                              : 0;
+        bool built = false;
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const int skinAt = std::max(stacks[g]->NumModifiers() - below, 0);
+            if (!buildSkin(*groups[g].first, data, groups[g].second, [&] { return std::pair(stacks[g], skinAt); }))
+                continue;
+            // The offsets go into the nodes' frames once the nodes have their animation.
+            documentImporter->morphsOverSkins.push_back({it->first, derivedObject, skinAt, groups[g].second});
+            built = true;
+        }
         it = built ? awaiting.erase(it) : std::next(it);
     }
 }
@@ -207,8 +239,10 @@ std::vector<INode*> SkinControllerDataImporter::bindJoints(const Daskel::SkinCon
                 bone.Invert();
             } else {
                 // No bind pose to be had: the bone is bound where its node stands, so that the
-                // vertices it moves stay where the bind shape puts them in the scene's pose.
+                // vertices it moves stay where the bind shape puts them in the scene's pose; once
+                // the node has its animation, where that puts it at time 0.
                 bone = host->second->GetNodeTM(0);
+                documentImporter->bonesBoundAtTimeZero.emplace_back(&import, host->second);
                 if (++losses.singularCount <= 10)
                     losses.singular += (losses.singular.empty() ? "" : ", ") + std::to_string(i + 1);
             }
@@ -295,29 +329,31 @@ void SkinControllerDataImporter::addVertexWeights(const Daskel::SkinControllerDa
 
 void SkinControllerDataImporter::reportLosses(const Daskel::SkinControllerData& data, const Losses& losses) const
 {
+    // Each once: the Skins of one skin for nodes of other skeletons lose alike.
+    auto warn = [this](const std::string& text) { warnOnce(utf8ToWideString(text)); };
     const std::string skinName = "Skin \"" + data.name + "\": ";
     if (!losses.unbound.empty())
-        logImportWarning(skinName + "joint(s) " + losses.unbound +
-                         (losses.unboundCount > 10 ? " and " + std::to_string(losses.unboundCount - 10) + " more"
-                                                   : std::string()) +
-                         " name no node of the scene and bind no bone; " + std::to_string(losses.lostToUnbound) +
-                         " vertices lose their weights on them.");
+        warn(skinName + "joint(s) " + losses.unbound +
+             (losses.unboundCount > 10 ? " and " + std::to_string(losses.unboundCount - 10) + " more"
+                                       : std::string()) +
+             " name no node of the scene and bind no bone; " + std::to_string(losses.lostToUnbound) +
+             " vertices lose their weights on them.");
     if (!losses.singular.empty())
-        logImportWarning(skinName + "the inverse bind matrix of joint(s) " + losses.singular +
-                         (losses.singularCount > 10 ? " and " + std::to_string(losses.singularCount - 10) + " more"
-                                                    : std::string()) +
-                         " cannot be inverted; their bones are bound where their nodes stand at time 0.");
+        warn(skinName + "the inverse bind matrix of joint(s) " + losses.singular +
+             (losses.singularCount > 10 ? " and " + std::to_string(losses.singularCount - 10) + " more"
+                                        : std::string()) +
+             " cannot be inverted; their bones are bound where their nodes stand at time 0.");
     if (losses.unsoundWeights > 0)
-        logImportWarning(skinName + std::to_string(losses.unsoundWeights) +
-                         " vertices have weights that are no finite numbers (NaN, infinite, or past the float "
-                         "range); those weights are left out of their influences.");
+        warn(skinName + std::to_string(losses.unsoundWeights) +
+             " vertices have weights that are no finite numbers (NaN, infinite, or past the float "
+             "range); those weights are left out of their influences.");
     if (losses.bindShapeShares > 0)
-        logImportWarning(skinName + std::to_string(losses.bindShapeShares) +
-                         " vertices give part of their weight to the bind shape, which the Skin cannot hold; "
-                         "their other weights take that share.");
+        warn(skinName + std::to_string(losses.bindShapeShares) +
+             " vertices give part of their weight to the bind shape, which the Skin cannot hold; "
+             "their other weights take that share.");
     if (losses.onlyBindShape > 0)
-        logImportWarning(skinName + std::to_string(losses.onlyBindShape) +
-                         " vertices follow only the bind shape, which the Skin cannot hold; they get no weights.");
+        warn(skinName + std::to_string(losses.onlyBindShape) +
+             " vertices follow only the bind shape, which the Skin cannot hold; they get no weights.");
 }
 
 }  // namespace Tavrin

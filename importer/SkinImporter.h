@@ -44,8 +44,9 @@ private:
     // Whether the matrix has an inverse of finite numbers.
     static bool invertible(const Matrix3& matrix);
     bool createSkin(const Daskel::SkinController& controller, const Daskel::SkinControllerData& data);
-    // The Skin below the Morphers of the shown morphs that stand on this skin's mesh.
-    void skinMorphs(const Daskel::SkinController& controller, const Daskel::SkinControllerData& data);
+    // The Skin below the Morphers of the shown morphs that stand on this skin's mesh, each node
+    // with the joints its instance binds (`firstSkin`'s where it names none).
+    void skinMorphs(const Daskel::SkinController& firstSkin, const Daskel::SkinControllerData& data);
     // A Skin of the controller for the nodes, put into the stack `stack` gives at the position it
     // gives (0: on top); false when no Skin could be made, the nodes left as they were.
     bool buildSkin(const Daskel::SkinController& controller, const Daskel::SkinControllerData& data,

@@ -458,6 +458,7 @@ bool LibraryControllersLoader::begin_skin(const SkinAttributes& attributes) {
         getUniqueIdById(mControllerId.empty() ? nullptr : mControllerId.c_str(), Daskel::ClassIds::SKIN_CONTROLLER_DATA));
     mSkin->originalId = mControllerOriginalId;
     mSkin->name = mControllerName;
+    mOwnSourcesFrom = mSources.size();
     mSourceGeometry = findUniqueIdByUrl(attributes.source, false);
     getDocumentLoader()->controllerSources()[mSkin->uniqueId] = Orvane::URI(getFileUri(), attributes.source.getURIString());
     return true;
@@ -483,6 +484,7 @@ bool LibraryControllersLoader::end_skin() {
 
 bool LibraryControllersLoader::begin_morph(const MorphAttributes& attributes) {
     mKind = KIND_MORPH;
+    mOwnSourcesFrom = mSources.size();
     mMorph = std::make_unique<Daskel::MorphController>(
         getUniqueIdById(mControllerId.empty() ? nullptr : mControllerId.c_str(), Daskel::ClassIds::CONTROLLER));
     mSourceGeometry = getDocumentLoader()->getUniqueId(Orvane::URI(getFileUri(), attributes.source.getURIString()),
@@ -504,8 +506,19 @@ bool LibraryControllersLoader::end_morph() {
     return true;
 }
 
+SourceBase* LibraryControllersLoader::ownSource(const std::string& id) const {
+    // A controller copied whole repeats its sources' ids: each copy reads its own.
+    for (std::size_t i = mSources.size(); i > mOwnSourcesFrom; --i) {
+        if (mSources[i - 1]->id == id) {
+            return mSources[i - 1].get();
+        }
+    }
+    return findSourceById(id);
+}
+
 void LibraryControllersLoader::endSkinOrMorph() {
     mNameArrays.clear();
+    mOwnNameLists.clear();
     mNameList = nullptr;
     mSourceGeometry = Daskel::UniqueId::INVALID;
     mKind = KIND_NONE;
@@ -530,7 +543,7 @@ bool LibraryControllersLoader::begin_offset_input(const OffsetInputAttributes& a
         mJointOffset = offset;
     } else if (semantic == C_WEIGHT) {
         mWeightOffset = offset;
-        SourceBase* source = findSourceById(sourceIdFromUri(attributes.source));
+        SourceBase* source = ownSource(sourceIdFromUri(attributes.source));
         // A source hands its values over once; a later skin naming it gets a copy of none.
         if (mSkin && source != nullptr) {
             moveSourceValues(*source, mSkin->weights);
@@ -571,6 +584,11 @@ void LibraryControllersLoader::beginNameList(NameTable& table, const NameArrayAt
         return;
     }
     mNameList = &table[mCurrentSourceId];
+    // The list an earlier skin or morph left under the id is replaced, not added to: a controller
+    // copied whole repeats its sources' ids.
+    if (mOwnNameLists.insert(mCurrentSourceId).second) {
+        mNameList->clear();
+    }
     if ((attributes.presentAttributes & NameArrayAttributes::COUNT_PRESENT) != 0) {
         mNameList->reserve(mNameList->size() + cappedReservation(attributes.count));
     }
@@ -672,7 +690,7 @@ bool LibraryControllersLoader::joints(const std::string& sourceId) {
 }
 
 void LibraryControllersLoader::inverseBindMatrices(const std::string& sourceId) {
-    SourceBase* source = findSourceById(sourceId);
+    SourceBase* source = ownSource(sourceId);
     if (source == nullptr || source->getDataType() != SourceBase::DATA_TYPE_FLOAT) {
         handleLoaderError(ERROR_DATA_NOT_VALID,
                           "SourceBase of skin controller with semantic SEMANTIC_INV_BIND_MATRIX not valid!", 0);
@@ -717,7 +735,7 @@ bool LibraryControllersLoader::morphTargets(const std::string& sourceId) {
 }
 
 void LibraryControllersLoader::morphWeights(const std::string& sourceId) {
-    SourceBase* source = findSourceById(sourceId);
+    SourceBase* source = ownSource(sourceId);
     if (source == nullptr || source->getDataType() != SourceBase::DATA_TYPE_FLOAT) {
         handleLoaderError(ERROR_DATA_NOT_VALID,
                           "SourceBase of skin controller with semantic SEMANTIC_MORPH_WEIGHT not valid!", 0);

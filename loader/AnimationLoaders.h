@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,9 @@ private:
     void morphWeights(const std::string& sourceId);
     // Ends a skin or morph: the per-element tables and ids start afresh.
     void endSkinOrMorph();
+    // The source of the id among the skin's or morph's own, the last of that id; else the
+    // library's first of it.
+    SourceBase* ownSource(const std::string& id) const;
 
     std::string mControllerId;
     std::string mControllerName;
@@ -125,8 +129,12 @@ private:
     std::unique_ptr<Daskel::MorphController> mMorph;
     SidTreeNode* mMorphWeightsNode = nullptr;
     Daskel::UniqueId mSourceGeometry;
+    // The skin's or morph's own sources are those from this place of `mSources` on.
+    std::size_t mOwnSourcesFrom = 0;
     NameTable mNameArrays;
     NameTable mIdrefArrays;
+    // The ids of the name lists the open skin or morph began.
+    std::set<std::string> mOwnNameLists;
     std::vector<std::string>* mNameList = nullptr;
     uint64_t mJointOffset = 0;
     uint64_t mWeightOffset = 0;

@@ -348,6 +348,8 @@ bool DocumentProcessor::createSkinController(InstanceControllerRecord& record, c
     }
     if (retarget) {
         record.instanceController->targetId = it->uniqueId;
+    } else {
+        record.instanceController->skinController = it->uniqueId;
     }
     return result;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -586,15 +587,32 @@ std::string matrixText(const std::vector<double>& m)
 
 const Matrix4d IDENTITY4 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// The inverse of a turn and a move: the turn transposed, the move turned back.
+Matrix4d rigidInverse(const Matrix4d& m)
+{
+    Matrix4d out = IDENTITY4;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out[std::size_t(4 * r + c)] = m[std::size_t(4 * c + r)];
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            out[std::size_t(4 * r + 3)] -= out[std::size_t(4 * r + k)] * m[std::size_t(4 * k + 3)];
+    return out;
+}
+
 // One transformation element of a node; with a sid, `at1s` is the value its animation gives at
 // 1 s (linearly from the written value at 0), for the ANGLE of a rotate or the X of a translate.
 struct Transformation {
-    Transformation(std::string element, std::vector<double> values, std::string sid = {}, double at1s = 0)
-        : element(std::move(element)), values(std::move(values)), sid(std::move(sid)), at1s(at1s) {}
+    Transformation(std::string element, std::vector<double> values, std::string sid = {}, double at1s = 0,
+                   double at0s = NAN)
+        : element(std::move(element)), values(std::move(values)), sid(std::move(sid)), at1s(at1s), at0s(at0s) {}
     std::string element;
     std::vector<double> values;
     std::string sid;
     double at1s;
+    // The animation's value at 0 s where it is not the written one.
+    double at0s;
+    double first() const { return !std::isnan(at0s) ? at0s : element == "rotate" ? values[3] : values[0]; }
 
     std::string text() const
     {
@@ -608,7 +626,7 @@ struct Transformation {
         std::vector<double> v = values;
         if (!sid.empty()) {
             double& animated = element == "rotate" ? v[3] : v[0];
-            animated += (at1s - animated) * seconds;
+            animated = first() + (at1s - first()) * seconds;
         }
         if (element == "translate")
             return {1, 0, 0, v[0], 0, 1, 0, v[1], 0, 0, 1, v[2], 0, 0, 0, 1};
@@ -629,7 +647,6 @@ struct Transformation {
             return {};
         const std::string id = node + "-" + sid;
         const std::string param = element == "rotate" ? "ANGLE" : "X";
-        const double first = element == "rotate" ? values[3] : values[0];
         auto source = [&](const std::string& suffix, const std::string& array, const std::string& values,
                           const std::string& name, const std::string& type) {
             return "<source id=\"" + id + suffix + "\"><" + array + " id=\"" + id + suffix + "-a\" count=\"2\">" + values +
@@ -638,7 +655,7 @@ struct Transformation {
                    "\"/></accessor></technique_common></source>\n";
         };
         return "<animation id=\"" + id + "\">" + source("-in", "float_array", "0 1", "TIME", "float") +
-               source("-out", "float_array", std::to_string(first) + " " + std::to_string(at1s), param, "float") +
+               source("-out", "float_array", std::to_string(first()) + " " + std::to_string(at1s), param, "float") +
                source("-ip", "Name_array", "LINEAR LINEAR", "INTERPOLATION", "name") + "<sampler id=\"" + id +
                "-s\"><input semantic=\"INPUT\" source=\"#" + id + "-in\"/><input semantic=\"OUTPUT\" source=\"#" + id +
                "-out\"/><input semantic=\"INTERPOLATION\" source=\"#" + id + "-ip\"/></sampler><channel source=\"#" + id +
@@ -658,12 +675,19 @@ Matrix4d transformOf(const Transformations& steps, double seconds)
 
 // A node that shows the morph over the skin (or the morph over that morph), under a parent of its own.
 struct MorphedNode {
-    MorphedNode(std::string name, Transformations own, Transformations parent, bool outer = false)
-        : name(std::move(name)), own(std::move(own)), parent(std::move(parent)), outer(outer) {}
+    MorphedNode(std::string name, Transformations own, Transformations parent, bool outer = false,
+                std::string skeleton = "Rig", bool direct = false)
+        : name(std::move(name)), own(std::move(own)), parent(std::move(parent)), outer(outer),
+          skeleton(std::move(skeleton)), direct(direct) {}
     std::string name;
     Transformations own;
     Transformations parent;
     bool outer;
+    // The rig its instance names as its skeleton.
+    std::string skeleton;
+    // Whether it instances the skin itself, not the morph over it.
+    bool direct;
+    std::string url() const { return direct ? "skin" : outer ? "outer" : "face"; }
 };
 
 // A morph over a two-joint skin, with the document's formulas beside it: the skin puts a vertex
@@ -681,12 +705,24 @@ struct MorphOverSkin {
     std::vector<MorphedNode> nodes = {{"Face", {}, {}}};
     // A morph "outer" over the morph, of this target at half weight, when there is one.
     std::string outerTarget;
+    // The rigs with the two joints, each moved along x; the first one's joints are "J1" and "J2".
+    std::vector<std::pair<std::string, double>> rigs = {{"Rig", 0}};
+    // A morph "inner" of the body, of this target at half weight, below the skin, when there is one.
+    std::string innerTarget;
+    // Whether the second joint's inverse bind matrix cannot be inverted: it is bound where the joint
+    // stands at time 0, which its animation (30 degrees there, to 120 at 1 s) says, not its rotate (90).
+    bool singularJoint2 = false;
 
     static std::vector<Point3> base() { return {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)}; }
     // The first joint stands at its bind pose, turned 90 degrees about Y at (1, 2, 0); the second,
     // bound at (1, 0, 0), stands turned 45 degrees about Z at (0, 0, 1).
     static Transformations joint1() { return {{"translate", {1, 2, 0}}, {"rotate", {0, 1, 0, 90}}}; }
-    static Transformations joint2() { return {{"translate", {0, 0, 1}}, {"rotate", {0, 0, 1, 45}}}; }
+    Transformations joint2() const
+    {
+        if (singularJoint2)
+            return {{"translate", {0, 0, 1}}, {"rotate", {0, 0, 1, 90}, "turn", 120, 30}};
+        return {{"translate", {0, 0, 1}}, {"rotate", {0, 0, 1, 45}}};
+    }
     static Matrix4d inverseBind1() { return {0, 0, -1, 0, 0, 1, 0, -2, 1, 0, 0, -1, 0, 0, 0, 1}; }
     static Matrix4d inverseBind2() { return {1, 0, 0, -1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
@@ -700,60 +736,93 @@ struct MorphOverSkin {
             for (const Transformations* steps : {&n.own, &n.parent})
                 for (const Transformation& step : *steps)
                     animations += step.animation(steps == &n.own ? n.name : n.name + "Parent");
+        for (const auto& [rig, x] : rigs)
+            for (const Transformation& step : joint2())
+                animations += step.animation((rig == rigs.front().first ? "" : rig) + "J2");
         if (!animations.empty())
             text += "<library_animations>" + animations + "</library_animations>\n";
-        std::string controllers = skin("Name_array", {"j1", "j2"}, matrixText(inverseBind1()) + " " + matrixText(inverseBind2()),
-                                       "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0");
+        const std::string inverseBinds =
+            matrixText(inverseBind1()) + " " + (singularJoint2 ? matrixText(Matrix4d(16, 0.0)) : matrixText(inverseBind2()));
+        std::string controllers = skin("Name_array", {"j1", "j2"}, inverseBinds, "1 0.5", "1 2 1", "0 0 0 1 1 1 1 0",
+                                       "skin", innerTarget.empty() ? "body" : "inner");
         const std::string open = "<bind_shape_matrix>", close = "</bind_shape_matrix>";
         const std::size_t from = controllers.find(open);
         controllers.replace(from, controllers.find(close) - from, open + matrixText(bindShape));
         controllers.insert(controllers.rfind("</library_controllers>"),
                            morph("face", "skin", method, {"target"}, std::to_string(weight)) +
-                               (outerTarget.empty() ? "" : morph("outer", "face", "", {"outerTarget"}, "0.5")));
+                               (outerTarget.empty() ? "" : morph("outer", "face", "", {"outerTarget"}, "0.5")) +
+                               (innerTarget.empty() ? "" : morph("inner", "body", "", {"innerTarget"}, "0.5")));
         auto steps = [](const Transformations& s) {
             std::string out;
             for (const Transformation& step : s)
                 out += step.text();
             return out;
         };
-        std::string shown = "<node id=\"Rig\" name=\"Rig\"><node id=\"J1\" name=\"J1\" sid=\"j1\" type=\"JOINT\">" +
-                            steps(joint1()) + "</node><node id=\"J2\" name=\"J2\" sid=\"j2\" type=\"JOINT\">" +
-                            steps(joint2()) + "</node></node>\n";
+        std::string shown;
+        for (const auto& [rig, x] : rigs) {
+            const std::string prefix = rig == rigs.front().first ? "" : rig;
+            shown += "<node id=\"" + rig + "\" name=\"" + rig + "\">" + (x != 0 ? Transformation("translate", {x, 0, 0}).text() : "") +
+                     "<node id=\"" + prefix + "J1\" name=\"" + prefix + "J1\" sid=\"j1\" type=\"JOINT\">" + steps(joint1()) +
+                     "</node><node id=\"" + prefix + "J2\" name=\"" + prefix + "J2\" sid=\"j2\" type=\"JOINT\">" +
+                     steps(joint2()) + "</node></node>\n";
+        }
         for (const MorphedNode& n : nodes)
             shown += "<node id=\"" + n.name + "Parent\" name=\"" + n.name + "Parent\">" + steps(n.parent) + "<node id=\"" +
                      n.name + "\" name=\"" + n.name + "\">" + steps(n.own) +
-                     "<instance_controller url=\"#" + (n.outer ? "outer" : "face") +
-                     "\"><skeleton>#Rig</skeleton></instance_controller></node></node>\n";
+                     "<instance_controller url=\"#" + n.url() +
+                     "\"><skeleton>#" + n.skeleton + "</skeleton></instance_controller></node></node>\n";
         return text + "<library_geometries>" + mesh("body", BASE) + mesh("target", target) +
-               (outerTarget.empty() ? "" : mesh("outerTarget", outerTarget)) + "</library_geometries>\n" + controllers +
+               (outerTarget.empty() ? "" : mesh("outerTarget", outerTarget)) +
+               (innerTarget.empty() ? "" : mesh("innerTarget", innerTarget)) + "</library_geometries>\n" + controllers +
                scene(shown);
     }
     // Where the document puts each vertex, in the host's unit and axes; with `outer`, of the
     // morph over the morph.
-    std::vector<Point3> expected(double seconds, bool outer = false) const
+    std::vector<Point3> expected(double seconds, const MorphedNode& node) const
     {
+        return expected(seconds, node.outer, node.skeleton, node.direct);
+    }
+    std::vector<Point3> expected(double seconds, bool outer = false, const std::string& skeleton = "Rig",
+                                 bool direct = false) const
+    {
+        // A position that is no number leaves its vertex at the base.
         auto pointsOf = [](const std::string& text) {
-            std::vector<Point3> points;
+            std::vector<float> values;
             std::istringstream in(text);
-            for (float x, y, z; in >> x >> y >> z;)
-                points.emplace_back(x, y, z);
+            for (std::string word; in >> word;)
+                values.push_back(std::strtof(word.c_str(), nullptr));
+            std::vector<Point3> points;
+            for (std::size_t i = 0; i + 2 < values.size(); i += 3)
+                points.emplace_back(values[i], values[i + 1], values[i + 2]);
+            for (std::size_t v = 0; v < points.size() && v < base().size(); ++v)
+                if (!std::isfinite(points[v].x) || !std::isfinite(points[v].y) || !std::isfinite(points[v].z))
+                    points[v] = base()[v];
             return points;
         };
         const std::vector<Point3> shapes = pointsOf(target);
         const std::vector<Point3> outerShapes = pointsOf(outer ? outerTarget : std::string());
-        const Matrix4d joints[] = {product(transformOf(joint1(), seconds), inverseBind1()),
-                                   product(transformOf(joint2(), seconds), inverseBind2())};
+        const std::vector<Point3> innerShapes = pointsOf(innerTarget);
+        double rigX = 0;
+        for (const auto& [rig, x] : rigs)
+            if (rig == skeleton)
+                rigX = x;
+        const Matrix4d rig = Transformation("translate", {rigX, 0, 0}).matrix(0);
+        const Matrix4d joint2At0 = product(rig, transformOf(joint2(), 0));
+        const Matrix4d joints[] = {product(product(rig, transformOf(joint1(), seconds)), inverseBind1()),
+                                   product(product(rig, transformOf(joint2(), seconds)),
+                                           singularJoint2 ? rigidInverse(joint2At0) : inverseBind2())};
         const std::vector<std::vector<std::pair<int, double>>> weights = {{{0, 1}}, {{0, 0.5}, {1, 0.5}}, {{1, 1}}};
         // Z up from the document's up axis, and its lengths in metres.
         const Matrix4d toHost = product(upAxis == "Y_UP" ? Matrix4d{1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1} : IDENTITY4,
                                         {meter, 0, 0, 0, 0, meter, 0, 0, 0, 0, meter, 0, 0, 0, 0, 1});
         std::vector<Point3> out;
         for (std::size_t v = 0; v < base().size(); ++v) {
-            const Point3 bound = applied(bindShape, base()[v]);
+            const Point3 inner = innerShapes.empty() ? Point3() : (innerShapes[v] - base()[v]) * 0.5f;
+            const Point3 bound = applied(bindShape, base()[v] + inner);
             Point3 skinned;
             for (const auto& [joint, w] : weights[v])
                 skinned += applied(joints[joint], bound) * float(w);
-            const Point3 offset = method == "RELATIVE" ? shapes[v] : shapes[v] - base()[v];
+            const Point3 offset = direct ? Point3() : method == "RELATIVE" ? shapes[v] : shapes[v] - base()[v];
             const Point3 outerOffset = outerShapes.empty() ? Point3() : (outerShapes[v] - base()[v]) * 0.5f;
             out.push_back(applied(toHost, skinned + offset * float(weight) + outerOffset));
         }
@@ -779,6 +848,19 @@ float sizeOf(const std::vector<Point3>& points)
             high[k] = std::max(high[k], p[k]);
         }
     return Length(high - low);
+}
+
+// Every vertex of every node of the document where the document puts it, at each time (in seconds).
+void expectEveryNode(Scene& imported, const MorphOverSkin& document, const std::vector<double>& seconds,
+                     const std::string& log, float tolerance = 1e-4f)
+{
+    for (const MorphedNode& n : document.nodes) {
+        SCOPED_TRACE(n.name);
+        INode* node = imported.findNode(std::u16string(n.name.begin(), n.name.end()));
+        ASSERT_NE(node, nullptr) << log;
+        for (double t : seconds)
+            expectNear(hostWorldPositions(node, TimeValue(t * 4800)), document.expected(t, n), tolerance);
+    }
 }
 
 const char* const MORPH_FOLLOWS_ANIMATION = "\"face\": the turn or scale of node";
@@ -837,14 +919,7 @@ TEST_F(ControllerDocument, MorphOverASkinPutsEveryVertexWhereTheDocumentDoes)
         imported.clear();
         const std::size_t logged = log().size();
         import(c.document.document());
-        for (const MorphedNode& n : c.document.nodes) {
-            SCOPED_TRACE(n.name);
-            INode* node = imported.findNode(std::u16string(n.name.begin(), n.name.end()));
-            ASSERT_NE(node, nullptr) << log();
-            expectNear(hostWorldPositions(node), c.document.expected(0, n.outer), 1e-4f);
-            if (!c.told)
-                expectNear(hostWorldPositions(node, 4800), c.document.expected(1, n.outer), 1e-4f);
-        }
+        expectEveryNode(imported, c.document, c.told ? std::vector<double>{0} : std::vector<double>{0, 1}, log());
         const std::string text = log().substr(logged);
         const std::size_t told = text.find(MORPH_FOLLOWS_ANIMATION);
         EXPECT_EQ(told != std::string::npos, c.told) << text;
@@ -888,6 +963,125 @@ TEST_F(ControllerDocument, MorphOverASkinKeepsEveryVertexThroughThreeRoundTrips)
             imported.clear();
             import(readFile(folder / "trip.dae"));
             expectNear(hostWorldPositions(imported.findNode(u"Face")), expected, tolerance);
+        }
+    }
+}
+
+// A morph over a skin over a morph whose mesh the document does not hold: the log names the
+// outer morph with the skin it loses, and the inner morph.
+TEST_F(ControllerDocument, MorphOverASkinOverAMorphOfNoMeshNamesWhatIsLeftOut)
+{
+    MorphOverSkin document;
+    document.innerTarget = "0 0 1 1 0 1 0 1 0";
+    std::string text = document.document();
+    const std::string inner = "<morph source=\"#body\"";
+    ASSERT_NE(text.find(inner), std::string::npos);
+    text.replace(text.find(inner), inner.size(), "<morph source=\"#nowhere\"");
+    import(text);
+    const std::string logged = log();
+    EXPECT_NE(logged.find("Morph \"inner\": its source is no mesh or morph"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Morph \"face\": the skin below it, \"skin\", stands on no mesh or morph of the document "
+                          "that could be imported; the morph and the skin are left out."),
+              std::string::npos)
+        << logged;
+}
+
+// One morph over a skin on several nodes: each node's instance names a skeleton of its own or
+// shares one, each node stands in a frame of its own or shares one.
+std::vector<std::pair<std::string, MorphOverSkin>> sharedControllerCases()
+{
+    MorphOverSkin lifted;
+    lifted.method = "RELATIVE";
+    lifted.target = "0 0 1 0 1 1 0 0 0";
+    lifted.weight = 0.5;
+    lifted.bindShape = {1, 0, 0, 0.5, 0, 1, 0, -2, 0, 0, 1, 1, 0, 0, 0, 1};
+    lifted.rigs = {{"Rig", 0}, {"K0", 5}};
+    const Transformations turnedAndScaled = {{"rotate", {0, 0, 1, 90}}, {"scale", {3, 3, 3}}};
+    const Transformations turnedAboutX = {{"translate", {4, 5, 6}}, {"rotate", {1, 0, 0, 90}}, {"scale", {15, 15, 15}}};
+    auto with = [](MorphOverSkin d, std::vector<MorphedNode> nodes) {
+        d.nodes = std::move(nodes);
+        return d;
+    };
+    MorphOverSkin yUp = lifted;
+    yUp.upAxis = "Y_UP";
+    yUp.meter = 0.01;
+    yUp.bindShape = {1, 0, 0, 19.685, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    return {
+        {"two nodes as they stand, the second on a skeleton moved 5 along x",
+         with(lifted, {{"Face", {}, {}}, {"Other", {}, {}, false, "K0"}})},
+        {"two nodes turned and scaled, each on its own skeleton",
+         with(lifted, {{"Face", turnedAndScaled, {}}, {"Other", turnedAboutX, {}, false, "K0"}})},
+        {"three nodes of one skeleton, three transforms",
+         with(lifted, {{"Face", {}, {}}, {"Other", turnedAndScaled, {}}, {"Third", turnedAboutX, {}}})},
+        {"Y up in centimetres, a moved bind shape, two nodes on K0 in one frame and one on Rig",
+         with(yUp, {{"Face", turnedAndScaled, {}, false, "K0"}, {"Other", turnedAndScaled, {}, false, "K0"},
+                    {"Third", turnedAboutX, {}}})},
+    };
+}
+
+// Each node of a shared controller binds its own instance's skeleton; a morph over a skin over a
+// morph beside a node of the inner skin alone; a joint bound where its animation puts it at time
+// 0; a target position that is no number in a mesh with faces. At time 0 and 1 s, and the log
+// names what it should, once.
+TEST_F(ControllerDocument, ControllerStacksOnEveryNodePutEveryVertexWhereTheDocumentDoes)
+{
+    struct Case {
+        std::string what;
+        MorphOverSkin document;
+        // A text the log holds once, when given; it never leaves out a morph or a skin.
+        std::string told;
+    };
+    std::vector<Case> cases;
+    for (const auto& [what, document] : sharedControllerCases())
+        cases.push_back({what, document, {}});
+    MorphOverSkin overInner;
+    overInner.innerTarget = "0 0 1 1 0 1 0 1 0";
+    overInner.nodes = {{"Face", {{"rotate", {0, 0, 1, 90}}, {"scale", {3, 3, 3}}}, {}},
+                       {"Direct", {}, {}, false, "Rig", true}};
+    cases.push_back({"a morph over a skin over a morph, and a node of the inner skin alone", overInner, {}});
+    MorphOverSkin singular;
+    singular.singularJoint2 = true;
+    singular.nodes = {{"Face", {}, {}}, {"Other", {{"rotate", {1, 0, 0, 90}}}, {}, false, "K0"}};
+    singular.rigs = {{"Rig", 0}, {"K0", 5}};
+    cases.push_back({"a singular inverse bind matrix on an animated joint", singular,
+                     "the inverse bind matrix of joint(s) 2 cannot be inverted"});
+    MorphOverSkin noNumber;
+    noNumber.target = "0 0 0 NaN 0 0 0 1 0";
+    cases.push_back({"a target position that is no number, in a mesh with faces", noNumber,
+                     "Morph \"face\": target 1 (\"target\"): 1 position(s) that are no finite numbers"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        imported.clear();
+        const std::size_t logged = log().size();
+        import(c.document.document());
+        expectEveryNode(imported, c.document, {0, 0.5, 1}, log());
+        const std::string text = log().substr(logged);
+        for (const char* lost : {"the morph is left out", "the skin is left out"})
+            EXPECT_EQ(text.find(lost), std::string::npos) << text;
+        if (!c.told.empty()) {
+            const std::size_t told = text.find(c.told);
+            EXPECT_NE(told, std::string::npos) << text;
+            EXPECT_EQ(text.find(c.told, told + 1), std::string::npos) << text;
+        }
+    }
+}
+
+// The same, exported and imported three times: every node's weights and bind shape are written,
+// and every vertex of every node stays within a hundred-thousandth of the model's size.
+TEST_F(ControllerDocument, MorphOverASkinOnSeveralNodesKeepsEveryNodeThroughThreeRoundTrips)
+{
+    for (const auto& [what, document] : sharedControllerCases()) {
+        SCOPED_TRACE(what);
+        imported.clear();
+        import(document.document());
+        for (int trip = 1; trip <= 3; ++trip) {
+            SCOPED_TRACE(trip);
+            ASSERT_EQ(host("export imported.json trip.dae --silent"), 0) << log();
+            const std::string written = readFile(folder / "trip.dae");
+            EXPECT_EQ(written.find("<vertex_weights count=\"0\""), std::string::npos);
+            imported.clear();
+            import(written);
+            expectEveryNode(imported, document, {0}, log(), 1e-5f * sizeOf(document.expected(0)));
         }
     }
 }

@@ -66,6 +66,14 @@ const std::vector<RepeatedIdCase> CASES = {
      {{"\"j2\"", 2}, {"\"j1\"", 1}}},
     {"skin-controllers-not-instanced", "skin controllers", "skin-controllers-not-instanced.dae#c",
      "the last is imported", {{"\"j2\"", 1}, {"\"j1\"", 1}}},
+    // A skin controller copied whole, its sources' ids with it, in its library and in one of its
+    // own: the last copy's bind shape stands 7 along x, and the first copy's weights are not read twice.
+    {"skin-controllers-copied", "skin controllers", "skin-controllers-copied.dae#c", "the last is imported",
+     {{"[7.0, 0.0, 0.0]", 1}, {"\"j1\"", 2}}},
+    {"skin-controllers-copied-by-ids", "skin controllers", "skin-controllers-copied-by-ids.dae#c",
+     "the last is imported", {{"[7.0, 0.0, 0.0]", 1}, {"\"j1\"", 2}}},
+    {"skin-controllers-copied-in-two-libraries", "skin controllers", "skin-controllers-copied-in-two-libraries.dae#c",
+     "the last is imported", {{"[7.0, 0.0, 0.0]", 1}, {"\"j1\"", 2}}},
     {"morph-controllers-instanced", "morph controllers", "morph-controllers-instanced.dae#m", FIRST,
      {{"target-first", 1}, {"target-second", 0}}},
     {"morph-controllers-not-instanced", "morph controllers", "morph-controllers-not-instanced.dae#m", FIRST,
@@ -113,9 +121,12 @@ TEST_F(RepeatedIdTest, EachKindTakesItsCopyAndNamesTheIdOnce)
         Tavrin::DocumentImporter importer(GetCOREInterface(), &imp, folder + c.document + ".dae");
         EXPECT_TRUE(importer.import());
         std::vector<std::u16string> repeated;
-        for (const auto& entry : GetCOREInterface()->Log()->Entries())
+        for (const auto& entry : GetCOREInterface()->Log()->Entries()) {
             if (entry.text.starts_with(u"Two or more "))
                 repeated.push_back(entry.text);
+            // A copy reads its own data: none is taken for another's.
+            EXPECT_EQ(entry.text.find(u"not valid"), std::u16string::npos) << std::string(entry.text.begin(), entry.text.end());
+        }
         ASSERT_EQ(repeated.size(), 1u);
         const std::string text(repeated[0].begin(), repeated[0].end());
         EXPECT_TRUE(text.starts_with(std::string("Two or more ") + c.kind + " have the id \"")) << text;
