@@ -648,7 +648,7 @@ bool VisualSceneLoader::end_visual_scene() {
     }
     if (mVisualScene) {
         DocumentLoader* loader = getDocumentLoader();
-        loader->pendingVisualScenes().reserve(loader->pendingVisualScenes().size() + 1);
+        keepRoomForOne(loader->pendingVisualScenes());
         loader->pendingVisualScenes().push_back(loader->nodeTrees().keep(std::move(mVisualScene)));
     }
     returnParserToCaller();
@@ -674,7 +674,7 @@ bool LibraryNodesLoader::end_library_nodes() {
     }
     if (mLibraryNodes) {
         DocumentLoader* loader = getDocumentLoader();
-        loader->pendingLibraryNodes().reserve(loader->pendingLibraryNodes().size() + 1);
+        keepRoomForOne(loader->pendingLibraryNodes());
         loader->pendingLibraryNodes().push_back(loader->nodeTrees().keep(std::move(mLibraryNodes)));
     }
     returnParserToCaller();
