@@ -40,6 +40,28 @@ Orvane::URI toUriFromRange(const char** cursor, const char* end, bool& failed) {
     return Orvane::URI(token.text, static_cast<std::size_t>(token.length));
 }
 
+Orvane::URI toFileUriFromRange(const char** cursor, const char* end, bool& failed) {
+    if (cursor == nullptr) {
+        failed = true;
+        return Orvane::URI(static_cast<const char*>(nullptr));
+    }
+    if (*cursor == end) {
+        failed = false;
+        return Orvane::URI(static_cast<const char*>(nullptr));
+    }
+    const char* begin = *cursor;
+    while (begin != end && isParserWhitespace(*begin)) {
+        ++begin;
+    }
+    const char* last = end;
+    while (last != begin && isParserWhitespace(last[-1])) {
+        --last;
+    }
+    *cursor = end;
+    failed = begin == last;
+    return Orvane::URI(failed ? nullptr : begin, static_cast<std::size_t>(last - begin));
+}
+
 Orvane::URI toUri(const char** cursor, bool& failed) {
     if (cursor == nullptr || *cursor == nullptr) {
         failed = true;
