@@ -263,8 +263,9 @@ TEST_F(PictureFiles, PicturePathsAsToolsWriteThemNameTheFileWindowsWouldOpen)
 
 // Paths as tools write them for a document in a folder "Collada" beside a folder "tex": a blank
 // in a picture's name, written as it is, escaped, relative, with blanks around it or in a
-// whole path, names that picture.
-TEST_F(PictureFiles, PathsWithBlanksNameTheirPicture)
+// whole path, names that picture; so does a path rooted on the document's drive that names
+// no file there while the same path below the document's folder names one.
+TEST_F(PictureFiles, PathsWithBlanksAndRootedRelativePathsNameTheirPicture)
 {
     fs::create_directories(folder / "Collada");
     fs::create_directories(folder / "tex");
@@ -290,6 +291,8 @@ TEST_F(PictureFiles, PathsWithBlanksNameTheirPicture)
         {absolute, blank},
         {"my%20tex.png", blank},
         {fileUri, blank},
+        {"\\..\\tex\\a.png", below},
+        {"/../tex/a.png", below},
         // Relative paths as before.
         {"../tex/a.png", below},
         {"..\\tex\\a.png", below},
