@@ -102,19 +102,26 @@ int occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-class RepeatedIdTest : public ImportTestBase {};
+class RepeatedIdTest : public ImportTestBase {
+protected:
+    // Imports the document into an empty scene of metres, with an empty log.
+    void importInto(const std::string& path)
+    {
+        CurrentScene().clear();
+        CurrentScene().unitType = UNITS_METERS;
+        CurrentScene().unitScale = 1.0f;
+        GetCOREInterface()->Log()->Clear();
+        Tavrin::DocumentImporter importer(GetCOREInterface(), &imp, path);
+        EXPECT_TRUE(importer.import());
+    }
+};
 
 TEST_F(RepeatedIdTest, EachKindTakesItsCopyAndNamesTheIdOnce)
 {
     const std::string folder = std::string(VELLANOR_SOURCE_DIR) + "/importer/tests/data/repeated-ids/";
     for (const RepeatedIdCase& c : CASES) {
         SCOPED_TRACE(c.document);
-        CurrentScene().clear();
-        CurrentScene().unitType = UNITS_METERS;
-        CurrentScene().unitScale = 1.0f;
-        GetCOREInterface()->Log()->Clear();
-        Tavrin::DocumentImporter importer(GetCOREInterface(), &imp, folder + c.document + ".dae");
-        EXPECT_TRUE(importer.import());
+        importInto(folder + c.document + ".dae");
         std::vector<std::u16string> repeated;
         for (const auto& entry : GetCOREInterface()->Log()->Entries())
             if (entry.text.starts_with(u"Two or more "))
@@ -164,12 +171,7 @@ TEST_F(RepeatedIdTest, ElementsOfDifferentKindsThatShareAnIdAreEachKept)
     const std::string folder = std::string(VELLANOR_SOURCE_DIR) + "/importer/tests/data/shared-ids/";
     for (const SharedIdCase& c : cases) {
         SCOPED_TRACE(c.document);
-        CurrentScene().clear();
-        CurrentScene().unitType = UNITS_METERS;
-        CurrentScene().unitScale = 1.0f;
-        GetCOREInterface()->Log()->Clear();
-        Tavrin::DocumentImporter importer(GetCOREInterface(), &imp, folder + c.document + ".dae");
-        EXPECT_TRUE(importer.import());
+        importInto(folder + c.document + ".dae");
         std::vector<std::string> warnings;
         for (const auto& entry : GetCOREInterface()->Log()->Entries())
             if (entry.type == DWORD(SYSLOG_WARN))
