@@ -2,6 +2,8 @@
 
 #include "framework/Scenes.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace Daskel {
@@ -15,7 +17,11 @@ Tree* keepIn(std::vector<std::unique_ptr<Tree>>& trees, std::unordered_set<const
     if (kept == nullptr) {
         return nullptr;
     }
-    trees.reserve(trees.size() + 1);
+    // Room first, so that the tree is listed as held only where it will be kept; the room
+    // doubles, so that many trees cost what they hold.
+    if (trees.size() == trees.capacity()) {
+        trees.reserve(std::max<std::size_t>(8, 2 * trees.capacity()));
+    }
     held.insert(kept);
     trees.push_back(std::move(tree));
     return kept;

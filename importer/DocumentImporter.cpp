@@ -89,6 +89,34 @@ public:
     }
 };
 
+// Names each id that elements of different kinds share, once.
+class SharedIdReport : public ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+    void report(const std::vector<Morrask::SharedId>& shared) const
+    {
+        // In the order of the ElementKinds bits.
+        static constexpr const char16_t* KIND_NAMES[] = {u"a geometry", u"a controller", u"a camera",
+                                                         u"a light",    u"a node",       u"a visual scene",
+                                                         u"a material", u"an effect",    u"an image"};
+        constexpr uint16_t MESH = Morrask::ElementKinds::GEOMETRY | Morrask::ElementKinds::CONTROLLER;
+        for (const Morrask::SharedId& id : shared) {
+            std::vector<std::u16string> kinds;
+            for (std::size_t bit = 0; bit < std::size(KIND_NAMES); ++bit)
+                if ((id.kinds & (1u << bit)) != 0)
+                    kinds.emplace_back(KIND_NAMES[bit]);
+            std::u16string named;
+            for (std::size_t i = 0; i < kinds.size(); ++i)
+                named += (i == 0 ? u"" : i + 1 == kinds.size() ? u" and " : u", ") + kinds[i];
+            // A mesh's source may be a geometry or a controller: references cannot tell those apart.
+            const bool apart = (id.kinds & MESH) != MESH;
+            warnOnce(u"Elements of different kinds have the id \"" + utf8ToWideString(id.uri) + u"\" (" + named +
+                     (apart ? u"): each reference reaches the element of its kind."
+                            : u"): references do not tell its geometry from its controller, so one of the two is lost."));
+        }
+    }
+};
+
 }  // namespace
 
 namespace {
@@ -241,6 +269,7 @@ bool DocumentImporter::import()
     if (!loader->loadDocument(fileName, this))
         return failBeforeScene(errorHandler);
     animationChannels = loader->animationChannels();
+    SharedIdReport(this).report(loader->idsSharedAcrossKinds());
     // The second load resolves nothing into the first one's trees.
     loader->releaseSidTree();
     // Once: the second load reads the same texts.

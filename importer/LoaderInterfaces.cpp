@@ -28,6 +28,7 @@ public:
     void releaseSidTree() override { mLoader.releaseSidTree(); }
     std::string referenceOf(const Daskel::UniqueId& id) const override { return mLoader.uriOf(id); }
     std::vector<Daskel::AnimationChannel> animationChannels() const override { return mLoader.animationChannels(); }
+    std::vector<Morrask::SharedId> idsSharedAcrossKinds() const override { return mLoader.idsSharedAcrossKinds(); }
     uint32_t currentFileId() const override { return mLoader.getCurrentFileId(); }
     std::string documentUriOf(uint32_t fileId) const override { return mLoader.documentUriOf(fileId); }
     bool isUnreadDocument(const std::string& uri) const override

@@ -16,6 +16,7 @@
 // Morrask::IErrorHandler, Morrask::IExtraDataCallbackHandler).
 #include "loader/ExtraDataDispatcher.h"
 #include "loader/LoaderErrors.h"
+#include "loader/UriIdTable.h"
 
 namespace Tavrin {
 
@@ -34,6 +35,8 @@ public:
     virtual void releaseSidTree() {}
     // The URI a reference id was read from, to name it in reports; empty when unknown.
     virtual std::string referenceOf(const Daskel::UniqueId&) const { return std::string(); }
+    // The ids that elements of different kinds share, to name each once.
+    virtual std::vector<Morrask::SharedId> idsSharedAcrossKinds() const { return {}; }
     // What became of the animation channels of the last load, to name those the import loses.
     virtual std::vector<Daskel::AnimationChannel> animationChannels() const { return {}; }
     // The file id of the document being read, which the ids made while reading it carry.

@@ -377,9 +377,24 @@ std::string literally(const std::string& path)
     return Orvane::URI::percentEncode(escaped);
 }
 
+// A root and a path below it as a file URI that reads back as these bytes.
+Orvane::URI fileUri(const std::string& root, const std::string& rest)
+{
+    if (root.rfind("//", 0) == 0)
+        return Orvane::URI("file:" + literally(root + rest));
+    return Orvane::URI("file://" + literally((root.empty() ? "" : "/" + root) + rest));
+}
+
+bool namesRegularFile(const Orvane::URI& file)
+{
+    return Orvane::Utils::fileKind(file.toNativePath(Orvane::URI::WINDOWS)) == Orvane::Utils::FileKind::REGULAR;
+}
+
 // The file a Windows path names when the document's folder is the current one: a drive or a
 // share path, the long forms of both, a path rooted on the document's drive or share, a path on
 // a drive without its root, or one relative to the document's folder; "\" and "/" alike.
+// A rooted path that names no file names the file below the document's folder where there is
+// one: some tools write a path relative to the document with a leading "\" ("\..\tex\a.png").
 Orvane::URI windowsFile(const Orvane::URI& document, std::string path)
 {
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -407,15 +422,21 @@ Orvane::URI windowsFile(const Orvane::URI& document, std::string path)
     } else if (path.rfind('/', 0) == 0) {
         root = documentRoot;
         rest = path;
+        Orvane::URI::normalizePath(rest);
+        const Orvane::URI rooted = fileUri(root, rest);
+        if (namesRegularFile(rooted))
+            return rooted;
+        std::string below = folder + path.substr(1);
+        Orvane::URI::normalizePath(below);
+        const Orvane::URI fromFolder = fileUri(root, below);
+        return namesRegularFile(fromFolder) ? fromFolder : rooted;
     } else {
         root = documentRoot;
         rest = folder + path;
     }
     // Dots resolve below the root, as Windows resolves them: never past a drive or a share.
     Orvane::URI::normalizePath(rest);
-    if (root.rfind("//", 0) == 0)
-        return Orvane::URI("file:" + literally(root + rest));
-    return Orvane::URI("file://" + literally((root.empty() ? "" : "/" + root) + rest));
+    return fileUri(root, rest);
 }
 
 }  // namespace

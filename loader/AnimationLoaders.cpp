@@ -455,11 +455,11 @@ bool LibraryControllersLoader::end_controller() {
 bool LibraryControllersLoader::begin_skin(const SkinAttributes& attributes) {
     mKind = KIND_SKIN;
     mSkin = std::make_unique<Daskel::SkinControllerData>(
-        getUniqueIdById(mControllerId.empty() ? nullptr : mControllerId.c_str(), Daskel::ClassIds::SKIN_CONTROLLER_DATA));
+        getUniqueIdOfElement(mControllerId.empty() ? nullptr : mControllerId.c_str(), Daskel::ClassIds::SKIN_CONTROLLER_DATA));
     mSkin->originalId = mControllerOriginalId;
     mSkin->name = mControllerName;
     mOwnSourcesFrom = mSources.size();
-    mSourceGeometry = findUniqueIdByUrl(attributes.source, false);
+    mSourceGeometry = findUniqueIdByUrl(attributes.source, false, Daskel::ClassIds::GEOMETRY);
     getDocumentLoader()->controllerSources()[mSkin->uniqueId] = Orvane::URI(getFileUri(), attributes.source.getURIString());
     return true;
 }
@@ -486,7 +486,7 @@ bool LibraryControllersLoader::begin_morph(const MorphAttributes& attributes) {
     mKind = KIND_MORPH;
     mOwnSourcesFrom = mSources.size();
     mMorph = std::make_unique<Daskel::MorphController>(
-        getUniqueIdById(mControllerId.empty() ? nullptr : mControllerId.c_str(), Daskel::ClassIds::CONTROLLER));
+        getUniqueIdOfElement(mControllerId.empty() ? nullptr : mControllerId.c_str(), Daskel::ClassIds::CONTROLLER));
     mSourceGeometry = getDocumentLoader()->getUniqueId(Orvane::URI(getFileUri(), attributes.source.getURIString()),
                                                        Daskel::ClassIds::GEOMETRY);
     mMorph->source = mSourceGeometry;

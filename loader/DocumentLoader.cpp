@@ -321,11 +321,11 @@ DocumentLoader::IdKey DocumentLoader::idKeyOf(const std::string& key) {
     return IdKey{keyDocumentNumber(key.substr(0, hash)), key.substr(hash)};
 }
 
-Daskel::UniqueId DocumentLoader::getUniqueId(const Orvane::URI& uri, Daskel::ClassId classId) {
+Daskel::UniqueId DocumentLoader::getUniqueId(const Orvane::URI& uri, Daskel::ClassId classId, bool defines) {
     const IdKey key = idKeyOf(tableKey(uri));
     const auto [entry, added] = mUriIds.findOrAdd(key.document, key.rest);
     if (!added) {
-        return entry->id;
+        return idOfKind(*entry, classId, defines);
     }
     try {
         const uint64_t objectId = nextObjectId(classId);
@@ -335,14 +335,55 @@ Daskel::UniqueId DocumentLoader::getUniqueId(const Orvane::URI& uri, Daskel::Cla
         throw;
     }
     indexRecordedId(*entry);
+    if (defines) {
+        noteDefinition(*entry, classId);
+    }
     return entry->id;
 }
 
+std::string DocumentLoader::restOfKind(const std::string& rest, Daskel::ClassId classId) {
+    // A NUL, which no URI holds, and the kind.
+    return rest + '\0' + std::to_string(referenceKindOf(classId));
+}
+
+Daskel::UniqueId DocumentLoader::idOfKind(UriIdTable::Entry& first, Daskel::ClassId classId, bool defines) {
+    const UriIdTable::Entry* entry = &first;
+    if (referenceKindOf(first.id.classId) != referenceKindOf(classId)) {
+        // Elements of different kinds that share an id (documents merged by hand or by tools)
+        // keep an entry each, so that each reference finds the element of the kind it names.
+        first.otherKinds = true;
+        const auto [other, added] = mUriIds.findOrAdd(first.document, restOfKind(first.rest, classId));
+        if (added) {
+            try {
+                other->id = Daskel::UniqueId(classId, nextObjectId(classId), first.id.fileId);
+            } catch (...) {
+                mUriIds.removeLast();
+                throw;
+            }
+            indexRecordedId(*other);
+        }
+        entry = other;
+    }
+    if (defines) {
+        noteDefinition(first, classId);
+    }
+    return entry->id;
+}
+
+std::vector<SharedId> DocumentLoader::idsSharedAcrossKinds() const {
+    std::vector<SharedId> shared;
+    shared.reserve(mSharedAcrossKinds.size());
+    for (const UriIdTable::Entry* entry : mSharedAcrossKinds) {
+        shared.push_back({mKeyDocuments[entry->document] + entry->rest, entry->definedKinds});
+    }
+    return shared;
+}
+
 Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& document, std::string_view fragment,
-                                                       Daskel::ClassId classId) {
+                                                       Daskel::ClassId classId, bool defines) {
     // A document URI with a fragment of its own takes the whole road.
     if (!document.getFragment().empty()) {
-        return getUniqueId(Orvane::URI(document, "#" + std::string(fragment)), classId);
+        return getUniqueId(Orvane::URI(document, "#" + std::string(fragment)), classId, defines);
     }
     if (!mFragmentDocumentKnown || mFragmentDocument != document.getURIString() ||
         mFragmentCurrentFileId != mCurrentFileId) {
@@ -355,7 +396,7 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
         // Keys are parted at their first '#': a document key holding one takes the whole road.
         mFragmentDocumentKnown = mFragmentDocumentKey.find('#') == std::string::npos;
         if (!mFragmentDocumentKnown) {
-            return getUniqueId(Orvane::URI(document, "#" + std::string(fragment)), classId);
+            return getUniqueId(Orvane::URI(document, "#" + std::string(fragment)), classId, defines);
         }
         mFragmentDocumentNumber = keyDocumentNumber(mFragmentDocumentKey);
     }
@@ -370,7 +411,10 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
     // One probe finds the id or makes its place; a place not filled is taken back.
     const auto [entry, added] = mUriIds.findOrAdd(mFragmentDocumentNumber, mFragmentRest, hash);
     if (!added) {
-        return entry->id;
+        if (!defines && referenceKindOf(entry->id.classId) == referenceKindOf(classId)) {
+            return entry->id;
+        }
+        return idOfKind(*entry, classId, defines);
     }
     try {
         // The first new id asks for the document's file id (which may queue it); the document
@@ -385,6 +429,9 @@ Daskel::UniqueId DocumentLoader::getUniqueIdInDocument(const Orvane::URI& docume
         throw;
     }
     indexRecordedId(*entry);
+    if (defines) {
+        noteDefinition(*entry, classId);
+    }
     return entry->id;
 }
 
@@ -404,7 +451,7 @@ void DocumentLoader::prefetchUniqueIdInDocument(std::string_view fragment) {
     }
 }
 
-Daskel::UniqueId DocumentLoader::findUniqueId(const Orvane::URI& uri) const {
+Daskel::UniqueId DocumentLoader::findUniqueId(const Orvane::URI& uri, Daskel::ClassId classId) const {
     const std::string key = tableKey(uri);
     const std::size_t hash = key.find('#');
     const auto document = mKeyDocumentNumbers.find(key.substr(0, hash));
@@ -413,6 +460,9 @@ Daskel::UniqueId DocumentLoader::findUniqueId(const Orvane::URI& uri) const {
     }
     const UriIdTable::Entry* entry = mUriIds.find(
         document->second, hash == std::string::npos ? std::string_view() : std::string_view(key).substr(hash));
+    if (entry != nullptr && classId != 0 && referenceKindOf(entry->id.classId) != referenceKindOf(classId)) {
+        entry = entry->otherKinds ? mUriIds.find(entry->document, restOfKind(entry->rest, classId)) : nullptr;
+    }
     return entry != nullptr ? entry->id : Daskel::UniqueId::INVALID;
 }
 
@@ -437,7 +487,12 @@ std::string DocumentLoader::uriOf(const Daskel::UniqueId& uniqueId) const {
         mUrisOfIds = std::move(index);
     }
     const auto found = mUrisOfIds->find(uniqueId);
-    return found != mUrisOfIds->end() ? mKeyDocuments[found->second->document] + found->second->rest : std::string();
+    if (found == mUrisOfIds->end()) {
+        return std::string();
+    }
+    // An entry of another kind than its key's first one names the URI of that key.
+    const std::string& rest = found->second->rest;
+    return mKeyDocuments[found->second->document] + rest.substr(0, rest.find('\0'));
 }
 
 std::string DocumentLoader::documentUriOf(uint32_t fileId) const {

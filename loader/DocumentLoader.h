@@ -127,17 +127,23 @@ public:
     // outside that folder.
     bool isUnreadDocument(const Orvane::URI& uri) const;
 
-    Daskel::UniqueId getUniqueId(const Orvane::URI& uri, Daskel::ClassId classId);
+    // The id of the URI's element of the class's kind (referenceKindOf): elements of different
+    // kinds that share an id each keep one. `defines`: an element of the class has this id,
+    // which tells an id that elements of different kinds share (idsSharedAcrossKinds).
+    Daskel::UniqueId getUniqueId(const Orvane::URI& uri, Daskel::ClassId classId, bool defines = false);
     // getUniqueId of the reference "#" + `fragment` resolved against `document`; `fragment`
     // is not empty. Every element with an id asks this, so the document's part of the key
     // is kept from one call to the next.
     Daskel::UniqueId getUniqueIdInDocument(const Orvane::URI& document, std::string_view fragment,
-                                           Daskel::ClassId classId);
+                                           Daskel::ClassId classId, bool defines = false);
     // Starts fetching what getUniqueIdInDocument of the fragment in the document it was last
     // asked about reads first: the id's table is large, and the look-up waits on memory.
     void prefetchUniqueIdInDocument(std::string_view fragment);
-    // The unique id recorded for the URI's text; invalid when none.
-    Daskel::UniqueId findUniqueId(const Orvane::URI& uri) const;
+    // The unique id recorded for the URI's text, of the class's kind when one is given (else
+    // the first made for it); invalid when none.
+    Daskel::UniqueId findUniqueId(const Orvane::URI& uri, Daskel::ClassId classId = 0) const;
+    // The ids that elements of more than one kind define, in the order met.
+    std::vector<SharedId> idsSharedAcrossKinds() const;
     // The URI text an id was made for (absolute, as the loader keys it); empty when unknown.
     std::string uriOf(const Daskel::UniqueId& uniqueId) const;
     // The absolute URI of the document a file id names (as the loader keys it); empty when unknown.
@@ -233,6 +239,21 @@ private:
     uint64_t keyFragment(std::string_view fragment);
     // Enters a recorded key in the index of uriOf, once there is one.
     void indexRecordedId(const UriIdTable::Entry& entry);
+    // The id of the class's kind under the key whose first entry, `first`, was found.
+    Daskel::UniqueId idOfKind(UriIdTable::Entry& first, Daskel::ClassId classId, bool defines);
+    // The rest of the key of the entry of another kind than the first's under a key.
+    static std::string restOfKind(const std::string& rest, Daskel::ClassId classId);
+    void noteDefinition(UriIdTable::Entry& first, Daskel::ClassId classId) {
+        const uint16_t kind = elementKindOf(classId);
+        if ((first.definedKinds & kind) == kind) {
+            return;
+        }
+        first.definedKinds |= kind;
+        if (first.definedKinds != kind && !first.listedShared) {
+            mSharedAcrossKinds.push_back(&first);
+            first.listedShared = true;
+        }
+    }
     // The key a URI of these parts has, fragment left out; `uriText` is the URI's own text.
     std::string tableKeyOf(const std::string& schemeText, const std::string& authorityText, const std::string& pathText,
                            const std::string& query, const std::string& uriText) const;
@@ -261,6 +282,8 @@ private:
     std::unordered_map<std::string, uint32_t> mKeyDocumentNumbers;
     // The keys of mUriIds by unique id, once uriOf was asked (each id is recorded under one key).
     mutable std::unique_ptr<std::map<Daskel::UniqueId, const UriIdTable::Entry*>> mUrisOfIds;
+    // The first entries of the keys that elements of more than one kind define.
+    std::vector<const UriIdTable::Entry*> mSharedAcrossKinds;
     std::unordered_map<std::string, uint32_t> mFileIds;
     std::map<uint32_t, Orvane::URI> mFileUris;
     // The document whose reference first named each external document, by file id.

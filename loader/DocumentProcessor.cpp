@@ -264,7 +264,7 @@ bool DocumentProcessor::processInstanceControllers() {
             }
             // A skin whose source names nothing still reaches the client, with no source, so
             // that it can tell what it leaves out instead of showing an empty node.
-            const Daskel::UniqueId source = mDocumentLoader.findUniqueId(*sourceUri);
+            const Daskel::UniqueId source = mDocumentLoader.findUniqueId(*sourceUri, Daskel::ClassIds::GEOMETRY);
             static const SkinJointNames noNames;
             const auto namesIt = mDocumentLoader.skinJointNames().find(skinData);
             const SkinJointNames& names = namesIt != mDocumentLoader.skinJointNames().end() ? namesIt->second : noNames;

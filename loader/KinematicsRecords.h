@@ -110,7 +110,9 @@ public:
     KinematicsAttachmentData* teardownUp = nullptr;
 };
 
-// Room for one more element, so that a destructor can still add one without allocating.
+// Room for one more element, so that an add that must not fail (a destructor's, or one after
+// another owner took the element) allocates nothing; the room doubles, so many adds cost what
+// they hold.
 template <typename T>
 void keepRoomForOne(std::vector<T>& list) {
     if (list.size() == list.capacity()) {

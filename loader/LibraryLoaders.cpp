@@ -39,7 +39,7 @@ bool LibraryCamerasLoader::end_library_cameras() {
 }
 
 bool LibraryCamerasLoader::begin_camera(const CameraAttributes& attributes) {
-    mCamera = std::make_unique<Daskel::Camera>(getUniqueIdById(attributes.id, Daskel::ClassIds::CAMERA));
+    mCamera = std::make_unique<Daskel::Camera>(getUniqueIdOfElement(attributes.id, Daskel::ClassIds::CAMERA));
     mCamera->name = nameOrId(attributes.name, attributes.id);
     mCamera->originalId = textOf(attributes.id);
     mCameraNode = addToSidTree(attributes.id, nullptr);
@@ -141,7 +141,7 @@ bool LibraryLightsLoader::end_library_lights() {
 }
 
 bool LibraryLightsLoader::begin_light(const LightAttributes& attributes) {
-    mLight = std::make_unique<Daskel::Light>(getUniqueIdById(attributes.id, Daskel::ClassIds::LIGHT));
+    mLight = std::make_unique<Daskel::Light>(getUniqueIdOfElement(attributes.id, Daskel::ClassIds::LIGHT));
     mLight->name = nameOrId(attributes.name, attributes.id);
     mLight->originalId = textOf(attributes.id);
     mLightNode = addToSidTree(attributes.id, nullptr);
@@ -243,7 +243,7 @@ bool LibraryImagesLoader::end_library_images() {
 }
 
 bool LibraryImagesLoader::begin_image(const ImageAttributes& attributes) {
-    mImage = std::make_unique<Daskel::Image>(getUniqueIdById(attributes.id, Daskel::ClassIds::IMAGE));
+    mImage = std::make_unique<Daskel::Image>(getUniqueIdOfElement(attributes.id, Daskel::ClassIds::IMAGE));
     mImage->name = nameOrId(attributes.name, attributes.id);
     mImage->originalId = textOf(attributes.id);
     if (attributes.format != nullptr) {
@@ -289,7 +289,7 @@ Daskel::UniqueId LibraryMaterialsLoader::getExtraDataUniqueId() const {
 }
 
 bool LibraryMaterialsLoader::begin_material(const MaterialAttributes& attributes) {
-    mMaterial = std::make_unique<Daskel::Material>(getUniqueIdById(attributes.id, Daskel::ClassIds::MATERIAL));
+    mMaterial = std::make_unique<Daskel::Material>(getUniqueIdOfElement(attributes.id, Daskel::ClassIds::MATERIAL));
     mMaterial->name = nameOrId(attributes.name, attributes.id);
     mMaterial->originalId = textOf(attributes.id);
     return true;
@@ -343,7 +343,7 @@ Daskel::Object* LibraryEffectsLoader::getExtraDataObject() const {
 }
 
 bool LibraryEffectsLoader::begin_effect(const EffectAttributes& attributes) {
-    mEffect = std::make_unique<Daskel::Effect>(getUniqueIdById(attributes.id, Daskel::ClassIds::EFFECT));
+    mEffect = std::make_unique<Daskel::Effect>(getUniqueIdOfElement(attributes.id, Daskel::ClassIds::EFFECT));
     mEffect->name = nameOrId(attributes.name, attributes.id);
     mEffect->originalId = textOf(attributes.id);
     mEffectNode = addToSidTree(attributes.id, nullptr);

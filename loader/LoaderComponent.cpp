@@ -45,6 +45,13 @@ Daskel::UniqueId IFilePartLoader::getUniqueIdById(const char* id, Daskel::ClassI
     return getDocumentLoader()->getUniqueIdInDocument(getFileUri(), id, classId);
 }
 
+Daskel::UniqueId IFilePartLoader::getUniqueIdOfElement(const char* id, Daskel::ClassId classId) {
+    if (id == nullptr || *id == '\0') {
+        return createUniqueIdOfClass(classId);
+    }
+    return getDocumentLoader()->getUniqueIdInDocument(getFileUri(), id, classId, true);
+}
+
 void IFilePartLoader::prefetchUniqueIdById(const char* id) {
     if (id != nullptr && *id != '\0') {
         getDocumentLoader()->prefetchUniqueIdInDocument(id);
@@ -58,11 +65,11 @@ Daskel::UniqueId IFilePartLoader::findUniqueIdById(const char* id) {
     return getDocumentLoader()->findUniqueId(Orvane::URI(getFileUri(), std::string("#") + id));
 }
 
-Daskel::UniqueId IFilePartLoader::findUniqueIdByUrl(const Orvane::URI& uri, bool isAbsolute) {
+Daskel::UniqueId IFilePartLoader::findUniqueIdByUrl(const Orvane::URI& uri, bool isAbsolute, Daskel::ClassId classId) {
     if (isAbsolute) {
-        return getDocumentLoader()->findUniqueId(uri);
+        return getDocumentLoader()->findUniqueId(uri, classId);
     }
-    return getDocumentLoader()->findUniqueId(Orvane::URI(getFileUri(), uri.getURIString()));
+    return getDocumentLoader()->findUniqueId(Orvane::URI(getFileUri(), uri.getURIString()), classId);
 }
 
 Daskel::UniqueId IFilePartLoader::createUniqueIdOfClass(Daskel::ClassId classId) {

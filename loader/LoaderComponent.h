@@ -80,12 +80,15 @@ public:
     // The unique id recorded for "#id" in this document, else a new recorded one; an
     // absent or empty id gives a fresh unrecorded id.
     Daskel::UniqueId getUniqueIdById(const char* id, Daskel::ClassId classId);
+    // getUniqueIdById for the element that has the id, not one that refers to it.
+    Daskel::UniqueId getUniqueIdOfElement(const char* id, Daskel::ClassId classId);
     // Readies what getUniqueIdById of the id reads first, for a call that follows soon.
     void prefetchUniqueIdById(const char* id);
     // The unique id recorded for "#id"; invalid when none. Records nothing.
     Daskel::UniqueId findUniqueIdById(const char* id);
-    // The unique id recorded for the URI (resolved against the file URI unless absolute); invalid when none.
-    Daskel::UniqueId findUniqueIdByUrl(const Orvane::URI& uri, bool isAbsolute);
+    // The unique id recorded for the URI (resolved against the file URI unless absolute), of the
+    // class's kind when one is given; invalid when none.
+    Daskel::UniqueId findUniqueIdByUrl(const Orvane::URI& uri, bool isAbsolute, Daskel::ClassId classId = 0);
     Daskel::UniqueId createUniqueIdOfClass(Daskel::ClassId classId);
     // Registers an animatable value in the SID tree as the new current node.
     SidTreeNode* addAnimatableToSidTree(const char* id, const char* sid, Daskel::Animatable* animatable);

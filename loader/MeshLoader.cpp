@@ -55,7 +55,7 @@ PositionLayout positionLayout(const SourceBase& source) {
 MeshGeometryLoader::MeshGeometryLoader(IFilePartLoader* caller, const std::string& geometryId,
                                        const std::string& geometryName)
     : DataSourceLoader(caller), mMaterialSymbols(caller->getDocumentLoader()->getMaterialSymbolTable()) {
-    mMesh = std::make_unique<Daskel::Mesh>(caller->getUniqueIdById(geometryId.c_str(), Daskel::ClassIds::GEOMETRY));
+    mMesh = std::make_unique<Daskel::Mesh>(caller->getUniqueIdOfElement(geometryId.c_str(), Daskel::ClassIds::GEOMETRY));
     mMesh->name = !geometryName.empty() ? geometryName : geometryId;
     mMesh->originalId = geometryId;
     mUnreadableBefore = unreadableTexts();

@@ -365,7 +365,7 @@ bool NodeTreeLoader::begin_node(const NodeAttributes& attributes) {
     mOwner->prefetchUniqueIdById(attributes.id);
     SidTreeNode* sidNode = mOwner->addToSidTree(attributes.id, attributes.sid);
     // Owned here until its parent or the receiver of root nodes holds it.
-    auto owned = std::make_unique<Daskel::Node>(mOwner->getUniqueIdById(attributes.id, Daskel::ClassIds::NODE));
+    auto owned = std::make_unique<Daskel::Node>(mOwner->getUniqueIdOfElement(attributes.id, Daskel::ClassIds::NODE));
     Daskel::Node* node = owned.get();
     if (attributes.id != nullptr) {
         node->originalId = attributes.id;
@@ -458,7 +458,8 @@ Daskel::UniqueId NodeTreeLoader::resolveInstanceTarget(const Orvane::URI& url, D
     if (text.size() > 1 && text[0] == '#') {
         // Instances of one object follow each other: an id once made stays that reference's,
         // so the last one is kept rather than looked up again.
-        if (mLastTargetId.isValid() && text == mLastTargetText) {
+        if (mLastTargetId.isValid() && text == mLastTargetText &&
+            referenceKindOf(mLastTargetId.classId) == referenceKindOf(classId)) {
             return mLastTargetId;
         }
         const Daskel::UniqueId id = mOwner->getDocumentLoader()->getUniqueIdInDocument(
@@ -618,7 +619,7 @@ Daskel::UniqueId NodeTreeLoader::currentBindingInstanceId() const {
 
 VisualSceneLoader::VisualSceneLoader(IFilePartLoader* caller, const char* id)
     : PartLoaderBase(caller),
-      mVisualScene(std::make_unique<Daskel::VisualScene>(caller->getUniqueIdById(id, Daskel::ClassIds::VISUAL_SCENE))) {
+      mVisualScene(std::make_unique<Daskel::VisualScene>(caller->getUniqueIdOfElement(id, Daskel::ClassIds::VISUAL_SCENE))) {
     mOwner = this;
 }
 
@@ -648,7 +649,7 @@ bool VisualSceneLoader::end_visual_scene() {
     }
     if (mVisualScene) {
         DocumentLoader* loader = getDocumentLoader();
-        loader->pendingVisualScenes().reserve(loader->pendingVisualScenes().size() + 1);
+        keepRoomForOne(loader->pendingVisualScenes());
         loader->pendingVisualScenes().push_back(loader->nodeTrees().keep(std::move(mVisualScene)));
     }
     returnParserToCaller();
@@ -674,7 +675,7 @@ bool LibraryNodesLoader::end_library_nodes() {
     }
     if (mLibraryNodes) {
         DocumentLoader* loader = getDocumentLoader();
-        loader->pendingLibraryNodes().reserve(loader->pendingLibraryNodes().size() + 1);
+        keepRoomForOne(loader->pendingLibraryNodes());
         loader->pendingLibraryNodes().push_back(loader->nodeTrees().keep(std::move(mLibraryNodes)));
     }
     returnParserToCaller();

@@ -278,7 +278,7 @@ void PrimitiveInputList::clear() {
 SplineGeometryLoader::SplineGeometryLoader(IFilePartLoader* caller, const std::string& geometryId,
                                            const std::string& geometryName)
     : DataSourceLoader(caller) {
-    mSpline = std::make_unique<Daskel::Spline>(caller->getUniqueIdById(geometryId.c_str(), Daskel::ClassIds::GEOMETRY));
+    mSpline = std::make_unique<Daskel::Spline>(caller->getUniqueIdOfElement(geometryId.c_str(), Daskel::ClassIds::GEOMETRY));
     mSpline->name = !geometryName.empty() ? geometryName : geometryId;
     mSpline->originalId = geometryId;
 }

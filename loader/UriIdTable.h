@@ -4,6 +4,7 @@
 // one holds as long as the table.
 #pragma once
 
+#include "framework/ClassIds.h"
 #include "framework/UniqueId.h"
 
 #include <cstddef>
@@ -16,10 +17,69 @@
 
 namespace Morrask {
 
+// The kind of element a reference of the class names, as references tell kinds apart: a
+// mesh's source may be a geometry or a controller, so those are one kind.
+constexpr Daskel::ClassId referenceKindOf(Daskel::ClassId classId) {
+    return classId == Daskel::ClassIds::CONTROLLER || classId == Daskel::ClassIds::SKIN_CONTROLLER_DATA
+               ? Daskel::ClassIds::GEOMETRY
+               : classId;
+}
+
+// The kinds of element whose ids a load keeps by kind, as bits.
+namespace ElementKinds {
+inline constexpr uint16_t GEOMETRY = 1;
+inline constexpr uint16_t CONTROLLER = 2;
+inline constexpr uint16_t CAMERA = 4;
+inline constexpr uint16_t LIGHT = 8;
+inline constexpr uint16_t NODE = 16;
+inline constexpr uint16_t VISUAL_SCENE = 32;
+inline constexpr uint16_t MATERIAL = 64;
+inline constexpr uint16_t EFFECT = 128;
+inline constexpr uint16_t IMAGE = 256;
+}  // namespace ElementKinds
+
+// The bit of the kind of element that defines an id of the class; 0 for other classes.
+constexpr uint16_t elementKindOf(Daskel::ClassId classId) {
+    switch (classId) {
+    case Daskel::ClassIds::GEOMETRY:
+        return ElementKinds::GEOMETRY;
+    case Daskel::ClassIds::CONTROLLER:
+    case Daskel::ClassIds::SKIN_CONTROLLER_DATA:
+        return ElementKinds::CONTROLLER;
+    case Daskel::ClassIds::CAMERA:
+        return ElementKinds::CAMERA;
+    case Daskel::ClassIds::LIGHT:
+        return ElementKinds::LIGHT;
+    case Daskel::ClassIds::NODE:
+        return ElementKinds::NODE;
+    case Daskel::ClassIds::VISUAL_SCENE:
+        return ElementKinds::VISUAL_SCENE;
+    case Daskel::ClassIds::MATERIAL:
+        return ElementKinds::MATERIAL;
+    case Daskel::ClassIds::EFFECT:
+        return ElementKinds::EFFECT;
+    case Daskel::ClassIds::IMAGE:
+        return ElementKinds::IMAGE;
+    default:
+        return 0;
+    }
+}
+
+// An id that elements of more than one kind define: its URI and their kinds (ElementKinds bits).
+struct SharedId {
+    std::string uri;
+    uint16_t kinds = 0;
+};
+
 class UriIdTable {
 public:
     struct Entry {
         uint32_t document = 0;
+        // On the first entry of a key: the kinds of element that define it, whether the key
+        // has entries of other kinds, and whether it is listed as shared across kinds.
+        uint16_t definedKinds = 0;
+        bool otherKinds = false;
+        bool listedShared = false;
         std::string rest;
         Daskel::UniqueId id;
         uint64_t hash = 0;

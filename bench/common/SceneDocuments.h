@@ -8,7 +8,9 @@
 // - tree: `count` nodes five levels deep (ten children to a node), each a translate, each
 //   leaf an instance of one cube;
 // - skin joints: a mesh of `count` points, each moved by a joint of its own: one skin of
-//   `count` joints, side by side under one root joint.
+//   `count` joints, side by side under one root joint;
+// - visual scenes: `count` visual scenes, each of its own id and with one node;
+// - node libraries: `count` libraries of nodes, each with one node, and one visual scene.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,7 @@
 
 namespace benchtext {
 
-enum class SceneShape { ANIMATIONS, HIERARCHY, EMPTY_NODES, TREE, SKIN_JOINTS };
+enum class SceneShape { ANIMATIONS, HIERARCHY, EMPTY_NODES, TREE, SKIN_JOINTS, VISUAL_SCENES, NODE_LIBRARIES };
 
 namespace scenedetail {
 
@@ -164,6 +166,24 @@ inline void skinJoints(std::FILE* file, uint64_t count) {
     put(file, "</node>");
 }
 
+// The last visual scene is left open, for the node after it and the document's end.
+inline void visualScenes(std::FILE* file, uint64_t count) {
+    put(file, "<library_visual_scenes>\n");
+    for (uint64_t i = 0; i + 1 < count; ++i) {
+        const std::string n = std::to_string(i);
+        put(file, "<visual_scene id=\"s" + n + "\"><node id=\"n" + n + "\"/></visual_scene>\n");
+    }
+    put(file, "<visual_scene id=\"scene\">\n");
+}
+
+inline void nodeLibraries(std::FILE* file, uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        put(file, "<library_nodes id=\"l" + n + "\"><node id=\"n" + n + "\"/></library_nodes>\n");
+    }
+    put(file, "<library_visual_scenes><visual_scene id=\"scene\">\n");
+}
+
 }  // namespace scenedetail
 
 // Writes the document to `path`; its size in bytes. Exits when it cannot be written.
@@ -186,6 +206,12 @@ inline uint64_t writeSceneDocument(const std::string& path, SceneShape shape, ui
         break;
     case SceneShape::SKIN_JOINTS:
         scenedetail::skinJoints(file, count);
+        break;
+    case SceneShape::VISUAL_SCENES:
+        scenedetail::visualScenes(file, count);
+        break;
+    case SceneShape::NODE_LIBRARIES:
+        scenedetail::nodeLibraries(file, count);
         break;
     case SceneShape::EMPTY_NODES:
         scenedetail::put(file, "<library_visual_scenes><visual_scene id=\"scene\">\n");

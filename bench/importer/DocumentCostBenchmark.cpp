@@ -112,7 +112,9 @@ std::vector<ShapeDocument> gShapes = {
     {benchtext::SceneShape::ANIMATIONS, 10000, {}},    {benchtext::SceneShape::ANIMATIONS, 20000, {}},
     {benchtext::SceneShape::HIERARCHY, 25000, {}},     {benchtext::SceneShape::HIERARCHY, 100000, {}},
     {benchtext::SceneShape::TREE, 44445, {}},          {benchtext::SceneShape::SKIN_JOINTS, 16000, {}},
-    {benchtext::SceneShape::SKIN_JOINTS, 32000, {}},
+    {benchtext::SceneShape::SKIN_JOINTS, 32000, {}},   {benchtext::SceneShape::VISUAL_SCENES, 40000, {}},
+    {benchtext::SceneShape::VISUAL_SCENES, 160000, {}}, {benchtext::SceneShape::NODE_LIBRARIES, 40000, {}},
+    {benchtext::SceneShape::NODE_LIBRARIES, 160000, {}},
 };
 
 const ShapeDocument& shapeDocument(benchtext::SceneShape shape, int64_t count)
@@ -358,6 +360,15 @@ void BM_ImportSkinJoints(benchmark::State& state)
 {
     import(state, shapeDocument(SceneShape::SKIN_JOINTS, state.range(0)).path, state.range(0));
 }
+// Many node trees, each kept by the import whole: its cost follows their number.
+void BM_ImportVisualScenes(benchmark::State& state)
+{
+    import(state, shapeDocument(SceneShape::VISUAL_SCENES, state.range(0)).path, state.range(0));
+}
+void BM_ImportNodeLibraries(benchmark::State& state)
+{
+    import(state, shapeDocument(SceneShape::NODE_LIBRARIES, state.range(0)).path, state.range(0));
+}
 void BM_ImportSidChain(benchmark::State& state) { import(state, gSidChain, CHAIN_DEPTH); }
 void BM_ImportIdChain(benchmark::State& state) { import(state, gIdChain, CHAIN_DEPTH); }
 
@@ -378,6 +389,8 @@ BENCHMARK(BM_LoadAnimations)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_BareSaxAnimations)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportAnimations)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportSkinJoints)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportVisualScenes)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportNodeLibraries)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportSidChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportIdChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 

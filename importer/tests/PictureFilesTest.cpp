@@ -82,12 +82,13 @@ protected:
     }
     void TearDown() override { CurrentScene().clear(); }
 
-    // Imports the model's document into a fresh scene; the import's warnings.
-    std::vector<std::u16string> import(const std::string& text)
+    // Imports the document, written at `at` below the test's folder (the model's document by
+    // default), into a fresh scene; the import's warnings.
+    std::vector<std::u16string> import(const std::string& text, const char* at = "download/models/model.dae")
     {
         CurrentScene().clear();
         GetCOREInterface()->Log()->Clear();
-        const fs::path path = folder / "download/models/model.dae";
+        const fs::path path = folder / at;
         std::ofstream(path, std::ios::binary) << text;
         StandIn::SceneImpInterface importInterface;
         Tavrin::ColladaImporter importer;
@@ -258,6 +259,61 @@ TEST_F(PictureFiles, PicturePathsAsToolsWriteThemNameTheFileWindowsWouldOpen)
         EXPECT_EQ(std::string(bitmap.begin(), bitmap.end()).find("download"), std::string::npos);
         EXPECT_EQ(warnings.size(), 1u);
     }
+}
+
+// Paths as tools write them for a document in a folder "Collada" beside a folder "tex": a blank
+// in a picture's name, written as it is, escaped, relative, with blanks around it or in a
+// whole path, names that picture; so does a path rooted on the document's drive that names
+// no file there while the same path below the document's folder names one.
+TEST_F(PictureFiles, PathsWithBlanksAndRootedRelativePathsNameTheirPicture)
+{
+    fs::create_directories(folder / "Collada");
+    fs::create_directories(folder / "tex");
+    const fs::path blank = folder / "Collada" / "my tex.png";
+    const fs::path twoBlanks = folder / "Collada" / "my  tex.png";
+    const fs::path below = folder / "tex" / "a.png";
+    for (const fs::path& picture : {blank, twoBlanks, below})
+        std::ofstream(picture) << "PNG";
+    std::string absolute = blank.string();
+    std::string fileUri = absolute;
+    std::replace(fileUri.begin(), fileUri.end(), '\\', '/');
+    fileUri = (fileUri.starts_with("/") ? "file://" : "file:///") + fileUri.replace(fileUri.rfind(' '), 1, "%20");
+    struct Case {
+        std::string reference;
+        fs::path picture;
+    };
+    const Case cases[] = {
+        {"my tex.png", blank},
+        {"./my tex.png", blank},
+        {".\\my tex.png", blank},
+        {"\n   my tex.png  \t", blank},
+        {"my  tex.png", twoBlanks},
+        {absolute, blank},
+        {"my%20tex.png", blank},
+        {fileUri, blank},
+        {"\\..\\tex\\a.png", below},
+        {"/../tex/a.png", below},
+        // Relative paths as before.
+        {"../tex/a.png", below},
+        {"..\\tex\\a.png", below},
+        {"file:..\\tex\\a.png", below},
+        {"file://../tex/a.png", below},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const std::vector<std::u16string> warnings = import(document({c.reference, "my tex.png"}), "Collada/doc.dae");
+        EXPECT_TRUE(warnings.empty()) << joined(warnings);
+        for (const std::u16string node : {u"N0", u"N1"}) {
+            const std::u16string bitmap = bitmapOf(node);
+            std::string name(bitmap.begin(), bitmap.end());
+            std::replace(name.begin(), name.end(), '\\', '/');
+            EXPECT_TRUE(fs::exists(name) && fs::equivalent(name, node == u"N0" ? c.picture : blank)) << name;
+        }
+    }
+    // A name cut at its blank is no other picture's.
+    const std::vector<std::u16string> warnings = import(document({"my tex.png b.png"}), "Collada/doc.dae");
+    ASSERT_EQ(warnings.size(), 1u) << joined(warnings);
+    EXPECT_NE(warnings[0].find(u"my tex.png b.png, which does not exist"), std::u16string::npos) << joined(warnings);
 }
 
 }  // namespace

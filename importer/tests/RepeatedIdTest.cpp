@@ -1,10 +1,13 @@
 // Documents merged by hand, in which two elements of one kind share an id: each imports, the
 // import takes of each kind the element it keeps by id (the first or the last, by kind), and
-// the host's log names each repeated id once. Nothing that is still read is freed: the
-// sanitizer build catches a read of a replaced tree.
+// the host's log names each repeated id once; elements of different kinds that share one are
+// each kept. Nothing that is still read is freed: the sanitizer build catches a read of a
+// replaced tree.
 #include "importer/tests/ImportFixture.h"
 
+#include "host/sdk/ClassIds.h"
 #include "host/sdk/Interface.h"
+#include "host/sdk/Objects.h"
 #include "host/sdk/SceneFile.h"
 
 #include <cstdio>
@@ -107,19 +110,26 @@ int occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
-class RepeatedIdTest : public ImportTestBase {};
+class RepeatedIdTest : public ImportTestBase {
+protected:
+    // Imports the document into an empty scene of metres, with an empty log.
+    void importInto(const std::string& path)
+    {
+        CurrentScene().clear();
+        CurrentScene().unitType = UNITS_METERS;
+        CurrentScene().unitScale = 1.0f;
+        GetCOREInterface()->Log()->Clear();
+        Tavrin::DocumentImporter importer(GetCOREInterface(), &imp, path);
+        EXPECT_TRUE(importer.import());
+    }
+};
 
 TEST_F(RepeatedIdTest, EachKindTakesItsCopyAndNamesTheIdOnce)
 {
     const std::string folder = std::string(VELLANOR_SOURCE_DIR) + "/importer/tests/data/repeated-ids/";
     for (const RepeatedIdCase& c : CASES) {
         SCOPED_TRACE(c.document);
-        CurrentScene().clear();
-        CurrentScene().unitType = UNITS_METERS;
-        CurrentScene().unitScale = 1.0f;
-        GetCOREInterface()->Log()->Clear();
-        Tavrin::DocumentImporter importer(GetCOREInterface(), &imp, folder + c.document + ".dae");
-        EXPECT_TRUE(importer.import());
+        importInto(folder + c.document + ".dae");
         std::vector<std::u16string> repeated;
         for (const auto& entry : GetCOREInterface()->Log()->Entries()) {
             if (entry.text.starts_with(u"Two or more "))
@@ -131,6 +141,64 @@ TEST_F(RepeatedIdTest, EachKindTakesItsCopyAndNamesTheIdOnce)
         const std::string text(repeated[0].begin(), repeated[0].end());
         EXPECT_TRUE(text.starts_with(std::string("Two or more ") + c.kind + " have the id \"")) << text;
         EXPECT_TRUE(text.ends_with(std::string(c.id) + "\": " + c.taken + ".")) << text;
+        const std::string dump = dumpScene(CurrentScene());
+        for (const auto& [part, count] : c.dumped)
+            EXPECT_EQ(occurrences(dump, part), count) << part;
+    }
+}
+
+// Elements of different kinds that share an id: each reference finds the element of the kind it
+// names, so both are kept, and the host's log names the id once.
+TEST_F(RepeatedIdTest, ElementsOfDifferentKindsThatShareAnIdAreEachKept)
+{
+    struct SharedIdCase {
+        const char* document;
+        const char* kinds;
+        const char* outcome;
+        // Nodes and the super class of the object each shows.
+        std::vector<std::pair<std::u16string, SClass_ID>> shown;
+        std::vector<std::pair<std::string, int>> dumped;
+    };
+    const char* const KEPT = "each reference reaches the element of its kind";
+    const std::vector<SharedIdCase> cases = {
+        // The scene's references come before the elements they name.
+        {"geometry-camera", "a geometry and a camera", KEPT,
+         {{u"a", CAMERA_CLASS_ID}, {u"b", GEOMOBJECT_CLASS_ID}, {u"c", GEOMOBJECT_CLASS_ID}},
+         {{"\"type\": \"mesh\"", 1}, {"\"fov\": 1.312", 1}}},
+        {"geometry-light", "a geometry and a light", KEPT,
+         {{u"a", GEOMOBJECT_CLASS_ID}, {u"b", LIGHT_CLASS_ID}, {u"c", LIGHT_CLASS_ID}},
+         {{"\"type\": \"mesh\"", 1}, {"\"color\": [0.0, 1.0, 0.0]", 1}}},
+        // The library's node is instanced below b, five metres up.
+        {"geometry-node", "a geometry and a node", KEPT,
+         {{u"a", GEOMOBJECT_CLASS_ID}, {u"lib", HELPER_CLASS_ID}},
+         {{"\"type\": \"mesh\"", 1}, {named("lib"), 1}, {"[0.0, 0.0, 5.0]", 1}}},
+        {"material-effect", "a material and an effect", KEPT, {{u"a", GEOMOBJECT_CLASS_ID}},
+         {{named("paint"), 1}, {"\"diffuse\": [1.0, 0.0, 0.0]", 1}}},
+        // A mesh's source may be either: both instances show the morph, and the log says so.
+        {"geometry-controller", "a geometry and a controller",
+         "references do not tell its geometry from its controller, so one of the two is lost", {},
+         {{"\"type\": \"mesh\"", 1}, {"\"type\": \"derived\"", 1}, {"\"object\": \"object2\"", 2}}},
+    };
+    const std::string folder = std::string(VELLANOR_SOURCE_DIR) + "/importer/tests/data/shared-ids/";
+    for (const SharedIdCase& c : cases) {
+        SCOPED_TRACE(c.document);
+        importInto(folder + c.document + ".dae");
+        std::vector<std::string> warnings;
+        for (const auto& entry : GetCOREInterface()->Log()->Entries())
+            if (entry.type == DWORD(SYSLOG_WARN))
+                warnings.emplace_back(entry.text.begin(), entry.text.end());
+        EXPECT_EQ(warnings.size(), 1u);
+        for (const std::string& warning : warnings) {
+            EXPECT_TRUE(warning.starts_with("Elements of different kinds have the id \"")) << warning;
+            EXPECT_TRUE(warning.ends_with(std::string(c.document) + ".dae#x\" (" + c.kinds + "): " + c.outcome + "."))
+                << warning;
+        }
+        for (const auto& [name, superClass] : c.shown) {
+            INode* node = CurrentScene().findNode(name);
+            ASSERT_NE(node, nullptr) << std::string(name.begin(), name.end());
+            Object* object = node->GetObjectRef();
+            EXPECT_EQ(object != nullptr ? object->SuperClassID() : 0, superClass) << std::string(name.begin(), name.end());
+        }
         const std::string dump = dumpScene(CurrentScene());
         for (const auto& [part, count] : c.dumped)
             EXPECT_EQ(occurrences(dump, part), count) << part;

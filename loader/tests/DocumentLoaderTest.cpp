@@ -26,9 +26,20 @@ TEST(DocumentLoaderTables, UniqueIdsFollowTheUriTheyWereFirstAskedFor) {
     Morrask::FileLoader file(loader, Orvane::URI("file:///a/doc.dae"), errorAdapter, Morrask::ObjectKinds::ALL,
                              loader.loadedKinds());
     const Daskel::UniqueId node = file.getUniqueIdById("n", Daskel::ClassIds::NODE);
-    EXPECT_EQ(node, file.getUniqueIdById("n", Daskel::ClassIds::GEOMETRY));
     EXPECT_EQ(node, loader.getUniqueId(Orvane::URI("file:///a/doc.dae#n"), Daskel::ClassIds::NODE));
     EXPECT_EQ(file.findUniqueIdById("n"), node);
+    // A reference of another kind has an id of its own kind; a controller is of a geometry's.
+    const Daskel::UniqueId geometry = file.getUniqueIdById("n", Daskel::ClassIds::GEOMETRY);
+    EXPECT_NE(geometry, node);
+    EXPECT_EQ(geometry.classId, Daskel::ClassIds::GEOMETRY);
+    EXPECT_EQ(file.getUniqueIdById("n", Daskel::ClassIds::CONTROLLER), geometry);
+    EXPECT_EQ(loader.getUniqueId(Orvane::URI("file:///a/doc.dae#n"), Daskel::ClassIds::GEOMETRY), geometry);
+    EXPECT_EQ(loader.findUniqueId(Orvane::URI("file:///a/doc.dae#n"), Daskel::ClassIds::GEOMETRY), geometry);
+    EXPECT_EQ(loader.findUniqueId(Orvane::URI("file:///a/doc.dae#n"), Daskel::ClassIds::NODE), node);
+    EXPECT_EQ(loader.findUniqueId(Orvane::URI("file:///a/doc.dae#n"), Daskel::ClassIds::CAMERA),
+              Daskel::UniqueId::INVALID);
+    EXPECT_EQ(loader.uriOf(geometry), "file:///a/doc.dae#n");
+    EXPECT_EQ(loader.uriOf(node), "file:///a/doc.dae#n");
     EXPECT_EQ(file.findUniqueIdById("unknown"), Daskel::UniqueId::INVALID);
     EXPECT_NE(file.getUniqueIdById("", Daskel::ClassIds::NODE), file.getUniqueIdById(nullptr, Daskel::ClassIds::NODE));
     // "#n" in the document being read never registers a document; another document is queued once.
@@ -38,6 +49,32 @@ TEST(DocumentLoaderTables, UniqueIdsFollowTheUriTheyWereFirstAskedFor) {
     EXPECT_EQ(loader.getFileId(Orvane::URI("file:///a/other.dae#h")), 1u);
     EXPECT_EQ(loader.getFileId(Orvane::URI("#only-fragment")), loader.getCurrentFileId());
     EXPECT_EQ(loader.getNextFileId(), 2u);
+}
+
+// An id that elements of different kinds define is listed once, with every kind that defines
+// it; references of other kinds, and elements of one kind that share an id, list nothing.
+TEST(DocumentLoaderTables, IdsThatElementsOfDifferentKindsDefineAreListedOnce) {
+    Morrask::DocumentLoader loader(nullptr);
+    Morrask::SaxParserErrorHandler errorAdapter(nullptr);
+    Morrask::FileLoader file(loader, Orvane::URI("file:///a/doc.dae"), errorAdapter, Morrask::ObjectKinds::ALL,
+                             loader.loadedKinds());
+    file.getUniqueIdById("s", Daskel::ClassIds::CAMERA);
+    const Daskel::UniqueId geometry = file.getUniqueIdOfElement("s", Daskel::ClassIds::GEOMETRY);
+    EXPECT_TRUE(loader.idsSharedAcrossKinds().empty());
+    const Daskel::UniqueId camera = file.getUniqueIdOfElement("s", Daskel::ClassIds::CAMERA);
+    file.getUniqueIdOfElement("s", Daskel::ClassIds::CAMERA);
+    const Daskel::UniqueId light = file.getUniqueIdOfElement("s", Daskel::ClassIds::LIGHT);
+    file.getUniqueIdOfElement("r", Daskel::ClassIds::NODE);
+    file.getUniqueIdOfElement("r", Daskel::ClassIds::NODE);
+    file.getUniqueIdById("r", Daskel::ClassIds::MATERIAL);
+    EXPECT_NE(geometry, camera);
+    EXPECT_NE(camera, light);
+    EXPECT_EQ(camera, file.getUniqueIdById("s", Daskel::ClassIds::CAMERA));
+    const std::vector<Morrask::SharedId> shared = loader.idsSharedAcrossKinds();
+    ASSERT_EQ(shared.size(), 1u);
+    EXPECT_EQ(shared[0].uri, "file:///a/doc.dae#s");
+    EXPECT_EQ(shared[0].kinds, Morrask::ElementKinds::GEOMETRY | Morrask::ElementKinds::CAMERA |
+                                   Morrask::ElementKinds::LIGHT);
 }
 
 // An id of the document being read takes a shorter road to its unique id than a whole

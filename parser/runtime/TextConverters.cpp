@@ -23,14 +23,23 @@ ParserString nextToken(const char** cursor, bool& failed) {
     return readToken(*cursor, NulEnd{}, failed);
 }
 
-Orvane::URI toUriFromRange(const char** cursor, const char* end, bool& failed) {
+namespace {
+
+// Whether a URI range holds no text to read (its URI is the empty one): no cursor fails, an
+// empty range (also an element without text, both pending fields null) does not.
+bool holdsNoUriText(const char** cursor, const char* end, bool& failed) {
     if (cursor == nullptr) {
         failed = true;
-        return Orvane::URI(static_cast<const char*>(nullptr));
+        return true;
     }
-    // Also an element without text: both pending fields null.
-    if (*cursor == end) {
-        failed = false;
+    failed = false;
+    return *cursor == end;
+}
+
+}  // namespace
+
+Orvane::URI toUriFromRange(const char** cursor, const char* end, bool& failed) {
+    if (holdsNoUriText(cursor, end, failed)) {
         return Orvane::URI(static_cast<const char*>(nullptr));
     }
     const ParserString token = nextTokenInRange(cursor, end, failed);
@@ -38,6 +47,23 @@ Orvane::URI toUriFromRange(const char** cursor, const char* end, bool& failed) {
         return Orvane::URI(static_cast<const char*>(nullptr), 0);
     }
     return Orvane::URI(token.text, static_cast<std::size_t>(token.length));
+}
+
+Orvane::URI toFileUriFromRange(const char** cursor, const char* end, bool& failed) {
+    if (holdsNoUriText(cursor, end, failed)) {
+        return Orvane::URI(static_cast<const char*>(nullptr));
+    }
+    const char* begin = *cursor;
+    while (begin != end && isParserWhitespace(*begin)) {
+        ++begin;
+    }
+    const char* last = end;
+    while (last != begin && isParserWhitespace(last[-1])) {
+        --last;
+    }
+    *cursor = end;
+    failed = begin == last;
+    return Orvane::URI(failed ? nullptr : begin, static_cast<std::size_t>(last - begin));
 }
 
 Orvane::URI toUri(const char** cursor, bool& failed) {

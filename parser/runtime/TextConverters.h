@@ -24,6 +24,10 @@ ParserString nextToken(const char** cursor, bool& failed);
 
 // URI of the first token of the range; an empty range gives the empty URI without failure.
 Orvane::URI toUriFromRange(const char** cursor, const char* end, bool& failed);
+// URI of the whole range, its leading and trailing whitespace dropped and what lies between
+// kept as written: a file's path may hold blanks. The cursor is left at the end; an empty
+// range gives the empty URI without failure, a range of whitespace fails.
+Orvane::URI toFileUriFromRange(const char** cursor, const char* end, bool& failed);
 // URI of the first token of a NUL-terminated value; the cursor is left after the token.
 Orvane::URI toUri(const char** cursor, bool& failed);
 // URI of the first token of a NUL-terminated value.

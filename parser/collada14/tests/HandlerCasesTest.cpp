@@ -293,6 +293,13 @@ TEST(HandlerCases, TextValuesAndLists) {
          {"=source_data uri:\"\"", "+source_data source_data", "-source_data", "=init_from____anyURI uri:\"\"",
           "+init_from init_from____anyURI", "-init_from____anyURI"},
          {"3 source_data \" \"", "3 init_from \"\t\""}},
+        {"URI texts: an image's file is its whole text, blanks at its ends dropped; others their first token",
+         std::string("<COLLADA xmlns=\"") + kNamespace + "\" version=\"1.4.1\"><asset><contributor>"
+             "<source_data> a.max b.max</source_data></contributor><created>x</created><modified>y</modified>"
+             "</asset><library_images><image><init_from>\n  my  tex.png \t</init_from></image></library_images>"
+             "</COLLADA>",
+         {"=source_data uri:\"a.max\"", "=init_from____anyURI uri:\"my  tex.png\""},
+         {}},
         {"physics instances and attachments",
          "<library_physics_models><physics_model id=\"m\"><rigid_constraint sid=\"c\"><ref_attachment/>"
          "<attachment rigid_body=\"#b\"/></rigid_constraint></physics_model></library_physics_models>"

@@ -265,6 +265,8 @@ TEST(Collada15HandlerCases, Images) {
                   {"+renderable renderable"}},
                  {"<renderable share=\"1\"/><init_from><ref>a</ref></init_from>", {}, {"+renderable renderable share=b:true"}},
                  {"<init_from><ref>a</ref></init_from>", {}, {"+init_from image_type____init_from mips_generate=b:true"}},
+                 // A file's path is the whole text: blanks inside it are kept as written.
+                 {"<init_from><ref>\n  my  tex.png \t</ref></init_from>", {}, {"=ref____anyURI uri:\"my  tex.png\""}},
                  // Every octet of an item is delivered, the last item from the end of the element.
                  {"<init_from><hex format=\"RAW\">FF 0a 07</hex></init_from>", {},
                   {"+hex library_images__image__init_from__hex format=s:\"RAW\"", "=library_images__image__init_from__hex X:[255 10]",

@@ -295,6 +295,40 @@ TEST(TextConverters, TokensAndUris) {
     EXPECT_EQ(at, empty);
 }
 
+// A file's URI is the whole text between the whitespace at its ends: blanks inside a path are
+// kept as written, runs of them too.
+TEST(TextConverters, FileUriIsTheWholeTrimmedText) {
+    struct Case {
+        const char* text;
+        const char* uri;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"my tex.png", "my tex.png", false},
+        {" \t./my tex.png\r\n", "./my tex.png", false},
+        {"C:\\Users\\First  Last\\a.png", "C:\\Users\\First  Last\\a.png", false},
+        {"my%20tex.png", "my%20tex.png", false},
+        {"a.png", "a.png", false},
+        {"   ", "", true},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const char* at = c.text;
+        const char* end = c.text + std::strlen(c.text);
+        bool failed = !c.failed;
+        const Orvane::URI uri = toFileUriFromRange(&at, end, failed);
+        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(uri.getInputURIString(), c.uri);
+        EXPECT_EQ(at, end);
+    }
+    // An element without text.
+    const char* none = nullptr;
+    bool failed = true;
+    EXPECT_FALSE(toFileUriFromRange(&none, nullptr, failed).isValid());
+    EXPECT_FALSE(failed);
+}
+
 // The in-place form leaves a URI that held another value as a new conversion makes it.
 TEST(TextConverters, AssignedUriMatchesConvertedOne) {
     for (const char* text : {"#cube", "  #n1 rest", "#", "x.png#frag", "", "   ", "file:///a/b.dae#c"}) {

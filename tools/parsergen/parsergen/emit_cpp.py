@@ -24,6 +24,7 @@ VALUE_CONVERTERS = {
     "value:int8": ("int8_t", "toInt8FromRange"), "value:uint8": ("uint8_t", "toUint8FromRange"),
     "value:int32": ("int32_t", "toInt32FromRange"), "value:uint32": ("uint32_t", "toUint32FromRange"),
     "value:int64": ("int64_t", "toInt64FromRange"), "value:uri": ("Orvane::URI", "toUriFromRange"),
+    "value:file-uri": ("Orvane::URI", "toFileUriFromRange"),
 }
 # The unions of enumerations and their hand-written converters (EnumerationUnions.h).
 UNION_CONVERTERS = {"value:gl_enumeration": "parseGlEnumeration", "value:gles_enumeration": "parseGlesEnumeration"}
@@ -410,7 +411,7 @@ def _all_handlers_of(ctx: Context, t: ElementType) -> List[str]:
     elif t.content_group == "value":
         if t.content in VALUE_CONVERTERS:
             vt, conv = VALUE_CONVERTERS[t.content]
-            empty = ", true" if t.content == "value:uri" else ""
+            empty = ", true" if t.content in ("value:uri", "value:file-uri") else ""
             call = f"deliverConvertedText<{cb}, {vt}, &{conv}, &{cb}::data_{i}{empty}>(parser)"
             if i in s.value_items:
                 call = f"{call[:-len('(parser)')]}(parser, &{p}::checkSimpleType_{s.value_items[i]})"
@@ -916,7 +917,7 @@ LOG_CONTENT = {
     "text": "t", "list:float32": "F", "list:int32": "I", "list:int64": "I", "list:uint64": "U", "list:bool": "B",
     "list:token": "S", "list:hex": "X", "value:float32": "f", "value:bool": "b", "value:int8": "i",
     "value:uint8": "u", "value:int32": "i", "value:uint32": "u", "value:int64": "i", "value:uri": "uri",
-    "value:enum": "e", "value:ncname": "t", "value:nmtoken": "t", "value:string": "t", "value:gles_enumeration": "n",
+    "value:file-uri": "uri", "value:enum": "e", "value:ncname": "t", "value:nmtoken": "t", "value:string": "t", "value:gles_enumeration": "n",
     "value:gl_enumeration": "n",
 }
 

@@ -11,7 +11,7 @@ CONTENT_KINDS = (
     "none", "text",
     "list:float32", "list:int32", "list:int64", "list:uint64", "list:bool", "list:token", "list:hex",
     "value:float32", "value:bool", "value:int8", "value:uint8", "value:int32", "value:uint32",
-    "value:int64", "value:uri", "value:enum", "value:ncname", "value:nmtoken", "value:string",
+    "value:int64", "value:uri", "value:file-uri", "value:enum", "value:ncname", "value:nmtoken", "value:string",
     "value:gles_enumeration", "value:gl_enumeration",
 )
 

@@ -13,7 +13,7 @@ LIST_ITEM = {
 VALUE_TYPE = {
     "value:float32": "float", "value:bool": "bool", "value:int8": "int8_t", "value:uint8": "uint8_t",
     "value:int32": "int32_t", "value:uint32": "uint32_t", "value:int64": "int64_t",
-    "value:uri": "Orvane::URI", "value:enum": "uint32_t",
+    "value:uri": "Orvane::URI", "value:file-uri": "Orvane::URI", "value:enum": "uint32_t",
     "value:gles_enumeration": "EnumerationUnionValue", "value:gl_enumeration": "EnumerationUnionValue",
 }
 TEXT_VALUES = ("value:ncname", "value:nmtoken", "value:string")
