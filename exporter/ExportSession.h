@@ -98,7 +98,8 @@ public:
     // Puts in `reserved` the first temporary name beside `outputPath` that
     // could be created as a new file (it now exists, empty), with nothing
     // between the file's making and its naming that can fail; throws
-    // StreamWriterException when every name is taken.
+    // StreamWriterException when every name is taken, or when the target's
+    // name is too long for its folder.
     static void reserveTemporaryPath(const std::string& outputPath, std::string& reserved);
 
 private:
