@@ -144,6 +144,10 @@ ImageCopyResult placeImageCopy(ExportSession& session, int& counter, const std::
         target = source;
         return ImageCopyResult::PLACED;
     }
+    // What stopped exports left half-copied in the folder goes; a running one's stays.
+    const std::string& imageFolder = session.getOptions().imageFolder();
+    if (isPlainFileName(imageFolder) && session.takeImageFolderSweep())
+        removeLeftCopyPartFiles(nativeFolder(session.getOutputPath()) + imageFolder + "\\");
     for (;;) {
         std::string candidate = imageCopyPath(session, counter, fileName);
         if (candidate.empty())

@@ -141,6 +141,17 @@ void removeLeftPartFiles(const std::string& target)
     });
 }
 
+void removeLeftCopyPartFiles(const std::string& folder)
+{
+    // A copy's name is its number, "_" and the picture's name; a part name,
+    // shortened or not, keeps the number and the "_".
+    removeQuietPartFiles(folder, [](const std::string& name) {
+        const std::size_t digits = name.find_first_not_of("0123456789");
+        return digits != 0 && digits != std::string::npos && name[digits] == '_' &&
+               Orvane::Files::isPartFileName(name);
+    });
+}
+
 std::string sceneFilePath(const std::string& path, const std::string& sceneFile)
 {
     const bool drive = path.size() >= 2 && path[1] == ':' &&

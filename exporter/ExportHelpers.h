@@ -46,6 +46,9 @@ Orvane::Files::File newPartFile(const std::string& target, std::string& path);
 // between making it and opening it, and between closing it and putting it
 // in place.
 void removeLeftPartFiles(const std::string& target);
+// The same for the part files of every picture copy in `folder` (with its
+// separator), whatever picture it was.
+void removeLeftCopyPartFiles(const std::string& folder);
 
 // The native path of a file that a scene names: a relative name is taken in
 // the folder of the scene's file `sceneFile` (native path), or in the

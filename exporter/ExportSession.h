@@ -91,6 +91,9 @@ public:
     // The file last recorded was not made after all.
     void forgetLastMadeFile() noexcept { mMadeFiles.pop_back(); }
     void recordMadeFolder(const std::string& nativePath) { mMadeFolders.push_back(nativePath); }
+    // True the first time only: what stopped exports left in the image folder is
+    // looked for once a document.
+    bool takeImageFolderSweep() { return !std::exchange(mImageFolderSwept, true); }
 
     // The temporary file beside `outputPath` that a document is written to
     // first: `attempt` 0 is the first name tried, then 1 and up.
@@ -151,6 +154,7 @@ private:
     bool mCommitted = false;
     std::vector<std::string> mMadeFiles;
     std::vector<std::string> mMadeFolders;
+    bool mImageFolderSwept = false;
     std::unique_ptr<MaterialExporter> mMaterialExporter;
     std::unique_ptr<EffectExporter> mEffectExporter;
 };

@@ -660,6 +660,52 @@ TEST_F(Effects, PictureNamesUpToTheLimitAreCopiedAndLongerOnesRefusedForTheirLen
     EXPECT_NE(std::find(images.begin(), images.end(), uri("maps\\" + refused)), images.end());
 }
 
+// What an export stopped before it moved its files into place left (the document's
+// and the pictures' part files, a copy's name shortened among them) goes with the next
+// export into their folders once nothing wrote them for a minute; a part file written
+// lately, one a running export holds, a copy in place and a file that is no copy's part
+// stay.
+TEST_F(Effects, PartFilesOfAStoppedExportGoWithTheNextExportIntoTheirFolders)
+{
+    loadExample("materials.json");
+    std::filesystem::create_directories(mSandbox / "out/images");
+    const auto aMinuteAgo = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(61);
+    const auto put = [&](const std::filesystem::path& file, bool old) {
+        writeFile(file, "<part>");
+        if (old)
+            std::filesystem::last_write_time(file, aMinuteAgo);
+    };
+    const std::string longCopy = native("out\\images\\5_" + std::string(250, 'h') + ".jpg");
+    for (const std::filesystem::path& left :
+         {mSandbox / "out/scene.dae.vellanor-part", mSandbox / "out/images/7_huge.jpg.vellanor-part",
+          mSandbox / "out/images/3_a.png.2.vellanor-part", local(Tavrin::ExportSession::temporaryPath(longCopy, 4))})
+        put(left, true);
+    put(mSandbox / "out/images/4_fresh.jpg.vellanor-part", false);
+    put(mSandbox / "out/images/6_held.jpg.vellanor-part", true);
+    put(mSandbox / "out/images/8_kept.jpg", true);
+    put(mSandbox / "out/images/notes.vellanor-part", true);
+    put(mSandbox / "out/images/9.vellanor-part", true);
+    {
+        // Held as a running export holds its part file: open, its removal not shared.
+        Orvane::Files::File held = Orvane::Files::openForWriting(native("out\\images\\6_held.jpg.vellanor-part"),
+                                                                 Orvane::Files::Create::REPLACE);
+        ASSERT_TRUE(held);
+        exportScene("copyImages=1\r\n");
+    }
+    EXPECT_TRUE(core()->Log()->Entries().empty());
+    std::vector<std::string> images;
+    for (const auto& entry : std::filesystem::directory_iterator(mSandbox / "out/images"))
+        images.push_back(entry.path().filename().string());
+    std::sort(images.begin(), images.end());
+    EXPECT_EQ(images, (std::vector<std::string>{"0_wood.jpg", "4_fresh.jpg.vellanor-part", "6_held.jpg.vellanor-part",
+                                                "8_kept.jpg", "9.vellanor-part", "notes.vellanor-part"}));
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(mSandbox / "out"))
+        beside.push_back(entry.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"images", "scene.dae"}));
+}
+
 // Exports copying one picture to one name at once, trial after trial: one makes the copy,
 // every other takes it, and no partial copy is left beside it. Looking at another's partial
 // copy must not keep it from being moved into place.
