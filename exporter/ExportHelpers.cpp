@@ -133,9 +133,10 @@ void removeLeftPartFiles(const std::string& target)
 {
     const std::size_t leafAt = leafStart(target);
     const std::string leaf = target.substr(leafAt);
-    if (leaf.empty())
-        return;
     const std::size_t limit = Orvane::Files::nameLengthLimit(target);
+    // A name too long for its folder has no part files: the shortened names are others'.
+    if (leaf.empty() || !Orvane::Files::nameFits(leaf, limit))
+        return;
     removeQuietPartFiles(target.substr(0, leafAt), [&](const std::string& name) {
         return Orvane::Files::isPartFileNameOf(name, leaf, limit);
     });

@@ -307,18 +307,23 @@ TEST_F(ExportRoad, TargetNamesUpToTheLimitAreWrittenAndLongerOnesRefusedBeforeAn
         std::filesystem::remove_all(mSandbox / "out");
         std::filesystem::create_directories(mSandbox / "out");
         const std::string target = native("out\\" + row.leaf);
+        const auto minutesAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
         if (!row.written) {
+            // Another target's part file, of the name this one's would be shortened to.
+            const std::string other = std::string(241, 's') + ".vellanor-part";
+            writeFile(mSandbox / "out" / other, "<left by a stopped export");
+            std::filesystem::last_write_time(mSandbox / "out" / other, minutesAgo);
             EXPECT_EQ(exportTo(wide("out\\" + row.leaf), true), 0);
             ASSERT_EQ(core()->Log()->Entries().size(), 1u);
             EXPECT_EQ(core()->Log()->Entries()[0].text, u"Could not open file \"" + wide("out\\" + row.leaf) +
                                                             u"\" for writing. " +
                                                             Orvane::StringUtils::utf8ToWide(Wendric::errorNumberText(ENAMETOOLONG)));
-            EXPECT_TRUE(filesIn(mSandbox / "out").empty());
+            EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{other});
             continue;
         }
         const std::filesystem::path left = local(Tavrin::ExportSession::temporaryPath(target));
         writeFile(left, "<left by a stopped export");
-        std::filesystem::last_write_time(left, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2));
+        std::filesystem::last_write_time(left, minutesAgo);
         EXPECT_EQ(exportTo(wide("out\\" + row.leaf), true), 1);
         EXPECT_TRUE(core()->Log()->Entries().empty());
         EXPECT_NE(readFile(at("out/" + row.leaf)).find("name=\"kept\""), std::string::npos);
