@@ -96,7 +96,8 @@ public:
     bool takeImageFolderSweep() { return !std::exchange(mImageFolderSwept, true); }
 
     // The temporary file beside `outputPath` that a document is written to
-    // first: `attempt` 0 is the first name tried, then 1 and up.
+    // first: `attempt` 0 is the first name tried, then 1 and up; "" when no
+    // temporary name fits the folder.
     static std::string temporaryPath(const std::string& outputPath, int attempt = 0);
     // Puts in `reserved` the first temporary name beside `outputPath` that
     // could be created as a new file (it now exists, empty), with nothing
