@@ -413,6 +413,24 @@ std::optional<std::uint64_t> secondsSinceWritten(std::string_view path)
     return units(now) > written ? (units(now) - written) / 10000000 : 0;
 }
 
+std::size_t nameLengthLimit(std::string_view path)
+{
+    constexpr std::size_t COMMON_LIMIT = 255;
+    const std::optional<std::u16string> name = callName(path);
+    if (!name)
+        return COMMON_LIMIT;
+    // The volume's root is no longer than the name with a separator added.
+    std::u16string root(name->size() + 2, u'\0');
+    if (!GetVolumePathNameW(Win::winText(name->c_str()), Win::winText(root.data()), DWORD(root.size())))
+        return COMMON_LIMIT;
+    root.resize(root.find(u'\0'));
+    DWORD most = 0;
+    if (!GetVolumeInformationW(Win::winText(root.c_str()), nullptr, 0, nullptr, &most, nullptr, nullptr, 0) ||
+        most == 0)
+        return COMMON_LIMIT;
+    return most;
+}
+
 void FileCloser::operator()(std::FILE* file) const noexcept
 {
     std::fclose(file);

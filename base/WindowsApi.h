@@ -57,6 +57,9 @@ inline char16_t* moduleText(LPWSTR text) noexcept
     return reinterpret_cast<char16_t*>(text);
 }
 
+// Windows counts the length of a name in UTF-16 units.
+inline constexpr bool NAMES_COUNTED_IN_UTF8 = false;
+
 }  // namespace Orvane::Win
 
 #else
@@ -85,6 +88,9 @@ inline char16_t* moduleText(LPWSTR text) noexcept
 {
     return text;
 }
+
+// The stand-in's machine keeps names as UTF-8 and counts their bytes.
+inline constexpr bool NAMES_COUNTED_IN_UTF8 = true;
 
 }  // namespace Orvane::Win
 

@@ -101,6 +101,8 @@ ImageFileCopy copyImageFile(const std::string& source, const std::string& target
     // target's, so an export that finds the target reads a complete picture.
     for (int attempt = 0; attempt < COPY_ATTEMPTS; ++attempt) {
         const std::string part = ExportSession::temporaryPath(target, attempt);
+        if (part.empty())
+            return ImageFileCopy::FAILED;
         if (!Orvane::Utils::copyFile(source, part)) {
             // Another export's copy under this name: the next one. Asked in this order, since that
             // copy leaves the name only once it lies under the target's. Asked without reading it:
@@ -142,10 +144,17 @@ ImageCopyResult placeImageCopy(ExportSession& session, int& counter, const std::
         target = source;
         return ImageCopyResult::PLACED;
     }
+    // What stopped exports left half-copied in the folder goes; a running one's stays.
+    const std::string& imageFolder = session.getOptions().imageFolder();
+    if (isPlainFileName(imageFolder) && session.takeImageFolderSweep())
+        removeLeftCopyPartFiles(nativeFolder(session.getOutputPath()) + imageFolder + "\\");
     for (;;) {
         std::string candidate = imageCopyPath(session, counter, fileName);
         if (candidate.empty())
             return ImageCopyResult::NOT_PLACEABLE;
+        // Refused before anything is made: no later number makes the name shorter.
+        if (!nameFitsItsFolder(candidate))
+            return ImageCopyResult::NAME_TOO_LONG;
         // A copy in place from an earlier export is used only when it holds this picture.
         const bool wasThere = Orvane::Utils::fileExists(candidate);
         if (wasThere && !Orvane::Utils::sameContents(source, candidate))
@@ -248,6 +257,9 @@ bool EffectTextureExporter::copyImage(const std::string& source, Orvane::URI& co
         break;
     case ImageCopyResult::NOT_PLACEABLE:
         logError(TITLE_IMAGE_PROBLEM, "Could not copy file " + source + "\n");
+        break;
+    case ImageCopyResult::NAME_TOO_LONG:
+        logError(TITLE_IMAGE_PROBLEM, "Could not copy file " + source + ": the name of its copy is too long.\n");
         break;
     case ImageCopyResult::COPY_FAILED:
         logError(TITLE_IMAGE_PROBLEM, "Could not successful create directory and copy file: " + source +

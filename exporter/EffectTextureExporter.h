@@ -30,8 +30,9 @@ enum class ImageFileCopy { COPIED, TAKEN, FAILED };
 // folder at once never read each other's half-made copies.
 ImageFileCopy copyImageFile(const std::string& source, const std::string& target);
 
-// How placing a document's copy of an image went.
-enum class ImageCopyResult { PLACED, MISSING_SOURCE, SOURCE_NOT_A_FILE, NOT_PLACEABLE, COPY_FAILED };
+// How placing a document's copy of an image went; NAME_TOO_LONG: the copy's
+// name is longer than its folder's names may be.
+enum class ImageCopyResult { PLACED, MISSING_SOURCE, SOURCE_NOT_A_FILE, NOT_PLACEABLE, NAME_TOO_LONG, COPY_FAILED };
 
 // Places the copy of `source` (native path in UTF-8, file name
 // `fileName`) in the session's image folder under the next numbered name that

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "base/FileSystem.h"
+#include "base/PartFiles.h"
 #include "base/StringUtils.h"
 #include "exporter/ExportSession.h"
 #include "base/WindowsApi.h"
@@ -49,48 +50,72 @@ std::string fullNativePath(const std::string& path)
 
 namespace {
 
-const char* const PART_SUFFIX = ".vellanor-part";
-// Part names tried beside one target before a writer gives up.
-constexpr int PART_ATTEMPTS = 1000;
 // How long a part file nothing holds is left unwritten before it counts as left over.
 constexpr std::uint64_t PART_FILE_QUIET_SECONDS = 60;
 
-// Whether `name` (a folder's entry, in any case) is a part name of the file `leaf`.
-bool isPartName(const std::string& name, const std::string& leaf)
+// Where the name of the file `path` starts.
+std::size_t leafStart(const std::string& path)
 {
-    const std::u16string entry = Orvane::Files::comparableForm(name);
-    const std::u16string base = Orvane::Files::comparableForm(leaf);
-    const std::u16string suffix = Orvane::Files::comparableForm(std::string(PART_SUFFIX));
-    if (entry.size() < base.size() + suffix.size() || entry.compare(0, base.size(), base) != 0 ||
-        entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return false;
-    // ".N" between them, N from 1 to the last attempt, as partFilePath writes it.
-    const std::u16string number = entry.substr(base.size(), entry.size() - base.size() - suffix.size());
-    if (number.empty())
-        return true;
-    if (number.size() < 2 || number.size() > 4 || number[0] != u'.' || number[1] == u'0')
-        return false;
-    for (std::size_t i = 1; i < number.size(); ++i)
-        if (number[i] < u'0' || number[i] > u'9')
-            return false;
-    return true;
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? 0 : cut + 1;
+}
+
+// The part file's path of `target` for `attempt` in a folder of names of at
+// most `limit` units; "" when none fits.
+std::string partPathWithin(const std::string& target, int attempt, std::size_t limit)
+{
+    const std::size_t leaf = leafStart(target);
+    const std::string name = Orvane::Files::partFileName(std::string_view(target).substr(leaf), attempt, limit);
+    return name.empty() ? std::string() : target.substr(0, leaf) + name;
+}
+
+// Removes the entries of `folder` (with its separator, or "") that `isLeftPart`
+// takes for part files, unless a writer holds them or wrote them lately.
+template <typename IsLeftPart>
+void removeQuietPartFiles(const std::string& folder, IsLeftPart isLeftPart)
+{
+    std::vector<Orvane::Files::Entry> entries;
+    if (!Orvane::Files::listFolder(folder.empty() ? std::string(".") : folder, entries))
+        return;
+    for (const Orvane::Files::Entry& entry : entries) {
+        if (entry.folder || entry.link || !isLeftPart(entry.name))
+            continue;
+        // A writer holds its file from a moment after making it until a moment before
+        // putting it in place: one written lately may be in either moment.
+        const std::string path = folder + entry.name;
+        if (Orvane::Files::secondsSinceWritten(path).value_or(0) >= PART_FILE_QUIET_SECONDS)
+            Orvane::Files::removeFile(path);
+    }
 }
 
 }  // namespace
 
+bool nameFitsItsFolder(const std::string& path)
+{
+    return Orvane::Files::nameFits(std::string_view(path).substr(leafStart(path)),
+                                   Orvane::Files::nameLengthLimit(path));
+}
+
 std::string partFilePath(const std::string& target, int attempt)
 {
-    if (attempt == 0)
-        return target + PART_SUFFIX;
-    return target + "." + std::to_string(attempt) + PART_SUFFIX;
+    return partPathWithin(target, attempt, Orvane::Files::nameLengthLimit(target));
 }
 
 Orvane::Files::File newPartFile(const std::string& target, std::string& path)
 {
+    const std::size_t limit = Orvane::Files::nameLengthLimit(target);
+    if (!Orvane::Files::nameFits(std::string_view(target).substr(leafStart(target)), limit)) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
     // Several writers may write to one target at once: each takes the first
     // name it can make as a new file, which no other writer then gets.
-    for (int attempt = 0; attempt < PART_ATTEMPTS; ++attempt) {
-        std::string candidate = partFilePath(target, attempt);
+    for (int attempt = 0; attempt < Orvane::Files::PART_FILE_ATTEMPTS; ++attempt) {
+        std::string candidate = partPathWithin(target, attempt, limit);
+        if (candidate.empty()) {
+            errno = ENAMETOOLONG;
+            return nullptr;
+        }
         errno = 0;
         Orvane::Files::File file = Orvane::Files::openForWriting(candidate, Orvane::Files::Create::NEW_ONLY);
         // Any other failure (a missing folder) ends the search.
@@ -106,22 +131,26 @@ Orvane::Files::File newPartFile(const std::string& target, std::string& path)
 
 void removeLeftPartFiles(const std::string& target)
 {
-    const std::size_t cut = target.find_last_of("/\\");
-    const std::string folder = cut == std::string::npos ? std::string(".") : target.substr(0, cut + 1);
-    const std::string leaf = cut == std::string::npos ? target : target.substr(cut + 1);
-    std::vector<Orvane::Files::Entry> entries;
-    if (leaf.empty() || !Orvane::Files::listFolder(folder, entries))
+    const std::size_t leafAt = leafStart(target);
+    const std::string leaf = target.substr(leafAt);
+    const std::size_t limit = Orvane::Files::nameLengthLimit(target);
+    // A name too long for its folder has no part files: the shortened names are others'.
+    if (leaf.empty() || !Orvane::Files::nameFits(leaf, limit))
         return;
-    const std::string prefix = cut == std::string::npos ? std::string() : folder;
-    for (const Orvane::Files::Entry& entry : entries) {
-        if (entry.folder || entry.link || !isPartName(entry.name, leaf))
-            continue;
-        // A writer holds its file from a moment after making it until a moment before
-        // putting it in place: one written lately may be in either moment.
-        const std::string path = prefix + entry.name;
-        if (Orvane::Files::secondsSinceWritten(path).value_or(0) >= PART_FILE_QUIET_SECONDS)
-            Orvane::Files::removeFile(path);
-    }
+    removeQuietPartFiles(target.substr(0, leafAt), [&](const std::string& name) {
+        return Orvane::Files::isPartFileNameOf(name, leaf, limit);
+    });
+}
+
+void removeLeftCopyPartFiles(const std::string& folder)
+{
+    // A copy's name is its number, "_" and the picture's name; a part name,
+    // shortened or not, keeps the number and the "_".
+    removeQuietPartFiles(folder, [](const std::string& name) {
+        const std::size_t digits = name.find_first_not_of("0123456789");
+        return digits != 0 && digits != std::string::npos && name[digits] == '_' &&
+               Orvane::Files::isPartFileName(name);
+    });
 }
 
 std::string sceneFilePath(const std::string& path, const std::string& sceneFile)

@@ -27,13 +27,17 @@ Orvane::URI fileUriOfNativePath(const std::string& utf8Path);
 // calls refuse, stays as it is.
 std::string fullNativePath(const std::string& path);
 
+// Whether the name of the file `path` is within what its volume's names may hold.
+bool nameFitsItsFolder(const std::string& path);
 // A file is written whole under a part name beside its target, then put in its
 // place. `attempt` 0 gives the first part name, 1 and up those taken when
-// other writers hold the ones before.
+// other writers hold the ones before; a name longer than its folder takes is
+// shortened (Orvane::Files::partFileName), "" when none fits.
 std::string partFilePath(const std::string& target, int attempt = 0);
 // Puts in `path` the first part name of `target` that could be made as a new
 // file and opens it for writing; null (errno set, EEXIST when every name is
-// taken) when none could, with `path` the name whose making failed.
+// taken, ENAMETOOLONG when the target's name or every part name is too long for
+// its folder) when none could, with `path` the name whose making failed.
 Orvane::Files::File newPartFile(const std::string& target, std::string& path);
 // Removes the part files of `target` that no writer holds open: those an
 // export or save left when it was stopped. A writer holds its part file open
@@ -42,6 +46,9 @@ Orvane::Files::File newPartFile(const std::string& target, std::string& path);
 // between making it and opening it, and between closing it and putting it
 // in place.
 void removeLeftPartFiles(const std::string& target);
+// The same for the part files of every picture copy in `folder` (with its
+// separator), whatever picture it was.
+void removeLeftCopyPartFiles(const std::string& folder);
 
 // The native path of a file that a scene names: a relative name is taken in
 // the folder of the scene's file `sceneFile` (native path), or in the

@@ -99,11 +99,13 @@ void ExportSession::reserveTemporaryPath(const std::string& outputPath, std::str
             1, "Could not open file \"" + outputPath + "\" for writing. " + Wendric::errorNumberText(EINVAL));
     errno = 0;
     const bool made = newPartFile(outputPath, reserved) != nullptr;
-    // Any other failure (a missing folder) is the writer's to report.
-    if (made || errno != EEXIST)
+    const int error = errno;
+    // Any other failure (a missing folder) is the writer's to report; a name too long
+    // for its folder is refused here, before anything is written.
+    if (made || (error != EEXIST && error != ENAMETOOLONG))
         return;
     throw Wendric::StreamWriterException(
-        1, "Could not open file \"" + outputPath + "\" for writing. " + Wendric::errorNumberText(EEXIST));
+        1, "Could not open file \"" + outputPath + "\" for writing. " + Wendric::errorNumberText(error));
 }
 
 ExportSession::ExportSession(Interface* maxInterface, const std::string& outputPath, Orvane::IDList* xrefIds,

@@ -91,14 +91,19 @@ public:
     // The file last recorded was not made after all.
     void forgetLastMadeFile() noexcept { mMadeFiles.pop_back(); }
     void recordMadeFolder(const std::string& nativePath) { mMadeFolders.push_back(nativePath); }
+    // True the first time only: what stopped exports left in the image folder is
+    // looked for once a document.
+    bool takeImageFolderSweep() { return !std::exchange(mImageFolderSwept, true); }
 
     // The temporary file beside `outputPath` that a document is written to
-    // first: `attempt` 0 is the first name tried, then 1 and up.
+    // first: `attempt` 0 is the first name tried, then 1 and up; "" when no
+    // temporary name fits the folder.
     static std::string temporaryPath(const std::string& outputPath, int attempt = 0);
     // Puts in `reserved` the first temporary name beside `outputPath` that
     // could be created as a new file (it now exists, empty), with nothing
     // between the file's making and its naming that can fail; throws
-    // StreamWriterException when every name is taken.
+    // StreamWriterException when every name is taken, or when the target's
+    // name is too long for its folder.
     static void reserveTemporaryPath(const std::string& outputPath, std::string& reserved);
 
 private:
@@ -150,6 +155,7 @@ private:
     bool mCommitted = false;
     std::vector<std::string> mMadeFiles;
     std::vector<std::string> mMadeFolders;
+    bool mImageFolderSwept = false;
     std::unique_ptr<MaterialExporter> mMaterialExporter;
     std::unique_ptr<EffectExporter> mEffectExporter;
 };

@@ -372,6 +372,19 @@ const std::vector<Fact>& facts()
              return all({fits, written ? "written" : code == ENOENT ? "missing" : "refused", f.listing()});
          },
          "written;refused;<c>", std::string("written;missing;<c>")},
+        {"GetVolumePathNameW gives the root of a name's volume, ending with a separator, and"
+         " GetVolumeInformationW that volume's limit on a component, 255 units on NTFS",
+         [](const Folder& f) {
+             const std::u16string name = f.wat("x.dae");
+             char16_t root[MAX_PATH + 1] = {};
+             const bool found = GetVolumePathNameW(win(name), win(root), MAX_PATH + 1);
+             const std::u16string given(root);
+             DWORD most = 0;
+             const bool told = GetVolumeInformationW(win(given), nullptr, 0, nullptr, &most, nullptr, nullptr, 0);
+             return all({flag(found) + flag(!given.empty() && given.back() == u'\\') + flag(told),
+                         std::to_string(most), std::to_string(Files::nameLengthLimit(f.at("x.dae"))), f.listing()});
+         },
+         "111;255;255;"},
         {"Sharing: a file being written is read by a reader that shares writing, never written twice,"
          " removed or replaced",
          [](const Folder& f) {

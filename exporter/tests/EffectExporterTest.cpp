@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "exporter/COLLADAExporter.h"
 #include "exporter/MaterialExporter.h"
@@ -605,6 +606,104 @@ TEST_F(Effects, CopyPathsStayInTheFolder)
     for (const char* folder : {"out/images", "out/fresh"})
         for (const auto& entry : std::filesystem::directory_iterator(mSandbox / folder))
             EXPECT_EQ(entry.path().string().find(".vellanor-part"), std::string::npos) << entry.path();
+}
+
+// A picture whose copy's name (its number, "_" and its own) the image folder takes is
+// copied, however little room that leaves the copy's part file; one whose copy's name is
+// longer is refused for its length before anything is made, and the document refers to
+// the picture itself.
+TEST_F(Effects, PictureNamesUpToTheLimitAreCopiedAndLongerOnesRefusedForTheirLength)
+{
+    const struct {
+        std::string name;
+        bool copied;
+    } pictures[] = {
+        {std::string(248, 'p') + ".jpg", true},  // its copy's name is 254 bytes
+        {std::string(249, 'q') + ".jpg", true},
+        {"\u00E9\u00E9\u00E9" + std::string(242, 'r') + ".jpg", true},
+        {std::string(250, 't') + ".jpg", false},
+    };
+    std::filesystem::create_directories(mSandbox / "maps");
+    std::vector<std::string> copies;
+    std::string refused;
+    for (const auto& picture : pictures) {
+        writeFile(at("maps/" + picture.name), "picture " + picture.name.substr(0, 8));
+        auto* bitmap = scene().create<BitmapTex>();
+        bitmap->SetMapName(wide("maps\\" + picture.name).c_str());
+        auto* material = scene().create<StdMat2>();
+        material->SetName(u"M" + Orvane::StringUtils::utf8ToWide(std::to_string(copies.size())));
+        material->SetSubTexmap(ID_DI, bitmap);
+        INode* node = scene().createNode(u"N" + Orvane::StringUtils::utf8ToWide(picture.name.substr(0, 4)));
+        node->SetObjectRef(CreateNewTriObject());
+        node->SetMtl(material);
+        if (picture.copied)
+            copies.push_back(picture.name);
+        else
+            refused = picture.name;
+    }
+    const std::string document = exportScene("copyImages=1\r\n");
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"Could not copy file " + wide("maps\\" + refused) + u": the name of its copy is too long.\n");
+    // Each copy holds its own picture, under its number and its own name.
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(mSandbox / "out/images")) {
+        const std::string name = Orvane::StringUtils::wideToUtf8(entry.path().filename().u16string());
+        const std::string own = name.substr(name.find('_') + 1);
+        EXPECT_EQ(readFile(entry.path()), "picture " + own.substr(0, 8)) << name;
+        found.push_back(own);
+    }
+    std::sort(found.begin(), found.end());
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(found, copies);
+    const std::vector<std::string> images = texts(document, "image");
+    EXPECT_NE(std::find(images.begin(), images.end(), uri("maps\\" + refused)), images.end());
+}
+
+// What an export stopped before it moved its files into place left (the document's
+// and the pictures' part files, a copy's name shortened among them) goes with the next
+// export into their folders once nothing wrote them for a minute; a part file written
+// lately, one a running export holds, a copy in place and a file that is no copy's part
+// stay.
+TEST_F(Effects, PartFilesOfAStoppedExportGoWithTheNextExportIntoTheirFolders)
+{
+    loadExample("materials.json");
+    std::filesystem::create_directories(mSandbox / "out/images");
+    const auto aMinuteAgo = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(61);
+    const auto put = [&](const std::filesystem::path& file, bool old) {
+        writeFile(file, "<part>");
+        if (old)
+            std::filesystem::last_write_time(file, aMinuteAgo);
+    };
+    const std::string longCopy = native("out\\images\\5_" + std::string(250, 'h') + ".jpg");
+    for (const std::filesystem::path& left :
+         {mSandbox / "out/scene.dae.vellanor-part", mSandbox / "out/images/7_huge.jpg.vellanor-part",
+          mSandbox / "out/images/3_a.png.2.vellanor-part", local(Tavrin::ExportSession::temporaryPath(longCopy, 4))})
+        put(left, true);
+    put(mSandbox / "out/images/4_fresh.jpg.vellanor-part", false);
+    put(mSandbox / "out/images/6_held.jpg.vellanor-part", true);
+    put(mSandbox / "out/images/8_kept.jpg", true);
+    put(mSandbox / "out/images/notes.vellanor-part", true);
+    put(mSandbox / "out/images/9.vellanor-part", true);
+    {
+        // Held as a running export holds its part file: open, its removal not shared.
+        Orvane::Files::File held = Orvane::Files::openForWriting(native("out\\images\\6_held.jpg.vellanor-part"),
+                                                                 Orvane::Files::Create::REPLACE);
+        ASSERT_TRUE(held);
+        exportScene("copyImages=1\r\n");
+    }
+    EXPECT_TRUE(core()->Log()->Entries().empty());
+    std::vector<std::string> images;
+    for (const auto& entry : std::filesystem::directory_iterator(mSandbox / "out/images"))
+        images.push_back(entry.path().filename().string());
+    std::sort(images.begin(), images.end());
+    EXPECT_EQ(images, (std::vector<std::string>{"0_wood.jpg", "4_fresh.jpg.vellanor-part", "6_held.jpg.vellanor-part",
+                                                "8_kept.jpg", "9.vellanor-part", "notes.vellanor-part"}));
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(mSandbox / "out"))
+        beside.push_back(entry.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"images", "scene.dae"}));
 }
 
 // Exports copying one picture to one name at once, trial after trial: one makes the copy,

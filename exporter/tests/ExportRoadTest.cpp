@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <regex>
 
 #include "base/FileSystem.h"
+#include "base/StringUtils.h"
+#include "writer/StreamWriter.h"
 #include "exporter/tests/ExportRoadFixture.h"
 
 namespace {
@@ -272,6 +275,59 @@ TEST_F(ExportRoad, TargetEndingInADotOrABlankIsRefusedAndTheFileOfTheShorterName
                   u"Could not open file \"" + wide(c.target) + u"\" for writing. errno_t = 22 (Invalid argument)");
         EXPECT_EQ(readFile(mSandbox / "out" / c.kept), OLD_DOCUMENT);
         EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{c.kept});
+    }
+}
+
+// A target whose name the folder takes is written, however little room that leaves its
+// part file's name (255 units a name, bytes of UTF-8 here, UTF-16 units on Windows), and
+// the shortened part file a stopped export left beside it goes. A longer name is refused
+// for its length before anything is written.
+TEST_F(ExportRoad, TargetNamesUpToTheLimitAreWrittenAndLongerOnesRefusedBeforeAnything)
+{
+    scene().createNode(u"kept");
+    std::string accented;
+    for (int i = 0; i < 5; ++i)
+        accented += "\u00E9";
+    const struct {
+        std::string leaf;
+        bool written;
+    } rows[] = {
+        {std::string(237, 's') + ".dae", true},  // 241 bytes: its part file's name is 255
+        {std::string(238, 's') + ".dae", true},
+        {std::string(251, 's') + ".dae", true},
+        // 255 bytes, 250 units.
+        {accented + std::string(241, 's') + ".dae", true},
+        // A surrogate pair where the part file's name is cut.
+        {std::string(240, 's') + "\U0001F600s.dae", true},
+        {std::string(252, 's') + ".dae", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.leaf.size()) + " bytes");
+        core()->Log()->Clear();
+        std::filesystem::remove_all(mSandbox / "out");
+        std::filesystem::create_directories(mSandbox / "out");
+        const std::string target = native("out\\" + row.leaf);
+        const auto minutesAgo = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
+        if (!row.written) {
+            // Another target's part file, of the name this one's would be shortened to.
+            const std::string other = std::string(241, 's') + ".vellanor-part";
+            writeFile(mSandbox / "out" / other, "<left by a stopped export");
+            std::filesystem::last_write_time(mSandbox / "out" / other, minutesAgo);
+            EXPECT_EQ(exportTo(wide("out\\" + row.leaf), true), 0);
+            ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+            EXPECT_EQ(core()->Log()->Entries()[0].text, u"Could not open file \"" + wide("out\\" + row.leaf) +
+                                                            u"\" for writing. " +
+                                                            Orvane::StringUtils::utf8ToWide(Wendric::errorNumberText(ENAMETOOLONG)));
+            EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{other});
+            continue;
+        }
+        const std::filesystem::path left = local(Tavrin::ExportSession::temporaryPath(target));
+        writeFile(left, "<left by a stopped export");
+        std::filesystem::last_write_time(left, minutesAgo);
+        EXPECT_EQ(exportTo(wide("out\\" + row.leaf), true), 1);
+        EXPECT_TRUE(core()->Log()->Entries().empty());
+        EXPECT_NE(readFile(at("out/" + row.leaf)).find("name=\"kept\""), std::string::npos);
+        EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{at("out/" + row.leaf).filename()});
     }
 }
 

@@ -52,6 +52,7 @@ constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
 constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_BAD_LENGTH = 24;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_FILE_EXISTS = 80;
 constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
@@ -267,3 +268,20 @@ DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
 // when given, points at the file name in the buffer.
 DWORD GetFullPathNameA(const char* fileName, DWORD size, char* buffer, char** filePart);
 DWORD GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* filePart);
+// The root of the volume a name lies on, ending with a separator: its drive
+// ("C:\", "\\?\C:\" in the long form), its server's share ("\\server\share\")
+// or "\" for this machine's rooted names. Fails with ERROR_FILENAME_EXCED_RANGE
+// when the buffer is too small.
+BOOL GetVolumePathNameW(LPCWSTR fileName, LPWSTR volumePath, DWORD size);
+// What a volume root (ending with a separator, else ERROR_INVALID_NAME) tells
+// of its volume: the most a name may hold, 255 as NTFS reports it, or less
+// where this machine's file system holds less; its file system "NTFS", its
+// flags FILE_CASE_PRESERVED_NAMES and FILE_UNICODE_ON_DISK. Each out-value
+// may be null; a text buffer too small fails with ERROR_BAD_LENGTH. This
+// machine keeps names as UTF-8 and holds each one to that many bytes
+// (ERROR_FILENAME_EXCED_RANGE), whatever its UTF-16 units.
+constexpr DWORD FILE_CASE_PRESERVED_NAMES = 0x2;
+constexpr DWORD FILE_UNICODE_ON_DISK = 0x4;
+BOOL GetVolumeInformationW(LPCWSTR root, LPWSTR volumeName, DWORD volumeNameSize, DWORD* serialNumber,
+                           DWORD* maximumComponentLength, DWORD* fileSystemFlags, LPWSTR fileSystemName,
+                           DWORD fileSystemNameSize);

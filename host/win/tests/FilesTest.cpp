@@ -284,6 +284,43 @@ TEST_F(HostWinFileCalls, FullNamesOfDriveRelativeAndRootedNames)
     EXPECT_TRUE(std::filesystem::is_regular_file(base / "work" / "literal.png."));
 }
 
+// The root of a name's volume in each form of a name, and what the root's volume
+// holds; a root without its separator is refused, as Windows refuses it.
+TEST_F(HostWinFileCalls, VolumesAreFoundByTheRootsOfNames)
+{
+    const struct {
+        std::u16string name;
+        std::u16string root;
+    } rows[] = {
+        {u"C:\\a\\b.dae", u"C:\\"},
+        {u"D:/a", u"D:\\"},
+        {u"\\\\?\\C:\\a\\b.dae", u"\\\\?\\C:\\"},
+        {u"\\\\srv\\sh\\a\\b.dae", u"\\\\srv\\sh\\"},
+        {u"\\\\?\\UNC\\srv\\sh\\a", u"\\\\?\\UNC\\srv\\sh\\"},
+    };
+    for (const auto& row : rows) {
+        char16_t root[64] = {};
+        ASSERT_TRUE(GetVolumePathNameW(row.name.c_str(), root, 64)) << WinStandIn::narrow(row.name);
+        EXPECT_EQ(std::u16string(root), row.root) << WinStandIn::narrow(row.name);
+    }
+    char16_t small[3];
+    SetLastError(0);
+    EXPECT_FALSE(GetVolumePathNameW(u"C:\\a", small, 3));
+    EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+
+    DWORD most = 0;
+    char16_t system[8];
+    EXPECT_TRUE(GetVolumeInformationW(u"C:\\", nullptr, 0, nullptr, &most, nullptr, system, 8));
+    EXPECT_EQ(most, 255u);
+    EXPECT_EQ(std::u16string(system), u"NTFS");
+    SetLastError(0);
+    EXPECT_FALSE(GetVolumeInformationW(u"C:", nullptr, 0, nullptr, &most, nullptr, nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    SetLastError(0);
+    EXPECT_FALSE(GetVolumeInformationW(u"C:\\", nullptr, 0, nullptr, nullptr, nullptr, system, 4));
+    EXPECT_EQ(GetLastError(), ERROR_BAD_LENGTH);
+}
+
 TEST_F(HostWinFileCalls, NamesAreReadAsWindowsReadsThem)
 {
     std::filesystem::create_directories(base / "Папка");
