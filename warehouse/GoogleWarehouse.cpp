@@ -220,7 +220,8 @@ bool isDownloadFolderName(const std::string& name)
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// What only a download that never ended leaves in its folder.
+// What only a download that never ended leaves in its folder: a part file
+// too, whatever it was to become.
 bool isDownloadLeftover(const std::string& name)
 {
     const std::size_t dot = name.rfind('.');
@@ -229,7 +230,7 @@ bool isDownloadLeftover(const std::string& name)
     std::string extension = name.substr(dot);
     for (char& c : extension)
         c = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-    return extension == ".download" || extension == ".zip" || extension == ".dae";
+    return extension == ".download" || extension == ".zip" || extension == ".dae" || extension == ".vellanor-part";
 }
 
 // A folder's path and an entry's name in it.

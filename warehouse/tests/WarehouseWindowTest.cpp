@@ -1110,6 +1110,8 @@ TEST_F(Warehouse, InterruptedDownloadsAreCleanedUp)
     put(temp_ / "vellanor-0000000c" / "images" / "a.jpg", "a");
     put(temp_ / "vellanor-0000000d" / "images" / "a.jpg", "kept picture");
     put(temp_ / "vellanor-0000000d" / "textures" / "B.PNG", "kept picture");
+    put(temp_ / "vellanor-0000000e" / "models" / "model.dae.vellanor-part", "<COLLADA");
+    put(temp_ / "vellanor-00000012" / "images" / "a.jpg.2.Vellanor-Part", "half a picture");
     put(temp_ / "vellanor-long-name" / "x.zip.download", "not ours");
     put(temp_ / "Red_Chair.zip", "not ours");
     put(temp_ / "vellanor-0000000f", "a file");
