@@ -140,11 +140,15 @@ void stamp(FolderIndex& index, const struct stat& info)
 
 // The entry of `folder` (this machine's path) whose name matches `name` in
 // any case, or "" when there is none.
-std::string entryInAnyCase(const std::string& folder, const std::u16string& name)
+std::string entryInAnyCase(const std::string& folder, const std::u16string& name, const struct stat* known)
 {
     const std::string path = indexKey(folder);
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (known)
+        info = *known;
+    else if (::stat(path.c_str(), &info) != 0)
+        return std::string();
+    if (!S_ISDIR(info.st_mode))
         return std::string();
     std::lock_guard<std::mutex> hold(indexLock);
     std::map<std::string, FolderIndex>& indexes = folderIndexes();
@@ -178,6 +182,12 @@ void keepIndexTrue(const std::string& folder, const struct stat& before, const s
                    const std::string& removed);
 
 }  // namespace
+
+bool isIndexed(const std::string& folder)
+{
+    std::lock_guard<std::mutex> hold(indexLock);
+    return folderIndexes().count(indexKey(folder)) != 0;
+}
 
 // Keeps a folder's index true across a change these calls make in it: taken
 // before the change, `before` is how the folder was; an index of another
@@ -329,18 +339,22 @@ DWORD resolveName(LPCWSTR path, ResolvedName& out, std::size_t limit)
             return ERROR_INVALID_NAME;
     }
     // The name as written first: most names are there as given, or all but
-    // their last component is, and then no folder needs to be read.
+    // their last component is, and then no folder needs to be read. Each
+    // look walks the whole path here, as Windows' one walk does once: what a
+    // look learns is kept for the call.
     std::size_t asWritten = 0;
+    bool leafMissing = false;
     if (!names.empty()) {
         std::string whole = local;
         for (std::size_t i = 0; i + 1 < names.size(); ++i)
             appendName(whole, names[i]);
-        struct stat info {};
-        const bool parentThere = names.size() == 1 || ::stat(whole.c_str(), &info) == 0;
-        if (parentThere) {
+        if (::lstat(joined(whole, names.back()).c_str(), &out.entry) == 0) {
+            asWritten = names.size();
+            out.entryKnown = true;
+        } else if (names.size() == 1 || ::stat(whole.c_str(), &out.parentInfo) == 0) {
             asWritten = names.size() - 1;
-            if (::lstat(joined(whole, names.back()).c_str(), &info) == 0)
-                asWritten = names.size();
+            out.parentKnown = names.size() > 1;
+            leafMissing = asWritten > 0;
         }
         if (asWritten > 0) {
             for (std::size_t i = 0; i + 1 < asWritten; ++i)
@@ -352,8 +366,11 @@ DWORD resolveName(LPCWSTR path, ResolvedName& out, std::size_t limit)
     for (std::size_t i = asWritten == 0 ? 0 : asWritten - 1; i < names.size(); ++i) {
         std::string next = joined(local, names[i]);
         struct stat info {};
-        if (found && i >= asWritten && ::lstat(next.c_str(), &info) != 0) {
-            const std::string other = entryInAnyCase(local, components[i]);
+        const bool leaf = leafMissing && i + 1 == names.size();
+        if (found && i >= asWritten && (leaf || ::lstat(next.c_str(), &info) != 0)) {
+            const std::string other =
+                entryInAnyCase(local, components[i], leaf && out.parentKnown ? &out.parentInfo : nullptr);
+            out.parentKnown = out.parentKnown && leaf;
             if (other.empty())
                 found = false;
             else
@@ -376,12 +393,18 @@ using WinStandIn::ResolvedName;
 // A change these calls make in one folder, so the folder's index follows it.
 class FolderChange {
 public:
-    explicit FolderChange(const std::string& local)
+    // `before`, when the caller has it, is the folder's state now. Only a
+    // folder whose names are indexed needs its state at all.
+    explicit FolderChange(const std::string& local, const struct stat* before = nullptr)
     {
         const std::size_t slash = local.find_last_of('/');
         folder_ = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : local.substr(0, slash);
         leaf_ = slash == std::string::npos ? local : local.substr(slash + 1);
-        known_ = ::stat(folder_.c_str(), &before_) == 0;
+        if (!WinStandIn::isIndexed(folder_))
+            return;
+        if (before)
+            before_ = *before;
+        known_ = before || ::stat(folder_.c_str(), &before_) == 0;
     }
     void added() const { note(leaf_, std::string()); }
     void removed() const { note(std::string(), leaf_); }
@@ -711,6 +734,7 @@ void WinStandIn::setRenameHook(std::function<void()> hook)
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, DWORD disposition, DWORD flags,
                    HANDLE /*templateFile*/)
 {
+    WinStandIn::countFileCall("CreateFileW");
     ResolvedName file;
     if (!resolved(name, file))
         return INVALID_HANDLE_VALUE;
@@ -819,6 +843,7 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void* security, 
 
 DWORD GetFileType(HANDLE file)
 {
+    WinStandIn::countFileCall("GetFileType");
     struct stat info {};
     if (file == INVALID_HANDLE_VALUE || file == nullptr || ::fstat(descriptorOf(file), &info) != 0) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -870,6 +895,7 @@ int _close(int descriptor)
 
 BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, void* information)
 {
+    WinStandIn::countFileCall("GetFileAttributesExW");
     if (level != GetFileExInfoStandard || !information) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -917,6 +943,10 @@ bool entryOf(LPCWSTR name, ResolvedName& file, struct stat& info, bool followLin
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
+    if (file.entryKnown && (!followLinks || !S_ISLNK(file.entry.st_mode))) {
+        info = file.entry;
+        return true;
+    }
     if ((followLinks ? ::stat(file.local.c_str(), &info) : ::lstat(file.local.c_str(), &info)) != 0) {
         SetLastError(errorOf(errno, file));
         return false;
@@ -928,6 +958,7 @@ bool entryOf(LPCWSTR name, ResolvedName& file, struct stat& info, bool followLin
 
 BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes)
 {
+    WinStandIn::countFileCall("SetFileAttributesW");
     ResolvedName file;
     struct stat info {};
     if (!entryOf(name, file, info, true))
@@ -946,14 +977,15 @@ BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes)
 
 BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
 {
+    WinStandIn::countFileCall("CreateDirectoryW");
     ResolvedName folder;
     if (!resolved(path, folder, MAX_PATH - 12))
         return FALSE;
-    if (folder.device || folder.leaf.empty()) {
+    if (folder.device || folder.leaf.empty() || folder.entryKnown) {
         SetLastError(folder.device ? ERROR_INVALID_NAME : ERROR_ALREADY_EXISTS);
         return FALSE;
     }
-    const FolderChange change(folder.local);
+    const FolderChange change(folder.local, folder.parentKnown ? &folder.parentInfo : nullptr);
     if (::mkdir(folder.local.c_str(), 0777) == 0) {
         change.added();
         return TRUE;
@@ -964,6 +996,7 @@ BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
 
 BOOL DeleteFileW(LPCWSTR name)
 {
+    WinStandIn::countFileCall("DeleteFileW");
     ResolvedName file;
     struct stat info {};
     if (!entryOf(name, file, info, false))
@@ -998,6 +1031,7 @@ BOOL DeleteFileW(LPCWSTR name)
 
 BOOL RemoveDirectoryW(LPCWSTR name)
 {
+    WinStandIn::countFileCall("RemoveDirectoryW");
     ResolvedName folder;
     struct stat info {};
     if (!entryOf(name, folder, info, false))
@@ -1017,6 +1051,7 @@ BOOL RemoveDirectoryW(LPCWSTR name)
 
 BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
 {
+    WinStandIn::countFileCall("MoveFileExW");
     if (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -1094,6 +1129,7 @@ BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName)
 
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found)
 {
+    WinStandIn::countFileCall("FindFirstFileW");
     if (!pattern || !found) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -1159,6 +1195,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found)
 
 BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* found)
 {
+    WinStandIn::countFileCall("FindNextFileW");
     auto* search = static_cast<Search*>(handle);
     if (!search || handle == INVALID_HANDLE_VALUE || !found) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -1174,6 +1211,7 @@ BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* found)
 
 BOOL FindClose(HANDLE handle)
 {
+    WinStandIn::countFileCall("FindClose");
     if (!handle || handle == INVALID_HANDLE_VALUE) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
