@@ -429,6 +429,79 @@ TEST_F(Warehouse, DeepEntriesAreWrittenAndRemoved)
     EXPECT_TRUE(leftovers().empty());
 }
 
+// The Windows calls made since the counts were cleared, all and each.
+unsigned long callsMade()
+{
+    unsigned long n = 0;
+    for (const auto& [name, count] : WinStandIn::fileCallCounts())
+        n += count;
+    return n;
+}
+
+std::string callsShown()
+{
+    std::string text;
+    for (const auto& [name, count] : WinStandIn::fileCallCounts())
+        text += name + " " + std::to_string(count) + "\n";
+    return text;
+}
+
+// An archive of a document and two pictures, each at the end of a chain of
+// folders below images/ (`depth` folders from images/ down).
+std::vector<ZipEntry> chainArchive(int depth)
+{
+    std::string a = "images/a/";
+    std::string b = "images/b/";
+    for (int level = 2; level < depth; ++level) {
+        a += "d/";
+        b += "d/";
+    }
+    return {{"models/model.dae", "<COLLADA/>"}, {a + "x.png", "x"}, {b + "y.png", "y"}};
+}
+
+// A folder costs one Windows call to make and one to remove however deep it
+// lies, counted where the stand-in takes the calls, and a folder that keeps a
+// picture costs none: a chain of 200 folders against one of two.
+TEST_F(Warehouse, AFolderCostsACallToMakeAndOneToRemove)
+{
+    struct Cost {
+        unsigned long unpack = 0;
+        unsigned long removal = 0;
+        std::string shown;
+    };
+    auto cost = [&](int depth) {
+        const fs::path out = temp_ / ("out" + std::to_string(depth));
+        fs::create_directories(out);
+        writeZip((root_ / "chains.zip").string(), chainArchive(depth));
+        KmzUnpacker u;
+        Cost c;
+        WinStandIn::clearFileCallCounts();
+        EXPECT_TRUE(u.unpackKmz((root_ / "chains.zip").string(), out.string() + "/"));
+        c.unpack = callsMade();
+        c.shown = "unpack:\n" + callsShown();
+        EXPECT_EQ(u.getPictureFiles().size(), 2u);
+        // The first chain keeps its picture.
+        const std::string kept = u.getPictureFiles()[0];
+        WinStandIn::clearFileCallCounts();
+        EXPECT_EQ(u.removeWritten({Orvane::Files::comparableForm(kept)}), std::vector<std::string>{out.string() + "/images"});
+        c.removal = callsMade();
+        c.shown += "removal:\n" + callsShown();
+        EXPECT_EQ(readNative(kept), "x");
+        std::size_t left = 0;
+        for (const auto& e : fs::recursive_directory_iterator(out))
+            left += e.is_directory();
+        // images/ and the kept chain below it.
+        EXPECT_EQ(left, std::size_t(depth));
+        return c;
+    };
+    const Cost shallow = cost(2);
+    const Cost deep = cost(200);
+    // 199 more folders in each chain: made all, removed in one.
+    EXPECT_LE(deep.unpack - shallow.unpack, 2u * 2 * 198) << deep.shown << shallow.shown;
+    EXPECT_LE(deep.removal - shallow.removal, 2u * 198) << deep.shown << shallow.shown;
+    EXPECT_EQ(WinStandIn::fileCallCounts()["RemoveDirectoryW"], 200u) << deep.shown;
+}
+
 void Warehouse::pickGoodModel()
 {
     TestServer server;
