@@ -429,12 +429,14 @@ TEST_F(Warehouse, DeepEntriesAreWrittenAndRemoved)
     EXPECT_TRUE(leftovers().empty());
 }
 
-// The Windows calls made since the counts were cleared, all and each.
-unsigned long callsMade()
+// The Windows calls made since the counts were cleared, all, or those that
+// take a name (not the calls on a handle).
+unsigned long callsMade(bool named = false)
 {
     unsigned long n = 0;
     for (const auto& [name, count] : WinStandIn::fileCallCounts())
-        n += count;
+        if (!named || (name != "FindNextFileW" && name != "FindClose" && name != "GetFileType"))
+            n += count;
     return n;
 }
 
@@ -500,6 +502,59 @@ TEST_F(Warehouse, AFolderCostsACallToMakeAndOneToRemove)
     EXPECT_LE(deep.unpack - shallow.unpack, 2u * 2 * 198) << deep.shown << shallow.shown;
     EXPECT_LE(deep.removal - shallow.removal, 2u * 198) << deep.shown << shallow.shown;
     EXPECT_EQ(WinStandIn::fileCallCounts()["RemoveDirectoryW"], 200u) << deep.shown;
+}
+
+// A download killed while it unpacked leaves its chains of folders: the next
+// download removes them at a listing and a removal a folder (two calls that
+// take a name, besides the listing's calls on its handle), however deep they
+// lie; what a download unpacked itself goes at a call a folder.
+TEST_F(Warehouse, AKilledUnpackCostsTwoCallsAFolder)
+{
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(goodArchive()));
+    auto cost = [&](int depth) {
+        const fs::path killed = temp_ / "vellanor-000000aa";
+        for (const ZipEntry& e : chainArchive(depth)) {
+            fs::create_directories((killed / e.name).parent_path());
+            std::ofstream(killed / e.name) << e.data;
+        }
+        std::ofstream(killed / "Red_Chair.zip") << "PK";
+        unsigned long atImport = 0;
+        const auto import = GetCOREInterface()->importService;
+        GetCOREInterface()->importService = [&](const Interface::ImportRequest& r) {
+            atImport = callsMade(true);
+            return import(r);
+        };
+        WinStandIn::clearFileCallCounts();
+        runAction({"link:1"});
+        GetCOREInterface()->importService = import;
+        EXPECT_TRUE(leftovers().empty()) << depth;
+        return atImport;
+    };
+    const unsigned long shallow = cost(2);
+    const unsigned long deep = cost(200);
+    // 2 x 198 more folders.
+    EXPECT_LE(deep - shallow, 2u * 2 * 198) << callsShown();
+
+    // What the download itself unpacked goes at a call a folder.
+    auto cleanup = [&](int depth) {
+        serveModel(server, zipAnswer(zipBytes(chainArchive(depth))));
+        unsigned long atImport = 0;
+        const auto import = GetCOREInterface()->importService;
+        GetCOREInterface()->importService = [&](const Interface::ImportRequest& r) {
+            atImport = callsMade();
+            return import(r);
+        };
+        WinStandIn::clearFileCallCounts();
+        runAction({"link:1"});
+        GetCOREInterface()->importService = import;
+        EXPECT_TRUE(leftovers().empty()) << depth;
+        return callsMade() - atImport;
+    };
+    const unsigned long removedShallow = cleanup(2);
+    const unsigned long removedDeep = cleanup(200);
+    EXPECT_LE(removedDeep - removedShallow, 2u * 198) << callsShown();
 }
 
 void Warehouse::pickGoodModel()
