@@ -1171,14 +1171,19 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found)
         if (!all && !WinStandIn::sameNameInAnyCase(wide, last))
             continue;
         WIN32_FIND_DATAW data{};
+        // Looked at from the open folder, as Windows reads a listing from the
+        // folder itself: no walk of the whole path for each entry.
+        const int at = ::dirfd(dir.get());
         struct stat entryInfo {};
-        const std::string entryPath = WinStandIn::joined(folder.local, local);
-        if (::stat(entryPath.c_str(), &entryInfo) == 0)
-            fillAttributes(entryInfo, data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
+        struct stat linkInfo {};
+        const bool listed = ::fstatat(at, entry->d_name, &linkInfo, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool link = listed && S_ISLNK(linkInfo.st_mode);
+        if (listed && (!link || ::fstatat(at, entry->d_name, &entryInfo, 0) == 0))
+            fillAttributes(link ? entryInfo : linkInfo, data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
         else
             data.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
         // Windows marks a link as what it is, wherever it leads.
-        if (struct stat linkInfo {}; ::lstat(entryPath.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))
+        if (link)
             data.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
         std::copy(wide.begin(), wide.end(), data.cFileName);
         data.cFileName[wide.size()] = 0;
