@@ -66,6 +66,9 @@ bool isDeviceName(std::u16string_view name)
     std::u16string_view base = name.substr(0, name.find(u'.'));
     while (!base.empty() && base.back() == u' ')
         base.remove_suffix(1);
+    // Most names are no device by their length alone.
+    if (base.size() < 3 || base.size() > 7)
+        return false;
     std::u16string upper;
     for (char16_t c : base)
         upper += asciiUpper(c);
