@@ -41,23 +41,38 @@ bool hasLongPrefix(std::u16string_view path)
     return path.substr(0, 4) == u"\\\\?\\";
 }
 
+// Whether `name` is `device` in any case of its ASCII letters.
+bool isNamed(std::u16string_view name, std::u16string_view device)
+{
+    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; };
+    return name.size() == device.size() &&
+           std::equal(name.begin(), name.end(), device.begin(), [&](char16_t c, char16_t d) { return upper(c) == d; });
+}
+
 // Windows reads the name before the first dot (blanks at its end aside) as a device.
 bool isDeviceName(std::u16string_view name)
 {
     std::u16string_view base = name.substr(0, name.find(u'.'));
     while (!base.empty() && base.back() == u' ')
         base.remove_suffix(1);
-    std::u16string upper;
-    for (char16_t c : base)
-        upper += (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c;
+    // Most names are no device by their length alone.
+    if (base.size() < 3 || base.size() > 7)
+        return false;
     for (std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"})
-        if (upper == device)
+        if (isNamed(base, device))
             return true;
-    if (upper.size() == 4 && (upper.compare(0, 3, u"COM") == 0 || upper.compare(0, 3, u"LPT") == 0)) {
-        const char16_t n = upper[3];
+    if (base.size() == 4 && (isNamed(base.substr(0, 3), u"COM") || isNamed(base.substr(0, 3), u"LPT"))) {
+        const char16_t n = base[3];
         return (n >= u'0' && n <= u'9') || n == u'\u00B9' || n == u'\u00B2' || n == u'\u00B3';
     }
     return false;
+}
+
+// One part of a name (no separator in it) that Windows reads as itself.
+bool isAcceptedPart(std::u16string_view name)
+{
+    return name.empty() || name == u"." || name == u".." ||
+           (name.back() != u'.' && name.back() != u' ' && !isDeviceName(name));
 }
 
 // A path split into its root ("C:\", "\", "\\" or "") and its components.
@@ -133,11 +148,7 @@ bool isAcceptedName(std::u16string_view path)
             ++end;
         const std::u16string_view name = rest.substr(at, end - at);
         at = end + 1;
-        if (name.empty() || name == u"." || name == u"..")
-            continue;
-        if (name.back() == u'.' || name.back() == u' ')
-            return false;
-        if (isDeviceName(name))
+        if (!isAcceptedPart(name))
             return false;
     }
     return true;
@@ -550,6 +561,61 @@ bool listFolder(std::string_view folder, std::vector<Entry>& entries)
 {
     const std::optional<std::u16string> wide = wideName(folder);
     return wide && listFolder(std::u16string_view(*wide), entries);
+}
+
+std::optional<CheckedPath> CheckedPath::of(std::string_view path)
+{
+    // The long form of the full path, whatever its length.
+    std::optional<std::u16string> name = callName(path, 0);
+    if (!name)
+        return std::nullopt;
+    CheckedPath checked;
+    checked.name_ = *std::move(name);
+    checked.taken_ = checked.name_.size();
+    return checked;
+}
+
+bool CheckedPath::add(std::string_view part)
+{
+    const std::optional<std::u16string> wide = wideName(part);
+    if (!wide || wide->empty() || *wide == u"." || *wide == u".." || !isAcceptedPart(*wide) ||
+        std::any_of(wide->begin(), wide->end(), [](char16_t c) { return isSeparator(c) || c == u':'; }))
+        return false;
+    if (!isSeparator(name_.back()))
+        name_ += u'\\';
+    name_ += *wide;
+    return true;
+}
+
+void CheckedPath::drop()
+{
+    if (name_.size() > taken_)
+        name_.resize(std::max(name_.rfind(u'\\'), taken_));
+}
+
+bool makeNewFolder(const CheckedPath& path)
+{
+    return checked(CreateDirectoryW(Win::winText(path.wide().c_str()), nullptr));
+}
+
+bool removeFolder(const CheckedPath& path)
+{
+    return checked(RemoveDirectoryW(Win::winText(path.wide().c_str())));
+}
+
+bool removeFile(const CheckedPath& path)
+{
+    return checked(DeleteFileW(Win::winText(path.wide().c_str())));
+}
+
+File openForWriting(const CheckedPath& path, Create how)
+{
+    return openName(path.wide(), true, how);
+}
+
+bool listFolder(const CheckedPath& folder, std::vector<Entry>& entries)
+{
+    return listName(searchPattern(folder.wide()), entries);
 }
 
 std::u16string comparableForm(std::u16string_view path)

@@ -80,6 +80,35 @@ struct Entry {
 bool listFolder(std::string_view folder, std::vector<Entry>& entries);
 bool listFolder(std::u16string_view folder, std::vector<Entry>& entries);
 
+// A path the file calls have taken, held in the long form ("\\?\C:\...")
+// in which Windows reads it as it is: a name made below it by `add` costs
+// only its own new part, checked once, and a call on it reaches Windows
+// without another look at the whole path. For trees deeper than a look at
+// every part per call can afford.
+class CheckedPath {
+public:
+    // Nothing for a name the calls refuse, or one with no full form.
+    static std::optional<CheckedPath> of(std::string_view path);
+    // One more part of a name below the path; false, the path unchanged, for
+    // a part the calls refuse or that is empty, ".", ".." or holds a separator.
+    bool add(std::string_view part);
+    // Drops the part added last; the path taken stays.
+    void drop();
+    const std::u16string& wide() const { return name_; }
+
+private:
+    std::u16string name_;
+    std::size_t taken_ = 0;  // the length of the path taken
+};
+
+// One folder level that is not there yet: anything in its place (a folder,
+// a file, a link) fails it with EEXIST, in the one call that makes it.
+bool makeNewFolder(const CheckedPath& path);
+bool removeFolder(const CheckedPath& path);
+bool removeFile(const CheckedPath& path);
+File openForWriting(const CheckedPath& path, Create how);
+bool listFolder(const CheckedPath& folder, std::vector<Entry>& entries);
+
 // The one rule for "the same file", as NTFS compares names: each UTF-16 unit
 // upper-cased by the simple mapping (no normalisation, no full folding such as
 // ß = ss, no locale), either separator, "." and ".." resolved. By the names

@@ -23,6 +23,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace Tavrin {
@@ -220,7 +221,8 @@ bool isDownloadFolderName(const std::string& name)
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// What only a download that never ended leaves in its folder.
+// What only a download that never ended leaves in its folder: a part file
+// too, whatever it was to become.
 bool isDownloadLeftover(const std::string& name)
 {
     const std::size_t dot = name.rfind('.');
@@ -229,7 +231,7 @@ bool isDownloadLeftover(const std::string& name)
     std::string extension = name.substr(dot);
     for (char& c : extension)
         c = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-    return extension == ".download" || extension == ".zip" || extension == ".dae";
+    return extension == ".download" || extension == ".zip" || extension == ".dae" || extension == ".vellanor-part";
 }
 
 // A folder's path and an entry's name in it.
@@ -238,52 +240,109 @@ std::string inFolder(const std::string& folder, const std::string& name)
     return folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder + name : folder + "\\" + name;
 }
 
-// The files and folders below `folder`, folders after what they hold (so the
-// deepest come first), never through a link: a link is an entry of its own.
-struct FolderContents {
-    std::vector<std::string> files;
-    std::vector<std::string> folders;
-};
-FolderContents folderContents(const std::string& folder)
+// What a walk of a tree does with an entry.
+enum class Next { ENTER, GO_ON, STOP };
+
+// Walks the tree below `folder` depth first, a folder's files before its
+// folders, never through a link (a link is an entry of its own). Each folder
+// is listed once and each entry named by the part it adds to its folder's
+// name, so a deep tree costs each of its names once. `visit` is told each
+// entry (its native path, its name as the file calls take it, the entry) and
+// answers what to do; `leave` each folder the walk went into, once what it
+// holds is done. True when `visit` stopped the walk.
+template <class Visit, class Leave>
+bool walkTree(const std::string& folder, Visit visit, Leave leave)
 {
-    FolderContents contents;
-    std::vector<std::string> pending{folder};
-    std::vector<std::string> found;
-    while (!pending.empty()) {
-        const std::string current = std::move(pending.back());
-        pending.pop_back();
+    std::optional<files::CheckedPath> path = files::CheckedPath::of(folder);
+    if (!path)
+        return false;
+    struct Level {
         std::vector<files::Entry> entries;
-        files::listFolder(current, entries);
-        for (const files::Entry& e : entries) {
-            std::string path = inFolder(current, e.name);
-            if (e.folder && !e.link) {
-                found.push_back(path);
-                pending.push_back(std::move(path));
-            } else {
-                contents.files.push_back(std::move(path));
+        std::size_t next = 0;
+        std::size_t nativeSize = 0;  // the folder's native path's
+    };
+    std::string native = folder;
+    std::vector<Level> levels;
+    auto enter = [&] {
+        Level level;
+        level.nativeSize = native.size();
+        files::listFolder(*path, level.entries);
+        std::stable_partition(level.entries.begin(), level.entries.end(),
+                              [](const files::Entry& e) { return !e.folder || e.link; });
+        levels.push_back(std::move(level));
+    };
+    enter();
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.entries.size()) {
+            levels.pop_back();
+            if (!levels.empty()) {
+                leave(native, *path);
+                path->drop();
+                native.resize(levels.back().nativeSize);
             }
+            continue;
         }
+        const files::Entry& e = level.entries[level.next++];
+        native.resize(level.nativeSize);
+        if (!native.empty() && native.back() != '\\' && native.back() != '/')
+            native += '\\';
+        native += e.name;
+        if (!path->add(e.name)) {
+            native.resize(level.nativeSize);
+            continue;
+        }
+        const Next next = visit(std::as_const(native), std::as_const(*path), e);
+        if (next == Next::ENTER && e.folder && !e.link) {
+            enter();
+            continue;
+        }
+        path->drop();
+        native.resize(level.nativeSize);
+        if (next == Next::STOP)
+            return true;
     }
-    // A folder is found after the one that holds it.
-    contents.folders.assign(found.rbegin(), found.rend());
-    return contents;
+    return false;
+}
+
+bool isFolder(const files::Entry& e)
+{
+    return e.folder && !e.link;
 }
 
 // Removes `folder` and what it holds, but for the files whose comparable
-// forms `keep` holds (and the folders they lie in). A link is removed, never
-// what it leads to.
-void removeFolderTree(const std::string& folder, const std::set<std::u16string>& keep = {})
+// forms `keep` holds (and the folders they lie in), and the folders `skip`
+// names with all they hold. A link is removed, never what it leads to.
+void removeFolderTree(const std::string& folder, const std::set<std::u16string>& keep = {},
+                      const std::set<std::u16string>& skip = {})
 {
-    const FolderContents contents = folderContents(folder);
-    for (const std::string& file : contents.files)
-        if (!keep.count(files::comparableForm(file)) && !files::removeFile(file))
-            files::removeFolder(file);  // a link to a folder
-    for (const std::string& f : contents.folders)
-        files::removeFolder(f);  // fails while it keeps a picture
+    walkTree(
+        folder,
+        [&](const std::string& native, const files::CheckedPath& path, const files::Entry& e) {
+            if (isFolder(e))
+                return !skip.empty() && skip.count(files::comparableForm(native)) ? Next::GO_ON : Next::ENTER;
+            if ((keep.empty() || !keep.count(files::comparableForm(native))) && !files::removeFile(path))
+                files::removeFolder(path);  // a link to a folder
+            return Next::GO_ON;
+        },
+        // Fails while it keeps a picture.
+        [](const std::string&, const files::CheckedPath& path) { files::removeFolder(path); });
     std::string bare = folder;
     while (bare.size() > 1 && (bare.back() == '\\' || bare.back() == '/'))
         bare.pop_back();
     files::removeFolder(bare);
+}
+
+// Whether the tree below `folder` holds what only a download that never
+// ended leaves.
+bool holdsLeftover(const std::string& folder)
+{
+    return walkTree(
+        folder,
+        [](const std::string&, const files::CheckedPath&, const files::Entry& e) {
+            return isFolder(e) ? Next::ENTER : isDownloadLeftover(e.name) ? Next::STOP : Next::GO_ON;
+        },
+        [](const std::string&, const files::CheckedPath&) {});
 }
 
 // Removes the folders of downloads a stopped host left behind: one that
@@ -297,13 +356,10 @@ void removeInterruptedDownloads(const std::u16string& temp)
     if (!folder || !files::listFolder(*folder, entries))
         return;
     for (const files::Entry& e : entries) {
-        if (!e.folder || e.link || !isDownloadFolderName(e.name))
+        if (!isFolder(e) || !isDownloadFolderName(e.name))
             continue;
         const std::string download = inFolder(*folder, e.name);
-        const std::vector<std::string> held = folderContents(download).files;
-        if (std::any_of(held.begin(), held.end(), [](const std::string& file) {
-                return isDownloadLeftover(file.substr(file.find_last_of("\\/") + 1));
-            }))
+        if (holdsLeftover(download))
             removeFolderTree(download);
     }
 }
@@ -368,18 +424,28 @@ std::set<std::u16string> sceneBitmapFiles()
     return files;
 }
 
+// What the end of a download removes: its folder, but for the pictures
+// that the scene names of the model the import read.
+struct DownloadCleanup {
+    std::string folder;
+    KmzUnpacker* unpacker = nullptr;
+    bool imported = false;
+    std::string archive;
+};
+
 // Removes the download's folder, but for the pictures the scene's bitmaps
 // name: the imported model renders with them. A bitmap that names the
-// archive or the document names a file that goes now: it is told.
-void removeDownload(const std::string& folder, const KmzUnpacker* unpacker, const std::string& archive)
+// archive or the document names a file that goes now: it is told. What the
+// unpacker wrote goes by its own account, a call a file or folder.
+void removeDownload(const DownloadCleanup& cleanup)
 {
     std::set<std::u16string> keep;
-    if (unpacker) {
+    if (cleanup.unpacker && cleanup.imported) {
         const std::set<std::u16string> named = sceneBitmapFiles();
-        for (const std::string& picture : unpacker->getPictureFiles())
+        for (const std::string& picture : cleanup.unpacker->getPictureFiles())
             if (std::u16string same = files::comparableForm(picture); named.count(same))
                 keep.insert(std::move(same));
-        for (const std::string& gone : {archive, unpacker->getModelPath()})
+        for (const std::string& gone : {cleanup.archive, cleanup.unpacker->getModelPath()})
             if (!gone.empty() && named.count(files::comparableForm(gone)))
                 GetCOREInterface()->Log()->LogEntry(
                     SYSLOG_WARN, NO_DIALOG, kTitle, u"%s",
@@ -387,7 +453,11 @@ void removeDownload(const std::string& folder, const KmzUnpacker* unpacker, cons
                      u", which goes with the download: the bitmap shows no picture.")
                         .c_str());
     }
-    removeFolderTree(folder, keep);
+    std::set<std::u16string> staying;
+    if (cleanup.unpacker)
+        for (const std::string& f : cleanup.unpacker->removeWritten(keep))
+            staying.insert(files::comparableForm(f));
+    removeFolderTree(cleanup.folder, keep, staying);
 }
 
 // One line per cause of the entries left out, a cause that repeats counted.
@@ -443,14 +513,6 @@ std::u16string importedModelNotes(const KmzUnpacker& unpacker, const std::u16str
     return text;
 }
 
-// What the end of a download removes: its folder, but for the pictures
-// that the scene names of the model `imported` unpacked.
-struct DownloadCleanup {
-    std::string folder;
-    const KmzUnpacker* imported = nullptr;
-    std::string archive;
-};
-
 // Downloads the model the user picks into `folder`, unpacks and imports it;
 // `unpackerSlot` gets the unpacker once the window has read the limits.
 void fetchAndImport(WarehouseBrowser& browser, const std::u16string& folder, std::optional<KmzUnpacker>& unpackerSlot,
@@ -472,6 +534,7 @@ void fetchAndImport(WarehouseBrowser& browser, const std::u16string& folder, std
     // The limits of this run, read when the window opened.
     const WarehouseLimits& limits = browser.limits;
     KmzUnpacker& unpacker = unpackerSlot.emplace(UnpackLimits{limits.unpackBytes, limits.entryBytes, limits.entryCount});
+    cleanup.unpacker = &unpacker;
     const bool unpacked = unpacker.unpackKmz(nativeFileName(archive.c_str()), nativeFolder);
     const std::u16string error = utf8ToWideString(unpacker.getLastError());
     if (!unpacked) {
@@ -494,7 +557,7 @@ void fetchAndImport(WarehouseBrowser& browser, const std::u16string& folder, std
     // The module's own scene importer imports the unpacked model.
     Class_ID importer(IMPORTER_CLASS_ID.a, IMPORTER_CLASS_ID.b);
     const std::u16string hostDocument = hostFileName(document);
-    cleanup.imported = &unpacker;
+    cleanup.imported = true;
     bool imported = false;
     std::u16string cause;
     std::size_t refused = 0;
@@ -528,14 +591,14 @@ void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
 {
     // It outlives the import: the clean-up asks it what it wrote.
     std::optional<KmzUnpacker> unpacker;
-    DownloadCleanup cleanup{nativeFileName(folder.c_str()), nullptr, {}};
+    DownloadCleanup cleanup{nativeFileName(folder.c_str()), nullptr, false, {}};
     try {
         fetchAndImport(browser, folder, unpacker, cleanup);
     } catch (...) {
-        removeDownload(cleanup.folder, cleanup.imported, cleanup.archive);
+        removeDownload(cleanup);
         throw;
     }
-    removeDownload(cleanup.folder, cleanup.imported, cleanup.archive);
+    removeDownload(cleanup);
 }
 
 }  // namespace

@@ -331,8 +331,39 @@ std::size_t KmzUnpacker::folderId(std::size_t parent, std::string_view name)
 {
     const auto [at, added] = folderIds_.emplace(std::pair(parent, files::comparableForm(name)), folders_.size() + 1);
     if (added)
-        folders_.push_back({parent, std::string(name)});
+        folders_.push_back({parent, parent == 0 ? 1 : folders_[parent - 1].depth + 1, std::string(name)});
     return at->second;
+}
+
+bool KmzUnpacker::moveTo(std::size_t id)
+{
+    if (!at_)
+        return false;
+    const auto depth = [&](std::size_t f) { return f == 0 ? 0 : folders_[f - 1].depth; };
+    const auto parent = [&](std::size_t f) { return folders_[f - 1].parent; };
+    // Up to the folder both lie in, then down the way to `id`.
+    std::vector<std::size_t> down;
+    std::size_t to = id;
+    while (depth(atId_) > depth(to)) {
+        at_->drop();
+        atId_ = parent(atId_);
+    }
+    while (depth(to) > depth(atId_)) {
+        down.push_back(to);
+        to = parent(to);
+    }
+    while (atId_ != to) {
+        at_->drop();
+        atId_ = parent(atId_);
+        down.push_back(to);
+        to = parent(to);
+    }
+    for (auto it = down.rbegin(); it != down.rend(); ++it) {
+        if (!at_->add(folders_[*it - 1].name))
+            return false;
+        atId_ = *it;
+    }
+    return true;
 }
 
 std::string KmzUnpacker::folderPath(std::size_t id) const
@@ -347,42 +378,66 @@ std::string KmzUnpacker::folderPath(std::size_t id) const
 bool KmzUnpacker::makeFolders(const std::string& name, std::string& error)
 {
     const std::vector<std::string_view> parts = nameParts(name);
-    // The path grows a part at a time: each folder costs its own name.
-    std::string path = folder_;
     std::size_t id = 0;
     for (std::size_t level = 0; level + 1 < parts.size(); ++level) {
-        if (level > 0)
-            path += '\\';
-        path += parts[level];
         id = folderId(id, parts[level]);
         Folder& made = folders_[id - 1];
         if (made.made)
             continue;
         // Only a folder this run made is written into: one that was there
-        // already (or a link planted in its place) is not ours. The
-        // output folder is the download's own, made new, so nothing
-        // else makes one in it between the look and the making.
-        if (files::kindOf(path) != files::Kind::MISSING || !files::makeFolder(path)) {
-            error = "its folder " + printableEntryName(path.substr(folder_.size())) + " could not be made";
+        // already (or a link planted in its place) is not ours, and fails
+        // the one call that makes it.
+        if (!moveTo(id) || !files::makeNewFolder(*at_)) {
+            const std::vector<std::string_view> folder(parts.begin(), parts.begin() + std::ptrdiff_t(level) + 1);
+            error = "its folder " + printableEntryName(relativePath(folder)) + " could not be made";
             return false;
         }
         made.made = true;
         madeFolders_.push_back(id);
     }
+    if (!moveTo(id)) {
+        error = std::string("the file could not be created (") + std::strerror(EINVAL) + ")";
+        return false;
+    }
     return true;
 }
 
-void KmzUnpacker::removeWritten()
+std::vector<std::string> KmzUnpacker::removeWritten(const std::set<std::u16string>& keep)
 {
-    for (auto it = written_.rbegin(); it != written_.rend(); ++it)
-        files::removeFile(*it);
-    for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
-        files::removeFolder(folderPath(*it));
+    // The folders that hold a kept file, and those they lie in.
+    std::vector<bool> keptFolder(folders_.size() + 1, false);
+    std::vector<bool> keptFile(written_.size(), false);
+    for (std::size_t i = 0; !keep.empty() && i < written_.size(); ++i) {
+        if (!keep.count(files::comparableForm(written_[i])))
+            continue;
+        keptFile[i] = true;
+        for (std::size_t f = writtenIn_[i]; f != 0 && !keptFolder[f]; f = folders_[f - 1].parent)
+            keptFolder[f] = true;
+    }
+    for (std::size_t i = written_.size(); i-- > 0;) {
+        if (keptFile[i] || !moveTo(writtenIn_[i]))
+            continue;
+        files::CheckedPath file = *at_;
+        if (file.add(written_[i].substr(written_[i].find_last_of("\\/") + 1)))
+            files::removeFile(file);
+    }
+    // The deepest first: a folder is made after the one it lies in.
+    std::vector<std::string> staying;
+    for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) {
+        if (keptFolder[*it]) {
+            if (folders_[*it - 1].parent == 0)
+                staying.push_back(folderPath(*it));
+        } else if (moveTo(*it)) {
+            files::removeFolder(*at_);
+        }
+    }
     written_.clear();
+    writtenIn_.clear();
     pictures_.clear();
     madeFolders_.clear();
     for (Folder& f : folders_)
         f.made = false;
+    return staying;
 }
 
 bool KmzUnpacker::noRoom(int error)
@@ -425,7 +480,9 @@ std::string KmzUnpacker::extractZipEntry(const Entry& entry, const std::string& 
     }
     if (!makeFolders(entry.name, error))
         return {};
-    const std::string path = folder + relativePath(nameParts(entry.name));
+    const std::vector<std::string_view> parts = nameParts(entry.name);
+    const std::string path = folder + relativePath(parts);
+    files::CheckedPath name = *at_;
     // What a failed write leaves: its cause, and whether the disk is full.
     auto failed = [&](const char* what) {
         const int code = errno;
@@ -434,14 +491,15 @@ std::string KmzUnpacker::extractZipEntry(const Entry& entry, const std::string& 
         return false;
     };
     // A new file only: never one that is there, never through a link.
-    errno = 0;
-    files::File file = files::openForWriting(path, files::Create::NEW_ONLY);
+    errno = name.add(parts.back()) ? 0 : EINVAL;
+    files::File file = errno ? nullptr : files::openForWriting(name, files::Create::NEW_ONLY);
     if (!file) {
         failed("the file could not be created");
         return {};
     }
     std::FILE* out = file.get();
     written_.push_back(path);
+    writtenIn_.push_back(atId_);
 
     const unsigned char* data = base + dataAt;
     std::uint64_t produced = 0;
@@ -505,8 +563,9 @@ std::string KmzUnpacker::extractZipEntry(const Entry& entry, const std::string& 
         whole = failed("the file could not be written");
     if (!whole) {
         // A cut-short or altered file must not pass for the archive's content.
-        files::removeFile(path);
+        files::removeFile(name);
         written_.pop_back();
+        writtenIn_.pop_back();
         return {};
     }
     return path;
@@ -587,11 +646,14 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
     totalWritten_ = 0;
     skipped_ = 0;
     written_.clear();
+    writtenIn_.clear();
     pictures_.clear();
     madeFolders_.clear();
     folders_.clear();
     folderIds_.clear();
     folder_ = folder;
+    at_.reset();
+    atId_ = 0;
 
     // The archive is read whole through the file calls, and zziplib reads
     // its directory from those bytes.
@@ -700,6 +762,9 @@ bool KmzUnpacker::unpackKmz(const std::string& archive, const std::string& folde
                     " pass the limit of " + std::to_string(limits_.entryCount) + " entries (entryCountLimit)";
         return false;
     }
+
+    // The output folder is checked once; what lies below it, a part at a time.
+    at_ = files::CheckedPath::of(folder);
 
     // Over a limit or out of room, nothing of the archive stays.
     auto ended = [&](const Entry& e, const std::string& error) {

@@ -9,10 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "base/FileSystem.h"
 
 struct zzip_disk;
 
@@ -65,8 +69,12 @@ public:
     // native paths: those a model may keep once it is imported.
     const std::vector<std::string>& getPictureFiles() const { return pictures_; }
 
-    // Removes the files and folders this run made, as a refused archive's are.
-    void removeWritten();
+    // Removes the files and folders this run made, as a refused archive's
+    // are, but for the files whose comparable forms `keep` holds and the
+    // folders they lie in: a call for each file and folder it removes, none
+    // for one it keeps. The folders of the output folder's own level that
+    // stay, as native paths.
+    std::vector<std::string> removeWritten(const std::set<std::u16string>& keep = {});
 
     // One entry of the archive's directory, as the directory states it; the
     // name decoded to UTF-8.
@@ -86,7 +94,7 @@ private:
     std::string extractZipEntry(const Entry& entry, const std::string& folder, std::string& error);
     bool readDirectory(std::vector<Entry>& entries);
     // Makes the folders of entry `name` below the output folder that this run
-    // has not made yet.
+    // has not made yet, and leaves `at_` at the folder that holds its file.
     bool makeFolders(const std::string& name, std::string& error);
     // Notes a failed write; true when the disk is full, which ends the unpack.
     bool noRoom(int error);
@@ -107,6 +115,8 @@ private:
     zzip_disk* disk_ = nullptr;
     // Files and folders this run made, to undo and to tell ours from others'.
     std::vector<std::string> written_;
+    // The folder each of them lies in.
+    std::vector<std::size_t> writtenIn_;
     std::vector<std::string> pictures_;
     // The folders the taken entries need, as a tree: each by its parent (0 the
     // output folder) and its name as Windows compares names (images\ and
@@ -114,6 +124,7 @@ private:
     // name, never by its whole path. Ids count from 1.
     struct Folder {
         std::size_t parent = 0;
+        std::size_t depth = 1;
         std::string name;  // as the first entry that needs it writes it
         bool made = false;
     };
@@ -125,6 +136,13 @@ private:
     std::size_t folderId(std::size_t parent, std::string_view name);
     // The path of folder `id`.
     std::string folderPath(std::size_t id) const;
+    // The file calls' name of the folder `atId_` (0 the output folder), moved
+    // a part at a time from folder to folder, so that each call looks at the
+    // parts it has not seen; nothing when the output folder is refused.
+    std::optional<Orvane::Files::CheckedPath> at_;
+    std::size_t atId_ = 0;
+    // Moves `at_` to folder `id`; false when there is no `at_`.
+    bool moveTo(std::size_t id);
 };
 
 // An archive entry that stays inside the folder it is written to and makes

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -250,6 +251,61 @@ TEST_F(BaseFileSystem, LongPathsWork)
     const std::u16string wide = *Files::wideName(folder);
     EXPECT_EQ(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+}
+
+// A checked path takes each new part once and refuses what the whole-path
+// calls refuse; a new folder is made only where nothing is, in any case of
+// its name; and the calls reach far past MAX_PATH.
+TEST_F(BaseFileSystem, CheckedPathsTakeAPartAtATime)
+{
+    for (const char* refused : {"C:\\con\\x", "C:\\a.\\x", "C:\\a:b"})
+        EXPECT_FALSE(Files::CheckedPath::of(refused)) << refused;
+    ASSERT_TRUE(Files::makeFolder("C:\\top"));
+    std::optional<Files::CheckedPath> path = Files::CheckedPath::of("C:\\top\\");
+    ASSERT_TRUE(path);
+    const std::u16string top = path->wide();
+    EXPECT_EQ(top.substr(0, 4), u"\\\\?\\");
+    for (const char* part : {"", ".", "..", "a\\b", "a/b", "aux.txt", "com\xC2\xB9", "b ", "b.", "s:t"}) {
+        EXPECT_FALSE(path->add(part)) << part;
+        EXPECT_EQ(path->wide(), top) << part;
+    }
+    path->drop();
+    EXPECT_EQ(path->wide(), top) << "nothing below the path taken is dropped";
+
+    std::string relative = "top";
+    for (int level = 0; level < 40; ++level) {
+        const std::string name = "Папка-" + std::to_string(level);
+        ASSERT_TRUE(path->add(name));
+        relative += "/" + name;
+        ASSERT_TRUE(Files::makeNewFolder(*path)) << level;
+    }
+    ASSERT_GT(path->wide().size(), MAX_PATH);
+    EXPECT_TRUE(fs::is_directory(local(relative)));
+    // Anything in the name's place fails the making, however its name is cased.
+    errno = 0;
+    EXPECT_FALSE(Files::makeNewFolder(*path));
+    EXPECT_EQ(errno, EEXIST);
+    ASSERT_TRUE(path->add("x.png"));
+    ASSERT_TRUE(Files::openForWriting(*path, Files::Create::NEW_ONLY));
+    path->drop();
+    ASSERT_TRUE(path->add("X.PNG"));
+    errno = 0;
+    EXPECT_FALSE(Files::makeNewFolder(*path));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_FALSE(Files::openForWriting(*path, Files::Create::NEW_ONLY));
+    std::vector<Files::Entry> entries;
+    path->drop();
+    ASSERT_TRUE(Files::listFolder(*path, entries));
+    EXPECT_EQ(names(entries), std::vector<std::string>{"x.png"});
+    ASSERT_TRUE(path->add("x.png"));
+    EXPECT_TRUE(Files::removeFile(*path));
+    path->drop();
+    for (int level = 0; level < 40; ++level) {
+        ASSERT_TRUE(Files::removeFolder(*path)) << level;
+        path->drop();
+    }
+    EXPECT_EQ(path->wide(), top);
+    EXPECT_TRUE(fs::is_empty(local("top")));
 }
 
 TEST(BaseFileSystemNames, OneRuleForTheSameFile)

@@ -66,6 +66,9 @@ bool isDeviceName(std::u16string_view name)
     std::u16string_view base = name.substr(0, name.find(u'.'));
     while (!base.empty() && base.back() == u' ')
         base.remove_suffix(1);
+    // Most names are no device by their length alone.
+    if (base.size() < 3 || base.size() > 7)
+        return false;
     std::u16string upper;
     for (char16_t c : base)
         upper += asciiUpper(c);
@@ -140,11 +143,15 @@ void stamp(FolderIndex& index, const struct stat& info)
 
 // The entry of `folder` (this machine's path) whose name matches `name` in
 // any case, or "" when there is none.
-std::string entryInAnyCase(const std::string& folder, const std::u16string& name)
+std::string entryInAnyCase(const std::string& folder, const std::u16string& name, const struct stat* known)
 {
     const std::string path = indexKey(folder);
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (known)
+        info = *known;
+    else if (::stat(path.c_str(), &info) != 0)
+        return std::string();
+    if (!S_ISDIR(info.st_mode))
         return std::string();
     std::lock_guard<std::mutex> hold(indexLock);
     std::map<std::string, FolderIndex>& indexes = folderIndexes();
@@ -178,6 +185,12 @@ void keepIndexTrue(const std::string& folder, const struct stat& before, const s
                    const std::string& removed);
 
 }  // namespace
+
+bool isIndexed(const std::string& folder)
+{
+    std::lock_guard<std::mutex> hold(indexLock);
+    return folderIndexes().count(indexKey(folder)) != 0;
+}
 
 // Keeps a folder's index true across a change these calls make in it: taken
 // before the change, `before` is how the folder was; an index of another
@@ -329,18 +342,22 @@ DWORD resolveName(LPCWSTR path, ResolvedName& out, std::size_t limit)
             return ERROR_INVALID_NAME;
     }
     // The name as written first: most names are there as given, or all but
-    // their last component is, and then no folder needs to be read.
+    // their last component is, and then no folder needs to be read. Each
+    // look walks the whole path here, as Windows' one walk does once: what a
+    // look learns is kept for the call.
     std::size_t asWritten = 0;
+    bool leafMissing = false;
     if (!names.empty()) {
         std::string whole = local;
         for (std::size_t i = 0; i + 1 < names.size(); ++i)
             appendName(whole, names[i]);
-        struct stat info {};
-        const bool parentThere = names.size() == 1 || ::stat(whole.c_str(), &info) == 0;
-        if (parentThere) {
+        if (::lstat(joined(whole, names.back()).c_str(), &out.entry) == 0) {
+            asWritten = names.size();
+            out.entryKnown = true;
+        } else if (names.size() == 1 || ::stat(whole.c_str(), &out.parentInfo) == 0) {
             asWritten = names.size() - 1;
-            if (::lstat(joined(whole, names.back()).c_str(), &info) == 0)
-                asWritten = names.size();
+            out.parentKnown = names.size() > 1;
+            leafMissing = asWritten > 0;
         }
         if (asWritten > 0) {
             for (std::size_t i = 0; i + 1 < asWritten; ++i)
@@ -352,8 +369,11 @@ DWORD resolveName(LPCWSTR path, ResolvedName& out, std::size_t limit)
     for (std::size_t i = asWritten == 0 ? 0 : asWritten - 1; i < names.size(); ++i) {
         std::string next = joined(local, names[i]);
         struct stat info {};
-        if (found && i >= asWritten && ::lstat(next.c_str(), &info) != 0) {
-            const std::string other = entryInAnyCase(local, components[i]);
+        const bool leaf = leafMissing && i + 1 == names.size();
+        if (found && i >= asWritten && (leaf || ::lstat(next.c_str(), &info) != 0)) {
+            const std::string other =
+                entryInAnyCase(local, components[i], leaf && out.parentKnown ? &out.parentInfo : nullptr);
+            out.parentKnown = out.parentKnown && leaf;
             if (other.empty())
                 found = false;
             else
@@ -376,12 +396,18 @@ using WinStandIn::ResolvedName;
 // A change these calls make in one folder, so the folder's index follows it.
 class FolderChange {
 public:
-    explicit FolderChange(const std::string& local)
+    // `before`, when the caller has it, is the folder's state now. Only a
+    // folder whose names are indexed needs its state at all.
+    explicit FolderChange(const std::string& local, const struct stat* before = nullptr)
     {
         const std::size_t slash = local.find_last_of('/');
         folder_ = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : local.substr(0, slash);
         leaf_ = slash == std::string::npos ? local : local.substr(slash + 1);
-        known_ = ::stat(folder_.c_str(), &before_) == 0;
+        if (!WinStandIn::isIndexed(folder_))
+            return;
+        if (before)
+            before_ = *before;
+        known_ = before || ::stat(folder_.c_str(), &before_) == 0;
     }
     void added() const { note(leaf_, std::string()); }
     void removed() const { note(std::string(), leaf_); }
@@ -711,6 +737,7 @@ void WinStandIn::setRenameHook(std::function<void()> hook)
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, DWORD disposition, DWORD flags,
                    HANDLE /*templateFile*/)
 {
+    WinStandIn::countFileCall("CreateFileW");
     ResolvedName file;
     if (!resolved(name, file))
         return INVALID_HANDLE_VALUE;
@@ -819,6 +846,7 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void* security, 
 
 DWORD GetFileType(HANDLE file)
 {
+    WinStandIn::countFileCall("GetFileType");
     struct stat info {};
     if (file == INVALID_HANDLE_VALUE || file == nullptr || ::fstat(descriptorOf(file), &info) != 0) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -870,6 +898,7 @@ int _close(int descriptor)
 
 BOOL GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, void* information)
 {
+    WinStandIn::countFileCall("GetFileAttributesExW");
     if (level != GetFileExInfoStandard || !information) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -917,6 +946,10 @@ bool entryOf(LPCWSTR name, ResolvedName& file, struct stat& info, bool followLin
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
+    if (file.entryKnown && (!followLinks || !S_ISLNK(file.entry.st_mode))) {
+        info = file.entry;
+        return true;
+    }
     if ((followLinks ? ::stat(file.local.c_str(), &info) : ::lstat(file.local.c_str(), &info)) != 0) {
         SetLastError(errorOf(errno, file));
         return false;
@@ -928,6 +961,7 @@ bool entryOf(LPCWSTR name, ResolvedName& file, struct stat& info, bool followLin
 
 BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes)
 {
+    WinStandIn::countFileCall("SetFileAttributesW");
     ResolvedName file;
     struct stat info {};
     if (!entryOf(name, file, info, true))
@@ -946,14 +980,15 @@ BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes)
 
 BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
 {
+    WinStandIn::countFileCall("CreateDirectoryW");
     ResolvedName folder;
     if (!resolved(path, folder, MAX_PATH - 12))
         return FALSE;
-    if (folder.device || folder.leaf.empty()) {
+    if (folder.device || folder.leaf.empty() || folder.entryKnown) {
         SetLastError(folder.device ? ERROR_INVALID_NAME : ERROR_ALREADY_EXISTS);
         return FALSE;
     }
-    const FolderChange change(folder.local);
+    const FolderChange change(folder.local, folder.parentKnown ? &folder.parentInfo : nullptr);
     if (::mkdir(folder.local.c_str(), 0777) == 0) {
         change.added();
         return TRUE;
@@ -964,6 +999,7 @@ BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
 
 BOOL DeleteFileW(LPCWSTR name)
 {
+    WinStandIn::countFileCall("DeleteFileW");
     ResolvedName file;
     struct stat info {};
     if (!entryOf(name, file, info, false))
@@ -998,6 +1034,7 @@ BOOL DeleteFileW(LPCWSTR name)
 
 BOOL RemoveDirectoryW(LPCWSTR name)
 {
+    WinStandIn::countFileCall("RemoveDirectoryW");
     ResolvedName folder;
     struct stat info {};
     if (!entryOf(name, folder, info, false))
@@ -1017,6 +1054,7 @@ BOOL RemoveDirectoryW(LPCWSTR name)
 
 BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
 {
+    WinStandIn::countFileCall("MoveFileExW");
     if (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -1094,6 +1132,7 @@ BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName)
 
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found)
 {
+    WinStandIn::countFileCall("FindFirstFileW");
     if (!pattern || !found) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -1135,14 +1174,19 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found)
         if (!all && !WinStandIn::sameNameInAnyCase(wide, last))
             continue;
         WIN32_FIND_DATAW data{};
+        // Looked at from the open folder, as Windows reads a listing from the
+        // folder itself: no walk of the whole path for each entry.
+        const int at = ::dirfd(dir.get());
         struct stat entryInfo {};
-        const std::string entryPath = WinStandIn::joined(folder.local, local);
-        if (::stat(entryPath.c_str(), &entryInfo) == 0)
-            fillAttributes(entryInfo, data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
+        struct stat linkInfo {};
+        const bool listed = ::fstatat(at, entry->d_name, &linkInfo, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool link = listed && S_ISLNK(linkInfo.st_mode);
+        if (listed && (!link || ::fstatat(at, entry->d_name, &entryInfo, 0) == 0))
+            fillAttributes(link ? entryInfo : linkInfo, data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow);
         else
             data.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
         // Windows marks a link as what it is, wherever it leads.
-        if (struct stat linkInfo {}; ::lstat(entryPath.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))
+        if (link)
             data.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
         std::copy(wide.begin(), wide.end(), data.cFileName);
         data.cFileName[wide.size()] = 0;
@@ -1159,6 +1203,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* found)
 
 BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* found)
 {
+    WinStandIn::countFileCall("FindNextFileW");
     auto* search = static_cast<Search*>(handle);
     if (!search || handle == INVALID_HANDLE_VALUE || !found) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -1174,6 +1219,7 @@ BOOL FindNextFileW(HANDLE handle, WIN32_FIND_DATAW* found)
 
 BOOL FindClose(HANDLE handle)
 {
+    WinStandIn::countFileCall("FindClose");
     if (!handle || handle == INVALID_HANDLE_VALUE) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

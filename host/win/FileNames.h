@@ -17,6 +17,13 @@ struct ResolvedName {
     std::string parent;
     std::string leaf;
     bool device = false;  // a reserved device name outside the long form
+    // What the lookup learnt on its way, so that a call does not ask again:
+    // the entry itself (not followed, when it was there as written) and the
+    // folder it lies in (when the entry was not).
+    bool entryKnown = false;
+    struct stat entry {};
+    bool parentKnown = false;
+    struct stat parentInfo {};
 };
 
 // ERROR_SUCCESS, or the error Windows gives for such a name (see WinUser.h).
@@ -26,6 +33,10 @@ DWORD resolveName(const char16_t* path, ResolvedName& out, std::size_t limit);
 // blanks that end a component dropped, a drive-relative ("C:name") or rooted
 // ("\name") name on the current drive. The long form is left as it is.
 std::u16string fullPathName(std::u16string_view name);
+
+// Whether the names of `folder` are indexed now: only then does a change in it
+// need the folder's state.
+bool isIndexed(const std::string& folder);
 
 // Keeps the index of a folder's names true across a change made in it; `before`
 // is the folder's state taken before the change.

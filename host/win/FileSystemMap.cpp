@@ -3,6 +3,7 @@
 #include "host/win/DialogScript.h"
 
 #include <cstdlib>
+#include <mutex>
 
 namespace WinStandIn {
 namespace {
@@ -21,7 +22,36 @@ bool isDriveLetter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+std::mutex callsLock;
+std::map<std::string, unsigned long>& callCounts()
+{
+    static std::map<std::string, unsigned long> counts;
+    return counts;
+}
+
 }  // namespace
+
+std::map<std::string, unsigned long> fileCallCounts()
+{
+    std::lock_guard<std::mutex> hold(callsLock);
+    return callCounts();
+}
+
+void clearFileCallCounts()
+{
+    std::lock_guard<std::mutex> hold(callsLock);
+    callCounts().clear();
+}
+
+void countFileCall(const char* name)
+{
+    // Counting must not fail the call it counts.
+    try {
+        std::lock_guard<std::mutex> hold(callsLock);
+        ++callCounts()[name];
+    } catch (...) {
+    }
+}
 
 void setDriveRoot(std::string root)
 {

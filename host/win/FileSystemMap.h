@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ char16_t upperCaseUnit(char16_t unit);
 
 // How many times SetCurrentDirectory changed the process's current folder.
 unsigned long currentFolderChanges();
+
+// The wide file calls made since the last clearing, each by its name: what a
+// piece of work costs in Windows' calls. Each call counts itself.
+std::map<std::string, unsigned long> fileCallCounts();
+void clearFileCallCounts();
+void countFileCall(const char* name);
 
 // Called by MoveFileExW once a file's name has moved, while the rename still
 // holds the file open; tests open it there. Nothing clears it but another call.

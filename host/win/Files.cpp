@@ -296,6 +296,7 @@ DWORD GetFullPathNameA(const char* fileName, DWORD size, char* buffer, char** fi
 
 DWORD GetFullPathNameW(LPCWSTR fileName, DWORD size, LPWSTR buffer, LPWSTR* filePart)
 {
+    WinStandIn::countFileCall("GetFullPathNameW");
     if (!fileName || !*fileName) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return 0;

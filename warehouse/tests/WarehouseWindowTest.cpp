@@ -429,6 +429,134 @@ TEST_F(Warehouse, DeepEntriesAreWrittenAndRemoved)
     EXPECT_TRUE(leftovers().empty());
 }
 
+// The Windows calls made since the counts were cleared, all, or those that
+// take a name (not the calls on a handle).
+unsigned long callsMade(bool named = false)
+{
+    unsigned long n = 0;
+    for (const auto& [name, count] : WinStandIn::fileCallCounts())
+        if (!named || (name != "FindNextFileW" && name != "FindClose" && name != "GetFileType"))
+            n += count;
+    return n;
+}
+
+std::string callsShown()
+{
+    std::string text;
+    for (const auto& [name, count] : WinStandIn::fileCallCounts())
+        text += name + " " + std::to_string(count) + "\n";
+    return text;
+}
+
+// An archive of a document and two pictures, each at the end of a chain of
+// folders below images/ (`depth` folders from images/ down).
+std::vector<ZipEntry> chainArchive(int depth)
+{
+    std::string a = "images/a/";
+    std::string b = "images/b/";
+    for (int level = 2; level < depth; ++level) {
+        a += "d/";
+        b += "d/";
+    }
+    return {{"models/model.dae", "<COLLADA/>"}, {a + "x.png", "x"}, {b + "y.png", "y"}};
+}
+
+// A folder costs one Windows call to make and one to remove however deep it
+// lies, counted where the stand-in takes the calls, and a folder that keeps a
+// picture costs none: a chain of 200 folders against one of two.
+TEST_F(Warehouse, AFolderCostsACallToMakeAndOneToRemove)
+{
+    struct Cost {
+        unsigned long unpack = 0;
+        unsigned long removal = 0;
+        std::string shown;
+    };
+    auto cost = [&](int depth) {
+        const fs::path out = temp_ / ("out" + std::to_string(depth));
+        fs::create_directories(out);
+        writeZip((root_ / "chains.zip").string(), chainArchive(depth));
+        KmzUnpacker u;
+        Cost c;
+        WinStandIn::clearFileCallCounts();
+        EXPECT_TRUE(u.unpackKmz((root_ / "chains.zip").string(), out.string() + "/"));
+        c.unpack = callsMade();
+        c.shown = "unpack:\n" + callsShown();
+        EXPECT_EQ(u.getPictureFiles().size(), 2u);
+        // The first chain keeps its picture.
+        const std::string kept = u.getPictureFiles()[0];
+        WinStandIn::clearFileCallCounts();
+        EXPECT_EQ(u.removeWritten({Orvane::Files::comparableForm(kept)}), std::vector<std::string>{out.string() + "/images"});
+        c.removal = callsMade();
+        c.shown += "removal:\n" + callsShown();
+        EXPECT_EQ(readNative(kept), "x");
+        std::size_t left = 0;
+        for (const auto& e : fs::recursive_directory_iterator(out))
+            left += e.is_directory();
+        // images/ and the kept chain below it.
+        EXPECT_EQ(left, std::size_t(depth));
+        return c;
+    };
+    const Cost shallow = cost(2);
+    const Cost deep = cost(200);
+    // 199 more folders in each chain: made all, removed in one.
+    EXPECT_LE(deep.unpack - shallow.unpack, 2u * 2 * 198) << deep.shown << shallow.shown;
+    EXPECT_LE(deep.removal - shallow.removal, 2u * 198) << deep.shown << shallow.shown;
+    EXPECT_EQ(WinStandIn::fileCallCounts()["RemoveDirectoryW"], 200u) << deep.shown;
+}
+
+// A download killed while it unpacked leaves its chains of folders: the next
+// download removes them at a listing and a removal a folder (two calls that
+// take a name, besides the listing's calls on its handle), however deep they
+// lie; what a download unpacked itself goes at a call a folder.
+TEST_F(Warehouse, AKilledUnpackCostsTwoCallsAFolder)
+{
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(goodArchive()));
+    auto cost = [&](int depth) {
+        const fs::path killed = temp_ / "vellanor-000000aa";
+        for (const ZipEntry& e : chainArchive(depth)) {
+            fs::create_directories((killed / e.name).parent_path());
+            std::ofstream(killed / e.name) << e.data;
+        }
+        std::ofstream(killed / "Red_Chair.zip") << "PK";
+        unsigned long atImport = 0;
+        const auto import = GetCOREInterface()->importService;
+        GetCOREInterface()->importService = [&](const Interface::ImportRequest& r) {
+            atImport = callsMade(true);
+            return import(r);
+        };
+        WinStandIn::clearFileCallCounts();
+        runAction({"link:1"});
+        GetCOREInterface()->importService = import;
+        EXPECT_TRUE(leftovers().empty()) << depth;
+        return atImport;
+    };
+    const unsigned long shallow = cost(2);
+    const unsigned long deep = cost(200);
+    // 2 x 198 more folders.
+    EXPECT_LE(deep - shallow, 2u * 2 * 198) << callsShown();
+
+    // What the download itself unpacked goes at a call a folder.
+    auto cleanup = [&](int depth) {
+        serveModel(server, zipAnswer(zipBytes(chainArchive(depth))));
+        unsigned long atImport = 0;
+        const auto import = GetCOREInterface()->importService;
+        GetCOREInterface()->importService = [&](const Interface::ImportRequest& r) {
+            atImport = callsMade();
+            return import(r);
+        };
+        WinStandIn::clearFileCallCounts();
+        runAction({"link:1"});
+        GetCOREInterface()->importService = import;
+        EXPECT_TRUE(leftovers().empty()) << depth;
+        return callsMade() - atImport;
+    };
+    const unsigned long removedShallow = cleanup(2);
+    const unsigned long removedDeep = cleanup(200);
+    EXPECT_LE(removedDeep - removedShallow, 2u * 198) << callsShown();
+}
+
 void Warehouse::pickGoodModel()
 {
     TestServer server;
@@ -1110,6 +1238,8 @@ TEST_F(Warehouse, InterruptedDownloadsAreCleanedUp)
     put(temp_ / "vellanor-0000000c" / "images" / "a.jpg", "a");
     put(temp_ / "vellanor-0000000d" / "images" / "a.jpg", "kept picture");
     put(temp_ / "vellanor-0000000d" / "textures" / "B.PNG", "kept picture");
+    put(temp_ / "vellanor-0000000e" / "models" / "model.dae.vellanor-part", "<COLLADA");
+    put(temp_ / "vellanor-00000012" / "images" / "a.jpg.2.Vellanor-Part", "half a picture");
     put(temp_ / "vellanor-long-name" / "x.zip.download", "not ours");
     put(temp_ / "Red_Chair.zip", "not ours");
     put(temp_ / "vellanor-0000000f", "a file");
