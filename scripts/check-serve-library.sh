@@ -10,14 +10,10 @@ server=""
 trap '[ -z "$server" ] || kill "$server"; rm -rf "$dir"' EXIT
 mkdir "$dir/plugcfg" "$dir/temp"
 "$host" export "$root/examples/box.json" "$dir/box.dae" --silent
-python3 "$root/scripts/serve-library.py" "$dir/box.dae" 0 >"$dir/served" &
-server=$!
-for _ in $(seq 100); do
-  [ -s "$dir/served" ] && break
-  sleep 0.1
-done
-authority=$(sed -n 's/^serving on //p' "$dir/served")
-[ -n "$authority" ] || { echo "serve-library.py did not start"; exit 1; }
+served=$(python3 "$root/scripts/serve-library.py" "$dir/box.dae" 0)
+server=${served##*, process }
+authority=${served#serving on }
+authority=${authority%%,*}
 printf '[VellanorWarehouse]\nhost=%s\n' "$authority" >"$dir/plugcfg/VellanorWarehouse.ini"
 TMPDIR="$dir/temp" "$host" --plugcfg "$dir/plugcfg" pick "File/Vedizo Vuzodeduz" --browse link:1 \
   --dump "$dir/scene.json"

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """A model library on this machine, for the module's download: a start page with one
-model, whose archive holds DOCUMENT as models/model.dae. It listens on 127.0.0.1 only,
-until it is stopped; the settings line that points the module at it is host=127.0.0.1:PORT.
+model, whose archive holds DOCUMENT as models/model.dae. It listens on 127.0.0.1 only;
+the settings line that points the module at it is host=127.0.0.1:PORT. It returns once it
+listens, and serves on in the background until it is killed: its one line of output,
+"serving on 127.0.0.1:PORT, process PID", tells both.
 
     scripts/serve-library.py DOCUMENT.dae [PORT]
 
-PORT 0 takes a free port. The first line written is "serving on 127.0.0.1:PORT".
+PORT 0 takes a free port; the default is 8642.
 """
 import http.server
 import io
+import os
 import pathlib
 import sys
 import urllib.parse
@@ -49,12 +52,23 @@ def main():
             self.end_headers()
             self.wfile.write(body)
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Library)
-    print(f"serving on 127.0.0.1:{server.server_port}", flush=True)
+        def log_message(self, *args):
+            pass
+
     try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Library)
+    except OSError as e:
+        sys.exit(f"serve-library.py: cannot listen on 127.0.0.1:{port}: {e.strerror}")
+    # Listening before the caller goes on, so a download right after it finds the library.
+    child = os.fork()
+    if child:
+        print(f"serving on 127.0.0.1:{server.server_port}, process {child}", flush=True)
+        os._exit(0)
+    os.setsid()
+    quiet = os.open(os.devnull, os.O_RDWR)
+    for fd in (0, 1, 2):
+        os.dup2(quiet, fd)
+    server.serve_forever()
 
 
 if __name__ == "__main__":
