@@ -23,6 +23,8 @@ expect "a failure that says why" 1 1 'echo "[  FAILED  ] a test"; exit 1'
 expect "a failure told on stderr" 1 3 'echo broken >&2; exit 3'
 expect "a silent failure" 2 5 'exit 5'
 expect "the loader failing at the end" 2 0 '[ "$(wc -l <'"'$dir/runs'"')" -gt 1 ] && exit 0; echo "[  PASSED  ] 1 test."; echo "Inconsistency detected by ld.so: dl-fini.c: 87: _dl_fini: Assertion failed!" >&2; exit 127'
+# A failed test stands, though the loader's assertion follows it and a second run would pass.
+expect "a failed test, then the loader failing at the end" 1 127 '[ "$(wc -l <'"'$dir/runs'"')" -gt 1 ] && exit 0; echo "[  FAILED  ] a test"; echo "Inconsistency detected by ld.so: dl-fini.c: 87: _dl_fini: Assertion failed!" >&2; exit 127'
 expect "the loader's words inside a failure" 1 1 'echo "Inconsistency detected by ld.so: quoted" >&2; echo "[  FAILED  ] a test" >&2; exit 1'
 expect "a silent failure, then a start" 2 0 '[ "$(wc -l <'"'$dir/runs'"')" -gt 1 ] || exit 7; echo started'
 grep -q "started" "$dir/out" || { echo "the second run's output is lost"; failed=1; }

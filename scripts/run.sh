@@ -2,12 +2,15 @@
 # Sets up, builds and runs the main job: the stand-in host program loads the
 # plug-in module and exports the shipped example scene as a COLLADA document.
 #   scripts/run.sh [SCENE.json [OUT.dae]]
+# JOBS=N limits the build to N parallel jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 dir="$root/build/normal"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+# Configured as test.sh configures its normal build, so that neither builds the other's
+# objects again; only what this job runs is built.
+cmake -S "$root" -B "$dir" -G Ninja -DVELLANOR_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target vellanor_plugin host_shell
 
 scene=${1:-"$root/examples/hierarchy.json"}
 out=${2:-"$dir/$(basename "${scene%.json}").dae"}

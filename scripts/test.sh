@@ -9,10 +9,11 @@
 #   scripts/test.sh release    only the Release build
 #   scripts/test.sh sanitize   only the sanitizer build
 #   scripts/test.sh windows    only the Windows build
+# JOBS=N limits builds and test runs to N parallel jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 which=${1:-all}
 
 run_suite() {
@@ -33,6 +34,7 @@ if [ "$which" = all ]; then
 fi
 
 if [ "$which" = all ] || [ "$which" = normal ]; then
+  # As run.sh configures it, so that its build is not made again here.
   run_suite normal -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 if [ "$which" = all ] || [ "$which" = release ]; then

@@ -68,8 +68,10 @@ options:
 The host's progress display, message boxes and log entries appear on
 standard error. Exit status: 0 done; 1 the plug-in reported a failure
 (export and import: the operation answered 0, whatever it showed or
-logged; pick: the action answered failure, or it showed a message box or
-logged an error); 2 bad command line, scene file or module.
+logged; pick: the action answered failure, it showed a message box or
+logged an error, or a --browse action could not be carried out, such as
+a link on a page that could not be loaded); 2 bad command line, scene
+file or module.
 )";
 
 struct Args {
@@ -513,14 +515,21 @@ int pick(const Args& a)
 #endif
     Displays displays;
     BOOL ok = GetActionManager()->ExecuteAction(table, chosen->GetActionItem()->GetId());
+    bool scriptDone = true;
 #ifndef _WIN32
     for (const std::string& p : WinStandIn::windowProblems())
         std::fprintf(stderr, "[window] %s\n", p.c_str());
+    scriptDone = WinStandIn::scriptProblems().empty();
 #endif
     if (!a.dumpTo.empty() && !writeDump(a.dumpTo))
         return 2;
     if (!ok) {
         std::fprintf(stderr, "standin-host: the action reported failure\n");
+        return 1;
+    }
+    // The user's actions are what the run was asked to do: one that could not be done fails it.
+    if (!scriptDone) {
+        std::fprintf(stderr, "standin-host: not every --browse action could be carried out\n");
         return 1;
     }
     return displays.failed() ? 1 : 0;

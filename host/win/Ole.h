@@ -367,6 +367,7 @@ namespace WinStandIn {
 struct BrowserVisit {
     std::string url;
     long status = 0;  // HTTP status, 0 when nothing was fetched
+    std::string error;  // why the page could not be loaded, empty when it was
     std::vector<std::string> links;
 };
 const std::vector<BrowserVisit>& browserVisits();

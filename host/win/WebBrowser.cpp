@@ -234,6 +234,7 @@ private:
     void show(const std::string& url)
     {
         links_.clear();
+        error_.clear();
         BrowserVisit v;
         v.url = url;
         std::string page;
@@ -243,8 +244,15 @@ private:
                 return page.size() < (std::size_t(16) << 20);
             });
             v.status = r.status;
-            if (!r.ok)
+            if (!r.ok) {
                 page.clear();
+                // What the control's error page would tell the user.
+                error_ = r.failure == FetchResult::Failure::Status
+                             ? "the server answered with HTTP status " + std::to_string(r.status)
+                             : r.error;
+                std::fprintf(stderr, "[browser] cannot load %s: %s\n", url.c_str(), error_.c_str());
+                v.error = error_;
+            }
         }
         if (!page.empty()) {
             htmlDocPtr doc = htmlReadMemory(page.data(), int(page.size()), url.c_str(), nullptr,
@@ -279,8 +287,11 @@ private:
                 }
         }
         if (!link) {
-            std::fprintf(stderr, "[browser] no link %s on %s\n", which.c_str(),
-                         history_.empty() ? "the empty page" : history_[std::size_t(at_)].c_str());
+            std::string problem =
+                "no link " + which + " on " + (history_.empty() ? "the empty page" : history_[std::size_t(at_)]);
+            if (!error_.empty())
+                problem += ", which could not be loaded: " + error_;
+            addScriptProblem(std::move(problem));
             return true;
         }
         std::string url = link->url;
@@ -295,6 +306,8 @@ private:
     std::vector<std::string> history_;
     int at_ = -1;
     std::vector<Link> links_;
+    // Why the page shown could not be loaded, empty when it was.
+    std::string error_;
 };
 
 class BrowserFactory final : public IClassFactory {

@@ -26,6 +26,8 @@ namespace WinStandIn {
 bool isLiveWindow(HWND window);
 // A breach of Windows' rules, for windowProblems().
 void addWindowProblem(std::string problem);
+// An action of the window script that could not be carried out.
+void addScriptProblem(std::string problem);
 
 // Held by a stand-in control while it calls into its container, so that
 // destroying its window (or one above it) meanwhile is caught.

@@ -29,6 +29,7 @@ struct State {
     std::vector<std::pair<int, ActionTaker>> takers;
     int nextTaker = 1;
     std::vector<std::string> problems;
+    std::vector<std::string> scriptProblems;
     std::vector<PaintRecord> paints;
     HGDIOBJ selected = nullptr;
     // Windows of controls that are calling into their container now.
@@ -122,7 +123,7 @@ bool playNext()
         if (HWND top = liveTopWindow())
             PostMessageW(top, WM_CLOSE, 0, 0);
         else
-            s.problems.push_back("close: no window is open");
+            addScriptProblem("close: no window is open");
         return true;
     }
     if (a.rfind("click:", 0) == 0) {
@@ -130,7 +131,7 @@ bool playNext()
         bool numeric = !c.empty() && std::all_of(c.begin(), c.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
         HWND b = findButton(widen(c), numeric ? std::stoi(c) : -1);
         if (!b || !b->parent) {
-            s.problems.push_back("no button " + c + " in an open window");
+            addScriptProblem("no button " + c + " in an open window");
             return true;
         }
         PostMessageW(b->parent, WM_COMMAND, MAKEWPARAM(WORD(b->state.id), BN_CLICKED), LPARAM(b));
@@ -140,7 +141,7 @@ bool playNext()
     for (auto& [id, take] : takers)
         if (take(a))
             return true;
-    s.problems.push_back("no open window takes the action " + a);
+    addScriptProblem("no open window takes the action " + a);
     return true;
 }
 
@@ -232,6 +233,17 @@ void addWindowProblem(std::string problem)
     state().problems.push_back(std::move(problem));
 }
 
+void addScriptProblem(std::string problem)
+{
+    state().scriptProblems.push_back(problem);
+    state().problems.push_back(std::move(problem));
+}
+
+const std::vector<std::string>& scriptProblems()
+{
+    return state().scriptProblems;
+}
+
 bool isClassRegistered(const std::u16string& className)
 {
     return state().classes.count(className) != 0;
@@ -253,6 +265,7 @@ void resetWindows()
     s.next = 0;
     s.closedByUser = false;
     s.problems.clear();
+    s.scriptProblems.clear();
     s.paints.clear();
     s.selected = nullptr;
 }

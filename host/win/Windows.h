@@ -190,6 +190,9 @@ void removeActionTaker(int id);
 // What the script could not do, and what would break on Windows (a window
 // destroyed while its control calls into its container).
 const std::vector<std::string>& windowProblems();
+// Of those, the script's actions that could not be carried out (a link the page
+// lacks, a button no open window has).
+const std::vector<std::string>& scriptProblems();
 // Whether a class of that name is registered.
 bool isClassRegistered(const std::u16string& className);
 // Work the thread's message loop waits on besides its messages (a download's

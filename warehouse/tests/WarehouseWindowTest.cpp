@@ -406,6 +406,47 @@ TEST_F(Warehouse, HostProgramRunsTheMenuAction)
     EXPECT_EQ(folders.begin()->second, (std::map<std::string, std::string>{{"images/Maple.jpg", "JFIF maple"}}));
 }
 
+// A start page that cannot be loaded is told with its cause, as a browser's error page
+// tells it, and a scripted pick that then finds no link to follow fails, naming why.
+TEST_F(Warehouse, AStartPageThatCannotBeLoadedIsTold)
+{
+    TestServer server;  // it serves nothing: every page is not found
+    std::string closed;
+    {
+        TestServer gone;
+        closed = gone.authority();
+    }
+    struct Case {
+        const char* what;
+        std::string authority;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"no server there", closed, "Couldn't connect to server"},
+        {"not found", server.authority(), "the server answered with HTTP status 404"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useService(c.authority);
+        const std::string start = "http://" + c.authority + startPath();
+        const std::string problem = "no link 1 on " + start + ", which could not be loaded: " + c.cause;
+        EXPECT_EQ(hostProgram("pick 'File/Vedizo Vuzodeduz' --browse link:1"), 1) << slurp(root_ / "err");
+        const std::string err = slurp(root_ / "err");
+        EXPECT_NE(err.find("[browser] cannot load " + start + ": " + c.cause + "\n"), std::string::npos) << err;
+        EXPECT_NE(err.find("[window] " + problem + "\n"), std::string::npos) << err;
+        EXPECT_NE(err.find("standin-host: not every --browse action could be carried out\n"), std::string::npos)
+            << err;
+
+        WinStandIn::resetWindows();
+        WinStandIn::clearBrowserVisits();
+        runAction({"link:1"});
+        ASSERT_EQ(WinStandIn::browserVisits().size(), 1u);
+        EXPECT_EQ(WinStandIn::browserVisits()[0].error, c.cause);
+        EXPECT_EQ(WinStandIn::scriptProblems(), std::vector<std::string>{problem});
+        EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+    }
+}
+
 }  // namespace
 
 namespace {
