@@ -584,8 +584,9 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
     // The keys, and in every curved segment one sample a frame (at most 100,000 samples in all, every
     // so many frames when there would be more): linear and step segments stay linear and step, curved
     // ones become linear between their samples, which lie on the frames.
-    // A key's sample takes that key's values (of the last key at its time), not the curve's at
-    // its time, which would read the next key's values too; the frames' samples read the curve.
+    // A key's sample takes that key's own values, not the curve's at its time, which would read
+    // the next key's values too: of two keys at one time (a jump) the first ends the segment
+    // before and the second starts the one after. The frames' samples read the curve.
     struct Sample {
         double time;
         TimeValue tick;
@@ -612,10 +613,7 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
         const int32_t outCode = views[0].segmentInterpolation(k);
         const int32_t inCode = views[0].segmentInterpolation(k == 0 ? 0 : k - 1);
         const auto type = [](int32_t code) { return code == Curve::INTERPOLATION_STEP ? BEZKEY_STEP : BEZKEY_LINEAR; };
-        uint64_t last = k;
-        while (last + 1 < n && input.exact(last + 1) == input.exact(k))
-            ++last;
-        samples.push_back({input.exact(k), keyTick(k), type(inCode), type(outCode), int64_t(last)});
+        samples.push_back({input.exact(k), keyTick(k), type(inCode), type(outCode), int64_t(k)});
         if (k + 1 == n || !curved(k))
             continue;
         for (TimeValue tick : framesBetween(keyTick(k), keyTick(k + 1), stride))
