@@ -620,9 +620,24 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
             samples.push_back({double(tick) * secondsPerTick, tick, BEZKEY_LINEAR, BEZKEY_LINEAR, -1});
     }
 
+    // A key whose tangent is no number is left out and counted, as a float curve's key is.
+    const auto soundTangents = [&](uint64_t k) {
+        for (const bool out : {false, true}) {
+            const int32_t code = views[0].segmentInterpolation(out || k == 0 ? k : k - 1);
+            if (code != Curve::INTERPOLATION_BEZIER && code != Curve::INTERPOLATION_HERMITE)
+                continue;
+            for (std::size_t d = 0; d < 12; ++d) {
+                const Handle h = forms[d].handle(k, out, code);
+                if (!std::isfinite(h.time) || !std::isfinite(h.value))
+                    return false;
+            }
+        }
+        return true;
+    };
+
     std::vector<TransformSample> transformSamples;
     for (const Sample& sample : samples) {
-        bool sound = true;
+        bool sound = sample.key < 0 || soundTangents(uint64_t(sample.key));
         Matrix3 m;
         for (int r = 0; r < 3; ++r) {
             float row[4];
