@@ -20,6 +20,9 @@ public:
     using SourceBase::SourceBase;
     DataType getDataType() const override { return DATA_TYPE_INTERPOLATION; }
     void appendName(const ParserString& name);
+    void appendType(int32_t type);
+    // The names the accessor gives, when it does not read them whole.
+    InterpolationSource accessed() const;
 
     std::vector<int32_t> interpolationTypes;
     int32_t commonType = Daskel::AnimationCurve::INTERPOLATION_UNKNOWN;

@@ -83,6 +83,19 @@ public:
     };
     std::vector<Load> loads;
     std::vector<std::pair<std::string, std::string>> params;
+    // The params whose values the accessor gives: a param without a name is skipped, unless
+    // no param has a name (then every param counts, as tools write single values and matrices).
+    std::vector<std::pair<std::string, std::string>> readParams() const;
+    // Where in each element those values lie, each param spanning the values of its type; empty
+    // when the accessor reads every value of the element.
+    std::vector<uint64_t> readPlaces() const;
+    // The values each element gives: the stride, or as many as the read places.
+    uint64_t valuesPerElement() const;
+    // Whether the accessor reads every value from the first: its array is taken as it stands.
+    bool readsWhole() const { return accessorOffset == 0 && readPlaces().empty(); }
+    // Where the accessor's values lie in an array of `size` values, element by element: from its
+    // offset, the read places of each whole element the array holds, at most its count.
+    std::vector<uint64_t> accessedIndices(uint64_t size) const;
 };
 
 class FloatSource : public SourceBase {
@@ -122,6 +135,9 @@ public:
     static bool copyExactSourceIfEmpty(const SourceBase& source, Daskel::FloatOrDoubleArray& array);
     // Moves a float source's block into the array (nothing copied); false for other data types.
     static bool moveSourceValues(SourceBase& source, Daskel::FloatOrDoubleArray& array);
+    // copyFloatSourceIfEmpty (or copyExactSourceIfEmpty) of the values the accessor gives: from its
+    // offset, the read places of each whole element the array holds, at most its count.
+    static bool copyAccessedValuesIfEmpty(const SourceBase& source, Daskel::FloatOrDoubleArray& array, bool exact);
 
     void setCurrentSourceId(const char* id) { mCurrentSourceId = id != nullptr ? id : ""; }
 
