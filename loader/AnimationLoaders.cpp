@@ -191,6 +191,7 @@ bool LibraryAnimationsLoader::begin_animation(const AnimationAttributes& attribu
     // An animation without id or name is told by the name of the animation that holds it, else
     // by the id it was given here; never by the name of the animation read before it.
     mEnclosingNames.push_back(mAnimationName);
+    mAnimationSources.push_back(mSources.size());
     if (attributes.name != nullptr || attributes.id != nullptr) {
         mAnimationName = attributes.name != nullptr ? attributes.name : attributes.id;
     } else if (mEnclosingNames.size() == 1) {
@@ -203,6 +204,7 @@ bool LibraryAnimationsLoader::end_animation() {
     if (!mEnclosingNames.empty()) {
         mAnimationName = std::move(mEnclosingNames.back());
         mEnclosingNames.pop_back();
+        mAnimationSources.pop_back();
     }
     mAnimationId.clear();
     return true;
@@ -220,12 +222,39 @@ bool LibraryAnimationsLoader::begin_sampler(const SamplerAttributes& attributes)
     return true;
 }
 
+SourceBase* LibraryAnimationsLoader::findSamplerSource(const std::string& id) {
+    SourceBase* first = findSourceById(id);
+    const std::vector<SourceBase*>* shared = sourcesSharingId(id);
+    if (shared == nullptr) {
+        return first;
+    }
+    for (auto from = mAnimationSources.rbegin(); from != mAnimationSources.rend(); ++from) {
+        const auto inside = [from](const SourceBase* source) { return source->order >= *from; };
+        const auto found = std::find_if(shared->begin(), shared->end(), inside);
+        if (found == shared->end()) {
+            continue;
+        }
+        if (std::count_if(found, shared->end(), inside) == 1) {
+            return *found;
+        }
+        first = *found;
+        break;
+    }
+    if (mAmbiguousSourceIds.insert(id).second) {
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          "Several sources share the id \"" + id + "\": the sampler of animation \"" + mAnimationName +
+                              "\" that names it reads the first of them.",
+                          0);
+    }
+    return first;
+}
+
 bool LibraryAnimationsLoader::begin_sampler_input(const InputAttributes& attributes) {
     if (!mCurve || attributes.source == nullptr || attributes.semantic == nullptr) {
         return true;
     }
     const SamplerSemantic semantic = samplerSemantic(attributes.semantic);
-    SourceBase* source = semantic != SAMPLER_NONE ? findSourceById(sourceIdFromUri(attributes.source)) : nullptr;
+    SourceBase* source = semantic != SAMPLER_NONE ? findSamplerSource(sourceIdFromUri(attributes.source)) : nullptr;
     if (source == nullptr) {
         return true;
     }

@@ -281,7 +281,15 @@ void DataSourceLoader::closeCurrentSource() {
             mSources.reserve(std::max<std::size_t>(16, mSources.size() * 2));
         }
         SourceBase* closed = mCurrentSource.get();
-        mSourcesById.try_emplace(std::string_view(closed->id), closed);
+        closed->order = mSources.size();
+        const auto [first, fresh] = mSourcesById.try_emplace(std::string_view(closed->id), closed);
+        if (!fresh) {
+            std::vector<SourceBase*>& shared = mSharedSourceIds[first->first];
+            if (shared.empty()) {
+                shared.push_back(first->second);
+            }
+            shared.push_back(closed);
+        }
         mSources.push_back(std::move(mCurrentSource));
     }
     mCurrentSourceId.clear();
@@ -291,6 +299,11 @@ void DataSourceLoader::closeCurrentSource() {
 SourceBase* DataSourceLoader::findSourceById(const std::string& id) const {
     const auto found = mSourcesById.find(std::string_view(id));
     return found != mSourcesById.end() ? found->second : nullptr;
+}
+
+const std::vector<SourceBase*>* DataSourceLoader::sourcesSharingId(const std::string& id) const {
+    const auto found = mSharedSourceIds.find(std::string_view(id));
+    return found != mSharedSourceIds.end() ? &found->second : nullptr;
 }
 
 std::string DataSourceLoader::sourceIdFromUri(const char* text) {

@@ -214,8 +214,8 @@ TEST(AnimationsLoader, GeneratedIdsUnboundSamplersAndInvalidCurves) {
     EXPECT_EQ(loaded.loader.pendingAnimationBindings()[0].target.toString(), "n/t.X");
 }
 
-// Sources stay addressable for the whole library; of two with one id the first holds.
-TEST(AnimationsLoader, ASamplerFindsTheFirstSourceOfItsIdInTheWholeLibrary) {
+// Sources stay addressable for the whole library; of two with one id, a sampler reads its own animation's.
+TEST(AnimationsLoader, ASamplerFindsASourceOfItsIdInTheWholeLibrary) {
     const std::string out = floats("out", "7 8", 2, 1, "<param name=\"X\" type=\"float\"/>");
     std::string library = "<library_animations><animation id=\"first\">" + floats("in", "0 1", 2, 1, TIME) + out +
                           "</animation>";
@@ -234,8 +234,9 @@ TEST(AnimationsLoader, ASamplerFindsTheFirstSourceOfItsIdInTheWholeLibrary) {
     EXPECT_EQ(loaded.writer.curves[17].outputs, (std::vector<float>{17, 1}));
     const LoaderTest::CurveCopy& last = loaded.writer.curves.back();
     EXPECT_EQ(last.originalId, "last");
-    EXPECT_EQ(last.inputs, (std::vector<float>{0, 1}));
+    EXPECT_EQ(last.inputs, (std::vector<float>{5, 6}));
     EXPECT_EQ(last.outputs, (std::vector<float>{7, 8}));
+    EXPECT_FALSE(loaded.hasError("share the id"));
 }
 
 TEST(AnimationsLoader, ChannelsBecomeAnimationListsOfTheirTargets) {
