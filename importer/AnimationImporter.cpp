@@ -584,8 +584,9 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
     // The keys, and in every curved segment one sample a frame (at most 100,000 samples in all, every
     // so many frames when there would be more): linear and step segments stay linear and step, curved
     // ones become linear between their samples, which lie on the frames.
-    // A key's sample takes that key's values (of the last key at its time), not the curve's at
-    // its time, which would read the next key's values too; the frames' samples read the curve.
+    // A key's sample takes that key's own values, not the curve's at its time, which would read
+    // the next key's values too: of two keys at one time (a jump) the first ends the segment
+    // before and the second starts the one after. The frames' samples read the curve.
     struct Sample {
         double time;
         TimeValue tick;
@@ -612,19 +613,31 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
         const int32_t outCode = views[0].segmentInterpolation(k);
         const int32_t inCode = views[0].segmentInterpolation(k == 0 ? 0 : k - 1);
         const auto type = [](int32_t code) { return code == Curve::INTERPOLATION_STEP ? BEZKEY_STEP : BEZKEY_LINEAR; };
-        uint64_t last = k;
-        while (last + 1 < n && input.exact(last + 1) == input.exact(k))
-            ++last;
-        samples.push_back({input.exact(k), keyTick(k), type(inCode), type(outCode), int64_t(last)});
+        samples.push_back({input.exact(k), keyTick(k), type(inCode), type(outCode), int64_t(k)});
         if (k + 1 == n || !curved(k))
             continue;
         for (TimeValue tick : framesBetween(keyTick(k), keyTick(k + 1), stride))
             samples.push_back({double(tick) * secondsPerTick, tick, BEZKEY_LINEAR, BEZKEY_LINEAR, -1});
     }
 
+    // A key whose tangent is no number is left out and counted, as a float curve's key is.
+    const auto soundTangents = [&](uint64_t k) {
+        for (const bool out : {false, true}) {
+            const int32_t code = views[0].segmentInterpolation(out || k == 0 ? k : k - 1);
+            if (code != Curve::INTERPOLATION_BEZIER && code != Curve::INTERPOLATION_HERMITE)
+                continue;
+            for (std::size_t d = 0; d < 12; ++d) {
+                const Handle h = forms[d].handle(k, out, code);
+                if (!std::isfinite(h.time) || !std::isfinite(h.value))
+                    return false;
+            }
+        }
+        return true;
+    };
+
     std::vector<TransformSample> transformSamples;
     for (const Sample& sample : samples) {
-        bool sound = true;
+        bool sound = sample.key < 0 || soundTangents(uint64_t(sample.key));
         Matrix3 m;
         for (int r = 0; r < 3; ++r) {
             float row[4];

@@ -3,6 +3,7 @@
 #include "loader/DocumentProcessor.h"
 #include "loader/SidTree.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -144,10 +145,27 @@ uint32_t channelAnimationClass(const SidAddress& target, uint32_t paramsClass, u
 
 void InterpolationSource::appendName(const ParserString& name) {
     const int32_t type = interpolationOfName(name);
-    interpolationTypes.push_back(type);
     if (type == Curve::INTERPOLATION_UNKNOWN && unknownName.empty()) {
         unknownName.assign(name.text != nullptr ? name.text : "", name.text != nullptr ? name.length : 0);
     }
+    appendType(type);
+}
+
+InterpolationSource InterpolationSource::accessed() const {
+    InterpolationSource read(id);
+    for (const uint64_t i : accessedIndices(interpolationTypes.size())) {
+        read.appendType(interpolationTypes[i]);
+    }
+    // The text of an unknown name: only the first is kept.
+    if (std::find(read.interpolationTypes.begin(), read.interpolationTypes.end(), Curve::INTERPOLATION_UNKNOWN) !=
+        read.interpolationTypes.end()) {
+        read.unknownName = unknownName;
+    }
+    return read;
+}
+
+void InterpolationSource::appendType(int32_t type) {
+    interpolationTypes.push_back(type);
     if (type == Curve::INTERPOLATION_BEZIER || type == Curve::INTERPOLATION_HERMITE) {
         tangentsWanted = true;
     }
@@ -173,6 +191,7 @@ bool LibraryAnimationsLoader::begin_animation(const AnimationAttributes& attribu
     // An animation without id or name is told by the name of the animation that holds it, else
     // by the id it was given here; never by the name of the animation read before it.
     mEnclosingNames.push_back(mAnimationName);
+    mAnimationSources.push_back(mSources.size());
     if (attributes.name != nullptr || attributes.id != nullptr) {
         mAnimationName = attributes.name != nullptr ? attributes.name : attributes.id;
     } else if (mEnclosingNames.size() == 1) {
@@ -185,6 +204,7 @@ bool LibraryAnimationsLoader::end_animation() {
     if (!mEnclosingNames.empty()) {
         mAnimationName = std::move(mEnclosingNames.back());
         mEnclosingNames.pop_back();
+        mAnimationSources.pop_back();
     }
     mAnimationId.clear();
     return true;
@@ -202,12 +222,39 @@ bool LibraryAnimationsLoader::begin_sampler(const SamplerAttributes& attributes)
     return true;
 }
 
+SourceBase* LibraryAnimationsLoader::findSamplerSource(const std::string& id) {
+    SourceBase* first = findSourceById(id);
+    const std::vector<SourceBase*>* shared = sourcesSharingId(id);
+    if (shared == nullptr) {
+        return first;
+    }
+    for (auto from = mAnimationSources.rbegin(); from != mAnimationSources.rend(); ++from) {
+        const auto inside = [from](const SourceBase* source) { return source->order >= *from; };
+        const auto found = std::find_if(shared->begin(), shared->end(), inside);
+        if (found == shared->end()) {
+            continue;
+        }
+        if (std::count_if(found, shared->end(), inside) == 1) {
+            return *found;
+        }
+        first = *found;
+        break;
+    }
+    if (mAmbiguousSourceIds.insert(id).second) {
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          "Several sources share the id \"" + id + "\": the sampler of animation \"" + mAnimationName +
+                              "\" that names it reads the first of them.",
+                          0);
+    }
+    return first;
+}
+
 bool LibraryAnimationsLoader::begin_sampler_input(const InputAttributes& attributes) {
     if (!mCurve || attributes.source == nullptr || attributes.semantic == nullptr) {
         return true;
     }
     const SamplerSemantic semantic = samplerSemantic(attributes.semantic);
-    SourceBase* source = semantic != SAMPLER_NONE ? findSourceById(sourceIdFromUri(attributes.source)) : nullptr;
+    SourceBase* source = semantic != SAMPLER_NONE ? findSamplerSource(sourceIdFromUri(attributes.source)) : nullptr;
     if (source == nullptr) {
         return true;
     }
@@ -215,34 +262,38 @@ bool LibraryAnimationsLoader::begin_sampler_input(const InputAttributes& attribu
     switch (semantic) {
     case SAMPLER_INPUT:
         if (isFloat) {
-            mCurve->inPhysicalDimension = animationClassOfParams(source->params) == 1 ? Curve::PHYSICAL_DIMENSION_TIME
-                                                                                      : Curve::PHYSICAL_DIMENSION_UNKNOWN;
-            copyExactSourceIfEmpty(*source, mCurve->inputValues);
+            mCurve->inPhysicalDimension = animationClassOfParams(source->readParams()) == 1
+                                              ? Curve::PHYSICAL_DIMENSION_TIME
+                                              : Curve::PHYSICAL_DIMENSION_UNKNOWN;
+            copyAccessedValuesIfEmpty(*source, mCurve->inputValues, true);
         }
         break;
     case SAMPLER_OUTPUT:
         if (isFloat) {
+            const uint64_t dimension = source->valuesPerElement();
             if (mCurrentSampler != nullptr) {
-                const ParamPattern* pattern = matchParams(source->params);
+                const ParamPattern* pattern = matchParams(source->readParams());
                 mCurrentSampler->animationClass = pattern != nullptr ? pattern->animationClass : 0;
                 if (pattern != nullptr) {
                     mCurve->outPhysicalDimensions.appendValues(pattern->quantities.data(), pattern->quantities.size());
                 }
             }
-            copyFloatSourceIfEmpty(*source, mCurve->outputValues);
+            copyAccessedValuesIfEmpty(*source, mCurve->outputValues, false);
             if (mCurrentSampler != nullptr && mCurrentSampler->dimension == 0) {
-                mCurrentSampler->dimension = source->stride;
+                mCurrentSampler->dimension = dimension;
             }
-            while (mCurve->outPhysicalDimensions.getCount() < source->stride) {
+            while (mCurve->outPhysicalDimensions.getCount() < dimension) {
                 mCurve->outPhysicalDimensions.append(Curve::PHYSICAL_DIMENSION_UNKNOWN);
             }
-            mCurve->outDimension = source->stride;
+            mCurve->outDimension = dimension;
         }
         break;
     case SAMPLER_INTERPOLATION:
         if (source->getDataType() == SourceBase::DATA_TYPE_INTERPOLATION &&
             mCurve->interpolationType == Curve::INTERPOLATION_UNKNOWN) {
-            const auto& interpolation = static_cast<const InterpolationSource&>(*source);
+            const auto& names = static_cast<const InterpolationSource&>(*source);
+            InterpolationSource reshaped(names.id);
+            const InterpolationSource& interpolation = names.readsWhole() ? names : (reshaped = names.accessed());
             mCurve->interpolationType = static_cast<Curve::InterpolationType>(interpolation.commonType);
             mCurve->unknownInterpolation = interpolation.unknownName;
             mTangentsWanted = interpolation.tangentsWanted;
@@ -256,8 +307,8 @@ bool LibraryAnimationsLoader::begin_sampler_input(const InputAttributes& attribu
     case SAMPLER_IN_TANGENT:
     case SAMPLER_OUT_TANGENT:
         if (isFloat && mTangentsWanted) {
-            copyExactSourceIfEmpty(*source,
-                                   semantic == SAMPLER_IN_TANGENT ? mCurve->inTangentValues : mCurve->outTangentValues);
+            copyAccessedValuesIfEmpty(
+                *source, semantic == SAMPLER_IN_TANGENT ? mCurve->inTangentValues : mCurve->outTangentValues, true);
         }
         break;
     case SAMPLER_NONE:

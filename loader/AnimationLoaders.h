@@ -6,6 +6,7 @@
 
 #include "framework/Animation.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,6 +22,9 @@ public:
     using SourceBase::SourceBase;
     DataType getDataType() const override { return DATA_TYPE_INTERPOLATION; }
     void appendName(const ParserString& name);
+    void appendType(int32_t type);
+    // The names the accessor gives, when it does not read them whole.
+    InterpolationSource accessed() const;
 
     std::vector<int32_t> interpolationTypes;
     int32_t commonType = Daskel::AnimationCurve::INTERPOLATION_UNKNOWN;
@@ -59,6 +63,11 @@ public:
     bool end_library_animations();
 
 private:
+    // The source a sampler input names: of several of that id, the one among the sources of
+    // the sampler's animation (else of an animation that holds it); else the first, and the id
+    // is named once.
+    SourceBase* findSamplerSource(const std::string& id);
+
     struct SamplerEntry {
         Daskel::UniqueId curve;
         uint32_t animationClass = 0;
@@ -70,6 +79,10 @@ private:
     std::string mAnimationName;
     // The names of the animations that hold the one being read, outermost first.
     std::vector<std::string> mEnclosingNames;
+    // For each animation being read, outermost first: how many sources were closed before it.
+    std::vector<std::size_t> mAnimationSources;
+    // The shared source ids a sampler could not tell apart, each named once.
+    std::set<std::string> mAmbiguousSourceIds;
     uint64_t mLostBehaviours = 0;
     std::string mFirstLostBehaviour;
     uint64_t mGeneratedIds = 0;

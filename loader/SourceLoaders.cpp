@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace Morrask {
 
@@ -57,6 +58,97 @@ uint64_t SourceBase::firstValueIndexFor(SemanticKind semantic) const {
         }
     }
     return 0;
+}
+
+namespace {
+
+// The values a param of this type spans: a floatN or floatNxM (N, M of 1 to 4) its N or N x M, any other one.
+uint64_t valuesOfType(const std::string& type) {
+    std::size_t at = 0;
+    while (at < type.size() && (type[at] < '0' || type[at] > '9')) {
+        ++at;
+    }
+    const auto digit = [&type](std::size_t i) { return i < type.size() && type[i] >= '1' && type[i] <= '4'; };
+    if (type.compare(0, at, "float") != 0 || !digit(at)) {
+        return 1;
+    }
+    const uint64_t n = static_cast<uint64_t>(type[at] - '0');
+    if (at + 1 == type.size()) {
+        return n;
+    }
+    if (at + 3 == type.size() && type[at + 1] == 'x' && digit(at + 2)) {
+        return n * static_cast<uint64_t>(type[at + 2] - '0');
+    }
+    return 1;
+}
+
+bool anyNamed(const std::vector<std::pair<std::string, std::string>>& params) {
+    return std::any_of(params.begin(), params.end(), [](const auto& param) { return !param.first.empty(); });
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> SourceBase::readParams() const {
+    if (!anyNamed(params)) {
+        return params;
+    }
+    std::vector<std::pair<std::string, std::string>> named;
+    std::copy_if(params.begin(), params.end(), std::back_inserter(named),
+                 [](const auto& param) { return !param.first.empty(); });
+    return named;
+}
+
+std::vector<uint64_t> SourceBase::readPlaces() const {
+    std::vector<uint64_t> places;
+    if (!anyNamed(params)) {
+        return places;
+    }
+    uint64_t at = 0;
+    bool skips = false;
+    for (const auto& [name, type] : params) {
+        const uint64_t span = valuesOfType(type);
+        for (uint64_t i = 0; i < span && at < stride; ++i, ++at) {
+            if (!name.empty()) {
+                places.push_back(at);
+            }
+        }
+        skips = skips || name.empty();
+    }
+    // Named params that cover the element whole read it whole.
+    if (!skips && at == stride) {
+        places.clear();
+    }
+    return places;
+}
+
+uint64_t SourceBase::valuesPerElement() const {
+    const std::vector<uint64_t> places = readPlaces();
+    return places.empty() ? stride : places.size();
+}
+
+std::vector<uint64_t> SourceBase::accessedIndices(uint64_t size) const {
+    std::vector<uint64_t> indices;
+    std::vector<uint64_t> places = readPlaces();
+    if (stride == 0 || stride > uint64_t(INT32_MAX)) {
+        return indices;
+    }
+    if (places.empty()) {
+        for (uint64_t i = 0; i < stride; ++i) {
+            places.push_back(i);
+        }
+    }
+    const uint64_t last = places.back();
+    uint64_t count = 0;
+    if (accessorOffset < size && last < size - accessorOffset) {
+        count = std::min(accessorCount, (size - accessorOffset - last - 1) / stride + 1);
+    }
+    indices.reserve(count * places.size());
+    for (uint64_t e = 0; e < count; ++e) {
+        for (const uint64_t place : places) {
+            indices.push_back(accessorOffset + e * stride + place);
+        }
+    }
+    return indices;
 }
 
 uint64_t DataSourceLoader::documentReservation(uint64_t values, uint64_t stride) const {
@@ -175,9 +267,13 @@ void DataSourceLoader::closeCurrentSource() {
     if (mCurrentSource) {
         // Only times are read in double, key times and tangent points': another list of several values
         // per element keeps its floats.
-        if (mCurrentSource->getDataType() == SourceBase::DATA_TYPE_FLOAT && mCurrentSource->stride > 1 &&
-            (mCurrentSource->stride != mCurrentSource->params.size() || !namesTimePairs(mCurrentSource->params))) {
-            static_cast<FloatSource&>(*mCurrentSource).exactValues = {};
+        const SourceBase& source = *mCurrentSource;
+        if (source.getDataType() == SourceBase::DATA_TYPE_FLOAT && source.stride > 1) {
+            const uint64_t values = source.valuesPerElement();
+            const auto read = source.readParams();
+            if (values != 1 && (values != read.size() || !namesTimePairs(read))) {
+                static_cast<FloatSource&>(*mCurrentSource).exactValues = {};
+            }
         }
         reportShortArray(*mCurrentSource);
         // Room first, so that the source is in the table only once it is kept.
@@ -185,7 +281,15 @@ void DataSourceLoader::closeCurrentSource() {
             mSources.reserve(std::max<std::size_t>(16, mSources.size() * 2));
         }
         SourceBase* closed = mCurrentSource.get();
-        mSourcesById.try_emplace(std::string_view(closed->id), closed);
+        closed->order = mSources.size();
+        const auto [first, fresh] = mSourcesById.try_emplace(std::string_view(closed->id), closed);
+        if (!fresh) {
+            std::vector<SourceBase*>& shared = mSharedSourceIds[first->first];
+            if (shared.empty()) {
+                shared.push_back(first->second);
+            }
+            shared.push_back(closed);
+        }
         mSources.push_back(std::move(mCurrentSource));
     }
     mCurrentSourceId.clear();
@@ -195,6 +299,11 @@ void DataSourceLoader::closeCurrentSource() {
 SourceBase* DataSourceLoader::findSourceById(const std::string& id) const {
     const auto found = mSourcesById.find(std::string_view(id));
     return found != mSourcesById.end() ? found->second : nullptr;
+}
+
+const std::vector<SourceBase*>* DataSourceLoader::sourcesSharingId(const std::string& id) const {
+    const auto found = mSharedSourceIds.find(std::string_view(id));
+    return found != mSharedSourceIds.end() ? &found->second : nullptr;
 }
 
 std::string DataSourceLoader::sourceIdFromUri(const char* text) {
@@ -233,6 +342,34 @@ bool DataSourceLoader::copyExactSourceIfEmpty(const SourceBase& source, Daskel::
         return copyFloatSourceIfEmpty(source, array);
     }
     array.appendValues(floats.exactValues.data(), floats.exactValues.size());
+    return true;
+}
+
+bool DataSourceLoader::copyAccessedValuesIfEmpty(const SourceBase& source, Daskel::FloatOrDoubleArray& array,
+                                                 bool exact) {
+    if (source.getDataType() != SourceBase::DATA_TYPE_FLOAT || array.getValuesCount() != 0) {
+        return false;
+    }
+    if (source.readsWhole()) {
+        return exact ? copyExactSourceIfEmpty(source, array) : copyFloatSourceIfEmpty(source, array);
+    }
+    const auto& floats = static_cast<const FloatSource&>(source);
+    const std::vector<uint64_t> indices = source.accessedIndices(floats.values.getCount());
+    if (exact && !floats.exactValues.empty() && floats.exactValues.size() == floats.values.getCount()) {
+        std::vector<double> values;
+        values.reserve(indices.size());
+        for (const uint64_t i : indices) {
+            values.push_back(floats.exactValues[i]);
+        }
+        array.appendValues(values.data(), values.size());
+    } else {
+        std::vector<float> values;
+        values.reserve(indices.size());
+        for (const uint64_t i : indices) {
+            values.push_back(floats.values[i]);
+        }
+        array.appendValues(values.data(), values.size());
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "framework/Geometry.h"
 #include "parser/runtime/ParserTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,6 +84,22 @@ public:
     };
     std::vector<Load> loads;
     std::vector<std::pair<std::string, std::string>> params;
+    // Its place among the closed sources of its loader.
+    std::size_t order = 0;
+
+    // The params whose values the accessor gives: a param without a name is skipped, unless
+    // no param has a name (then every param counts, as tools write single values and matrices).
+    std::vector<std::pair<std::string, std::string>> readParams() const;
+    // Where in each element those values lie, each param spanning the values of its type; empty
+    // when the accessor reads every value of the element.
+    std::vector<uint64_t> readPlaces() const;
+    // The values each element gives: the stride, or as many as the read places.
+    uint64_t valuesPerElement() const;
+    // Whether the accessor reads every value from the first: its array is taken as it stands.
+    bool readsWhole() const { return accessorOffset == 0 && readPlaces().empty(); }
+    // Where the accessor's values lie in an array of `size` values, element by element: from its
+    // offset, the read places of each whole element the array holds, at most its count.
+    std::vector<uint64_t> accessedIndices(uint64_t size) const;
 };
 
 class FloatSource : public SourceBase {
@@ -122,6 +139,11 @@ public:
     static bool copyExactSourceIfEmpty(const SourceBase& source, Daskel::FloatOrDoubleArray& array);
     // Moves a float source's block into the array (nothing copied); false for other data types.
     static bool moveSourceValues(SourceBase& source, Daskel::FloatOrDoubleArray& array);
+    // copyFloatSourceIfEmpty (or copyExactSourceIfEmpty) of the values the accessor gives: from its
+    // offset, the read places of each whole element the array holds, at most its count.
+    static bool copyAccessedValuesIfEmpty(const SourceBase& source, Daskel::FloatOrDoubleArray& array, bool exact);
+    // The closed sources that share this id with others, in order; null for an id of one source.
+    const std::vector<SourceBase*>* sourcesSharingId(const std::string& id) const;
 
     void setCurrentSourceId(const char* id) { mCurrentSourceId = id != nullptr ? id : ""; }
 
@@ -133,6 +155,8 @@ protected:
     // The first closed source of each id, keyed by that source's own id text: a library
     // may hold tens of thousands of sources.
     std::unordered_map<std::string_view, SourceBase*> mSourcesById;
+    // Every closed source of an id that several sources share (documents merged by hand).
+    std::unordered_map<std::string_view, std::vector<SourceBase*>> mSharedSourceIds;
     std::unique_ptr<SourceBase> mCurrentSource;
     std::string mCurrentSourceId;
     std::string mCurrentArrayId;

@@ -38,9 +38,18 @@ struct Sampler {
     std::vector<std::string> interpolations = {"LINEAR"};
     std::vector<double> inTangents;
     std::vector<double> outTangents;
-    // The output's param names; "-" writes a param without a name.
+    // The output's param names; "-" writes a param without a name, "TRANSFORM" one of a float4x4.
     std::vector<std::string> params;
     std::string inputParam = "TIME";
+    // Every source's accessor as tools also shape it: its values from an offset past values
+    // it skips, and a value of an unnamed param after each element.
+    int offset = 0;
+    bool padded = false;
+    // Only the output's accessor so.
+    bool onlyOutputShaped = false;
+    // The input source's id, when not the animation's own; written only when `ownInput`.
+    std::string inputId;
+    bool ownInput = true;
 
     std::size_t keys() const { return times.size(); }
     const std::string& interpolation(std::size_t k) const
@@ -234,20 +243,53 @@ std::string numbers(const std::vector<double>& values)
 {
     std::ostringstream text;
     text.precision(9);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        text << (i ? " " : "") << values[i];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        text << (i ? " " : "");
+        if (std::isnan(values[i]))
+            text << "NaN";
+        else
+            text << values[i];
+    }
     return text.str();
 }
 
-std::string floatSource(const std::string& id, const std::vector<double>& values, int stride,
-                        const std::vector<std::string>& params)
+// The elements of `stride` values as the sampler's accessors shape them, with `skipped` where
+// the accessor reads nothing; the accessor's attributes after its count.
+template <typename T>
+std::vector<T> shaped(const Sampler& s, bool output, const std::vector<T>& values, std::size_t stride,
+                      const T& skipped, std::string& attributes, bool& padded)
 {
+    const bool shape = output || !s.onlyOutputShaped;
+    const std::size_t offset = shape ? std::size_t(s.offset) : 0;
+    padded = shape && s.padded;
+    std::vector<T> out(offset, skipped);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out.push_back(values[i]);
+        if (padded && i % stride == stride - 1)
+            out.push_back(skipped);
+    }
+    attributes = "\" stride=\"" + std::to_string(stride + (padded ? 1 : 0)) + "\"" +
+                 (offset ? " offset=\"" + std::to_string(offset) + "\"" : std::string());
+    return out;
+}
+
+std::string floatSource(const Sampler& s, const std::string& id, const std::vector<double>& values, int stride,
+                        std::vector<std::string> params, bool output = false)
+{
+    std::string attributes;
+    bool padded = false;
+    // A skipped value that would show if read: no key time, value or tangent of these curves.
+    const std::vector<double> written = shaped(s, output, values, std::size_t(stride), -777.0, attributes, padded);
+    if (padded)
+        params.push_back("-");
     std::ostringstream text;
-    text << "<source id=\"" << id << "\"><float_array id=\"" << id << "-a\" count=\"" << values.size() << "\">"
-         << numbers(values) << "</float_array><technique_common><accessor source=\"#" << id << "-a\" count=\""
-         << values.size() / std::size_t(stride) << "\" stride=\"" << stride << "\">";
+    text << "<source id=\"" << id << "\"><float_array id=\"" << id << "-a\" count=\"" << written.size() << "\">"
+         << numbers(written) << "</float_array><technique_common><accessor source=\"#" << id << "-a\" count=\""
+         << values.size() / std::size_t(stride) << attributes << ">";
     for (const std::string& p : params)
-        text << (p == "-" ? std::string("<param type=\"float\"/>") : "<param name=\"" + p + "\" type=\"float\"/>");
+        text << (p == "-"           ? std::string("<param type=\"float\"/>")
+                 : p == "TRANSFORM" ? std::string("<param name=\"TRANSFORM\" type=\"float4x4\"/>")
+                                    : "<param name=\"" + p + "\" type=\"float\"/>");
     text << "</accessor></technique_common></source>\n";
     return text.str();
 }
@@ -258,7 +300,9 @@ std::string animation(const Channel& c, std::size_t number)
     const std::string id = "a" + std::to_string(number);
     std::ostringstream text;
     text << "<animation id=\"" << id << "\">\n";
-    text << floatSource(id + "-in", s.times, 1, {s.inputParam});
+    const std::string input = s.inputId.empty() ? id + "-in" : s.inputId;
+    if (s.ownInput)
+        text << floatSource(s, input, s.times, 1, {s.inputParam});
     std::vector<std::string> params = s.params;
     if (params.empty()) {
         const std::string member = c.member.empty() ? "" : c.member.substr(1);
@@ -267,25 +311,29 @@ std::string animation(const Channel& c, std::size_t number)
         else
             params = {"X", "Y", "Z"};
     }
-    text << floatSource(id + "-out", s.values, s.stride, params);
+    text << floatSource(s, id + "-out", s.values, s.stride, params, true);
     std::vector<std::string> names;
     for (std::size_t k = 0; k < s.keys(); ++k)
         names.push_back(s.interpolation(k));
-    text << "<source id=\"" << id << "-ip\"><Name_array id=\"" << id << "-ip-a\" count=\"" << names.size() << "\">";
-    for (std::size_t k = 0; k < names.size(); ++k)
-        text << (k ? " " : "") << names[k];
+    std::string attributes;
+    bool padded = false;
+    const std::vector<std::string> written = shaped(s, false, names, 1, std::string("STEP"), attributes, padded);
+    text << "<source id=\"" << id << "-ip\"><Name_array id=\"" << id << "-ip-a\" count=\"" << written.size() << "\">";
+    for (std::size_t k = 0; k < written.size(); ++k)
+        text << (k ? " " : "") << written[k];
     text << "</Name_array><technique_common><accessor source=\"#" << id << "-ip-a\" count=\"" << names.size()
-         << "\" stride=\"1\"><param name=\"INTERPOLATION\" type=\"Name\"/></accessor></technique_common></source>\n";
+         << attributes << "><param name=\"INTERPOLATION\" type=\"Name\"/>"
+         << (padded ? "<param type=\"Name\"/>" : "") << "</accessor></technique_common></source>\n";
     const int width = s.tangentWidth();
     std::vector<std::string> tangentParams;
     for (int i = 0; i < s.stride * width; ++i)
         tangentParams.push_back(width == 2 ? (i % 2 ? "Y" : "X") : "X");
     if (width > 0) {
-        text << floatSource(id + "-it", s.inTangents, s.stride * width, tangentParams);
-        text << floatSource(id + "-ot", s.outTangents, s.stride * width, tangentParams);
+        text << floatSource(s, id + "-it", s.inTangents, s.stride * width, tangentParams);
+        text << floatSource(s, id + "-ot", s.outTangents, s.stride * width, tangentParams);
     }
-    text << "<sampler id=\"" << id << "-s\"><input semantic=\"INPUT\" source=\"#" << id
-         << "-in\"/><input semantic=\"OUTPUT\" source=\"#" << id << "-out\"/><input semantic=\"INTERPOLATION\" source=\"#"
+    text << "<sampler id=\"" << id << "-s\"><input semantic=\"INPUT\" source=\"#" << input
+         << "\"/><input semantic=\"OUTPUT\" source=\"#" << id << "-out\"/><input semantic=\"INTERPOLATION\" source=\"#"
          << id << "-ip\"/>";
     if (width > 0)
         text << "<input semantic=\"IN_TANGENT\" source=\"#" << id << "-it\"/><input semantic=\"OUT_TANGENT\" source=\"#"
@@ -343,6 +391,7 @@ protected:
         CurrentScene().unitType = UNITS_METERS;
         CurrentScene().unitScale = 1.0f;
         GetCOREInterface()->SetAnimRange(range);
+        GetCOREInterface()->Log()->Clear();
         const fs::path folder = fs::path(VELLANOR_BINARY_DIR) / "importer-animation-evaluation";
         fs::create_directories(folder);
         const fs::path path = folder / (doc.name + ".dae");
@@ -646,6 +695,121 @@ TEST_F(AnimationEvaluation, StaticPartsOfTheStackKeepTheirPlace)
     // A static rotation about Y of 120 degrees beside an animated one about Z: the stack fits.
     expectMatches({"rotate-y-120", 1.0, "Z_UP", {TRANSLATE, ROTATE_Z, rotateY120, ROTATE_X, SCALE},
                    {{"rotateZ", ".ANGLE", spin}}});
+}
+
+// A curve as tools write it, checked at `ticks` (every key, third and midpoint when empty), and
+// the words of each warning its import gives.
+struct CurveCase {
+    Document doc;
+    std::vector<TimeValue> ticks;
+    std::vector<std::string> warnings;
+};
+
+std::vector<double> movedAlongX(const std::vector<double>& xs)
+{
+    std::vector<double> values;
+    for (double x : xs)
+        for (double v : turned(0, x, 1))
+            values.push_back(v);
+    return values;
+}
+
+Sampler shapedAs(Sampler s, int offset, bool padded, bool onlyOutput = false)
+{
+    s.offset = offset;
+    s.padded = padded;
+    s.onlyOutputShaped = onlyOutput;
+    return s;
+}
+
+Sampler withInput(Sampler s, const std::string& id, bool own = true)
+{
+    s.inputId = id;
+    s.ownInput = own;
+    return s;
+}
+
+Sampler withParams(Sampler s, std::vector<std::string> params)
+{
+    s.params = std::move(params);
+    return s;
+}
+
+// The sampler with a tangent value (of `key`, of value `index` of its out tangents) that is no number.
+Sampler withBadTangent(Sampler s, std::size_t key, std::size_t index)
+{
+    s.outTangents[key * std::size_t(s.stride * s.tangentWidth()) + index] = std::nan("");
+    return s;
+}
+
+// Every curve reads each key the document writes: two keys of one time (a jump), accessors with
+// an offset or with an unnamed param after each element (for keys, values, tangents and
+// interpolations), input sources of one id in two animations; a tangent that is no number
+// leaves its key out and is told, on a matrix curve as on a float one.
+TEST_F(AnimationEvaluation, CurvesReadEveryKeyTheDocumentWrites)
+{
+    const std::vector<double> jump = {0, 2, 6, 6};
+    const Sampler bezier = with(linear({0, 1}, {1, 1, 1, 2, 0.5, 3}, 3), {"BEZIER"},
+                                {-0.3, 1, -0.3, 1, -0.3, 1, 0.6, 2.2, 0.6, 0.4, 0.7, 3.5},
+                                {0.4, 1.3, 0.3, 0.8, 0.35, 1.5, 1.3, 2, 1.3, 0.5, 1.3, 3});
+    const Sampler curved = with(linear({0, 1, 3}, {0, 5, 1}), {"BEZIER"}, {-0.3, 0, 0.7, 6, 2.4, 2},
+                                {0.3, 1, 1.6, 2, 3.3, 1});
+    const Sampler matrixBezier = matrixCurve("BEZIER", false);
+    const std::vector<TimeValue> frames = framesOfTwoSeconds();
+    // Before a key left out and at the last: the curve's keys and frames that do not read it.
+    std::vector<TimeValue> firstSegment(frames.begin(), frames.begin() + 30);
+    firstSegment.push_back(9600);
+    const char* const leftOut = "1 key whose time or value is no finite number";
+    // Ten jumps, one a second.
+    std::vector<double> stairTimes = {0}, stairs = {0};
+    for (int k = 1; k <= 10; ++k) {
+        stairTimes.insert(stairTimes.end(), {double(k), double(k)});
+        stairs.insert(stairs.end(), {double(2 * k - 1), double(2 * k)});
+    }
+    auto matrixOf = [](Sampler s) { return withParams(s, {"TRANSFORM"}); };
+    const Sampler stepped = linear({0, 1, 2}, {2, 6, -1});
+    const std::vector<CurveCase> cases = {
+        {{"jump-float", 1.0, "Z_UP", STACK, {{"translate", ".X", linear({0, 1, 1, 2}, jump)}}}, {}, {}},
+        // Both instances of a library node.
+        {{"jump-matrix", 1.0, "Z_UP", {MATRIX}, {{"transform", "", matrixOf(linear({0, 1, 1, 2}, movedAlongX(jump), 16))}},
+          true},
+         frames, {}},
+        {{"jumps-float", 1.0, "Z_UP", STACK, {{"translate", ".Z", linear(stairTimes, stairs)}}}, {}, {}},
+        {{"jumps-matrix", 1.0, "Z_UP", {MATRIX}, {{"transform", "", matrixOf(linear(stairTimes, movedAlongX(stairs), 16))}}},
+         {}, {}},
+        {{"offset-float", 1.0, "Z_UP", STACK, {{"translate", ".X", shapedAs(stepped, 1, false, true)}}}, {}, {}},
+        // Before its first key the curve holds that key's value: no key is read from the values skipped.
+        {{"offset-every-source", 1.0, "Z_UP", STACK, {{"translate", ".X", shapedAs(stepped, 1, false)}}},
+         {-2400, 0, 2400, 4800, 7200, 9600, 12000}, {}},
+        {{"padded-float", 0.01, "Y_UP", STACK, {{"scale", "", shapedAs(bezier, 0, true)}}}, {}, {}},
+        {{"offset-padded-float", 1.0, "Z_UP", STACK, {{"translate", ".Y", shapedAs(curved, 2, true)}}}, {}, {}},
+        {{"offset-matrix", 1.0, "Z_UP", {MATRIX}, {{"transform", "", shapedAs(matrixBezier, 3, false)}}}, frames, {}},
+        {{"padded-matrix", 0.01, "Z_UP", {MATRIX}, {{"transform", "", shapedAs(matrixOf(matrixCurve("STEP")), 0, true)}}},
+         frames, {}},
+        {{"one-input-id-in-two-animations", 1.0, "Z_UP", STACK,
+          {{"translate", ".X", withInput(linear({0, 1}, {0, 4}), "t")},
+           {"translate", ".Y", withInput(linear({0, 2}, {0, 9}), "t")}}},
+         {}, {}},
+        // A sampler of a third animation names the id: which source it means stays unknown.
+        {{"one-input-id-named-outside", 1.0, "Z_UP", STACK,
+          {{"translate", ".X", withInput(linear({0, 1}, {0, 4}), "t")},
+           {"translate", ".Y", withInput(linear({0, 2}, {0, 9}), "t")},
+           {"translate", ".Z", withInput(linear({0, 1}, {3, -3}), "t", false)}}},
+         {}, {"Several sources share the id \"t\""}},
+        {{"bad-tangent-float", 1.0, "Z_UP", STACK, {{"translate", ".Y", withBadTangent(curved, 1, 1)}}},
+         {0, 14400}, {leftOut}},
+        {{"bad-tangent-matrix", 1.0, "Z_UP", {MATRIX}, {{"transform", "", withBadTangent(matrixBezier, 1, 7)}}},
+         firstSegment, {leftOut}},
+    };
+    for (const CurveCase& c : cases) {
+        expectMatchesAt(c.doc, c.ticks.empty() ? ticksOf(c.doc) : c.ticks);
+        const auto& entries = GetCOREInterface()->Log()->Entries();
+        EXPECT_EQ(entries.size(), c.warnings.size()) << c.doc.name;
+        for (std::size_t i = 0; i < entries.size() && i < c.warnings.size(); ++i) {
+            const std::string text(entries[i].text.begin(), entries[i].text.end());
+            EXPECT_NE(text.find(c.warnings[i]), std::string::npos) << c.doc.name << ": " << text;
+        }
+    }
 }
 
 // A stack with a lookat cannot be sampled: the node keeps its static transform.

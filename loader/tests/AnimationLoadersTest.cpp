@@ -76,15 +76,20 @@ TEST(AnimationsLoader, CurvesTakeTheirSamplerInputs) {
         std::vector<int32_t> perKey;
         bool tangentsKept;
         std::vector<int32_t> dimensions;
+        // After X, Y and Z.
+        std::string fourthParam;
     } cases[] = {
-        {"LINEAR LINEAR", 3, 1, {}, false, {2, 2, 2}},
-        {"LINEAR BEZIER", 3, 7, {1, 2}, true, {2, 2, 2}},
-        {"", 3, 1, {}, false, {2, 2, 2}},
-        {"STEP STEP", 4, 6, {}, false, {2, 2, 2, 0}},
+        {"LINEAR LINEAR", 3, 1, {}, false, {2, 2, 2}, ""},
+        {"LINEAR BEZIER", 3, 7, {1, 2}, true, {2, 2, 2}, ""},
+        {"", 3, 1, {}, false, {2, 2, 2}, ""},
+        // A value past the params, or of a param without a name, is skipped.
+        {"STEP STEP", 4, 6, {}, false, {2, 2, 2}, ""},
+        {"STEP STEP", 4, 6, {}, false, {2, 2, 2}, "<param type=\"float\"/>"},
+        {"STEP STEP", 4, 6, {}, false, {0, 0, 0, 0}, "<param name=\"W\" type=\"float\"/>"},
     };
     for (const Case& c : cases) {
         const std::string out = c.outStride == 3 ? floats("out", "0 0 0 1 2 3", 6, 3, XYZ)
-                                                 : floats("out", "0 0 0 0 1 2 3 4", 8, 4, XYZ);
+                                                 : floats("out", "0 0 0 9 1 2 3 9", 8, 4, XYZ + c.fourthParam);
         const std::string interpolation =
             c.interpolation.empty() ? std::string() : names("ip", "Name_array", c.interpolation, 2);
         Loaded loaded("<library_animations><animation id=\"a\" name=\"Move\">" + floats("in", "0 1", 2, 1, TIME) + out +
@@ -99,8 +104,11 @@ TEST(AnimationsLoader, CurvesTakeTheirSamplerInputs) {
         EXPECT_EQ(curve.originalId, "a");
         EXPECT_EQ(curve.inputDimension, 1);
         EXPECT_EQ(curve.inputs, (std::vector<float>{0, 1}));
-        EXPECT_EQ(curve.outDimension, static_cast<uint64_t>(c.outStride)) << c.interpolation;
+        EXPECT_EQ(curve.outDimension, c.dimensions.size()) << c.interpolation;
         EXPECT_EQ(curve.outputDimensions, c.dimensions) << c.interpolation;
+        if (c.dimensions.size() == 3) {
+            EXPECT_EQ(curve.outputs, (std::vector<float>{0, 0, 0, 1, 2, 3})) << c.interpolation;
+        }
         EXPECT_EQ(curve.interpolation, c.expectedInterpolation) << c.interpolation;
         EXPECT_EQ(curve.interpolations, c.perKey) << c.interpolation;
         EXPECT_EQ(curve.inTangents.size(), c.tangentsKept ? 12u : 0u) << c.interpolation;
@@ -126,11 +134,15 @@ TEST(AnimationsLoader, KeyTimesAreReadInDouble) {
          {-1500, 0.2f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}},
         {"an exponent after a blank", "1.5e 3 2", 2, 1, {1500, 2}, {1500, 2}},
         {"two values a key", "0 1 2 3", 4, 2, {}, {0, 1, 2, 3}},
+        // The value of a param without a name is skipped: one time a key.
+        {"a time and a value skipped", "0 1 2 3", 4, -2, {0, 2}, {0, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string params = c.stride == 1 ? TIME : "<param name=\"A\" type=\"float\"/><param type=\"float\"/>";
-        Loaded loaded("<library_animations><animation id=\"a\">" + floats("in", c.times, c.count, c.stride, params) +
+        const std::string params = c.stride == 1   ? TIME
+                                   : c.stride == 2 ? "<param name=\"A\" type=\"float\"/><param name=\"B\" type=\"float\"/>"
+                                                   : "<param name=\"A\" type=\"float\"/><param type=\"float\"/>";
+        Loaded loaded("<library_animations><animation id=\"a\">" + floats("in", c.times, c.count, std::abs(c.stride), params) +
                       floats("out", outputs(c.inputs.size()), int(c.inputs.size()), 1,
                              "<param name=\"X\" type=\"float\"/>") +
                       "<sampler id=\"s\">" +
@@ -202,8 +214,8 @@ TEST(AnimationsLoader, GeneratedIdsUnboundSamplersAndInvalidCurves) {
     EXPECT_EQ(loaded.loader.pendingAnimationBindings()[0].target.toString(), "n/t.X");
 }
 
-// Sources stay addressable for the whole library; of two with one id the first holds.
-TEST(AnimationsLoader, ASamplerFindsTheFirstSourceOfItsIdInTheWholeLibrary) {
+// Sources stay addressable for the whole library; of two with one id, a sampler reads its own animation's.
+TEST(AnimationsLoader, ASamplerFindsASourceOfItsIdInTheWholeLibrary) {
     const std::string out = floats("out", "7 8", 2, 1, "<param name=\"X\" type=\"float\"/>");
     std::string library = "<library_animations><animation id=\"first\">" + floats("in", "0 1", 2, 1, TIME) + out +
                           "</animation>";
@@ -222,8 +234,9 @@ TEST(AnimationsLoader, ASamplerFindsTheFirstSourceOfItsIdInTheWholeLibrary) {
     EXPECT_EQ(loaded.writer.curves[17].outputs, (std::vector<float>{17, 1}));
     const LoaderTest::CurveCopy& last = loaded.writer.curves.back();
     EXPECT_EQ(last.originalId, "last");
-    EXPECT_EQ(last.inputs, (std::vector<float>{0, 1}));
+    EXPECT_EQ(last.inputs, (std::vector<float>{5, 6}));
     EXPECT_EQ(last.outputs, (std::vector<float>{7, 8}));
+    EXPECT_FALSE(loaded.hasError("share the id"));
 }
 
 TEST(AnimationsLoader, ChannelsBecomeAnimationListsOfTheirTargets) {
