@@ -11,6 +11,7 @@
 #include "warehouse/WarehouseSettings.h"
 
 #include "base/FileSystem.h"
+#include "base/PartFiles.h"
 #include "base/WindowsApi.h"
 
 #include "host/sdk/ClassIds.h"
@@ -225,13 +226,15 @@ bool isDownloadFolderName(const std::string& name)
 // too, whatever it was to become.
 bool isDownloadLeftover(const std::string& name)
 {
+    if (files::isPartFileName(name))
+        return true;
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos)
         return false;
     std::string extension = name.substr(dot);
     for (char& c : extension)
         c = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-    return extension == ".download" || extension == ".zip" || extension == ".dae" || extension == ".vellanor-part";
+    return extension == ".download" || extension == ".zip" || extension == ".dae";
 }
 
 // A folder's path and an entry's name in it.
