@@ -3,6 +3,7 @@
 // window is needed: these run on the stand-in and on Windows alike.
 #include "warehouse/tests/TestServer.h"
 
+#include "warehouse/ArchiveDownload.h"
 #include "warehouse/GoogleWarehouse.h"
 #include "warehouse/WarehouseBrowser.h"
 #include "warehouse/WarehouseSettings.h"

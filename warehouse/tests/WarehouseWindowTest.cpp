@@ -1,3 +1,4 @@
+#include "warehouse/ArchiveDownload.h"
 #include "warehouse/GoogleWarehouse.h"
 #include "warehouse/KmzUnpacker.h"
 #include "warehouse/WarehouseBrowser.h"
