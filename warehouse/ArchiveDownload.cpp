@@ -56,6 +56,21 @@ DownloadCallback::DownloadCallback(HWND progressBar, const Tavrin::WarehouseLimi
 {
 }
 
+DownloadCallback::~DownloadCallback() = default;
+
+ULONG DownloadCallback::AddRef()
+{
+    return ++refs_;
+}
+
+ULONG DownloadCallback::Release()
+{
+    const ULONG n = --refs_;
+    if (n == 0)
+        delete this;
+    return n;
+}
+
 HRESULT DownloadCallback::QueryInterface(REFIID riid, void** object)
 {
     if (!object)
@@ -68,6 +83,7 @@ HRESULT DownloadCallback::QueryInterface(REFIID riid, void** object)
         *object = nullptr;
         return E_NOINTERFACE;
     }
+    AddRef();
     return S_OK;
 }
 
@@ -82,7 +98,8 @@ HRESULT DownloadCallback::OnResponse(DWORD responseCode, LPCWSTR, LPCWSTR, LPWST
 {
     if (additionalRequestHeaders)
         *additionalRequestHeaders = nullptr;
-    httpStatus_ = responseCode;
+    if (!done_)
+        httpStatus_ = responseCode;
     return S_OK;
 }
 
@@ -156,7 +173,7 @@ HRESULT DownloadCallback::progressed(ULONG progress, ULONG progressMax, ULONG st
 
 HRESULT DownloadCallback::OnStartBinding(DWORD, IBinding* binding)
 {
-    if (binding && !binding_) {
+    if (binding && !binding_ && !done_) {
         binding->AddRef();
         binding_ = binding;
     }
@@ -222,22 +239,25 @@ HRESULT DownloadCallback::received(STGMEDIUM* medium)
 
 HRESULT DownloadCallback::OnStopBinding(HRESULT result, LPCWSTR)
 {
+    // Told after the download let go of the bind, it changes nothing.
     if (!done_)
-        result_ = result;
+        result_ = aborted_ ? E_ABORT : result;
+    told_ = true;
     done_ = true;
     return S_OK;
 }
 
 void DownloadCallback::abortNow()
 {
-    if (done_)
+    if (done_ || aborted_)
         return;
+    // After Abort the bind calls nothing but OnStopBinding, inside Abort or
+    // later: the download waits for it on its clock.
+    aborted_ = true;
+    stopping_ = true;
+    abortedAt_ = std::chrono::steady_clock::now();
     if (binding_)
         binding_->Abort();
-    // Whether or not the binding told its end inside Abort, the download is over.
-    if (!done_)
-        result_ = E_ABORT;
-    done_ = true;
 }
 
 void DownloadCallback::stop()
@@ -280,6 +300,13 @@ void DownloadCallback::tick()
     if (done_)
         return;
     const auto now = std::chrono::steady_clock::now();
+    // A bind that does not tell its end in time is let go of: it keeps
+    // the callback it holds, which does nothing more.
+    if (aborted_) {
+        if (now - abortedAt_ >= kStopWait)
+            done_ = true;
+        return;
+    }
     if (stopping_) {
         abortNow();
         return;
@@ -296,10 +323,15 @@ void DownloadCallback::tick()
 
 HRESULT DownloadCallback::download(const std::u16string& url, const std::u16string& path)
 {
+    if (used_)
+        return E_FAIL;
+    used_ = true;
     const std::u16string part = path + u".download";
     Orvane::Files::File file = Orvane::Files::openForWriting(std::u16string_view(part));
-    if (!file)
+    if (!file) {
+        done_ = true;
         return E_FAIL;
+    }
     part_ = file.get();
     started_ = lastData_ = spanStart_ = std::chrono::steady_clock::now();
     IMoniker* moniker = nullptr;
@@ -310,38 +342,50 @@ HRESULT DownloadCallback::download(const std::u16string& url, const std::u16stri
     bool quit = false;
     WPARAM quitCode = 0;
     if (SUCCEEDED(result)) {
-        DownloadCallback* outer = runningDownload;
-        runningDownload = this;
         const UINT_PTR timer = SetTimer(nullptr, 0, UINT(kTick.count()), onDownloadTick);
-        void* storage = nullptr;
-        result = moniker->BindToStorage(context, nullptr, IID_IStream, &storage);
-        // The data comes through OnDataAvailable.
-        if (storage)
-            static_cast<IUnknown*>(storage)->Release();
-        if (FAILED(result)) {
-            done_ = true;
+        if (!timer) {
+            // Without its clock no bound would hold: nothing is asked of the server.
+            stopReason = u"Windows gave the download no timer to hold its limits";
+            result = E_FAIL;
         } else {
-            // The window's messages and the download's clock, until the bind ends.
-            MSG message;
-            while (!done_) {
-                const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-                if (got == 0 || got == -1) {
-                    // The thread is asked to end: the download goes with it.
-                    quit = got == 0;
-                    quitCode = message.wParam;
-                    cancelled = true;
-                    abortNow();
-                    break;
+            DownloadCallback* outer = runningDownload;
+            runningDownload = this;
+            void* storage = nullptr;
+            result = moniker->BindToStorage(context, nullptr, IID_IStream, &storage);
+            // The data comes through OnDataAvailable.
+            if (storage)
+                static_cast<IUnknown*>(storage)->Release();
+            if (SUCCEEDED(result)) {
+                // The window's messages and the download's clock, until the bind
+                // ends, or has been stopped and told its end, or been let go of.
+                MSG message;
+                while (!done_) {
+                    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+                    if (got == 0 || got == -1) {
+                        // The thread is asked to end: the download goes with it,
+                        // and the quit is the host's again once it has.
+                        if (got == 0 && !quit) {
+                            quit = true;
+                            quitCode = message.wParam;
+                        }
+                        cancelled = true;
+                        abortNow();
+                        if (got == -1)
+                            break;
+                        continue;
+                    }
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
                 }
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
+                result = told_ ? result_ : E_ABORT;
             }
-            result = result_;
+            KillTimer(nullptr, timer);
+            runningDownload = outer;
         }
-        KillTimer(nullptr, timer);
-        runningDownload = outer;
+        // A bind still running keeps the callback registered: it holds its own reference.
         RevokeBindStatusCallback(context, this);
     }
+    done_ = true;
     if (binding_) {
         binding_->Release();
         binding_ = nullptr;

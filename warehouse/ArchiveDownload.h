@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // The download of the archive and its progress callback: the archive comes
@@ -22,6 +23,10 @@
 // and the close are checked on the timer, whatever calls the download makes.
 // It hears the server's HTTP status (IHttpNegotiate), which the bind's result
 // does not tell.
+// The bind holds the callback as long as it likes, and may tell its end after
+// the download was stopped: the callback lives on the heap, counted (made
+// with one reference, the maker's), and once `download` returns it touches
+// neither the window nor the part file again.
 class DownloadCallback final : public IBindStatusCallback, public IHttpNegotiate {
 public:
     // Only the progress bar: no limits.
@@ -33,8 +38,11 @@ public:
 
     // Downloads `url` into `path`: the bind's result (E_ABORT when stopped).
     // The file is there only when the archive came whole; nothing of a
-    // download that did not stays.
+    // download that did not stays. A stopped bind is waited for until it
+    // tells its end, for `kStopWait` at most; then the download lets go of it.
+    // Once per callback.
     HRESULT download(const std::u16string& url, const std::u16string& path);
+    static constexpr std::chrono::milliseconds kStopWait{1000};
 
     HRESULT showDownloadProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText);
     // Why the download was stopped; empty when it was not, or when the
@@ -49,8 +57,8 @@ public:
     void tick();
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return 0; }
-    ULONG Release() override { return 0; }
+    ULONG AddRef() override;
+    ULONG Release() override;
     HRESULT OnStartBinding(DWORD, IBinding* binding) override;
     HRESULT GetPriority(LONG*) override { return E_NOTIMPL; }
     HRESULT OnLowResource(DWORD) override { return E_NOTIMPL; }
@@ -63,6 +71,8 @@ public:
     HRESULT OnResponse(DWORD responseCode, LPCWSTR, LPCWSTR, LPWSTR* additionalRequestHeaders) override;
 
 private:
+    // Only its last Release deletes it.
+    ~DownloadCallback();
     // OnProgress and OnDataAvailable inside their barrier.
     HRESULT progressed(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText);
     HRESULT received(STGMEDIUM* medium);
@@ -92,6 +102,20 @@ private:
     std::uint64_t written_ = 0;
     bool writeFailed_ = false;
     bool stopping_ = false;
+    // Abort was called, at this time.
+    bool aborted_ = false;
+    std::chrono::steady_clock::time_point abortedAt_;
+    // The bind told its end (OnStopBinding).
+    bool told_ = false;
+    // The download is over for the module: told, let go of, or never begun.
     bool done_ = false;
+    bool used_ = false;
     HRESULT result_ = S_OK;
+    ULONG refs_ = 1;
 };
+
+// The maker's reference to a callback, released with it.
+struct ReleaseDownloadCallback {
+    void operator()(DownloadCallback* callback) const { callback->Release(); }
+};
+using DownloadCallbackPtr = std::unique_ptr<DownloadCallback, ReleaseDownloadCallback>;

@@ -621,13 +621,15 @@ HRESULT translateWarehouseUrl(DWORD /*flags*/, OLECHAR* url, OLECHAR** out)
     b->downloadCancelled = false;
     if (SUCCEEDED(CoInitialize(nullptr))) {
         b->closeRequested = false;
-        DownloadCallback progress(b->progressBar, b->limits, b->frameWindow, &b->closeRequested);
+        // The bind may hold the callback past the download: it keeps it alive.
+        const DownloadCallbackPtr progress(
+            new DownloadCallback(b->progressBar, b->limits, b->frameWindow, &b->closeRequested));
         b->downloading = true;
-        const HRESULT result = progress.download(link.downloadUrl, b->downloadPath);
+        const HRESULT result = progress->download(link.downloadUrl, b->downloadPath);
         b->downloading = false;
-        b->downloadCancelled = progress.cancelled;
-        b->downloadError = progress.failure(result);
-        b->downloaded = SUCCEEDED(result) && !progress.cancelled && b->downloadError.empty();
+        b->downloadCancelled = progress->cancelled;
+        b->downloadError = progress->failure(result);
+        b->downloaded = SUCCEEDED(result) && !progress->cancelled && b->downloadError.empty();
         CoUninitialize();
     }
     // The control is inside its own call: destroying its window here would

@@ -550,6 +550,11 @@ void removeLoopWork(LoopWork* work)
     });
 }
 
+std::size_t loopWorkCount()
+{
+    return state().work.size();
+}
+
 }  // namespace WinStandIn
 
 BOOL GetMessageW(MSG* message, HWND /*window*/, UINT /*filterMin*/, UINT /*filterMax*/)

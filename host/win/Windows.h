@@ -207,6 +207,8 @@ protected:
 };
 void addLoopWork(LoopWork* work);
 void removeLoopWork(LoopWork* work);
+// How many are registered now.
+std::size_t loopWorkCount();
 // Forgets windows, classes, paintings, the queue and the script.
 void resetWindows();
 

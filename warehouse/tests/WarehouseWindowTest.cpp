@@ -185,7 +185,7 @@ TEST_F(Warehouse, ProgressRunsFromZeroToAThousand)
     HWND bar = CreateWindowExW(0, u"msctls_progress32", u"", 0x40000001, 246, 10, 300, 18, nullptr, nullptr,
                                nullptr, nullptr);
     ASSERT_NE(bar, nullptr);
-    DownloadCallback c(bar);
+    const DownloadCallbackPtr c(new DownloadCallback(bar));
     struct Row {
         ULONG progress, max, status;
         bool visible;
@@ -196,7 +196,7 @@ TEST_F(Warehouse, ProgressRunsFromZeroToAThousand)
         {1, 3, 5, true, 1000, 0},      {7, 7, 1, true, 1000, 0},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(c.OnProgress(r.progress, r.max, r.status, u"x"), S_OK);
+        EXPECT_EQ(c->OnProgress(r.progress, r.max, r.status, u"x"), S_OK);
         WinStandIn::WindowInfo i = WinStandIn::windowInfo(bar);
         EXPECT_EQ(i.visible, r.visible) << r.progress << "/" << r.max << " status " << r.status;
         EXPECT_EQ(i.rangeMax, r.rangeMax) << r.progress << "/" << r.max;
