@@ -433,6 +433,38 @@ TEST_F(WarehouseDownload, StopsToldLateFindTheCallback)
 #endif
 }
 
+// A server that sends the download on is followed, as Windows' calls follow it, up to
+// ten times; one more is the module's bound, and is refused.
+TEST_F(WarehouseDownload, RedirectsAreFollowedUpToTen)
+{
+    for (const int hops : {1, 10, 11}) {
+        SCOPED_TRACE(hops);
+        TestServer server;
+        // The archive's address sends the download to "/hop/1", and so on, the last
+        // one to the archive.
+        auto next = [&](int i) { return server.url(i < hops ? "/hop/" + std::to_string(i) : "/archive"); };
+        for (int i = 1; i < hops; ++i) {
+            TestServer::Answer on{302, "text/html", ""};
+            on.location = next(i + 1);
+            server.serve("/hop/" + std::to_string(i), on);
+        }
+        server.serve("/archive", {200, "application/zip", goodArchive()});
+        TestServer::Answer first{302, "text/html", ""};
+        first.location = next(1);
+        const Fetched f = click(server, "Red+Chair", first);
+        if (hops <= 10) {
+            EXPECT_TRUE(f.downloaded);
+            EXPECT_EQ(f.error, u"");
+            EXPECT_EQ(f.files, std::vector<std::string>{"Red_Chair.zip"});
+            EXPECT_EQ(readNative(narrow(f.path)), goodArchive());
+        } else {
+            EXPECT_FALSE(f.downloaded);
+            EXPECT_EQ(narrow(f.error), "the server sent it on to an address that is not followed");
+            EXPECT_EQ(f.files, std::vector<std::string>{});
+        }
+    }
+}
+
 // Whatever the download call's progress brings, the bounds hold at each of its calls:
 // all of a large archive told only at its end, and a server that sends the download on
 // and on (a call that follows it without end).
