@@ -71,6 +71,16 @@ void endAfterFailure()
         PostMessageW(current->frameWindow, WM_CLOSE, 0, 0);
 }
 
+// The window's destruction ends the window's own loop, and no other: with
+// none running, the quit would be the host's loop's to take.
+void endBrowserLoop()
+{
+    if (current && current->browsing && !current->quitPosted) {
+        current->quitPosted = true;
+        PostQuitMessage(0);
+    }
+}
+
 HRESULT notSupported(OLECHAR** out)
 {
     Tavrin::showMessage(nullptr, u"This operation is not supported!", u"Error", MB_OK);
@@ -317,6 +327,8 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
     b->serviceHost = settings.host;
     b->limits = settings.limits;
     HINSTANCE instance = Tavrin::getModuleInstance();
+    bool hostQuit = false;
+    WPARAM hostQuitCode = 0;
 
     // No icon, cursor, brush or menu: every other field zero.
     WNDCLASSEXW frameClass{};
@@ -355,10 +367,19 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
             ShowWindow(frame, SW_SHOWNORMAL);
             UpdateWindow(frame);
             navigate(b->webBrowser, Tavrin::warehouseStartPage(b->serviceHost));
+            b->browsing = true;
+            b->quitPosted = false;
             MSG message;
-            while (GetMessageW(&message, nullptr, 0, 0) == 1) {
+            BOOL got;
+            while ((got = GetMessageW(&message, nullptr, 0, 0)) == 1) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
+            }
+            b->browsing = false;
+            // A quit the window did not post is the host's: it gets it back.
+            if (got == 0 && !b->quitPosted) {
+                hostQuit = true;
+                hostQuitCode = message.wParam;
             }
         } else if (!Tavrin::callbackFailed()) {
             Tavrin::showMessage(frame, u"Can't create browser child window!", u"ERROR", MB_OK);
@@ -369,6 +390,8 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
     UnregisterClassW(Orvane::Win::winText(u"Browser Object"), instance);
     UnregisterClassW(Orvane::Win::winText(u"Browser Example"), instance);
     OleUninitialize();
+    if (hostQuit)
+        PostQuitMessage(int(hostQuitCode));
     // A callback of the window that broke off ends the action here.
     Tavrin::throwCallbackFailure();
     if (!b->downloaded || b->downloadPath == folder)
@@ -382,7 +405,7 @@ LRESULT frameMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_DESTROY:
-        PostQuitMessage(0);
+        endBrowserLoop();
         return 1;
     case WM_SIZE: {
         int width = LOWORD(std::uintptr_t(lParam));
@@ -487,7 +510,7 @@ LRESULT browserFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             if (message == WM_CREATE)
                 return -1;
             if (message == WM_DESTROY)
-                PostQuitMessage(0);
+                endBrowserLoop();
             else if (message != WM_CLOSE)
                 endAfterFailure();
             else if (current && current->downloading)

@@ -37,6 +37,9 @@ public:
     Tavrin::WarehouseLimits limits;
     // Whether this run's download wrote the archive whole.
     bool downloaded = false;
+    // The window's own message loop runs, and the quit that ends it was posted.
+    bool browsing = false;
+    bool quitPosted = false;
     // A download is running (its own loop runs the window's messages).
     bool downloading = false;
     // The user closed the window while the archive came.
