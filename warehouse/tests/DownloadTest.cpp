@@ -63,8 +63,14 @@ protected:
         browser.downloadPath = w(newFolder(name));
         UINT_PTR closer = 0;
         if (closeAfterMs) {
+#ifdef _WIN32
+            // Wine without a display makes message-only windows alone.
+            const HWND parent = HWND_MESSAGE;
+#else
+            const HWND parent = nullptr;
+#endif
             closing = CreateWindowExW(0, Orvane::Win::winText(u"Button"), Orvane::Win::winText(u"frame"), 0, 0, 0,
-                                      100, 100, nullptr, nullptr, nullptr, nullptr);
+                                      100, 100, parent, nullptr, nullptr, nullptr);
             EXPECT_NE(closing, nullptr);
             browser.frameWindow = closing;
             closer = SetTimer(nullptr, 0, UINT(closeAfterMs), closeTheWindow);
