@@ -92,10 +92,11 @@ protected:
         f.downloaded = browser.downloaded;
         f.path = browser.downloadPath;
         f.error = browser.downloadError;
-        // The close it asks of the window, which this test has not.
+        // The host's loop goes on: the close it asks of the window, which this test
+        // has not, and whatever the download's calls still have to tell.
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
         for (const auto& e : fs::directory_iterator(at(name)))
             f.files.push_back(e.path().filename().string());
         return f;
