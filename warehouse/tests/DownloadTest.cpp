@@ -111,6 +111,31 @@ protected:
         return warnings;
     }
 
+    // What the bound tests serve and bound: servers silent, the connection open, for
+    // `silentMs` (before their headers, after them, after some data), and limits of a
+    // stall of `seconds`, of the whole download's `seconds` (its stall longer), of 8 MB.
+    struct Bounds {
+        TestServer::Answer beforeHeaders, afterHeaders, afterData;
+        Tavrin::WarehouseLimits stall, whole, eight;
+    };
+    static Bounds bounds(int silentMs, std::uint32_t seconds)
+    {
+        Bounds b;
+        b.beforeHeaders = {200, "application/zip", "PK\3\4"};
+        b.beforeHeaders.silentMs = silentMs;
+        b.afterHeaders = {200, "application/zip", ""};
+        b.afterHeaders.announce = "100000";
+        b.afterHeaders.stallMs = silentMs;
+        b.afterData = b.afterHeaders;
+        b.afterData.body = "PK\3\4 half of an archive";
+        b.stall.stallSeconds = seconds;
+        b.whole.stallSeconds = 5;
+        b.whole.stallBytes = 1;
+        b.whole.downloadSeconds = seconds;
+        b.eight.downloadBytes = std::uint64_t(8) << 20;
+        return b;
+    }
+
     int downloads_ = 0;
 
     // The window the user closes, once.
@@ -288,22 +313,8 @@ TEST_F(WarehouseDownload, FailedDownloadsSayWhy)
 TEST_F(WarehouseDownload, BoundsActOnTheirOwnClock)
 {
     using std::chrono::milliseconds;
-    Tavrin::WarehouseLimits stall;
-    stall.stallSeconds = 2;
-    Tavrin::WarehouseLimits whole;
-    whole.stallSeconds = 5;
-    whole.stallBytes = 1;
-    whole.downloadSeconds = 2;
-    Tavrin::WarehouseLimits eight;
-    eight.downloadBytes = std::uint64_t(8) << 20;
     // Every silence outlasts its bound by far: the server does not end the download.
-    TestServer::Answer beforeHeaders{200, "application/zip", "PK\3\4"};
-    beforeHeaders.silentMs = 9000;
-    TestServer::Answer afterHeaders{200, "application/zip", ""};
-    afterHeaders.announce = "100000";
-    afterHeaders.stallMs = 9000;
-    TestServer::Answer afterData = afterHeaders;
-    afterData.body = "PK\3\4 half of an archive";
+    const auto [beforeHeaders, afterHeaders, afterData, stall, whole, eight] = bounds(9000, 2);
     TestServer::Answer loop{302, "text/html", ""};
     TestServer::Answer toFile{302, "text/html", ""};
     toFile.location = "file:///etc/passwd";
@@ -357,21 +368,7 @@ TEST_F(WarehouseDownload, BoundsActOnTheirOwnClock)
 TEST_F(WarehouseDownload, StopsToldLateFindTheCallback)
 {
     using std::chrono::milliseconds;
-    Tavrin::WarehouseLimits stall;
-    stall.stallSeconds = 1;
-    Tavrin::WarehouseLimits whole;
-    whole.stallSeconds = 5;
-    whole.stallBytes = 1;
-    whole.downloadSeconds = 1;
-    Tavrin::WarehouseLimits eight;
-    eight.downloadBytes = std::uint64_t(8) << 20;
-    TestServer::Answer beforeHeaders{200, "application/zip", "PK\3\4"};
-    beforeHeaders.silentMs = 6000;
-    TestServer::Answer afterHeaders{200, "application/zip", ""};
-    afterHeaders.announce = "100000";
-    afterHeaders.stallMs = 6000;
-    TestServer::Answer afterData = afterHeaders;
-    afterData.body = "PK\3\4 half of an archive";
+    const auto [beforeHeaders, afterHeaders, afterData, stall, whole, eight] = bounds(6000, 1);
     TestServer::Answer endless{200, "application/zip", "PK"};
     endless.announceLength = false;
     endless.zeros = std::size_t(1) << 30;

@@ -98,6 +98,14 @@ protected:
         server.serve("/dl?mid=1&rtyp=zs&fn=" + fn + "&ctyp=k2", std::move(archive));
     }
     static TestServer::Answer zipAnswer(const std::string& bytes) { return {200, "application/zip", bytes}; }
+    // Part of an archive, then silence far past any bound of the test's.
+    static TestServer::Answer stalledArchive()
+    {
+        TestServer::Answer stalled{200, "application/zip", "PK\3\4 half"};
+        stalled.announce = "100000";
+        stalled.stallMs = 8000;
+        return stalled;
+    }
 
     // What is left in the temporary folder.
     std::vector<std::string> leftovers() const
@@ -725,10 +733,7 @@ TEST_F(Warehouse, ClosingTheWindowCancelsTheDownload)
 {
     TestServer server;
     useService(server.authority());
-    TestServer::Answer stalled{200, "application/zip", "PK\3\4 half"};
-    stalled.announce = "100000";
-    stalled.stallMs = 8000;
-    serveModel(server, stalled);
+    serveModel(server, stalledArchive());
     const auto start = std::chrono::steady_clock::now();
     runAction({"link:1", "close"});
     // At once, though the server stays silent.
@@ -765,10 +770,7 @@ TEST_F(Warehouse, TheHostsQuitStaysTheHosts)
 {
     TestServer server;
     useService(server.authority());
-    TestServer::Answer stalled{200, "application/zip", "PK\3\4 half"};
-    stalled.announce = "100000";
-    stalled.stallMs = 8000;
-    serveModel(server, stalled);
+    serveModel(server, stalledArchive());
     for (const auto& actions : {std::vector<std::string>{"quit:7"}, std::vector<std::string>{"link:1", "quit:7"}}) {
         SCOPED_TRACE(actions.back() + " after " + std::to_string(actions.size() - 1) + " actions");
         WinStandIn::resetWindows();
