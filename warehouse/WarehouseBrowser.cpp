@@ -4,6 +4,7 @@
 #include "hostlink/Barrier.h"
 #include "hostlink/HostText.h"
 #include "hostlink/Module.h"
+#include "warehouse/ArchiveDownload.h"
 #include "warehouse/GoogleWarehouse.h"
 #include "warehouse/KmzUnpacker.h"
 #include "warehouse/WarehouseSettings.h"
@@ -11,10 +12,8 @@
 #include "base/FileSystem.h"
 #include "host/sdk/Interface.h"
 
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -70,6 +69,16 @@ void endAfterFailure()
     current->downloading = false;
     if (current->frameWindow)
         PostMessageW(current->frameWindow, WM_CLOSE, 0, 0);
+}
+
+// The window's destruction ends the window's own loop, and no other: with
+// none running, the quit would be the host's loop's to take.
+void endBrowserLoop()
+{
+    if (current && current->browsing && !current->quitPosted) {
+        current->quitPosted = true;
+        PostQuitMessage(0);
+    }
 }
 
 HRESULT notSupported(OLECHAR** out)
@@ -318,6 +327,8 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
     b->serviceHost = settings.host;
     b->limits = settings.limits;
     HINSTANCE instance = Tavrin::getModuleInstance();
+    bool hostQuit = false;
+    WPARAM hostQuitCode = 0;
 
     // No icon, cursor, brush or menu: every other field zero.
     WNDCLASSEXW frameClass{};
@@ -356,10 +367,19 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
             ShowWindow(frame, SW_SHOWNORMAL);
             UpdateWindow(frame);
             navigate(b->webBrowser, Tavrin::warehouseStartPage(b->serviceHost));
+            b->browsing = true;
+            b->quitPosted = false;
             MSG message;
-            while (GetMessageW(&message, nullptr, 0, 0) == 1) {
+            BOOL got;
+            while ((got = GetMessageW(&message, nullptr, 0, 0)) == 1) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
+            }
+            b->browsing = false;
+            // A quit the window did not post is the host's: it gets it back.
+            if (got == 0 && !b->quitPosted) {
+                hostQuit = true;
+                hostQuitCode = message.wParam;
             }
         } else if (!Tavrin::callbackFailed()) {
             Tavrin::showMessage(frame, u"Can't create browser child window!", u"ERROR", MB_OK);
@@ -370,6 +390,8 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
     UnregisterClassW(Orvane::Win::winText(u"Browser Object"), instance);
     UnregisterClassW(Orvane::Win::winText(u"Browser Example"), instance);
     OleUninitialize();
+    if (hostQuit)
+        PostQuitMessage(int(hostQuitCode));
     // A callback of the window that broke off ends the action here.
     Tavrin::throwCallbackFailure();
     if (!b->downloaded || b->downloadPath == folder)
@@ -383,7 +405,7 @@ LRESULT frameMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_DESTROY:
-        PostQuitMessage(0);
+        endBrowserLoop();
         return 1;
     case WM_SIZE: {
         int width = LOWORD(std::uintptr_t(lParam));
@@ -488,7 +510,7 @@ LRESULT browserFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             if (message == WM_CREATE)
                 return -1;
             if (message == WM_DESTROY)
-                PostQuitMessage(0);
+                endBrowserLoop();
             else if (message != WM_CLOSE)
                 endAfterFailure();
             else if (current && current->downloading)
@@ -622,402 +644,19 @@ HRESULT translateWarehouseUrl(DWORD /*flags*/, OLECHAR* url, OLECHAR** out)
     b->downloadCancelled = false;
     if (SUCCEEDED(CoInitialize(nullptr))) {
         b->closeRequested = false;
-        DownloadCallback progress(b->progressBar, b->limits, b->frameWindow, &b->closeRequested);
+        // The bind may hold the callback past the download: it keeps it alive.
+        const DownloadCallbackPtr progress(
+            new DownloadCallback(b->progressBar, b->limits, b->frameWindow, &b->closeRequested));
         b->downloading = true;
-        const HRESULT result = progress.download(link.downloadUrl, b->downloadPath);
+        const HRESULT result = progress->download(link.downloadUrl, b->downloadPath);
         b->downloading = false;
-        b->downloadCancelled = progress.cancelled;
-        b->downloadError = progress.failure(result);
-        b->downloaded = SUCCEEDED(result) && !progress.cancelled && b->downloadError.empty();
+        b->downloadCancelled = progress->cancelled;
+        b->downloadError = progress->failure(result);
+        b->downloaded = SUCCEEDED(result) && !progress->cancelled && b->downloadError.empty();
         CoUninitialize();
     }
     // The control is inside its own call: destroying its window here would
     // pull it down under that call. The message loop closes the window.
     PostMessageW(b->frameWindow, WM_CLOSE, 0, 0);
     return blankAddress(out);
-}
-
-// ---------------------------------------------------------------- progress
-
-namespace {
-
-
-// The redirects a download follows, as many as browsers follow.
-constexpr unsigned kMostRedirects = 10;
-// How often the download's clock looks at its bounds.
-constexpr std::chrono::milliseconds kTick{100};
-
-// The download whose clock the thread's timer runs: one at a time.
-DownloadCallback* runningDownload = nullptr;
-
-void onDownloadTick(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (runningDownload)
-        runningDownload->tick();
-}
-
-std::u16string megabytes(std::uint64_t bytes)
-{
-    return Tavrin::utf8ToWideString(std::to_string(bytes >> 20)) + u" MB";
-}
-
-std::u16string passedLimit(std::uint64_t maxBytes)
-{
-    return u"it passed the download limit of " + megabytes(maxBytes) + u" (downloadLimitMB)";
-}
-
-// "1 second", "2 seconds".
-std::u16string counted(std::uint64_t n, const char16_t* unit)
-{
-    return Tavrin::utf8ToWideString(std::to_string(n)) + u" " + unit + (n == 1 ? u"" : u"s");
-}
-
-}  // namespace
-
-DownloadCallback::DownloadCallback(HWND progressBar) : progressBar_(progressBar)
-{
-    limits_.downloadBytes = 0;
-    limits_.stallSeconds = 0;
-    limits_.downloadSeconds = 0;
-}
-
-DownloadCallback::DownloadCallback(HWND progressBar, const Tavrin::WarehouseLimits& limits, HWND frame,
-                                   const bool* closeRequested)
-    : progressBar_(progressBar), limits_(limits), frame_(frame), closeRequested_(closeRequested)
-{
-}
-
-HRESULT DownloadCallback::QueryInterface(REFIID riid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IBindStatusCallback)
-        *object = static_cast<IBindStatusCallback*>(this);
-    else if (riid == IID_IHttpNegotiate)
-        *object = static_cast<IHttpNegotiate*>(this);
-    else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    return S_OK;
-}
-
-HRESULT DownloadCallback::BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* additionalHeaders)
-{
-    if (additionalHeaders)
-        *additionalHeaders = nullptr;
-    return S_OK;
-}
-
-HRESULT DownloadCallback::OnResponse(DWORD responseCode, LPCWSTR, LPCWSTR, LPWSTR* additionalRequestHeaders)
-{
-    if (additionalRequestHeaders)
-        *additionalRequestHeaders = nullptr;
-    httpStatus_ = responseCode;
-    return S_OK;
-}
-
-std::u16string DownloadCallback::failure(HRESULT result) const
-{
-    if (cancelled)
-        return {};
-    if (!stopReason.empty())
-        return stopReason;
-    if (httpStatus_ >= 400)
-        return u"the server answered with HTTP status " + Tavrin::utf8ToWideString(std::to_string(httpStatus_));
-    if (result == INET_E_DOWNLOAD_FAILURE)
-        return u"the connection broke off before the archive was complete";
-    // A call that did not follow the server's redirect may end on its answer as a
-    // success (Wine's does), the page of the redirect in the archive's place. (304
-    // sends the call to its cached copy, which is the archive.)
-    if (result == INET_E_REDIRECT_FAILED || (httpStatus_ >= 300 && httpStatus_ < 400 && httpStatus_ != 304))
-        return u"the server sent it on to an address that is not followed";
-    if (FAILED(result)) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08X", unsigned(result));
-        return u"the download failed with error " + Tavrin::utf8ToWideString(code);
-    }
-    // The call does not hold the body against the size the server announced.
-    if (announced_ && written_ < announced_)
-        return u"the server sent " + Tavrin::utf8ToWideString(std::to_string(written_)) + u" of the " +
-               counted(announced_, u"byte") + u" it announced";
-    return {};
-}
-
-HRESULT DownloadCallback::OnProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText)
-{
-    // A progress that broke off stops the download; the action tells why.
-    return Tavrin::callbackBarrier<HRESULT>(
-        E_ABORT, [&] { return progressed(progress, progressMax, statusCode, statusText); },
-        [&] {
-            stop();
-            return E_ABORT;
-        });
-}
-
-HRESULT DownloadCallback::progressed(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText)
-{
-    if (stopping_ || done_)
-        return E_ABORT;
-    showDownloadProgress(progress, progressMax, statusCode, statusText);
-    announced_ = progressMax;
-    if (progress > lastProgress_)
-        lastProgress_ = progress;
-    // A call that follows the server on and on never ends by itself.
-    if (statusCode == BINDSTATUS_REDIRECTING && ++redirects_ > kMostRedirects) {
-        stopReason = u"the server sent it on to an address that is not followed";
-        stop();
-        return E_ABORT;
-    }
-    const std::uint64_t maxBytes = limits_.downloadBytes;
-    if (maxBytes && statusCode == BINDSTATUS_BEGINDOWNLOADDATA && progressMax > maxBytes) {
-        stopReason = u"the server announced more than the download limit of " + megabytes(maxBytes) +
-                     u" (downloadLimitMB)";
-        stop();
-        return E_ABORT;
-    }
-    // The call may tell of no data before all of it is in: the bound holds at its end too.
-    if (maxBytes && progress > maxBytes) {
-        stopReason = passedLimit(maxBytes);
-        stop();
-        return E_ABORT;
-    }
-    return S_OK;
-}
-
-HRESULT DownloadCallback::OnStartBinding(DWORD, IBinding* binding)
-{
-    if (binding && !binding_) {
-        binding->AddRef();
-        binding_ = binding;
-    }
-    return S_OK;
-}
-
-HRESULT DownloadCallback::GetBindInfo(DWORD* flags, BINDINFO* info)
-{
-    if (!flags || !info)
-        return E_INVALIDARG;
-    // On this thread, the data read as it comes, never from or into the cache.
-    *flags = BINDF_ASYNCHRONOUS | BINDF_ASYNCSTORAGE | BINDF_PULLDATA | BINDF_GETNEWESTVERSION | BINDF_NOWRITECACHE;
-    const ULONG size = info->cbSize;
-    std::memset(static_cast<void*>(info), 0, size);
-    info->cbSize = size;
-    info->dwBindVerb = BINDVERB_GET;
-    return S_OK;
-}
-
-HRESULT DownloadCallback::OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM* medium)
-{
-    return Tavrin::callbackBarrier<HRESULT>(
-        E_ABORT, [&] { return received(medium); },
-        [&] {
-            stop();
-            return E_ABORT;
-        });
-}
-
-HRESULT DownloadCallback::received(STGMEDIUM* medium)
-{
-    if (stopping_ || done_)
-        return E_ABORT;
-    if (!medium || medium->tymed != TYMED_ISTREAM || !medium->pstm)
-        return S_OK;
-    const std::uint64_t maxBytes = limits_.downloadBytes;
-    std::vector<char> buffer(std::size_t(64) << 10);
-    for (;;) {
-        ULONG n = 0;
-        const HRESULT r = medium->pstm->Read(buffer.data(), ULONG(buffer.size()), &n);
-        if (n > 0) {
-            lastData_ = std::chrono::steady_clock::now();
-            // The spans of stallBytes run from the first data; before it, stallSeconds alone.
-            if (written_ == 0)
-                spanStart_ = lastData_;
-            // Not a byte past the limit is written.
-            if (maxBytes && written_ + n > maxBytes) {
-                stopReason = passedLimit(maxBytes);
-                stop();
-                return E_ABORT;
-            }
-            if (!part_ || std::fwrite(buffer.data(), 1, n, part_) != n) {
-                writeFailed_ = true;
-                stop();
-                return E_ABORT;
-            }
-            written_ += n;
-        }
-        if (r != S_OK || n == 0)
-            return S_OK;
-    }
-}
-
-HRESULT DownloadCallback::OnStopBinding(HRESULT result, LPCWSTR)
-{
-    if (!done_)
-        result_ = result;
-    done_ = true;
-    return S_OK;
-}
-
-void DownloadCallback::abortNow()
-{
-    if (done_)
-        return;
-    if (binding_)
-        binding_->Abort();
-    // Whether or not the binding told its end inside Abort, the download is over.
-    if (!done_)
-        result_ = E_ABORT;
-    done_ = true;
-}
-
-void DownloadCallback::stop()
-{
-    // Told at a callback, which answers E_ABORT: the bind ends there, or at the next tick.
-    stopping_ = true;
-}
-
-bool DownloadCallback::boundPassed(std::chrono::steady_clock::time_point now)
-{
-    if (frame_ && (!IsWindow(frame_) || (closeRequested_ && *closeRequested_))) {
-        cancelled = true;
-        return true;
-    }
-    if (limits_.downloadSeconds && now - started_ >= std::chrono::seconds(limits_.downloadSeconds)) {
-        stopReason = u"it passed the time limit of " + counted(limits_.downloadSeconds, u"second") +
-                     u" for the whole download (downloadSeconds)";
-        return true;
-    }
-    const auto stall = std::chrono::seconds(limits_.stallSeconds);
-    if (limits_.stallSeconds && now - lastData_ >= stall) {
-        stopReason = u"the server sent nothing for " + counted(limits_.stallSeconds, u"second") + u" (stallSeconds)";
-        return true;
-    }
-    // A server that trickles still counts as stalled.
-    if (limits_.stallSeconds && now - spanStart_ >= stall) {
-        if (written_ - spanBytes_ < limits_.stallBytes) {
-            stopReason = u"the server sent fewer than " + counted(limits_.stallBytes, u"byte") + u" in " +
-                         counted(limits_.stallSeconds, u"second") + u" (stallBytes)";
-            return true;
-        }
-        spanStart_ = now;
-        spanBytes_ = written_;
-    }
-    return false;
-}
-
-void DownloadCallback::tick()
-{
-    if (done_)
-        return;
-    const auto now = std::chrono::steady_clock::now();
-    if (stopping_) {
-        abortNow();
-        return;
-    }
-    if (!boundPassed(now))
-        return;
-    // While data pours in, an abort may wait for all of it: the next data
-    // ends the bind, or the next tick.
-    if (now - lastData_ < kTick)
-        stopping_ = true;
-    else
-        abortNow();
-}
-
-HRESULT DownloadCallback::download(const std::u16string& url, const std::u16string& path)
-{
-    const std::u16string part = path + u".download";
-    Orvane::Files::File file = Orvane::Files::openForWriting(std::u16string_view(part));
-    if (!file)
-        return E_FAIL;
-    part_ = file.get();
-    started_ = lastData_ = spanStart_ = std::chrono::steady_clock::now();
-    IMoniker* moniker = nullptr;
-    IBindCtx* context = nullptr;
-    HRESULT result = CreateURLMonikerEx(nullptr, Orvane::Win::winText(url.c_str()), &moniker, URL_MK_UNIFORM);
-    if (SUCCEEDED(result))
-        result = CreateAsyncBindCtx(0, this, nullptr, &context);
-    bool quit = false;
-    WPARAM quitCode = 0;
-    if (SUCCEEDED(result)) {
-        DownloadCallback* outer = runningDownload;
-        runningDownload = this;
-        const UINT_PTR timer = SetTimer(nullptr, 0, UINT(kTick.count()), onDownloadTick);
-        void* storage = nullptr;
-        result = moniker->BindToStorage(context, nullptr, IID_IStream, &storage);
-        // The data comes through OnDataAvailable.
-        if (storage)
-            static_cast<IUnknown*>(storage)->Release();
-        if (FAILED(result)) {
-            done_ = true;
-        } else {
-            // The window's messages and the download's clock, until the bind ends.
-            MSG message;
-            while (!done_) {
-                const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-                if (got == 0 || got == -1) {
-                    // The thread is asked to end: the download goes with it.
-                    quit = got == 0;
-                    quitCode = message.wParam;
-                    cancelled = true;
-                    abortNow();
-                    break;
-                }
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-            result = result_;
-        }
-        KillTimer(nullptr, timer);
-        runningDownload = outer;
-        RevokeBindStatusCallback(context, this);
-    }
-    if (binding_) {
-        binding_->Release();
-        binding_ = nullptr;
-    }
-    if (context)
-        context->Release();
-    if (moniker)
-        moniker->Release();
-    part_ = nullptr;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (quit)
-        PostQuitMessage(int(quitCode));
-    if (writeFailed_ || !closed) {
-        result = E_FAIL;
-    }
-    const bool whole = SUCCEEDED(result) && !cancelled && failure(result).empty();
-    if (!whole || !Orvane::Files::moveFile(std::u16string_view(part), std::u16string_view(path), true)) {
-        Orvane::Files::removeFile(std::u16string_view(part));
-        if (whole)
-            result = E_FAIL;
-    }
-    return result;
-}
-
-HRESULT DownloadCallback::showDownloadProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR)
-{
-    switch (statusCode) {
-    case BINDSTATUS_BEGINDOWNLOADDATA:
-        ShowWindow(progressBar_, SW_NORMAL);
-        // A server that announces no size leaves the bar at its start.
-        scale = progressMax ? 1000.0 / double(progressMax) : 0.0;
-        SendMessageW(progressBar_, PBM_SETRANGE, 0, MAKELPARAM(0, 1000));
-        break;
-    case BINDSTATUS_DOWNLOADINGDATA: {
-        double position = double(progress) * scale;
-        SendMessageW(progressBar_, PBM_SETPOS, WPARAM(position > 1000.0 ? 1000u : unsigned(position)), 0);
-        break;
-    }
-    case BINDSTATUS_ENDDOWNLOADDATA:
-        ShowWindow(progressBar_, SW_HIDE);
-        SendMessageW(progressBar_, PBM_SETRANGE, 0, MAKELPARAM(0, 0));
-        SendMessageW(progressBar_, PBM_SETPOS, 0, 0);
-        break;
-    default:
-        break;
-    }
-    return S_OK;
 }

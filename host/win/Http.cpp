@@ -1,6 +1,9 @@
 #include "host/win/Http.h"
 
 #include <curl/curl.h>
+#include <strings.h>
+
+#include <string_view>
 
 namespace WinStandIn {
 namespace {
@@ -137,16 +140,24 @@ std::size_t StepTransfer::onHeader(char* data, std::size_t size, std::size_t cou
 {
     auto* t = static_cast<StepTransfer*>(user);
     const std::size_t n = size * count;
+    const std::string_view line(data, n);
+    // Each answer starts with its status line. libcurl tells no address of a
+    // redirect it follows itself: the answer's own Location header does.
+    if (line.rfind("HTTP/", 0) == 0)
+        t->located_ = false;
+    else if (line.size() > 9 && strncasecmp(line.data(), "location:", 9) == 0 &&
+             line.find_first_not_of(" \t\r\n", 9) != std::string_view::npos)
+        t->located_ = true;
     // The blank line ends one answer's headers: a redirect that is followed, or the answer.
     if (n <= 2 && (n == 0 || data[0] == '\r' || data[0] == '\n')) {
         auto* curl = static_cast<CURL*>(t->easy_);
         long code = 0;
-        char* location = nullptr;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
         if (code / 100 == 1)
             return n;
-        if (code / 100 == 3 && location) {
+        // The answers libcurl follows, as Windows follows them.
+        const bool followed = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+        if (followed && t->located_) {
             ++t->redirects;
         } else if (!t->headed) {
             t->headed = true;

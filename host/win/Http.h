@@ -61,6 +61,8 @@ private:
     std::string body_;
     bool paused_ = false;
     bool news_ = false;
+    // The answer whose headers come names an address to go on to.
+    bool located_ = false;
 };
 
 }  // namespace WinStandIn

@@ -4,11 +4,13 @@
 #include "host/win/Http.h"
 #include "host/win/ModuleCalls.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace WinStandIn {
 IClassFactory* webBrowserClassFactory();
@@ -221,11 +223,29 @@ private:
     ULONG refs_ = 1;
 };
 
+// The callback registered with the context is held until the context goes or
+// the callback is revoked.
 class StandInBindCtx final : public OnlyUnknown<IBindCtx> {
 public:
-    explicit StandInBindCtx(IBindStatusCallback* callback) : callback(callback) {}
+    explicit StandInBindCtx(IBindStatusCallback* callback) : callback(callback)
+    {
+        WinStandIn::callModule("IBindStatusCallback::AddRef", [&] { return callback->AddRef(); });
+    }
+    void revoke()
+    {
+        if (IBindStatusCallback* c = callback) {
+            callback = nullptr;
+            WinStandIn::callModule("IBindStatusCallback::Release", [&] { return c->Release(); });
+        }
+    }
     IBindStatusCallback* callback;
+
+private:
+    ~StandInBindCtx() override { revoke(); }
 };
+
+// How long after a stop OnStopBinding is told, at the earliest.
+int stopToldAfterMs = 0;
 
 // One download: the transfer runs while the thread's message loop waits, and
 // what it brings is told to the callback inside DispatchMessageW.
@@ -234,12 +254,9 @@ public:
     StandInBinding(const std::string& url, const std::u16string& wideUrl, IBindStatusCallback* callback)
         : transfer_(url), url_(wideUrl), callback_(callback)
     {
+        WinStandIn::callModule("IBindStatusCallback::AddRef", [&] { return callback_->AddRef(); });
     }
-    ~StandInBinding()
-    {
-        if (negotiate_)
-            negotiate_->Release();
-    }
+    ~StandInBinding() { letGoOfCallback(); }
 
     HRESULT start()
     {
@@ -256,13 +273,12 @@ public:
             return E_NOTIMPL;
         WinStandIn::callModule("IBindStatusCallback::OnStartBinding",
                                [&] { return callback_->OnStartBinding(0, this); });
-        if (stopped_)
-            return E_ABORT;
-        if (!progress(0, 0, BINDSTATUS_SENDINGREQUEST))
-            return E_ABORT;
         AddRef();  // the loop's, until the binding stops
         inLoop_ = true;
         WinStandIn::addLoopWork(this);
+        // Stopped already: the stop is told from the loop, as any other.
+        if (!stopping_)
+            progress(0, 0, BINDSTATUS_SENDINGREQUEST);
         return MK_S_ASYNCHRONOUS;
     }
 
@@ -293,10 +309,9 @@ public:
 
     HRESULT Abort() override
     {
-        if (stopped_)
+        if (stopping_)
             return E_FAIL;
-        stop(E_ABORT);
-        settle();
+        halt();
         return S_OK;
     }
 
@@ -311,26 +326,65 @@ public:
     }
 
     // LoopWork
-    bool wait(int ms) override { return !stopped_ && (transfer_.step(ms) || transfer_.hasBody()); }
+    bool wait(int ms) override
+    {
+        if (stopped_)
+            return false;
+        if (stopping_) {
+            const auto left = stopDue_ - std::chrono::steady_clock::now();
+            if (left > std::chrono::milliseconds(ms)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                return false;
+            }
+            std::this_thread::sleep_for(left);
+            return true;
+        }
+        return transfer_.step(ms) || transfer_.hasBody();
+    }
     void tell() override
     {
         if (stopped_)
             return;
         AddRef();
-        tellNews();
+        if (!stopping_)
+            tellNews();
+        else if (std::chrono::steady_clock::now() >= stopDue_)
+            stop(E_ABORT);
         settle();
         Release();
     }
 
 private:
+    // A stop asked for: told later, from the loop; the transfer is read no more.
+    void halt()
+    {
+        if (stopping_)
+            return;
+        stopping_ = true;
+        stopDue_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(stopToldAfterMs);
+    }
+
+    void letGoOfCallback()
+    {
+        if (negotiate_) {
+            IHttpNegotiate* n = negotiate_;
+            negotiate_ = nullptr;
+            WinStandIn::callModule("IHttpNegotiate::Release", [&] { return n->Release(); });
+        }
+        if (IBindStatusCallback* c = callback_) {
+            callback_ = nullptr;
+            WinStandIn::callModule("IBindStatusCallback::Release", [&] { return c->Release(); });
+        }
+    }
+
     // false when the callback stopped the download.
     bool progress(ULONG done, ULONG max, ULONG status)
     {
-        if (!stopped_ && WinStandIn::callModule("IBindStatusCallback::OnProgress", [&] {
+        if (!stopping_ && WinStandIn::callModule("IBindStatusCallback::OnProgress", [&] {
                 return callback_->OnProgress(done, max, status, url_.c_str());
             }) == E_ABORT)
-            stop(E_ABORT);
-        return !stopped_;
+            halt();
+        return !stopping_;
     }
 
     static ULONG saturated(std::size_t n) { return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : ULONG(n); }
@@ -354,7 +408,7 @@ private:
         if (transfer_.headed && !begun_) {
             begun_ = true;
             respond(transfer_.status);
-            if (stopped_ || !progress(0, saturated(transfer_.announced), BINDSTATUS_BEGINDOWNLOADDATA))
+            if (stopping_ || !progress(0, saturated(transfer_.announced), BINDSTATUS_BEGINDOWNLOADDATA))
                 return;
         }
         if (transfer_.hasBody()) {
@@ -393,18 +447,19 @@ private:
         const HRESULT r = WinStandIn::callModule("IBindStatusCallback::OnDataAvailable", [&] {
             return callback_->OnDataAvailable(flags, saturated(transfer_.received), &format, &medium);
         });
-        if (FAILED(r) && !stopped_)
-            stop(E_ABORT);
-        return !stopped_;
+        if (FAILED(r))
+            halt();
+        return !stopping_;
     }
 
     // The end: the transfer goes with the loop's reference, the callback is
-    // told once, and never again.
+    // told once, never again, and is let go of.
     void stop(HRESULT result)
     {
         if (stopped_)
             return;
         stopped_ = true;
+        stopping_ = true;
         if (inLoop_) {
             inLoop_ = false;
             WinStandIn::removeLoopWork(this);
@@ -412,6 +467,7 @@ private:
         }
         WinStandIn::callModule("IBindStatusCallback::OnStopBinding",
                                [&] { return callback_->OnStopBinding(result, nullptr); });
+        letGoOfCallback();
     }
 
 public:
@@ -431,7 +487,10 @@ private:
     IBindStatusCallback* callback_;
     IHttpNegotiate* negotiate_ = nullptr;
     ULONG refs_ = 1;
+    // Stopped (told or not), and told.
+    bool stopping_ = false;
     bool stopped_ = false;
+    std::chrono::steady_clock::time_point stopDue_;
     bool inLoop_ = false;
     bool loopRefLeft_ = false;
     bool responded_ = false;
@@ -488,6 +547,11 @@ HRESULT RevokeBindStatusCallback(IBindCtx* context, IBindStatusCallback* callbac
     auto* c = static_cast<StandInBindCtx*>(context);
     if (!c || !callback || c->callback != callback)
         return E_INVALIDARG;
-    c->callback = nullptr;
+    c->revoke();
     return S_OK;
+}
+
+void WinStandIn::setStopToldAfter(int ms)
+{
+    stopToldAfterMs = ms < 0 ? 0 : ms;
 }

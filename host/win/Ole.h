@@ -284,8 +284,8 @@ struct BINDINFO {
     DWORD dwBindVerb = 0;
 };
 
-// A running download. Abort ends it at once: OnStopBinding (E_ABORT)
-// comes inside the call, and no callback after it.
+// A running download. Abort stops it: OnStopBinding (E_ABORT) comes later,
+// from the message loop, and no other callback after the call.
 class IBinding : public IUnknown {
 public:
     virtual HRESULT Abort() = 0;
@@ -302,7 +302,11 @@ public:
     // answers MK_S_ASYNCHRONOUS and no object; everything after comes while
     // the thread's message loop runs (GetMessageW, PeekMessageW), inside
     // DispatchMessageW, and only as the transfer goes on: a silent server
-    // brings no callback.
+    // brings no callback. A stop (IBinding::Abort, or a callback that answers
+    // E_ABORT) is told to OnStopBinding later, from the message loop, as
+    // Windows may; nothing else is told after it. The context and the
+    // binding hold the callback as Windows does: the context until it is
+    // released or the callback revoked, the binding until OnStopBinding.
     virtual HRESULT BindToStorage(IBindCtx* context, IMoniker* left, REFIID riid, void** object) = 0;
 };
 
@@ -374,5 +378,8 @@ const std::vector<BrowserVisit>& browserVisits();
 void clearBrowserVisits();
 // Live browser controls; the sanitizer build checks the tear-down.
 int liveBrowserControls();
+// How long after a stop a download's binding tells OnStopBinding, at the
+// earliest (0, the default: at the message loop's next turn).
+void setStopToldAfter(int ms);
 
 }  // namespace WinStandIn

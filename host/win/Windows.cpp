@@ -44,6 +44,7 @@ struct State {
     std::vector<Timer> timers;
     UINT_PTR nextTimer = 1;
     std::vector<LoopWork*> work;
+    bool timersFail = false;
 };
 
 // The message of a loop work's news (a number of the registered range).
@@ -126,6 +127,10 @@ bool playNext()
             addScriptProblem("close: no window is open");
         return true;
     }
+    if (a.rfind("quit:", 0) == 0) {
+        PostQuitMessage(std::stoi(a.substr(5)));
+        return true;
+    }
     if (a.rfind("click:", 0) == 0) {
         std::string c = a.substr(6);
         bool numeric = !c.empty() && std::all_of(c.begin(), c.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
@@ -202,8 +207,11 @@ bool parseWindowAction(std::string_view text, std::string& error)
         return true;
     if ((text.rfind("click:", 0) == 0 && text.size() > 6) || (text.rfind("link:", 0) == 0 && text.size() > 5))
         return true;
+    if (text.rfind("quit:", 0) == 0 && text.size() > 5 && text.size() < 15 &&
+        std::all_of(text.begin() + 5, text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return true;
     error = "unknown window action \"" + std::string(text) +
-            "\" (back, forward, home, close, click:C, link:N, link:TEXT)";
+            "\" (back, forward, home, close, click:C, link:N, link:TEXT, quit:N)";
     return false;
 }
 
@@ -268,6 +276,12 @@ void resetWindows()
     s.scriptProblems.clear();
     s.paints.clear();
     s.selected = nullptr;
+    s.timersFail = false;
+}
+
+void failTimers(bool fail)
+{
+    state().timersFail = fail;
 }
 
 }  // namespace WinStandIn
@@ -518,6 +532,10 @@ bool waitForWork(int most)
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC proc)
 {
     State& s = state();
+    if (s.timersFail) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
     if (window && !isLiveWindow(window)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -561,6 +579,11 @@ void removeLoopWork(LoopWork* work)
     std::erase_if(s.queue, [&](const MSG& m) {
         return m.message == kLoopWorkMessage && m.lParam == LPARAM(reinterpret_cast<std::uintptr_t>(work));
     });
+}
+
+std::size_t loopWorkCount()
+{
+    return state().work.size();
 }
 
 }  // namespace WinStandIn

@@ -95,6 +95,7 @@ constexpr int LTGRAY_BRUSH = 1;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_CHILD = 0x40000000;
 
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
@@ -178,7 +179,7 @@ const std::vector<PaintRecord>& paintRecords();
 
 // The user of the windows: "click:C" (a button by id or text), "back",
 // "forward", "home" (the buttons of that text), "close" (closes the top
-// window); any other action goes to the registered action takers (e.g. the
+// window), "quit:N" (the host ends its loop: PostQuitMessage(N)); any other action goes to the registered action takers (e.g. the
 // browser control's "link:N" and "link:TEXT").
 bool parseWindowAction(std::string_view text, std::string& error);
 void setWindowScript(std::vector<std::string> actions);
@@ -210,6 +211,10 @@ protected:
 };
 void addLoopWork(LoopWork* work);
 void removeLoopWork(LoopWork* work);
+// How many are registered now.
+std::size_t loopWorkCount();
+// SetTimer fails (as when the system has no timer left) until reset.
+void failTimers(bool fail);
 // Forgets windows, classes, paintings, the queue and the script.
 void resetWindows();
 

@@ -3,6 +3,7 @@
 // window is needed: these run on the stand-in and on Windows alike.
 #include "warehouse/tests/TestServer.h"
 
+#include "warehouse/ArchiveDownload.h"
 #include "warehouse/GoogleWarehouse.h"
 #include "warehouse/WarehouseBrowser.h"
 #include "warehouse/WarehouseSettings.h"
@@ -14,11 +15,17 @@
 #include "host/sdk/Interface.h"
 #include "hostlink/testing/ToldRecord.h"
 
+#ifndef _WIN32
+#include "host/win/Ole.h"
+#include "host/win/Windows.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -38,9 +45,11 @@ protected:
     };
 
     // The model link for `fn` on `server` clicked, its archive's answer `archive`:
-    // translated as the browser control asks, with the limits of this run.
+    // translated as the browser control asks, with the limits of this run. With
+    // `closeAfterMs`, a window stands for the browser's, and the user closes it
+    // that long after the click.
     Fetched click(TestServer& server, const std::string& fn, TestServer::Answer archive,
-                  const Tavrin::WarehouseLimits& limits = {})
+                  const Tavrin::WarehouseLimits& limits = {}, int closeAfterMs = 0)
     {
         // Windows' call escapes a '|' of the address; this machine's sends it as it is.
         std::string escaped = fn;
@@ -52,6 +61,21 @@ protected:
         browser.serviceHost = w(server.authority());
         browser.limits = limits;
         browser.downloadPath = w(newFolder(name));
+        UINT_PTR closer = 0;
+        if (closeAfterMs) {
+#ifdef _WIN32
+            // Wine without a display makes message-only windows alone.
+            const HWND parent = HWND_MESSAGE;
+#else
+            const HWND parent = nullptr;
+#endif
+            closing = CreateWindowExW(0, Orvane::Win::winText(u"Button"), Orvane::Win::winText(u"frame"), 0, 0, 0,
+                                      100, 100, parent, nullptr, nullptr, nullptr);
+            EXPECT_NE(closing, nullptr);
+            browser.frameWindow = closing;
+            closer = SetTimer(nullptr, 0, UINT(closeAfterMs), closeTheWindow);
+            EXPECT_NE(closer, 0u);
+        }
         std::u16string link = w("skp:getKmz@" + server.url("/dl?mid=1&rtyp=k2&fn=" + fn + "&ctyp=k2"));
         OLECHAR* out = nullptr;
         Fetched f;
@@ -60,13 +84,19 @@ protected:
             f.address = Orvane::Win::moduleText(out);
             CoTaskMemFree(out);
         }
+        if (closer)
+            KillTimer(nullptr, closer);
+        if (closing && IsWindow(closing))
+            DestroyWindow(closing);
+        closing = nullptr;
         f.downloaded = browser.downloaded;
         f.path = browser.downloadPath;
         f.error = browser.downloadError;
-        // The close it asks of the window, which this test has not.
+        // The host's loop goes on: the close it asks of the window, which this test
+        // has not, and whatever the download's calls still have to tell.
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
         for (const auto& e : fs::directory_iterator(at(name)))
             f.files.push_back(e.path().filename().string());
         return f;
@@ -81,7 +111,40 @@ protected:
         return warnings;
     }
 
+    // What the bound tests serve and bound: servers silent, the connection open, for
+    // `silentMs` (before their headers, after them, after some data), and limits of a
+    // stall of `seconds`, of the whole download's `seconds` (its stall longer), of 8 MB.
+    struct Bounds {
+        TestServer::Answer beforeHeaders, afterHeaders, afterData;
+        Tavrin::WarehouseLimits stall, whole, eight;
+    };
+    static Bounds bounds(int silentMs, std::uint32_t seconds)
+    {
+        Bounds b;
+        b.beforeHeaders = {200, "application/zip", "PK\3\4"};
+        b.beforeHeaders.silentMs = silentMs;
+        b.afterHeaders = {200, "application/zip", ""};
+        b.afterHeaders.announce = "100000";
+        b.afterHeaders.stallMs = silentMs;
+        b.afterData = b.afterHeaders;
+        b.afterData.body = "PK\3\4 half of an archive";
+        b.stall.stallSeconds = seconds;
+        b.whole.stallSeconds = 5;
+        b.whole.stallBytes = 1;
+        b.whole.downloadSeconds = seconds;
+        b.eight.downloadBytes = std::uint64_t(8) << 20;
+        return b;
+    }
+
     int downloads_ = 0;
+
+    // The window the user closes, once.
+    static inline HWND closing = nullptr;
+    static void closeTheWindow(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (closing && IsWindow(closing))
+            PostMessageW(closing, WM_CLOSE, 0, 0);
+    }
 };
 
 // The archive comes whole under the page's name, or under one of the module's own
@@ -250,22 +313,8 @@ TEST_F(WarehouseDownload, FailedDownloadsSayWhy)
 TEST_F(WarehouseDownload, BoundsActOnTheirOwnClock)
 {
     using std::chrono::milliseconds;
-    Tavrin::WarehouseLimits stall;
-    stall.stallSeconds = 2;
-    Tavrin::WarehouseLimits whole;
-    whole.stallSeconds = 5;
-    whole.stallBytes = 1;
-    whole.downloadSeconds = 2;
-    Tavrin::WarehouseLimits eight;
-    eight.downloadBytes = std::uint64_t(8) << 20;
     // Every silence outlasts its bound by far: the server does not end the download.
-    TestServer::Answer beforeHeaders{200, "application/zip", "PK\3\4"};
-    beforeHeaders.silentMs = 9000;
-    TestServer::Answer afterHeaders{200, "application/zip", ""};
-    afterHeaders.announce = "100000";
-    afterHeaders.stallMs = 9000;
-    TestServer::Answer afterData = afterHeaders;
-    afterData.body = "PK\3\4 half of an archive";
+    const auto [beforeHeaders, afterHeaders, afterData, stall, whole, eight] = bounds(9000, 2);
     TestServer::Answer loop{302, "text/html", ""};
     TestServer::Answer toFile{302, "text/html", ""};
     toFile.location = "file:///etc/passwd";
@@ -311,6 +360,115 @@ TEST_F(WarehouseDownload, BoundsActOnTheirOwnClock)
     }
 }
 
+// Windows may tell a stopped download's end (OnStopBinding) after Abort has returned,
+// from the message loop. Each bound, the size limit and the window's close: the
+// download waits for that end, on a bound of its own after which it lets go of the
+// bind, and an end told later still finds the callback alive; nothing of the
+// download stays.
+TEST_F(WarehouseDownload, StopsToldLateFindTheCallback)
+{
+    using std::chrono::milliseconds;
+    const auto [beforeHeaders, afterHeaders, afterData, stall, whole, eight] = bounds(6000, 1);
+    TestServer::Answer endless{200, "application/zip", "PK"};
+    endless.announceLength = false;
+    endless.zeros = std::size_t(1) << 30;
+    const struct {
+        const char* what;
+        TestServer::Answer answer;
+        Tavrin::WarehouseLimits limits;
+        int closeAfterMs;
+        milliseconds bound;  // the bound's own time and a second
+        std::string cause;
+    } cases[] = {
+        {"silent before its headers", beforeHeaders, stall, 0, milliseconds(2000),
+         "the server sent nothing for 1 second (stallSeconds)"},
+        {"silent after its headers", afterHeaders, stall, 0, milliseconds(2000),
+         "the server sent nothing for 1 second (stallSeconds)"},
+        {"silent after some data", afterData, stall, 0, milliseconds(2000),
+         "the server sent nothing for 1 second (stallSeconds)"},
+        {"silent past the whole time", afterData, whole, 0, milliseconds(2000),
+         "it passed the time limit of 1 second for the whole download (downloadSeconds)"},
+        {"past the size limit", endless, eight, 0, milliseconds(2000),
+         "it passed the download limit of 8 MB (downloadLimitMB)"},
+        // Cancelled: nothing to tell.
+        {"the window closed", afterData, {}, 300, milliseconds(1300), ""},
+    };
+#ifdef _WIN32
+    // Windows' own order, whichever it is.
+    const int toldAfter[] = {0};
+#else
+    // At the loop's next turn, and after the download stopped waiting.
+    const int toldAfter[] = {0, int(DownloadCallback::kStopWait.count()) + 500};
+#endif
+    for (const int after : toldAfter) {
+#ifndef _WIN32
+        WinStandIn::setStopToldAfter(after);
+#endif
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", told after " + std::to_string(after) + " ms");
+            TestServer server;
+            const auto start = std::chrono::steady_clock::now();
+            const Fetched f = click(server, "Red+Chair", c.answer, c.limits, c.closeAfterMs);
+            const milliseconds waited = after ? DownloadCallback::kStopWait : milliseconds(0);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, c.bound + waited);
+            EXPECT_FALSE(f.downloaded);
+            EXPECT_EQ(narrow(f.error), c.cause);
+            EXPECT_EQ(f.files, std::vector<std::string>{});
+#ifndef _WIN32
+            // The end the download no longer waited for comes, to a callback that
+            // does nothing with it.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (WinStandIn::loopWorkCount() > 0 && std::chrono::steady_clock::now() < end) {
+                MSG message;
+                if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                    DispatchMessageW(&message);
+                else
+                    std::this_thread::sleep_for(milliseconds(10));
+            }
+            EXPECT_EQ(WinStandIn::loopWorkCount(), 0u);
+            EXPECT_EQ(std::distance(fs::directory_iterator(at("dl" + std::to_string(downloads_))),
+                                    fs::directory_iterator()),
+                      0);
+#endif
+        }
+    }
+#ifndef _WIN32
+    WinStandIn::setStopToldAfter(0);
+#endif
+}
+
+// A server that sends the download on is followed, as Windows' calls follow it, up to
+// ten times; one more is the module's bound, and is refused.
+TEST_F(WarehouseDownload, RedirectsAreFollowedUpToTen)
+{
+    for (const int hops : {1, 10, 11}) {
+        SCOPED_TRACE(hops);
+        TestServer server;
+        // The archive's address sends the download to "/hop/1", and so on, the last
+        // one to the archive.
+        auto next = [&](int i) { return server.url(i < hops ? "/hop/" + std::to_string(i) : "/archive"); };
+        for (int i = 1; i < hops; ++i) {
+            TestServer::Answer on{302, "text/html", ""};
+            on.location = next(i + 1);
+            server.serve("/hop/" + std::to_string(i), on);
+        }
+        server.serve("/archive", {200, "application/zip", goodArchive()});
+        TestServer::Answer first{302, "text/html", ""};
+        first.location = next(1);
+        const Fetched f = click(server, "Red+Chair", first);
+        if (hops <= 10) {
+            EXPECT_TRUE(f.downloaded);
+            EXPECT_EQ(f.error, u"");
+            EXPECT_EQ(f.files, std::vector<std::string>{"Red_Chair.zip"});
+            EXPECT_EQ(readNative(narrow(f.path)), goodArchive());
+        } else {
+            EXPECT_FALSE(f.downloaded);
+            EXPECT_EQ(narrow(f.error), "the server sent it on to an address that is not followed");
+            EXPECT_EQ(f.files, std::vector<std::string>{});
+        }
+    }
+}
+
 // Whatever the download call's progress brings, the bounds hold at each of its calls:
 // all of a large archive told only at its end, and a server that sends the download on
 // and on (a call that follows it without end).
@@ -319,31 +477,31 @@ TEST(WarehouseDownloadCallback, BoundsHoldWhateverTheCallsBring)
     Tavrin::WarehouseLimits limits;
     limits.downloadBytes = 1u << 20;
     {
-        DownloadCallback c(nullptr, limits, nullptr, nullptr);
-        EXPECT_EQ(c.OnProgress(0, 0, BINDSTATUS_SENDINGREQUEST, nullptr), S_OK);
-        EXPECT_EQ(c.OnProgress(8192, 0, BINDSTATUS_BEGINDOWNLOADDATA, nullptr), S_OK);
-        c.OnProgress(64u << 20, 0, BINDSTATUS_ENDDOWNLOADDATA, nullptr);
-        EXPECT_EQ(narrow(c.failure(S_OK)), "it passed the download limit of 1 MB (downloadLimitMB)");
+        const DownloadCallbackPtr c(new DownloadCallback(nullptr, limits, nullptr, nullptr));
+        EXPECT_EQ(c->OnProgress(0, 0, BINDSTATUS_SENDINGREQUEST, nullptr), S_OK);
+        EXPECT_EQ(c->OnProgress(8192, 0, BINDSTATUS_BEGINDOWNLOADDATA, nullptr), S_OK);
+        c->OnProgress(64u << 20, 0, BINDSTATUS_ENDDOWNLOADDATA, nullptr);
+        EXPECT_EQ(narrow(c->failure(S_OK)), "it passed the download limit of 1 MB (downloadLimitMB)");
     }
     // A redirect's own answer, not followed, in the archive's place.
     for (const DWORD status : {301u, 302u, 307u}) {
         SCOPED_TRACE(status);
-        DownloadCallback c(nullptr, limits, nullptr, nullptr);
-        EXPECT_EQ(c.OnResponse(status, nullptr, nullptr, nullptr), S_OK);
-        EXPECT_EQ(narrow(c.failure(S_OK)), "the server sent it on to an address that is not followed");
+        const DownloadCallbackPtr c(new DownloadCallback(nullptr, limits, nullptr, nullptr));
+        EXPECT_EQ(c->OnResponse(status, nullptr, nullptr, nullptr), S_OK);
+        EXPECT_EQ(narrow(c->failure(S_OK)), "the server sent it on to an address that is not followed");
     }
     for (int redirects : {10, 11}) {
         SCOPED_TRACE(redirects);
-        DownloadCallback c(nullptr, limits, nullptr, nullptr);
+        const DownloadCallbackPtr c(new DownloadCallback(nullptr, limits, nullptr, nullptr));
         HRESULT last = S_OK;
         for (int i = 0; i < redirects && last == S_OK; ++i)
-            last = c.OnProgress(0, 0, BINDSTATUS_REDIRECTING, nullptr);
+            last = c->OnProgress(0, 0, BINDSTATUS_REDIRECTING, nullptr);
         if (redirects <= 10) {
             EXPECT_EQ(last, S_OK);
-            EXPECT_EQ(c.failure(S_OK), u"");
+            EXPECT_EQ(c->failure(S_OK), u"");
         } else {
             EXPECT_EQ(last, E_ABORT);
-            EXPECT_EQ(narrow(c.failure(E_ABORT)), "the server sent it on to an address that is not followed");
+            EXPECT_EQ(narrow(c->failure(E_ABORT)), "the server sent it on to an address that is not followed");
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "warehouse/ArchiveDownload.h"
 #include "warehouse/GoogleWarehouse.h"
 #include "warehouse/KmzUnpacker.h"
 #include "warehouse/WarehouseBrowser.h"
@@ -97,6 +98,14 @@ protected:
         server.serve("/dl?mid=1&rtyp=zs&fn=" + fn + "&ctyp=k2", std::move(archive));
     }
     static TestServer::Answer zipAnswer(const std::string& bytes) { return {200, "application/zip", bytes}; }
+    // Part of an archive, then silence far past any bound of the test's.
+    static TestServer::Answer stalledArchive()
+    {
+        TestServer::Answer stalled{200, "application/zip", "PK\3\4 half"};
+        stalled.announce = "100000";
+        stalled.stallMs = 8000;
+        return stalled;
+    }
 
     // What is left in the temporary folder.
     std::vector<std::string> leftovers() const
@@ -184,7 +193,7 @@ TEST_F(Warehouse, ProgressRunsFromZeroToAThousand)
     HWND bar = CreateWindowExW(0, u"msctls_progress32", u"", 0x40000001, 246, 10, 300, 18, nullptr, nullptr,
                                nullptr, nullptr);
     ASSERT_NE(bar, nullptr);
-    DownloadCallback c(bar);
+    const DownloadCallbackPtr c(new DownloadCallback(bar));
     struct Row {
         ULONG progress, max, status;
         bool visible;
@@ -195,7 +204,7 @@ TEST_F(Warehouse, ProgressRunsFromZeroToAThousand)
         {1, 3, 5, true, 1000, 0},      {7, 7, 1, true, 1000, 0},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(c.OnProgress(r.progress, r.max, r.status, u"x"), S_OK);
+        EXPECT_EQ(c->OnProgress(r.progress, r.max, r.status, u"x"), S_OK);
         WinStandIn::WindowInfo i = WinStandIn::windowInfo(bar);
         EXPECT_EQ(i.visible, r.visible) << r.progress << "/" << r.max << " status " << r.status;
         EXPECT_EQ(i.rangeMax, r.rangeMax) << r.progress << "/" << r.max;
@@ -893,10 +902,7 @@ TEST_F(Warehouse, ClosingTheWindowCancelsTheDownload)
 {
     TestServer server;
     useService(server.authority());
-    TestServer::Answer stalled{200, "application/zip", "PK\3\4 half"};
-    stalled.announce = "100000";
-    stalled.stallMs = 8000;
-    serveModel(server, stalled);
+    serveModel(server, stalledArchive());
     const auto start = std::chrono::steady_clock::now();
     runAction({"link:1", "close"});
     // At once, though the server stays silent.
@@ -912,6 +918,68 @@ TEST_F(Warehouse, ClosingTheWindowCancelsTheDownload)
     }
     EXPECT_TRUE(WinStandIn::windowProblems().empty());
     EXPECT_EQ(WinStandIn::liveBrowserControls(), 0);
+}
+
+// The quits left for the host's loop once the action is done, by their codes.
+std::vector<WPARAM> quitsLeft()
+{
+    std::vector<WPARAM> codes;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        if (message.message == WM_QUIT)
+            codes.push_back(message.wParam);
+    return codes;
+}
+
+// The host's loop ends on the host's quit, and on no quit of the window's: a quit the
+// host posts while the window is open, or while the archive comes, closes the window
+// and is the host's again, once; a window whose browser could not be made leaves no
+// quit behind.
+TEST_F(Warehouse, TheHostsQuitStaysTheHosts)
+{
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, stalledArchive());
+    for (const auto& actions : {std::vector<std::string>{"quit:7"}, std::vector<std::string>{"link:1", "quit:7"}}) {
+        SCOPED_TRACE(actions.back() + " after " + std::to_string(actions.size() - 1) + " actions");
+        WinStandIn::resetWindows();
+        const auto start = std::chrono::steady_clock::now();
+        runAction(actions);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(quitsLeft(), std::vector<WPARAM>{7});
+        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+        EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+        EXPECT_TRUE(leftovers().empty());
+        EXPECT_EQ(WinStandIn::windowProblems(), std::vector<std::string>{});
+    }
+    // A class of the child's name already there, whose windows cannot be made.
+    WinStandIn::resetWindows();
+    WNDCLASSEXW refusing{};
+    refusing.cbSize = sizeof refusing;
+    refusing.lpfnWndProc = [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT { return message == WM_CREATE ? -1 : 0; };
+    refusing.lpszClassName = u"Browser Object";
+    ASSERT_NE(RegisterClassExW(&refusing), 0);
+    runAction({});
+    EXPECT_EQ(messages(), std::vector<std::string>{"Can't create browser child window!"});
+    EXPECT_EQ(quitsLeft(), std::vector<WPARAM>{});
+}
+
+// Without a timer the download's bounds would not hold: it does not start, and the
+// user is told why.
+TEST_F(Warehouse, ADownloadWithoutItsTimerIsTold)
+{
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(goodArchive()));
+    WinStandIn::failTimers(true);
+    runAction({"link:1"});
+    WinStandIn::failTimers(false);
+    EXPECT_EQ(messages(), std::vector<std::string>{"The model could not be downloaded to DL\\Red_Chair.zip: Windows "
+                                                   "gave the download no timer to hold its limits."});
+    EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+    EXPECT_TRUE(leftovers().empty());
+    for (const std::string& request : server.requests())
+        EXPECT_NE(request.rfind("/dl?", 0), 0u) << request;
 }
 
 // Two models in a row: the second lacks the first one's texture, and must
