@@ -48,7 +48,8 @@ commands:
                             user's actions in the windows it opens, in
                             order: link:N, link:TEXT (the N-th link of the
                             page, or the link of that text), back, forward,
-                            home, click:C, close; the user closes the window
+                            home, click:C, close, quit:N (the host posts
+                            a quit of code N); the user closes the window
                             when the actions are done
   dump SCENE.json [OUT.json]
                             load a scene file and write it back in
