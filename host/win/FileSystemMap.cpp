@@ -2,7 +2,10 @@
 
 #include "host/win/DialogScript.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace WinStandIn {
@@ -22,35 +25,47 @@ bool isDriveLetter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Each counted call names itself with a literal: a fixed table of those
+// names, so that counting allocates nothing and so never fails, nor takes an
+// allocation a test means to fail on the caller's road.
+struct CallCount {
+    const char* name;
+    unsigned long count;
+};
+constexpr std::size_t kCountedCalls = 64;
 std::mutex callsLock;
-std::map<std::string, unsigned long>& callCounts()
-{
-    static std::map<std::string, unsigned long> counts;
-    return counts;
-}
+std::array<CallCount, kCountedCalls> callTable{};
+std::size_t callsUsed = 0;
 
 }  // namespace
 
 std::map<std::string, unsigned long> fileCallCounts()
 {
     std::lock_guard<std::mutex> hold(callsLock);
-    return callCounts();
+    std::map<std::string, unsigned long> counts;
+    for (std::size_t i = 0; i < callsUsed; ++i)
+        if (callTable[i].count != 0)
+            counts[callTable[i].name] += callTable[i].count;
+    return counts;
 }
 
 void clearFileCallCounts()
 {
     std::lock_guard<std::mutex> hold(callsLock);
-    callCounts().clear();
+    for (std::size_t i = 0; i < callsUsed; ++i)
+        callTable[i].count = 0;
 }
 
 void countFileCall(const char* name)
 {
-    // Counting must not fail the call it counts.
-    try {
-        std::lock_guard<std::mutex> hold(callsLock);
-        ++callCounts()[name];
-    } catch (...) {
-    }
+    std::lock_guard<std::mutex> hold(callsLock);
+    for (std::size_t i = 0; i < callsUsed; ++i)
+        if (callTable[i].name == name || std::strcmp(callTable[i].name, name) == 0) {
+            ++callTable[i].count;
+            return;
+        }
+    if (callsUsed < kCountedCalls)
+        callTable[callsUsed++] = CallCount{name, 1};
 }
 
 void setDriveRoot(std::string root)
