@@ -73,11 +73,11 @@ void SkinControllerDataImporter::skinMorphs(const Daskel::SkinController& firstS
     // A morph over this skin stands on the skin's mesh: the Skin goes below its Morphers, on
     // the nodes that show the morph. Each node binds the joints its own instance's skeleton
     // resolved: nodes of other joints get a stack and a Skin of their own.
-    auto [firstController, lastController] = documentImporter->skinControllersByData.equal_range(data.getUniqueId());
+    const auto controllers = documentImporter->skinControllersByData.equal_range(data.getUniqueId());
     auto controllerOf = [&](INode* node) -> const Daskel::SkinController& {
         auto bound = documentImporter->nodeSkinControllers.find(node);
         if (bound != documentImporter->nodeSkinControllers.end())
-            for (auto it = firstController; it != lastController; ++it)
+            for (auto it = controllers.first; it != controllers.second; ++it)
                 if (it->second != nullptr && it->second->getUniqueId() == bound->second)
                     return *it->second;
         return firstSkin;
