@@ -12,6 +12,8 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,15 +236,30 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
 
 const Daskel::SkinController* MorphControllerCreator::skinBelow(const Daskel::MorphController& controller) const
 {
-    // Down a chain of morphs, each once, to what the innermost stands on.
-    Daskel::UniqueId below = controller.source;
-    for (std::size_t step = 0; step <= documentImporter->morphControllers.size(); ++step) {
-        auto morph = documentImporter->morphControllers.find(below);
-        if (morph == documentImporter->morphControllers.end() || morph->second == nullptr)
+    // Down a chain of morphs, each once, to what the innermost stands on. What each morph met is
+    // kept, so the morphs of one chain walk it once between them, and a chain that meets itself
+    // ends there: it stands on nothing.
+    std::vector<Daskel::UniqueId> walked;
+    std::set<Daskel::UniqueId> onWalk;
+    std::optional<Daskel::UniqueId> below;
+    for (Daskel::UniqueId next = controller.source;;) {
+        if (auto known = chainEnds.find(next); known != chainEnds.end()) {
+            below = known->second;
             break;
-        below = morph->second->source;
+        }
+        auto morph = documentImporter->morphControllers.find(next);
+        if (morph == documentImporter->morphControllers.end() || morph->second == nullptr) {
+            below = next;
+            break;
+        }
+        if (!onWalk.insert(next).second)
+            break;
+        walked.push_back(next);
+        next = morph->second->source;
     }
-    return skinOfData(below);
+    for (const Daskel::UniqueId& id : walked)
+        chainEnds.emplace(id, below);
+    return below ? skinOfData(*below) : nullptr;
 }
 
 const Daskel::SkinController* MorphControllerCreator::skinOfData(const Daskel::UniqueId& id) const

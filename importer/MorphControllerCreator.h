@@ -5,6 +5,8 @@
 #include "framework/Animation.h"
 #include "importer/AnimationImporter.h"
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,6 +62,9 @@ private:
     IDerivedObject* derivedObject = nullptr;
     MorphR3* morpher = nullptr;
     std::set<Daskel::UniqueId> built;
+    // Per morph walked by skinBelow: what the innermost morph below it stands on; none where
+    // the chain meets itself.
+    mutable std::map<Daskel::UniqueId, std::optional<Daskel::UniqueId>> chainEnds;
 };
 
 }  // namespace Tavrin

@@ -228,13 +228,16 @@ SourceBase* LibraryAnimationsLoader::findSamplerSource(const std::string& id) {
     if (shared == nullptr) {
         return first;
     }
+    // The sources of an id are held in the order they closed, so those of an animation are the
+    // tail from the first closed inside it: a search, not a scan, as a library may hold tens of
+    // thousands of animations that each name their sources alike.
     for (auto from = mAnimationSources.rbegin(); from != mAnimationSources.rend(); ++from) {
-        const auto inside = [from](const SourceBase* source) { return source->order >= *from; };
-        const auto found = std::find_if(shared->begin(), shared->end(), inside);
+        const auto found = std::partition_point(shared->begin(), shared->end(),
+                                                [from](const SourceBase* source) { return source->order < *from; });
         if (found == shared->end()) {
             continue;
         }
-        if (std::count_if(found, shared->end(), inside) == 1) {
+        if (found + 1 == shared->end()) {
             return *found;
         }
         first = *found;

@@ -19,22 +19,35 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace Morrask {
 
 namespace {
 
 // The controller below a chain of morphs from `id` (`id` itself when it is no morph). A chain
-// that leads back to itself ends once it has passed every morph.
+// that leads back to itself ends at the morph where it meets itself. `ends` keeps what each
+// morph walked leads to, so the instances of one chain walk it once between them.
 Daskel::UniqueId controllerBelowMorphs(const Daskel::UniqueId& id,
-                                       const std::map<Daskel::UniqueId, Daskel::UniqueId>& morphSources) {
+                                       const std::map<Daskel::UniqueId, Daskel::UniqueId>& morphSources,
+                                       std::map<Daskel::UniqueId, Daskel::UniqueId>& ends) {
+    std::vector<Daskel::UniqueId> walked;
+    std::set<Daskel::UniqueId> onWalk;
     Daskel::UniqueId below = id;
-    for (std::size_t step = 0; step <= morphSources.size(); ++step) {
-        const auto morph = morphSources.find(below);
-        if (morph == morphSources.end()) {
+    for (;;) {
+        if (const auto known = ends.find(below); known != ends.end()) {
+            below = known->second;
             break;
         }
+        const auto morph = morphSources.find(below);
+        if (morph == morphSources.end() || !onWalk.insert(below).second) {
+            break;
+        }
+        walked.push_back(below);
         below = morph->second;
+    }
+    for (const Daskel::UniqueId& morph : walked) {
+        ends.emplace(morph, below);
     }
     return below;
 }
@@ -252,10 +265,11 @@ bool DocumentProcessor::processInstanceControllers() {
             morphSources.emplace(controller->uniqueId, controller->source);
         }
     }
+    std::map<Daskel::UniqueId, Daskel::UniqueId> chainEnds;
     for (auto& [target, records] : mDocumentLoader.instanceControllers()) {
         // The instance of a morph over a skin stands for that skin too: its skeleton binds the
         // skin's joints. The instance itself keeps the morph.
-        const Daskel::UniqueId skinData = controllerBelowMorphs(target, morphSources);
+        const Daskel::UniqueId skinData = controllerBelowMorphs(target, morphSources, chainEnds);
         const bool overMorphs = skinData != target;
         for (InstanceControllerRecord& record : records) {
             const Orvane::URI* sourceUri = findControllerSourceUri(skinData);

@@ -455,6 +455,57 @@ TEST_F(ControllerDocument, MorphOverAMorphImportsAsAStack)
     }
 }
 
+// A chain of morphs stacks one Morpher a link on every node that shows a link of it. A morph
+// that is its own source, two that are each other's, and a morph over one of those stand on no
+// mesh: each is left out with one warning, and its node stays without a Morpher.
+TEST_F(ControllerDocument, MorphChainsAndMorphsThatNameThemselves)
+{
+    import(header() + "<library_geometries>" + mesh("base", BASE) + mesh("t0", "0 0 1 1 0 1 0 1 1") +
+           mesh("t1", "0 0 2 1 0 2 0 1 2") + mesh("t2", "0 0 3 1 0 3 0 1 3") +
+           "</library_geometries>\n<library_controllers>" + morph("c2", "c1", "", {"t2"}, "0.5") +
+           morph("c0", "base", "", {"t0"}, "0.5") + morph("c1", "c0", "", {"t1"}, "0.5") +
+           morph("loop", "loop", "", {"t0"}, "0.5") + morph("ping", "pong", "", {"t0"}, "0.5") +
+           morph("pong", "ping", "", {"t1"}, "0.5") + morph("tail", "loop", "", {"t2"}, "0.5") +
+           "</library_controllers>\n" +
+           scene("<node id=\"Top\" name=\"Top\"><instance_controller url=\"#c2\"/></node>\n"
+                 "<node id=\"Middle\" name=\"Middle\"><instance_controller url=\"#c1\"/></node>\n"
+                 "<node id=\"Loop\" name=\"Loop\"><instance_controller url=\"#loop\"/></node>\n"
+                 "<node id=\"Ping\" name=\"Ping\"><instance_controller url=\"#ping\"/></node>\n"
+                 "<node id=\"Tail\" name=\"Tail\"><instance_controller url=\"#tail\"/></node>\n"));
+    const std::vector<std::pair<const char16_t*, std::vector<std::u16string>>> chains = {
+        {u"Top", {u"t2", u"t1", u"t0"}},
+        {u"Middle", {u"t1", u"t0"}},
+    };
+    for (const auto& [name, channels] : chains) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
+        INode* node = imported.findNode(name);
+        ASSERT_NE(node, nullptr);
+        EXPECT_TRUE(standsOnMesh(node));
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            auto* morpher = modifierOf<MorphR3>(node, int(i));
+            ASSERT_NE(morpher, nullptr) << i;
+            EXPECT_EQ(std::u16string(morpher->chanBank.at(0).mName.data()), channels[i]);
+        }
+        EXPECT_EQ(modifierOf<MorphR3>(node, int(channels.size())), nullptr);
+    }
+    const std::string logged = log();
+    for (const std::string id : {"loop", "ping", "pong", "tail"}) {
+        SCOPED_TRACE(id);
+        const std::string warning = "Morph \"" + id +
+                                    "\": its source is no mesh or morph of the document that could be imported; the "
+                                    "morph is left out.";
+        const std::size_t at = logged.find(warning);
+        EXPECT_NE(at, std::string::npos) << logged;
+        EXPECT_EQ(logged.find(warning, at + 1), std::string::npos) << logged;
+    }
+    EXPECT_EQ(logged.find("\"c0\""), std::string::npos) << logged;
+    for (const char16_t* name : {u"Loop", u"Ping", u"Tail"}) {
+        INode* node = imported.findNode(name);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(modifierOf<MorphR3>(node), nullptr);
+    }
+}
+
 // A morph over a skin stands on the skin's mesh with the Skin below its Morpher, whether
 // only the morph is shown (its instance's skeleton binds the skin) or a node shows the skin
 // too. A skin that cannot be built leaves the mesh and the morph, and the import says so.
