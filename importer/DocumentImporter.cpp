@@ -305,6 +305,7 @@ bool DocumentImporter::import()
     if (!secondLoad || errorHandler.criticalErrorSeen)
         return false;
     MorphControllerCreator(this).reportMissingSkins();
+    SkinsLeftOut(this).showTheirMeshes();
     MaterialCreator materialCreator(this);
     if (!materialCreator.create())
         return false;

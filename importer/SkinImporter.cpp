@@ -327,6 +327,22 @@ void SkinControllerDataImporter::addVertexWeights(const Daskel::SkinControllerDa
     }
 }
 
+void SkinsLeftOut::showTheirMeshes() const
+{
+    for (const auto& [id, controller] : documentImporter->skinControllers) {
+        if (controller == nullptr)
+            continue;
+        auto source = documentImporter->maxObjects.find(controller->source);
+        if (source == documentImporter->maxObjects.end() || !standsOnMesh(source->second))
+            continue;
+        std::vector<INode*> nodes;
+        getInstancingNodes(id, nodes);
+        for (INode* node : nodes)
+            if (node->GetObjectRef() == documentImporter->dummyObject)
+                node->SetObjectRef(source->second);
+    }
+}
+
 void SkinControllerDataImporter::reportLosses(const Daskel::SkinControllerData& data, const Losses& losses) const
 {
     // Each once: the Skins of one skin for nodes of other skeletons lose alike.

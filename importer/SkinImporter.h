@@ -62,4 +62,12 @@ private:
     IDerivedObject* derivedObject = nullptr;
 };
 
+// The nodes of a skin that was left out (by the loader, or as it was built) show its mesh
+// without it, as long as it has one.
+class SkinsLeftOut : public ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+    void showTheirMeshes() const;
+};
+
 }  // namespace Tavrin
