@@ -305,6 +305,7 @@ bool DocumentImporter::import()
     if (!secondLoad || errorHandler.criticalErrorSeen)
         return false;
     MorphControllerCreator(this).reportMissingSkins();
+    SkinsLeftOut(this).showTheirMeshes();
     MaterialCreator materialCreator(this);
     if (!materialCreator.create())
         return false;
@@ -314,8 +315,7 @@ bool DocumentImporter::import()
             if (!assigner.assignLightAnimations(light))
                 break;
     assigner.reportLostChannels();
-    for (const auto& [skin, bone] : bonesBoundAtTimeZero)
-        skin->SetBoneTm(bone, bone->GetNodeTM(0), bone->GetNodeTM(0));
+    StandingBones(this).bindAtTimeZero();
     MorphControllerCreator(this).placeOffsetsOverSkins();
     return !errorHandler.criticalErrorSeen;
 }
@@ -656,6 +656,7 @@ bool DocumentImporter::createSceneGraph()
         chosen = visualScenes.begin();
     // The nodes of the scene are turned by the up axis of the document that holds them.
     useDocument(chosen->first.fileId);
+    sceneUpAxis = upAxis;
     const bool created = SceneGraphCreator(this, chosen->second, upAxisMatrix(upAxis)).create();
     useDocument(OPENED_DOCUMENT);
     forgetNodesNotShown();

@@ -258,6 +258,8 @@ public:
     // The bones of inverse bind matrices that cannot be inverted, bound where their joints stand
     // at time 0 once the joints have their animation.
     std::vector<std::pair<ISkinImportData*, INode*>> bonesBoundAtTimeZero;
+    // The up axis of the document whose visual scene the host's nodes stand in.
+    int32_t sceneUpAxis = Daskel::FileInfo::Z_UP;
     // The skin controller each node's instance of a morph over a skin binds, by node.
     std::unordered_map<INode*, Daskel::UniqueId> nodeSkinControllers;
     // Stacks that got their Skin below their Morphers, whose offsets go into their nodes' frames

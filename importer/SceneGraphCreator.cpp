@@ -177,6 +177,20 @@ ImpNode* SceneGraphCreator::createDocumentAxisNode(INode* parent, uint32_t outer
                                              documentImporter->documentSettings(inner).upAxis));
 }
 
+void SceneGraphCreator::turnToDocumentAxes(INode* node, uint32_t outer, uint32_t inner)
+{
+    if (outer == inner)
+        return;
+    const Orvane::Math::Matrix4 turn = upAxisTurn(documentImporter->documentSettings(outer).upAxis,
+                                                  documentImporter->documentSettings(inner).upAxis);
+    if (isIdentity(turn))
+        return;
+    Matrix3 tm;
+    tm.ClearIdentFlag(POS_IDENT | ROT_IDENT | SCL_IDENT);
+    convertMatrix(tm, turn);
+    node->SetObjOffsetRot(Quat(tm));
+}
+
 void SceneGraphCreator::createSkeletons(INode* parent)
 {
     // A skin binds host nodes: a skeleton that stands only in a library of nodes (a skin's
@@ -347,9 +361,13 @@ ImpNode* SceneGraphCreator::beginNode(const Daskel::Node& node)
             inode->AttachChild(host->GetINode(), 0);
         return host->GetINode();
     };
-    for (const Daskel::InstanceGeometry* g : node.instanceGeometries())
-        recordMaterialBindings(g->materialBindings,
-                               instance(g->targetId, documentImporter->heldGeometries.contains(g->targetId), u"geometry"));
+    for (const Daskel::InstanceGeometry* g : node.instanceGeometries()) {
+        INode* shown = instance(g->targetId, documentImporter->heldGeometries.contains(g->targetId), u"geometry");
+        // A mesh of another document stands in that document's axes, as its nodes do.
+        if (shown->GetObjectRef() != documentImporter->dummyObject)
+            turnToDocumentAxes(shown, node.getUniqueId().fileId, g->targetId.fileId);
+        recordMaterialBindings(g->materialBindings, shown);
+    }
     for (const Daskel::InstanceController* c : node.instanceControllers())
         recordControllerBindings(
             *c, instance(c->targetId, documentImporter->heldControllers.contains(c->targetId), u"controller"));
@@ -472,6 +490,10 @@ bool SceneGraphCreator::cloneNode(ImpNode* parent, INode* source)
         clone->Reference(original->GetObjectRef());
         cloneINode->SetTMController(original->GetTMController());
         clone->SetName(original->GetName(), 1);
+        // A pivot turns the object of a geometry of another document's axes.
+        cloneINode->SetObjOffsetPos(original->GetObjOffsetPos());
+        cloneINode->SetObjOffsetRot(original->GetObjOffsetRot());
+        cloneINode->SetObjOffsetScale(original->GetObjOffsetScale());
         addClonedNode(cloneINode, original);
         // The controller is shared: keeping the clone's world transform would rewrite it,
         // and move the source with it. The clone sits under its parent as the source does.

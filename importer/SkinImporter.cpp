@@ -241,7 +241,7 @@ std::vector<INode*> SkinControllerDataImporter::bindJoints(const Daskel::SkinCon
                 // No bind pose to be had: the bone is bound where its node stands, so that the
                 // vertices it moves stay where the bind shape puts them in the scene's pose; once
                 // the node has its animation, where that puts it at time 0.
-                bone = host->second->GetNodeTM(0);
+                bone = StandingBones(documentImporter).poseAtTimeZero(host->second);
                 documentImporter->bonesBoundAtTimeZero.emplace_back(&import, host->second);
                 if (++losses.singularCount <= 10)
                     losses.singular += (losses.singular.empty() ? "" : ", ") + std::to_string(i + 1);
@@ -324,6 +324,39 @@ void SkinControllerDataImporter::addVertexWeights(const Daskel::SkinControllerDa
         losses.unsoundWeights += unsound ? 1 : 0;
         if (soundBones.Count() > 0)
             import.AddWeights(node, int(v), soundBones, soundWeights);
+    }
+}
+
+Matrix3 StandingBones::poseAtTimeZero(INode* bone) const
+{
+    Matrix3 axes;
+    axes.ClearIdentFlag(POS_IDENT | ROT_IDENT | SCL_IDENT);
+    convertMatrix(axes, upAxisMatrix(documentImporter->sceneUpAxis));
+    axes.NoTrans();
+    return bone->GetNodeTM(0) * Inverse(axes);
+}
+
+void StandingBones::bindAtTimeZero() const
+{
+    for (const auto& [skin, bone] : documentImporter->bonesBoundAtTimeZero) {
+        const Matrix3 pose = poseAtTimeZero(bone);
+        skin->SetBoneTm(bone, pose, pose);
+    }
+}
+
+void SkinsLeftOut::showTheirMeshes() const
+{
+    for (const auto& [id, controller] : documentImporter->skinControllers) {
+        if (controller == nullptr)
+            continue;
+        auto source = documentImporter->maxObjects.find(controller->source);
+        if (source == documentImporter->maxObjects.end() || !standsOnMesh(source->second))
+            continue;
+        std::vector<INode*> nodes;
+        getInstancingNodes(id, nodes);
+        for (INode* node : nodes)
+            if (node->GetObjectRef() == documentImporter->dummyObject)
+                node->SetObjectRef(source->second);
     }
 }
 

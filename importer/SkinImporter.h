@@ -62,4 +62,23 @@ private:
     IDerivedObject* derivedObject = nullptr;
 };
 
+// Bones whose inverse bind matrix cannot be inverted are bound where their joints stand at
+// time 0, in the axes the other bones' bind data keeps: the document's, without the turn of
+// its up axis at the top of the host's nodes.
+class StandingBones : public ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+    Matrix3 poseAtTimeZero(INode* bone) const;
+    // Once the joints have their animation.
+    void bindAtTimeZero() const;
+};
+
+// The nodes of a skin that was left out (by the loader, or as it was built) show its mesh
+// without it, as long as it has one.
+class SkinsLeftOut : public ImporterBase {
+public:
+    using ImporterBase::ImporterBase;
+    void showTheirMeshes() const;
+};
+
 }  // namespace Tavrin

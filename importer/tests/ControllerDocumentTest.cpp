@@ -653,6 +653,8 @@ Matrix4d rigidInverse(const Matrix4d& m)
 
 // One transformation element of a node; with a sid, `at1s` is the value its animation gives at
 // 1 s (linearly from the written value at 0), for the ANGLE of a rotate or the X of a translate.
+// A "matrix" is a move by the first three values and a turn about Z by the fourth, written as
+// one matrix; its animation gives that matrix with the turn animated (exact at its keys).
 struct Transformation {
     Transformation(std::string element, std::vector<double> values, std::string sid = {}, double at1s = 0,
                    double at0s = NAN)
@@ -663,11 +665,20 @@ struct Transformation {
     double at1s;
     // The animation's value at 0 s where it is not the written one.
     double at0s;
-    double first() const { return !std::isnan(at0s) ? at0s : element == "rotate" ? values[3] : values[0]; }
+    bool turns() const { return element == "rotate" || element == "matrix"; }
+    double first() const { return !std::isnan(at0s) ? at0s : turns() ? values[3] : values[0]; }
+    // A matrix's move and turn, the turn by `angle` degrees.
+    Matrix4d moveAndTurn(double angle) const
+    {
+        return product(Transformation("translate", {values[0], values[1], values[2]}).matrix(0),
+                       Transformation("rotate", {0, 0, 1, angle}).matrix(0));
+    }
 
     std::string text() const
     {
         std::string out = "<" + element + (sid.empty() ? "" : " sid=\"" + sid + "\"") + ">";
+        if (element == "matrix")
+            return out + matrixText(moveAndTurn(values[3])) + "</matrix>";
         for (std::size_t i = 0; i < values.size(); ++i)
             out += (i ? " " : "") + std::to_string(values[i]);
         return out + "</" + element + ">";
@@ -676,9 +687,11 @@ struct Transformation {
     {
         std::vector<double> v = values;
         if (!sid.empty()) {
-            double& animated = element == "rotate" ? v[3] : v[0];
+            double& animated = turns() ? v[3] : v[0];
             animated = first() + (at1s - first()) * seconds;
         }
+        if (element == "matrix")
+            return moveAndTurn(v[3]);
         if (element == "translate")
             return {1, 0, 0, v[0], 0, 1, 0, v[1], 0, 0, 1, v[2], 0, 0, 0, 1};
         if (element == "scale")
@@ -697,20 +710,25 @@ struct Transformation {
         if (sid.empty())
             return {};
         const std::string id = node + "-" + sid;
-        const std::string param = element == "rotate" ? "ANGLE" : "X";
+        const bool matrix = element == "matrix";
+        const std::string param = matrix ? "TRANSFORM" : element == "rotate" ? "ANGLE" : "X";
         auto source = [&](const std::string& suffix, const std::string& array, const std::string& values,
-                          const std::string& name, const std::string& type) {
-            return "<source id=\"" + id + suffix + "\"><" + array + " id=\"" + id + suffix + "-a\" count=\"2\">" + values +
-                   "</" + array + "><technique_common><accessor source=\"#" + id + suffix +
-                   "-a\" count=\"2\" stride=\"1\"><param name=\"" + name + "\" type=\"" + type +
+                          const std::string& name, const std::string& type, int stride = 1) {
+            return "<source id=\"" + id + suffix + "\"><" + array + " id=\"" + id + suffix + "-a\" count=\"" +
+                   std::to_string(2 * stride) + "\">" + values + "</" + array +
+                   "><technique_common><accessor source=\"#" + id + suffix + "-a\" count=\"2\" stride=\"" +
+                   std::to_string(stride) + "\"><param name=\"" + name + "\" type=\"" + type +
                    "\"/></accessor></technique_common></source>\n";
         };
+        const std::string outputs = matrix ? matrixText(moveAndTurn(first())) + " " + matrixText(moveAndTurn(at1s))
+                                           : std::to_string(first()) + " " + std::to_string(at1s);
         return "<animation id=\"" + id + "\">" + source("-in", "float_array", "0 1", "TIME", "float") +
-               source("-out", "float_array", std::to_string(first()) + " " + std::to_string(at1s), param, "float") +
+               source("-out", "float_array", outputs, param, matrix ? "float4x4" : "float", matrix ? 16 : 1) +
                source("-ip", "Name_array", "LINEAR LINEAR", "INTERPOLATION", "name") + "<sampler id=\"" + id +
                "-s\"><input semantic=\"INPUT\" source=\"#" + id + "-in\"/><input semantic=\"OUTPUT\" source=\"#" + id +
                "-out\"/><input semantic=\"INTERPOLATION\" source=\"#" + id + "-ip\"/></sampler><channel source=\"#" + id +
-               "-s\" target=\"" + node + "/" + sid + (element == "rotate" ? ".ANGLE" : ".X") + "\"/></animation>\n";
+               "-s\" target=\"" + node + "/" + sid + (matrix ? "" : element == "rotate" ? ".ANGLE" : ".X") +
+               "\"/></animation>\n";
     }
 };
 
@@ -763,13 +781,29 @@ struct MorphOverSkin {
     // Whether the second joint's inverse bind matrix cannot be inverted: it is bound where the joint
     // stands at time 0, which its animation (30 degrees there, to 120 at 1 s) says, not its rotate (90).
     bool singularJoint2 = false;
+    // How that joint stands: "rotate" (its rotate animated), "matrix" (its matrix animated) or
+    // "static" (turned 90 degrees, not animated).
+    std::string singularPose = "rotate";
 
     static std::vector<Point3> base() { return {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)}; }
+    // The document's axes turned to Z up.
+    Matrix4d upAxisTurn() const
+    {
+        if (upAxis == "Y_UP")
+            return {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+        if (upAxis == "X_UP")
+            return {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+        return IDENTITY4;
+    }
     // The first joint stands at its bind pose, turned 90 degrees about Y at (1, 2, 0); the second,
     // bound at (1, 0, 0), stands turned 45 degrees about Z at (0, 0, 1).
     static Transformations joint1() { return {{"translate", {1, 2, 0}}, {"rotate", {0, 1, 0, 90}}}; }
     Transformations joint2() const
     {
+        if (singularJoint2 && singularPose == "static")
+            return {{"translate", {0, 0, 1}}, {"rotate", {0, 0, 1, 90}}};
+        if (singularJoint2 && singularPose == "matrix")
+            return {{"matrix", {0, 0, 1, 90}, "pose", 120, 30}};
         if (singularJoint2)
             return {{"translate", {0, 0, 1}}, {"rotate", {0, 0, 1, 90}, "turn", 120, 30}};
         return {{"translate", {0, 0, 1}}, {"rotate", {0, 0, 1, 45}}};
@@ -864,8 +898,7 @@ struct MorphOverSkin {
                                            singularJoint2 ? rigidInverse(joint2At0) : inverseBind2())};
         const std::vector<std::vector<std::pair<int, double>>> weights = {{{0, 1}}, {{0, 0.5}, {1, 0.5}}, {{1, 1}}};
         // Z up from the document's up axis, and its lengths in metres.
-        const Matrix4d toHost = product(upAxis == "Y_UP" ? Matrix4d{1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1} : IDENTITY4,
-                                        {meter, 0, 0, 0, 0, meter, 0, 0, 0, 0, meter, 0, 0, 0, 0, 1});
+        const Matrix4d toHost = product(upAxisTurn(), {meter, 0, 0, 0, 0, meter, 0, 0, 0, 0, meter, 0, 0, 0, 0, 1});
         std::vector<Point3> out;
         for (std::size_t v = 0; v < base().size(); ++v) {
             const Point3 inner = innerShapes.empty() ? Point3() : (innerShapes[v] - base()[v]) * 0.5f;
@@ -1115,6 +1148,52 @@ TEST_F(ControllerDocument, ControllerStacksOnEveryNodePutEveryVertexWhereTheDocu
             EXPECT_EQ(text.find(c.told, told + 1), std::string::npos) << text;
         }
     }
+}
+
+// A joint whose inverse bind matrix cannot be inverted is bound where it stands at time 0, in
+// the axes the other joints' bind data keeps, in every up axis, standing still or animated by
+// its rotate or by its matrix: the vertex that joint alone moves stands at time 0 where the bind
+// shape puts it, turned to the host's axes, on a node of the skin and on a node of a morph over
+// it, and every vertex follows the joints at 1 s. So it stays through an export and a second
+// import.
+TEST_F(ControllerDocument, AJointOfNoBindPoseIsBoundInTheOtherJointsAxesInEveryUpAxis)
+{
+    const std::pair<const char*, double> axes[] = {{"Z_UP", 1}, {"Y_UP", 0.01}, {"X_UP", 0.0254}};
+    for (const auto& [upAxis, meter] : axes)
+        for (const char* pose : {"static", "rotate", "matrix"}) {
+            SCOPED_TRACE(std::string(upAxis) + ", " + pose);
+            MorphOverSkin document;
+            document.upAxis = upAxis;
+            document.meter = meter;
+            document.singularJoint2 = true;
+            document.singularPose = pose;
+            document.bindShape = {1, 0, 0, 0.5, 0, 1, 0, -2, 0, 0, 1, 1, 0, 0, 0, 1};
+            document.nodes = {{"Face", {}, {}}, {"Body", {{"translate", {4, 5, 6}}}, {}, false, "Rig", true}};
+            const Matrix4d toHost =
+                product(document.upAxisTurn(), {meter, 0, 0, 0, 0, meter, 0, 0, 0, 0, meter, 0, 0, 0, 0, 1});
+            const Point3 bindShapePlace = applied(toHost, applied(document.bindShape, MorphOverSkin::base()[2]));
+            const float tolerance = 1e-5f * sizeOf(document.expected(0));
+            imported.clear();
+            const std::size_t logged = log().size();
+            import(document.document());
+            for (const std::u16string name : {u"Face", u"Body"}) {
+                SCOPED_TRACE(std::string(name.begin(), name.end()));
+                const std::vector<Point3> positions = hostWorldPositions(imported.findNode(name));
+                ASSERT_EQ(positions.size(), 3u) << log();
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(positions[2][k], bindShapePlace[k], tolerance) << "coordinate " << k;
+            }
+            expectEveryNode(imported, document, {0, 1}, log(), tolerance);
+            const std::string text = log().substr(logged);
+            const std::string told = "the inverse bind matrix of joint(s) 2 cannot be inverted";
+            EXPECT_NE(text.find(told), std::string::npos) << text;
+            EXPECT_EQ(text.find(told, text.find(told) + 1), std::string::npos) << text;
+            EXPECT_EQ(text.find("left out"), std::string::npos) << text;
+            ASSERT_EQ(host("export imported.json trip.dae --silent"), 0) << log();
+            imported.clear();
+            import(readFile(folder / "trip.dae"));
+            expectEveryNode(imported, document, {0, 1}, log(), tolerance);
+        }
 }
 
 // The same, exported and imported three times: every node's weights and bind shape are written,

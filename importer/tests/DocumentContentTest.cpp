@@ -216,6 +216,102 @@ TEST_F(DocumentContent, AnInstancedNodeOfAnotherDocumentKeepsItsUnitAndUpAxis)
     }
 }
 
+// The box around the world positions of the meshes of a node and of the nodes below it.
+struct Bounds {
+    Point3 low{1e30f, 1e30f, 1e30f};
+    Point3 high{-1e30f, -1e30f, -1e30f};
+};
+
+Bounds meshBounds(INode* top)
+{
+    Bounds box;
+    std::vector<INode*> pending{top};
+    while (!pending.empty()) {
+        INode* next = pending.back();
+        pending.pop_back();
+        if (next == nullptr)
+            continue;
+        if (auto* mesh = dynamic_cast<TriObject*>(next->GetObjectRef()))
+            for (const Point3& v : mesh->GetMesh().verts) {
+                const Point3 p = v * next->GetObjectTM(0);
+                for (int k = 0; k < 3; ++k) {
+                    box.low[k] = std::min(box.low[k], p[k]);
+                    box.high[k] = std::max(box.high[k], p[k]);
+                }
+            }
+        for (int i = next->NumberOfChildren(); i-- > 0;)
+            pending.push_back(next->GetChildNode(i));
+    }
+    return box;
+}
+
+void expectBounds(INode* top, const Bounds& expected, const std::string& what)
+{
+    ASSERT_NE(top, nullptr) << what;
+    const Bounds box = meshBounds(top);
+    expectNear(box.low, expected.low, what + ", low corner");
+    expectNear(box.high, expected.high, what + ", high corner");
+}
+
+// A geometry of another document comes in in that document's axes, as that document's nodes do
+// and as it does alone: a triangle whose apex the referred document puts 2 m up stands 2 m up in
+// the host, in the referred document's unit, whether the node shows it alone, among other
+// instances or as a copy made by an instance of that node. So it stays through an export and a
+// second import.
+TEST_F(DocumentContent, AGeometryOfAnotherDocumentStandsInThatDocumentsAxes)
+{
+    struct Case {
+        const char* opened;
+        const char* referred;
+        // The triangle of the referred document, its apex 2 m up that document's axis.
+        const char* positions;
+    };
+    const Case cases[] = {
+        {"Z_UP", "Y_UP", "0 0 0 1 0 0 0 2 0"},
+        {"Y_UP", "Z_UP", "0 0 0 1 0 0 0 0 2"},
+        {"Y_UP", "X_UP", "0 0 0 0 1 0 2 0 0"},
+        {"X_UP", "Y_UP", "0 0 0 1 0 0 0 2 0"},
+        {"Y_UP", "Y_UP", "0 0 0 1 0 0 0 2 0"},
+    };
+    // The triangle upright in the host, in inches: one metre along X (or, for X up, along Y:
+    // that document's Y stays the host's) and two metres up.
+    auto upright = [](const Case& c) {
+        const bool xUp = std::string(c.referred) == "X_UP";
+        return Bounds{Point3(0, 0, 0), Point3(xUp ? 0 : INCHES, xUp ? INCHES : 0, 2 * INCHES)};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.referred) + " into " + c.opened);
+        write("B.dae", collada(asset("Maya 2018", METRES, c.referred),
+                               "<library_geometries>" + triangle("tri", "tri", c.positions) +
+                                   "</library_geometries>\n" +
+                                   scene("<node id=\"triNode\" name=\"triNode\"><instance_geometry url=\"#tri\"/>"
+                                         "</node>\n")));
+        write("A.dae", collada(asset("Blender 2.79.0", "<unit meter=\"0.0254\" name=\"inch\"/>", c.opened),
+                               "<library_geometries>" + triangle("own", "own", "0 0 0 1 0 0 0 1 0") +
+                                   "</library_geometries>\n" +
+                                   scene("<node id=\"G\" name=\"G\"><instance_geometry url=\"B.dae#tri\"/></node>\n"
+                                         "<node id=\"N\" name=\"N\"><instance_node url=\"B.dae#triNode\"/></node>\n"
+                                         "<node id=\"Two\" name=\"Two\"><instance_geometry url=\"B.dae#tri\"/>"
+                                         "<instance_geometry url=\"#own\"/></node>\n"
+                                         "<node id=\"Again\" name=\"Again\"><instance_node url=\"#G\"/></node>\n")));
+        import("B.dae", "inches");
+        const Bounds alone = meshBounds(node(u"triNode"));
+        expectBounds(node(u"triNode"), upright(c), "B alone");
+        import("A.dae", "inches");
+        expectBounds(below(node(u"N"), u"triNode"), alone, "the node of B");
+        expectBounds(node(u"G"), alone, "the geometry of B");
+        INode* two = node(u"Two");
+        ASSERT_NE(two, nullptr) << log();
+        ASSERT_EQ(two->NumberOfChildren(), 2);
+        expectBounds(two->GetChildNode(0), alone, "the geometry of B beside another");
+        expectBounds(below(node(u"Again"), u"G"), alone, "a copy of the node of the geometry of B");
+        ASSERT_EQ(host("export imported.json trip.dae --silent"), 0) << log();
+        import("trip.dae", "inches");
+        expectBounds(node(u"G"), alone, "the geometry of B, exported and imported again");
+        expectBounds(below(node(u"Again"), u"G"), alone, "its copy, exported and imported again");
+    }
+}
+
 // A document without asset is in metres, as one whose asset gives no unit.
 TEST_F(DocumentContent, ADocumentWithoutUnitIsInMetres)
 {

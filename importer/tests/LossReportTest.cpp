@@ -404,7 +404,8 @@ std::string camera(const std::string& kind, const std::string& optics)
 }
 
 // A skin of joints J0 (at the origin) and J1 (at 1 0 0) over "sq", as the square's four vertices weigh them.
-std::string twoJointSkin(const std::string& bindShape, const std::string& inverseBinds, const std::string& weights)
+std::string twoJointSkin(const std::string& bindShape, const std::string& inverseBinds, const std::string& weights,
+                         int matrices = 2)
 {
     return root("SketchUp 8") + "<library_geometries>" + square("sq", "<triangles count=\"2\"><input "
            "semantic=\"VERTEX\" source=\"#sq-v\" offset=\"0\"/><p>0 1 2 0 2 3</p></triangles>") +
@@ -412,7 +413,7 @@ std::string twoJointSkin(const std::string& bindShape, const std::string& invers
            "<bind_shape_matrix>" + bindShape + "</bind_shape_matrix>\n<source id=\"sk-j\"><Name_array id=\"sk-ja\" "
            "count=\"2\">J0 J1</Name_array><technique_common><accessor source=\"#sk-ja\" count=\"2\" stride=\"1\"><param "
            "name=\"JOINT\" type=\"name\"/></accessor></technique_common></source>\n" +
-           floats("sk-m", inverseBinds, 32, 16, "<param name=\"TRANSFORM\" type=\"float4x4\"/>") +
+           floats("sk-m", inverseBinds, 16 * matrices, 16, "<param name=\"TRANSFORM\" type=\"float4x4\"/>") +
            floats("sk-w", weights, 2, 1, "<param name=\"WEIGHT\" type=\"float\"/>") +
            "<joints><input semantic=\"JOINT\" source=\"#sk-j\"/><input semantic=\"INV_BIND_MATRIX\" source=\"#sk-m\"/>"
            "</joints>\n<vertex_weights count=\"4\"><input semantic=\"JOINT\" source=\"#sk-j\" offset=\"0\"/><input "
@@ -521,6 +522,8 @@ TEST_F(LossReport, TheRestOfWhatIsNoNumberAndNormalsOfNoSourceAreLeftOutAndNamed
          {"Skin \"sk\": its bind shape matrix is no finite number " + noNumber.substr(0, noNumber.size() - 1) +
           "; the skin is left out, and its nodes show its mesh without it."},
          noSkin},
+        {"a skin short of an inverse bind matrix", twoJointSkin(IDENTITY, IDENTITY, "1 0.5", 1),
+         {"Skin controller \"sk\" not valid! found 1 bind matrices and 2 joints; the skin is left out."}, noSkin},
         {"a skin's inverse bind matrix NaN",
          twoJointSkin(IDENTITY, "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 1 0 0 -1 0 NaN 0 0 0 0 1 0 0 0 0 1", "1 0.5"),
          {"Skin \"sk\": the inverse bind matrix of joint 2 is no finite number", "the skin is left out"}, noSkin},
