@@ -363,8 +363,9 @@ HRESULT DownloadCallback::download(const std::u16string& url, const std::u16stri
                     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
                     if (got == 0 || got == -1) {
                         // The thread is asked to end: the download goes with it,
-                        // and the quit is the host's again once it has.
-                        if (got == 0 && !quit) {
+                        // and the quit is the host's again once it has (quits
+                        // merge, the later code standing, as Windows merges them).
+                        if (got == 0) {
                             quit = true;
                             quitCode = message.wParam;
                         }

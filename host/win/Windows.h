@@ -121,6 +121,9 @@ BOOL GetClientRect(HWND window, RECT* rect);
 BOOL IsWindow(HWND window);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Marks the thread's quit, as Windows does: quits not yet taken are one, the
+// later code standing, and the loop is given it once no posted message is left,
+// before the user's next action and the timers.
 void PostQuitMessage(int exitCode);
 // 1 for a message, 0 for WM_QUIT. When the queue is empty the script's next
 // user action runs; when the script is done the user closes the window.
