@@ -297,6 +297,22 @@ bool DownloadCallback::boundPassed(std::chrono::steady_clock::time_point now)
 
 void DownloadCallback::tick()
 {
+    // A timer's procedure is called from Windows' own frames: what breaks the
+    // clock off ends the download, and the action tells why.
+    Tavrin::callbackBarrier<int>(
+        0,
+        [&] {
+            ticked();
+            return 0;
+        },
+        [&] {
+            abortNow();
+            return 0;
+        });
+}
+
+void DownloadCallback::ticked()
+{
     if (done_)
         return;
     const auto now = std::chrono::steady_clock::now();
