@@ -130,9 +130,10 @@ void PostQuitMessage(int exitCode);
 BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax);
 constexpr UINT PM_NOREMOVE = 0;
 constexpr UINT PM_REMOVE = 1;
-// TRUE with the next queued message, FALSE at once when there is none. While
-// the program polls, the script's next user action runs (it may queue a
-// message); a finished script does not close the window here.
+// TRUE with the next queued message, or the thread's quit once none is left;
+// FALSE at once when there is neither. While the program polls, the script's
+// next user action runs (it may queue a message); a finished script does not
+// close the window here.
 BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);
