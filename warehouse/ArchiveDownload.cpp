@@ -297,6 +297,22 @@ bool DownloadCallback::boundPassed(std::chrono::steady_clock::time_point now)
 
 void DownloadCallback::tick()
 {
+    // A timer's procedure is called from Windows' own frames: what breaks the
+    // clock off ends the download, and the action tells why.
+    Tavrin::callbackBarrier<int>(
+        0,
+        [&] {
+            ticked();
+            return 0;
+        },
+        [&] {
+            abortNow();
+            return 0;
+        });
+}
+
+void DownloadCallback::ticked()
+{
     if (done_)
         return;
     const auto now = std::chrono::steady_clock::now();
@@ -363,8 +379,9 @@ HRESULT DownloadCallback::download(const std::u16string& url, const std::u16stri
                     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
                     if (got == 0 || got == -1) {
                         // The thread is asked to end: the download goes with it,
-                        // and the quit is the host's again once it has.
-                        if (got == 0 && !quit) {
+                        // and the quit is the host's again once it has (quits
+                        // merge, the later code standing, as Windows merges them).
+                        if (got == 0) {
                             quit = true;
                             quitCode = message.wParam;
                         }

@@ -54,6 +54,7 @@ public:
     std::u16string failure(HRESULT result) const;
 
     // The download's clock: checks the time bounds and the window's close.
+    // Nothing thrown leaves it: what breaks it off ends the download.
     void tick();
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
@@ -76,6 +77,8 @@ private:
     // OnProgress and OnDataAvailable inside their barrier.
     HRESULT progressed(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText);
     HRESULT received(STGMEDIUM* medium);
+    // The clock inside its barrier.
+    void ticked();
     // The time bounds and the close: true when one ends the download.
     bool boundPassed(std::chrono::steady_clock::time_point now);
     // Ends the download from inside a callback, which then answers E_ABORT.

@@ -71,14 +71,13 @@ void endAfterFailure()
         PostMessageW(current->frameWindow, WM_CLOSE, 0, 0);
 }
 
-// The window's destruction ends the window's own loop, and no other: with
-// none running, the quit would be the host's loop's to take.
+// The window's destruction ends the window's own loop, and no other. It posts
+// no quit: Windows would merge it with a quit of the host's not yet taken, and
+// the host's would be lost.
 void endBrowserLoop()
 {
-    if (current && current->browsing && !current->quitPosted) {
-        current->quitPosted = true;
-        PostQuitMessage(0);
-    }
+    if (current && current->browsing)
+        current->windowGone = true;
 }
 
 HRESULT notSupported(OLECHAR** out)
@@ -368,19 +367,21 @@ std::u16string runBrowserWindow(const std::u16string& folder, HWND owner)
             UpdateWindow(frame);
             navigate(b->webBrowser, Tavrin::warehouseStartPage(b->serviceHost));
             b->browsing = true;
-            b->quitPosted = false;
+            b->windowGone = false;
             MSG message;
-            BOOL got;
-            while ((got = GetMessageW(&message, nullptr, 0, 0)) == 1) {
+            while (!b->windowGone) {
+                const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+                // Every quit is the host's: the window closes, and the host gets it back.
+                if (got == 0) {
+                    hostQuit = true;
+                    hostQuitCode = message.wParam;
+                }
+                if (got != 1)
+                    break;
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
             }
             b->browsing = false;
-            // A quit the window did not post is the host's: it gets it back.
-            if (got == 0 && !b->quitPosted) {
-                hostQuit = true;
-                hostQuitCode = message.wParam;
-            }
         } else if (!Tavrin::callbackFailed()) {
             Tavrin::showMessage(frame, u"Can't create browser child window!", u"ERROR", MB_OK);
         }

@@ -37,9 +37,10 @@ public:
     Tavrin::WarehouseLimits limits;
     // Whether this run's download wrote the archive whole.
     bool downloaded = false;
-    // The window's own message loop runs, and the quit that ends it was posted.
+    // The window's own message loop runs, and the window it serves is gone,
+    // which ends it.
     bool browsing = false;
-    bool quitPosted = false;
+    bool windowGone = false;
     // A download is running (its own loop runs the window's messages).
     bool downloading = false;
     // The user closed the window while the archive came.

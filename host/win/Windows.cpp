@@ -45,6 +45,9 @@ struct State {
     UINT_PTR nextTimer = 1;
     std::vector<LoopWork*> work;
     bool timersFail = false;
+    // PostQuitMessage marks the thread, as Windows does: no message is queued.
+    bool quit = false;
+    WPARAM quitCode = 0;
 };
 
 // The message of a loop work's news (a number of the registered range).
@@ -277,6 +280,8 @@ void resetWindows()
     s.paints.clear();
     s.selected = nullptr;
     s.timersFail = false;
+    s.quit = false;
+    s.quitCode = 0;
 }
 
 void failTimers(bool fail)
@@ -484,10 +489,22 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 void PostQuitMessage(int exitCode)
 {
-    PostMessageW(nullptr, WM_QUIT, WPARAM(exitCode), 0);
+    // Quits not yet taken are one, the later code standing.
+    state().quit = true;
+    state().quitCode = WPARAM(exitCode);
 }
 
 namespace {
+
+// The thread's quit, as the loop is given it: only once no posted message is
+// left, before the user's input and the timers.
+MSG quitMessage()
+{
+    MSG m{};
+    m.message = WM_QUIT;
+    m.wParam = state().quitCode;
+    return m;
+}
 
 // Posts the WM_TIMER of a timer whose time is up; true when it did.
 bool postDueTimer()
@@ -597,6 +614,11 @@ BOOL GetMessageW(MSG* message, HWND /*window*/, UINT /*filterMin*/, UINT /*filte
             s.queue.pop_front();
             return message->message == WM_QUIT ? 0 : 1;
         }
+        if (s.quit) {
+            s.quit = false;
+            *message = quitMessage();
+            return 0;
+        }
         if (playNext())
             continue;
         if (postDueTimer())
@@ -625,15 +647,21 @@ BOOL GetMessageW(MSG* message, HWND /*window*/, UINT /*filterMin*/, UINT /*filte
 BOOL PeekMessageW(MSG* message, HWND /*window*/, UINT /*filterMin*/, UINT /*filterMax*/, UINT remove)
 {
     State& s = state();
-    if (s.queue.empty())
+    if (s.queue.empty() && !s.quit)
         playNext();
-    if (s.queue.empty() && !postDueTimer())
+    if (s.queue.empty() && !s.quit && !postDueTimer())
         waitForWork(0);
-    if (s.queue.empty())
+    if (!s.queue.empty()) {
+        *message = s.queue.front();
+        if (remove & PM_REMOVE)
+            s.queue.pop_front();
+        return TRUE;
+    }
+    if (!s.quit)
         return FALSE;
-    *message = s.queue.front();
+    *message = quitMessage();
     if (remove & PM_REMOVE)
-        s.queue.pop_front();
+        s.quit = false;
     return TRUE;
 }
 

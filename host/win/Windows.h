@@ -121,15 +121,19 @@ BOOL GetClientRect(HWND window, RECT* rect);
 BOOL IsWindow(HWND window);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Marks the thread's quit, as Windows does: quits not yet taken are one, the
+// later code standing, and the loop is given it once no posted message is left,
+// before the user's next action and the timers.
 void PostQuitMessage(int exitCode);
 // 1 for a message, 0 for WM_QUIT. When the queue is empty the script's next
 // user action runs; when the script is done the user closes the window.
 BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax);
 constexpr UINT PM_NOREMOVE = 0;
 constexpr UINT PM_REMOVE = 1;
-// TRUE with the next queued message, FALSE at once when there is none. While
-// the program polls, the script's next user action runs (it may queue a
-// message); a finished script does not close the window here.
+// TRUE with the next queued message, or the thread's quit once none is left;
+// FALSE at once when there is neither. While the program polls, the script's
+// next user action runs (it may queue a message); a finished script does not
+// close the window here.
 BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);

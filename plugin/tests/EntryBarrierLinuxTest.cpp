@@ -14,6 +14,7 @@
 #include "host/win/Ole.h"
 #include "host/win/Windows.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -217,6 +218,51 @@ TEST_F(EntryBarrierOnTheStandIn, ABrowserCallbackThatBreaksOffEndsTheActionToldO
     EXPECT_TRUE(runAction());
     EXPECT_EQ(GetCOREInterface()->ImportRequests().size(), 1u);
     EXPECT_TRUE(told().empty());
+}
+
+// The download's clock breaks off where a bound passes (it words the bound's reason
+// there): the download ends at once, nothing of it stays, and the action tells it once.
+TEST_F(EntryBarrierOnTheStandIn, ADownloadClockThatBreaksOffEndsTheDownloadToldOnce)
+{
+    TestServer server;
+    serveModel(server);
+    GetCOREInterface()->importService = [](const Interface::ImportRequest&) -> BOOL { return TRUE; };
+    TestServer::Answer stalled{200, "application/zip", "PK\3\4 half"};
+    stalled.announce = "100000";
+    stalled.stallMs = 8000;
+    TestServer::Answer trickling{200, "application/zip", std::string(200, 'x')};
+    trickling.trickleMs = 50;
+    const struct Case {
+        const char* bound;
+        std::vector<std::string> settings;
+        TestServer::Answer archive;
+    } cases[] = {
+        {"stallSeconds", {"stallSeconds=1"}, stalled},
+        {"stallBytes", {"stallSeconds=1", "stallBytes=1000"}, trickling},
+        {"downloadSeconds", {"downloadSeconds=1", "stallSeconds=5"}, stalled},
+    };
+    for (const Case& c : cases)
+        for (AllocationFault fault : kFaults) {
+            SCOPED_TRACE(std::string(c.bound) + ", " + name(fault));
+            {
+                std::ofstream settings(root_ / "plugcfg" / "VellanorWarehouse.ini");
+                settings << "[VellanorWarehouse]\r\nhost=" << server.authority() << "\r\n";
+                for (const std::string& line : c.settings)
+                    settings << line << "\r\n";
+            }
+            server.serve("/dl?rtyp=zs&fn=Red+Chair&ctyp=k2", c.archive);
+            WinStandIn::resetWindows();
+            GetCOREInterface()->ClearImportRequests();
+            failInside("TIMERPROC", 1, fault);
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(runAction());
+            EXPECT_TRUE(thrownInside_);
+            WinStandIn::setModuleCallHook(nullptr);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+            EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+            EXPECT_EQ(told(), std::vector<std::u16string>{u"Vedizo Vuzodeduz: Fatal Error: exception caught."});
+            expectActionEndedClean();
+        }
 }
 
 }  // namespace

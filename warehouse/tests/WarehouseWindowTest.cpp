@@ -14,6 +14,7 @@
 #include "host/sdk/Scene.h"
 #include "host/win/DialogScript.h"
 #include "host/win/FileSystemMap.h"
+#include "host/win/ModuleCalls.h"
 #include "host/win/Ole.h"
 #include "host/win/Windows.h"
 
@@ -932,26 +933,65 @@ std::vector<WPARAM> quitsLeft()
 }
 
 // The host's loop ends on the host's quit, and on no quit of the window's: a quit the
-// host posts while the window is open, or while the archive comes, closes the window
-// and is the host's again, once; a window whose browser could not be made leaves no
-// quit behind.
+// host posts while the window is open, while the archive comes, once it has come or
+// while the window's close waits in the queue reaches the host's loop once, with its
+// code (Windows gives a quit only after every posted message, and merges quits not yet
+// taken); a window whose browser could not be made leaves no quit behind.
 TEST_F(Warehouse, TheHostsQuitStaysTheHosts)
 {
     TestServer server;
     useService(server.authority());
-    serveModel(server, stalledArchive());
-    for (const auto& actions : {std::vector<std::string>{"quit:7"}, std::vector<std::string>{"link:1", "quit:7"}}) {
-        SCOPED_TRACE(actions.back() + " after " + std::to_string(actions.size() - 1) + " actions");
+    // The host closes its windows and quits at once: both wait in the queue.
+    const int taker = WinStandIn::addActionTaker([](const std::string& action) {
+        if (action != "close+quit:7")
+            return false;
+        for (HWND window : WinStandIn::allWindows())
+            if (WinStandIn::windowInfo(window).alive && WinStandIn::windowInfo(window).className == u"Browser Example")
+                PostMessageW(window, WM_CLOSE, 0, 0);
+        PostQuitMessage(7);
+        return true;
+    });
+    struct Row {
+        const char* when;
+        std::vector<std::string> actions;
+        bool stalls;  // the archive stalls, else it comes whole
+        bool quitAfterTheLink;  // the host quits as the model link's translation returns
+        bool imports;
+    } rows[] = {
+        {"while the window is open", {"quit:7"}, true, false, false},
+        {"while the archive comes", {"link:1", "quit:7"}, true, false, false},
+        {"while the archive comes, the window closed too", {"link:1", "close+quit:7"}, true, false, false},
+        {"once the archive has come, its window's close queued", {"link:1"}, false, true, true},
+        {"while the window's close waits", {"close+quit:7"}, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.when);
         WinStandIn::resetWindows();
+        GetCOREInterface()->ClearImportRequests();
+        serveModel(server, row.stalls ? stalledArchive() : zipAnswer(goodArchive()));
+        int translations = 0;
+        if (row.quitAfterTheLink)
+            WinStandIn::setModuleCallHook([&translations](const char* call, bool entering) {
+                // The start page's navigation is the first.
+                if (!entering && std::string(call) == "IDocHostUIHandler::TranslateUrl" && ++translations == 2)
+                    PostQuitMessage(7);
+            });
         const auto start = std::chrono::steady_clock::now();
-        runAction(actions);
+        runAction(row.actions);
+        WinStandIn::setModuleCallHook(nullptr);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_EQ(quitsLeft(), std::vector<WPARAM>{7});
         EXPECT_TRUE(WinStandIn::messageBoxes().empty());
-        EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+        EXPECT_EQ(GetCOREInterface()->ImportRequests().size(), row.imports ? 1u : 0u);
         EXPECT_TRUE(leftovers().empty());
         EXPECT_EQ(WinStandIn::windowProblems(), std::vector<std::string>{});
+        EXPECT_EQ(WinStandIn::liveBrowserControls(), 0);
     }
+    WinStandIn::removeActionTaker(taker);
+    // The window the user closes leaves no quit.
+    WinStandIn::resetWindows();
+    runAction({"close"});
+    EXPECT_EQ(quitsLeft(), std::vector<WPARAM>{});
     // A class of the child's name already there, whose windows cannot be made.
     WinStandIn::resetWindows();
     WNDCLASSEXW refusing{};
