@@ -47,7 +47,8 @@ commands:
                             e.g. "File/Vedizo Vuzodeduz"; --browse gives the
                             user's actions in the windows it opens, in
                             order: link:N, link:TEXT (the N-th link of the
-                            page, or the link of that text), back, forward,
+                            page, or the link of that text, once the page
+                            has loaded), back, forward,
                             home, click:C, close, quit:N (the host posts
                             a quit of code N); the user closes the window
                             when the actions are done

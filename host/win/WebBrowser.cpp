@@ -1,7 +1,9 @@
 // The stand-in web browser control: an OLE object that shows pages by
 // fetching them and listing their links, and follows a link when the
 // window script "clicks" it, asking the container's TranslateUrl first,
-// as the real control does before every navigation.
+// as the real control does before every navigation. A page loads while the
+// thread's message loop waits, as the real control loads it: a navigation
+// returns at once, and the window goes on taking its messages.
 #include "host/win/DialogScript.h"
 #include "host/win/Http.h"
 #include "host/win/ModuleCalls.h"
@@ -12,7 +14,9 @@
 #include <libxml/uri.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,16 @@ struct Link {
     std::string text;
     std::string url;
 };
+
+// A page whose server sends nothing for this long cannot be loaded: the time a
+// request waits for its answer on Windows (its receive time-out).
+constexpr std::chrono::seconds kPageSilence{30};
+// The most of a page that is read.
+constexpr std::size_t kLargestPage = std::size_t(16) << 20;
+
+// The control's own window, inside its container's: it goes with that window.
+constexpr char16_t kOwnWindowClass[] = u"Shell Embedding";
+LRESULT ownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 std::string trim(std::string s)
 {
@@ -66,14 +80,26 @@ void collectLinks(xmlNode* node, const std::string& base, std::vector<Link>& lin
     }
 }
 
-class StandInBrowser final : public IOleObject, public IOleInPlaceObject, public IWebBrowser2 {
+class StandInBrowser final : public IOleObject, public IOleInPlaceObject, public IWebBrowser2, public LoopWork {
 public:
     StandInBrowser() { ++liveCount(); }
     ~StandInBrowser()
     {
+        stopLoad();
+        if (isLiveWindow(ownWindow_) && ownWindow_->userData == LONG_PTR(reinterpret_cast<std::intptr_t>(this))) {
+            ownWindow_->userData = 0;
+            DestroyWindow(ownWindow_);
+        }
         if (taker_)
             removeActionTaker(taker_);
         --liveCount();
+    }
+
+    // Its window went with the container's: a page still loading stops.
+    void windowGone()
+    {
+        ownWindow_ = nullptr;
+        stopLoad();
     }
 
     HRESULT QueryInterface(REFIID riid, void** object) override
@@ -106,9 +132,12 @@ public:
     HRESULT SetClientSite(IOleClientSite* site) override
     {
         site_ = site;
-        if (!site_ && taker_) {
-            removeActionTaker(taker_);
-            taker_ = 0;
+        if (!site_) {
+            stopLoad();
+            if (taker_) {
+                removeActionTaker(taker_);
+                taker_ = 0;
+            }
         }
         return S_OK;
     }
@@ -145,6 +174,8 @@ public:
             }
         }
         activeSite->ShowObject();
+        if (!ownWindow_)
+            makeOwnWindow();
         if (!taker_)
             taker_ = addActionTaker([this](const std::string& action) { return take(action); });
         return S_OK;
@@ -189,6 +220,41 @@ public:
     HRESULT put_Width(LONG_T) override { return S_OK; }
     HRESULT put_Height(LONG_T) override { return S_OK; }
 
+    // LoopWork: the page that loads.
+    bool wait(int ms) override
+    {
+        if (!load_)
+            return false;
+        // Told again until it is taken: a message of the loop may be dropped.
+        if (ready_)
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(silentUntil_ - now).count();
+        if (load_->step(int(std::max<long long>(0, std::min<long long>(ms, left)))))
+            silentUntil_ = std::chrono::steady_clock::now() + kPageSilence;
+        char piece[16384];
+        while (std::size_t n = load_->take(piece, sizeof piece)) {
+            if (page_.size() + n > kLargestPage) {
+                cause_ = "the page is larger than 16 MB";
+                ready_ = true;
+                return true;
+            }
+            page_.append(piece, n);
+        }
+        if (load_->done) {
+            ready_ = true;
+        } else if (std::chrono::steady_clock::now() >= silentUntil_) {
+            cause_ = "the server sent nothing for " + std::to_string(kPageSilence.count()) + " seconds";
+            ready_ = true;
+        }
+        return ready_;
+    }
+    void tell() override
+    {
+        if (load_ && ready_)
+            loaded();
+    }
+
 private:
     // COM's callers rely on a refused interface leaving the out-pointer null.
     static void checkRefusal(IUnknown* object, const char* what)
@@ -231,28 +297,48 @@ private:
         return true;
     }
 
+    // Shows `url`: a page of the web or a file loads from the loop, anything
+    // else shows at once, empty.
     void show(const std::string& url)
     {
+        stopLoad();
         links_.clear();
         error_.clear();
         BrowserVisit v;
         v.url = url;
-        std::string page;
+        visits().push_back(std::move(v));
+        visit_ = visits().size() - 1;
         if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || url.rfind("file://", 0) == 0) {
-            FetchResult r = fetchUrl(url, [](std::size_t, long) {}, [&](const char* d, std::size_t n) {
-                page.append(d, n);
-                return page.size() < (std::size_t(16) << 20);
-            });
-            v.status = r.status;
-            if (!r.ok) {
-                page.clear();
-                // What the control's error page would tell the user.
-                error_ = r.failure == FetchResult::Failure::Status
-                             ? "the server answered with HTTP status " + std::to_string(r.status)
-                             : r.error;
-                std::fprintf(stderr, "[browser] cannot load %s: %s\n", url.c_str(), error_.c_str());
-                v.error = error_;
-            }
+            load_ = std::make_unique<StepTransfer>(url);
+            loading_ = url;
+            silentUntil_ = std::chrono::steady_clock::now() + kPageSilence;
+            addLoopWork(this);
+        }
+    }
+
+    // The page that loaded, or why it could not be.
+    void loaded()
+    {
+        const FetchResult r = load_->result;
+        const bool whole = cause_.empty() && load_->done && r.ok;
+        std::string error = cause_;
+        if (error.empty() && !r.ok)
+            error = r.failure == FetchResult::Failure::Status
+                        ? "the server answered with HTTP status " + std::to_string(r.status)
+                        : r.error;
+        std::string page = whole ? std::move(page_) : std::string();
+        const std::string url = loading_;
+        stopLoad();
+        BrowserVisit* v = visit_ < visits().size() && visits()[visit_].url == url ? &visits()[visit_] : nullptr;
+        if (v)
+            v->status = r.status;
+        if (!whole) {
+            // What the control's error page would tell the user.
+            error_ = error;
+            std::fprintf(stderr, "[browser] cannot load %s: %s\n", url.c_str(), error_.c_str());
+            if (v)
+                v->error = error_;
+            return;
         }
         if (!page.empty()) {
             htmlDocPtr doc = htmlReadMemory(page.data(), int(page.size()), url.c_str(), nullptr,
@@ -263,15 +349,50 @@ private:
                 xmlFreeDoc(doc);
             }
         }
-        for (const Link& l : links_)
-            v.links.push_back(l.url);
-        visits().push_back(std::move(v));
+        if (v)
+            for (const Link& l : links_)
+                v->links.push_back(l.url);
     }
 
-    bool take(const std::string& action)
+    // A page still loading stops: its connection closes now.
+    void stopLoad()
+    {
+        if (!load_)
+            return;
+        removeLoopWork(this);
+        load_.reset();
+        loading_.clear();
+        page_.clear();
+        cause_.clear();
+        ready_ = false;
+    }
+
+    void makeOwnWindow()
+    {
+        if (!isLiveWindow(window_))
+            return;
+        if (!isClassRegistered(kOwnWindowClass)) {
+            WNDCLASSEXW c{};
+            c.cbSize = sizeof c;
+            c.lpfnWndProc = ownWindowProc;
+            c.lpszClassName = kOwnWindowClass;
+            RegisterClassExW(&c);
+        }
+        RECT client;
+        GetClientRect(window_, &client);
+        ownWindow_ = CreateWindowExW(0, kOwnWindowClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                                     client.bottom, window_, nullptr, nullptr, nullptr);
+        if (ownWindow_)
+            ownWindow_->userData = LONG_PTR(reinterpret_cast<std::intptr_t>(this));
+    }
+
+    Taken take(const std::string& action)
     {
         if (action.rfind("link:", 0) != 0)
-            return false;
+            return Taken::No;
+        // A link is on a page the user sees: the user waits for it.
+        if (load_)
+            return Taken::Later;
         std::string which = action.substr(5);
         const Link* link = nullptr;
         bool numeric = !which.empty() && std::all_of(which.begin(), which.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -292,11 +413,11 @@ private:
             if (!error_.empty())
                 problem += ", which could not be loaded: " + error_;
             addScriptProblem(std::move(problem));
-            return true;
+            return Taken::Yes;
         }
         std::string url = link->url;
         navigate(url);
-        return true;
+        return Taken::Yes;
     }
 
     ULONG refs_ = 1;
@@ -308,7 +429,26 @@ private:
     std::vector<Link> links_;
     // Why the page shown could not be loaded, empty when it was.
     std::string error_;
+    HWND ownWindow_ = nullptr;
+    // The page that loads, its address, what came of it, and its record.
+    std::unique_ptr<StepTransfer> load_;
+    std::string loading_;
+    std::string page_;
+    std::chrono::steady_clock::time_point silentUntil_;
+    // Why it cannot be loaded, when its transfer does not tell.
+    std::string cause_;
+    // It has loaded, or cannot be: told from the loop.
+    bool ready_ = false;
+    std::size_t visit_ = 0;
 };
+
+LRESULT ownWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY)
+        if (auto* b = reinterpret_cast<StandInBrowser*>(window->userData))
+            b->windowGone();
+    return DefWindowProcW(window, message, wParam, lParam);
+}
 
 class BrowserFactory final : public IClassFactory {
 public:

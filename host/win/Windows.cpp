@@ -146,9 +146,15 @@ bool playNext()
         return true;
     }
     auto takers = s.takers;  // a taker may remove itself
-    for (auto& [id, take] : takers)
-        if (take(a))
+    for (auto& [id, take] : takers) {
+        const Taken taken = take(a);
+        if (taken == Taken::Later) {
+            --s.next;
+            return false;
+        }
+        if (taken == Taken::Yes)
             return true;
+    }
     addScriptProblem("no open window takes the action " + a);
     return true;
 }

@@ -187,9 +187,12 @@ const std::vector<PaintRecord>& paintRecords();
 // browser control's "link:N" and "link:TEXT").
 bool parseWindowAction(std::string_view text, std::string& error);
 void setWindowScript(std::vector<std::string> actions);
-// Takes a user action it understands; true when taken. Registered by
-// stand-in controls while they live.
-using ActionTaker = std::function<bool(const std::string& action)>;
+// Takes a user action it understands. Registered by stand-in controls while
+// they live. `Later`: the user waits for what the action needs (a page still
+// loading); the loop waits on its work meanwhile and plays the action again,
+// the actions after it waiting too.
+enum class Taken { No, Yes, Later };
+using ActionTaker = std::function<Taken(const std::string& action)>;
 int addActionTaker(ActionTaker taker);
 void removeActionTaker(int id);
 // What the script could not do, and what would break on Windows (a window

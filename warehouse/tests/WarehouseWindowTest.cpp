@@ -457,6 +457,141 @@ TEST_F(Warehouse, AStartPageThatCannotBeLoadedIsTold)
     }
 }
 
+// The user's close or the host's quit, once the silent server holds the request
+// for `path`: a thread timer's turn in the window's loop while the page loads.
+struct ActWhenHeld {
+    static inline TestServer* server = nullptr;
+    static inline std::string path;
+    static inline int quit = 0;  // 0: the user closes the window
+    static void tick(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        const std::vector<std::string> requests = server->requests();
+        if (std::find(requests.begin(), requests.end(), path) == requests.end())
+            return;
+        KillTimer(nullptr, id);
+        if (quit) {
+            PostQuitMessage(quit);
+            return;
+        }
+        for (HWND w : WinStandIn::allWindows())
+            if (WinStandIn::windowInfo(w).alive && WinStandIn::windowInfo(w).className == u"Browser Example")
+                PostMessageW(w, WM_CLOSE, 0, 0);
+    }
+};
+
+// A library that takes the connection and sends nothing: the window goes on taking
+// its messages while the page loads, so the user's close (or the host's quit) ends the
+// run at once and the connection with it; a link the user waits for is told as on a
+// page that cannot be loaded, once the page's time is out.
+TEST_F(Warehouse, AStartPageThatNeverAnswersHoldsNothing)
+{
+    TestServer::Answer silent{200, "text/html", "<a href='/3dwarehouse/next'>Next</a>"};
+    silent.silentMs = 3600 * 1000;  // far past any test's limit
+    const std::string silentPath = "/3dwarehouse/silent";
+
+    {
+        TestServer server;
+        server.serve(startPath(), silent);
+        useService(server.authority());
+        EXPECT_EQ(hostProgram("pick 'File/Vedizo Vuzodeduz' --browse close"), 0) << slurp(root_ / "err");
+        EXPECT_EQ(slurp(root_ / "err").find("[window]"), std::string::npos) << slurp(root_ / "err");
+        EXPECT_TRUE(leftovers().empty());
+    }
+
+    // In the module's own process: a close at once, the user's close and the host's
+    // quit while the start page is asked for, and a close while a second page is.
+    struct Case {
+        const char* what;
+        std::vector<std::string> actions;
+        bool timed;       // the close or quit comes once the request is held
+        bool secondPage;  // the start page answers; its link leads to the silent page
+        int quit;
+    };
+    const Case cases[] = {
+        {"close at once", {"close"}, false, false, 0},
+        {"close after home", {"home", "close"}, false, false, 0},
+        {"close while the start page is asked for", {}, true, false, 0},
+        {"the host's quit meanwhile", {}, true, false, 7},
+        {"close while a second page is asked for", {"link:Silent"}, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestServer server;
+        if (c.secondPage) {
+            server.serve(startPath(), {200, "text/html", "<a href='" + silentPath + "'>Silent</a>"});
+            server.serve(silentPath, silent);
+        } else {
+            server.serve(startPath(), silent);
+        }
+        useService(server.authority());
+        WinStandIn::resetWindows();
+        ActWhenHeld::server = &server;
+        ActWhenHeld::path = c.secondPage ? silentPath : startPath();
+        ActWhenHeld::quit = c.quit;
+        if (c.timed) {
+            ASSERT_NE(SetTimer(nullptr, 0, 20, ActWhenHeld::tick), 0u);
+        }
+        runAction(c.actions);
+        MSG message;
+        std::vector<WPARAM> quits;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            if (message.message == WM_QUIT)
+                quits.push_back(message.wParam);
+        EXPECT_EQ(quits, c.quit ? std::vector<WPARAM>{WPARAM(c.quit)} : std::vector<WPARAM>{});
+        EXPECT_EQ(WinStandIn::loopWorkCount(), 0u);
+        EXPECT_EQ(WinStandIn::liveBrowserControls(), 0);
+        EXPECT_EQ(WinStandIn::windowProblems(), std::vector<std::string>{});
+        EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+        EXPECT_TRUE(GetCOREInterface()->ImportRequests().empty());
+        EXPECT_TRUE(leftovers().empty());
+        // The silent page's connection was closed with the window.
+        if (c.timed) {
+            EXPECT_TRUE(server.servedTo(ActWhenHeld::path).clientLeft);
+        }
+    }
+
+    // The user waits for the page to follow a link on it: told, and the pick fails.
+    TestServer server;
+    server.serve(startPath(), silent);
+    useService(server.authority());
+    const std::string start = server.url(startPath());
+    const std::string cause = "the server sent nothing for 30 seconds";
+    EXPECT_EQ(hostProgram("pick 'File/Vedizo Vuzodeduz' --browse link:1"), 1) << slurp(root_ / "err");
+    const std::string err = slurp(root_ / "err");
+    EXPECT_NE(err.find("[browser] cannot load " + start + ": " + cause + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("[window] no link 1 on " + start + ", which could not be loaded: " + cause + "\n"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(leftovers().empty());
+    EXPECT_TRUE(server.servedTo(startPath()).clientLeft);
+}
+
+// A page that comes late is waited for: the link on it is followed once it is there,
+// a second slow page's as well.
+TEST_F(Warehouse, ALinkWaitsForItsPage)
+{
+    TestServer server;
+    TestServer::Answer slowStart{200, "text/html", "<a href='/3dwarehouse/next'>Next</a>"};
+    slowStart.silentMs = 1500;
+    TestServer::Answer slowNext{200, "text/html", "<a href='/3dwarehouse/last'>Last</a>"};
+    slowNext.silentMs = 1500;
+    server.serve(startPath(), slowStart);
+    server.serve("/3dwarehouse/next", slowNext);
+    server.serve("/3dwarehouse/last", {200, "text/html", "<p>last</p>"});
+    useService(server.authority());
+    runAction({"link:Next", "link:Last"});
+    std::vector<std::string> visited;
+    for (const auto& v : WinStandIn::browserVisits()) {
+        visited.push_back(v.url);
+        EXPECT_EQ(v.error, "") << v.url;
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{server.url(startPath()), server.url("/3dwarehouse/next"),
+                                                 server.url("/3dwarehouse/last")}));
+    EXPECT_EQ(WinStandIn::scriptProblems(), std::vector<std::string>{});
+    EXPECT_EQ(WinStandIn::loopWorkCount(), 0u);
+    EXPECT_EQ(WinStandIn::liveBrowserControls(), 0);
+}
+
 }  // namespace
 
 namespace {
