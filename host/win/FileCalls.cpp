@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <functional>
@@ -133,6 +134,8 @@ FolderIndexes& folderIndexes()
 }
 // Enough for the folders a run works in at once; past it the least used is read again.
 constexpr std::size_t kIndexedFolders = 64;
+// A folder of fewer names is read again as cheaply as its index is kept.
+constexpr std::size_t kIndexedNames = 32;
 
 std::string indexKey(const std::string& folder)
 {
@@ -254,6 +257,9 @@ void readNotes(FolderIndexes& indexes)
             else if (note->mask & (IN_DELETE | IN_MOVED_FROM))
                 removeName(it->second, name);
         }
+        // Room was left for another note: there was none.
+        if (std::size_t(got) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buffer)
+            return;
     }
 }
 
@@ -295,6 +301,8 @@ bool indexFolder(FolderIndexes& indexes, int folder, const FolderIdentity& ident
         return false;
     FolderIndex index;
     index.watch = watch;
+    // From the start again, on a descriptor of its own.
+    ::lseek(folder, 0, SEEK_SET);
     const int listing = ::dup(folder);
     const Directory dir(listing >= 0 ? ::fdopendir(listing) : nullptr);
     if (!dir) {
@@ -367,23 +375,27 @@ std::string indexedEntry(FolderIndexes& indexes, const std::string& path, const 
         std::string found = lookedUp(indexes, identity, upper, indexed);
         if (indexed)
             return found;
-        if (indexFolder(indexes, folder.fd, identity)) {
-            // What changed while the folder was read.
-            readNotes(indexes);
-            found = lookedUp(indexes, identity, upper, indexed);
-            if (indexed)
-                return found;
+    }
+    FolderIndex once;
+    {
+        const int listing = ::dup(folder.fd);
+        const Directory dir(listing >= 0 ? ::fdopendir(listing) : nullptr);
+        if (!dir) {
+            if (listing >= 0)
+                ::close(listing);
+            return std::string();
         }
+        while (const dirent* entry = ::readdir(dir.get()))
+            addName(once, entry->d_name);
+    }
+    if (noted && once.names.size() >= kIndexedNames && indexFolder(indexes, folder.fd, identity)) {
+        // What changed while the folder was read.
+        readNotes(indexes);
+        std::string found = lookedUp(indexes, identity, upper, indexed);
+        if (indexed)
+            return found;
     }
     // Not indexed: this reading answers this look-up alone.
-    FolderIndex once;
-    const Directory dir(::fdopendir(folder.fd));
-    if (!dir)
-        return std::string();
-    folder.fd = -1;
-    ::rewinddir(dir.get());
-    while (const dirent* entry = ::readdir(dir.get()))
-        addName(once, entry->d_name);
     return firstMatch(once.names, upper);
 }
 

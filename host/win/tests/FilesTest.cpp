@@ -622,12 +622,23 @@ TEST_F(HostWinFileCalls, ARenameHoldsItsFileUntilItReturns)
     EXPECT_TRUE(std::filesystem::is_empty(base));
 }
 
-// The names of a folder on this machine, sorted.
+// Names enough that the folder's names are kept, not read again for each call.
+void fillFolder(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 40; ++i)
+        std::ofstream(folder / ("filler" + std::to_string(i)));
+}
+
+// The names of a folder on this machine but those fillFolder() made, sorted.
 std::vector<std::string> namesIn(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("filler", 0) != 0)
+            names.push_back(name);
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -667,7 +678,8 @@ TEST_F(HostWinFileCalls, ChangesByAnotherProgramAreSeenByTheNextCall)
          {"Old"},
          [](const auto& f) {
              std::filesystem::remove_all(f);
-             std::filesystem::create_directories(f / "Fresh");
+             fillFolder(f);
+             std::filesystem::create_directory(f / "Fresh");
          },
          u"fresh",
          true,
@@ -678,7 +690,7 @@ TEST_F(HostWinFileCalls, ChangesByAnotherProgramAreSeenByTheNextCall)
              std::filesystem::create_directory(f / "Made");
              for (int i = 0; i < 100; ++i) {
                  const std::string other = "other" + std::to_string(i);
-                 std::filesystem::create_directory(base / other);
+                 fillFolder(base / other);
                  const std::u16string probe = u"C:\\" + WinStandIn::widen(other) + u"\\missing";
                  EXPECT_EQ(GetFileAttributesW(probe.c_str()), INVALID_FILE_ATTRIBUTES);
              }
@@ -690,7 +702,7 @@ TEST_F(HostWinFileCalls, ChangesByAnotherProgramAreSeenByTheNextCall)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         std::filesystem::remove_all(folder);
-        std::filesystem::create_directory(folder);
+        fillFolder(folder);
         for (const std::string& name : row.before)
             std::filesystem::create_directory(folder / name);
         // The first call: a name that is not there, in no case, so the folder is read.
@@ -712,7 +724,7 @@ TEST_F(HostWinFileCalls, ChangesByAnotherProgramAreSeenByTheNextCall)
 // parent's view of the folder true.
 TEST_F(HostWinFileCalls, AForkedChildsLookUpsLeaveItsParentsViewTrue)
 {
-    std::filesystem::create_directory(base / "shared");
+    fillFolder(base / "shared");
     EXPECT_EQ(GetFileAttributesW(u"C:\\shared\\missing"), INVALID_FILE_ATTRIBUTES);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
