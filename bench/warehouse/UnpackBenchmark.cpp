@@ -1,5 +1,6 @@
 // Unpacking costs in proportion to the archive: many pictures in one folder,
-// deep chains of folders, and a file call below many folders, at N and 4N.
+// many folders in one folder, deep chains of folders, and a file call below
+// many folders, at N and 4N.
 #include "base/FileSystem.h"
 #include "warehouse/KmzUnpacker.h"
 #include "warehouse/tests/ZipWriter.h"
@@ -52,6 +53,36 @@ void BM_UnpackPicturesInOneFolder(benchmark::State& state)
     fs::remove_all(root);
 }
 BENCHMARK(BM_UnpackPicturesInOneFolder)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// An archive of `count` folders of one picture each, side by side in one
+// folder: each new folder is a new name in a folder that keeps growing.
+void BM_UnpackOnePicturePerFolder(benchmark::State& state)
+{
+    const auto count = std::uint32_t(state.range(0));
+    const fs::path root = freshFolder("wide-bench");
+    std::vector<ZipEntry> entries{{"models/model.dae", "<COLLADA/>"}};
+    for (std::uint32_t i = 0; i < count; ++i)
+        entries.push_back({"images/f" + std::to_string(i) + "/p.png", "x"});
+    writeZip((root / "wide.zip").string(), entries);
+    UnpackLimits limits;
+    // The entries, a folder for each picture, and the two folders above them.
+    limits.entryCount = 2 * count + 3;
+    int run = 0;
+    for (auto _ : state) {
+        const fs::path out = root / ("out" + std::to_string(run++));
+        fs::create_directories(out);
+        KmzUnpacker unpacker(limits);
+        if (!unpacker.unpackKmz((root / "wide.zip").string(), out.string() + "/") ||
+            unpacker.getPictureFiles().size() != count)
+            state.SkipWithError("the archive did not unpack whole");
+        state.PauseTiming();
+        fs::remove_all(out);
+        state.ResumeTiming();
+    }
+    state.counters["folders"] = count;
+    fs::remove_all(root);
+}
+BENCHMARK(BM_UnpackOnePicturePerFolder)->Arg(10000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Nine pictures, each at the end of a chain of `depth` folders of its own,
 // unpacked and then removed with the folders the unpacking made.

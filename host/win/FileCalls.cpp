@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <functional>
@@ -14,8 +15,11 @@
 #include <memory>
 #include <mutex>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 #include <thread>
 #include <unistd.h>
@@ -100,25 +104,38 @@ std::u16string upperCased(std::u16string_view name)
     return upper;
 }
 
-// The names of a folder by their upper-cased form, read once and kept while
-// the folder is unchanged (its identity and change time) or changed only by
-// these calls, which keep it up to date: a look-up by any case costs the
-// length of the name, whatever the folder holds.
+// The names of a folder by their upper-cased form, read once and then kept
+// true by the kernel's notes of each change made in it, by these calls or by
+// any other program: a look-up by any case costs the length of the name,
+// whatever the folder holds, and never answers from an old listing. A folder's
+// change time would not do: a change within the clock's tick, or one whose
+// maker sets the time back (as archivers do), leaves it as it was.
 struct FolderIndex {
-    dev_t device = 0;
-    ino_t inode = 0;
-    struct timespec changed {};
+    int watch = -1;
+    unsigned long used = 0;  // when last looked in
     std::multimap<std::u16string, std::string> names;
 };
 
+using FolderIdentity = std::pair<dev_t, ino_t>;
+
+struct FolderIndexes {
+    int notes = -1;     // the kernel's notes of changes, or none
+    pid_t owner = 0;    // the process the notes are read by
+    unsigned long clock = 0;
+    std::map<FolderIdentity, FolderIndex> folders;
+    std::map<int, FolderIdentity> byWatch;
+};
+
 std::mutex indexLock;
-std::map<std::string, FolderIndex>& folderIndexes()
+FolderIndexes& folderIndexes()
 {
-    static std::map<std::string, FolderIndex> indexes;
+    static FolderIndexes indexes;
     return indexes;
 }
-// Enough for the folders a run works in at once; past it they are read again.
+// Enough for the folders a run works in at once; past it the least used is read again.
 constexpr std::size_t kIndexedFolders = 64;
+// A folder of fewer names is read again as cheaply as its index is kept.
+constexpr std::size_t kIndexedNames = 32;
 
 std::string indexKey(const std::string& folder)
 {
@@ -128,17 +145,258 @@ std::string indexKey(const std::string& folder)
     return key;
 }
 
-bool sameState(const FolderIndex& index, const struct stat& info)
+// The name as an index holds it; false for a name Windows could not hold.
+bool indexedName(const std::string& local, std::u16string& upper)
 {
-    return index.device == info.st_dev && index.inode == info.st_ino &&
-           index.changed.tv_sec == info.st_mtim.tv_sec && index.changed.tv_nsec == info.st_mtim.tv_nsec;
+    if (local.empty() || local == "." || local == "..")
+        return false;
+    const std::u16string wide = widen(local);
+    if (narrow(wide) != local)
+        return false;
+    upper = upperCased(wide);
+    return true;
 }
 
-void stamp(FolderIndex& index, const struct stat& info)
+void addName(FolderIndex& index, const std::string& local)
 {
-    index.device = info.st_dev;
-    index.inode = info.st_ino;
-    index.changed = info.st_mtim;
+    std::u16string upper;
+    if (!indexedName(local, upper))
+        return;
+    const auto [from, to] = index.names.equal_range(upper);
+    for (auto match = from; match != to; ++match)
+        if (match->second == local)
+            return;
+    index.names.emplace(std::move(upper), local);
+}
+
+void removeName(FolderIndex& index, const std::string& local)
+{
+    std::u16string upper;
+    if (!indexedName(local, upper))
+        return;
+    const auto [from, to] = index.names.equal_range(upper);
+    for (auto match = from; match != to; ++match)
+        if (match->second == local) {
+            index.names.erase(match);
+            return;
+        }
+}
+
+void dropIndex(FolderIndexes& indexes, std::map<FolderIdentity, FolderIndex>::iterator it)
+{
+    ::inotify_rm_watch(indexes.notes, it->second.watch);
+    indexes.byWatch.erase(it->second.watch);
+    indexes.folders.erase(it);
+}
+
+void dropIndexes(FolderIndexes& indexes)
+{
+    while (!indexes.folders.empty())
+        dropIndex(indexes, indexes.folders.begin());
+}
+
+// Only where every change to a folder passes through this machine's kernel
+// do its notes tell them all; a network's or a user-space file system's
+// folders are read again for each look-up.
+bool changesAreNoted(int folder)
+{
+    struct statfs system {};
+    if (::fstatfs(folder, &system) != 0)
+        return false;
+    switch (static_cast<unsigned long>(system.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+    case TMPFS_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Applies the changes noted since the last reading to the indexes they are of.
+void readNotes(FolderIndexes& indexes)
+{
+    alignas(struct inotify_event) char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(indexes.notes, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == EAGAIN)
+            return;
+        if (got <= 0) {
+            // A note may be lost: nothing is known any more.
+            dropIndexes(indexes);
+            return;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const auto* note = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(struct inotify_event) + note->len);
+            if (note->mask & IN_Q_OVERFLOW) {
+                dropIndexes(indexes);
+                continue;
+            }
+            const auto watched = indexes.byWatch.find(note->wd);
+            if (watched == indexes.byWatch.end())
+                continue;
+            const auto it = indexes.folders.find(watched->second);
+            if (it == indexes.folders.end()) {
+                indexes.byWatch.erase(watched);
+                continue;
+            }
+            if (note->mask & (IN_IGNORED | IN_DELETE_SELF | IN_UNMOUNT)) {
+                dropIndex(indexes, it);
+                continue;
+            }
+            if (note->len == 0)
+                continue;
+            const std::string name(note->name);
+            if (note->mask & (IN_CREATE | IN_MOVED_TO))
+                addName(it->second, name);
+            else if (note->mask & (IN_DELETE | IN_MOVED_FROM))
+                removeName(it->second, name);
+        }
+        // Room was left for another note: there was none.
+        if (std::size_t(got) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buffer)
+            return;
+    }
+}
+
+// The notes of this process: a child made by fork() shares its parent's, and
+// reading them would take them from the parent, so it starts its own. The
+// parent's descriptor is left open there: its number may be another file's by now.
+bool notesReady(FolderIndexes& indexes)
+{
+    const pid_t self = ::getpid();
+    if (indexes.owner != self) {
+        indexes.folders.clear();
+        indexes.byWatch.clear();
+        indexes.notes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        indexes.owner = self;
+    }
+    return indexes.notes >= 0;
+}
+
+// Reads the folder open at `folder` into an index watched from before the
+// reading, so that no change is missed between the two. False, with nothing
+// indexed, when the kernel does not note its changes.
+bool indexFolder(FolderIndexes& indexes, int folder, const FolderIdentity& identity)
+{
+    if (!changesAreNoted(folder))
+        return false;
+    if (indexes.folders.size() >= kIndexedFolders) {
+        auto least = indexes.folders.begin();
+        for (auto it = indexes.folders.begin(); it != indexes.folders.end(); ++it)
+            if (it->second.used < least->second.used)
+                least = it;
+        dropIndex(indexes, least);
+    }
+    // Watched through its open descriptor: the folder read, whatever its path names meanwhile.
+    const std::string self = "/proc/self/fd/" + std::to_string(folder);
+    const int watch = ::inotify_add_watch(indexes.notes, self.c_str(),
+                                          IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                              IN_ONLYDIR);
+    if (watch < 0)
+        return false;
+    FolderIndex index;
+    index.watch = watch;
+    // From the start again, on a descriptor of its own.
+    ::lseek(folder, 0, SEEK_SET);
+    const int listing = ::dup(folder);
+    const Directory dir(listing >= 0 ? ::fdopendir(listing) : nullptr);
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        ::inotify_rm_watch(indexes.notes, watch);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir.get()))
+        addName(index, entry->d_name);
+    indexes.folders.insert_or_assign(identity, std::move(index));
+    indexes.byWatch[watch] = identity;
+    return true;
+}
+
+// The first of the names of `names` matching `upper`: this machine may hold
+// several names that Windows would take for one.
+std::string firstMatch(const std::multimap<std::u16string, std::string>& names, const std::u16string& upper)
+{
+    std::string first;
+    const auto [from, to] = names.equal_range(upper);
+    for (auto match = from; match != to; ++match)
+        if (first.empty() || match->second < first)
+            first = match->second;
+    return first;
+}
+
+// Closed however the look-up ends.
+struct OpenFolder {
+    explicit OpenFolder(int opened) : fd(opened) {}
+    int fd;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+std::string lookedUp(FolderIndexes& indexes, const FolderIdentity& identity, const std::u16string& upper,
+                      bool& indexed)
+{
+    const auto it = indexes.folders.find(identity);
+    indexed = it != indexes.folders.end();
+    if (!indexed)
+        return std::string();
+    it->second.used = ++indexes.clock;
+    return firstMatch(it->second.names, upper);
+}
+
+std::string indexedEntry(FolderIndexes& indexes, const std::string& path, const struct stat& info,
+                         const std::u16string& upper)
+{
+    const bool noted = notesReady(indexes);
+    bool indexed = false;
+    if (noted) {
+        readNotes(indexes);
+        std::string found = lookedUp(indexes, FolderIdentity(info.st_dev, info.st_ino), upper, indexed);
+        if (indexed)
+            return found;
+    }
+    OpenFolder folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat opened {};
+    if (folder.fd < 0 || ::fstat(folder.fd, &opened) != 0)
+        return std::string();
+    const FolderIdentity identity(opened.st_dev, opened.st_ino);
+    if (noted) {
+        // The path may name another folder by now, one indexed already.
+        std::string found = lookedUp(indexes, identity, upper, indexed);
+        if (indexed)
+            return found;
+    }
+    FolderIndex once;
+    {
+        const int listing = ::dup(folder.fd);
+        const Directory dir(listing >= 0 ? ::fdopendir(listing) : nullptr);
+        if (!dir) {
+            if (listing >= 0)
+                ::close(listing);
+            return std::string();
+        }
+        while (const dirent* entry = ::readdir(dir.get()))
+            addName(once, entry->d_name);
+    }
+    if (noted && once.names.size() >= kIndexedNames && indexFolder(indexes, folder.fd, identity)) {
+        // What changed while the folder was read.
+        readNotes(indexes);
+        std::string found = lookedUp(indexes, identity, upper, indexed);
+        if (indexed)
+            return found;
+    }
+    // Not indexed: this reading answers this look-up alone.
+    return firstMatch(once.names, upper);
 }
 
 // The entry of `folder` (this machine's path) whose name matches `name` in
@@ -153,93 +411,19 @@ std::string entryInAnyCase(const std::string& folder, const std::u16string& name
         return std::string();
     if (!S_ISDIR(info.st_mode))
         return std::string();
+    const std::u16string upper = upperCased(name);
     std::lock_guard<std::mutex> hold(indexLock);
-    std::map<std::string, FolderIndex>& indexes = folderIndexes();
-    auto it = indexes.find(path);
-    if (it == indexes.end() || !sameState(it->second, info)) {
-        if (it == indexes.end() && indexes.size() >= kIndexedFolders)
-            indexes.clear();
-        FolderIndex index;
-        const Directory dir(::opendir(path.c_str()));
-        if (!dir)
-            return std::string();
-        while (const dirent* entry = ::readdir(dir.get())) {
-            const std::string local = entry->d_name;
-            const std::u16string wide = widen(local);
-            if (narrow(wide) == local && local != "." && local != "..")
-                index.names.emplace(upperCased(wide), local);
-        }
-        stamp(index, info);
-        it = indexes.insert_or_assign(path, std::move(index)).first;
-    }
-    // This machine may hold several names that Windows would take for one.
-    std::string first;
-    const auto [from, to] = it->second.names.equal_range(upperCased(name));
-    for (auto match = from; match != to; ++match)
-        if (first.empty() || match->second < first)
-            first = match->second;
-    return first;
-}
-
-void keepIndexTrue(const std::string& folder, const struct stat& before, const std::string& added,
-                   const std::string& removed);
-
-}  // namespace
-
-bool isIndexed(const std::string& folder)
-{
-    std::lock_guard<std::mutex> hold(indexLock);
-    return folderIndexes().count(indexKey(folder)) != 0;
-}
-
-// Keeps a folder's index true across a change these calls make in it: taken
-// before the change, `before` is how the folder was; an index of another
-// state is dropped, as something else changed the folder too.
-void noteFolderChange(const std::string& folder, const struct stat& before, const std::string& added,
-                      const std::string& removed) noexcept
-{
-    // The change is made: running out of memory here must not fail the call, as
-    // Windows' calls never throw. The indexes are dropped and folders read again.
+    FolderIndexes& indexes = folderIndexes();
     try {
-        keepIndexTrue(folder, before, added, removed);
+        return indexedEntry(indexes, path, info, upper);
     } catch (...) {
-        std::lock_guard<std::mutex> hold(indexLock);
-        folderIndexes().clear();
+        // A note read but not applied would leave its index untrue.
+        dropIndexes(indexes);
+        throw;
     }
-}
-
-namespace {
-
-void keepIndexTrue(const std::string& folder, const struct stat& before, const std::string& added,
-                   const std::string& removed)
-{
-    const std::string path = indexKey(folder);
-    std::lock_guard<std::mutex> hold(indexLock);
-    std::map<std::string, FolderIndex>& indexes = folderIndexes();
-    const auto it = indexes.find(path);
-    if (it == indexes.end())
-        return;
-    struct stat after {};
-    if (!sameState(it->second, before) || ::stat(path.c_str(), &after) != 0) {
-        indexes.erase(it);
-        return;
-    }
-    FolderIndex& index = it->second;
-    if (!removed.empty()) {
-        const auto [from, to] = index.names.equal_range(upperCased(widen(removed)));
-        for (auto match = from; match != to; ++match)
-            if (match->second == removed) {
-                index.names.erase(match);
-                break;
-            }
-    }
-    if (!added.empty())
-        index.names.emplace(upperCased(widen(added)), added);
-    stamp(index, after);
 }
 
 }  // namespace
-
 
 char16_t upperCaseUnit(char16_t unit)
 {
@@ -392,37 +576,6 @@ DWORD resolveName(LPCWSTR path, ResolvedName& out, std::size_t limit)
 namespace {
 
 using WinStandIn::ResolvedName;
-
-// A change these calls make in one folder, so the folder's index follows it.
-class FolderChange {
-public:
-    // `before`, when the caller has it, is the folder's state now. Only a
-    // folder whose names are indexed needs its state at all.
-    explicit FolderChange(const std::string& local, const struct stat* before = nullptr)
-    {
-        const std::size_t slash = local.find_last_of('/');
-        folder_ = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : local.substr(0, slash);
-        leaf_ = slash == std::string::npos ? local : local.substr(slash + 1);
-        if (!WinStandIn::isIndexed(folder_))
-            return;
-        if (before)
-            before_ = *before;
-        known_ = before || ::stat(folder_.c_str(), &before_) == 0;
-    }
-    void added() const { note(leaf_, std::string()); }
-    void removed() const { note(std::string(), leaf_); }
-
-private:
-    void note(const std::string& added, const std::string& removed) const
-    {
-        if (known_)
-            WinStandIn::noteFolderChange(folder_, before_, added, removed);
-    }
-    std::string folder_;
-    std::string leaf_;
-    struct stat before_ {};
-    bool known_ = false;
-};
 
 bool resolved(LPCWSTR path, ResolvedName& out, std::size_t limit = MAX_PATH)
 {
@@ -649,9 +802,7 @@ void settlePendingDeletes()
                                          return true;
                                      if (!heldOpens(info).empty())
                                          return false;
-                                     const FolderChange change(file.local);
-                                     if (::unlink(file.local.c_str()) == 0)
-                                         change.removed();
+                                     ::unlink(file.local.c_str());
                                      return true;
                                  }),
                   pending.end());
@@ -807,15 +958,12 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, 
             }
         }
     }
-    const FolderChange change(file.local);
     // Never waits for a pipe's other end, as Windows' open never does.
     const int fd = ::open(file.local.c_str(), mode | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         SetLastError(errorOf(errno, file));
         return INVALID_HANDLE_VALUE;
     }
-    if (!existed && (mode & O_CREAT))
-        change.added();
     const int status = ::fcntl(fd, F_GETFL);
     if (status >= 0)
         ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
@@ -988,11 +1136,8 @@ BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
         SetLastError(folder.device ? ERROR_INVALID_NAME : ERROR_ALREADY_EXISTS);
         return FALSE;
     }
-    const FolderChange change(folder.local, folder.parentKnown ? &folder.parentInfo : nullptr);
-    if (::mkdir(folder.local.c_str(), 0777) == 0) {
-        change.added();
+    if (::mkdir(folder.local.c_str(), 0777) == 0)
         return TRUE;
-    }
     SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
     return FALSE;
 }
@@ -1023,12 +1168,10 @@ BOOL DeleteFileW(LPCWSTR name)
             return TRUE;
         }
     }
-    const FolderChange change(file.local);
     if (::unlink(file.local.c_str()) != 0) {
         SetLastError(errorOf(errno, file));
         return FALSE;
     }
-    change.removed();
     return TRUE;
 }
 
@@ -1043,12 +1186,10 @@ BOOL RemoveDirectoryW(LPCWSTR name)
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
-    const FolderChange change(folder.local);
     if (::rmdir(folder.local.c_str()) != 0) {
         SetLastError(errorOf(errno, folder));
         return FALSE;
     }
-    change.removed();
     return TRUE;
 }
 
@@ -1091,11 +1232,8 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
         target = WinStandIn::joined(to.parent, to.leaf);
         if (target == from.local)
             return TRUE;
-        const FolderChange leaving(from.local);
         if (::rename(from.local.c_str(), target.c_str()) == 0) {
             renaming.moved();
-            leaving.removed();
-            FolderChange(target).added();
             return TRUE;
         }
         SetLastError(errorOf(errno, to));
@@ -1108,8 +1246,6 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
         SetLastError(!(flags & MOVEFILE_REPLACE_EXISTING) ? ERROR_ALREADY_EXISTS : ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    const FolderChange leaving(from.local);
-    const FolderChange arriving(target);
     // Without replacing, the name is taken in one step, however many callers race for it.
     const int result = (flags & MOVEFILE_REPLACE_EXISTING)
                            ? ::rename(from.local.c_str(), target.c_str())
@@ -1119,9 +1255,6 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
         return FALSE;
     }
     renaming.moved();
-    leaving.removed();
-    if (!taken)
-        arriving.added();
     return TRUE;
 }
 

@@ -34,15 +34,6 @@ DWORD resolveName(const char16_t* path, ResolvedName& out, std::size_t limit);
 // ("\name") name on the current drive. The long form is left as it is.
 std::u16string fullPathName(std::u16string_view name);
 
-// Whether the names of `folder` are indexed now: only then does a change in it
-// need the folder's state.
-bool isIndexed(const std::string& folder);
-
-// Keeps the index of a folder's names true across a change made in it; `before`
-// is the folder's state taken before the change.
-void noteFolderChange(const std::string& folder, const struct stat& before, const std::string& added,
-                      const std::string& removed) noexcept;
-
 bool sameNameInAnyCase(std::u16string_view a, std::u16string_view b);
 
 inline bool isSeparatorUnit(char16_t c, bool longForm)

@@ -109,7 +109,9 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 // - Each component is found under any case of its name (each UTF-16 unit
 //   upper-cased by the simple mapping, WinStandIn::upperCaseUnit) when the
 //   exact name is not there, as NTFS finds it; a folder's names are indexed,
-//   so that look-up costs the length of the name, not of the folder.
+//   so that look-up costs the length of the name, not of the folder, and the
+//   kernel's notes of the folder's changes keep the index true, whoever makes
+//   them (a folder where they are not noted, as on a network, is read again).
 // - A name with a control character or one of <>:"|?* fails with
 //   ERROR_INVALID_NAME (the stand-in holds no streams); so does a unit that
 //   is no character here.

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -618,6 +620,126 @@ TEST_F(HostWinFileCalls, ARenameHoldsItsFileUntilItReturns)
     EXPECT_EQ(opening(u"C:\\whole.png", GENERIC_READ, OPEN_EXISTING), ERROR_SUCCESS);
     EXPECT_TRUE(DeleteFileW(u"C:\\whole.png"));
     EXPECT_TRUE(std::filesystem::is_empty(base));
+}
+
+// Names enough that the folder's names are kept, not read again for each call.
+void fillFolder(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 40; ++i)
+        std::ofstream(folder / ("filler" + std::to_string(i)));
+}
+
+// The names of a folder on this machine but those fillFolder() made, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("filler", 0) != 0)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Sets a folder's times to those it had, as an archiver or a copy that keeps
+// times does once it has written the folder's entries.
+void setTimesBack(const std::filesystem::path& folder, const struct stat& was)
+{
+    const struct timespec times[2] = {was.st_atim, was.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+}
+
+// A name another program makes, removes or renames between two calls, in any
+// case, is as the second call finds it: however little time lies between
+// them, whatever the folder's times say, and after other folders were looked
+// in meanwhile.
+TEST_F(HostWinFileCalls, ChangesByAnotherProgramAreSeenByTheNextCall)
+{
+    const std::filesystem::path folder = base / "Sammlung";
+    struct Row {
+        const char* what;
+        std::vector<std::string> before;
+        std::function<void(const std::filesystem::path&)> change;
+        std::u16string probe;  // another case of the name
+        bool found;            // by GetFileAttributesW
+        std::vector<std::string> after;  // once CreateDirectoryW was given the probe
+    };
+    const Row rows[] = {
+        {"made", {"Other"}, [](const auto& f) { std::filesystem::create_directory(f / "Made"); }, u"MADE", true,
+         {"Made", "Other"}},
+        {"removed", {"Gone"}, [](const auto& f) { std::filesystem::remove(f / "Gone"); }, u"gone", false, {"gone"}},
+        {"renamed", {"Old"}, [](const auto& f) { std::filesystem::rename(f / "Old", f / "New"); }, u"NEW", true,
+         {"New"}},
+        {"another case", {"name"}, [](const auto& f) { std::filesystem::rename(f / "name", f / "NAME"); }, u"Name",
+         true, {"NAME"}},
+        {"the folder made anew",
+         {"Old"},
+         [](const auto& f) {
+             std::filesystem::remove_all(f);
+             fillFolder(f);
+             std::filesystem::create_directory(f / "Fresh");
+         },
+         u"fresh",
+         true,
+         {"Fresh"}},
+        {"made while others were looked in",
+         {},
+         [this](const auto& f) {
+             std::filesystem::create_directory(f / "Made");
+             for (int i = 0; i < 100; ++i) {
+                 const std::string other = "other" + std::to_string(i);
+                 fillFolder(base / other);
+                 const std::u16string probe = u"C:\\" + WinStandIn::widen(other) + u"\\missing";
+                 EXPECT_EQ(GetFileAttributesW(probe.c_str()), INVALID_FILE_ATTRIBUTES);
+             }
+         },
+         u"made",
+         true,
+         {"Made"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(folder);
+        fillFolder(folder);
+        for (const std::string& name : row.before)
+            std::filesystem::create_directory(folder / name);
+        // The first call: a name that is not there, in no case, so the folder is read.
+        EXPECT_EQ(GetFileAttributesW(u"C:\\sammlung\\missing"), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+        struct stat was {};
+        ASSERT_EQ(::stat(folder.c_str(), &was), 0);
+        row.change(folder);
+        setTimesBack(folder, was);
+
+        const std::u16string probe = u"C:\\Sammlung\\" + row.probe;
+        EXPECT_EQ(GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES, row.found);
+        EXPECT_EQ(CreateDirectoryW(probe.c_str(), nullptr) != FALSE, !row.found);
+        EXPECT_EQ(namesIn(folder), row.after);
+    }
+}
+
+// A child made by fork() that looks in a folder after changing it leaves its
+// parent's view of the folder true.
+TEST_F(HostWinFileCalls, AForkedChildsLookUpsLeaveItsParentsViewTrue)
+{
+    fillFolder(base / "shared");
+    EXPECT_EQ(GetFileAttributesW(u"C:\\shared\\missing"), INVALID_FILE_ATTRIBUTES);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::filesystem::create_directory(base / "shared" / "Child");
+        const bool found = GetFileAttributesW(u"C:\\SHARED\\CHILD") != INVALID_FILE_ATTRIBUTES;
+        const bool missing = GetFileAttributesW(u"C:\\SHARED\\missing") == INVALID_FILE_ATTRIBUTES;
+        ::_exit(found && missing ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(CreateDirectoryW(u"C:\\shared\\child", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(namesIn(base / "shared"), std::vector<std::string>{"Child"});
 }
 
 // Windows' widths: a 32-bit wrap shows here as it would there.
