@@ -272,15 +272,24 @@ TEST_F(Effects, FailedExportLeavesNoCopyOfItsOwn)
                   0u)
             << Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].text);
     };
+    const auto writable = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                          std::filesystem::perms::others_write;
+    const std::filesystem::path target = mSandbox / "out/scene.dae";
     for (const char* example : {"materials.json", "standard-material.json"}) {
         SCOPED_TRACE(example);
         loadExample(example);
         writeFile(mSandbox / "plugcfg/Vellanor.ini", "copyImages=1\r\n");
-        // The target is a folder: the document cannot take its place.
+        // The target is a read-only file: the document cannot take its place.
+        if (std::filesystem::exists(target))
+            std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
         std::filesystem::remove_all(mSandbox / "out");
-        std::filesystem::create_directories(mSandbox / "out/scene.dae");
+        std::filesystem::create_directories(mSandbox / "out");
+        writeFile(target, "<old/>");
+        std::filesystem::permissions(target, writable, std::filesystem::perm_options::remove);
         failedExport();
-        EXPECT_EQ(listing(), (std::map<std::string, std::string>{{"scene.dae", "(folder)"}}));
+        EXPECT_EQ(listing(), (std::map<std::string, std::string>{
+                                 {"scene.dae", std::to_string(std::hash<std::string>()("<old/>"))}}));
 
         // Copies of an earlier export, half of them gone since, and a file of the user's.
         exportScene("copyImages=1\r\n", wide("out\\earlier.dae"));
@@ -294,6 +303,7 @@ TEST_F(Effects, FailedExportLeavesNoCopyOfItsOwn)
         failedExport();
         EXPECT_EQ(listing(), before);
     }
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 // A texture named by a folder is refused by name, and a folder in place of a copy
