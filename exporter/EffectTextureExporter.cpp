@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/FileSystem.h"
+#include "base/PartFiles.h"
 #include "base/StringUtils.h"
 #include "base/Utils.h"
 #include "exporter/ExportHelpers.h"
@@ -87,7 +88,11 @@ std::string imageCopyPath(const ExportSession& session, int& counter, const std:
     const std::string& folder = session.getOptions().imageFolder();
     if (!isPlainFileName(fileName) || !isPlainFileName(folder))
         return std::string();
-    return nativeFolder(session.getOutputPath()) + folder + "\\" + std::to_string(counter++) + "_" + fileName;
+    std::string name = std::to_string(counter++) + "_" + fileName;
+    // A copy named as a part file would go with the next export's clean-up.
+    if (Orvane::Files::isPartFileName(name))
+        name += "_";
+    return nativeFolder(session.getOutputPath()) + folder + "\\" + name;
 }
 
 ImageFileCopy copyImageFile(const std::string& source, const std::string& target)

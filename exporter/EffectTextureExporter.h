@@ -16,8 +16,9 @@ namespace Tavrin {
 class ExportSession;
 
 // The native path of the copy of `fileName` in the session's image folder,
-// numbered with `counter` (which then grows); "" when the file name would
-// leave that folder.
+// numbered with `counter` (which then grows), and "_" after it when it would
+// end as a part file's name does; "" when the file name would leave that
+// folder.
 std::string imageCopyPath(const ExportSession& session, int& counter, const std::string& fileName);
 
 // How copying one picture to its place went: copied, the place taken by a

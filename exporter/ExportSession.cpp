@@ -8,6 +8,7 @@
 #include "base/Constants.h"
 #include "base/FileSystem.h"
 #include "base/StringUtils.h"
+#include "base/Utils.h"
 #include "exporter/AnimationExporter.h"
 #include "exporter/CameraExporter.h"
 #include "exporter/ControllerExporter.h"
@@ -172,6 +173,15 @@ void ExportSession::openWriter()
 {
     const std::string& temporaryFile = mTemporary.path;
     try {
+        // The document takes the target's place: a pipe, a device or a folder there
+        // (or a link to one) would be replaced by a file, so it is refused as the
+        // import refuses it, before anything is written. A name the file calls refuse
+        // is refused below, by its name.
+        if (Orvane::Files::acceptsName(mOutputPath) &&
+            Orvane::Utils::fileKind(mOutputPath) == Orvane::Utils::FileKind::OTHER)
+            throw Wendric::StreamWriterException(
+                1, "Could not open file \"" + mOutputPath +
+                       "\" for writing: it is not a regular file (a folder, a pipe or a device).");
         // What a stopped export left beside the target goes; a running one's stays.
         if (Orvane::Files::acceptsName(mOutputPath))
             removeLeftPartFiles(mOutputPath);

@@ -11,7 +11,6 @@
 #include "warehouse/WarehouseSettings.h"
 
 #include "base/FileSystem.h"
-#include "base/PartFiles.h"
 #include "base/WindowsApi.h"
 
 #include "host/sdk/ClassIds.h"
@@ -19,11 +18,16 @@
 #include "host/sdk/Node.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <random>
 #include <set>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -222,20 +226,50 @@ bool isDownloadFolderName(const std::string& name)
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// What only a download that never ended leaves in its folder: a part file
-// too, whatever it was to become.
-bool isDownloadLeftover(const std::string& name)
+// The mark a download holds beside its folder while it runs: the folder's
+// name and this. It lies in the temporary folder, where no archive entry
+// lands, so no model names it.
+constexpr std::string_view kDownloadMarkSuffix = ".lock";
+// What a mark holds once its download's clean-up is done: a host stopped
+// between letting go of the mark and removing it leaves a finished download.
+constexpr char kMarkEnded = 'e';
+// A host writes its mark last a moment before letting go of it: one written
+// in the last minute is never taken for a dead download's.
+constexpr std::uint64_t kMarkQuietSeconds = 60;
+
+// The download folder's name a mark's name is of; empty when it is none.
+std::string markedFolderName(const std::string& name)
 {
-    if (files::isPartFileName(name))
-        return true;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string extension = name.substr(dot);
-    for (char& c : extension)
-        c = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-    return extension == ".download" || extension == ".zip" || extension == ".dae";
+    if (name.size() <= kDownloadMarkSuffix.size() ||
+        name.compare(name.size() - kDownloadMarkSuffix.size(), kDownloadMarkSuffix.size(), kDownloadMarkSuffix) != 0)
+        return {};
+    std::string folder = name.substr(0, name.size() - kDownloadMarkSuffix.size());
+    return isDownloadFolderName(folder) ? folder : std::string();
 }
+
+// A running download's mark: made before its folder and held open, its
+// removal not shared, until the download's clean-up is done, so Windows
+// refuses to remove it while its host runs, whichever host asks. A host
+// stopped meanwhile lets go of it and leaves it: the next download then
+// removes it and the folder beside it.
+struct DownloadMark {
+    std::u16string path;
+    files::File held;
+
+    // Once the clean-up is done: the folder keeps only what the scene
+    // uses, and the mark goes.
+    void end()
+    {
+        if (!held)
+            return;
+        std::fputc(kMarkEnded, held.get());
+        std::fflush(held.get());
+        held.reset();
+        // Held a moment longer by a program that looks at new files, perhaps.
+        for (int attempt = 1; !files::removeFile(std::u16string_view(path)) && attempt < 20; ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
+    }
+};
 
 // A folder's path and an entry's name in it.
 std::string inFolder(const std::string& folder, const std::string& name)
@@ -336,22 +370,11 @@ void removeFolderTree(const std::string& folder, const std::set<std::u16string>&
     files::removeFolder(bare);
 }
 
-// Whether the tree below `folder` holds what only a download that never
-// ended leaves.
-bool holdsLeftover(const std::string& folder)
-{
-    return walkTree(
-        folder,
-        [](const std::string&, const files::CheckedPath&, const files::Entry& e) {
-            return isFolder(e) ? Next::ENTER : isDownloadLeftover(e.name) ? Next::STOP : Next::GO_ON;
-        },
-        [](const std::string&, const files::CheckedPath&) {});
-}
-
-// Removes the folders of downloads a stopped host left behind: one that
-// still holds a part file, an archive or a document. A folder that keeps
-// only the pictures of an imported model stays, and so does anything that
-// is not a folder of ours (a link in its place included).
+// Removes the folders of downloads a stopped host left behind: those whose
+// mark is still there, held by no host and not ended. A folder without a
+// mark is a finished download's, which keeps the pictures its model uses
+// (whatever their names), and stays; so does anything that is not a folder
+// of ours (a link in its place included).
 void removeInterruptedDownloads(const std::u16string& temp)
 {
     const std::optional<std::string> folder = files::utf8Name(temp);
@@ -359,18 +382,30 @@ void removeInterruptedDownloads(const std::u16string& temp)
     if (!folder || !files::listFolder(*folder, entries))
         return;
     for (const files::Entry& e : entries) {
-        if (!isFolder(e) || !isDownloadFolderName(e.name))
+        const std::string name = markedFolderName(e.name);
+        if (name.empty() || e.folder || e.link)
             continue;
-        const std::string download = inFolder(*folder, e.name);
-        if (holdsLeftover(download))
-            removeFolderTree(download);
+        const std::string mark = inFolder(*folder, e.name);
+        // Read before it is removed, and closed first, as a reader holds it
+        // too: its host may end the download and let go of it meanwhile.
+        files::File reading = files::openForReading(mark);
+        if (!reading)
+            continue;
+        const bool ended = std::fgetc(reading.get()) == kMarkEnded;
+        reading.reset();
+        if (files::secondsSinceWritten(mark).value_or(0) < kMarkQuietSeconds || !files::removeFile(mark) || ended)
+            continue;
+        const auto download = std::find_if(entries.begin(), entries.end(),
+                                           [&](const files::Entry& d) { return d.name == name; });
+        if (download != entries.end() && isFolder(*download))
+            removeFolderTree(inFolder(*folder, name));
     }
 }
 
-// A new folder of its own below `temp` for one download: made here, so no
-// one else made it first (and no link stands in its place). Empty when none
-// can be made.
-std::u16string makeDownloadFolder(const std::u16string& temp)
+// A new folder of its own below `temp` for one download, and its mark
+// beside it, made first and held: made here, so no one else made them first
+// (and no link stands in their place). Empty when none can be made.
+std::u16string makeDownloadFolder(const std::u16string& temp, DownloadMark& mark)
 {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -381,8 +416,21 @@ std::u16string makeDownloadFolder(const std::u16string& temp)
         // made by this call alone.
         if (files::kindOf(std::u16string_view(folder)) != files::Kind::MISSING)
             continue;
-        if (files::makeFolder(std::u16string_view(folder)))
+        const std::u16string markPath = folder + utf8ToWideString(std::string(kDownloadMarkSuffix));
+        errno = 0;
+        files::File held = files::openForWriting(std::u16string_view(markPath), files::Create::NEW_ONLY);
+        if (!held) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        if (files::makeFolder(std::u16string_view(folder))) {
+            mark.path = markPath;
+            mark.held = std::move(held);
             return folder + u"\\";
+        }
+        held.reset();
+        files::removeFile(std::u16string_view(markPath));
         return {};
     }
     return {};
@@ -590,7 +638,7 @@ void fetchAndImport(WarehouseBrowser& browser, const std::u16string& folder, std
 // imported model uses. The clean-up walks folders and the scene, which may
 // throw, so it is a step of its own on every way out (an exception's too),
 // never a destructor's work.
-void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
+void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder, DownloadMark& mark)
 {
     // It outlives the import: the clean-up asks it what it wrote.
     std::optional<KmzUnpacker> unpacker;
@@ -599,9 +647,11 @@ void downloadAndImport(WarehouseBrowser& browser, const std::u16string& folder)
         fetchAndImport(browser, folder, unpacker, cleanup);
     } catch (...) {
         removeDownload(cleanup);
+        mark.end();
         throw;
     }
     removeDownload(cleanup);
+    mark.end();
 }
 
 }  // namespace
@@ -624,12 +674,13 @@ BOOL GoogleWarehouseActionItem::ExecuteAction()
             // Each download comes into a folder of its own, which goes with all
             // it holds (the archive too) once the model is imported or has
             // failed, but for the pictures the imported model uses.
-            const std::u16string folder = makeDownloadFolder(temp);
+            DownloadMark mark;
+            const std::u16string folder = makeDownloadFolder(temp, mark);
             if (folder.empty()) {
                 tellUser(u"No folder for the download could be made in " + temp + u".");
                 return TRUE;
             }
-            downloadAndImport(browser, folder);
+            downloadAndImport(browser, folder, mark);
             return TRUE;
         },
         [&](const std::exception_ptr& failure) {

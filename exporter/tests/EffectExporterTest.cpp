@@ -272,15 +272,24 @@ TEST_F(Effects, FailedExportLeavesNoCopyOfItsOwn)
                   0u)
             << Orvane::StringUtils::wideToUtf8(core()->Log()->Entries()[0].text);
     };
+    const auto writable = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                          std::filesystem::perms::others_write;
+    const std::filesystem::path target = mSandbox / "out/scene.dae";
     for (const char* example : {"materials.json", "standard-material.json"}) {
         SCOPED_TRACE(example);
         loadExample(example);
         writeFile(mSandbox / "plugcfg/Vellanor.ini", "copyImages=1\r\n");
-        // The target is a folder: the document cannot take its place.
+        // The target is a read-only file: the document cannot take its place.
+        if (std::filesystem::exists(target))
+            std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
         std::filesystem::remove_all(mSandbox / "out");
-        std::filesystem::create_directories(mSandbox / "out/scene.dae");
+        std::filesystem::create_directories(mSandbox / "out");
+        writeFile(target, "<old/>");
+        std::filesystem::permissions(target, writable, std::filesystem::perm_options::remove);
         failedExport();
-        EXPECT_EQ(listing(), (std::map<std::string, std::string>{{"scene.dae", "(folder)"}}));
+        EXPECT_EQ(listing(), (std::map<std::string, std::string>{
+                                 {"scene.dae", std::to_string(std::hash<std::string>()("<old/>"))}}));
 
         // Copies of an earlier export, half of them gone since, and a file of the user's.
         exportScene("copyImages=1\r\n", wide("out\\earlier.dae"));
@@ -294,6 +303,7 @@ TEST_F(Effects, FailedExportLeavesNoCopyOfItsOwn)
         failedExport();
         EXPECT_EQ(listing(), before);
     }
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 // A texture named by a folder is refused by name, and a folder in place of a copy
@@ -704,6 +714,50 @@ TEST_F(Effects, PartFilesOfAStoppedExportGoWithTheNextExportIntoTheirFolders)
         beside.push_back(entry.path().filename().string());
     std::sort(beside.begin(), beside.end());
     EXPECT_EQ(beside, (std::vector<std::string>{"images", "scene.dae"}));
+}
+
+// A picture named as a part file (x.png.vellanor-part, in any case) was copied under
+// a name the next export's clean-up takes for a stopped export's part file, and went
+// with the next export into that folder a minute later: the first document's picture
+// was gone. Its copy's name ends otherwise; every other copy keeps its name.
+TEST_F(Effects, PicturesNamedAsPartFilesKeepTheirCopiesPastTheNextExport)
+{
+    const std::string pictures[] = {"x.png.vellanor-part", "y.jpg.2.VELLANOR-PART", "z.vellanor-part.png"};
+    std::filesystem::create_directories(mSandbox / "maps");
+    for (const std::string& picture : pictures) {
+        writeFile(mSandbox / "maps" / picture, "picture " + picture);
+        auto* bitmap = scene().create<BitmapTex>();
+        bitmap->SetMapName(wide("maps\\" + picture).c_str());
+        auto* material = scene().create<StdMat2>();
+        material->SetName(Orvane::StringUtils::utf8ToWide("M" + picture.substr(0, 1)));
+        material->SetSubTexmap(ID_DI, bitmap);
+        INode* node = scene().createNode(Orvane::StringUtils::utf8ToWide("N" + picture.substr(0, 1)));
+        node->SetObjectRef(CreateNewTriObject());
+        node->SetMtl(material);
+    }
+    const std::string first = exportScene("copyImages=1\r\n", wide("out\\first.dae"));
+    EXPECT_TRUE(core()->Log()->Entries().empty());
+    const std::vector<std::string> images = texts(first, "image");
+    const std::vector<std::string> copies{"0_x.png.vellanor-part_", "1_y.jpg.2.VELLANOR-PART_",
+                                          "2_z.vellanor-part.png"};
+    for (const std::string& copy : copies)
+        EXPECT_NE(std::find(images.begin(), images.end(), uri("out\\images\\" + copy)), images.end()) << copy;
+    const auto aMinuteAgo = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(61);
+    for (const std::string& copy : copies)
+        std::filesystem::last_write_time(mSandbox / "out/images" / copy, aMinuteAgo);
+
+    // Another scene, into the same folder.
+    scene().clear();
+    loadExample("materials.json");
+    exportScene("copyImages=1\r\n");
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(mSandbox / "out/images"))
+        found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"0_wood.jpg", "0_x.png.vellanor-part_", "1_y.jpg.2.VELLANOR-PART_",
+                                               "2_z.vellanor-part.png"}));
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(readFile(mSandbox / "out/images" / copies[i]), "picture " + pictures[i]);
 }
 
 // Exports copying one picture to one name at once, trial after trial: one makes the copy,

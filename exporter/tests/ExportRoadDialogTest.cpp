@@ -1,5 +1,5 @@
 // Export road cases that need the stand-in: its scripted options dialog, and
-// this machine's own named pipes and file size limit.
+// this machine's own named pipes, links and file size limit.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -195,6 +195,70 @@ TEST_F(ExportRoadDialog, WriteFailureIsReportedAndTheTargetKept)
               u"Could not write file \"" + wide("out\\full.dae") + u"\". errno_t = 27 (File too large)");
     EXPECT_EQ(readFile(mSandbox / "out/full.dae"), OLD_DOCUMENT);
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"full.dae"});
+}
+
+// The document takes its target's place: a target that is a pipe, or a link to a
+// pipe or to a device, was replaced by a file, and the export answered success.
+// Each is refused before anything is written, saying why, and stays as it was; a
+// link to a file is replaced by the document, and the file it leads to is kept.
+TEST_F(ExportRoadDialog, TargetsThatAreNoRegularFileAreRefusedAndKept)
+{
+    namespace fs = std::filesystem;
+    scene().createNode(u"new");
+    const fs::path out = mSandbox / "out";
+    const fs::path target = out / "scene.dae";
+    struct Row {
+        const char* what;
+        bool pipeThere;    // a pipe at out/pipe
+        const char* linkTo;  // what out/scene.dae links to, "" for the pipe itself
+        bool refused;
+    } rows[] = {
+        {"a pipe", true, "", true},
+        {"a link to a pipe", true, "pipe", true},
+        {"a link to a device", false, "/dev/null", true},
+        {"a link to a regular file", false, "old.dae", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        core()->Log()->Clear();
+        std::optional<VellanorTesting::NamedPipe> pipe;
+        if (row.pipeThere)
+            pipe.emplace((std::string(row.linkTo).empty() ? target : out / "pipe").string());
+        if (!std::string(row.linkTo).empty())
+            fs::create_symlink(row.linkTo, target);
+        writeFile(out / "old.dae", OLD_DOCUMENT);
+        const int answer = exportTo(wide("out\\scene.dae"), true);
+        EXPECT_TRUE(told().empty());
+        if (row.refused) {
+            EXPECT_EQ(answer, 0);
+            EXPECT_EQ(core()->Log()->Entries().size(), 1u);
+            if (!core()->Log()->Entries().empty()) {
+                EXPECT_EQ(core()->Log()->Entries()[0].text,
+                          u"Could not open file \"" + wide("out\\scene.dae") +
+                              u"\" for writing: it is not a regular file (a folder, a pipe or a device).");
+            }
+            EXPECT_EQ(fs::symlink_status(target).type(),
+                      std::string(row.linkTo).empty() ? fs::file_type::fifo : fs::file_type::symlink);
+            if (!std::string(row.linkTo).empty() && fs::is_symlink(target)) {
+                EXPECT_EQ(fs::read_symlink(target), row.linkTo);
+            }
+            EXPECT_FALSE(pipe && pipe->opened());
+            // Nothing written beside it either.
+            std::vector<fs::path> expected{"old.dae", "scene.dae"};
+            if (pipe && !std::string(row.linkTo).empty())
+                expected.insert(expected.begin() + 1, "pipe");
+            EXPECT_EQ(filesIn(out), expected);
+        } else {
+            EXPECT_EQ(answer, 1);
+            EXPECT_TRUE(core()->Log()->Entries().empty());
+            EXPECT_EQ(fs::symlink_status(target).type(), fs::file_type::regular);
+            EXPECT_NE(readFile(target).find("name=\"new\""), std::string::npos);
+            EXPECT_EQ(readFile(out / "old.dae"), OLD_DOCUMENT);
+            EXPECT_EQ(filesIn(out), (std::vector<fs::path>{"old.dae", "scene.dae"}));
+        }
+    }
 }
 
 }  // namespace

@@ -350,6 +350,24 @@ TEST_F(ExportRoad, ReadOnlyTargetIsKeptAndTheFailureSaysWhy)
     EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
 }
 
+// A folder under the target's name is no file for the document to replace: the export
+// is refused before anything is written, saying why, and the folder stays as it was.
+TEST_F(ExportRoad, FolderTargetIsRefusedBeforeAnythingIsWritten)
+{
+    scene().createNode(u"new");
+    std::filesystem::create_directories(mSandbox / "out/scene.dae");
+    writeFile(mSandbox / "out/scene.dae/inside.txt", "kept");
+    EXPECT_EQ(exportTo(wide("out\\scene.dae"), true), 0);
+    EXPECT_TRUE(told().empty());
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"Could not open file \"" + wide("out\\scene.dae") +
+                  u"\" for writing: it is not a regular file (a folder, a pipe or a device).");
+    EXPECT_EQ(readFile(mSandbox / "out/scene.dae/inside.txt"), "kept");
+    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
+    EXPECT_EQ(filesIn(mSandbox / "out/scene.dae"), std::vector<std::filesystem::path>{"inside.txt"});
+}
+
 TEST_F(ExportRoad, AnXRefFileNameWithNoLosslessFormIsRefusedByNameAndTheTargetKept)
 {
     writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);
@@ -600,21 +618,44 @@ TEST_F(ExportRoad, XRefDocumentNamedLikeTheExportedOneInAnyCaseTakesANameOfItsOw
     }
 }
 
-// An XRef document that cannot be put in place is reported; the main document
-// was complete before and stays.
+// An XRef document that cannot be written or put in place is reported; the main
+// document was complete before and stays.
 TEST_F(ExportRoad, UnwritableXRefDocumentLeavesTheMainDocumentComplete)
 {
     INode* root = scene().create<INode>();
     root->SetRoot(true);
     scene().root()->XRefScenes().push_back({u"C:\\scenes\\house.max", 0, root, nullptr});
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
-    // A folder holds the XRef document's name.
+    // A folder holds the XRef document's name: no file is written in its place.
     std::filesystem::create_directories(mSandbox / "out/house.dae/inside");
     EXPECT_EQ(exportTo(wide("out\\main.dae"), true), 0);
     ASSERT_EQ(core()->Log()->Entries().size(), 1u);
-    // Windows refuses to put a file in a folder's place as access denied.
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"Could not open file \"" + wide("out\\house.dae") +
+                  u"\" for writing: it is not a regular file (a folder, a pipe or a device).");
+    EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<std::filesystem::path>{"house.dae", "main.dae"}));
+    std::string output;
+    EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out/main.dae", output)) << output;
+}
+
+TEST_F(ExportRoad, ReadOnlyXRefDocumentIsKeptAndTheMainDocumentComplete)
+{
+    INode* root = scene().create<INode>();
+    root->SetRoot(true);
+    scene().root()->XRefScenes().push_back({u"C:\\scenes\\house.max", 0, root, nullptr});
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
+    const std::filesystem::path xref = mSandbox / "out/house.dae";
+    writeFile(xref, OLD_DOCUMENT);
+    const auto writable = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                          std::filesystem::perms::others_write;
+    std::filesystem::permissions(xref, writable, std::filesystem::perm_options::remove);
+    EXPECT_EQ(exportTo(wide("out\\main.dae"), true), 0);
+    std::filesystem::permissions(xref, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    // Windows refuses to replace a read-only file as access denied.
     EXPECT_EQ(core()->Log()->Entries()[0].text,
               u"Could not write file \"" + wide("out\\house.dae") + u"\". errno_t = 13 (Permission denied)");
+    EXPECT_EQ(readFile(xref), OLD_DOCUMENT);
     EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<std::filesystem::path>{"house.dae", "main.dae"}));
     std::string output;
     EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out/main.dae", output)) << output;

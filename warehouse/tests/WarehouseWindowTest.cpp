@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,8 +30,12 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 // The browser window's tests (a display and a browser control), the stand-in host
 // program's and the stand-in's own: the whole road of the menu action.
@@ -706,6 +712,9 @@ TEST_F(Warehouse, AKilledUnpackCostsTwoCallsAFolder)
             std::ofstream(killed / e.name) << e.data;
         }
         std::ofstream(killed / "Red_Chair.zip") << "PK";
+        // Its mark, left as the killed host last wrote it.
+        std::ofstream(temp_ / "vellanor-000000aa.lock").close();
+        fs::last_write_time(temp_ / "vellanor-000000aa.lock", fs::file_time_type::clock::now() - std::chrono::minutes(2));
         unsigned long atImport = 0;
         const auto import = GetCOREInterface()->importService;
         GetCOREInterface()->importService = [&](const Interface::ImportRequest& r) {
@@ -1506,15 +1515,24 @@ TEST_F(Warehouse, BitmapsNamingTheArchiveOrTheDocumentAreTold)
     EXPECT_EQ(folders.begin()->second, (std::map<std::string, std::string>{{"images/Maple.jpg", "JFIF maple"}}));
 }
 
-// Folders of downloads a stopped host left behind go with the next
-// download; a folder that keeps only an imported model's pictures stays, and
-// so does whatever is not a download folder of ours.
+// Folders of downloads a stopped host left behind go with the next download:
+// those whose mark (the folder's name and ".lock", beside it) is still there,
+// held by no host, written more than a minute ago and not ended. A folder
+// without a mark stays, whatever names it holds, and so does whatever is not
+// a download folder of ours; a mark without its folder goes, and so does an
+// ended one, its folder kept.
 TEST_F(Warehouse, InterruptedDownloadsAreCleanedUp)
 {
     fs::create_directories(temp_);
     auto put = [&](const fs::path& file, const std::string& data) {
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << data;
+    };
+    const auto aMinuteAgo = fs::file_time_type::clock::now() - std::chrono::seconds(61);
+    auto mark = [&](const std::string& folder, bool old) {
+        put(temp_ / (folder + ".lock"), "");
+        if (old)
+            fs::last_write_time(temp_ / (folder + ".lock"), aMinuteAgo);
     };
     put(temp_ / "vellanor-0000000a" / "Red_Chair.zip.download", "PK half");
     put(temp_ / "vellanor-0000000b" / "Red_Chair.zip", "PK whole");
@@ -1524,6 +1542,29 @@ TEST_F(Warehouse, InterruptedDownloadsAreCleanedUp)
     put(temp_ / "vellanor-0000000d" / "textures" / "B.PNG", "kept picture");
     put(temp_ / "vellanor-0000000e" / "models" / "model.dae.vellanor-part", "<COLLADA");
     put(temp_ / "vellanor-00000012" / "images" / "a.jpg.2.Vellanor-Part", "half a picture");
+    // Let go of within the last minute: its host may be removing it now.
+    put(temp_ / "vellanor-00000013" / "Red_Chair.zip.download", "PK half");
+    mark("vellanor-00000013", false);
+    // Held by its host, which imports it now, however long ago the mark was made.
+    put(temp_ / "vellanor-00000016" / "Red_Chair.zip", "PK whole");
+    put(temp_ / "vellanor-00000016" / "models" / "model.dae", "<COLLADA/>");
+    put(temp_ / "vellanor-00000016" / "images" / "a.jpg", "a");
+    const Orvane::Files::File held =
+        Orvane::Files::openForWriting((temp_ / "vellanor-00000016.lock").string(), Orvane::Files::Create::NEW_ONLY);
+    ASSERT_TRUE(held);
+    fs::last_write_time(temp_ / "vellanor-00000016.lock", aMinuteAgo);
+    // Its host stopped once the clean-up was done, before it removed the mark.
+    put(temp_ / "vellanor-00000017" / "images" / "a.jpg", "kept picture");
+    put(temp_ / "vellanor-00000017.lock", "e");
+    fs::last_write_time(temp_ / "vellanor-00000017.lock", aMinuteAgo);
+    // A finished download's pictures, named as its model named them.
+    put(temp_ / "vellanor-00000014" / "images" / "Wood.jpg.vellanor-part", "kept picture");
+    put(temp_ / "vellanor-00000014" / "images" / "Wood.zip", "kept picture");
+    put(temp_ / "vellanor-00000014" / "images" / "Wood.dae", "kept picture");
+    for (const char* interrupted :
+         {"vellanor-0000000a", "vellanor-0000000b", "vellanor-0000000c", "vellanor-0000000e", "vellanor-00000012",
+          "vellanor-00000015", "vellanor-00000010"})
+        mark(interrupted, true);
     put(temp_ / "vellanor-long-name" / "x.zip.download", "not ours");
     put(temp_ / "Red_Chair.zip", "not ours");
     put(temp_ / "vellanor-0000000f", "a file");
@@ -1537,10 +1578,136 @@ TEST_F(Warehouse, InterruptedDownloadsAreCleanedUp)
     std::vector<std::string> left = leftovers();
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"Red_Chair.zip", "vellanor-0000000d", "vellanor-0000000f",
-                                              "vellanor-00000010", "vellanor-00000011", "vellanor-long-name"}));
+                                              "vellanor-00000010", "vellanor-00000011", "vellanor-00000013",
+                                              "vellanor-00000013.lock", "vellanor-00000014", "vellanor-00000016",
+                                              "vellanor-00000016.lock", "vellanor-00000017", "vellanor-long-name"}));
+    EXPECT_EQ(slurp(temp_ / "vellanor-00000017" / "images" / "a.jpg"), "kept picture");
+    EXPECT_EQ(slurp(temp_ / "vellanor-00000016" / "models" / "model.dae"), "<COLLADA/>");
     EXPECT_EQ(slurp(temp_ / "vellanor-0000000d" / "textures" / "B.PNG"), "kept picture");
+    for (const char* picture : {"Wood.jpg.vellanor-part", "Wood.zip", "Wood.dae"})
+        EXPECT_EQ(slurp(temp_ / "vellanor-00000014" / "images" / picture), "kept picture") << picture;
     EXPECT_EQ(slurp(root_ / "elsewhere" / "x.zip.download"), "behind a link");
     EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+}
+
+// A model whose pictures are named as what an interrupted download leaves (a
+// part file, a download's part, an archive, a document) keeps them after its
+// import, as every model does; the next download into the same temporary
+// folder took that folder for an interrupted download's and removed it, every
+// kept picture with it. Now each stays, and no download leaves its mark.
+TEST_F(Warehouse, PicturesNamedAsLeftoversStayPastTheNextDownload)
+{
+    for (const std::string wood : {"Wood.jpg.vellanor-part", "Wood.jpg.download", "Wood.zip", "Wood.dae"}) {
+        SCOPED_TRACE(wood);
+        std::error_code gone;
+        fs::remove_all(temp_, gone);
+        const std::map<std::string, std::string> pictures{{"images/" + wood, "JFIF wood"},
+                                                          {"images/Maple.jpg", "JFIF maple"}};
+        {
+            TestServer server;
+            useService(server.authority());
+            std::vector<ZipEntry> entries{
+                {"models/model.dae", squaresModel({"../images/" + wood, "../images/Maple.jpg"}), 0, true}};
+            for (const auto& [name, data] : pictures)
+                entries.push_back({name, data, 0, true});
+            serveModel(server, zipAnswer(zipBytes(entries)));
+            ASSERT_EQ(hostProgram("pick 'File/Vedizo Vuzodeduz' --browse link:1"), 0) << slurp(root_ / "err");
+        }
+        const auto first = downloadFolders();
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first.begin()->second, pictures);
+        {
+            TestServer server;
+            useService(server.authority());
+            serveModel(server, zipAnswer(zipBytes({{"models/model.dae", squaresModel({"../images/Oak.jpg"}), 0, true},
+                                                   {"images/Oak.jpg", "JFIF oak", 0, true}})));
+            ASSERT_EQ(hostProgram("pick 'File/Vedizo Vuzodeduz' --browse link:1"), 0) << slurp(root_ / "err");
+        }
+        const auto both = downloadFolders();
+        ASSERT_EQ(both.size(), 2u);
+        ASSERT_EQ(both.count(first.begin()->first), 1u);
+        EXPECT_EQ(both.at(first.begin()->first), pictures);
+    }
+}
+
+// A download another host runs is not taken for an interrupted one while that
+// host holds its mark, however long it runs; once the host is killed, the next
+// download removes what it left.
+TEST_F(Warehouse, AnotherHostsRunningDownloadStaysAndAKilledOnesGoes)
+{
+    // The other host, with a library of its own whose archive stalls after its first bytes.
+    TestServer stalling;
+    TestServer::Answer stalled = stalledArchive();
+    stalled.stallMs = 30000;
+    serveModel(stalling, stalled);
+    fs::create_directories(root_ / "otherplugcfg");
+    std::ofstream(root_ / "otherplugcfg" / "VellanorWarehouse.ini")
+        << "[VellanorWarehouse]\r\nhost=" << stalling.authority() << "\r\n";
+    const std::string out = (root_ / "other-out").string();
+    const std::string err = (root_ / "other-err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string plugcfg = (root_ / "otherplugcfg").string();
+    std::vector<std::string> args{SHELL_PROGRAM, "--module", PLUGIN_MODULE, "--plugcfg", plugcfg,
+                                  "pick",        "File/Vedizo Vuzodeduz", "--browse", "link:1"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t other = 0;
+    // TMPDIR is this test's temporary folder, which the other host inherits.
+    ASSERT_EQ(posix_spawn(&other, SHELL_PROGRAM, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper()
+        {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{other};
+
+    // Its download under way: its folder holds the first bytes, its mark is beside it.
+    std::string folder;
+    for (int i = 0; i < 400 && folder.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const std::string& name : leftovers())
+            if (name.size() == 17 && fs::is_directory(temp_ / name) && !fs::is_empty(temp_ / name))
+                folder = name;
+    }
+    ASSERT_FALSE(folder.empty()) << slurp(err);
+    EXPECT_TRUE(fs::is_regular_file(temp_ / (folder + ".lock")));
+    auto namesIn = [&](const fs::path& at) {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(at))
+            names.insert(fs::relative(e.path(), at).generic_string());
+        return names;
+    };
+    const std::set<std::string> running = namesIn(temp_ / folder);
+    // Only the hold keeps it: its mark was written long ago.
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    std::error_code noMark;
+    fs::last_write_time(temp_ / (folder + ".lock"), longAgo, noMark);
+
+    pickGoodModel();
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_TRUE(WinStandIn::messageBoxes().empty());
+    std::vector<std::string> left = leftovers();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{folder, folder + ".lock"}));
+    EXPECT_EQ(namesIn(temp_ / folder), running);
+
+    ASSERT_EQ(::kill(other, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(other, nullptr, 0), other);
+    reaper.pid = 0;
+    seen_.clear();
+    pickGoodModel();
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_TRUE(leftovers().empty());
 }
 
 // Two documents: the stated rule picks one, a damaged one does not hide a
