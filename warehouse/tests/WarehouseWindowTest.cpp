@@ -1088,12 +1088,12 @@ TEST_F(Warehouse, TheHostsQuitStaysTheHosts)
     // The host closes its windows and quits at once: both wait in the queue.
     const int taker = WinStandIn::addActionTaker([](const std::string& action) {
         if (action != "close+quit:7")
-            return false;
+            return WinStandIn::Taken::No;
         for (HWND window : WinStandIn::allWindows())
             if (WinStandIn::windowInfo(window).alive && WinStandIn::windowInfo(window).className == u"Browser Example")
                 PostMessageW(window, WM_CLOSE, 0, 0);
         PostQuitMessage(7);
-        return true;
+        return WinStandIn::Taken::Yes;
     });
     struct Row {
         const char* when;
