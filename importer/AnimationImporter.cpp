@@ -433,29 +433,48 @@ Control* AnimationCreator::cloneWithConversion(Control* controller, const Conver
     IKeyControl* keys = GetKeyControlInterface(copy);
     if (keys == nullptr)
         return copy;
-    // A value the conversion takes past the float range is left out with its key.
-    uint64_t unsound = 0;
+    // A value the conversion takes past the float range is left out with its key, and so is a slope the
+    // key gives; the host works the others out from the keys' values, so one that is no number holds
+    // nothing.
+    uint64_t pastRange = 0, slopesPastRange = 0;
     if (classId == LININTERP_FLOAT_CLASS_ID) {
         std::vector<ILinFloatKey> all(std::size_t(std::max(keys->GetNumKeys(), 0)));
         for (std::size_t i = 0; i < all.size(); ++i) {
             keys->GetKey(int(i), &all[i]);
             all[i].val = (*functor)(all[i].val);
         }
-        unsound = setSoundKeys(keys, all);
+        pastRange = setSoundKeys(keys, all);
     } else if (classId == HYBRIDINTERP_FLOAT_CLASS_ID) {
-        std::vector<IBezFloatKey> all(std::size_t(std::max(keys->GetNumKeys(), 0)));
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            keys->GetKey(int(i), &all[i]);
-            all[i].val = (*functor)(all[i].val);
-            all[i].intan = (*functor)(all[i].intan);
-            all[i].outtan = (*functor)(all[i].outtan);
+        std::vector<IBezFloatKey> all, kept;
+        for (int i = 0; i < keys->GetNumKeys(); ++i) {
+            IBezFloatKey key;
+            keys->GetKey(i, &key);
+            key.val = (*functor)(key.val);
+            const bool userIn = GetInTanType(key.flags) == BEZKEY_USER;
+            const bool userOut = GetOutTanType(key.flags) == BEZKEY_USER;
+            key.intan = (*functor)(key.intan);
+            key.outtan = (*functor)(key.outtan);
+            if (!userIn && !finite(key.intan))
+                key.intan = 0.0f;
+            if (!userOut && !finite(key.outtan))
+                key.outtan = 0.0f;
+            if (!finite(key.val))
+                ++pastRange;
+            else if (!finite(key.intan) || !finite(key.outtan))
+                ++slopesPastRange;
+            else
+                kept.push_back(key);
         }
-        unsound = setSoundKeys(keys, all);
+        setSoundKeys(keys, kept);
     }
-    if (unsound > 0)
-        warnOnce((what.empty() ? u"An animation" : what) + u": " + toWideString(std::to_string(unsound)) +
-                 (unsound == 1 ? u" key is" : u" keys are") +
-                 u" left out, as the conversion to host units takes its value past the float range.");
+    const auto tell = [&](uint64_t count, const char16_t* cause) {
+        if (count > 0)
+            warnOnce((what.empty() ? u"An animation" : what) + u": " + toWideString(std::to_string(count)) +
+                     (count == 1 ? u" key is" : u" keys are") + u" left out, as the conversion to host units takes " +
+                     cause + u" past the float range.");
+    };
+    tell(pastRange, u"its value");
+    tell(slopesPastRange, u"the slope of its tangent");
     return copy;
 }
 

@@ -891,6 +891,42 @@ std::vector<std::string> warningTexts()
     return texts;
 }
 
+// A jump beside a step segment: keys at 0, 1, 1 and 2 s in every mix of STEP and LINEAR (the last
+// key's own interpolation names only what follows the curve), checked just before the jump, just
+// after it and half way to the last key: 0 or the ramp to 2 m up to 1 s, then 6 m, held or on to 8 m.
+TEST_F(AnimationEvaluation, AJumpBesideAStepSegmentIsHeldInEveryMix)
+{
+    for (const double meter : {1.0, 0.01})
+        for (int mix = 0; mix < 16; ++mix) {
+            std::vector<std::string> names;
+            std::string name = "jump-beside-step-" + std::to_string(meter);
+            for (int k = 0; k < 4; ++k) {
+                names.push_back((mix >> (3 - k) & 1) ? "STEP" : "LINEAR");
+                name += "-" + names.back();
+            }
+            expectMatchesAt({name, meter, "Z_UP", STACK,
+                             {{"translate", ".X", with(linear({0, 1, 1, 2}, {0, 2, 6, 8}), names)}}},
+                            {0, 2400, 4799, 4801, 7200, 9600});
+            EXPECT_TRUE(warningTexts().empty()) << name << ": " << warningTexts().front();
+        }
+}
+
+// A key the conversion to host units takes past the float range is left out, told with what passes
+// it: its value, or the slope of a tangent the key gives.
+TEST_F(AnimationEvaluation, AKeyTheConversionLosesIsToldWithItsCause)
+{
+    // Kilometres: the slope of 1e36 per tick leaving the first key and the last value pass the range.
+    const Sampler steep = with(linear({0, 1, 2}, {0, 1e35, 1e36}), {"BEZIER"}, {-0.3, 0, 0.7, 1e35, 1.7, 1e36},
+                               {1.0 / 4800, 1e36, 1.3, 1e35, 2.3, 1e36});
+    ASSERT_NE(import({"conversion-losses", 1000.0, "Z_UP", STACK, {{"translate", ".X", steep}}}), nullptr);
+    const std::vector<std::string> expected = {
+        "Node \"n\", its position: 1 key is left out, as the conversion to host units takes its value past the "
+        "float range.",
+        "Node \"n\", its position: 1 key is left out, as the conversion to host units takes the slope of its "
+        "tangent past the float range."};
+    EXPECT_EQ(warningTexts(), expected);
+}
+
 // A jump on one element of a matrix, or on one value of a stack that is sampled whole, is a jump: the
 // frame before it does not ramp towards it.
 TEST_F(AnimationEvaluation, AJumpOnOneMatrixElementIsAJump)
