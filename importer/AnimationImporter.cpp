@@ -760,13 +760,13 @@ namespace {
 
 // The sixteen value curves of a matrix curve.
 struct MatrixForms {
-    MatrixForms(const Daskel::AnimationCurve& curve, const ScaleConversionFunctor* timeFunctor)
+    explicit MatrixForms(const Daskel::AnimationCurve& curve)
         : input(curve.inputValues), output(curve.outputValues), inTangents(curve.inTangentValues),
           outTangents(curve.outTangentValues)
     {
         const uint64_t n = curve.getKeyCount();
         for (uint64_t d = 0; d < 16; ++d)
-            views.push_back({n, 16, d, curve.interpolationType, curve.interpolationTypes, timeFunctor});
+            views.push_back({n, 16, d, curve.interpolationType, curve.interpolationTypes, nullptr});
         for (const CurveView& view : views)
             forms.emplace_back(view, input, output, inTangents, outTangents);
     }
@@ -804,7 +804,7 @@ struct MatrixForms {
 std::vector<bool> AnimationImporter::soundTransformKeys(const Daskel::AnimationCurve& curve) const
 {
     using Curve = Daskel::AnimationCurve;
-    const MatrixForms m(curve, conversions.timeConversion.get());
+    const MatrixForms m(curve);
     std::vector<bool> sound;
     for (uint64_t k = 0; k < curve.getKeyCount(); ++k) {
         bool good = soundTime(conversions.timeConversion.get(), m.input.exact(k));
@@ -827,7 +827,7 @@ std::vector<TransformSample> AnimationImporter::transformSamples(const Daskel::A
 {
     using Curve = Daskel::AnimationCurve;
     const ScaleConversionFunctor* timeFunctor = conversions.timeConversion.get();
-    const MatrixForms m(curve, timeFunctor);
+    const MatrixForms m(curve);
     const uint64_t n = curve.getKeyCount();
     const KeyTicks placed = keyTicks(m.input, timeFunctor);
 

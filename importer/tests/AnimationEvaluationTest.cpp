@@ -383,8 +383,8 @@ void expectNodeMatches(INode* node, const Document& doc, const std::vector<TimeV
         const Matrix expected = localAt(doc, tick / TICKS_PER_SECOND);
         Matrix low = expected, high = expected;
         if (withinTick)
-            for (const double near : {tick - 1.0, tick + 1.0}) {
-                const Matrix m = localAt(doc, near / TICKS_PER_SECOND);
+            for (const double beside : {tick - 1.0, tick + 1.0}) {
+                const Matrix m = localAt(doc, beside / TICKS_PER_SECOND);
                 for (std::size_t i = 0; i < 16; ++i) {
                     low[i] = std::min(low[i], m[i]);
                     high[i] = std::max(high[i], m[i]);
