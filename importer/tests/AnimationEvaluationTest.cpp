@@ -838,6 +838,12 @@ TEST_F(AnimationEvaluation, CurvesReadEveryKeyTheDocumentWrites)
           true},
          frames, {}, true},
         {{"jumps-float", 1.0, "Z_UP", STACK, {{"translate", ".Z", linear(stairTimes, stairs)}}}, {}, {}, true},
+        // Curved on either side, its handles at the jump at the keys' own time.
+        {{"jump-bezier", 0.01, "Z_UP", STACK,
+          {{"translate", ".X",
+            with(linear({0, 1, 1, 2}, jump), {"BEZIER"}, {-0.3, 0, 0.7, 3, 1, 2, 1.7, 6},
+                 {0.3, 1, 1, 2, 1.3, 6, 2.3, 6})}}},
+         frames, {}, true},
         {{"jumps-matrix", 1.0, "Z_UP", {MATRIX}, {{"transform", "", matrixOf(linear(stairTimes, movedAlongX(stairs), 16))}}},
          {}, {}, true},
         {{"offset-float", 1.0, "Z_UP", STACK, {{"translate", ".X", shapedAs(stepped, 1, false, true)}}}, {}, {}},
