@@ -12,6 +12,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -227,18 +229,118 @@ bool soundKey(const IBezFloatKey& key)
     return finite(key.val) && finite(key.intan) && finite(key.outtan) && finite(key.inLength) && finite(key.outLength);
 }
 
-// Gives the controller the keys whose time and values are finite numbers; answers how many are left out.
+// Gives the controller the keys whose values are finite numbers; answers how many are left out.
 template <typename Key>
-uint64_t setSoundKeys(IKeyControl* keys, const std::vector<Key>& all, const std::vector<bool>& soundTimes)
+uint64_t setSoundKeys(IKeyControl* keys, const std::vector<Key>& all)
 {
     std::vector<const Key*> kept;
-    for (std::size_t k = 0; k < all.size(); ++k)
-        if (soundTimes[k] && soundKey(all[k]))
-            kept.push_back(&all[k]);
+    for (const Key& key : all)
+        if (soundKey(key))
+            kept.push_back(&key);
     keys->SetNumKeys(int(kept.size()));
     for (std::size_t k = 0; k < kept.size(); ++k)
         keys->SetKey(int(k), const_cast<Key*>(kept[k]));
     return all.size() - kept.size();
+}
+
+// The curve's keys a document without the others would hold: the values, tangents and
+// interpolations of the keys kept, in their order.
+std::unique_ptr<Daskel::AnimationCurve> keptKeys(const Daskel::AnimationCurve& curve, const std::vector<bool>& kept)
+{
+    auto copy = std::make_unique<Daskel::AnimationCurve>(curve.getUniqueId());
+    copy->originalId = curve.originalId;
+    copy->name = curve.name;
+    copy->inPhysicalDimension = curve.inPhysicalDimension;
+    copy->outPhysicalDimensions.appendValues(curve.outPhysicalDimensions.getData(),
+                                             curve.outPhysicalDimensions.getCount());
+    copy->outDimension = curve.outDimension;
+    copy->interpolationType = curve.interpolationType;
+    copy->unknownInterpolation = curve.unknownInterpolation;
+    const uint64_t n = curve.getKeyCount();
+    // Each array holds the same number of values for every key.
+    auto keep = [&](const Daskel::FloatOrDoubleArray& from, Daskel::FloatOrDoubleArray& to) {
+        to.setType(from.getType());
+        const FloatOrDoubleValues values(from);
+        const uint64_t width = n == 0 ? 0 : values.size() / n;
+        for (uint64_t k = 0; k < n; ++k)
+            if (kept[k]) {
+                if (const auto* floats = from.getFloatValues())
+                    to.appendValues(floats->getData() + k * width, width);
+                else if (const auto* doubles = from.getDoubleValues())
+                    to.appendValues(doubles->getData() + k * width, width);
+            }
+    };
+    keep(curve.inputValues, copy->inputValues);
+    keep(curve.outputValues, copy->outputValues);
+    keep(curve.inTangentValues, copy->inTangentValues);
+    keep(curve.outTangentValues, copy->outTangentValues);
+    for (uint64_t k = 0; k < n && k < curve.interpolationTypes.getCount(); ++k)
+        if (kept[k])
+            copy->interpolationTypes.append(curve.interpolationTypes[k]);
+    return copy;
+}
+
+// The keys' places on the host's timeline, one key a tick (none: left out), from the ticks their
+// times convert to (none: a time that is no number). Of keys that fall on one tick the first keeps
+// it and the last takes the next tick, so a jump stays a jump, one tick long; the keys between them,
+// which the curve holds for no time, and a last key whose next tick another key holds, are left out:
+// each lies within a tick of a key that stays. At the last tick a time can hold the jump takes the
+// tick before, when that tick is free.
+struct KeyTicks {
+    std::vector<std::optional<TimeValue>> ticks;
+    // Keys left out for want of a tick.
+    uint64_t crowded = 0;
+};
+
+KeyTicks placeKeys(const std::vector<std::optional<TimeValue>>& natural)
+{
+    KeyTicks placed;
+    placed.ticks.resize(natural.size());
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < natural.size(); ++k)
+        if (natural[k])
+            order.push_back(k);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return *natural[a] < *natural[b]; });
+    const int64_t lastTick = std::numeric_limits<TimeValue>::max();
+    std::optional<int64_t> latest;
+    for (std::size_t i = 0; i < order.size();) {
+        const int64_t t = *natural[order[i]];
+        std::size_t j = i;
+        while (j < order.size() && *natural[order[j]] == t)
+            ++j;
+        const std::size_t first = order[i], last = order[j - 1];
+        uint64_t kept = 1;
+        if (j - i == 1) {
+            placed.ticks[first] = TimeValue(t);
+        } else if (t < lastTick) {
+            placed.ticks[first] = TimeValue(t);
+            if (!(j < order.size() && *natural[order[j]] == t + 1)) {
+                placed.ticks[last] = TimeValue(t + 1);
+                ++kept;
+            }
+        } else {
+            placed.ticks[last] = TimeValue(t);
+            if (!(latest && *latest >= t - 1)) {
+                placed.ticks[first] = TimeValue(t - 1);
+                ++kept;
+            }
+        }
+        placed.crowded += (j - i) - kept;
+        latest = placed.ticks[last] ? int64_t(*placed.ticks[last]) : t;
+        i = j;
+    }
+    return placed;
+}
+
+// The ticks of the curve's keys as the host holds them.
+KeyTicks keyTicks(const FloatOrDoubleValues& input, const ScaleConversionFunctor* timeFunctor)
+{
+    std::vector<std::optional<TimeValue>> natural;
+    for (uint64_t k = 0; k < input.size(); ++k) {
+        const double ticks = convertTime(timeFunctor, input.exact(k));
+        natural.push_back(std::isfinite(ticks) ? std::optional<TimeValue>(toTicks(ticks)) : std::nullopt);
+    }
+    return placeKeys(natural);
 }
 
 std::vector<IBezFloatKey> bezierFloatKeys(const CurveView& c, const FloatOrDoubleValues& input,
@@ -331,29 +433,48 @@ Control* AnimationCreator::cloneWithConversion(Control* controller, const Conver
     IKeyControl* keys = GetKeyControlInterface(copy);
     if (keys == nullptr)
         return copy;
-    // A value the conversion takes past the float range is left out with its key.
-    uint64_t unsound = 0;
+    // A value the conversion takes past the float range is left out with its key, and so is a slope the
+    // key gives; the host works the others out from the keys' values, so one that is no number holds
+    // nothing.
+    uint64_t pastRange = 0, slopesPastRange = 0;
     if (classId == LININTERP_FLOAT_CLASS_ID) {
         std::vector<ILinFloatKey> all(std::size_t(std::max(keys->GetNumKeys(), 0)));
         for (std::size_t i = 0; i < all.size(); ++i) {
             keys->GetKey(int(i), &all[i]);
             all[i].val = (*functor)(all[i].val);
         }
-        unsound = setSoundKeys(keys, all, std::vector<bool>(all.size(), true));
+        pastRange = setSoundKeys(keys, all);
     } else if (classId == HYBRIDINTERP_FLOAT_CLASS_ID) {
-        std::vector<IBezFloatKey> all(std::size_t(std::max(keys->GetNumKeys(), 0)));
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            keys->GetKey(int(i), &all[i]);
-            all[i].val = (*functor)(all[i].val);
-            all[i].intan = (*functor)(all[i].intan);
-            all[i].outtan = (*functor)(all[i].outtan);
+        std::vector<IBezFloatKey> all, kept;
+        for (int i = 0; i < keys->GetNumKeys(); ++i) {
+            IBezFloatKey key;
+            keys->GetKey(i, &key);
+            key.val = (*functor)(key.val);
+            const bool userIn = GetInTanType(key.flags) == BEZKEY_USER;
+            const bool userOut = GetOutTanType(key.flags) == BEZKEY_USER;
+            key.intan = (*functor)(key.intan);
+            key.outtan = (*functor)(key.outtan);
+            if (!userIn && !finite(key.intan))
+                key.intan = 0.0f;
+            if (!userOut && !finite(key.outtan))
+                key.outtan = 0.0f;
+            if (!finite(key.val))
+                ++pastRange;
+            else if (!finite(key.intan) || !finite(key.outtan))
+                ++slopesPastRange;
+            else
+                kept.push_back(key);
         }
-        unsound = setSoundKeys(keys, all, std::vector<bool>(all.size(), true));
+        setSoundKeys(keys, kept);
     }
-    if (unsound > 0)
-        warnOnce((what.empty() ? u"An animation" : what) + u": " + toWideString(std::to_string(unsound)) +
-                 (unsound == 1 ? u" key is" : u" keys are") +
-                 u" left out, as the conversion to host units takes its value past the float range.");
+    const auto tell = [&](uint64_t count, const char16_t* cause) {
+        if (count > 0)
+            warnOnce((what.empty() ? u"An animation" : what) + u": " + toWideString(std::to_string(count)) +
+                     (count == 1 ? u" key is" : u" keys are") + u" left out, as the conversion to host units takes " +
+                     cause + u" past the float range.");
+    };
+    tell(pastRange, u"its value");
+    tell(slopesPastRange, u"the slope of its tangent");
     return copy;
 }
 
@@ -441,6 +562,7 @@ bool AnimationImporter::import()
         warnOnce(u"Animation \"" + utf8ToWideString(curve.name) + u"\": the interpolation \"" +
                  utf8ToWideString(curve.unknownInterpolation) + u"\" is not known; its keys are read as linear.");
     reportKeysPastTimeRange(curve);
+    reportCrowdedKeys(curve);
     widenAnimationRange(curve);
     if (curve.outDimension == 16) {
         auto* transform =
@@ -470,15 +592,24 @@ void AnimationImporter::widenAnimationRange(const Daskel::AnimationCurve& curve)
     Interval range = core->GetAnimRange();
     TimeValue start = range.Start();
     TimeValue end = range.End();
-    for (uint64_t k = 0; k < input.size(); ++k) {
-        if (!soundTime(conversions.timeConversion.get(), input.exact(k)))
-            continue;
-        const TimeValue time = toTicks(convertTime(conversions.timeConversion.get(), input.exact(k)));
-        start = std::min(start, time);
-        end = std::max(end, time);
-    }
+    // Where the keys lie: the later key of a jump a tick after its time.
+    for (const std::optional<TimeValue>& time : keyTicks(input, conversions.timeConversion.get()).ticks)
+        if (time) {
+            start = std::min(start, *time);
+            end = std::max(end, *time);
+        }
     if (start != range.Start() || end != range.End())
         core->SetAnimRange(Interval(start, end));
+}
+
+void AnimationImporter::reportCrowdedKeys(const Daskel::AnimationCurve& curve) const
+{
+    const uint64_t crowded = keyTicks(FloatOrDoubleValues(curve.inputValues), conversions.timeConversion.get()).crowded;
+    if (crowded > 0)
+        warnOnce(u"Animation \"" + utf8ToWideString(curve.name) + u"\": " + toWideString(std::to_string(crowded)) +
+                 (crowded == 1 ? u" key is" : u" keys are") +
+                 u" left out, as the host holds one key a tick: of the keys that fall on one tick the first "
+                 u"keeps it and the last takes the next tick, when no other key holds that one.");
 }
 
 void AnimationImporter::reportKeysPastTimeRange(const Daskel::AnimationCurve& curve) const
@@ -523,40 +654,79 @@ Control* AnimationImporter::createFloatController(const Daskel::AnimationCurve& 
     return controller;
 }
 
+namespace {
+
+// Sets the curve's keys where the host holds them; answers how many are left out for their values.
+template <typename Key>
+uint64_t setPlacedKeys(IKeyControl* keys, std::vector<Key> all, const KeyTicks& placed)
+{
+    std::vector<Key> kept;
+    for (std::size_t k = 0; k < all.size(); ++k)
+        if (placed.ticks[k]) {
+            all[k].time = *placed.ticks[k];
+            kept.push_back(all[k]);
+        }
+    return setSoundKeys(keys, kept);
+}
+
+}  // namespace
+
 bool AnimationImporter::fillFloatKeys(IKeyControl* keys, const Daskel::AnimationCurve& curve, uint64_t dimension,
                                       bool linear)
 {
-    const uint64_t n = curve.getKeyCount();
     keys->SetNumKeys(0);
     // The input is time whatever its param is called. Values stay in the document's units: what
     // they drive decides their conversion when they are assigned.
     const ScaleConversionFunctor* timeFunctor = conversions.timeConversion.get();
     const uint64_t dimensions = curve.outDimension;
-    const FloatOrDoubleValues input(curve.inputValues);
-    const FloatOrDoubleValues output(curve.outputValues);
     // Keys need times and values; missing tangents read as 0.
-    if (input.known() && output.known()) {
-        std::vector<bool> soundTimes;
-        for (uint64_t k = 0; k < n; ++k)
-            soundTimes.push_back(soundTime(timeFunctor, input.exact(k)));
+    if (!FloatOrDoubleValues(curve.inputValues).known() || !FloatOrDoubleValues(curve.outputValues).known()) {
+        keys->SortKeys();
+        return true;
+    }
+    // A key whose time or values are no finite number is left out, and the curve is formed again from
+    // the keys that remain, as a document without it would be.
+    std::unique_ptr<Daskel::AnimationCurve> remaining;
+    const Daskel::AnimationCurve* at = &curve;
+    for (;;) {
+        const uint64_t n = at->getKeyCount();
+        const FloatOrDoubleValues input(at->inputValues);
+        const FloatOrDoubleValues output(at->outputValues);
+        std::vector<ILinFloatKey> linearKeys;
+        std::vector<IBezFloatKey> bezierKeys;
         if (linear) {
-            std::vector<ILinFloatKey> all;
             for (uint64_t k = 0; k < n; ++k) {
                 ILinFloatKey key;
                 key.time = toTicks(convertTime(timeFunctor, input.exact(k)));
                 key.flags = 0;
                 key.val = output.at(k * dimensions + dimension);
-                all.push_back(key);
+                linearKeys.push_back(key);
             }
-            unsoundKeys += setSoundKeys(keys, all, soundTimes);
         } else {
-            const CurveView view{n, dimensions, dimension, curve.interpolationType, curve.interpolationTypes,
-                                 timeFunctor};
-            unsoundKeys += setSoundKeys(keys,
-                                        bezierFloatKeys(view, input, output, FloatOrDoubleValues(curve.inTangentValues),
-                                                        FloatOrDoubleValues(curve.outTangentValues)),
-                                        soundTimes);
+            const CurveView view{n, dimensions, dimension, at->interpolationType, at->interpolationTypes, timeFunctor};
+            bezierKeys = bezierFloatKeys(view, input, output, FloatOrDoubleValues(at->inTangentValues),
+                                         FloatOrDoubleValues(at->outTangentValues));
         }
+        std::vector<bool> sound;
+        uint64_t unsound = 0;
+        for (uint64_t k = 0; k < n; ++k) {
+            sound.push_back(soundTime(timeFunctor, input.exact(k)) &&
+                            (linear ? soundKey(linearKeys[k]) : soundKey(bezierKeys[k])));
+            unsound += sound.back() ? 0 : 1;
+        }
+        if (unsound > 0) {
+            unsoundKeys += unsound;
+            auto fewer = keptKeys(*at, sound);
+            remaining = std::move(fewer);
+            at = remaining.get();
+            continue;
+        }
+        const KeyTicks placed = keyTicks(input, timeFunctor);
+        if (linear)
+            setPlacedKeys(keys, std::move(linearKeys), placed);
+        else
+            setPlacedKeys(keys, std::move(bezierKeys), placed);
+        break;
     }
     keys->SortKeys();
     return true;
@@ -564,29 +734,109 @@ bool AnimationImporter::fillFloatKeys(IKeyControl* keys, const Daskel::Animation
 
 bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::AnimationCurve& curve)
 {
-    using Curve = Daskel::AnimationCurve;
-    const FloatOrDoubleValues input(curve.inputValues);
-    const FloatOrDoubleValues output(curve.outputValues);
-    const FloatOrDoubleValues inTangents(curve.inTangentValues);
-    const FloatOrDoubleValues outTangents(curve.outTangentValues);
-    const uint64_t n = curve.getKeyCount();
-    if (!input.known() || !output.known() || n == 0)
+    if (!FloatOrDoubleValues(curve.inputValues).known() || !FloatOrDoubleValues(curve.outputValues).known() ||
+        curve.getKeyCount() == 0)
         return true;
-    const ScaleConversionFunctor* timeFunctor = conversions.timeConversion.get();
-    const ConversionFunctor* unit = conversions.unitConversion.get();
+    // A key whose time, values or tangents are no number is left out and counted, and the curve is
+    // formed again from the keys that remain, as a float curve is.
+    std::unique_ptr<Daskel::AnimationCurve> remaining;
+    const Daskel::AnimationCurve* at = &curve;
+    for (;;) {
+        const std::vector<bool> sound = soundTransformKeys(*at);
+        const auto unsound = uint64_t(std::count(sound.begin(), sound.end(), false));
+        if (unsound == 0)
+            break;
+        unsoundKeys += unsound;
+        auto fewer = keptKeys(*at, sound);
+        remaining = std::move(fewer);
+        at = remaining.get();
+    }
+    if (at->getKeyCount() > 0)
+        setTransformSamples(transform, transformSamples(*at));
+    return true;
+}
+
+namespace {
+
+// The sixteen value curves of a matrix curve.
+struct MatrixForms {
+    explicit MatrixForms(const Daskel::AnimationCurve& curve)
+        : input(curve.inputValues), output(curve.outputValues), inTangents(curve.inTangentValues),
+          outTangents(curve.outTangentValues)
+    {
+        const uint64_t n = curve.getKeyCount();
+        for (uint64_t d = 0; d < 16; ++d)
+            views.push_back({n, 16, d, curve.interpolationType, curve.interpolationTypes, nullptr});
+        for (const CurveView& view : views)
+            forms.emplace_back(view, input, output, inTangents, outTangents);
+    }
+    MatrixForms(const MatrixForms&) = delete;
+    MatrixForms& operator=(const MatrixForms&) = delete;
+
+    // The matrix in host units of key k, or of the curve at document time t (key < 0); false when a
+    // value is no finite number.
+    bool matrix(int64_t key, double t, const ConversionFunctor* unit, Matrix3& m) const
+    {
+        bool sound = true;
+        for (int r = 0; r < 3; ++r) {
+            float row[4];
+            for (int c = 0; c < 4; ++c) {
+                const BezierForm& form = forms[std::size_t(4 * r + c)];
+                row[c] = float(key >= 0 ? form.value(uint64_t(key)) : form.at(t));
+            }
+            row[3] = convert(unit, row[3]);
+            sound = sound && finite(row[0]) && finite(row[1]) && finite(row[2]) && finite(row[3]);
+            m.SetColumn(r, Point4(row[0], row[1], row[2], row[3]));
+        }
+        return sound;
+    }
+
+    const FloatOrDoubleValues input;
+    const FloatOrDoubleValues output;
+    const FloatOrDoubleValues inTangents;
+    const FloatOrDoubleValues outTangents;
     std::vector<CurveView> views;
-    for (uint64_t d = 0; d < 16; ++d)
-        views.push_back({n, 16, d, curve.interpolationType, curve.interpolationTypes, nullptr});
     std::vector<BezierForm> forms;
-    for (const CurveView& view : views)
-        forms.emplace_back(view, input, output, inTangents, outTangents);
+};
+
+}  // namespace
+
+std::vector<bool> AnimationImporter::soundTransformKeys(const Daskel::AnimationCurve& curve) const
+{
+    using Curve = Daskel::AnimationCurve;
+    const MatrixForms m(curve);
+    std::vector<bool> sound;
+    for (uint64_t k = 0; k < curve.getKeyCount(); ++k) {
+        bool good = soundTime(conversions.timeConversion.get(), m.input.exact(k));
+        for (const bool out : {false, true}) {
+            const int32_t code = m.views[0].segmentInterpolation(out || k == 0 ? k : k - 1);
+            if (code != Curve::INTERPOLATION_BEZIER && code != Curve::INTERPOLATION_HERMITE)
+                continue;
+            for (std::size_t d = 0; d < 12 && good; ++d) {
+                const Handle h = m.forms[d].handle(k, out, code);
+                good = std::isfinite(h.time) && std::isfinite(h.value);
+            }
+        }
+        Matrix3 matrix;
+        sound.push_back(good && m.matrix(int64_t(k), 0.0, conversions.unitConversion.get(), matrix));
+    }
+    return sound;
+}
+
+std::vector<TransformSample> AnimationImporter::transformSamples(const Daskel::AnimationCurve& curve) const
+{
+    using Curve = Daskel::AnimationCurve;
+    const ScaleConversionFunctor* timeFunctor = conversions.timeConversion.get();
+    const MatrixForms m(curve);
+    const uint64_t n = curve.getKeyCount();
+    const KeyTicks placed = keyTicks(m.input, timeFunctor);
 
     // The keys, and in every curved segment one sample a frame (at most 100,000 samples in all, every
     // so many frames when there would be more): linear and step segments stay linear and step, curved
     // ones become linear between their samples, which lie on the frames.
     // A key's sample takes that key's own values, not the curve's at its time, which would read
     // the next key's values too: of two keys at one time (a jump) the first ends the segment
-    // before and the second starts the one after. The frames' samples read the curve.
+    // before and the second, a tick later, starts the one after. The frames' samples read the curve.
     struct Sample {
         double time;
         TimeValue tick;
@@ -594,69 +844,38 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
         int out;
         int64_t key;
     };
-    const auto keyTick = [&](uint64_t k) { return toTicks(convertTime(timeFunctor, input.exact(k))); };
     const auto curved = [&](uint64_t k) {
-        return tangentType(views[0].segmentInterpolation(k)) == BEZKEY_USER && keyTick(k + 1) > keyTick(k);
+        return tangentType(m.views[0].segmentInterpolation(k)) == BEZKEY_USER && placed.ticks[k] &&
+               placed.ticks[k + 1] && *placed.ticks[k + 1] > *placed.ticks[k];
     };
     double curvedFrames = 0.0;
     for (uint64_t k = 0; k + 1 < n; ++k)
         if (curved(k))
-            curvedFrames += (double(keyTick(k + 1)) - double(keyTick(k))) / GetTicksPerFrame();
+            curvedFrames += (double(*placed.ticks[k + 1]) - double(*placed.ticks[k])) / GetTicksPerFrame();
     const int64_t stride = frameStride(curvedFrames, 100000.0);
     const double secondsPerTick = 1.0 / (double(GetFrameRate()) * GetTicksPerFrame());
     std::vector<Sample> samples;
     for (uint64_t k = 0; k < n; ++k) {
-        if (!soundTime(timeFunctor, input.exact(k))) {
-            ++unsoundKeys;
+        if (!placed.ticks[k])
             continue;
-        }
-        const int32_t outCode = views[0].segmentInterpolation(k);
-        const int32_t inCode = views[0].segmentInterpolation(k == 0 ? 0 : k - 1);
+        const int32_t outCode = m.views[0].segmentInterpolation(k);
+        const int32_t inCode = m.views[0].segmentInterpolation(k == 0 ? 0 : k - 1);
         const auto type = [](int32_t code) { return code == Curve::INTERPOLATION_STEP ? BEZKEY_STEP : BEZKEY_LINEAR; };
-        samples.push_back({input.exact(k), keyTick(k), type(inCode), type(outCode), int64_t(k)});
+        samples.push_back({m.input.exact(k), *placed.ticks[k], type(inCode), type(outCode), int64_t(k)});
         if (k + 1 == n || !curved(k))
             continue;
-        for (TimeValue tick : framesBetween(keyTick(k), keyTick(k + 1), stride))
+        for (TimeValue tick : framesBetween(*placed.ticks[k], *placed.ticks[k + 1], stride))
             samples.push_back({double(tick) * secondsPerTick, tick, BEZKEY_LINEAR, BEZKEY_LINEAR, -1});
     }
 
-    // A key whose tangent is no number is left out and counted, as a float curve's key is.
-    const auto soundTangents = [&](uint64_t k) {
-        for (const bool out : {false, true}) {
-            const int32_t code = views[0].segmentInterpolation(out || k == 0 ? k : k - 1);
-            if (code != Curve::INTERPOLATION_BEZIER && code != Curve::INTERPOLATION_HERMITE)
-                continue;
-            for (std::size_t d = 0; d < 12; ++d) {
-                const Handle h = forms[d].handle(k, out, code);
-                if (!std::isfinite(h.time) || !std::isfinite(h.value))
-                    return false;
-            }
-        }
-        return true;
-    };
-
     std::vector<TransformSample> transformSamples;
     for (const Sample& sample : samples) {
-        bool sound = sample.key < 0 || soundTangents(uint64_t(sample.key));
-        Matrix3 m;
-        for (int r = 0; r < 3; ++r) {
-            float row[4];
-            for (int c = 0; c < 4; ++c) {
-                const BezierForm& form = forms[std::size_t(4 * r + c)];
-                row[c] = float(sample.key >= 0 ? form.value(uint64_t(sample.key)) : form.at(sample.time));
-            }
-            row[3] = convert(unit, row[3]);
-            sound = sound && finite(row[0]) && finite(row[1]) && finite(row[2]) && finite(row[3]);
-            m.SetColumn(r, Point4(row[0], row[1], row[2], row[3]));
-        }
-        // A frame beside a key that is no number reads it: the frame goes, uncounted, with that key.
-        if (sound)
-            transformSamples.push_back({sample.tick, m, sample.in, sample.out});
-        else if (sample.key >= 0)
-            ++unsoundKeys;
+        Matrix3 matrix;
+        // A frame whose curve passes the float range in host units is left out.
+        if (m.matrix(sample.key, sample.time, conversions.unitConversion.get(), matrix))
+            transformSamples.push_back({sample.tick, matrix, sample.in, sample.out});
     }
-    setTransformSamples(transform, transformSamples);
-    return true;
+    return transformSamples;
 }
 
 }  // namespace Tavrin

@@ -68,10 +68,16 @@ private:
     Control* createFloatController(const Daskel::AnimationCurve& curve, uint64_t dimension);
     bool fillFloatKeys(IKeyControl* keys, const Daskel::AnimationCurve& curve, uint64_t dimension, bool linear);
     bool fillTransformKeys(Control* transform, const Daskel::AnimationCurve& curve);
+    // Per key of a matrix curve: whether its time, values and tangents are finite numbers.
+    std::vector<bool> soundTransformKeys(const Daskel::AnimationCurve& curve) const;
+    // The samples of a matrix curve whose keys are all sound.
+    std::vector<TransformSample> transformSamples(const Daskel::AnimationCurve& curve) const;
     // Widens the scene's animation range to the curve's keys (never narrows it).
     void widenAnimationRange(const Daskel::AnimationCurve& curve) const;
     // Keys past the host's time range go to its nearest end: one warning names them.
     void reportKeysPastTimeRange(const Daskel::AnimationCurve& curve) const;
+    // Keys that find no tick of their own: one warning counts them.
+    void reportCrowdedKeys(const Daskel::AnimationCurve& curve) const;
 
     const Daskel::Animation& animation;
     const ConversionFunctors& conversions;

@@ -454,6 +454,15 @@ void KeyControl<Key>::SortKeys()
 {
     Changing();
     std::stable_sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+    // A table holds one key a tick: of keys set at one tick the one set last stays, as a value set at
+    // a tick that holds a key replaces that key.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        if (kept > 0 && keys_[kept - 1].time == keys_[i].time)
+            --kept;
+        keys_[kept++] = keys_[i];
+    }
+    keys_.resize(kept);
 }
 
 template <typename Key>

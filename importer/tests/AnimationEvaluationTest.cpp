@@ -17,6 +17,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -373,6 +375,32 @@ std::string documentText(const Document& doc)
 
 // ---- Import and comparison
 
+// The node's local transform matches the document's at each tick; with `withinTick`, as the document
+// stands at some time within a tick of it (a jump, whose later key the host holds a tick after its time).
+void expectNodeMatches(INode* node, const Document& doc, const std::vector<TimeValue>& ticks, bool withinTick)
+{
+    for (TimeValue tick : ticks) {
+        const Matrix expected = localAt(doc, tick / TICKS_PER_SECOND);
+        Matrix low = expected, high = expected;
+        if (withinTick)
+            for (const double beside : {tick - 1.0, tick + 1.0}) {
+                const Matrix m = localAt(doc, beside / TICKS_PER_SECOND);
+                for (std::size_t i = 0; i < 16; ++i) {
+                    low[i] = std::min(low[i], m[i]);
+                    high[i] = std::max(high[i], m[i]);
+                }
+            }
+        const Matrix3 local = node->GetNodeTM(tick) * Inverse(node->GetParentTM(tick));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) {
+                const std::size_t i = std::size_t(4 * r + c);
+                const double value = local.GetRow(c)[r];
+                EXPECT_NEAR(value, std::clamp(value, low[i], high[i]), 1e-3)
+                    << "row " << r << " column " << c << " at tick " << tick;
+            }
+    }
+}
+
 class AnimationEvaluation : public ::testing::Test {
 protected:
     void SetUp() override
@@ -425,8 +453,11 @@ protected:
 
     void expectMatches(const Document& doc) { expectMatchesAt(doc, ticksOf(doc)); }
 
-    // Every node named "n" (each instance) matches at the ticks.
-    void expectMatchesAt(const Document& doc, const std::vector<TimeValue>& ticks)
+    // Every node named "n" (each instance) matches `reference` (the document itself when null) at the
+    // ticks; with `withinTick`, as the document stands at some time within a tick of each (a jump, whose
+    // later key the host holds a tick after its time).
+    void expectMatchesAt(const Document& doc, const std::vector<TimeValue>& ticks, bool withinTick = false,
+                         const Document* reference = nullptr)
     {
         SCOPED_TRACE(doc.name);
         ASSERT_NE(import(doc), nullptr);
@@ -442,14 +473,7 @@ protected:
         }
         EXPECT_EQ(nodes.size(), doc.instanced ? 2u : 1u);
         for (INode* node : nodes)
-            for (TimeValue tick : ticks) {
-                const Matrix expected = localAt(doc, tick / TICKS_PER_SECOND);
-                const Matrix3 local = node->GetNodeTM(tick) * Inverse(node->GetParentTM(tick));
-                for (int r = 0; r < 3; ++r)
-                    for (int c = 0; c < 4; ++c)
-                        EXPECT_NEAR(local.GetRow(c)[r], expected[std::size_t(4 * r + c)], 1e-3)
-                            << "row " << r << " column " << c << " at tick " << tick;
-            }
+            expectNodeMatches(node, reference ? *reference : doc, ticks, withinTick);
     }
 };
 
@@ -703,6 +727,10 @@ struct CurveCase {
     Document doc;
     std::vector<TimeValue> ticks;
     std::vector<std::string> warnings;
+    // Checked as the document stands within a tick of each tick (it jumps).
+    bool withinTick = false;
+    // Checked against this document instead (the same curve without a key left out).
+    std::optional<Document> reference = std::nullopt;
 };
 
 std::vector<double> movedAlongX(const std::vector<double>& xs)
@@ -735,11 +763,36 @@ Sampler withParams(Sampler s, std::vector<std::string> params)
     return s;
 }
 
-// The sampler with a tangent value (of `key`, of value `index` of its out tangents) that is no number.
-Sampler withBadTangent(Sampler s, std::size_t key, std::size_t index)
+// The sampler with a tangent value (of `key`, of value `index` of its out or in tangents) that is no number.
+Sampler withBadTangent(Sampler s, std::size_t key, std::size_t index, bool in = false)
 {
-    s.outTangents[key * std::size_t(s.stride * s.tangentWidth()) + index] = std::nan("");
+    (in ? s.inTangents : s.outTangents)[key * std::size_t(s.stride * s.tangentWidth()) + index] = std::nan("");
     return s;
+}
+
+// The sampler as a document without its key `key` writes it.
+Sampler withoutKey(Sampler s, std::size_t key)
+{
+    const auto cut = [&](std::vector<double>& values, std::size_t width) {
+        if (!values.empty())
+            values.erase(values.begin() + std::ptrdiff_t(key * width), values.begin() + std::ptrdiff_t((key + 1) * width));
+    };
+    const std::size_t tangentWidth = std::size_t(s.stride * s.tangentWidth());
+    cut(s.times, 1);
+    cut(s.values, std::size_t(s.stride));
+    cut(s.inTangents, tangentWidth);
+    cut(s.outTangents, tangentWidth);
+    if (s.interpolations.size() > 1)
+        s.interpolations.erase(s.interpolations.begin() + std::ptrdiff_t(key));
+    return s;
+}
+
+// The document with the sampler of its first channel replaced.
+Document withSampler(Document doc, std::string name, Sampler s)
+{
+    doc.name = std::move(name);
+    doc.channels[0].sampler = std::move(s);
+    return doc;
 }
 
 // Every curve reads each key the document writes: two keys of one time (a jump), accessors with
@@ -756,10 +809,20 @@ TEST_F(AnimationEvaluation, CurvesReadEveryKeyTheDocumentWrites)
                                 {0.3, 1, 1.6, 2, 3.3, 1});
     const Sampler matrixBezier = matrixCurve("BEZIER", false);
     const std::vector<TimeValue> frames = framesOfTwoSeconds();
-    // Before a key left out and at the last: the curve's keys and frames that do not read it.
-    std::vector<TimeValue> firstSegment(frames.begin(), frames.begin() + 30);
-    firstSegment.push_back(9600);
     const char* const leftOut = "1 key whose time or value is no finite number";
+    // A curve with a key left out for a tangent that is no number, and the curve the keys that
+    // remain form: the same curve without that key.
+    const Document floatDoc{"", 1.0, "Z_UP", STACK, {{"translate", ".Y", curved}}};
+    const Document matrixDoc{"", 0.0254, "Z_UP", {MATRIX}, {{"transform", "", matrixBezier}}};
+    const auto withoutBadKey = [&](const Document& doc, const std::string& name, std::size_t key, std::size_t index,
+                                   bool in, std::vector<TimeValue> ticks) {
+        const Sampler& s = doc.channels[0].sampler;
+        return CurveCase{withSampler(doc, name, withBadTangent(s, key, index, in)), std::move(ticks), {leftOut}, false,
+                         withSampler(doc, name + "-without-the-key", withoutKey(s, key))};
+    };
+    std::vector<TimeValue> threeSeconds;
+    for (TimeValue t = 0; t <= 14400; t += 160)
+        threeSeconds.push_back(t);
     // Ten jumps, one a second.
     std::vector<double> stairTimes = {0}, stairs = {0};
     for (int k = 1; k <= 10; ++k) {
@@ -769,14 +832,20 @@ TEST_F(AnimationEvaluation, CurvesReadEveryKeyTheDocumentWrites)
     auto matrixOf = [](Sampler s) { return withParams(s, {"TRANSFORM"}); };
     const Sampler stepped = linear({0, 1, 2}, {2, 6, -1});
     const std::vector<CurveCase> cases = {
-        {{"jump-float", 1.0, "Z_UP", STACK, {{"translate", ".X", linear({0, 1, 1, 2}, jump)}}}, {}, {}},
+        {{"jump-float", 1.0, "Z_UP", STACK, {{"translate", ".X", linear({0, 1, 1, 2}, jump)}}}, {}, {}, true},
         // Both instances of a library node.
         {{"jump-matrix", 1.0, "Z_UP", {MATRIX}, {{"transform", "", matrixOf(linear({0, 1, 1, 2}, movedAlongX(jump), 16))}},
           true},
-         frames, {}},
-        {{"jumps-float", 1.0, "Z_UP", STACK, {{"translate", ".Z", linear(stairTimes, stairs)}}}, {}, {}},
+         frames, {}, true},
+        {{"jumps-float", 1.0, "Z_UP", STACK, {{"translate", ".Z", linear(stairTimes, stairs)}}}, {}, {}, true},
+        // Curved on either side, its handles at the jump at the keys' own time.
+        {{"jump-bezier", 0.01, "Z_UP", STACK,
+          {{"translate", ".X",
+            with(linear({0, 1, 1, 2}, jump), {"BEZIER"}, {-0.3, 0, 0.7, 3, 1, 2, 1.7, 6},
+                 {0.3, 1, 1, 2, 1.3, 6, 2.3, 6})}}},
+         frames, {}, true},
         {{"jumps-matrix", 1.0, "Z_UP", {MATRIX}, {{"transform", "", matrixOf(linear(stairTimes, movedAlongX(stairs), 16))}}},
-         {}, {}},
+         {}, {}, true},
         {{"offset-float", 1.0, "Z_UP", STACK, {{"translate", ".X", shapedAs(stepped, 1, false, true)}}}, {}, {}},
         // Before its first key the curve holds that key's value: no key is read from the values skipped.
         {{"offset-every-source", 1.0, "Z_UP", STACK, {{"translate", ".X", shapedAs(stepped, 1, false)}}},
@@ -796,13 +865,20 @@ TEST_F(AnimationEvaluation, CurvesReadEveryKeyTheDocumentWrites)
            {"translate", ".Y", withInput(linear({0, 2}, {0, 9}), "t")},
            {"translate", ".Z", withInput(linear({0, 1}, {3, -3}), "t", false)}}},
          {}, {"Several sources share the id \"t\""}},
-        {{"bad-tangent-float", 1.0, "Z_UP", STACK, {{"translate", ".Y", withBadTangent(curved, 1, 1)}}},
-         {0, 14400}, {leftOut}},
-        {{"bad-tangent-matrix", 1.0, "Z_UP", {MATRIX}, {{"transform", "", withBadTangent(matrixBezier, 1, 7)}}},
-         firstSegment, {leftOut}},
+        withoutBadKey(floatDoc, "bad-out-tangent-float", 1, 1, false, threeSeconds),
+        withoutBadKey(floatDoc, "bad-in-tangent-float", 1, 1, true, threeSeconds),
+        withoutBadKey(floatDoc, "bad-first-tangent-float", 0, 1, false, threeSeconds),
+        // The matrix's X moves: value 3 of a key, its tangent's time value 6 and Y value 7.
+        withoutBadKey(matrixDoc, "bad-in-tangent-matrix", 1, 7, true, frames),
+        withoutBadKey(matrixDoc, "bad-first-tangent-matrix", 0, 7, false, frames),
+        withoutBadKey(matrixDoc, "bad-out-tangent-matrix", 1, 7, false, frames),
+        withoutBadKey(matrixDoc, "bad-in-tangent-time-matrix", 1, 6, true, frames),
+        withoutBadKey(matrixDoc, "bad-first-tangent-time-matrix", 0, 6, false, frames),
+        withoutBadKey(floatDoc, "bad-first-tangent-time-float", 0, 0, false, threeSeconds),
     };
     for (const CurveCase& c : cases) {
-        expectMatchesAt(c.doc, c.ticks.empty() ? ticksOf(c.doc) : c.ticks);
+        expectMatchesAt(c.doc, c.ticks.empty() ? ticksOf(c.doc) : c.ticks, c.withinTick,
+                        c.reference ? &*c.reference : nullptr);
         const auto& entries = GetCOREInterface()->Log()->Entries();
         EXPECT_EQ(entries.size(), c.warnings.size()) << c.doc.name;
         for (std::size_t i = 0; i < entries.size() && i < c.warnings.size(); ++i) {
@@ -810,6 +886,124 @@ TEST_F(AnimationEvaluation, CurvesReadEveryKeyTheDocumentWrites)
             EXPECT_NE(text.find(c.warnings[i]), std::string::npos) << c.doc.name << ": " << text;
         }
     }
+}
+
+// The text of each warning of the last import.
+std::vector<std::string> warningTexts()
+{
+    std::vector<std::string> texts;
+    for (const auto& entry : GetCOREInterface()->Log()->Entries())
+        texts.emplace_back(entry.text.begin(), entry.text.end());
+    return texts;
+}
+
+// A jump beside a step segment: keys at 0, 1, 1 and 2 s in every mix of STEP and LINEAR (the last
+// key's own interpolation names only what follows the curve), checked just before the jump, just
+// after it and half way to the last key: 0 or the ramp to 2 m up to 1 s, then 6 m, held or on to 8 m.
+TEST_F(AnimationEvaluation, AJumpBesideAStepSegmentIsHeldInEveryMix)
+{
+    for (const double meter : {1.0, 0.01})
+        for (int mix = 0; mix < 16; ++mix) {
+            std::vector<std::string> names;
+            std::string name = "jump-beside-step-" + std::to_string(meter);
+            for (int k = 0; k < 4; ++k) {
+                names.push_back((mix >> (3 - k) & 1) ? "STEP" : "LINEAR");
+                name += "-" + names.back();
+            }
+            expectMatchesAt({name, meter, "Z_UP", STACK,
+                             {{"translate", ".X", with(linear({0, 1, 1, 2}, {0, 2, 6, 8}), names)}}},
+                            {0, 2400, 4799, 4801, 7200, 9600});
+            EXPECT_TRUE(warningTexts().empty()) << name << ": " << warningTexts().front();
+        }
+}
+
+// A key the conversion to host units takes past the float range is left out, told with what passes
+// it: its value, or the slope of a tangent the key gives.
+TEST_F(AnimationEvaluation, AKeyTheConversionLosesIsToldWithItsCause)
+{
+    // Kilometres: the slope of 1e36 per tick leaving the first key and the last value pass the range.
+    const Sampler steep = with(linear({0, 1, 2}, {0, 1e35, 1e36}), {"BEZIER"}, {-0.3, 0, 0.7, 1e35, 1.7, 1e36},
+                               {1.0 / 4800, 1e36, 1.3, 1e35, 2.3, 1e36});
+    ASSERT_NE(import({"conversion-losses", 1000.0, "Z_UP", STACK, {{"translate", ".X", steep}}}), nullptr);
+    const std::vector<std::string> expected = {
+        "Node \"n\", its position: 1 key is left out, as the conversion to host units takes its value past the "
+        "float range.",
+        "Node \"n\", its position: 1 key is left out, as the conversion to host units takes the slope of its "
+        "tangent past the float range."};
+    EXPECT_EQ(warningTexts(), expected);
+}
+
+// A jump on one element of a matrix, or on one value of a stack that is sampled whole, is a jump: the
+// frame before it does not ramp towards it.
+TEST_F(AnimationEvaluation, AJumpOnOneMatrixElementIsAJump)
+{
+    std::vector<TimeValue> ticks;
+    for (TimeValue t = 0; t <= 9600; t += 20)
+        ticks.push_back(t);
+    for (TimeValue t = 4790; t <= 4810; ++t)
+        ticks.push_back(t);
+    const Element tilt{"rotate", "tilt", {0, 0, 1, 30}};
+    const std::vector<Document> documents = {
+        {"matrix-element-jump", 0.0254, "Z_UP", {{"matrix", "transform", turned(40, 2, 1)}},
+         {{"transform", "(3)(0)", linear({0, 1, 1, 2}, {2, 4, 8, 10})}}},
+        {"matrix-element-jump-y", 0.0254, "Z_UP", {{"matrix", "transform", turned(40, 2, 1)}},
+         {{"transform", "(3)(1)", with(linear({0, 1, 1, 2}, {2, 4, 8, 10}), {"LINEAR", "STEP", "LINEAR", "STEP"})}}},
+        {"sampled-stack-jump", 1.0, "Z_UP", {tilt, TRANSLATE}, {{"translate", ".X", linear({0, 1, 1, 2}, {0, 2, 6, 8})}}},
+    };
+    for (const Document& doc : documents)
+        expectMatchesAt(doc, ticks, true);
+}
+
+// Keys of one tick: the first keeps it, the last takes the next one unless a key holds it, the keys
+// between are left out and counted; at the last tick a time can hold, the jump takes the tick before.
+TEST_F(AnimationEvaluation, KeysOfOneTickFindTicksOfTheirOwn)
+{
+    const double tick = 1.0 / 4800;
+    const TimeValue last = std::numeric_limits<TimeValue>::max();
+    struct Case {
+        std::string name;
+        Sampler sampler;
+        std::vector<std::pair<TimeValue, float>> keys;
+        std::vector<std::string> warnings;
+    };
+    const std::string oneLeftOut = "Animation \"a0\": 1 key is left out, as the host holds one key a tick";
+    const std::vector<Case> cases = {
+        {"three-keys-of-one-time", linear({0, 1, 1, 1, 2}, {0, 2, 4, 6, 8}), {{0, 0}, {4800, 2}, {4801, 6}, {9600, 8}},
+         {oneLeftOut}},
+        {"a-key-a-tick-after-a-jump", linear({0, 1, 1, 1 + tick, 2}, {0, 2, 6, 7, 8}),
+         {{0, 0}, {4800, 2}, {4801, 7}, {9600, 8}}, {oneLeftOut}},
+        {"two-jumps-a-tick-apart", linear({0, 1, 1, 1 + tick, 1 + tick, 2}, {0, 2, 6, 7, 9, 10}),
+         {{0, 0}, {4800, 2}, {4801, 7}, {4802, 9}, {9600, 10}}, {oneLeftOut}},
+        {"a-jump-on-the-last-tick", linear({0, 1e6, 1e6}, {0, 2, 6}), {{0, 0}, {last - 1, 2}, {last, 6}},
+         {"Animation \"a0\": 2 keys after the host's time range"}},
+        {"three-keys-on-the-last-tick", linear({0, 1e6, 1e6, 1e6}, {0, 2, 4, 6}), {{0, 0}, {last - 1, 2}, {last, 6}},
+         {"Animation \"a0\": 3 keys after the host's time range", oneLeftOut}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        INode* node = import({c.name, 1.0, "Z_UP", STACK, {{"translate", ".X", c.sampler}}});
+        ASSERT_NE(node, nullptr);
+        IKeyControl* keys = GetKeyControlInterface(node->GetTMController()->GetPositionController()->GetXController());
+        ASSERT_NE(keys, nullptr);
+        std::vector<std::pair<TimeValue, float>> got;
+        for (int k = 0; k < keys->GetNumKeys(); ++k) {
+            ILinFloatKey key;
+            keys->GetKey(k, &key);
+            got.emplace_back(key.time, key.val);
+        }
+        EXPECT_EQ(got, c.keys);
+        const std::vector<std::string> texts = warningTexts();
+        ASSERT_EQ(texts.size(), c.warnings.size());
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(texts[i].rfind(c.warnings[i], 0), 0u) << texts[i];
+        if (c.keys.back().first != last)
+            expectMatchesAt({c.name, 1.0, "Z_UP", STACK, {{"translate", ".X", c.sampler}}}, {4799, 4800, 4801, 4802, 4803},
+                            true);
+    }
+    // The timeline reaches the later key of a jump at its end.
+    GetCOREInterface()->SetAnimRange(Interval(0, 16000));
+    import({"jump-at-the-end", 1.0, "Z_UP", STACK, {{"translate", ".X", linear({0, 20, 20}, {0, 2, 6})}}});
+    EXPECT_EQ(GetCOREInterface()->GetAnimRange().End(), 96001);
 }
 
 // A stack with a lookat cannot be sampled: the node keeps its static transform.
@@ -861,6 +1055,8 @@ TEST_F(AnimationEvaluation, TheAnimationRangeCoversTheKeys)
 
 #include "importer/tests/HostProgramFixture.h"
 
+#include "host/sdk/SceneFile.h"
+
 #include <regex>
 
 namespace ImportTest {
@@ -891,6 +1087,55 @@ TEST_P(AnimationExampleTrip, KeysKeepTheirFramesAndHandlesTheirLengths)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, AnimationExampleTrip, ::testing::Values("animation", "morph"));
+
+// A float, a rotation and a matrix jump through the host program: the import's dump loads again to the
+// same text, its export imports again, and both scenes move as the document does, within a tick.
+class JumpTrip : public HostProgramTest {};
+
+TEST_P(JumpTrip, MovesAsTheDocumentThroughDumpLoadExportAndASecondImport)
+{
+    const std::vector<double> jump = {0, 2, 6, 8};
+    std::vector<double> moved;
+    for (double x : jump)
+        for (double v : turned(40, x, 1))
+            moved.push_back(v);
+    Sampler matrix = linear({0, 1, 1, 2}, moved, 16);
+    matrix.params = {"TRANSFORM"};
+    const std::vector<Document> documents = {
+        {"float", 0.01, "Z_UP", STACK, {{"translate", ".X", linear({0, 1, 1, 2}, jump)}}},
+        {"rotation", 1.0, "Y_UP", STACK,
+         {{"rotateZ", ".ANGLE", with(linear({0, 1, 1, 2}, {0, 30, 90, 120}), {"STEP", "LINEAR", "LINEAR", "LINEAR"})}}},
+        {"matrix", 0.0254, "Z_UP", {MATRIX}, {{"transform", "", matrix}}},
+    };
+    const Document* doc = nullptr;
+    for (const Document& d : documents)
+        if (d.name == GetParam())
+            doc = &d;
+    ASSERT_NE(doc, nullptr);
+    std::ofstream(folder / "doc.dae", std::ios::binary) << documentText(*doc);
+    std::ofstream(folder / "empty.json")
+        << R"({"format": "vellanor-host-scene", "version": 1, "scene": {"unit": {"type": "meters", "scale": 1}}})";
+    ASSERT_EQ(host("import doc.dae --scene empty.json --dump imported.json"), 0) << log();
+    ASSERT_EQ(host("dump imported.json again.json"), 0) << log();
+    EXPECT_EQ(readFile(folder / "again.json"), readFile(folder / "imported.json"));
+    ASSERT_EQ(host("export imported.json exported.dae --silent"), 0) << log();
+    ASSERT_EQ(host("import exported.dae --scene empty.json --dump second.json"), 0) << log();
+    std::vector<TimeValue> ticks = {0, 2400, 4640, 7200, 9600, 12000};
+    for (TimeValue t = 4795; t <= 4805; ++t)
+        ticks.push_back(t);
+    for (const char* dump : {"imported.json", "second.json"}) {
+        SCOPED_TRACE(dump);
+        Scene scene;
+        ScopedCurrentScene current(scene);
+        loadSceneFile((folder / dump).string(), scene);
+        INode* node = scene.findNode(u"n");
+        ASSERT_NE(node, nullptr);
+        expectNodeMatches(node, *doc, ticks, true);
+    }
+    EXPECT_TRUE(warnings().empty()) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, JumpTrip, ::testing::Values("float", "rotation", "matrix"));
 
 }  // namespace
 }  // namespace ImportTest

@@ -1,9 +1,12 @@
+#include "host/sdk/ImportObjects.h"
 #include "host/sdk/Scene.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -103,6 +106,41 @@ TEST(Controllers, KeysReadBackCarryTheSlopesTheyEvaluateWith)
     copy.Keys() = {first, second};
     for (TimeValue t : {10, 50, 90})
         EXPECT_NEAR(valueAt(copy, t), valueAt(ctrl, t), 1e-4f) << "tick " << t;
+}
+
+// A key table holds one key a tick: of keys set at one tick, sorting keeps the one set last, and a
+// value set while animating at a tick that holds a key replaces it.
+TEST(Controllers, AKeyTableHoldsOneKeyATick)
+{
+    BezierFloatControl ctrl(HYBRIDINTERP_FLOAT_CLASS_ID, CTRL_FLOAT_CLASS_ID);
+    IKeyControl* keys = GetKeyControlInterface(&ctrl);
+    ASSERT_NE(keys, nullptr);
+    const IBezFloatKey set[] = {key<IBezFloatKey>(4800, 2.0f, BEZKEY_LINEAR, BEZKEY_LINEAR),
+                                key<IBezFloatKey>(9600, 8.0f, BEZKEY_LINEAR, BEZKEY_LINEAR),
+                                key<IBezFloatKey>(0, 0.0f, BEZKEY_LINEAR, BEZKEY_LINEAR),
+                                key<IBezFloatKey>(4800, 6.0f, BEZKEY_LINEAR, BEZKEY_LINEAR),
+                                key<IBezFloatKey>(9600, 9.0f, BEZKEY_LINEAR, BEZKEY_LINEAR)};
+    keys->SetNumKeys(5);
+    for (int i = 0; i < 5; ++i)
+        keys->SetKey(i, const_cast<IBezFloatKey*>(&set[i]));
+    keys->SortKeys();
+    ASSERT_EQ(keys->GetNumKeys(), 3);
+    const std::pair<TimeValue, float> expected[] = {{0, 0.0f}, {4800, 6.0f}, {9600, 9.0f}};
+    for (int i = 0; i < 3; ++i) {
+        IBezFloatKey k;
+        keys->GetKey(i, &k);
+        EXPECT_EQ(k.time, expected[i].first);
+        EXPECT_EQ(k.val, expected[i].second);
+        // Every slope a number: no segment is without length.
+        EXPECT_TRUE(std::isfinite(k.intan) && std::isfinite(k.outtan)) << i;
+    }
+    SuspendAnimate();
+    AnimateOn();
+    float value = 4.0f;
+    ctrl.SetValue(4800, &value);
+    ResumeAnimate();
+    EXPECT_EQ(keys->GetNumKeys(), 3);
+    EXPECT_EQ(valueAt(ctrl, 4800), 4.0f);
 }
 
 TEST(Controllers, CustomTangentsShapeTheCurveAndEvaluateTheSameEveryTime)

@@ -415,6 +415,9 @@ TEST(SceneFile, BadFilesNameThePlace)
          "has no mesh of its own"},
         {wrap(R"("nodes": [{"name": "A", "transform": {"type": "prs", "position": {"type": "bezierPosition", "keys": [{"time": 10, "value": [0,0,0]}, {"time": 5, "value": [1,0,0]}]}}}])"),
          "/nodes/0/transform/position/keys/1", "key times must grow"},
+        // A table holds one key a tick.
+        {wrap(R"("nodes": [{"name": "A", "transform": {"type": "prs", "position": {"type": "bezierPosition", "keys": [{"time": 4800, "value": [0,0,0]}, {"time": 4800, "value": [1,0,0]}]}}}])"),
+         "/nodes/0/transform/position/keys/1", "key times must grow"},
         {wrap(R"("nodes": [{"name": "A", "transform": {"type": "prs", "position": ["x", 0, 0]}}])"),
          "/nodes/0/transform/position/0", "expected a number"},
         {wrap(R"("nodes": [{"name": "A", "transform": {"type": "prs", "rotation": {"type": "bezierFloat"}}}])"),
