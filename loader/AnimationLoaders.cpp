@@ -748,7 +748,7 @@ bool LibraryControllersLoader::joints(const std::string& sourceId) {
                                       0);
         }
     }
-    const std::vector<std::string> names = accessedNames(sourceId, found->second);
+    const std::vector<std::string> names = accessedNames(sourceId, found->second, "JOINT", "skin");
     FileLoader* fileLoader = getFileLoader();
     fileLoader->addSkinJointNames(mSkin->uniqueId, names, namesAreIds);
     // Instance controllers read before this skin get their skin controller now.
@@ -770,10 +770,21 @@ bool LibraryControllersLoader::joints(const std::string& sourceId) {
 }
 
 std::vector<std::string> LibraryControllersLoader::accessedNames(const std::string& sourceId,
-                                                                 const std::vector<std::string>& names) const {
+                                                                 const std::vector<std::string>& names,
+                                                                 const char* semantic, const char* controller) {
     const SourceBase* source = ownSource(sourceId);
     if (source == nullptr || source->getDataType() != SourceBase::DATA_TYPE_NAMES) {
         return names;
+    }
+    if (source->stride != 0 && source->valuesPerElement() != 1) {
+        // Which of the names is the joint or target the document does not say.
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          std::string("The ") + semantic + " source \"" + sourceId + "\" of " + controller +
+                              " controller \"" + mControllerName + "\" gives " +
+                              std::to_string(source->valuesPerElement()) + " names an element where one is read: the " +
+                              controller + " takes no names from it.",
+                          0);
+        return {};
     }
     return static_cast<const NameSource&>(*source).accessed(names);
 }
@@ -816,7 +827,7 @@ bool LibraryControllersLoader::morphTargets(const std::string& sourceId) {
                                       "\" used in input with semantic SEMANTIC_MORPH_TARGET could not be found!",
                                   0);
     }
-    const std::vector<std::string> names = accessedNames(sourceId, found->second);
+    const std::vector<std::string> names = accessedNames(sourceId, found->second, "MORPH_TARGET", "morph");
     Daskel::UniqueIdArray& targets = mMorph->morphTargets;
     targets.allocMemory(names.size());
     targets.setCount(names.size());

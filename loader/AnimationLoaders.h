@@ -143,8 +143,10 @@ private:
     bool morphTargets(const std::string& sourceId);
     void beginNameList(NameTable& table, const NameArrayAttributes& attributes);
     void morphWeights(const std::string& sourceId);
-    // The names of the list under `sourceId` that its source's accessor gives.
-    std::vector<std::string> accessedNames(const std::string& sourceId, const std::vector<std::string>& names) const;
+    // The names of the list under `sourceId` that its source's accessor gives; none, and told as the
+    // `semantic` source of that `controller` kind, when it gives several an element.
+    std::vector<std::string> accessedNames(const std::string& sourceId, const std::vector<std::string>& names,
+                                           const char* semantic, const char* controller);
     // Ends a skin or morph: the per-element tables and ids start afresh.
     void endSkinOrMorph();
     // The source of the id among the skin's or morph's own, the last of that id; else the

@@ -509,7 +509,8 @@ TEST(ControllersLoader, AMorphOverASkinGetsTheSkinControllerOfItsInstance) {
 
 // A controller source the accessor shapes is read so, and one it cannot be read from is told
 // as what it is: an array short of its count by the elements whose values it holds, from the
-// offset and past unnamed params; weights of two named values an element by the values they give.
+// offset and past unnamed params; weights or joints of two named values an element by the values
+// they give.
 TEST(ControllersLoader, ControllerSourcesThatCannotBeReadWholeAreToldAsWhatTheyAre) {
     const std::string weight = "<param name=\"WEIGHT\" type=\"float\"/>";
     const std::string joint = "<param name=\"JOINT\" type=\"name\"/>";
@@ -545,6 +546,15 @@ TEST(ControllersLoader, ControllerSourcesThatCannotBeReadWholeAreToldAsWhatTheyA
     EXPECT_TRUE(pairs.hasError("The WEIGHT source \"w\" of skin controller \"sk\" gives 2 values an element where a "
                                "weight is one: the skin takes no weights from it."));
     EXPECT_TRUE(pairs.writer.skins.empty());
+
+    // The same of joints.
+    Loaded jointPairs(skinOf("<source id=\"j\"><Name_array id=\"ja\" count=\"4\">a x b x</Name_array>"
+                             "<technique_common><accessor source=\"#ja\" count=\"2\" stride=\"2\">" + joint +
+                             "<param name=\"OTHER\" type=\"name\"/></accessor></technique_common></source>",
+                             floats("w", "1 0.5", 2, 1, weight)));
+    EXPECT_TRUE(jointPairs.hasError("The JOINT source \"j\" of skin controller \"sk\" gives 2 names an element where "
+                                    "one is read: the skin takes no names from it."));
+    EXPECT_TRUE(jointPairs.writer.skins.empty());
 }
 
 TEST(AnimationsAndControllers, HugeCountsOnlyReserveRoom) {
