@@ -1429,7 +1429,8 @@ TEST_F(ControllerDocument, AnAccessorCountingFewerElementsThanItsArrayReadsOnlyT
     EXPECT_TRUE(warnings().empty()) << log();
     INode* mover = imported.findNode(u"Mover");
     ASSERT_NE(mover, nullptr);
-    for (const auto& [tick, x] : {std::pair{0, 0.0f}, {2400, 2.0f}, {4800, 4.0f}, {9600, 4.0f}})
+    const std::pair<TimeValue, float> keys[] = {{0, 0.0f}, {2400, 2.0f}, {4800, 4.0f}, {9600, 4.0f}};
+    for (const auto& [tick, x] : keys)
         EXPECT_NEAR(mover->GetNodeTM(tick).GetTrans().x, x, 1e-4f) << tick;
     INode* tri = imported.findNode(u"Tri");
     auto* object = tri != nullptr ? dynamic_cast<TriObject*>(tri->GetObjectRef()) : nullptr;
