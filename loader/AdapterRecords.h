@@ -226,9 +226,9 @@ AccessorAttributes accessorRecord(P a) {
         if (a != nullptr) {
             record.count = a->count;
             record.stride = a->stride;
+            record.offset = a->offset;
             if ((a->presentAttributes & 0x1u) != 0) {
-                record.offset = a->offset;
-                record.presentAttributes |= AccessorAttributes::OFFSET_PRESENT;
+                record.presentAttributes |= AccessorAttributes::COUNT_PRESENT;
             }
             if ((a->presentAttributes & 0x2u) != 0) {
                 record.source = a->source;

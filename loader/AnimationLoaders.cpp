@@ -164,6 +164,17 @@ InterpolationSource InterpolationSource::accessed() const {
     return read;
 }
 
+std::vector<std::string> NameSource::accessed(const std::vector<std::string>& list) const {
+    if (readsWhole(list.size())) {
+        return list;
+    }
+    std::vector<std::string> read;
+    for (const uint64_t i : accessedIndices(list.size())) {
+        read.push_back(list[i]);
+    }
+    return read;
+}
+
 void InterpolationSource::appendType(int32_t type) {
     interpolationTypes.push_back(type);
     if (type == Curve::INTERPOLATION_BEZIER || type == Curve::INTERPOLATION_HERMITE) {
@@ -598,9 +609,18 @@ bool LibraryControllersLoader::begin_offset_input(const OffsetInputAttributes& a
     } else if (semantic == C_WEIGHT) {
         mWeightOffset = offset;
         SourceBase* source = ownSource(sourceIdFromUri(attributes.source));
-        // A source hands its values over once; a later skin naming it gets a copy of none.
-        if (mSkin && source != nullptr) {
-            moveSourceValues(*source, mSkin->weights);
+        if (mSkin && source != nullptr && source->getDataType() == SourceBase::DATA_TYPE_FLOAT) {
+            if (source->stride != 0 && source->valuesPerElement() != 1) {
+                // Which of the values is the weight the document does not say.
+                handleLoaderError(ERROR_DATA_NOT_VALID,
+                                  "The WEIGHT source \"" + source->id + "\" of skin controller \"" + mSkin->name +
+                                      "\" gives " + std::to_string(source->valuesPerElement()) +
+                                      " values an element where a weight is one: the skin takes no weights from it.",
+                                  0);
+            } else {
+                // A source read whole hands its values over once; a later skin naming it gets a copy of none.
+                takeAccessedValues(*source, mSkin->weights);
+            }
         }
     }
     return true;
@@ -637,6 +657,12 @@ void LibraryControllersLoader::beginNameList(NameTable& table, const NameArrayAt
     if (mCurrentSourceId.empty()) {
         return;
     }
+    // Its accessor shapes the list: closed with the source, it is found by the source's id.
+    mCurrentSource = std::make_unique<NameSource>(mCurrentSourceId);
+    if (attributes.id != nullptr) {
+        mCurrentArrayId = attributes.id;
+        mCurrentSource->arrayId = attributes.id;
+    }
     mNameList = &table[mCurrentSourceId];
     // The list an earlier skin or morph left under the id is replaced, not added to: a controller
     // copied whole repeats its sources' ids.
@@ -660,6 +686,9 @@ bool LibraryControllersLoader::begin_idref_array(const NameArrayAttributes& attr
 
 bool LibraryControllersLoader::data_name_array(const ParserString* values, uint64_t count) {
     if (mNameList != nullptr) {
+        if (mCurrentSource && mCurrentSource->getDataType() == SourceBase::DATA_TYPE_NAMES) {
+            static_cast<NameSource&>(*mCurrentSource).names += count;
+        }
         for (uint64_t i = 0; i < count; ++i) {
             mNameList->emplace_back(values[i].text != nullptr ? values[i].text : "",
                                     values[i].text != nullptr ? values[i].length : 0);
@@ -722,7 +751,7 @@ bool LibraryControllersLoader::joints(const std::string& sourceId) {
                                       0);
         }
     }
-    const std::vector<std::string>& names = found->second;
+    const std::vector<std::string> names = accessedNames(sourceId, found->second, "JOINT", "skin");
     FileLoader* fileLoader = getFileLoader();
     fileLoader->addSkinJointNames(mSkin->uniqueId, names, namesAreIds);
     // Instance controllers read before this skin get their skin controller now.
@@ -743,6 +772,26 @@ bool LibraryControllersLoader::joints(const std::string& sourceId) {
     return true;
 }
 
+std::vector<std::string> LibraryControllersLoader::accessedNames(const std::string& sourceId,
+                                                                 const std::vector<std::string>& names,
+                                                                 const char* semantic, const char* controller) {
+    const SourceBase* source = ownSource(sourceId);
+    if (source == nullptr || source->getDataType() != SourceBase::DATA_TYPE_NAMES) {
+        return names;
+    }
+    if (source->stride != 0 && source->valuesPerElement() != 1) {
+        // Which of the names is the joint or target the document does not say.
+        handleLoaderError(ERROR_DATA_NOT_VALID,
+                          std::string("The ") + semantic + " source \"" + sourceId + "\" of " + controller +
+                              " controller \"" + mControllerName + "\" gives " +
+                              std::to_string(source->valuesPerElement()) + " names an element where one is read: the " +
+                              controller + " takes no names from it.",
+                          0);
+        return {};
+    }
+    return static_cast<const NameSource&>(*source).accessed(names);
+}
+
 void LibraryControllersLoader::inverseBindMatrices(const std::string& sourceId) {
     SourceBase* source = ownSource(sourceId);
     if (source == nullptr || source->getDataType() != SourceBase::DATA_TYPE_FLOAT) {
@@ -750,20 +799,23 @@ void LibraryControllersLoader::inverseBindMatrices(const std::string& sourceId) 
                           "SourceBase of skin controller with semantic SEMANTIC_INV_BIND_MATRIX not valid!", 0);
         return;
     }
-    if (source->stride != 16) {
+    // Sixteen values an element, as the accessor gives them: from its offset, past the values of
+    // unnamed params.
+    if (source->stride == 0 || source->valuesPerElement() != 16) {
         handleLoaderError(ERROR_DATA_NOT_VALID,
                           "Stride of sourceBase of skin controller with semantic SEMANTIC_INV_BIND_MATRIX not valid!", 0);
         return;
     }
     const auto& values = static_cast<const FloatSource&>(*source).values;
-    const uint64_t count = values.getCount() / 16;
+    const std::vector<uint64_t> indices = source->accessedIndices(values.getCount());
+    const uint64_t count = indices.size() / 16;
     Daskel::Matrix4Array& matrices = mSkin->inverseBindMatrices;
     matrices.allocMemory(count);
     matrices.setCount(count);
     for (uint64_t m = 0; m < count; ++m) {
         Orvane::Math::Matrix4 matrix;
         for (int i = 0; i < 16; ++i) {
-            matrix.setValue(i, static_cast<double>(values[16 * m + static_cast<uint64_t>(i)]));
+            matrix.setValue(i, static_cast<double>(values[indices[16 * m + static_cast<uint64_t>(i)]]));
         }
         matrices[m] = matrix;
     }
@@ -778,7 +830,7 @@ bool LibraryControllersLoader::morphTargets(const std::string& sourceId) {
                                       "\" used in input with semantic SEMANTIC_MORPH_TARGET could not be found!",
                                   0);
     }
-    const std::vector<std::string>& names = found->second;
+    const std::vector<std::string> names = accessedNames(sourceId, found->second, "MORPH_TARGET", "morph");
     Daskel::UniqueIdArray& targets = mMorph->morphTargets;
     targets.allocMemory(names.size());
     targets.setCount(names.size());
@@ -800,7 +852,8 @@ void LibraryControllersLoader::morphWeights(const std::string& sourceId) {
                           "Stride of sourceBase of skin controller with semantic SEMANTIC_MORPH_WEIGHT not found! "
                           "Assuming stride 1!",
                           0);
-    } else if (source->stride != 1) {
+    } else if (source->valuesPerElement() != 1) {
+        // One weight an element, as the accessor gives it: from its offset, past unnamed params.
         handleLoaderError(ERROR_DATA_NOT_VALID,
                           "Stride of sourceBase of skin controller with semantic SEMANTIC_MORPH_WEIGHT not valid!", 0);
         return;
@@ -811,7 +864,7 @@ void LibraryControllersLoader::morphWeights(const std::string& sourceId) {
         getDocumentLoader()->enterIdSidNode(source->arrayId, mMorphWeightsNode);
     }
     moveUpInSidTree();
-    copyFloatSourceIfEmpty(*source, mMorph->morphWeights);
+    copyAccessedValuesIfEmpty(*source, mMorph->morphWeights, false);
 }
 
 }  // namespace Morrask

@@ -21,6 +21,7 @@ class InterpolationSource : public SourceBase {
 public:
     using SourceBase::SourceBase;
     DataType getDataType() const override { return DATA_TYPE_INTERPOLATION; }
+    uint64_t valueCount() const override { return interpolationTypes.size(); }
     void appendName(const ParserString& name);
     void appendType(int32_t type);
     // The names the accessor gives, when it does not read them whole.
@@ -31,6 +32,20 @@ public:
     bool tangentsWanted = false;
     // The first name that is no known interpolation; empty while there is none.
     std::string unknownName;
+};
+
+// The accessor of a controller source of names (joints, targets), and how many names its array
+// holds; the names go to the loader's tables.
+class NameSource : public SourceBase {
+public:
+    using SourceBase::SourceBase;
+    DataType getDataType() const override { return DATA_TYPE_NAMES; }
+    uint64_t valueCount() const override { return names; }
+    // The names the accessor gives of `list`, the names of its array: the list itself when it
+    // reads them whole.
+    std::vector<std::string> accessed(const std::vector<std::string>& list) const;
+
+    uint64_t names = 0;
 };
 
 // The animation class that a source's params give (0 when they match no pattern).
@@ -128,6 +143,10 @@ private:
     bool morphTargets(const std::string& sourceId);
     void beginNameList(NameTable& table, const NameArrayAttributes& attributes);
     void morphWeights(const std::string& sourceId);
+    // The names of the list under `sourceId` that its source's accessor gives; none, and told as the
+    // `semantic` source of that `controller` kind, when it gives several an element.
+    std::vector<std::string> accessedNames(const std::string& sourceId, const std::vector<std::string>& names,
+                                           const char* semantic, const char* controller);
     // Ends a skin or morph: the per-element tables and ids start afresh.
     void endSkinOrMorph();
     // The source of the id among the skin's or morph's own, the last of that id; else the

@@ -123,7 +123,7 @@ struct FloatArrayAttributes {
 };
 
 struct AccessorAttributes {
-    static constexpr uint32_t OFFSET_PRESENT = 0x1;
+    static constexpr uint32_t COUNT_PRESENT = 0x1;
     static constexpr uint32_t SOURCE_PRESENT = 0x2;
     uint32_t presentAttributes = 0;
     uint64_t count = 0;

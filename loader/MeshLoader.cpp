@@ -307,7 +307,7 @@ void MeshGeometryLoader::importSource(const OffsetInput& input, SourceBase& sour
                               "\" takes no values from it.",
                           0);
     } else {
-        const std::span<const float> values = floatValues(source);
+        const std::span<const float> values = accessedValues(source);
         target->appendValues(values.data(), values.size(), source.id, source.stride);
     }
 }
@@ -325,11 +325,21 @@ std::span<const float> MeshGeometryLoader::floatValues(const SourceBase& source)
     return {values.getData(), static_cast<std::size_t>(values.getCount())};
 }
 
-void MeshGeometryLoader::takeValues(SourceBase& source, Daskel::MeshVertexData& target) {
+std::span<const float> MeshGeometryLoader::accessedValues(const SourceBase& source) const {
     const std::span<const float> values = floatValues(source);
+    if (source.stride == 0) {
+        return values;
+    }
+    const uint64_t offset = std::min<uint64_t>(source.accessorOffset, values.size());
+    const uint64_t elements = std::min(source.accessorCount, (values.size() - offset) / source.stride);
+    return values.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(elements * source.stride));
+}
+
+void MeshGeometryLoader::takeValues(SourceBase& source, Daskel::MeshVertexData& target) {
+    const std::span<const float> values = accessedValues(source);
     const bool own = std::none_of(mTakenBlocks.begin(), mTakenBlocks.end(),
                                   [&source](const TakenBlock& taken) { return taken.source == &source; });
-    if (target.getValuesCount() == 0 && own) {
+    if (target.getValuesCount() == 0 && own && values.size() == floatValues(source).size()) {
         // The block moves, nothing is copied; later inputs of the source read it where it went.
         mTakenBlocks.push_back(TakenBlock{&source, &target, values.size()});
         moveSourceValues(source, target);

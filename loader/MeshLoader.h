@@ -93,7 +93,11 @@ private:
     void importPositions(SourceBase& source);
     // A float source's values, wherever its block is now.
     std::span<const float> floatValues(const SourceBase& source) const;
-    // Positions and normals: an empty target takes the source's own block over, else the values are appended.
+    // The values of the whole elements its accessor counts, from the accessor's offset: the values
+    // as they stand for a source without accessor.
+    std::span<const float> accessedValues(const SourceBase& source) const;
+    // Positions and normals: an empty target takes the source's own block over when the accessor
+    // reads it whole, else the values it reads are appended.
     void takeValues(SourceBase& source, Daskel::MeshVertexData& target);
     void setUpDistribution();
     void buildDestinations();

@@ -126,21 +126,41 @@ uint64_t SourceBase::valuesPerElement() const {
     return places.empty() ? stride : places.size();
 }
 
+uint64_t SourceBase::heldElements(uint64_t size) const {
+    if (stride == 0 || stride > uint64_t(INT32_MAX)) {
+        return 0;
+    }
+    const std::vector<uint64_t> places = readPlaces();
+    const uint64_t last = places.empty() ? stride - 1 : places.back();
+    if (accessorOffset >= size || last >= size - accessorOffset) {
+        return 0;
+    }
+    return (size - accessorOffset - last - 1) / stride + 1;
+}
+
+uint64_t SourceBase::accessedElements(uint64_t size) const {
+    return std::min(accessorCount, heldElements(size));
+}
+
+bool SourceBase::readsWhole(uint64_t size) const {
+    if (stride == 0) {
+        return true;
+    }
+    // An accessor counting fewer elements than the array holds reads only those.
+    return accessorOffset == 0 && readPlaces().empty() && size % stride == 0 && accessorCount >= size / stride;
+}
+
 std::vector<uint64_t> SourceBase::accessedIndices(uint64_t size) const {
     std::vector<uint64_t> indices;
-    std::vector<uint64_t> places = readPlaces();
-    if (stride == 0 || stride > uint64_t(INT32_MAX)) {
+    const uint64_t count = accessedElements(size);
+    if (count == 0) {
         return indices;
     }
+    std::vector<uint64_t> places = readPlaces();
     if (places.empty()) {
         for (uint64_t i = 0; i < stride; ++i) {
             places.push_back(i);
         }
-    }
-    const uint64_t last = places.back();
-    uint64_t count = 0;
-    if (accessorOffset < size && last < size - accessorOffset) {
-        count = std::min(accessorCount, (size - accessorOffset - last - 1) / stride + 1);
     }
     indices.reserve(count * places.size());
     for (uint64_t e = 0; e < count; ++e) {
@@ -212,20 +232,25 @@ bool DataSourceLoader::begin_accessor(const AccessorAttributes& attributes) {
         // Taken as a signed 32-bit value and widened.
         mCurrentSource->stride =
             static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(attributes.stride))));
-        mCurrentSource->accessorCount = attributes.count;
+        // A document that leaves the count out is read as far as its array goes, as it was written.
+        mCurrentSource->accessorCount = (attributes.presentAttributes & AccessorAttributes::COUNT_PRESENT) != 0
+                                            ? attributes.count
+                                            : SourceBase::UNCOUNTED;
         mCurrentSource->accessorOffset = attributes.offset;
     }
     return true;
 }
 
 void DataSourceLoader::reportShortArray(const SourceBase& source) {
-    if (source.getDataType() != SourceBase::DATA_TYPE_FLOAT || source.stride == 0 ||
+    const auto type = source.getDataType();
+    if ((type != SourceBase::DATA_TYPE_FLOAT && type != SourceBase::DATA_TYPE_NAMES) || source.stride == 0 ||
         source.stride > uint64_t(INT32_MAX)) {
         return;
     }
-    const uint64_t values = static_cast<const FloatSource&>(source).values.getCount();
-    const uint64_t held = values > source.accessorOffset ? (values - source.accessorOffset) / source.stride : 0;
-    if (source.accessorCount <= held) {
+    const uint64_t values = source.valueCount();
+    // The elements read are those whose read values the array holds, from the offset on.
+    const uint64_t held = source.heldElements(values);
+    if (source.accessorCount <= held || source.accessorCount == SourceBase::UNCOUNTED) {
         return;
     }
     // A count the array cannot hold is a fault of the document the user hears of: only what
@@ -370,6 +395,26 @@ bool DataSourceLoader::copyAccessedValuesIfEmpty(const SourceBase& source, Daske
         }
         array.appendValues(values.data(), values.size());
     }
+    return true;
+}
+
+bool DataSourceLoader::takeAccessedValues(SourceBase& source, Daskel::FloatOrDoubleArray& array) {
+    if (source.getDataType() != SourceBase::DATA_TYPE_FLOAT) {
+        return false;
+    }
+    if (source.readsWhole()) {
+        return moveSourceValues(source, array);
+    }
+    const auto& floats = static_cast<const FloatSource&>(source).values;
+    const std::vector<uint64_t> indices = source.accessedIndices(floats.getCount());
+    std::vector<float> values;
+    values.reserve(indices.size());
+    for (const uint64_t i : indices) {
+        values.push_back(floats[i]);
+    }
+    array.setType(Daskel::FloatOrDoubleArray::DATA_TYPE_FLOAT);
+    array.getFloatValues()->setCount(0);
+    array.appendValues(values.data(), values.size());
     return true;
 }
 

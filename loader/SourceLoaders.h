@@ -57,11 +57,20 @@ SemanticKind semanticFromName(const char* name);
 
 class SourceBase {
 public:
-    enum DataType : int32_t { DATA_TYPE_FLOAT = 2, DATA_TYPE_DOUBLE = 3, DATA_TYPE_INTERPOLATION = 6 };
+    enum DataType : int32_t {
+        DATA_TYPE_FLOAT = 2,
+        DATA_TYPE_DOUBLE = 3,
+        DATA_TYPE_INTERPOLATION = 6,
+        // The names of a controller's joints or targets (a Name_array or IDREF_array), kept for
+        // their accessor: the names themselves stay in the controllers loader's tables.
+        DATA_TYPE_NAMES = 7,
+    };
 
     explicit SourceBase(std::string id) : id(std::move(id)) {}
     virtual ~SourceBase() = default;
     virtual DataType getDataType() const = 0;
+    // The values its array holds (floats, interpolation types or names).
+    virtual uint64_t valueCount() const = 0;
 
     bool isLoadedFor(SemanticKind semantic) const;
     // The first load for a semantic counts: `firstValueIndex` is the number of values its
@@ -74,7 +83,8 @@ public:
     // The id of the array that holds the values; empty when it has none.
     std::string arrayId;
     uint64_t stride = 0;
-    // The accessor's element count and the index of its first value.
+    // The accessor's element count (UNCOUNTED when it gives none) and the index of its first value.
+    static constexpr uint64_t UNCOUNTED = UINT64_MAX;
     uint64_t accessorCount = 0;
     uint64_t accessorOffset = 0;
     // Per semantic: one source may feed several inputs, each into its own target.
@@ -95,10 +105,16 @@ public:
     std::vector<uint64_t> readPlaces() const;
     // The values each element gives: the stride, or as many as the read places.
     uint64_t valuesPerElement() const;
-    // Whether the accessor reads every value from the first: its array is taken as it stands.
-    bool readsWhole() const { return accessorOffset == 0 && readPlaces().empty(); }
+    // The elements an array of `size` values holds the read places of, from the accessor's offset on.
+    uint64_t heldElements(uint64_t size) const;
+    // The elements the accessor reads from such an array: its count, at most the elements held.
+    uint64_t accessedElements(uint64_t size) const;
+    // Whether the accessor reads every value of an array of `size` values from the first, as many
+    // elements as it counts: the array is taken as it stands. A source without accessor is.
+    bool readsWhole(uint64_t size) const;
+    bool readsWhole() const { return readsWhole(valueCount()); }
     // Where the accessor's values lie in an array of `size` values, element by element: from its
-    // offset, the read places of each whole element the array holds, at most its count.
+    // offset, the read places of each element the array holds them of, at most its count.
     std::vector<uint64_t> accessedIndices(uint64_t size) const;
 };
 
@@ -106,6 +122,7 @@ class FloatSource : public SourceBase {
 public:
     using SourceBase::SourceBase;
     DataType getDataType() const override { return DATA_TYPE_FLOAT; }
+    uint64_t valueCount() const override { return values.getCount(); }
     Daskel::ArrayPrimitiveType<float> values;
     // The values in double, when the loader reads them so too; empty otherwise.
     std::vector<double> exactValues;
@@ -129,7 +146,7 @@ public:
     // count is reserved whole; a hostile one cannot reserve more than the document can fill.
     uint64_t documentReservation(uint64_t values, uint64_t stride = 1) const;
     void closeCurrentSource();
-    // Tells of an accessor that counts more elements than its float array holds.
+    // Tells of an accessor that counts more elements than its float or name array holds.
     void reportShortArray(const SourceBase& source);
     SourceBase* findSourceById(const std::string& id) const;
     static std::string sourceIdFromUri(const char* text);
@@ -140,8 +157,11 @@ public:
     // Moves a float source's block into the array (nothing copied); false for other data types.
     static bool moveSourceValues(SourceBase& source, Daskel::FloatOrDoubleArray& array);
     // copyFloatSourceIfEmpty (or copyExactSourceIfEmpty) of the values the accessor gives: from its
-    // offset, the read places of each whole element the array holds, at most its count.
+    // offset, the read places of each element the array holds, at most its count.
     static bool copyAccessedValuesIfEmpty(const SourceBase& source, Daskel::FloatOrDoubleArray& array, bool exact);
+    // The values the accessor gives in place of the array's: moved when it reads the array whole
+    // (moveSourceValues), else copied; false for a source of no floats.
+    static bool takeAccessedValues(SourceBase& source, Daskel::FloatOrDoubleArray& array);
     // The closed sources that share this id with others, in order; null for an id of one source.
     const std::vector<SourceBase*>* sourcesSharingId(const std::string& id) const;
 

@@ -1,7 +1,7 @@
 // Skinned and morphed meshes of documents written as other tools and the
 // conformance documents write them, imported by the stand-in host and compared
 // with what the document says: bones, weights and bind matrices; morph
-// channels, their shapes and weights.
+// channels, their shapes and weights; sources read as their accessors shape them.
 #include "importer/tests/HostProgramFixture.h"
 
 #include "host/sdk/Scene.h"
@@ -1318,6 +1318,269 @@ TEST_F(ControllerDocument, RigsWithTheSameJointNamesDumpAndLoadAgain)
     EXPECT_EQ(nlohmann::json(skinned), nlohmann::json::parse(R"(["GuardBody", "HeroBody"])"));
     EXPECT_EQ(nlohmann::json(bones), nlohmann::json::parse(R"([{"name": "J0", "index": 0}, {"name": "J1", "index": 0},
                                                                {"name": "J0", "index": 1}, {"name": "J1", "index": 1}])"));
+}
+
+
+// Where an accessor finds its elements in its array: `offset` values before the first, an
+// unnamed param ahead of each element's values (`before`) or behind them (`after`), and `gap`
+// values between elements that no param names (the accessor's stride alone says so).
+struct Layout {
+    int offset = 0;
+    bool before = false;
+    bool after = false;
+    int gap = 0;
+};
+
+// A source of `elements` laid out so in an array of kind `array` (float_array, Name_array,
+// IDREF_array); `param` the named param, `type` the unnamed one's type, `pad` the values no param
+// reads.
+std::string laidOut(const std::string& id, const std::string& array, const std::vector<std::vector<std::string>>& elements,
+                    const std::string& param, const std::string& type, const std::string& pad, const Layout& l)
+{
+    std::vector<std::string> values(std::size_t(l.offset), pad);
+    for (std::size_t e = 0; e < elements.size(); ++e) {
+        if (l.before)
+            values.push_back(pad);
+        values.insert(values.end(), elements[e].begin(), elements[e].end());
+        if (l.after)
+            values.push_back(pad);
+        if (e + 1 < elements.size())
+            values.insert(values.end(), std::size_t(l.gap), pad);
+    }
+    const std::size_t stride = elements.at(0).size() + (l.before ? 1 : 0) + (l.after ? 1 : 0) + std::size_t(l.gap);
+    std::string text;
+    for (const std::string& v : values)
+        text += (text.empty() ? "" : " ") + v;
+    const std::string unnamed = "<param type=\"" + type + "\"/>";
+    return "<source id=\"" + id + "\"><" + array + " id=\"" + id + "-a\" count=\"" + std::to_string(values.size()) + "\">" +
+           text + "</" + array + ">\n<technique_common><accessor source=\"#" + id + "-a\" count=\"" +
+           std::to_string(elements.size()) + "\" stride=\"" + std::to_string(stride) + "\"" +
+           (l.offset ? " offset=\"" + std::to_string(l.offset) + "\"" : std::string()) + ">" + (l.before ? unnamed : "") +
+           param + (l.after ? unnamed : "") + "</accessor></technique_common></source>\n";
+}
+
+std::vector<std::vector<std::string>> single(const std::vector<std::string>& values)
+{
+    std::vector<std::vector<std::string>> elements;
+    for (const std::string& v : values)
+        elements.push_back({v});
+    return elements;
+}
+
+// The layouts of a skin's or morph's sources, by the source's name; the others are whole.
+using Layouts = std::vector<std::pair<std::string, Layout>>;
+
+Layout layoutOf(const Layouts& layouts, const std::string& source)
+{
+    for (const auto& [name, layout] : layouts)
+        if (name == source)
+            return layout;
+    return {};
+}
+
+// Bone1 and Bone2 bound 2 m along x from where they stand, the body's three vertices weighted
+// 1 to Bone1, 0.8 and 0.2 to both, 1 to Bone2; each source laid out as `layouts` say.
+std::string skinOfLaidOutSources(const Layouts& layouts)
+{
+    std::vector<std::vector<std::string>> binds;
+    for (const char* y : {"0", "-1"})
+        binds.push_back({"1", "0", "0", "-2", "0", "1", "0", y, "0", "0", "1", "0", "0", "0", "0", "1"});
+    return "<library_controllers><controller id=\"skin\" name=\"skin\"><skin source=\"#body\">\n"
+           "<bind_shape_matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</bind_shape_matrix>\n" +
+           laidOut("joints", "Name_array", single({"b1", "b2"}), "<param name=\"JOINT\" type=\"name\"/>", "name", "x",
+                   layoutOf(layouts, "joints")) +
+           laidOut("binds", "float_array", binds, "<param name=\"TRANSFORM\" type=\"float4x4\"/>", "float", "9",
+                   layoutOf(layouts, "binds")) +
+           laidOut("weights", "float_array", single({"1", "0.8", "0.2"}), "<param name=\"WEIGHT\" type=\"float\"/>",
+                   "float", "9", layoutOf(layouts, "weights")) +
+           "<joints><input semantic=\"JOINT\" source=\"#joints\"/><input semantic=\"INV_BIND_MATRIX\" source=\"#binds\"/>"
+           "</joints>\n<vertex_weights count=\"3\"><input semantic=\"JOINT\" source=\"#joints\" offset=\"0\"/>"
+           "<input semantic=\"WEIGHT\" source=\"#weights\" offset=\"1\"/>\n<vcount>1 2 1</vcount>"
+           "<v>0 0 0 1 1 2 1 0</v></vertex_weights>\n</skin></controller></library_controllers>\n";
+}
+
+// A morph of "base" toward "smile" at 75 % and "frown" at 50 %, its sources laid out as `layouts` say.
+std::string morphOfLaidOutSources(const Layouts& layouts)
+{
+    return "<library_controllers><controller id=\"face\" name=\"face\"><morph source=\"#base\" method=\"NORMALIZED\">\n" +
+           laidOut("targets", "IDREF_array", single({"smile", "frown"}), "<param name=\"IDREF\" type=\"IDREF\"/>", "IDREF",
+                   "base", layoutOf(layouts, "targets")) +
+           laidOut("morph-weights", "float_array", single({"0.75", "0.5"}), "<param name=\"MORPH_WEIGHT\" type=\"float\"/>",
+                   "float", "0.25", layoutOf(layouts, "morph-weights")) +
+           "<targets><input semantic=\"MORPH_TARGET\" source=\"#targets\"/>"
+           "<input semantic=\"MORPH_WEIGHT\" source=\"#morph-weights\"/></targets>\n</morph></controller>"
+           "</library_controllers>\n";
+}
+
+// What the import made of the skin or morph: bones with their bind places and weights, or
+// channels with their names, shapes and weights.
+struct ControllerResult {
+    bool found = false;
+    Influences influences;
+    std::vector<Point3> binds;
+    std::vector<std::u16string> channels;
+    std::vector<std::vector<Point3>> shapes;
+    std::vector<float> weights;
+    std::vector<std::string> warnings;
+};
+
+// Every source of a skin or morph is read as its accessor shapes it, as tools write them: from
+// the accessor's offset, past unnamed params before or after each element, past values between
+// elements that the stride alone skips. Each comes in as the same skin or morph with its sources
+// whole, without a word, and again after the export of what came in.
+TEST_F(ControllerDocument, EverySourceOfASkinOrMorphIsReadAsItsAccessorShapesIt)
+{
+    struct Case {
+        const char* what;
+        bool morph;
+        Layouts layouts;
+    };
+    const Case cases[] = {
+        {"weights with offset 1 and stride 2", false, {{"weights", {1, false, false, 1}}}},
+        {"weights behind an unnamed param", false, {{"weights", {0, true}}}},
+        {"weights before an unnamed param, from offset 2", false, {{"weights", {2, false, true}}}},
+        {"inverse bind matrices with offset 1", false, {{"binds", {1}}}},
+        {"inverse bind matrices of stride 17, an unnamed value after each", false, {{"binds", {0, false, true}}}},
+        {"joints with offset 1", false, {{"joints", {1}}}},
+        {"joints of stride 2 behind an unnamed param", false, {{"joints", {0, true}}}},
+        {"every skin source with offset 1", false, {{"joints", {1}}, {"binds", {1}}, {"weights", {1}}}},
+        {"a morph weight with offset 1", true, {{"morph-weights", {1}}}},
+        {"morph weights behind an unnamed param", true, {{"morph-weights", {0, true}}}},
+        {"morph targets with offset 1 and stride 2", true, {{"targets", {1, false, false, 1}}}},
+        {"morph targets behind an unnamed param", true, {{"targets", {0, true}}}},
+    };
+    auto importOf = [this](bool morph, const Layouts& layouts) {
+        ControllerResult result;
+        imported.clear();
+        clearLog();
+        if (morph)
+            import(header() + "<library_geometries>" + mesh("base", BASE) + mesh("smile", "0 0 2 1 0 2 0 1 2") +
+                   mesh("frown", "0 0 -1 1 0 -1 0 1 -1") + "</library_geometries>\n" + morphOfLaidOutSources(layouts) +
+                   scene("<node id=\"Face\" name=\"Face\"><instance_controller url=\"#face\"/></node>\n"));
+        else
+            import(header() + "<library_geometries>" + mesh("body", BASE) + "</library_geometries>\n" +
+                   skinOfLaidOutSources(layouts) + scene(ARMATURE + skinnedBody("#Armature")));
+        result.warnings = warnings();
+        return result;
+    };
+    // What the scene imported holds of the skin or morph.
+    auto read = [this](ControllerResult result) {
+        if (auto* s = modifierOf<SkinModifier>(imported.findNode(u"Body"))) {
+            result.found = true;
+            result.influences = influences(*s);
+            for (const auto& b : s->Bones())
+                result.binds.push_back(b.initTM.GetTrans());
+        }
+        if (auto* m = modifierOf<MorphR3>(imported.findNode(u"Face"))) {
+            result.found = true;
+            for (std::size_t c = 0; c < 2; ++c) {
+                morphChannel& channel = m->chanBank.at(c);
+                result.channels.push_back(channel.mName.data());
+                result.shapes.push_back(channel.mPoints);
+                result.weights.push_back(channel.cblock != nullptr ? channel.cblock->GetFloat(0) : -1.0f);
+            }
+        }
+        return result;
+    };
+
+    // The same after the export of what came in.
+    auto exportedAgain = [this, &read]() {
+        ControllerResult result;
+        if (host("export imported.json trip.dae --silent") != 0) {
+            ADD_FAILURE() << log();
+            return result;
+        }
+        imported.clear();
+        import(readFile(folder / "trip.dae"));
+        return read(result);
+    };
+
+    const ControllerResult skin = read(importOf(false, {}));
+    ASSERT_TRUE(skin.found) << log();
+    expectInfluences(skin.influences, {{{"Bone1", 1}}, {{"Bone1", 0.8f}, {"Bone2", 0.2f}}, {{"Bone2", 1}}});
+    EXPECT_EQ(skin.binds, (std::vector<Point3>{Point3(2, 0, 0), Point3(2, 1, 0)}));
+    EXPECT_TRUE(skin.warnings.empty()) << log();
+    const ControllerResult morph = read(importOf(true, {}));
+    ASSERT_TRUE(morph.found) << log();
+    EXPECT_EQ(morph.channels, (std::vector<std::u16string>{u"smile", u"frown"}));
+    EXPECT_EQ(morph.weights, (std::vector<float>{75.0f, 50.0f}));
+    EXPECT_TRUE(morph.warnings.empty()) << log();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ControllerResult& control = c.morph ? morph : skin;
+        const ControllerResult first = read(importOf(c.morph, c.layouts));
+        EXPECT_TRUE(first.warnings.empty()) << log();
+        for (const ControllerResult& result : {first, exportedAgain()}) {
+            if (!result.found) {
+                ADD_FAILURE() << "the skin or morph is left out";
+                continue;
+            }
+            if (c.morph) {
+                EXPECT_EQ(result.channels, control.channels);
+                EXPECT_EQ(result.weights, control.weights);
+                ASSERT_EQ(result.shapes.size(), control.shapes.size());
+                for (std::size_t k = 0; k < control.shapes.size(); ++k)
+                    expectPoints(result.shapes[k], control.shapes[k]);
+            } else {
+                expectInfluences(result.influences, control.influences);
+                EXPECT_EQ(result.binds, control.binds);
+            }
+        }
+    }
+}
+
+// An accessor that counts fewer elements than its array holds reads only those: a curve of two
+// keys over an array of four times drives its node, and a mesh over an array of four positions
+// and texture coordinates that counts three has three of each.
+TEST_F(ControllerDocument, AnAccessorCountingFewerElementsThanItsArrayReadsOnlyThose)
+{
+    import(header() + R"(<library_animations><animation id="move">
+<source id="move-in"><float_array id="move-in-a" count="4">0 1 2 3</float_array><technique_common>
+  <accessor source="#move-in-a" count="2" stride="1"><param name="TIME" type="float"/></accessor></technique_common></source>
+<source id="move-out"><float_array id="move-out-a" count="6">0 0 0 4 0 0</float_array><technique_common>
+  <accessor source="#move-out-a" count="2" stride="3"><param name="X" type="float"/><param name="Y" type="float"/>
+  <param name="Z" type="float"/></accessor></technique_common></source>
+<sampler id="move-s"><input semantic="INPUT" source="#move-in"/><input semantic="OUTPUT" source="#move-out"/></sampler>
+<channel source="#move-s" target="Mover/t"/></animation></library_animations>
+<library_geometries><geometry id="tri" name="tri"><mesh>
+<source id="tri-p"><float_array id="tri-pa" count="12">0 0 0 1 0 0 0 1 0 5 5 5</float_array><technique_common>
+  <accessor source="#tri-pa" count="3" stride="3"><param name="X" type="float"/><param name="Y" type="float"/>
+  <param name="Z" type="float"/></accessor></technique_common></source>
+<source id="tri-uv"><float_array id="tri-uva" count="8">0 0 1 0 0 1 7 7</float_array><technique_common>
+  <accessor source="#tri-uva" count="3" stride="2"><param name="S" type="float"/><param name="T" type="float"/>
+  </accessor></technique_common></source>
+<vertices id="tri-v"><input semantic="POSITION" source="#tri-p"/></vertices>
+<triangles count="1"><input semantic="VERTEX" source="#tri-v" offset="0"/>
+  <input semantic="TEXCOORD" source="#tri-uv" offset="0" set="0"/><p>0 1 2</p></triangles>
+</mesh></geometry></library_geometries>
+)" + scene("<node id=\"Mover\" name=\"Mover\"><translate sid=\"t\">0 0 0</translate></node>\n"
+                 "<node id=\"Tri\" name=\"Tri\"><instance_geometry url=\"#tri\"/></node>\n"));
+    EXPECT_TRUE(warnings().empty()) << log();
+    INode* mover = imported.findNode(u"Mover");
+    ASSERT_NE(mover, nullptr);
+    const std::pair<TimeValue, float> keys[] = {{0, 0.0f}, {2400, 2.0f}, {4800, 4.0f}, {9600, 4.0f}};
+    for (const auto& [tick, x] : keys)
+        EXPECT_NEAR(mover->GetNodeTM(tick).GetTrans().x, x, 1e-4f) << tick;
+    INode* tri = imported.findNode(u"Tri");
+    auto* object = tri != nullptr ? dynamic_cast<TriObject*>(tri->GetObjectRef()) : nullptr;
+    ASSERT_NE(object, nullptr) << log();
+    expectPoints(object->GetMesh().verts, {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)});
+    EXPECT_EQ(object->GetMesh().getNumMapVerts(1), 3);
+    // An accessor that leaves its count out (as the schema does not let it) reads its array whole, as before.
+    imported.clear();
+    import(header() + R"(<library_geometries><geometry id="uncounted" name="uncounted"><mesh>
+<source id="u-p"><float_array id="u-pa" count="9">0 0 0 2 0 0 0 2 0</float_array><technique_common>
+  <accessor source="#u-pa" stride="3"><param name="X" type="float"/><param name="Y" type="float"/>
+  <param name="Z" type="float"/></accessor></technique_common></source>
+<vertices id="u-v"><input semantic="POSITION" source="#u-p"/></vertices>
+<triangles count="1"><input semantic="VERTEX" source="#u-v" offset="0"/><p>0 1 2</p></triangles>
+</mesh></geometry></library_geometries>
+)" + scene("<node id=\"Uncounted\" name=\"Uncounted\"><instance_geometry url=\"#uncounted\"/></node>\n"));
+    INode* uncounted = imported.findNode(u"Uncounted");
+    object = uncounted != nullptr ? dynamic_cast<TriObject*>(uncounted->GetObjectRef()) : nullptr;
+    ASSERT_NE(object, nullptr) << log();
+    expectPoints(object->GetMesh().verts, {Point3(0, 0, 0), Point3(2, 0, 0), Point3(0, 2, 0)});
 }
 
 }  // namespace

@@ -507,6 +507,56 @@ TEST(ControllersLoader, AMorphOverASkinGetsTheSkinControllerOfItsInstance) {
     }
 }
 
+// A controller source the accessor shapes is read so, and one it cannot be read from is told
+// as what it is: an array short of its count by the elements whose values it holds, from the
+// offset and past unnamed params; weights or joints of two named values an element by the values
+// they give.
+TEST(ControllersLoader, ControllerSourcesThatCannotBeReadWholeAreToldAsWhatTheyAre) {
+    const std::string weight = "<param name=\"WEIGHT\" type=\"float\"/>";
+    const std::string joint = "<param name=\"JOINT\" type=\"name\"/>";
+    auto skinOf = [](const std::string& joints, const std::string& weights) {
+        return geometry() + "<library_controllers><controller id=\"sk\"><skin source=\"#g\">" + joints +
+               floats("m", IDENTITY3, 48, 16, "") + weights + "<joints>" + input("JOINT", "j") +
+               input("INV_BIND_MATRIX", "m") + "</joints>" + WEIGHTS + "</skin></controller></library_controllers>";
+    };
+    const std::string abc = "<source id=\"j\"><Name_array id=\"ja\" count=\"3\">a b c</Name_array>"
+                            "<technique_common><accessor source=\"#ja\" count=\"3\" stride=\"1\">" + joint +
+                            "</accessor></technique_common></source>";
+
+    // Weights from offset 1, one value in two: the array holds three of the four counted.
+    Loaded offset(skinOf(abc, "<source id=\"w\"><float_array id=\"wa\" count=\"6\">9 1 9 0.5 9 0.25</float_array>"
+                              "<technique_common><accessor source=\"#wa\" count=\"4\" offset=\"1\" stride=\"2\">" +
+                              weight + "</accessor></technique_common></source>"));
+    EXPECT_TRUE(offset.hasError("The source \"w\" counts 4 element(s) of 2 value(s), but its array holds 6 value(s): "
+                                "only the 3 whole element(s) it holds are read."));
+    ASSERT_EQ(offset.writer.skins.size(), 1u);
+    EXPECT_EQ(offset.writer.skins[0].weights, (std::vector<float>{1, 0.5f, 0.25f}));
+
+    // Joints past their names.
+    Loaded shortJoints(skinOf("<source id=\"j\"><Name_array id=\"ja\" count=\"2\">x a</Name_array>"
+                              "<technique_common><accessor source=\"#ja\" count=\"3\" offset=\"1\" stride=\"1\">" + joint +
+                              "</accessor></technique_common></source>",
+                              floats("w", "1 0.5", 2, 1, weight)));
+    EXPECT_TRUE(shortJoints.hasError("The source \"j\" counts 3 element(s) of 1 value(s), but its array holds 2 "
+                                     "value(s): only the 1 whole element(s) it holds are read."));
+    EXPECT_EQ(shortJoints.loader.skinJointNames().begin()->second.names, (std::vector<std::string>{"a"}));
+
+    // Two named values an element: which is the weight the document does not say.
+    Loaded pairs(skinOf(abc, floats("w", "1 0.5 0.5 0.5", 4, 2, weight + "<param name=\"OTHER\" type=\"float\"/>")));
+    EXPECT_TRUE(pairs.hasError("The WEIGHT source \"w\" of skin controller \"sk\" gives 2 values an element where a "
+                               "weight is one: the skin takes no weights from it."));
+    EXPECT_TRUE(pairs.writer.skins.empty());
+
+    // The same of joints.
+    Loaded jointPairs(skinOf("<source id=\"j\"><Name_array id=\"ja\" count=\"4\">a x b x</Name_array>"
+                             "<technique_common><accessor source=\"#ja\" count=\"2\" stride=\"2\">" + joint +
+                             "<param name=\"OTHER\" type=\"name\"/></accessor></technique_common></source>",
+                             floats("w", "1 0.5", 2, 1, weight)));
+    EXPECT_TRUE(jointPairs.hasError("The JOINT source \"j\" of skin controller \"sk\" gives 2 names an element where "
+                                    "one is read: the skin takes no names from it."));
+    EXPECT_TRUE(jointPairs.writer.skins.empty());
+}
+
 TEST(AnimationsAndControllers, HugeCountsOnlyReserveRoom) {
     Loaded loaded("<library_animations><animation id=\"a\"><source id=\"ip\"><Name_array id=\"ipa\" count=\"4000000000\">"
                   "LINEAR</Name_array></source></animation></library_animations>"
