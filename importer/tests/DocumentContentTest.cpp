@@ -312,6 +312,63 @@ TEST_F(DocumentContent, AGeometryOfAnotherDocumentStandsInThatDocumentsAxes)
     }
 }
 
+// A camera or light of another document looks where that document points it, as it does through
+// that document's node and alone: its object's axes in the host are those of B's node, and they
+// stay so through an export and a second import.
+TEST_F(DocumentContent, ACameraOrLightOfAnotherDocumentLooksAlongThatDocumentsAxes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Z_UP", "Y_UP"}, {"Y_UP", "Z_UP"}, {"Y_UP", "X_UP"}, {"X_UP", "Z_UP"}, {"Y_UP", "Y_UP"}};
+    auto expectAxes = [](INode* shown, INode* expected, const std::string& what) {
+        ASSERT_NE(shown, nullptr) << what;
+        ASSERT_NE(expected, nullptr) << what;
+        for (int row = 0; row < 3; ++row)
+            expectNear(shown->GetObjectTM(0).GetRow(row), expected->GetObjectTM(0).GetRow(row),
+                       what + ", axis " + std::to_string(row));
+    };
+    // The node below `top` (or `top` itself) that shows an object of the given kind.
+    auto shownBelow = [](INode* top, SClass_ID kind) -> INode* {
+        std::vector<INode*> pending{top};
+        while (!pending.empty()) {
+            INode* next = pending.back();
+            pending.pop_back();
+            if (next == nullptr)
+                continue;
+            if (next->GetObjectRef() != nullptr && next->GetObjectRef()->SuperClassID() == kind)
+                return next;
+            for (int i = next->NumberOfChildren(); i-- > 0;)
+                pending.push_back(next->GetChildNode(i));
+        }
+        return nullptr;
+    };
+    for (const auto& [opened, referred] : cases) {
+        SCOPED_TRACE(std::string(referred) + " into " + opened);
+        write("B.dae",
+              collada(asset("Maya 2018", METRES, referred),
+                      R"(<library_cameras><camera id="cam" name="cam"><optics><technique_common><perspective>
+<yfov>45</yfov><znear>0.1</znear><zfar>100</zfar></perspective></technique_common></optics></camera></library_cameras>
+<library_lights><light id="lt" name="lt"><technique_common><spot><color>1 1 1</color></spot></technique_common></light>
+</library_lights>
+)" + scene(R"(<node id="camNode" name="camNode"><instance_camera url="#cam"/></node>
+<node id="ltNode" name="ltNode"><instance_light url="#lt"/></node>
+)")));
+        write("A.dae", collada(asset("Blender 2.79.0", METRES, opened),
+                               scene(R"(<node id="C" name="C"><instance_camera url="B.dae#cam"/></node>
+<node id="L" name="L"><instance_light url="B.dae#lt"/></node>
+<node id="N" name="N"><instance_node url="B.dae#camNode"/><instance_node url="B.dae#ltNode"/></node>
+)")));
+        import("A.dae", "inches");
+        expectAxes(node(u"C"), below(node(u"N"), u"camNode"), "the camera of B");
+        expectAxes(node(u"L"), below(node(u"N"), u"ltNode"), "the light of B");
+        ASSERT_EQ(host("export imported.json trip.dae --silent"), 0) << log();
+        import("trip.dae", "inches");
+        expectAxes(shownBelow(node(u"C"), CAMERA_CLASS_ID), below(node(u"N"), u"camNode"),
+                   "the camera of B, exported and imported again");
+        expectAxes(shownBelow(node(u"L"), LIGHT_CLASS_ID), below(node(u"N"), u"ltNode"),
+                   "the light of B, exported and imported again");
+    }
+}
+
 // A document without asset is in metres, as one whose asset gives no unit.
 TEST_F(DocumentContent, ADocumentWithoutUnitIsInMetres)
 {
