@@ -5,7 +5,8 @@
 // - a morph chain: N morphs, each over the one before, the first over a mesh; a node shows
 //   the last;
 // - morphs that name themselves: N morphs, each its own source, each shown by a node.
-// This program counts what it allocates, so it stands alone.
+// This program counts what it allocates (bench/common/CountingAllocator.h), so it stands alone.
+#include "bench/common/CountingAllocator.h"
 #include "bench/common/DocumentText.h"
 #include "importer/DocumentImporter.h"
 #include "parser/collada14/Collada14ScopeMaps.h"
@@ -17,65 +18,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <new>
 #include <string>
 #include <utility>
-
-namespace {
-
-std::atomic<int64_t> gLive{0};
-std::atomic<int64_t> gPeak{0};
-
-// Each block carries its size in front of what it hands out.
-constexpr std::size_t HEADER = 16;
-
-void* allocate(std::size_t size)
-{
-    void* block = std::malloc(size + HEADER);
-    if (block == nullptr)
-        return nullptr;
-    *static_cast<std::size_t*>(block) = size;
-    const int64_t live = gLive.fetch_add(int64_t(size), std::memory_order_relaxed) + int64_t(size);
-    int64_t peak = gPeak.load(std::memory_order_relaxed);
-    while (live > peak && !gPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
-    return static_cast<unsigned char*>(block) + HEADER;
-}
-
-void release(void* pointer) noexcept
-{
-    if (pointer == nullptr)
-        return;
-    void* block = static_cast<unsigned char*>(pointer) - HEADER;
-    gLive.fetch_sub(int64_t(*static_cast<std::size_t*>(block)), std::memory_order_relaxed);
-    std::free(block);
-}
-
-void* allocateOrThrow(std::size_t size)
-{
-    void* pointer = allocate(size);
-    if (pointer == nullptr)
-        throw std::bad_alloc();
-    return pointer;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocateOrThrow(size); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -194,8 +141,7 @@ const std::string& document(Shape shape, int64_t count)
 void import(benchmark::State& state, Shape shape)
 {
     const std::string& path = document(shape, state.range(0));
-    gPeak = gLive.load();
-    const int64_t base = gLive.load();
+    const int64_t base = Bench::resetPeak();
     for (auto _ : state) {
         CurrentScene().clear();
         GetCOREInterface()->Log()->Clear();
@@ -207,7 +153,7 @@ void import(benchmark::State& state, Shape shape)
         CurrentScene().clear();
         state.ResumeTiming();
     }
-    state.counters["peak_MB"] = double(gPeak.load() - base) / (1024.0 * 1024.0);
+    state.counters["peak_MB"] = double(Bench::peakBytes() - base) / (1024.0 * 1024.0);
 }
 
 void BM_ImportSharedSourceIds(benchmark::State& state) { import(state, Shape::SHARED_SOURCE_IDS); }
