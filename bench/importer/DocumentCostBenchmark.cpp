@@ -14,6 +14,7 @@
 #include "bench/common/BareSax.h"
 #include "bench/common/CountingAllocator.h"
 #include "bench/common/DocumentText.h"
+#include "bench/common/StandInImport.h"
 #include "bench/common/SceneDocuments.h"
 #include "importer/DocumentImporter.h"
 #include "loader/DiscardingWriter.h"
@@ -165,17 +166,7 @@ void load(benchmark::State& state, const std::string& path, int64_t elements,
 void import(benchmark::State& state, const std::string& path, int64_t elements)
 {
     PeakMeter meter;
-    for (auto _ : state) {
-        CurrentScene().clear();
-        GetCOREInterface()->Log()->Clear();
-        StandIn::SceneImpInterface imp;
-        Tavrin::DocumentImporter importer(GetCOREInterface(), &imp, path);
-        if (!importer.import())
-            state.SkipWithError("the import failed");
-        state.PauseTiming();
-        CurrentScene().clear();
-        state.ResumeTiming();
-    }
+    Bench::importEachIteration(state, path);
     meter.report(state, elements);
 }
 

@@ -8,6 +8,7 @@
 // This program counts what it allocates (bench/common/CountingAllocator.h), so it stands alone.
 #include "bench/common/CountingAllocator.h"
 #include "bench/common/DocumentText.h"
+#include "bench/common/StandInImport.h"
 #include "importer/DocumentImporter.h"
 #include "parser/collada14/Collada14ScopeMaps.h"
 #include "parser/collada15/Collada15ScopeMaps.h"
@@ -142,17 +143,7 @@ void import(benchmark::State& state, Shape shape)
 {
     const std::string& path = document(shape, state.range(0));
     const int64_t base = Bench::resetPeak();
-    for (auto _ : state) {
-        CurrentScene().clear();
-        GetCOREInterface()->Log()->Clear();
-        StandIn::SceneImpInterface imp;
-        Tavrin::DocumentImporter importer(GetCOREInterface(), &imp, path);
-        if (!importer.import())
-            state.SkipWithError("the import failed");
-        state.PauseTiming();
-        CurrentScene().clear();
-        state.ResumeTiming();
-    }
+    Bench::importEachIteration(state, path);
     state.counters["peak_MB"] = double(Bench::peakBytes() - base) / (1024.0 * 1024.0);
 }
 
