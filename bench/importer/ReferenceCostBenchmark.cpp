@@ -8,6 +8,7 @@
 // This program counts what it allocates (bench/common/CountingAllocator.h), so it stands alone.
 #include "bench/common/CountingAllocator.h"
 #include "bench/common/DocumentText.h"
+#include "bench/common/SceneDocuments.h"
 #include "bench/common/StandInImport.h"
 #include "importer/DocumentImporter.h"
 #include "parser/collada14/Collada14ScopeMaps.h"
@@ -75,27 +76,7 @@ void writeDocument(std::FILE* file, Shape shape, int64_t count)
     switch (shape) {
     case Shape::SHARED_SOURCE_IDS:
     case Shape::OWN_SOURCE_IDS: {
-        put(file, "<library_animations>\n");
-        for (int64_t i = 0; i < count; ++i) {
-            const std::string n = std::to_string(i);
-            const std::string in = shape == Shape::SHARED_SOURCE_IDS ? "in" : "a" + n + "-in";
-            const std::string out = shape == Shape::SHARED_SOURCE_IDS ? "out" : "a" + n + "-out";
-            put(file, "<animation id=\"a" + n + "\"><source id=\"" + in + "\"><float_array id=\"" + in +
-                          "-a\" count=\"2\">0 1</float_array><technique_common><accessor source=\"#" + in +
-                          "-a\" count=\"2\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common>"
-                          "</source><source id=\"" + out + "\"><float_array id=\"" + out + "-a\" count=\"6\">0 0 0 " +
-                          n + " 2 3</float_array><technique_common><accessor source=\"#" + out +
-                          "-a\" count=\"2\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
-                          "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common>"
-                          "</source><sampler id=\"a" + n + "-s\"><input semantic=\"INPUT\" source=\"#" + in +
-                          "\"/><input semantic=\"OUTPUT\" source=\"#" + out + "\"/></sampler><channel source=\"#a" +
-                          n + "-s\" target=\"n" + n + "/t\"/></animation>\n");
-        }
-        put(file, "</library_animations>\n<library_visual_scenes><visual_scene id=\"scene\">\n");
-        for (int64_t i = 0; i < count; ++i) {
-            const std::string n = std::to_string(i);
-            put(file, "<node id=\"n" + n + "\" name=\"n" + n + "\"><translate sid=\"t\">0 0 0</translate></node>\n");
-        }
+        benchtext::scenedetail::animations(file, uint64_t(count), shape == Shape::SHARED_SOURCE_IDS);
         break;
     }
     case Shape::MORPH_CHAIN:
