@@ -9,6 +9,7 @@
 #include "host/sdk/SceneFile.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,8 +136,9 @@ std::string nameOf(INode* n)
     return std::string(wide.begin(), wide.end());
 }
 
-// The first node of the name at or below `from`.
-INode* below(INode* from, const std::u16string& name)
+// The first node at or below `from`, depth first, for which `found` holds (each node is
+// passed to it in turn); null where none is.
+INode* firstBelow(INode* from, const std::function<bool(INode*)>& found)
 {
     std::vector<INode*> pending{from};
     while (!pending.empty()) {
@@ -144,12 +146,18 @@ INode* below(INode* from, const std::u16string& name)
         pending.pop_back();
         if (next == nullptr)
             continue;
-        if (std::u16string(next->GetName()) == name)
+        if (found(next))
             return next;
         for (int i = next->NumberOfChildren(); i-- > 0;)
             pending.push_back(next->GetChildNode(i));
     }
     return nullptr;
+}
+
+// The first node of the name at or below `from`.
+INode* below(INode* from, const std::u16string& name)
+{
+    return firstBelow(from, [&](INode* n) { return std::u16string(n->GetName()) == name; });
 }
 
 void expectNear(const Point3& actual, const Point3& expected, const std::string& what)
@@ -225,12 +233,7 @@ struct Bounds {
 Bounds meshBounds(INode* top)
 {
     Bounds box;
-    std::vector<INode*> pending{top};
-    while (!pending.empty()) {
-        INode* next = pending.back();
-        pending.pop_back();
-        if (next == nullptr)
-            continue;
+    firstBelow(top, [&](INode* next) {
         if (auto* mesh = dynamic_cast<TriObject*>(next->GetObjectRef()))
             for (const Point3& v : mesh->GetMesh().verts) {
                 const Point3 p = v * next->GetObjectTM(0);
@@ -239,9 +242,8 @@ Bounds meshBounds(INode* top)
                     box.high[k] = std::max(box.high[k], p[k]);
                 }
             }
-        for (int i = next->NumberOfChildren(); i-- > 0;)
-            pending.push_back(next->GetChildNode(i));
-    }
+        return false;
+    });
     return box;
 }
 
@@ -327,19 +329,10 @@ TEST_F(DocumentContent, ACameraOrLightOfAnotherDocumentLooksAlongThatDocumentsAx
                        what + ", axis " + std::to_string(row));
     };
     // The node below `top` (or `top` itself) that shows an object of the given kind.
-    auto shownBelow = [](INode* top, SClass_ID kind) -> INode* {
-        std::vector<INode*> pending{top};
-        while (!pending.empty()) {
-            INode* next = pending.back();
-            pending.pop_back();
-            if (next == nullptr)
-                continue;
-            if (next->GetObjectRef() != nullptr && next->GetObjectRef()->SuperClassID() == kind)
-                return next;
-            for (int i = next->NumberOfChildren(); i-- > 0;)
-                pending.push_back(next->GetChildNode(i));
-        }
-        return nullptr;
+    auto shownBelow = [](INode* top, SClass_ID kind) {
+        return firstBelow(top, [&](INode* n) {
+            return n->GetObjectRef() != nullptr && n->GetObjectRef()->SuperClassID() == kind;
+        });
     };
     for (const auto& [opened, referred] : cases) {
         SCOPED_TRACE(std::string(referred) + " into " + opened);
