@@ -371,10 +371,17 @@ ImpNode* SceneGraphCreator::beginNode(const Daskel::Node& node)
     for (const Daskel::InstanceController* c : node.instanceControllers())
         recordControllerBindings(
             *c, instance(c->targetId, documentImporter->heldControllers.contains(c->targetId), u"controller"));
-    for (const Daskel::InstanceCamera* c : node.instanceCameras())
-        instance(c->targetId, documentImporter->maxObjects.contains(c->targetId), u"camera");
-    for (const Daskel::InstanceLight* l : node.instanceLights())
-        instance(l->targetId, documentImporter->maxObjects.contains(l->targetId), u"light");
+    // A camera or light of another document looks along that document's axes, as its nodes do.
+    for (const Daskel::InstanceCamera* c : node.instanceCameras()) {
+        INode* shown = instance(c->targetId, documentImporter->maxObjects.contains(c->targetId), u"camera");
+        if (shown->GetObjectRef() != documentImporter->dummyObject)
+            turnToDocumentAxes(shown, node.getUniqueId().fileId, c->targetId.fileId);
+    }
+    for (const Daskel::InstanceLight* l : node.instanceLights()) {
+        INode* shown = instance(l->targetId, documentImporter->maxObjects.contains(l->targetId), u"light");
+        if (shown->GetObjectRef() != documentImporter->dummyObject)
+            turnToDocumentAxes(shown, node.getUniqueId().fileId, l->targetId.fileId);
+    }
     return impNode;
 }
 

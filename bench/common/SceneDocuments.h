@@ -44,19 +44,23 @@ inline const char* cube() {
            "</mesh></geometry></library_geometries>\n";
 }
 
-inline void animations(std::FILE* file, uint64_t count) {
+// With `sharedSourceIds` every animation names its sources "in" and "out", as in documents
+// merged by hand.
+inline void animations(std::FILE* file, uint64_t count, bool sharedSourceIds = false) {
     put(file, "<library_animations>\n");
     for (uint64_t i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
-        put(file, "<animation id=\"a" + n + "\"><source id=\"a" + n + "-in\"><float_array id=\"a" + n +
-                      "-in-a\" count=\"2\">0 1</float_array><technique_common><accessor source=\"#a" + n +
-                      "-in-a\" count=\"2\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common>"
-                      "</source><source id=\"a" + n + "-out\"><float_array id=\"a" + n +
-                      "-out-a\" count=\"6\">0 0 0 1 2 3</float_array><technique_common><accessor source=\"#a" + n +
-                      "-out-a\" count=\"2\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
+        const std::string in = sharedSourceIds ? "in" : "a" + n + "-in";
+        const std::string out = sharedSourceIds ? "out" : "a" + n + "-out";
+        put(file, "<animation id=\"a" + n + "\"><source id=\"" + in + "\"><float_array id=\"" + in +
+                      "-a\" count=\"2\">0 1</float_array><technique_common><accessor source=\"#" + in +
+                      "-a\" count=\"2\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common>"
+                      "</source><source id=\"" + out + "\"><float_array id=\"" + out +
+                      "-a\" count=\"6\">0 0 0 1 2 3</float_array><technique_common><accessor source=\"#" + out +
+                      "-a\" count=\"2\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
                       "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>"
-                      "<sampler id=\"a" + n + "-s\"><input semantic=\"INPUT\" source=\"#a" + n +
-                      "-in\"/><input semantic=\"OUTPUT\" source=\"#a" + n + "-out\"/></sampler><channel source=\"#a" +
+                      "<sampler id=\"a" + n + "-s\"><input semantic=\"INPUT\" source=\"#" + in +
+                      "\"/><input semantic=\"OUTPUT\" source=\"#" + out + "\"/></sampler><channel source=\"#a" +
                       n + "-s\" target=\"n" + n + "/t\"/></animation>\n");
     }
     put(file, "</library_animations>\n<library_visual_scenes><visual_scene id=\"scene\">\n");

@@ -12,7 +12,9 @@
 // each import next to a bare SAX pass on its file. This
 // program counts what it allocates, so it stands alone.
 #include "bench/common/BareSax.h"
+#include "bench/common/CountingAllocator.h"
 #include "bench/common/DocumentText.h"
+#include "bench/common/StandInImport.h"
 #include "bench/common/SceneDocuments.h"
 #include "importer/DocumentImporter.h"
 #include "loader/DiscardingWriter.h"
@@ -33,65 +35,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<int64_t> gLive{0};
-std::atomic<int64_t> gPeak{0};
-
-// Each block carries its size in front of what it hands out.
-constexpr std::size_t HEADER = 16;
-
-void* allocate(std::size_t size)
-{
-    void* block = std::malloc(size + HEADER);
-    if (block == nullptr)
-        return nullptr;
-    *static_cast<std::size_t*>(block) = size;
-    const int64_t live = gLive.fetch_add(int64_t(size), std::memory_order_relaxed) + int64_t(size);
-    int64_t peak = gPeak.load(std::memory_order_relaxed);
-    while (live > peak && !gPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
-    return static_cast<unsigned char*>(block) + HEADER;
-}
-
-void release(void* pointer) noexcept
-{
-    if (pointer == nullptr)
-        return;
-    void* block = static_cast<unsigned char*>(pointer) - HEADER;
-    gLive.fetch_sub(int64_t(*static_cast<std::size_t*>(block)), std::memory_order_relaxed);
-    std::free(block);
-}
-
-void* allocateOrThrow(std::size_t size)
-{
-    void* pointer = allocate(size);
-    if (pointer == nullptr)
-        throw std::bad_alloc();
-    return pointer;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocateOrThrow(size); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -166,10 +115,10 @@ void generate()
 // Peak memory of the allocator from here on, as counters.
 class PeakMeter {
 public:
-    PeakMeter() : mBase(gLive.load()) { gPeak = mBase; }
+    PeakMeter() : mBase(Bench::resetPeak()) {}
     void report(benchmark::State& state, int64_t elements) const
     {
-        const double peak = double(gPeak.load() - mBase);
+        const double peak = double(Bench::peakBytes() - mBase);
         state.counters["peak_MB"] = peak / (1024.0 * 1024.0);
         if (elements > 0)
             state.counters["peak_bytes_per_node"] = peak / double(elements);
@@ -217,17 +166,7 @@ void load(benchmark::State& state, const std::string& path, int64_t elements,
 void import(benchmark::State& state, const std::string& path, int64_t elements)
 {
     PeakMeter meter;
-    for (auto _ : state) {
-        CurrentScene().clear();
-        GetCOREInterface()->Log()->Clear();
-        StandIn::SceneImpInterface imp;
-        Tavrin::DocumentImporter importer(GetCOREInterface(), &imp, path);
-        if (!importer.import())
-            state.SkipWithError("the import failed");
-        state.PauseTiming();
-        CurrentScene().clear();
-        state.ResumeTiming();
-    }
+    Bench::importEachIteration(state, path);
     meter.report(state, elements);
 }
 

@@ -3,6 +3,7 @@
 // stand-in host, next to one plain load of the same document by the document loader.
 // The import loads the document twice, so it is held to twice the plain load plus 30%.
 #include "bench/common/GridDocument.h"
+#include "bench/common/StandInImport.h"
 #include "importer/DocumentImporter.h"
 #include "loader/DiscardingWriter.h"
 #include "loader/DocumentLoader.h"
@@ -121,16 +122,7 @@ void BM_PlainLoad(benchmark::State& state)
 void BM_Import(benchmark::State& state)
 {
     const std::string& path = documentPath(state);
-    for (auto _ : state) {
-        CurrentScene().clear();
-        StandIn::SceneImpInterface imp;
-        Tavrin::DocumentImporter importer(GetCOREInterface(), &imp, path);
-        if (!importer.import())
-            state.SkipWithError("the import failed");
-        state.PauseTiming();
-        CurrentScene().clear();
-        state.ResumeTiming();
-    }
+    Bench::importEachIteration(state, path);
 }
 
 BENCHMARK(BM_PlainLoad)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,8 +5,11 @@
 // - a morph chain: N morphs, each over the one before, the first over a mesh; a node shows
 //   the last;
 // - morphs that name themselves: N morphs, each its own source, each shown by a node.
-// This program counts what it allocates, so it stands alone.
+// This program counts what it allocates (bench/common/CountingAllocator.h), so it stands alone.
+#include "bench/common/CountingAllocator.h"
 #include "bench/common/DocumentText.h"
+#include "bench/common/SceneDocuments.h"
+#include "bench/common/StandInImport.h"
 #include "importer/DocumentImporter.h"
 #include "parser/collada14/Collada14ScopeMaps.h"
 #include "parser/collada15/Collada15ScopeMaps.h"
@@ -17,65 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <new>
 #include <string>
 #include <utility>
-
-namespace {
-
-std::atomic<int64_t> gLive{0};
-std::atomic<int64_t> gPeak{0};
-
-// Each block carries its size in front of what it hands out.
-constexpr std::size_t HEADER = 16;
-
-void* allocate(std::size_t size)
-{
-    void* block = std::malloc(size + HEADER);
-    if (block == nullptr)
-        return nullptr;
-    *static_cast<std::size_t*>(block) = size;
-    const int64_t live = gLive.fetch_add(int64_t(size), std::memory_order_relaxed) + int64_t(size);
-    int64_t peak = gPeak.load(std::memory_order_relaxed);
-    while (live > peak && !gPeak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
-    return static_cast<unsigned char*>(block) + HEADER;
-}
-
-void release(void* pointer) noexcept
-{
-    if (pointer == nullptr)
-        return;
-    void* block = static_cast<unsigned char*>(pointer) - HEADER;
-    gLive.fetch_sub(int64_t(*static_cast<std::size_t*>(block)), std::memory_order_relaxed);
-    std::free(block);
-}
-
-void* allocateOrThrow(std::size_t size)
-{
-    void* pointer = allocate(size);
-    if (pointer == nullptr)
-        throw std::bad_alloc();
-    return pointer;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocateOrThrow(size); }
-void* operator new[](std::size_t size) { return allocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -127,27 +76,7 @@ void writeDocument(std::FILE* file, Shape shape, int64_t count)
     switch (shape) {
     case Shape::SHARED_SOURCE_IDS:
     case Shape::OWN_SOURCE_IDS: {
-        put(file, "<library_animations>\n");
-        for (int64_t i = 0; i < count; ++i) {
-            const std::string n = std::to_string(i);
-            const std::string in = shape == Shape::SHARED_SOURCE_IDS ? "in" : "a" + n + "-in";
-            const std::string out = shape == Shape::SHARED_SOURCE_IDS ? "out" : "a" + n + "-out";
-            put(file, "<animation id=\"a" + n + "\"><source id=\"" + in + "\"><float_array id=\"" + in +
-                          "-a\" count=\"2\">0 1</float_array><technique_common><accessor source=\"#" + in +
-                          "-a\" count=\"2\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common>"
-                          "</source><source id=\"" + out + "\"><float_array id=\"" + out + "-a\" count=\"6\">0 0 0 " +
-                          n + " 2 3</float_array><technique_common><accessor source=\"#" + out +
-                          "-a\" count=\"2\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
-                          "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common>"
-                          "</source><sampler id=\"a" + n + "-s\"><input semantic=\"INPUT\" source=\"#" + in +
-                          "\"/><input semantic=\"OUTPUT\" source=\"#" + out + "\"/></sampler><channel source=\"#a" +
-                          n + "-s\" target=\"n" + n + "/t\"/></animation>\n");
-        }
-        put(file, "</library_animations>\n<library_visual_scenes><visual_scene id=\"scene\">\n");
-        for (int64_t i = 0; i < count; ++i) {
-            const std::string n = std::to_string(i);
-            put(file, "<node id=\"n" + n + "\" name=\"n" + n + "\"><translate sid=\"t\">0 0 0</translate></node>\n");
-        }
+        benchtext::scenedetail::animations(file, uint64_t(count), shape == Shape::SHARED_SOURCE_IDS);
         break;
     }
     case Shape::MORPH_CHAIN:
@@ -194,20 +123,9 @@ const std::string& document(Shape shape, int64_t count)
 void import(benchmark::State& state, Shape shape)
 {
     const std::string& path = document(shape, state.range(0));
-    gPeak = gLive.load();
-    const int64_t base = gLive.load();
-    for (auto _ : state) {
-        CurrentScene().clear();
-        GetCOREInterface()->Log()->Clear();
-        StandIn::SceneImpInterface imp;
-        Tavrin::DocumentImporter importer(GetCOREInterface(), &imp, path);
-        if (!importer.import())
-            state.SkipWithError("the import failed");
-        state.PauseTiming();
-        CurrentScene().clear();
-        state.ResumeTiming();
-    }
-    state.counters["peak_MB"] = double(gPeak.load() - base) / (1024.0 * 1024.0);
+    const int64_t base = Bench::resetPeak();
+    Bench::importEachIteration(state, path);
+    state.counters["peak_MB"] = double(Bench::peakBytes() - base) / (1024.0 * 1024.0);
 }
 
 void BM_ImportSharedSourceIds(benchmark::State& state) { import(state, Shape::SHARED_SOURCE_IDS); }

@@ -9,6 +9,7 @@
 #include "host/sdk/SceneFile.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,8 +136,9 @@ std::string nameOf(INode* n)
     return std::string(wide.begin(), wide.end());
 }
 
-// The first node of the name at or below `from`.
-INode* below(INode* from, const std::u16string& name)
+// The first node at or below `from`, depth first, for which `found` holds (each node is
+// passed to it in turn); null where none is.
+INode* firstBelow(INode* from, const std::function<bool(INode*)>& found)
 {
     std::vector<INode*> pending{from};
     while (!pending.empty()) {
@@ -144,12 +146,18 @@ INode* below(INode* from, const std::u16string& name)
         pending.pop_back();
         if (next == nullptr)
             continue;
-        if (std::u16string(next->GetName()) == name)
+        if (found(next))
             return next;
         for (int i = next->NumberOfChildren(); i-- > 0;)
             pending.push_back(next->GetChildNode(i));
     }
     return nullptr;
+}
+
+// The first node of the name at or below `from`.
+INode* below(INode* from, const std::u16string& name)
+{
+    return firstBelow(from, [&](INode* n) { return std::u16string(n->GetName()) == name; });
 }
 
 void expectNear(const Point3& actual, const Point3& expected, const std::string& what)
@@ -225,12 +233,7 @@ struct Bounds {
 Bounds meshBounds(INode* top)
 {
     Bounds box;
-    std::vector<INode*> pending{top};
-    while (!pending.empty()) {
-        INode* next = pending.back();
-        pending.pop_back();
-        if (next == nullptr)
-            continue;
+    firstBelow(top, [&](INode* next) {
         if (auto* mesh = dynamic_cast<TriObject*>(next->GetObjectRef()))
             for (const Point3& v : mesh->GetMesh().verts) {
                 const Point3 p = v * next->GetObjectTM(0);
@@ -239,9 +242,8 @@ Bounds meshBounds(INode* top)
                     box.high[k] = std::max(box.high[k], p[k]);
                 }
             }
-        for (int i = next->NumberOfChildren(); i-- > 0;)
-            pending.push_back(next->GetChildNode(i));
-    }
+        return false;
+    });
     return box;
 }
 
@@ -309,6 +311,54 @@ TEST_F(DocumentContent, AGeometryOfAnotherDocumentStandsInThatDocumentsAxes)
         import("trip.dae", "inches");
         expectBounds(node(u"G"), alone, "the geometry of B, exported and imported again");
         expectBounds(below(node(u"Again"), u"G"), alone, "its copy, exported and imported again");
+    }
+}
+
+// A camera or light of another document looks where that document points it, as it does through
+// that document's node and alone: its object's axes in the host are those of B's node, and they
+// stay so through an export and a second import.
+TEST_F(DocumentContent, ACameraOrLightOfAnotherDocumentLooksAlongThatDocumentsAxes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Z_UP", "Y_UP"}, {"Y_UP", "Z_UP"}, {"Y_UP", "X_UP"}, {"X_UP", "Z_UP"}, {"Y_UP", "Y_UP"}};
+    auto expectAxes = [](INode* shown, INode* expected, const std::string& what) {
+        ASSERT_NE(shown, nullptr) << what;
+        ASSERT_NE(expected, nullptr) << what;
+        for (int row = 0; row < 3; ++row)
+            expectNear(shown->GetObjectTM(0).GetRow(row), expected->GetObjectTM(0).GetRow(row),
+                       what + ", axis " + std::to_string(row));
+    };
+    // The node below `top` (or `top` itself) that shows an object of the given kind.
+    auto shownBelow = [](INode* top, SClass_ID kind) {
+        return firstBelow(top, [&](INode* n) {
+            return n->GetObjectRef() != nullptr && n->GetObjectRef()->SuperClassID() == kind;
+        });
+    };
+    for (const auto& [opened, referred] : cases) {
+        SCOPED_TRACE(std::string(referred) + " into " + opened);
+        write("B.dae",
+              collada(asset("Maya 2018", METRES, referred),
+                      R"(<library_cameras><camera id="cam" name="cam"><optics><technique_common><perspective>
+<yfov>45</yfov><znear>0.1</znear><zfar>100</zfar></perspective></technique_common></optics></camera></library_cameras>
+<library_lights><light id="lt" name="lt"><technique_common><spot><color>1 1 1</color></spot></technique_common></light>
+</library_lights>
+)" + scene(R"(<node id="camNode" name="camNode"><instance_camera url="#cam"/></node>
+<node id="ltNode" name="ltNode"><instance_light url="#lt"/></node>
+)")));
+        write("A.dae", collada(asset("Blender 2.79.0", METRES, opened),
+                               scene(R"(<node id="C" name="C"><instance_camera url="B.dae#cam"/></node>
+<node id="L" name="L"><instance_light url="B.dae#lt"/></node>
+<node id="N" name="N"><instance_node url="B.dae#camNode"/><instance_node url="B.dae#ltNode"/></node>
+)")));
+        import("A.dae", "inches");
+        expectAxes(node(u"C"), below(node(u"N"), u"camNode"), "the camera of B");
+        expectAxes(node(u"L"), below(node(u"N"), u"ltNode"), "the light of B");
+        ASSERT_EQ(host("export imported.json trip.dae --silent"), 0) << log();
+        import("trip.dae", "inches");
+        expectAxes(shownBelow(node(u"C"), CAMERA_CLASS_ID), below(node(u"N"), u"camNode"),
+                   "the camera of B, exported and imported again");
+        expectAxes(shownBelow(node(u"L"), LIGHT_CLASS_ID), below(node(u"N"), u"ltNode"),
+                   "the light of B, exported and imported again");
     }
 }
 
