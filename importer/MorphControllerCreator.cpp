@@ -55,6 +55,17 @@ bool turnsOrScalesInTime(INode* node)
 
 bool MorphControllerCreator::create()
 {
+    // What the controllers name: a morph's stack that only the morph over it names is taken over, not copied.
+    for (const auto& [id, morph] : documentImporter->morphControllers) {
+        if (morph == nullptr)
+            continue;
+        ++uses[morph->source];
+        for (uint64_t i = 0; i < morph->morphTargets.getCount(); ++i)
+            ++uses[morph->morphTargets[i]];
+    }
+    for (const auto& [id, skin] : documentImporter->skinControllers)
+        if (skin != nullptr)
+            ++uses[skin->source];
     // In id order: the order the morphs are made in shows in the warnings.
     std::vector<Daskel::UniqueId> instanced;
     instanced.reserve(documentImporter->instancingNodes.size());
@@ -68,6 +79,24 @@ bool MorphControllerCreator::create()
         if (!build(id))
             return false;
     return true;
+}
+
+bool MorphControllerCreator::takesOverSource(const Daskel::MorphController& controller, Object* object) const
+{
+    // Only a morph's stack, made by this creator, that no node shows (an instance_node copy is
+    // among the nodes) and that no other controller names as source or target.
+    auto inner = documentImporter->morphControllers.find(controller.source);
+    if (inner == documentImporter->morphControllers.end() || inner->second == nullptr ||
+        controller.source == controller.getUniqueId())
+        return false;
+    auto stack = documentImporter->maxObjects.find(controller.source);
+    if (stack == documentImporter->maxObjects.end() || stack->second != object || !isDerivedObject(object))
+        return false;
+    if (auto shown = documentImporter->instancingNodes.find(controller.source);
+        shown != documentImporter->instancingNodes.end() && !shown->second.empty())
+        return false;
+    auto used = uses.find(controller.source);
+    return used != uses.end() && used->second == 1;
 }
 
 bool MorphControllerCreator::build(const Daskel::UniqueId& id)
@@ -138,10 +167,18 @@ bool MorphControllerCreator::createMorph(const Daskel::MorphController& controll
             node->SetObjectRef(object);
         return true;
     }
-    // A stack of its own: a morph over a morph copies the inner stack, whose nodes keep theirs.
-    derivedObject = derivedObjectCopy(object);
-    derivedObject->AddModifier(morpher, nullptr, 0);
+    // The base points are what the source gives, before this Morpher goes on it.
     morpher->MC_Local.MakeCache(object);
+    // A stack of its own: a morph over a morph copies the inner stack, whose nodes keep theirs.
+    // An inner stack that nothing but this morph uses becomes this one's: a chain shown only
+    // at its end is not copied link by link.
+    if (takesOverSource(controller, object)) {
+        derivedObject = static_cast<IDerivedObject*>(object);
+        documentImporter->maxObjects.erase(controller.source);
+    } else {
+        derivedObject = derivedObjectCopy(object);
+    }
+    derivedObject->AddModifier(morpher, nullptr, 0);
 
     const uint64_t targets = controller.morphTargets.getCount();
     const uint64_t channels = std::min<uint64_t>(targets, morpher->chanBank.size());

@@ -34,6 +34,9 @@ private:
     // The controller and the morphs below it that are not built yet, innermost first.
     bool build(const Daskel::UniqueId& id);
     bool createMorph(const Daskel::MorphController& controller);
+    // Whether the morph takes over the stack of its source, `object`: the stack of a morph
+    // that nothing but this morph uses. That morph's entry then leaves the objects.
+    bool takesOverSource(const Daskel::MorphController& controller, Object* object) const;
     // What the Morpher goes on; null (reported) when there is none.
     Object* sourceObject(const Daskel::MorphController& controller);
     // The skin the morph, or the innermost morph below it, stands on; null when none.
@@ -62,6 +65,8 @@ private:
     IDerivedObject* derivedObject = nullptr;
     MorphR3* morpher = nullptr;
     std::set<Daskel::UniqueId> built;
+    // Per id, how many times the document's skins and morphs name it as source or target.
+    std::map<Daskel::UniqueId, uint64_t> uses;
     // Per morph walked by skinBelow: what the innermost morph below it stands on; none where
     // the chain meets itself.
     mutable std::map<Daskel::UniqueId, std::optional<Daskel::UniqueId>> chainEnds;

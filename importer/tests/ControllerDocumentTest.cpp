@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -503,6 +505,121 @@ TEST_F(ControllerDocument, MorphChainsAndMorphsThatNameThemselves)
         INode* node = imported.findNode(name);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(modifierOf<MorphR3>(node), nullptr);
+    }
+}
+
+// A chain shown at several links, one link only through instance_node copies, two morphs over
+// one inner link, a skin over another, and weights animated on links no node shows: every node
+// gets a stack of its own holding exactly the Morphers of its chain, innermost last, each with its
+// own weight and animation; an export and a second import of the scene give the same stacks.
+TEST_F(ControllerDocument, MixedMorphChainGivesEveryNodeItsOwnStack)
+{
+    auto weightAnimation = [](const std::string& morph, const std::string& values) {
+        const std::string id = morph + "-anim";
+        return "<animation id=\"" + id + "\"><source id=\"" + id + "-in\"><float_array id=\"" + id +
+               "-in-a\" count=\"2\">0 1</float_array><technique_common><accessor source=\"#" + id +
+               "-in-a\" count=\"2\" stride=\"1\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common>"
+               "</source><source id=\"" + id + "-out\"><float_array id=\"" + id + "-out-a\" count=\"2\">" + values +
+               "</float_array><technique_common><accessor source=\"#" + id + "-out-a\" count=\"2\" stride=\"1\">"
+               "<param type=\"float\"/></accessor></technique_common></source><sampler id=\"" + id +
+               "-s\"><input semantic=\"INPUT\" source=\"#" + id + "-in\"/><input semantic=\"OUTPUT\" source=\"#" + id +
+               "-out\"/></sampler><channel source=\"#" + id + "-s\" target=\"" + morph + "-weights(0)\"/></animation>\n";
+    };
+    // Each morph's one target is named after it: c0 over the base, each ci over c(i-1), x over c3.
+    std::string geometries = mesh("base", BASE);
+    std::string controllers;
+    const std::vector<std::pair<std::string, std::string>> links = {
+        {"c0", "0.4"}, {"c1", "0.2"}, {"c2", "0"}, {"c3", "0.35"}, {"c4", "0.5"}, {"c5", "0.6"}, {"x", "0.7"}};
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const auto& [id, weight] = links[i];
+        const std::string z = std::to_string(i + 1);
+        geometries += mesh("t-" + id, "0 0 " + z + " 1 0 " + z + " 0 1 " + z);
+        const std::string source = id == "c0" ? "base" : id == "x" ? "c3" : "c" + std::to_string(i - 1);
+        controllers += morph(id, source, "", {"t-" + id}, weight);
+    }
+    // The skin stands on c4, below c5.
+    std::string skins = skin("Name_array", {"b1", "b2"}, inverseTranslations({{1, 0}, {1, 1}}), "1 0.5", "1 2 1",
+                             "0 0 0 1 1 1 1 0", "skin", "c4");
+    skins.insert(skins.rfind("</library_controllers>"), controllers);
+    const std::string document =
+        header() + "<library_animations>" + weightAnimation("c0", "0.4 0.8") + weightAnimation("c2", "0 1") +
+        weightAnimation("c4", "0.5 0") + "</library_animations>\n<library_geometries>" + geometries +
+        "</library_geometries>\n" + skins +
+        "<library_nodes><node id=\"Two\" name=\"Two\"><instance_controller url=\"#c2\"/></node></library_nodes>\n" +
+        scene(ARMATURE + std::string("<node id=\"One\" name=\"One\"><instance_controller url=\"#c1\"/></node>\n"
+                                     "<node id=\"CopyA\" name=\"CopyA\"><instance_node url=\"#Two\"/></node>\n"
+                                     "<node id=\"CopyB\" name=\"CopyB\"><instance_node url=\"#Two\"/></node>\n"
+                                     "<node id=\"Top\" name=\"Top\"><instance_controller url=\"#c5\"/></node>\n"
+                                     "<node id=\"Side\" name=\"Side\"><instance_controller url=\"#x\"/></node>\n") +
+              skinnedBody("#Armature"));
+    // Per link, its weight in percent at 0 s and at 1 s.
+    const std::map<std::u16string, std::pair<float, float>> weights = {
+        {u"t-c0", {40, 80}}, {u"t-c1", {20, 20}}, {u"t-c2", {0, 100}}, {u"t-c3", {35, 35}},
+        {u"t-c4", {50, 0}},  {u"t-c5", {60, 60}}, {u"t-x", {70, 70}}};
+    struct Shown {
+        const char* what;
+        std::vector<std::u16string> chain;
+    };
+    const std::vector<Shown> shown = {
+        {"One", {u"t-c1", u"t-c0"}},
+        {"CopyA", {u"t-c2", u"t-c1", u"t-c0"}},
+        {"CopyB", {u"t-c2", u"t-c1", u"t-c0"}},
+        {"Top", {u"t-c5", u"t-c4", u"t-c3", u"t-c2", u"t-c1", u"t-c0"}},
+        {"Side", {u"t-x", u"t-c3", u"t-c2", u"t-c1", u"t-c0"}},
+        {"Body", {u"skin", u"t-c4", u"t-c3", u"t-c2", u"t-c1", u"t-c0"}},
+    };
+    auto expectStacks = [&] {
+        std::map<Object*, std::u16string> stackOwners;
+        for (const Shown& s : shown) {
+            SCOPED_TRACE(s.what);
+            INode* node = imported.findNode(std::u16string(s.what, s.what + std::strlen(s.what)));
+            ASSERT_NE(node, nullptr);
+            // The copies show the library node's instance in a child of their own.
+            if (std::string(s.what).starts_with("Copy")) {
+                ASSERT_EQ(node->NumberOfChildren(), 1);
+                node = node->GetChildNode(0);
+            }
+            EXPECT_TRUE(standsOnMesh(node));
+            auto* stack = dynamic_cast<IDerivedObject*>(node->GetObjectRef());
+            ASSERT_NE(stack, nullptr);
+            ASSERT_EQ(stack->NumModifiers(), int(s.chain.size()));
+            for (std::size_t m = 0; m < s.chain.size(); ++m) {
+                SCOPED_TRACE(m);
+                if (s.chain[m] == u"skin") {
+                    auto* skinned = dynamic_cast<SkinModifier*>(stack->GetModifier(int(m)));
+                    ASSERT_NE(skinned, nullptr);
+                    expectInfluences(influences(*skinned),
+                                     {{{"Bone1", 1}}, {{"Bone1", 0.5f}, {"Bone2", 0.5f}}, {{"Bone2", 1}}});
+                    continue;
+                }
+                auto* morpher = dynamic_cast<MorphR3*>(stack->GetModifier(int(m)));
+                ASSERT_NE(morpher, nullptr);
+                const morphChannel& channel = morpher->chanBank.at(0);
+                EXPECT_EQ(std::u16string(channel.mName.data()), s.chain[m]);
+                const auto [atStart, atEnd] = weights.at(s.chain[m]);
+                EXPECT_NEAR(channel.cblock->GetFloat(0, 0), atStart, 1e-3f);
+                EXPECT_NEAR(channel.cblock->GetFloat(0, 4800), atEnd, 1e-3f);
+                EXPECT_EQ(std::count_if(morpher->chanBank.begin(), morpher->chanBank.end(),
+                                        [](const morphChannel& c) { return c.mActive; }),
+                          1);
+            }
+            // Nodes of one morph may share its stack; no other morph's node has it.
+            auto [owner, added] = stackOwners.try_emplace(stack, s.chain.front());
+            EXPECT_TRUE(added || owner->second == s.chain.front()) << "the stack of " << std::string(s.what);
+        }
+    };
+    import(document);
+    {
+        SCOPED_TRACE("imported");
+        expectStacks();
+    }
+    EXPECT_EQ(log().find("Morph \""), std::string::npos) << log();
+    ASSERT_EQ(host("export imported.json trip.dae --silent"), 0) << log();
+    imported.clear();
+    import(readFile(folder / "trip.dae"));
+    {
+        SCOPED_TRACE("exported and imported again");
+        expectStacks();
     }
 }
 
