@@ -25,6 +25,25 @@ fs::path freshFolder(const char* what)
     return pattern;
 }
 
+// Unpacks the archive of `pictures` pictures in `root` into a fresh folder each iteration, the
+// folder removed outside the time; the archive and `root` go at the end.
+void unpackEachIteration(benchmark::State& state, const fs::path& root, const fs::path& archive,
+                         const UnpackLimits& limits, std::uint32_t pictures)
+{
+    int run = 0;
+    for (auto _ : state) {
+        const fs::path out = root / ("out" + std::to_string(run++));
+        fs::create_directories(out);
+        KmzUnpacker unpacker(limits);
+        if (!unpacker.unpackKmz(archive.string(), out.string() + "/") || unpacker.getPictureFiles().size() != pictures)
+            state.SkipWithError("the archive did not unpack whole");
+        state.PauseTiming();
+        fs::remove_all(out);
+        state.ResumeTiming();
+    }
+    fs::remove_all(root);
+}
+
 // An archive of `count` one-byte pictures in one folder, unpacked whole.
 void BM_UnpackPicturesInOneFolder(benchmark::State& state)
 {
@@ -37,20 +56,8 @@ void BM_UnpackPicturesInOneFolder(benchmark::State& state)
     UnpackLimits limits;
     // The entries and their two folders.
     limits.entryCount = count + 3;
-    int run = 0;
-    for (auto _ : state) {
-        const fs::path out = root / ("out" + std::to_string(run++));
-        fs::create_directories(out);
-        KmzUnpacker unpacker(limits);
-        if (!unpacker.unpackKmz((root / "many.zip").string(), out.string() + "/") ||
-            unpacker.getPictureFiles().size() != count)
-            state.SkipWithError("the archive did not unpack whole");
-        state.PauseTiming();
-        fs::remove_all(out);
-        state.ResumeTiming();
-    }
     state.counters["entries"] = count;
-    fs::remove_all(root);
+    unpackEachIteration(state, root, root / "many.zip", limits, count);
 }
 BENCHMARK(BM_UnpackPicturesInOneFolder)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -67,20 +74,8 @@ void BM_UnpackOnePicturePerFolder(benchmark::State& state)
     UnpackLimits limits;
     // The entries, a folder for each picture, and the two folders above them.
     limits.entryCount = 2 * count + 3;
-    int run = 0;
-    for (auto _ : state) {
-        const fs::path out = root / ("out" + std::to_string(run++));
-        fs::create_directories(out);
-        KmzUnpacker unpacker(limits);
-        if (!unpacker.unpackKmz((root / "wide.zip").string(), out.string() + "/") ||
-            unpacker.getPictureFiles().size() != count)
-            state.SkipWithError("the archive did not unpack whole");
-        state.PauseTiming();
-        fs::remove_all(out);
-        state.ResumeTiming();
-    }
     state.counters["folders"] = count;
-    fs::remove_all(root);
+    unpackEachIteration(state, root, root / "wide.zip", limits, count);
 }
 BENCHMARK(BM_UnpackOnePicturePerFolder)->Arg(10000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
