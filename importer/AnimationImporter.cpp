@@ -716,8 +716,7 @@ bool AnimationImporter::fillFloatKeys(IKeyControl* keys, const Daskel::Animation
         }
         if (unsound > 0) {
             unsoundKeys += unsound;
-            auto fewer = keptKeys(*at, sound);
-            remaining = std::move(fewer);
+            remaining = keptKeys(*at, sound);
             at = remaining.get();
             continue;
         }
@@ -747,8 +746,7 @@ bool AnimationImporter::fillTransformKeys(Control* transform, const Daskel::Anim
         if (unsound == 0)
             break;
         unsoundKeys += unsound;
-        auto fewer = keptKeys(*at, sound);
-        remaining = std::move(fewer);
+        remaining = keptKeys(*at, sound);
         at = remaining.get();
     }
     if (at->getKeyCount() > 0)

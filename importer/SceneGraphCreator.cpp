@@ -361,27 +361,25 @@ ImpNode* SceneGraphCreator::beginNode(const Daskel::Node& node)
             inode->AttachChild(host->GetINode(), 0);
         return host->GetINode();
     };
-    for (const Daskel::InstanceGeometry* g : node.instanceGeometries()) {
-        INode* shown = instance(g->targetId, documentImporter->heldGeometries.contains(g->targetId), u"geometry");
-        // A mesh of another document stands in that document's axes, as its nodes do.
+    // A mesh, camera or light of another document stands and looks along that document's axes,
+    // as its nodes do.
+    auto instanceInItsAxes = [&](const Daskel::UniqueId& id, bool held, const char16_t* kind) {
+        INode* shown = instance(id, held, kind);
         if (shown->GetObjectRef() != documentImporter->dummyObject)
-            turnToDocumentAxes(shown, node.getUniqueId().fileId, g->targetId.fileId);
-        recordMaterialBindings(g->materialBindings, shown);
-    }
+            turnToDocumentAxes(shown, node.getUniqueId().fileId, id.fileId);
+        return shown;
+    };
+    for (const Daskel::InstanceGeometry* g : node.instanceGeometries())
+        recordMaterialBindings(
+            g->materialBindings,
+            instanceInItsAxes(g->targetId, documentImporter->heldGeometries.contains(g->targetId), u"geometry"));
     for (const Daskel::InstanceController* c : node.instanceControllers())
         recordControllerBindings(
             *c, instance(c->targetId, documentImporter->heldControllers.contains(c->targetId), u"controller"));
-    // A camera or light of another document looks along that document's axes, as its nodes do.
-    for (const Daskel::InstanceCamera* c : node.instanceCameras()) {
-        INode* shown = instance(c->targetId, documentImporter->maxObjects.contains(c->targetId), u"camera");
-        if (shown->GetObjectRef() != documentImporter->dummyObject)
-            turnToDocumentAxes(shown, node.getUniqueId().fileId, c->targetId.fileId);
-    }
-    for (const Daskel::InstanceLight* l : node.instanceLights()) {
-        INode* shown = instance(l->targetId, documentImporter->maxObjects.contains(l->targetId), u"light");
-        if (shown->GetObjectRef() != documentImporter->dummyObject)
-            turnToDocumentAxes(shown, node.getUniqueId().fileId, l->targetId.fileId);
-    }
+    for (const Daskel::InstanceCamera* c : node.instanceCameras())
+        instanceInItsAxes(c->targetId, documentImporter->maxObjects.contains(c->targetId), u"camera");
+    for (const Daskel::InstanceLight* l : node.instanceLights())
+        instanceInItsAxes(l->targetId, documentImporter->maxObjects.contains(l->targetId), u"light");
     return impNode;
 }
 

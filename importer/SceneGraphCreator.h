@@ -52,8 +52,8 @@ private:
     // The node that turns content of document `inner` under a node of document `outer` into
     // the outer document's axes; none when the two have one up axis.
     ImpNode* createDocumentAxisNode(INode* parent, uint32_t outer, uint32_t inner);
-    // Turns the object of a node of document `outer` that shows a geometry of document
-    // `inner` into the outer document's axes, by the node's pivot: the node's children stay.
+    // Turns the object of a node of document `outer` that shows a geometry, camera or light of
+    // document `inner` into the outer document's axes, by the node's pivot: the node's children stay.
     void turnToDocumentAxes(INode* node, uint32_t outer, uint32_t inner);
     // True for the node that our export writes only to carry the scene's
     // ambient light: its colour is the ambient colour, and it makes no host node.

@@ -278,6 +278,23 @@ bool notesReady(FolderIndexes& indexes)
     return indexes.notes >= 0;
 }
 
+// Adds the names of the folder open at `folder` to `index`, read from its start on a
+// descriptor of its own; false when it cannot be read.
+bool readNames(int folder, FolderIndex& index)
+{
+    ::lseek(folder, 0, SEEK_SET);
+    const int listing = ::dup(folder);
+    const Directory dir(listing >= 0 ? ::fdopendir(listing) : nullptr);
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir.get()))
+        addName(index, entry->d_name);
+    return true;
+}
+
 // Reads the folder open at `folder` into an index watched from before the
 // reading, so that no change is missed between the two. False, with nothing
 // indexed, when the kernel does not note its changes.
@@ -301,18 +318,10 @@ bool indexFolder(FolderIndexes& indexes, int folder, const FolderIdentity& ident
         return false;
     FolderIndex index;
     index.watch = watch;
-    // From the start again, on a descriptor of its own.
-    ::lseek(folder, 0, SEEK_SET);
-    const int listing = ::dup(folder);
-    const Directory dir(listing >= 0 ? ::fdopendir(listing) : nullptr);
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
+    if (!readNames(folder, index)) {
         ::inotify_rm_watch(indexes.notes, watch);
         return false;
     }
-    while (const dirent* entry = ::readdir(dir.get()))
-        addName(index, entry->d_name);
     indexes.folders.insert_or_assign(identity, std::move(index));
     indexes.byWatch[watch] = identity;
     return true;
@@ -377,17 +386,8 @@ std::string indexedEntry(FolderIndexes& indexes, const std::string& path, const 
             return found;
     }
     FolderIndex once;
-    {
-        const int listing = ::dup(folder.fd);
-        const Directory dir(listing >= 0 ? ::fdopendir(listing) : nullptr);
-        if (!dir) {
-            if (listing >= 0)
-                ::close(listing);
-            return std::string();
-        }
-        while (const dirent* entry = ::readdir(dir.get()))
-            addName(once, entry->d_name);
-    }
+    if (!readNames(folder.fd, once))
+        return std::string();
     if (noted && once.names.size() >= kIndexedNames && indexFolder(indexes, folder.fd, identity)) {
         // What changed while the folder was read.
         readNotes(indexes);
