@@ -609,6 +609,17 @@ DWORD errorOf(int error, const ResolvedName& name)
         return ERROR_FILENAME_EXCED_RANGE;
     case EXDEV:
         return ERROR_NOT_SAME_DEVICE;
+    // Windows tells a quota's limit as a full disk too.
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case EROFS:
+        return ERROR_WRITE_PROTECT;
+    case EMFILE:
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ELOOP:
+        return ERROR_CANT_RESOLVE_FILENAME;
     default:
         return ERROR_ACCESS_DENIED;
     }
@@ -1138,7 +1149,10 @@ BOOL CreateDirectoryW(LPCWSTR path, void* /*security*/)
     }
     if (::mkdir(folder.local.c_str(), 0777) == 0)
         return TRUE;
-    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND);
+    // A folder missing on the way is the path's, not the new folder's.
+    SetLastError(errno == EEXIST   ? ERROR_ALREADY_EXISTS
+                 : errno == ENOENT ? ERROR_PATH_NOT_FOUND
+                                   : errorOf(errno, folder));
     return FALSE;
 }
 

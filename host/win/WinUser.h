@@ -48,19 +48,24 @@ constexpr UINT MB_ICONERROR = 0x00000010;
 
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
 constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_WRITE_PROTECT = 19;
 constexpr DWORD ERROR_BAD_LENGTH = 24;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_HANDLE_DISK_FULL = 39;
 constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_ENVVAR_NOT_FOUND = 203;
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 
 constexpr WORD LOWORD(std::uintptr_t v) { return WORD(v & 0xffff); }
 constexpr WORD HIWORD(std::uintptr_t v) { return WORD((v >> 16) & 0xffff); }
@@ -121,8 +126,14 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer);
 //   CreateFileW opens a character device, GetFileAttributesExW answers
 //   FILE_ATTRIBUTE_ARCHIVE, and the calls that change the folder fail with
 //   ERROR_INVALID_NAME.
-// Creates one folder level; fails (ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND)
-// as Windows does.
+// - A call that fails for what this machine's file system answers gets the
+//   error Windows gives for that cause: a full disk or quota is
+//   ERROR_DISK_FULL, a read-only file system ERROR_WRITE_PROTECT, too many
+//   open files ERROR_TOO_MANY_OPEN_FILES, a loop of links
+//   ERROR_CANT_RESOLVE_FILENAME; what Windows has no code of its own for is
+//   ERROR_ACCESS_DENIED.
+// Creates one folder level; fails (ERROR_ALREADY_EXISTS, ERROR_PATH_NOT_FOUND,
+// ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ...) for the cause, as Windows does.
 BOOL CreateDirectoryW(LPCWSTR path, void* security);
 // The ...A functions take and give their text in the ANSI code page
 // (Windows-1252), as Windows does: a UTF-8 name names another folder there,

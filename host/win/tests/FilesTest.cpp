@@ -4,6 +4,7 @@
 #include "host/win/WinUser.h"
 #include "host/win/Windows.h"
 #include "host/win/FileSystemMap.h"
+#include "base/testing/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -444,6 +447,56 @@ TEST_F(HostWinFileCalls, OpeningCreatingAndWhatIsRefused)
     CloseHandle(ansi);
     EXPECT_FALSE(std::filesystem::exists(base / "Ящик.dae"));
     EXPECT_TRUE(std::filesystem::exists(base / "Ð¯Ñ‰Ð¸Ðº.dae"));
+}
+
+// What a failed create answers, as Windows answers it for each cause of this
+// machine's: a full disk (or quota) is ERROR_DISK_FULL, a read-only disk
+// ERROR_WRITE_PROTECT, too many open files and a loop of links their own
+// codes; no cause becomes a missing path or a refusal it is not.
+TEST_F(HostWinFileCalls, FailedCreatesAnswerTheirCauses)
+{
+    const auto creates = [] {
+        std::string text;
+        SetLastError(0);
+        text += std::to_string(opening(u"C:\\small\\a.dae", GENERIC_WRITE, CREATE_NEW)) + " ";
+        SetLastError(0);
+        text += std::to_string(CreateDirectoryW(u"C:\\small\\d", nullptr) ? 0 : GetLastError());
+        return text;
+    };
+    std::filesystem::create_directories(base / "small");
+    const struct {
+        const char* disk;
+        std::function<std::string()> observe;
+        std::string answers;
+    } rows[] = {
+        {"nr_inodes=1,size=64k", creates, "112 112"},
+        {"ro,size=64k", creates, "19 19"},
+        {"size=64k",
+         [&] {
+             // No descriptor left for the process.
+             const rlimit none{0, 0};
+             setrlimit(RLIMIT_NOFILE, &none);
+             return creates();
+         },
+         "4 0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.disk);
+        const std::optional<std::string> answers = VellanorTesting::inSmallDisk(base / "small", row.disk, row.observe);
+        if (!answers) {
+            if (std::getenv("VELLANOR_FULL_RUN"))
+                FAIL() << "no tmpfs of a test's own here";
+            GTEST_SKIP() << "no tmpfs of a test's own here";
+        }
+        EXPECT_EQ(*answers, row.answers);
+    }
+    std::filesystem::create_symlink("loop2", base / "loop1");
+    std::filesystem::create_symlink("loop1", base / "loop2");
+    EXPECT_EQ(opening(u"C:\\loop1", GENERIC_WRITE, OPEN_ALWAYS), ERROR_CANT_RESOLVE_FILENAME);
+    EXPECT_FALSE(CreateDirectoryW(u"C:\\small\\missing\\d", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(CreateDirectoryW(u"C:\\small", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
 }
 
 TEST_F(HostWinFileCalls, MovingRemovingAndListing)
