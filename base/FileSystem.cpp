@@ -209,35 +209,9 @@ std::optional<std::u16string> callName(std::string_view path, std::size_t limit 
     return callName(*wide, limit);
 }
 
-// errno as the C runtime maps a Windows error.
 void setErrno(DWORD error)
 {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        errno = ENOENT;
-        break;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        errno = EEXIST;
-        break;
-    case ERROR_FILENAME_EXCED_RANGE:
-        errno = ENAMETOOLONG;
-        break;
-    case ERROR_DIR_NOT_EMPTY:
-        errno = ENOTEMPTY;
-        break;
-    case ERROR_NOT_SAME_DEVICE:
-        errno = EXDEV;
-        break;
-    case ERROR_INVALID_NAME:
-    case ERROR_INVALID_PARAMETER:
-        errno = EINVAL;
-        break;
-    default:
-        errno = EACCES;
-        break;
-    }
+    errno = errnoOfWindowsError(error);
 }
 
 bool refused()
@@ -440,6 +414,44 @@ std::size_t nameLengthLimit(std::string_view path)
         most == 0)
         return COMMON_LIMIT;
     return most;
+}
+
+int errnoOfWindowsError(std::uint32_t error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_PARAMETER:
+        return EINVAL;
+    // A create or a write on a full volume, or past the user's quota.
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    default:
+        return EACCES;
+    }
+}
+
+bool isDiskFull(int error)
+{
+#ifdef EDQUOT
+    if (error == EDQUOT)
+        return true;
+#endif
+    return error == ENOSPC;
 }
 
 void FileCloser::operator()(std::FILE* file) const noexcept

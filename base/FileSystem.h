@@ -43,6 +43,15 @@ std::optional<std::uint64_t> secondsSinceWritten(std::string_view path);
 // reports (GetVolumeInformationW); 255, the common limit, when it cannot be asked.
 std::size_t nameLengthLimit(std::string_view path);
 
+// errno for a Windows error, as the calls below set it: ENOSPC for a full
+// disk (ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL), EACCES for what has no
+// cause of its own here.
+int errnoOfWindowsError(std::uint32_t error);
+
+// Whether a call's errno tells of a full disk: ENOSPC, or a full quota,
+// which Windows reports as a full disk.
+bool isDiskFull(int error);
+
 struct FileCloser {
     void operator()(std::FILE* file) const noexcept;
 };

@@ -1,4 +1,5 @@
 #include "base/FileSystem.h"
+#include "base/testing/SmallDisk.h"
 #include "host/win/FileSystemMap.h"
 #include "host/win/WinUser.h"
 
@@ -6,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -192,6 +195,38 @@ TEST_F(BaseFileSystem, NamesWindowsReadsAsAnotherFileOrADeviceAreRefused)
     std::vector<Files::Entry> entries;
     ASSERT_TRUE(Files::listFolder("C:\\", entries));
     EXPECT_EQ(names(entries), (std::vector<std::string>{"a", "images\\"}));
+}
+
+// A disk with no room for another file or folder: each way of making one
+// says so, as Windows does, and none says it was refused.
+TEST_F(BaseFileSystem, AFullDiskIsToldAtEveryCreate)
+{
+    fs::create_directories(local("small"));
+    const std::optional<std::string> told = VellanorTesting::inSmallDisk(local("small"), "nr_inodes=1,size=64k", [] {
+        std::string text;
+        auto cause = [&](bool made) { text += made ? "made;" : std::string(std::strerror(errno)) + ";"; };
+        errno = 0;
+        cause(bool(Files::openForWriting("C:\\small\\a.dae")));
+        errno = 0;
+        cause(bool(Files::openForWriting(u"C:\\small\\b.dae", Files::Create::NEW_ONLY)));
+        errno = 0;
+        cause(Files::makeFolder("C:\\small\\d"));
+        std::optional<Files::CheckedPath> path = Files::CheckedPath::of("C:\\small");
+        if (path && path->add("e")) {
+            errno = 0;
+            cause(Files::makeNewFolder(*path));
+            errno = 0;
+            cause(bool(Files::openForWriting(*path, Files::Create::NEW_ONLY)));
+        }
+        return text;
+    });
+    if (!told) {
+        if (std::getenv("VELLANOR_FULL_RUN"))
+            FAIL() << "no tmpfs of a test's own here";
+        GTEST_SKIP() << "no tmpfs of a test's own here";
+    }
+    const std::string full = "No space left on device;";
+    EXPECT_EQ(*told, full + full + full + full + full);
 }
 
 TEST_F(BaseFileSystem, PipesAndFoldersAreNoFiles)

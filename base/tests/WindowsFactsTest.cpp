@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -136,6 +137,9 @@ std::string errnoName(int code)
     case EEXIST: return "EEXIST";
     case EINVAL: return "EINVAL";
     case ENAMETOOLONG: return "ENAMETOOLONG";
+    case ENOSPC: return "ENOSPC";
+    case EMFILE: return "EMFILE";
+    case ENOTEMPTY: return "ENOTEMPTY";
     default: return "errno " + std::to_string(code);
     }
 }
@@ -619,6 +623,42 @@ TEST_F(WindowsFacts, EachFactHoldsThroughTheSeam)
             }
         EXPECT_EQ(observed, expected) << fact.documented
                                       << (asWine ? " (Wine is known to differ from the documentation here)" : "");
+    }
+}
+
+// The causes Windows gives a failed file call, as the seam tells them in errno
+// and the C runtime in words: a full disk (a create or a write on a full
+// volume, or a full quota) is no refusal.
+TEST(WindowsErrors, EachIsReadAsItsCause)
+{
+    const struct {
+        DWORD error;
+        int code;
+        const char* told;
+    } rows[] = {
+        {ERROR_FILE_NOT_FOUND, ENOENT, "No such file or directory"},
+        {ERROR_PATH_NOT_FOUND, ENOENT, "No such file or directory"},
+        {ERROR_TOO_MANY_OPEN_FILES, EMFILE, "Too many open files"},
+        {ERROR_ACCESS_DENIED, EACCES, "Permission denied"},
+        {ERROR_WRITE_PROTECT, EACCES, "Permission denied"},
+        {ERROR_SHARING_VIOLATION, EACCES, "Permission denied"},
+        {ERROR_HANDLE_DISK_FULL, ENOSPC, "No space left on device"},
+        {ERROR_FILE_EXISTS, EEXIST, "File exists"},
+        {ERROR_INVALID_PARAMETER, EINVAL, "Invalid argument"},
+        {ERROR_DISK_FULL, ENOSPC, "No space left on device"},
+        {ERROR_INVALID_NAME, EINVAL, "Invalid argument"},
+        {ERROR_DIR_NOT_EMPTY, ENOTEMPTY, nullptr},
+        {ERROR_ALREADY_EXISTS, EEXIST, "File exists"},
+        {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG, "File name too long"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.error);
+        const int code = Files::errnoOfWindowsError(row.error);
+        EXPECT_EQ(errnoName(code), errnoName(row.code));
+        if (row.told) {
+            EXPECT_STREQ(std::strerror(code), row.told);
+        }
+        EXPECT_EQ(Files::isDiskFull(code), row.code == ENOSPC);
     }
 }
 
