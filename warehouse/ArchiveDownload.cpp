@@ -5,6 +5,7 @@
 #include "hostlink/Barrier.h"
 #include "hostlink/HostText.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -33,6 +34,14 @@ std::u16string megabytes(std::uint64_t bytes)
 std::u16string passedLimit(std::uint64_t maxBytes)
 {
     return u"it passed the download limit of " + megabytes(maxBytes) + u" (downloadLimitMB)";
+}
+
+// A full disk's cause as the unpacking tells it; empty for any other.
+std::u16string fullDisk(int code)
+{
+    if (!Orvane::Files::isDiskFull(code))
+        return {};
+    return u"the disk is full (" + Tavrin::utf8ToWideString(std::strerror(code)) + u")";
 }
 
 // "1 second", "2 seconds".
@@ -226,7 +235,7 @@ HRESULT DownloadCallback::received(STGMEDIUM* medium)
                 return E_ABORT;
             }
             if (!part_ || std::fwrite(buffer.data(), 1, n, part_) != n) {
-                writeFailed_ = true;
+                failedToWrite(errno);
                 stop();
                 return E_ABORT;
             }
@@ -245,6 +254,13 @@ HRESULT DownloadCallback::OnStopBinding(HRESULT result, LPCWSTR)
     told_ = true;
     done_ = true;
     return S_OK;
+}
+
+void DownloadCallback::failedToWrite(int code)
+{
+    writeFailed_ = true;
+    if (stopReason.empty())
+        stopReason = fullDisk(code);
 }
 
 void DownloadCallback::abortNow()
@@ -343,8 +359,10 @@ HRESULT DownloadCallback::download(const std::u16string& url, const std::u16stri
         return E_FAIL;
     used_ = true;
     const std::u16string part = path + u".download";
+    errno = 0;
     Orvane::Files::File file = Orvane::Files::openForWriting(std::u16string_view(part));
     if (!file) {
+        stopReason = fullDisk(errno);
         done_ = true;
         return E_FAIL;
     }
@@ -412,17 +430,21 @@ HRESULT DownloadCallback::download(const std::u16string& url, const std::u16stri
     if (moniker)
         moniker->Release();
     part_ = nullptr;
-    const bool closed = std::fclose(file.release()) == 0;
+    errno = 0;
+    if (std::fclose(file.release()) != 0)
+        failedToWrite(errno);
     if (quit)
         PostQuitMessage(int(quitCode));
-    if (writeFailed_ || !closed) {
+    if (writeFailed_)
         result = E_FAIL;
-    }
     const bool whole = SUCCEEDED(result) && !cancelled && failure(result).empty();
+    errno = 0;
     if (!whole || !Orvane::Files::moveFile(std::u16string_view(part), std::u16string_view(path), true)) {
-        Orvane::Files::removeFile(std::u16string_view(part));
-        if (whole)
+        if (whole) {
+            stopReason = fullDisk(errno);
             result = E_FAIL;
+        }
+        Orvane::Files::removeFile(std::u16string_view(part));
     }
     return result;
 }

@@ -45,8 +45,8 @@ public:
     static constexpr std::chrono::milliseconds kStopWait{1000};
 
     HRESULT showDownloadProgress(ULONG progress, ULONG progressMax, ULONG statusCode, LPCWSTR statusText);
-    // Why the download was stopped; empty when it was not, or when the
-    // user cancelled it (`cancelled`).
+    // Why the download was stopped, or found the disk full; empty when it
+    // was not, or when the user cancelled it (`cancelled`).
     std::u16string stopReason;
     bool cancelled = false;
     // Why the download whose bind answered `result` did not bring the
@@ -81,6 +81,8 @@ private:
     void ticked();
     // The time bounds and the close: true when one ends the download.
     bool boundPassed(std::chrono::steady_clock::time_point now);
+    // A write of the part file failed with errno `code`: a full disk is the reason told.
+    void failedToWrite(int code);
     // Ends the download from inside a callback, which then answers E_ABORT.
     void stop();
     void abortNow();

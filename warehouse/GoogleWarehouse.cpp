@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <random>
@@ -402,10 +403,19 @@ void removeInterruptedDownloads(const std::u16string& temp)
     }
 }
 
+// Why a file or folder of the download could not be made, as the unpacking
+// tells it: a full disk, or what failed and why.
+std::u16string cannotMake(const std::u16string& what, int code)
+{
+    const std::u16string cause = utf8ToWideString(std::strerror(code));
+    return files::isDiskFull(code) ? u"the disk is full (" + cause + u")" : what + u" (" + cause + u")";
+}
+
 // A new folder of its own below `temp` for one download, and its mark
 // beside it, made first and held: made here, so no one else made them first
-// (and no link stands in their place). Empty when none can be made.
-std::u16string makeDownloadFolder(const std::u16string& temp, DownloadMark& mark)
+// (and no link stands in their place). Empty, with `problem` set, when none
+// can be made.
+std::u16string makeDownloadFolder(const std::u16string& temp, DownloadMark& mark, std::u16string& problem)
 {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -416,23 +426,28 @@ std::u16string makeDownloadFolder(const std::u16string& temp, DownloadMark& mark
         // made by this call alone.
         if (files::kindOf(std::u16string_view(folder)) != files::Kind::MISSING)
             continue;
-        const std::u16string markPath = folder + utf8ToWideString(std::string(kDownloadMarkSuffix));
+        const std::u16string markName = utf8ToWideString(name + std::string(kDownloadMarkSuffix));
+        const std::u16string markPath = temp + markName;
         errno = 0;
         files::File held = files::openForWriting(std::u16string_view(markPath), files::Create::NEW_ONLY);
         if (!held) {
             if (errno == EEXIST)
                 continue;
+            problem = cannotMake(u"its mark " + markName + u" could not be created", errno);
             return {};
         }
+        errno = 0;
         if (files::makeFolder(std::u16string_view(folder))) {
             mark.path = markPath;
             mark.held = std::move(held);
             return folder + u"\\";
         }
+        problem = cannotMake(u"the folder " + utf8ToWideString(name) + u" could not be made", errno);
         held.reset();
         files::removeFile(std::u16string_view(markPath));
         return {};
     }
+    problem = u"every name tried was taken";
     return {};
 }
 
@@ -675,9 +690,10 @@ BOOL GoogleWarehouseActionItem::ExecuteAction()
             // it holds (the archive too) once the model is imported or has
             // failed, but for the pictures the imported model uses.
             DownloadMark mark;
-            const std::u16string folder = makeDownloadFolder(temp, mark);
+            std::u16string cause;
+            const std::u16string folder = makeDownloadFolder(temp, mark, cause);
             if (folder.empty()) {
-                tellUser(u"No folder for the download could be made in " + temp + u".");
+                tellUser(u"No folder for the download could be made in " + temp + u": " + cause + u".");
                 return TRUE;
             }
             downloadAndImport(browser, folder, mark);

@@ -387,7 +387,13 @@ bool KmzUnpacker::makeFolders(const std::string& name, std::string& error)
         // Only a folder this run made is written into: one that was there
         // already (or a link planted in its place) is not ours, and fails
         // the one call that makes it.
+        errno = 0;
         if (!moveTo(id) || !files::makeNewFolder(*at_)) {
+            // Out of room, the unpacking ends as at a full write.
+            if (const int code = errno; noRoom(code)) {
+                error = std::string("the disk is full (") + std::strerror(code) + ")";
+                return false;
+            }
             const std::vector<std::string_view> folder(parts.begin(), parts.begin() + std::ptrdiff_t(level) + 1);
             error = "its folder " + printableEntryName(relativePath(folder)) + " could not be made";
             return false;
@@ -442,13 +448,8 @@ std::vector<std::string> KmzUnpacker::removeWritten(const std::set<std::u16strin
 
 bool KmzUnpacker::noRoom(int error)
 {
-    if (error == ENOSPC)
+    if (files::isDiskFull(error))
         diskFull_ = true;
-#ifdef EDQUOT
-    // A quota is this machine's; Windows reports a full quota as a full disk.
-    if (error == EDQUOT)
-        diskFull_ = true;
-#endif
     return diskFull_;
 }
 

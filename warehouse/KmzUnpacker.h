@@ -96,7 +96,7 @@ private:
     // Makes the folders of entry `name` below the output folder that this run
     // has not made yet, and leaves `at_` at the folder that holds its file.
     bool makeFolders(const std::string& name, std::string& error);
-    // Notes a failed write; true when the disk is full, which ends the unpack.
+    // Notes a failed create or write; true when the disk is full, which ends the unpack.
     bool noRoom(int error);
 
     std::string lastError;

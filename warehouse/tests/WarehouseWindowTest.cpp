@@ -11,6 +11,7 @@
 #include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "base/testing/NamedPipe.h"
+#include "base/testing/SmallDisk.h"
 #include "host/sdk/Scene.h"
 #include "host/win/DialogScript.h"
 #include "host/win/FileSystemMap.h"
@@ -1846,8 +1847,12 @@ TEST_F(Warehouse, LongNamesAreShownShortened)
 // small file system of its own for the host program.
 TEST_F(Warehouse, AFullDiskEndsTheUnpack)
 {
-    if (std::system("unshare -m true >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no mount namespace for a small file system here";
+    // Skipped where no small file system can be had, but not in the full run.
+    if (std::string why; !VellanorTesting::smallDisksWork(why)) {
+        if (std::getenv("VELLANOR_FULL_RUN"))
+            FAIL() << why;
+        GTEST_SKIP() << why;
+    }
     TestServer server;
     useService(server.authority());
     std::vector<ZipEntry> entries{{"models/model.dae", squaresModel({"../images/p0.jpg"}), 0, true}};
@@ -1858,9 +1863,9 @@ TEST_F(Warehouse, AFullDiskEndsTheUnpack)
     serveModel(server, zipAnswer(archive));
     fs::create_directories(temp_);
     const std::string listing = (root_ / "listing").string();
-    const std::string command = "unshare -m sh -c \"mount -t tmpfs -o size=512k tmpfs '" + temp_.string() + "' && " +
-                                hostCommand("pick 'File/Vedizo Vuzodeduz' --browse link:1") + "; echo \\$? >'" +
-                                listing + "'; ls -A '" + temp_.string() + "' >>'" + listing + "'\"";
+    const std::string command = VellanorTesting::onSmallDisk(
+        temp_, "size=512k", hostCommand("pick 'File/Vedizo Vuzodeduz' --browse link:1") + "; echo $? >'" + listing + "'",
+        "ls -A '" + temp_.string() + "' >>'" + listing + "'");
     const int status = std::system(command.c_str());
     ASSERT_EQ(status, 0) << slurp(root_ / "err");
     const std::string err = slurp(root_ / "err");
@@ -1876,6 +1881,79 @@ TEST_F(Warehouse, AFullDiskEndsTheUnpack)
     EXPECT_NE(text.find("\\Red_Chair.zip could not be unpacked: images/p"), std::string::npos) << text;
     EXPECT_NE(text.find(".jpg: the disk is full (No space left on device)."), std::string::npos) << text;
     EXPECT_EQ(err.substr(box + text.size(), 2), "\n") << err;
+}
+
+// A full disk met where the download makes a file or a folder (its mark, its
+// folder, its archive, the unpacker's folders and files) ends it as a full
+// write does: with room for N entries in the temporary folder's file system,
+// one box tells of the full disk and nothing of the download stays, or the
+// model comes whole.
+TEST_F(Warehouse, AFullDiskAtACreateEndsTheDownload)
+{
+    // Skipped where no small file system can be had, but not in the full run.
+    if (std::string why; !VellanorTesting::smallDisksWork(why)) {
+        if (std::getenv("VELLANOR_FULL_RUN"))
+            FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+    TestServer server;
+    useService(server.authority());
+    // Stored, the archive takes more than two pages of a disk.
+    serveModel(server, zipAnswer(zipBytes({{"models/model.dae",
+                                            squaresModel({"../images/Maple.jpg", "../images/Wood.jpg"}), 0, true},
+                                           {"images/Maple.jpg", "maple", 0, true},
+                                           {"images/Wood.jpg", std::string(12000, 'w')}})));
+    fs::create_directories(temp_);
+    const std::string full = ": the disk is full (No space left on device).";
+    const std::string noFolder = "No folder for the download could be made in " + temp_.string() + "/" + full;
+    const std::string notDownloaded = "The model could not be downloaded to DL\\Red_Chair.zip" + full;
+    const std::string unpacked = "The model archive DL\\Red_Chair.zip could not be unpacked: ";
+    const struct {
+        std::string disk;  // the temporary folder's file system
+        std::string box;
+        std::string left;  // what the temporary folder holds after
+    } rows[] = {
+        // Room for N entries, the temporary folder's own among them.
+        {"nr_inodes=1,size=1m", noFolder, ""},
+        {"nr_inodes=2,size=1m", noFolder, ""},
+        {"nr_inodes=3,size=1m", notDownloaded, ""},
+        {"nr_inodes=4,size=1m", unpacked + "models/model.dae" + full, ""},
+        {"nr_inodes=5,size=1m", unpacked + "models/model.dae" + full, ""},
+        {"nr_inodes=6,size=1m", unpacked + "images/Maple.jpg" + full, ""},
+        {"nr_inodes=7,size=1m", unpacked + "images/Maple.jpg" + full, ""},
+        {"nr_inodes=8,size=1m", unpacked + "images/Wood.jpg" + full, ""},
+        // Whole: the pictures the scene names stay.
+        {"nr_inodes=9,size=1m", "", "DL\nDL/images\nDL/images/Maple.jpg\nDL/images/Wood.jpg\n"},
+        // Room for the entries, not for the archive's bytes.
+        {"size=8k", notDownloaded, ""},
+    };
+    const std::string listing = (root_ / "listing").string();
+    const std::string status = (root_ / "status").string();
+    const std::string prefix = temp_.string() + "/vellanor-";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.disk);
+        const std::string command = VellanorTesting::onSmallDisk(
+            temp_, row.disk,
+            hostCommand("pick 'File/Vedizo Vuzodeduz' --browse link:1") + "; echo $? >'" + status + "'",
+            "cd '" + temp_.string() + "' && find . -mindepth 1 | sort >'" + listing + "'");
+        ASSERT_EQ(std::system(command.c_str()), 0) << slurp(root_ / "err");
+        std::string err = slurp(root_ / "err");
+        for (std::size_t at = err.find(prefix); at != std::string::npos; at = err.find(prefix, at))
+            err.replace(at, prefix.size() + 8, "DL");
+        std::string left = slurp(listing);
+        for (std::size_t at = left.find("./vellanor-"); at != std::string::npos; at = left.find("./vellanor-", at))
+            left.replace(at, 19, "DL");
+        std::string boxes;
+        std::istringstream lines(err);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("[message box] Vedizo Vuzodeduz: ", 0) == 0)
+                boxes += (boxes.empty() ? "" : "\n") + line.substr(32);
+        EXPECT_EQ(boxes, row.box) << err;
+        EXPECT_EQ(slurp(status), row.box.empty() ? "0\n" : "1\n") << err;
+        EXPECT_EQ(left, row.left) << err;
+        EXPECT_EQ(err.find("[host] importing") != std::string::npos, row.box.empty()) << err;
+        EXPECT_EQ(err.find("[log warning]"), std::string::npos) << err;
+    }
 }
 
 // The action leaves the process's current folder alone, even one whose
