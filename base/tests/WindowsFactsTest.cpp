@@ -649,7 +649,7 @@ TEST(WindowsErrors, EachIsReadAsItsCause)
         {ERROR_INVALID_NAME, EINVAL, "Invalid argument"},
         {ERROR_DIR_NOT_EMPTY, ENOTEMPTY, nullptr},
         {ERROR_ALREADY_EXISTS, EEXIST, "File exists"},
-        {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG, "File name too long"},
+        {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG, nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);

@@ -1926,6 +1926,11 @@ TEST_F(Warehouse, AFullDiskAtACreateEndsTheDownload)
         {"nr_inodes=9,size=1m", "", "DL\nDL/images\nDL/images/Maple.jpg\nDL/images/Wood.jpg\n"},
         // Room for the entries, not for the archive's bytes.
         {"size=8k", notDownloaded, ""},
+        // A read-only disk: what cannot be made is named with its cause.
+        {"ro,size=1m",
+         "No folder for the download could be made in " + temp_.string() +
+             "/: its mark DL.lock could not be created (Permission denied).",
+         ""},
     };
     const std::string listing = (root_ / "listing").string();
     const std::string status = (root_ / "status").string();
@@ -1940,6 +1945,8 @@ TEST_F(Warehouse, AFullDiskAtACreateEndsTheDownload)
         std::string err = slurp(root_ / "err");
         for (std::size_t at = err.find(prefix); at != std::string::npos; at = err.find(prefix, at))
             err.replace(at, prefix.size() + 8, "DL");
+        for (std::size_t at = err.find("mark vellanor-"); at != std::string::npos; at = err.find("mark vellanor-", at))
+            err.replace(at + 5, 17, "DL");
         std::string left = slurp(listing);
         for (std::size_t at = left.find("./vellanor-"); at != std::string::npos; at = left.find("./vellanor-", at))
             left.replace(at, 19, "DL");
