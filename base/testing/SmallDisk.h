@@ -36,7 +36,8 @@ inline std::string onSmallDisk(const std::filesystem::path& folder, const std::s
 inline bool smallDisksWork(std::string& why)
 {
     std::error_code e;
-    const std::filesystem::path probe = std::filesystem::temp_directory_path(e) / ("small-disk-probe-" + std::to_string(::getpid()));
+    const std::filesystem::path probe =
+        std::filesystem::temp_directory_path(e) / ("small-disk-probe-" + std::to_string(::getpid()));
     std::filesystem::create_directories(probe, e);
     const int status = std::system((onSmallDisk(probe, "nr_inodes=2,size=64k", "true") + " >/dev/null 2>&1").c_str());
     std::filesystem::remove(probe, e);
