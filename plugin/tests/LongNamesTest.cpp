@@ -3,7 +3,11 @@
 // name it stands for, and any other long form is refused by name.
 #include "plugin/tests/HostProgram.h"
 
+#include "base/FileSystem.h"
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -77,24 +81,93 @@ protected:
 #endif
     }
 
-    // Every file below `folder` of the test's folder with its bytes.
+    // A file or folder below the test's folder by its native name; the module's own file
+    // calls reach it past 260 characters too, where this runtime's cannot on Windows.
+    std::string nativeBelow(const std::string& relative) const
+    {
+        std::string name = native(mFolder);
+        for (std::size_t at = 0; at < relative.size();) {
+            const std::size_t end = std::min(relative.find('/', at), relative.size());
+            name += kSeparator + relative.substr(at, end - at);
+            at = end + 1;
+        }
+        return name;
+    }
+#ifdef _WIN32
+    static constexpr const char* kSeparator = "\\";
+#else
+    static constexpr const char* kSeparator = "/";
+#endif
+    static void collect(const std::string& folder, const std::string& prefix, std::map<std::string, std::string>& files)
+    {
+        std::vector<Orvane::Files::Entry> entries;
+        if (!Orvane::Files::listFolder(folder, entries))
+            return;
+        for (const Orvane::Files::Entry& entry : entries) {
+            const std::string name = folder + kSeparator + entry.name;
+            if (entry.folder) {
+                collect(name, prefix + entry.name + "/", files);
+                continue;
+            }
+            std::string bytes;
+            if (Orvane::Files::File file = Orvane::Files::openForReading(name)) {
+                char buffer[4096];
+                for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
+                    bytes.append(buffer, n);
+            }
+            files[prefix + entry.name] = withoutTimes(bytes);
+        }
+    }
+    static void removeTree(const std::string& folder)
+    {
+        std::vector<Orvane::Files::Entry> entries;
+        if (!Orvane::Files::listFolder(folder, entries))
+            return;
+        for (const Orvane::Files::Entry& entry : entries) {
+            const std::string name = folder + kSeparator + entry.name;
+            if (entry.folder && !entry.link)
+                removeTree(name);
+            else
+                Orvane::Files::removeFile(name);
+        }
+        Orvane::Files::removeFolder(folder);
+    }
+    void makeFolders(const std::string& relative) const
+    {
+        for (std::size_t at = relative.find('/'); ; at = relative.find('/', at + 1)) {
+            Orvane::Files::makeFolder(nativeBelow(relative.substr(0, at)));
+            if (at == std::string::npos)
+                break;
+        }
+    }
+
+    // Every file below `folder` of the test's folder with its bytes; the times a document
+    // was made at are left out.
     std::map<std::string, std::string> filesIn(const std::string& folder) const
     {
         std::map<std::string, std::string> files;
-        if (!fs::exists(mFolder / folder))
-            return files;
-        for (const auto& entry : fs::recursive_directory_iterator(mFolder / folder))
-            if (entry.is_regular_file())
-                files[fs::relative(entry.path(), mFolder / folder).generic_string()] = readFile(entry.path());
+        collect(folder == "." ? native(mFolder) : nativeBelow(folder), "", files);
         return files;
+    }
+    static std::string withoutTimes(std::string text)
+    {
+        for (const char* tag : {"created>", "modified>"})
+            for (std::size_t at = text.find(std::string("<") + tag); at != std::string::npos;
+                 at = text.find(std::string("<") + tag, at + 1)) {
+                const std::size_t end = text.find(std::string("</") + tag, at);
+                if (end == std::string::npos)
+                    break;
+                text.replace(at + 1 + std::strlen(tag), end - at - 1 - std::strlen(tag), "TIME");
+            }
+        return text;
     }
 
     // The export of `sceneFile` to `target` in `folder`, made anew: what it left in the folder.
     std::map<std::string, std::string> exported(const std::string& sceneFile, const std::string& target,
                                                  const std::string& folder)
     {
-        fs::remove_all(mFolder / "out");
-        fs::create_directories(mFolder / folder);
+        removeTree(nativeBelow("out"));
+        makeFolders(folder);
         EXPECT_EQ(host({"export", sceneFile, target, "--silent"}), 0) << read("host.log");
         EXPECT_EQ(read("host.log").find("[log"), std::string::npos) << read("host.log");
         return filesIn(folder);
@@ -160,6 +233,8 @@ TEST_F(LongNames, ALongFormNameExportsAndImportsAsItsPlainName)
         const std::string longTarget = row.target.starts_with("\\\\?\\") ? row.target : "\\\\?\\" + row.target;
         EXPECT_EQ(imported(longTarget), plainDump);
     }
+    // Gone through the module's calls: the next run's clean-up could not reach so deep on Windows.
+    removeTree(nativeBelow("out"));
 }
 
 // A long-form share is the share: the import and the export are answered as the plain
