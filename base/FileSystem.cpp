@@ -131,12 +131,55 @@ std::u16string joinedParts(const Parts& parts)
     return text;
 }
 
+// The plain name of a long-form one: only a drive's ("\\?\X:\...") and a share's
+// ("\\?\UNC\server\share\..."), and only where the plain form names the same
+// file. The long form takes "/", "." and ".." as they are, and no empty part, where
+// the plain form reads them as separators and steps.
+std::optional<std::u16string> plainForm(std::u16string_view path)
+{
+    if (!hasLongPrefix(path))
+        return std::u16string(path);
+    std::u16string_view rest = path.substr(4);
+    std::u16string plain;
+    std::size_t rootParts = 0;  // the server and the share of a share's name
+    if (rest.size() >= 3 && isDriveLetter(rest[0]) && rest[1] == u':' && rest[2] == u'\\') {
+        plain = rest.substr(0, 3);
+        rest.remove_prefix(3);
+    } else if (rest.size() >= 4 && isNamed(rest.substr(0, 3), u"UNC") && rest[3] == u'\\') {
+        plain = u"\\\\";
+        rest.remove_prefix(4);
+        rootParts = 2;
+    } else {
+        return std::nullopt;
+    }
+    std::size_t parts = 0;
+    for (std::size_t at = 0; at <= rest.size(); ++parts) {
+        std::size_t end = rest.find(u'\\', at);
+        if (end == std::u16string_view::npos)
+            end = rest.size();
+        const std::u16string_view part = rest.substr(at, end - at);
+        at = end + 1;
+        // A name may end with its separator (a folder), past a share's root.
+        if (part.empty() && (at <= rest.size() || parts < rootParts))
+            return std::nullopt;
+        if (part == u"." || part == u".." || part.find(u'/') != std::u16string_view::npos || !isAcceptedPart(part))
+            return std::nullopt;
+    }
+    if (parts < rootParts)
+        return std::nullopt;
+    plain += rest;
+    return plain;
+}
+
 // What a wide name holds that Windows would read as another file or a device.
 bool isAcceptedName(std::u16string_view path)
 {
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos)
         return false;
-    const std::u16string_view rest = hasLongPrefix(path) ? path.substr(4) : path;
+    const std::optional<std::u16string> plain = plainForm(path);
+    if (!plain)
+        return false;
+    const std::u16string_view rest = *plain;
     // A colon past a drive's names a stream of another file.
     const std::size_t colon = rest.find(u':', rest.size() >= 2 && isDriveLetter(rest[0]) && rest[1] == u':' ? 2 : 0);
     if (colon != std::u16string_view::npos)
@@ -345,6 +388,17 @@ std::optional<std::u16string> wideName(std::string_view path)
     if (path.find('\0') != std::string_view::npos)
         return std::nullopt;
     return StringUtils::tryUtf8ToWide(path);
+}
+
+std::optional<std::string> plainName(std::string_view path)
+{
+    const std::optional<std::u16string> wide = wideName(path);
+    if (!wide)
+        return std::string(path);
+    const std::optional<std::u16string> plain = plainForm(*wide);
+    if (!plain)
+        return std::nullopt;
+    return hasLongPrefix(*wide) ? utf8Name(*plain) : std::string(path);
 }
 
 bool acceptsName(std::string_view path)

@@ -5,7 +5,8 @@
 // failure, never another file); so is a reserved device name (CON, NUL,
 // COM1...) in any component, a name that ends with a dot or a blank and a
 // stream ("scene.dae:hidden"), which Windows would read as another file, a
-// device or a part of another file. A path that would pass
+// device or a part of another file, and a long form that stands for no plain
+// name (plainName below). A path that would pass
 // MAX_PATH is passed in the long form ("\\?\" and the normalised absolute
 // path), so long names work. Nothing here throws except std::bad_alloc.
 #pragma once
@@ -26,6 +27,18 @@ std::optional<std::u16string> wideName(std::string_view path);
 // A wide file name as the module's UTF-8; nothing when it holds a NUL or a
 // unit that is no character (a lone surrogate).
 std::optional<std::string> utf8Name(std::u16string_view path);
+// The plain name a name in Windows' long form stands for: "\\?\X:\..." is
+// "X:\..." and "\\?\UNC\server\share\..." ("UNC" in any case) is
+// "\\server\share\..."; any other name is itself. Nothing for any other long
+// form (one relative to nothing, a volume's or a device's) and for one whose
+// plain form would name another file: a "/", an empty, "." or ".." part, which
+// the long form takes as they are, or a part ending in a dot or a blank or
+// that is a device name. The file calls refuse what has no plain name.
+std::optional<std::string> plainName(std::string_view path);
+// What a message says of a name refused so, after the name.
+inline constexpr const char* LONG_FORM_REFUSED =
+    "is refused: a long-form name (\\\\?\\) is read only as a drive's (\\\\?\\X:\\...) or a share's "
+    "(\\\\?\\UNC\\server\\share\\...), and only where its plain name names the same file";
 // Whether the file calls take the name at all: false for each name refused
 // above. A full-path form of a name drops what makes it refused, so this
 // looks at the name as given.

@@ -1,6 +1,7 @@
 #include "base/URI.h"
 
 #include "base/ConstantInit.h"
+#include "base/FileSystem.h"
 #include "base/RegexHolder.h"
 #include "base/StringUtils.h"
 
@@ -478,6 +479,11 @@ std::string URI::nativePathToUri(const std::string& nativePath, SystemType type)
 {
     std::string path = nativePath;
     if (type == WINDOWS) {
+        // A long-form name is the plain name it stands for; its "?" is no server.
+        std::optional<std::string> plain = Files::plainName(nativePath);
+        if (!plain)
+            return std::string();
+        path = *std::move(plain);
         if (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':')
             path.insert(path.begin(), '/');
         StringUtils::replaceAll(path, "\\", "/");

@@ -111,7 +111,10 @@ public:
     static std::string percentDecode(const std::string& text);
     // Turns a native path into URI path text (not a URI): drive paths get a
     // leading "/", backslashes become "/", and the result is percent-encoded,
-    // "%", "#" and "?" included so that they stay part of the path.
+    // "%", "#" and "?" included so that they stay part of the path. A name in
+    // Windows' long form is its plain name's ("\\?\C:\a" is "C:\a",
+    // "\\?\UNC\server\share" is "\\server\share"); a long form that stands
+    // for no plain name (Files::plainName) gives "", which names no file.
     static std::string nativePathToUri(const std::string& nativePath, SystemType type = WINDOWS);
 
     // The native path of a file URI (an empty scheme counts as "file"); "" for

@@ -13,11 +13,16 @@ namespace Tavrin {
 
 std::string hostPath(const char16_t* text)
 {
+    std::string path;
     try {
-        return nativeFileName(text);
+        path = nativeFileName(text);
     } catch (const Orvane::Exception& e) {
         throw ExportWriteException(e.getType(), e.getMessage());
     }
+    // A long form that stands for no plain name would be referred to as no file, or as another.
+    if (!Orvane::Files::plainName(path))
+        throw ExportWriteException(1, "The file name \"" + path + "\" " + Orvane::Files::LONG_FORM_REFUSED);
+    return path;
 }
 
 Orvane::URI fileUriOfNativePath(const std::string& utf8Path)

@@ -16,7 +16,8 @@ namespace Tavrin {
 
 // A host path (wide text) as the native path (UTF-8) the file functions
 // take. Null gives "". A name that has no lossless form (a lone surrogate)
-// is refused: throws ExportWriteException with a message naming it.
+// is refused: throws ExportWriteException with a message naming it; so is a
+// long form that stands for no plain name (Orvane::Files::plainName).
 std::string hostPath(const char16_t* text);
 
 // The "file" URI of a native path given in UTF-8 (Windows rules).

@@ -93,6 +93,10 @@ std::string pluginConfigFilePath(const char16_t* folder, const std::string& file
     // stands, the file name would replace the folder's last segment.
     if (!native.empty() && native.back() != '\\' && native.back() != '/')
         native += '\\';
+    // A long-form folder that stands for no plain name is no folder of a URI: the
+    // file's name keeps it, for the file calls to refuse by name.
+    if (!Orvane::Files::plainName(native))
+        return native + fileName;
     Orvane::URI folderUri(Orvane::URI::nativePathToUri(native));
     return Orvane::URI(folderUri, fileName).toNativePath();
 }

@@ -3,6 +3,7 @@
 #include "loader/DocumentProcessor.h"
 
 #include "base/Exception.h"
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "base/Utils.h"
 #include "parser/runtime/LibxmlSaxAdapter.h"
@@ -69,6 +70,20 @@ bool DocumentLoader::loadDocument(const std::string& uri, const char* buffer, st
 }
 
 bool DocumentLoader::loadDocument(const std::string& fileName, Daskel::IWriter* writer) {
+    // A long-form name that stands for no plain name names no file of a URI: refused by
+    // name, never read as a server's.
+    if (!Orvane::Files::plainName(fileName)) {
+        if (writer == nullptr) {
+            return false;
+        }
+        writer->start();
+        SaxParserErrorHandler errors(mErrorHandler, fileName);
+        errors.handleError(ParseErrorRecord(1, ERROR_COULD_NOT_OPEN_FILE, nullptr, nullptr, 0, 0,
+                                            fileName + ": the name " + Orvane::Files::LONG_FORM_REFUSED));
+        writer->cancel("Generic error");
+        writer->finish();
+        return false;
+    }
     return load(Orvane::URI(Orvane::URI::nativePathToUri(fileName)), nullptr, 0, false, writer);
 }
 

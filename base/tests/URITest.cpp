@@ -1,4 +1,5 @@
 #include "base/Exception.h"
+#include "base/FileSystem.h"
 #include "base/RegexHolder.h"
 #include "base/URI.h"
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 using Orvane::URI;
+namespace Files = Orvane::Files;
 
 namespace {
 
@@ -376,6 +378,64 @@ TEST(BaseURI, NativePathsSurviveTheRoundTrip)
         EXPECT_TRUE(uri.getQuery().empty()) << path;
         EXPECT_EQ(uri.toNativePath(), path) << uri.getURIString();
     }
+}
+
+// A name in Windows' long form is the plain name it stands for, a drive's or a share's
+// (its "?" is no server); any other long form, and one whose plain name would name another
+// file, names no file. The file calls refuse those alike.
+TEST(BaseURI, LongFormNamesAreTheirPlainNames)
+{
+    const std::string deep = "C:\\" + std::string(250, 'd') + "\\" + std::string(40, 'e') + "\\a.dae";
+    struct Case {
+        std::string native;
+        std::string expected;  // "" for a long form that names no file
+    };
+    const std::vector<Case> cases = {
+        {"\\\\?\\C:\\dir\\a.dae", "/C:/dir/a.dae"},
+        {"\\\\?\\c:\\dir\\caf\xC3\xA9 #1.dae", "/c:/dir/caf%C3%A9%20%231.dae"},
+        {"\\\\?\\C:\\dir\\", "/C:/dir/"},
+        {"\\\\?\\C:\\", "/C:/"},
+        {"\\\\?\\UNC\\server\\share\\dir\\a.dae", "//server/share/dir/a.dae"},
+        {"\\\\?\\unc\\server\\share\\a.dae", "//server/share/a.dae"},
+        {"\\\\?\\UNC\\server\\share", "//server/share"},
+        {"\\\\?\\UNC\\server\\share\\", "//server/share/"},
+        {"\\\\?\\" + deep, URI::nativePathToUri(deep)},
+        // Nothing else is a plain name's long form.
+        {"\\\\?\\dir\\a.dae", ""},
+        {"\\\\?\\\\dir\\a.dae", ""},
+        {"\\\\?\\C:", ""},
+        {"\\\\?\\C:dir\\a.dae", ""},
+        {"\\\\?\\C:/dir/a.dae", ""},
+        {"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\a.dae", ""},
+        {"\\\\?\\Volume{a2b3c4d5-0000-0000-0000-000000000000}\\a.dae", ""},
+        {"\\\\?\\UNC\\server", ""},
+        {"\\\\?\\UNC\\server\\", ""},
+        {"\\\\?\\UNC\\\\share\\a.dae", ""},
+        {"\\\\?\\UNCdir\\a.dae", ""},
+        {"\\\\?\\", ""},
+        // The long form takes these as they are; the plain name would read another file.
+        {"\\\\?\\C:\\dir/a.dae", ""},
+        {"\\\\?\\C:\\dir\\..\\a.dae", ""},
+        {"\\\\?\\C:\\dir\\.\\a.dae", ""},
+        {"\\\\?\\C:\\dir\\\\a.dae", ""},
+        {"\\\\?\\C:\\dir\\a.dae.", ""},
+        {"\\\\?\\C:\\dir \\a.dae", ""},
+        {"\\\\?\\C:\\dir\\con.dae", ""},
+        {"\\\\?\\UNC\\server\\share\\a.dae ", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(URI::nativePathToUri(c.native), c.expected) << c.native;
+        EXPECT_EQ(Files::acceptsName(c.native), !c.expected.empty()) << c.native;
+    }
+
+    // A long-form name and its plain name are one file's URI, a share's with its server.
+    const URI share(URI::nativePathToUri("\\\\?\\UNC\\srv\\share\\a.png"));
+    EXPECT_EQ(share.getAuthority(), "srv");
+    EXPECT_EQ(share.toNativePath(), "\\\\srv\\share\\a.png");
+    EXPECT_EQ(URI(URI::nativePathToUri("\\\\?\\C:\\a\\b.png")).toNativePath(), "C:\\a\\b.png");
+    // A device's name is no long form: it stays the name the file calls refuse.
+    EXPECT_FALSE(Files::acceptsName("\\\\.\\C:\\a.dae"));
+    EXPECT_FALSE(Files::acceptsName("\\\\.\\COM1"));
 }
 
 TEST(BaseURI, PercentCodesBytes)

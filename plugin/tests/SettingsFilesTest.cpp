@@ -46,4 +46,48 @@ TEST_F(SettingsFiles, WhatEachFileReadsAndWhatItTells)
     });
 }
 
+// The settings folder in Windows' long form is its plain folder: both files are read and
+// saved there. A long form that stands for no plain folder keeps its name for the file
+// calls, which refuse it, never for a server's name or another folder.
+TEST_F(SettingsFiles, ALongFormFolderIsItsPlainFolder)
+{
+    const std::u16string longForm = u"\\\\?\\" + folder_.wide("plugcfg\\");
+    check({
+        {"options: read from the long form",
+         [&] {
+             write(options(), "animEnd=5\r\nnormals=0\r\n");
+             CurrentScene().pluginConfigDir = longForm;
+         },
+         loadedOptions, "animEnd 5, normals 0", {}},
+        {"options: saved into the long form", [&] { CurrentScene().pluginConfigDir = longForm; },
+         [&] { return optionsAfterASave(); }, "animEnd 77, normals 1 in Vellanor.ini", {}},
+        {"options: the long form without its separator",
+         [&] {
+             write(options(), "animEnd=6\r\n");
+             CurrentScene().pluginConfigDir = longForm.substr(0, longForm.size() - 1);
+         },
+         loadedOptions, "animEnd 6, normals 1", {}},
+        {"options: a long form relative to nothing", [&] {
+             write(options(), "animEnd=5\r\n");
+             CurrentScene().pluginConfigDir = u"\\\\?\\plugcfg\\";
+         },
+         loadedOptions, defaultOptions,
+         {u"The options file \\\\?\\plugcfg\\Vellanor.ini could not be read (Invalid argument): the default "
+          u"options are used."}},
+        {"options: a long form with a step up", [&] {
+             write(options(), "animEnd=5\r\n");
+             CurrentScene().pluginConfigDir = u"\\\\?\\" + folder_.wide("plugcfg\\..\\plugcfg\\");
+         },
+         loadedOptions, defaultOptions,
+         {u"The options file \\\\?\\" + folder_.wide("plugcfg\\..\\plugcfg\\Vellanor.ini") +
+          u" could not be read (Invalid argument): the default options are used."}},
+        {"library: read from the long form",
+         [&] {
+             write(library(), "[VellanorWarehouse]\r\nhost=long:81\r\nstallSeconds=5\r\n");
+             CurrentScene().pluginConfigDir = longForm;
+         },
+         librarySettings, "long:81, stall 5", {}},
+    });
+}
+
 }  // namespace

@@ -349,6 +349,12 @@ TEST_F(HostWinFileCalls, NamesAreReadAsWindowsReadsThem)
         {u"\\\\?\\C:\\Папка\\Été.png ", ERROR_FILE_NOT_FOUND},
         // \\?\UNC\server\share is \\server\share.
         {u"\\\\?\\UNC\\nosuchserver\\share\\Été.png", ERROR_PATH_NOT_FOUND},
+        {u"\\\\?\\unc\\nosuchserver\\share\\Été.png", ERROR_PATH_NOT_FOUND},
+        // Nor is a doubled separator folded; a long form that names no drive's or share's
+        // file (one relative to nothing, a drive's volume itself) opens none here.
+        {u"\\\\?\\C:\\Папка\\\\Été.png", ERROR_INVALID_NAME},
+        {u"\\\\?\\Папка\\Été.png", ERROR_INVALID_NAME},
+        {u"\\\\?\\C:", ERROR_INVALID_NAME},
         // Elsewhere the dots and blanks that end a component are dropped.
         {u"C:\\Папка\\Été.png.", ERROR_SUCCESS},
         {u"C:\\Папка. \\Été.png ", ERROR_SUCCESS},
