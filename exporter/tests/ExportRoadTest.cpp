@@ -619,6 +619,37 @@ TEST_F(ExportRoad, XRefDocumentNamedLikeTheExportedOneInAnyCaseTakesANameOfItsOw
     }
 }
 
+// Every document of an export with XRefs is put in place, an XRef scene's own XRef
+// document too, each whole, with the pictures they show copied once.
+TEST_F(ExportRoad, EveryDocumentOfAnExportWithXRefsIsPutInPlaceWhole)
+{
+    loadYardWithXRefs();
+    INode* attic = scene().create<INode>();
+    attic->SetRoot(true);
+    scene().createNode(u"Beam", attic);
+    scene().root()->XRefScenes()[0].tree->XRefScenes().push_back({u"C:\\scenes\\attic.max", 0, attic, nullptr});
+    writeFile(mSandbox / "out/main.dae", OLD_DOCUMENT);
+    writeFile(mSandbox / "out/attic.dae", "<old attic/>");
+    EXPECT_EQ(exportYard(), 1);
+    EXPECT_TRUE(core()->Log()->Entries().empty());
+    EXPECT_EQ(filesIn(mSandbox / "out"),
+              (std::vector<std::filesystem::path>{"attic.dae", "house.dae", "images", "main.dae", "shed.dae"}));
+    EXPECT_EQ(filesIn(mSandbox / "out/images"), (std::vector<std::filesystem::path>{"0_bricks.png", "0_wood.jpg"}));
+    const struct {
+        const char* document;
+        const char* holds;
+    } documents[] = {{"main.dae", "house.dae#node-XRef_Scene_Root"},
+                     {"house.dae", "attic.dae#node-_"},
+                     {"attic.dae", "node-Beam"},
+                     {"shed.dae", "node-Roof0"}};
+    for (const auto& row : documents) {
+        const std::string text = readFile(mSandbox / "out" / row.document);
+        EXPECT_NE(text.find(row.holds), std::string::npos) << row.document << "\n" << text;
+        std::string output;
+        EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out" / row.document, output)) << row.document << "\n" << output;
+    }
+}
+
 // Every document of an export with XRefs is written whole before any takes its
 // target's place: an XRef target that cannot take its document, at any depth, fails
 // the export with none of the documents replaced and nothing new left beside them.
