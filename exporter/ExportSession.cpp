@@ -434,8 +434,12 @@ void ExportSession::closeDocument()
     bool flushed = mWriter->finish();
     int error = mWriter->getWriteError();
     mWriter.reset();
-    if (flushed && error == 0)
+    if (flushed && error == 0) {
+        // Held again until it is put in place, which may be long after while other documents
+        // are written: another export's clean-up removes no part file a writer holds.
+        mHeldPart = Orvane::Files::openForReading(mTemporary.path);
         return;
+    }
     removeFile(mTemporary.path);
     mTemporary.path.clear();
     throw ExportWriteException(1, "Could not write file \"" + mGivenPath + "\". " + Wendric::errorNumberText(error));
@@ -458,6 +462,8 @@ void ExportSession::placeDocuments(std::vector<std::unique_ptr<ExportSession>>& 
 
 int ExportSession::putInPlace()
 {
+    // Windows moves no file that is open for anything but deleting.
+    mHeldPart.reset();
     // Replaces the document of an earlier export in one step.
     if (Orvane::Files::moveFile(mTemporary.path, mOutputPath, true)) {
         mTemporary.path.clear();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/FileSystem.h"
 #include "base/IDList.h"
 #include "base/URI.h"
 #include "exporter/ExportNodeTree.h"
@@ -175,6 +176,8 @@ private:
     std::string mGivenPath;
     std::vector<std::string> mWarnings;
     TemporaryFile mTemporary;
+    // The complete temporary file, open until it is put in place; closed before it is removed.
+    Orvane::Files::File mHeldPart;
     std::unique_ptr<Wendric::StreamWriter> mWriter;
     Orvane::URI mOutputUri;
     // The main document's tree; an XRef document uses its parent's.

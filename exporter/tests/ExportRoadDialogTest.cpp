@@ -2,6 +2,7 @@
 // this machine's own named pipes, links and file size limit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <optional>
 
@@ -9,7 +10,9 @@
 
 #include "base/FileSystem.h"
 #include "base/testing/NamedPipe.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/tests/ExportRoadFixture.h"
+#include "host/win/FileSystemMap.h"
 #include "host/win/DialogScript.h"
 
 namespace {
@@ -358,4 +361,30 @@ TEST_F(ExportRoadDialog, XRefTargetsThatAreOneFileEachTakeTheirOwnDocument)
         EXPECT_NE(readFile(mSandbox / "out/shed.dae").find("node-Roof0"), std::string::npos);
         EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<fs::path>{"house.dae", "images", "main.dae", "shed.dae"}));
     }
+}
+
+// A complete document waits in its part file until every XRef document is written,
+// which may take long. Meanwhile another export's clean-up of part files left by
+// stopped exports (one an hour old, here) leaves it: the export holds it open.
+TEST_F(ExportRoadDialog, PartFilesWaitingForTheOtherDocumentsAreHeldFromOtherExportsCleanUps)
+{
+    namespace fs = std::filesystem;
+    loadYardWithXRefs();
+    const fs::path part = local(Tavrin::ExportSession::temporaryPath(native("out\\main.dae")));
+    bool sweptWhileWaiting = false;
+    WinStandIn::setRenameHook([&] {
+        // The house's picture has moved into place: the main document is complete by then.
+        if (sweptWhileWaiting || !fs::exists(mSandbox / "out/images/0_bricks.png") || !fs::exists(part))
+            return;
+        sweptWhileWaiting = true;
+        fs::last_write_time(part, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        Tavrin::removeLeftPartFiles(native("out\\main.dae"));
+    });
+    const int answer = exportYard();
+    WinStandIn::setRenameHook(nullptr);
+    EXPECT_TRUE(sweptWhileWaiting);
+    EXPECT_EQ(answer, 1);
+    EXPECT_TRUE(core()->Log()->Entries().empty());
+    EXPECT_NE(readFile(mSandbox / "out/main.dae").find("node-Fence"), std::string::npos);
+    EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<fs::path>{"house.dae", "images", "main.dae", "shed.dae"}));
 }
