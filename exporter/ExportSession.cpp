@@ -318,6 +318,7 @@ void ExportSession::writeWhole(std::vector<std::unique_ptr<ExportSession>>& xref
         xrefs.back()->dropLibraries();
     }
 }
+
 void ExportSession::writeAsset()
 {
     Wendric::Asset asset(*mWriter);
@@ -506,6 +507,5 @@ void ExportSession::warnOfUnwrittenXRefs()
                    ", which only an export with \"Include XRefs\" (the option xrefs) writes.");
     }
 }
-
 
 }  // namespace Tavrin
