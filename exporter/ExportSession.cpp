@@ -451,14 +451,25 @@ void ExportSession::placeDocuments(std::vector<std::unique_ptr<ExportSession>>& 
     // The XRef documents first and the exported one last: until the last step the
     // document the user had is the one in place, and it names no new file.
     std::vector<std::string> placed;
-    for (const auto& xref : xrefs) {
-        const int error = xref->putInPlace();
-        if (error != 0)
-            failPlacing(*xref, error, placed, xrefs);
-        placed.push_back(xref->mGivenPath);
+    placed.reserve(xrefs.size());
+    try {
+        for (const auto& xref : xrefs) {
+            const int error = xref->putInPlace();
+            if (error != 0)
+                failPlacing(*xref, error, placed, xrefs);
+            placed.push_back(xref->mGivenPath);
+        }
+        if (const int error = putInPlace(); error != 0)
+            failPlacing(*this, error, placed, xrefs);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out between two moves: what is in place stays, as after a failed move.
+        if (!placed.empty()) {
+            for (const auto& xref : xrefs)
+                xref->keepMadeFiles();
+            keepMadeFiles();
+        }
+        throw;
     }
-    if (const int error = putInPlace(); error != 0)
-        failPlacing(*this, error, placed, xrefs);
 }
 
 int ExportSession::putInPlace()
