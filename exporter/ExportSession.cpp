@@ -450,26 +450,27 @@ void ExportSession::placeDocuments(std::vector<std::unique_ptr<ExportSession>>& 
 {
     // The XRef documents first and the exported one last: until the last step the
     // document the user had is the one in place, and it names no new file.
-    std::vector<std::string> placed;
-    placed.reserve(xrefs.size());
+    std::size_t placed = 0;
     try {
-        for (const auto& xref : xrefs) {
-            const int error = xref->putInPlace();
-            if (error != 0)
-                failPlacing(*xref, error, placed, xrefs);
-            placed.push_back(xref->mGivenPath);
+        for (; placed < xrefs.size(); ++placed) {
+            if (const int error = xrefs[placed]->putInPlace(); error != 0)
+                failPlacing(*xrefs[placed], error, placed, xrefs);
         }
         if (const int error = putInPlace(); error != 0)
             failPlacing(*this, error, placed, xrefs);
     } catch (const std::bad_alloc&) {
         // Memory ran out between two moves: what is in place stays, as after a failed move.
-        if (!placed.empty()) {
-            for (const auto& xref : xrefs)
-                xref->keepMadeFiles();
-            keepMadeFiles();
-        }
+        if (placed > 0 || (placed < xrefs.size() && xrefs[placed]->isCommitted()))
+            keepEveryMadeFile(xrefs);
         throw;
     }
+}
+
+void ExportSession::keepEveryMadeFile(std::vector<std::unique_ptr<ExportSession>>& xrefs) noexcept
+{
+    for (const auto& xref : xrefs)
+        xref->keepMadeFiles();
+    keepMadeFiles();
 }
 
 int ExportSession::putInPlace()
@@ -488,21 +489,21 @@ int ExportSession::putInPlace()
     return error;
 }
 
-void ExportSession::failPlacing(const ExportSession& failed, int error, const std::vector<std::string>& placed,
+void ExportSession::failPlacing(const ExportSession& failed, int error, std::size_t placed,
                                 std::vector<std::unique_ptr<ExportSession>>& xrefs)
 {
-    std::string message =
-        "Could not write file \"" + failed.mGivenPath + "\". " + Wendric::errorNumberText(error);
-    if (!placed.empty()) {
+    if (placed > 0) {
         // Windows puts no two files in place in one step: those already there stay,
         // whole, and so do the picture copies any of them may refer to.
-        for (const auto& xref : xrefs)
-            xref->keepMadeFiles();
-        keepMadeFiles();
-        message += placed.size() == 1 ? ". The XRef document " : ". The XRef documents ";
-        for (std::size_t i = 0; i < placed.size(); ++i)
-            message += (i == 0 ? "\"" : ", \"") + placed[i] + "\"";
-        message += placed.size() == 1 ? " was written before it and stays" : " were written before it and stay";
+        keepEveryMadeFile(xrefs);
+    }
+    std::string message =
+        "Could not write file \"" + failed.mGivenPath + "\". " + Wendric::errorNumberText(error);
+    if (placed > 0) {
+        message += placed == 1 ? ". The XRef document " : ". The XRef documents ";
+        for (std::size_t i = 0; i < placed; ++i)
+            message += (i == 0 ? "\"" : ", \"") + xrefs[i]->mGivenPath + "\"";
+        message += placed == 1 ? " was written before it and stays" : " were written before it and stay";
         message += "; \"" + mGivenPath + "\" was not replaced.";
     }
     throw ExportWriteException(1, message);

@@ -143,9 +143,12 @@ private:
     // A temporary file that did not move is removed.
     int putInPlace();
     // Throws for `failed`, which could not be put in place with `error`, after
-    // the XRef documents `placed` (given names) were.
-    [[noreturn]] void failPlacing(const ExportSession& failed, int error, const std::vector<std::string>& placed,
+    // the first `placed` of `xrefs` were.
+    [[noreturn]] void failPlacing(const ExportSession& failed, int error, std::size_t placed,
                                   std::vector<std::unique_ptr<ExportSession>>& xrefs);
+    // Once a document is in place, no session removes what it made: a document in
+    // place may refer to any picture copy of the export.
+    void keepEveryMadeFile(std::vector<std::unique_ptr<ExportSession>>& xrefs) noexcept;
     // The library exporters and the record of written objects, once the document is written.
     void dropLibraries() noexcept;
     // What recordMadeFile and recordMadeFolder named stays, whatever happens.
