@@ -452,6 +452,22 @@ std::optional<std::uint64_t> secondsSinceWritten(std::string_view path)
     return units(now) > written ? (units(now) - written) / 10000000 : 0;
 }
 
+bool isReadOnly(std::string_view path)
+{
+    const std::optional<std::u16string> name = callName(path);
+    // A pattern would list other entries than the one named.
+    if (!name || name->find_first_of(u"*?", hasLongPrefix(*name) ? 4 : 0) != std::u16string::npos)
+        return false;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(Win::winText(name->c_str()), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    const DWORD attributes = found.dwFileAttributes;
+    return (attributes & FILE_ATTRIBUTE_READONLY) &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
 std::size_t nameLengthLimit(std::string_view path)
 {
     constexpr std::size_t COMMON_LIMIT = 255;

@@ -52,6 +52,10 @@ Kind kindOf(std::u16string_view path);
 std::optional<std::uint64_t> sizeOf(std::string_view path);
 // Whole seconds since a file was last written (0 for a time to come).
 std::optional<std::uint64_t> secondsSinceWritten(std::string_view path);
+// Whether the entry at `path` is a file marked read-only, which Windows
+// replaces with no other. Asked of the entry itself, as Windows lists it: a
+// link is replaced as the link, whatever it leads to.
+bool isReadOnly(std::string_view path);
 // The most a name beside `path` may hold on its volume, in the units Windows
 // reports (GetVolumeInformationW); 255, the common limit, when it cannot be asked.
 std::size_t nameLengthLimit(std::string_view path);

@@ -59,6 +59,23 @@ void removeFile(const std::string& nativePath)
     Orvane::Files::removeFile(nativePath);
 }
 
+// Refuses a target that the document could not take the place of, before
+// anything is written: a pipe, a device or a folder there (or a link to one)
+// would be replaced by a file, and Windows replaces no read-only file. A name
+// the file calls refuse is refused when its part file is made, by its name.
+// `given` is the target as the user or the scene names it, for the message.
+void checkTarget(const std::string& outputPath, const std::string& given)
+{
+    if (!Orvane::Files::acceptsName(outputPath))
+        return;
+    if (Orvane::Utils::fileKind(outputPath) == Orvane::Utils::FileKind::OTHER)
+        throw Wendric::StreamWriterException(
+            1, "Could not open file \"" + given +
+                   "\" for writing: it is not a regular file (a folder, a pipe or a device).");
+    if (Orvane::Files::isReadOnly(outputPath))
+        throw ExportWriteException(1, "Could not write file \"" + given + "\". " + Wendric::errorNumberText(EACCES));
+}
+
 }  // namespace
 
 ExportWriteException::~ExportWriteException() = default;
@@ -173,15 +190,7 @@ void ExportSession::openWriter()
 {
     const std::string& temporaryFile = mTemporary.path;
     try {
-        // The document takes the target's place: a pipe, a device or a folder there
-        // (or a link to one) would be replaced by a file, so it is refused as the
-        // import refuses it, before anything is written. A name the file calls refuse
-        // is refused below, by its name.
-        if (Orvane::Files::acceptsName(mOutputPath) &&
-            Orvane::Utils::fileKind(mOutputPath) == Orvane::Utils::FileKind::OTHER)
-            throw Wendric::StreamWriterException(
-                1, "Could not open file \"" + mOutputPath +
-                       "\" for writing: it is not a regular file (a folder, a pipe or a device).");
+        checkTarget(mOutputPath, mGivenPath);
         // What a stopped export left beside the target goes; a running one's stays.
         if (Orvane::Files::acceptsName(mOutputPath))
             removeLeftPartFiles(mOutputPath);
@@ -231,11 +240,16 @@ void ExportSession::recordExportedObject(const void* object, int index, ExportNo
 
 std::string ExportSession::xrefDocumentPath(const XRefEntry& entry) const
 {
+    return xrefDocumentPath(mOutputUri, entry);
+}
+
+std::string ExportSession::xrefDocumentPath(const Orvane::URI& outputUri, const XRefEntry& entry) const
+{
     // Ids hold letters of any script: as a reference they are percent-encoded.
     std::string reference = Orvane::URI::percentEncode(entry.id) + XREF_DOCUMENT_EXTENSION;
     if (!mOptions.xrefFolder().empty())
         return inNativeFolder(mOptions.xrefFolder(), reference).toNativePath();
-    return Orvane::URI(mOutputUri, reference).toNativePath();
+    return Orvane::URI(outputUri, reference).toNativePath();
 }
 
 Orvane::URI ExportSession::xrefInstanceUri(const std::string& xrefId) const
@@ -251,6 +265,27 @@ Orvane::URI ExportSession::xrefInstanceUri(const std::string& xrefId) const
 }
 
 void ExportSession::writeDocument()
+{
+    // Every target is looked at before anything is written, so that one the export
+    // could not replace fails it while all of them are as they were.
+    if (mOptions.includeXRefs())
+        checkXRefTargets(*mNodeTree, mOutputUri);
+    std::vector<std::unique_ptr<ExportSession>> xrefs;
+    writeWhole(xrefs);
+    placeDocuments(xrefs);
+}
+
+void ExportSession::checkXRefTargets(const ExportNodeTree& tree, const Orvane::URI& outputUri) const
+{
+    for (const XRefEntry& entry : tree.collectXRefFiles()) {
+        const std::string given = xrefDocumentPath(outputUri, entry);
+        const std::string path = fullNativePath(given);
+        checkTarget(path, given);
+        checkXRefTargets(*entry.subtree, fileUriOfNativePath(path));
+    }
+}
+
+void ExportSession::writeWhole(std::vector<std::unique_ptr<ExportSession>>& xrefs)
 {
     Wendric::StreamWriter& writer = *mWriter;
     writer.startDocument();
@@ -269,11 +304,19 @@ void ExportSession::writeDocument()
     writeScene();
     mAnimationExporter.reset();
     writer.endDocument();
-    commit();
-    if (mOptions.includeXRefs())
-        writeXRefDocuments();
-    else
+    closeDocument();
+    if (!mOptions.includeXRefs()) {
         warnOfUnwrittenXRefs();
+        return;
+    }
+    // Each XRef document follows the one that refers to it, its own XRef documents after it.
+    for (const XRefEntry& entry : mNodeTree->collectXRefFiles()) {
+        xrefs.push_back(std::make_unique<ExportSession>(mMaxInterface, entry.subtree, xrefDocumentPath(entry),
+                                                        mOptions, mSelectedOnly));
+        xrefs.back()->writeWhole(xrefs);
+        // Kept until it is put in place: what only the writing needed goes now.
+        xrefs.back()->dropLibraries();
+    }
 }
 
 void ExportSession::writeAsset()
@@ -380,23 +423,90 @@ void ExportSession::writeScene()
     scene.add();
 }
 
-void ExportSession::commit()
+void ExportSession::dropLibraries() noexcept
+{
+    mEffectExporter.reset();
+    mMaterialExporter.reset();
+    mExportedObjects.clear();
+}
+
+void ExportSession::closeDocument()
 {
     bool flushed = mWriter->finish();
     int error = mWriter->getWriteError();
     mWriter.reset();
     if (flushed && error == 0) {
-        // Replaces the document of an earlier export in one step.
-        if (Orvane::Files::moveFile(mTemporary.path, mOutputPath, true)) {
-            mTemporary.path.clear();
-            mCommitted = true;
-            return;
-        }
-        error = errno;
+        // Held again until it is put in place, which may be long after while other documents
+        // are written: another export's clean-up removes no part file a writer holds.
+        mHeldPart = Orvane::Files::openForReading(mTemporary.path);
+        return;
     }
     removeFile(mTemporary.path);
     mTemporary.path.clear();
     throw ExportWriteException(1, "Could not write file \"" + mGivenPath + "\". " + Wendric::errorNumberText(error));
+}
+
+void ExportSession::placeDocuments(std::vector<std::unique_ptr<ExportSession>>& xrefs)
+{
+    // The XRef documents first and the exported one last: until the last step the
+    // document the user had is the one in place, and it names no new file.
+    std::size_t placed = 0;
+    try {
+        for (; placed < xrefs.size(); ++placed) {
+            if (const int error = xrefs[placed]->putInPlace(); error != 0)
+                failPlacing(*xrefs[placed], error, placed, xrefs);
+        }
+        if (const int error = putInPlace(); error != 0)
+            failPlacing(*this, error, placed, xrefs);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out between two moves: what is in place stays, as after a failed move.
+        if (placed > 0 || (placed < xrefs.size() && xrefs[placed]->isCommitted()))
+            keepEveryMadeFile(xrefs);
+        throw;
+    }
+}
+
+void ExportSession::keepEveryMadeFile(std::vector<std::unique_ptr<ExportSession>>& xrefs) noexcept
+{
+    for (const auto& xref : xrefs)
+        xref->keepMadeFiles();
+    keepMadeFiles();
+}
+
+int ExportSession::putInPlace()
+{
+    // Windows moves no file that is open for anything but deleting.
+    mHeldPart.reset();
+    // Replaces the document of an earlier export in one step.
+    if (Orvane::Files::moveFile(mTemporary.path, mOutputPath, true)) {
+        mTemporary.path.clear();
+        mCommitted = true;
+        return 0;
+    }
+    const int error = errno;
+    removeFile(mTemporary.path);
+    mTemporary.path.clear();
+    return error;
+}
+
+void ExportSession::failPlacing(const ExportSession& failed, int error, std::size_t placed,
+                                std::vector<std::unique_ptr<ExportSession>>& xrefs)
+{
+    if (placed > 0) {
+        // Windows puts no two files in place in one step: those already there stay,
+        // whole, and so do the picture copies any of them may refer to.
+        keepEveryMadeFile(xrefs);
+    }
+    std::string message =
+        "Could not write file \"" + failed.mGivenPath + "\". " + Wendric::errorNumberText(error);
+    if (placed > 0) {
+        message += placed == 1 ? ". The XRef document " : ". The XRef documents ";
+        for (std::size_t i = 0; i < placed; ++i)
+            message += (i == 0 ? "\"" : ", \"") + xrefs[i]->mGivenPath + "\"";
+        message += placed == 1 ? " was written before it and stays" : " were written before it and stay";
+        message += "; \"" + mGivenPath + "\" was not replaced.";
+    }
+    throw ExportWriteException(1, message);
 }
 
 void ExportSession::warnOfUnwrittenXRefs()
@@ -407,14 +517,6 @@ void ExportSession::warnOfUnwrittenXRefs()
         addWarning("The XRef scene " + scene + " was not written: the document refers to it as " +
                    Orvane::URI::percentDecode(xrefInstanceUri(entry.id).getURIString()) +
                    ", which only an export with \"Include XRefs\" (the option xrefs) writes.");
-    }
-}
-
-void ExportSession::writeXRefDocuments()
-{
-    for (const XRefEntry& entry : mNodeTree->collectXRefFiles()) {
-        ExportSession xref(mMaxInterface, entry.subtree, xrefDocumentPath(entry), mOptions, mSelectedOnly);
-        xref.writeDocument();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/FileSystem.h"
 #include "base/IDList.h"
 #include "base/URI.h"
 #include "exporter/ExportNodeTree.h"
@@ -31,7 +32,8 @@ public:
 
 // One export document: options, writer, output URI, node tree and the record
 // of host objects already written. The document goes to a temporary file in
-// the target's folder and replaces the target only once it is complete.
+// the target's folder and replaces the target only once it is complete, and
+// with XRef export only once every XRef document is complete too.
 class ExportSession {
 public:
     // The main document at `outputPath` (UTF-8); `xrefIds` is the
@@ -47,9 +49,13 @@ public:
     ExportSession(const ExportSession&) = delete;
     ExportSession& operator=(const ExportSession&) = delete;
 
-    // Writes the whole document in the document order, puts it in place, then
-    // writes the XRef documents when asked to. Throws ExportWriteException
-    // when the document could not be written completely.
+    // Looks at every target (this document's XRef documents', and theirs),
+    // writes the whole document in the document order, then the XRef
+    // documents when asked to, each to its temporary file; once all are
+    // complete, puts the XRef documents in place and this one last. Throws
+    // ExportWriteException when a document could not be written completely or
+    // a target cannot take its document; then no target was replaced, unless
+    // a move into place failed past the first (the message names those that were).
     void writeDocument();
 
     // The node under whose ids `object` (with `index`) was written, or null.
@@ -59,6 +65,8 @@ public:
 
     // Native path of the document of an XRef entry.
     std::string xrefDocumentPath(const XRefEntry& entry) const;
+    // The same for the document whose output URI is `outputUri`.
+    std::string xrefDocumentPath(const Orvane::URI& outputUri, const XRefEntry& entry) const;
     // The URI by which the visual scene refers to the document of an XRef scene.
     Orvane::URI xrefInstanceUri(const std::string& xrefId) const;
 
@@ -119,11 +127,36 @@ private:
     void writeLights();
     void writeVisualScene();
     void writeScene();
-    void writeXRefDocuments();
+    // Refuses the targets of the XRef documents of `tree` and below, whose
+    // referring document's output URI is `outputUri`, as openWriter refuses its own.
+    void checkXRefTargets(const ExportNodeTree& tree, const Orvane::URI& outputUri) const;
+    // The document to its temporary file, then its XRef documents (appended to
+    // `xrefs` in the order they are written); none is put in place.
+    void writeWhole(std::vector<std::unique_ptr<ExportSession>>& xrefs);
     // One warning per XRef scene that an export without XRefs leaves unwritten.
     void warnOfUnwrittenXRefs();
-    // Puts the complete document in place of the target.
-    void commit();
+    // Closes the complete temporary file; throws when it is not whole.
+    void closeDocument();
+    // Puts the XRef documents and then this one in place of their targets.
+    void placeDocuments(std::vector<std::unique_ptr<ExportSession>>& xrefs);
+    // Moves the temporary file onto the target; the error number, 0 when it moved.
+    // A temporary file that did not move is removed.
+    int putInPlace();
+    // Throws for `failed`, which could not be put in place with `error`, after
+    // the first `placed` of `xrefs` were.
+    [[noreturn]] void failPlacing(const ExportSession& failed, int error, std::size_t placed,
+                                  std::vector<std::unique_ptr<ExportSession>>& xrefs);
+    // Once a document is in place, no session removes what it made: a document in
+    // place may refer to any picture copy of the export.
+    void keepEveryMadeFile(std::vector<std::unique_ptr<ExportSession>>& xrefs) noexcept;
+    // The library exporters and the record of written objects, once the document is written.
+    void dropLibraries() noexcept;
+    // What recordMadeFile and recordMadeFolder named stays, whatever happens.
+    void keepMadeFiles() noexcept
+    {
+        mMadeFiles.clear();
+        mMadeFolders.clear();
+    }
     // Removes what recordMadeFile and recordMadeFolder name, the latest first.
     void removeMadeFiles() noexcept;
 
@@ -146,6 +179,8 @@ private:
     std::string mGivenPath;
     std::vector<std::string> mWarnings;
     TemporaryFile mTemporary;
+    // The complete temporary file, open until it is put in place; closed before it is removed.
+    Orvane::Files::File mHeldPart;
     std::unique_ptr<Wendric::StreamWriter> mWriter;
     Orvane::URI mOutputUri;
     // The main document's tree; an XRef document uses its parent's.

@@ -255,6 +255,29 @@ TEST_F(BaseFileSystem, PipesAndFoldersAreNoFiles)
     EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
+// Windows replaces no file marked read-only: asked of the entry itself, so a link
+// is no read-only file, whatever it leads to (it is replaced as the link), and
+// neither is a folder, a pipe, a missing name or one the calls refuse.
+TEST_F(BaseFileSystem, ReadOnlyIsTheEntrysOwnMark)
+{
+    std::ofstream(local("kept.dae")) << "kept";
+    std::ofstream(local("open.dae")) << "open";
+    fs::permissions(local("kept.dae"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    fs::create_symlink("kept.dae", local("link.dae"));
+    ASSERT_TRUE(Files::makeFolder("C:\\folder"));
+    ASSERT_EQ(::mkfifo(local("pipe").c_str(), 0400), 0);
+    EXPECT_TRUE(Files::isReadOnly("C:\\kept.dae"));
+    EXPECT_TRUE(Files::isReadOnly("C:\\KEPT.DAE"));
+    EXPECT_TRUE(Files::isReadOnly("C:\\folder\\..\\kept.dae"));
+    EXPECT_TRUE(Files::isReadOnly("\\\\?\\C:\\kept.dae"));
+    for (const char* name : {"C:\\open.dae", "C:\\link.dae", "C:\\folder", "C:\\pipe", "C:\\missing.dae",
+                             "C:\\kept.dae.", "C:\\kept.da?", "C:\\*"})
+        EXPECT_FALSE(Files::isReadOnly(name)) << name;
+    fs::permissions(local("kept.dae"), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_FALSE(Files::isReadOnly("C:\\kept.dae"));
+}
+
 // Past MAX_PATH the seam names the file in the long form, as Windows needs.
 TEST_F(BaseFileSystem, LongPathsWork)
 {

@@ -2,13 +2,17 @@
 // this machine's own named pipes, links and file size limit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <optional>
 
 #include <sys/resource.h>
 
+#include "base/FileSystem.h"
 #include "base/testing/NamedPipe.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/tests/ExportRoadFixture.h"
+#include "host/win/FileSystemMap.h"
 #include "host/win/DialogScript.h"
 
 namespace {
@@ -262,3 +266,125 @@ TEST_F(ExportRoadDialog, TargetsThatAreNoRegularFileAreRefusedAndKept)
 }
 
 }  // namespace
+
+// The XRef targets only this machine makes: a pipe under the second XRef document's
+// name, and a disk that fills while the second XRef document is written (no file
+// may grow past 32 KiB; the shed's document is longer, the others shorter). Either
+// fails the export with none of the documents replaced and nothing new left.
+TEST_F(ExportRoadDialog, XRefTargetsOfThisMachineThatCannotTakeTheirDocumentReplaceNothing)
+{
+    namespace fs = std::filesystem;
+    for (bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a disk that fills");
+        scene().clear();
+        fs::remove_all(mSandbox / "out");
+        fs::create_directories(mSandbox / "out");
+        loadYardWithXRefs(pipe ? 1 : 400);
+        writeFile(mSandbox / "out/main.dae", OLD_DOCUMENT);
+        writeFile(mSandbox / "out/house.dae", "<old house/>");
+        std::optional<VellanorTesting::NamedPipe> namedPipe;
+        if (pipe) {
+            namedPipe.emplace((mSandbox / "out/shed.dae").string());
+            expectTheYardExportToFailReplacingNothing(
+                u"Could not open file \"" + wide("out\\shed.dae") +
+                    u"\" for writing: it is not a regular file (a folder, a pipe or a device).",
+                {"house.dae", "main.dae", "shed.dae"});
+            EXPECT_FALSE(namedPipe->opened());
+            continue;
+        }
+        writeFile(mSandbox / "out/shed.dae", "<old shed/>");
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 32768;
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        expectTheYardExportToFailReplacingNothing(
+            u"Could not write file \"" + wide("out\\shed.dae") + u"\". errno_t = 27 (File too large)",
+            {"house.dae", "main.dae", "shed.dae"});
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+}
+
+// Windows puts no two files in place in one step. When the second XRef document
+// cannot take its target's place (another program holds the file), the first is in
+// place already: it stays, whole, with the picture copies, and the message names
+// it; the exported document is not replaced, and no part file is left.
+TEST_F(ExportRoadDialog, XRefDocumentThatCannotBePutInPlaceLeavesThoseBeforeItWholeAndSaysSo)
+{
+    namespace fs = std::filesystem;
+    loadYardWithXRefs();
+    writeFile(mSandbox / "out/main.dae", OLD_DOCUMENT);
+    writeFile(mSandbox / "out/shed.dae", "<old shed/>");
+    Orvane::Files::File held = Orvane::Files::openForReading(native("out\\shed.dae"));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(exportYard(), 0);
+    held.reset();
+    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+    EXPECT_EQ(core()->Log()->Entries()[0].text,
+              u"Could not write file \"" + wide("out\\shed.dae") +
+                  u"\". errno_t = 13 (Permission denied). The XRef document \"" + wide("out\\house.dae") +
+                  u"\" was written before it and stays; \"" + wide("out\\main.dae") + u"\" was not replaced.");
+    EXPECT_EQ(readFile(mSandbox / "out/main.dae"), OLD_DOCUMENT);
+    EXPECT_EQ(readFile(mSandbox / "out/shed.dae"), "<old shed/>");
+    std::string output;
+    EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out/house.dae", output)) << output;
+    const std::string house = readFile(mSandbox / "out/house.dae");
+    EXPECT_NE(house.find("node-Wall"), std::string::npos) << house;
+    EXPECT_NE(house.find("images/"), std::string::npos) << house;
+    EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<fs::path>{"house.dae", "images", "main.dae", "shed.dae"}));
+    EXPECT_EQ(filesIn(mSandbox / "out/images"), (std::vector<fs::path>{"0_bricks.png", "0_wood.jpg"}));
+}
+
+// An XRef document whose target is the file another XRef document is written to
+// (a link to it, or a second name of it) is written under its own name: each link
+// or name is replaced, and each document is whole.
+TEST_F(ExportRoadDialog, XRefTargetsThatAreOneFileEachTakeTheirOwnDocument)
+{
+    namespace fs = std::filesystem;
+    for (bool symbolic : {true, false}) {
+        SCOPED_TRACE(symbolic ? "a link" : "a second name");
+        scene().clear();
+        fs::remove_all(mSandbox / "out");
+        fs::create_directories(mSandbox / "out");
+        loadYardWithXRefs();
+        writeFile(mSandbox / "out/house.dae", "<old house/>");
+        if (symbolic)
+            fs::create_symlink("house.dae", mSandbox / "out/shed.dae");
+        else
+            fs::create_hard_link(mSandbox / "out/house.dae", mSandbox / "out/shed.dae");
+        EXPECT_EQ(exportYard(), 1);
+        EXPECT_TRUE(core()->Log()->Entries().empty());
+        EXPECT_EQ(fs::symlink_status(mSandbox / "out/shed.dae").type(), fs::file_type::regular);
+        EXPECT_NE(readFile(mSandbox / "out/house.dae").find("node-Wall"), std::string::npos);
+        EXPECT_NE(readFile(mSandbox / "out/shed.dae").find("node-Roof0"), std::string::npos);
+        EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<fs::path>{"house.dae", "images", "main.dae", "shed.dae"}));
+    }
+}
+
+// A complete document waits in its part file until every XRef document is written,
+// which may take long. Meanwhile another export's clean-up of part files left by
+// stopped exports (one an hour old, here) leaves it: the export holds it open.
+TEST_F(ExportRoadDialog, PartFilesWaitingForTheOtherDocumentsAreHeldFromOtherExportsCleanUps)
+{
+    namespace fs = std::filesystem;
+    loadYardWithXRefs();
+    const fs::path part = local(Tavrin::ExportSession::temporaryPath(native("out\\main.dae")));
+    bool sweptWhileWaiting = false;
+    WinStandIn::setRenameHook([&] {
+        // The house's picture has moved into place: the main document is complete by then.
+        if (sweptWhileWaiting || !fs::exists(mSandbox / "out/images/0_bricks.png") || !fs::exists(part))
+            return;
+        sweptWhileWaiting = true;
+        fs::last_write_time(part, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        Tavrin::removeLeftPartFiles(native("out\\main.dae"));
+    });
+    const int answer = exportYard();
+    WinStandIn::setRenameHook(nullptr);
+    EXPECT_TRUE(sweptWhileWaiting);
+    EXPECT_EQ(answer, 1);
+    EXPECT_TRUE(core()->Log()->Entries().empty());
+    EXPECT_NE(readFile(mSandbox / "out/main.dae").find("node-Fence"), std::string::npos);
+    EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<fs::path>{"house.dae", "images", "main.dae", "shed.dae"}));
+}

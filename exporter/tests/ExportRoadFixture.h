@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "exporter/COLLADAExporter.h"
 #include "exporter/tests/ExportFixture.h"
+#include "host/sdk/SceneFile.h"
 
 namespace ExportTest {
 
@@ -87,6 +89,64 @@ protected:
         EXPECT_NE(document.find("-positions\""), std::string::npos);
         EXPECT_EQ(document.find("-normals\""), std::string::npos);
         EXPECT_TRUE(told().empty());
+    }
+
+    // A yard whose fence shows a picture, with the XRef scenes of a house (a picture
+    // of its own) and of a shed of `shedNodes` nodes, XRef export on; its pictures lie
+    // in maps/ of the test's folder. Exported to out\main.dae it writes main.dae,
+    // house.dae, shed.dae and the two copies in images/.
+    void loadYardWithXRefs(int shedNodes = 1)
+    {
+        std::filesystem::create_directories(mSandbox / "maps");
+        for (const char* picture : {"wood.jpg", "bricks.png"})
+            writeFile(mSandbox / "maps" / picture,
+                      readFile(std::filesystem::path(VELLANOR_SOURCE_DIR) / "examples/drive-c/maps" / picture));
+        std::string shed;
+        for (int i = 0; i < shedNodes; ++i)
+            shed += std::string(i == 0 ? "" : ", ") + R"({"name": "Roof)" + std::to_string(i) + R"(", "object": "ball"})";
+        const std::string text = R"({"format": "vellanor-host-scene", "version": 1,
+  "scene": {"file": "C:\\scenes\\yard.max"},
+  "textures": [{"id": "wood", "type": "bitmap", "file": "C:\\maps\\wood.jpg", "mapChannel": 1},
+               {"id": "bricks", "type": "bitmap", "file": "C:\\maps\\bricks.png", "mapChannel": 1}],
+  "materials": [{"id": "woodMat", "type": "standard", "name": "Wood", "maps": {"diffuse": {"map": "wood"}}},
+                {"id": "brickMat", "type": "standard", "name": "Bricks", "maps": {"diffuse": {"map": "bricks"}}}],
+  "objects": [{"id": "box", "type": "primitive", "class": "box", "parameters": {"length": 20, "width": 10, "height": 5}},
+              {"id": "ball", "type": "primitive", "class": "sphere", "parameters": {"radius": 4, "segments": 8}}],
+  "nodes": [{"name": "Fence", "object": "box", "material": "woodMat"}],
+  "xrefScenes": [{"file": "C:\\scenes\\house.max", "nodes": [{"name": "Wall", "object": "box", "material": "brickMat"}]},
+                 {"file": "C:\\scenes\\shed.max", "nodes": [)" +
+                                 shed + "]}]}";
+        loadSceneText(jsonInFolder(text), "yard.json", scene());
+        scene().pluginConfigDir = wide("plugcfg\\");
+        writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
+    }
+
+    // Exports the yard to out\main.dae silently, by an exporter of its own: the XRef
+    // scenes' ids, which one exporter keeps from export to export, are the first ones.
+    int exportYard()
+    {
+        Tavrin::COLLADAExporter exporter;
+        return exporter.DoExport(wide("out\\main.dae").c_str(), nullptr, core(), TRUE, 0);
+    }
+
+    // An export of the yard to out\main.dae that fails, telling `message`: the
+    // files in out/ before, `before`, are kept byte for byte,
+    // and nothing new is left: no part file, no XRef document, no picture copy.
+    void expectTheYardExportToFailReplacingNothing(const std::u16string& message,
+                                                   const std::vector<std::filesystem::path>& before)
+    {
+        std::map<std::filesystem::path, std::string> kept;
+        for (const std::filesystem::path& name : before)
+            if (std::filesystem::is_regular_file(mSandbox / "out" / name))
+                kept[name] = readFile(mSandbox / "out" / name);
+        core()->Log()->Clear();
+        EXPECT_EQ(exportYard(), 0);
+        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+        EXPECT_EQ(core()->Log()->Entries()[0].type, DWORD(SYSLOG_ERROR));
+        EXPECT_EQ(core()->Log()->Entries()[0].text, message);
+        EXPECT_EQ(filesIn(mSandbox / "out"), before);
+        for (const auto& [name, text] : kept)
+            EXPECT_EQ(readFile(mSandbox / "out" / name), text) << name;
     }
 
     // A failed export answers 0 and tells the user once: in a message box, or in the

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <regex>
 
 #include "base/FileSystem.h"
@@ -618,47 +619,91 @@ TEST_F(ExportRoad, XRefDocumentNamedLikeTheExportedOneInAnyCaseTakesANameOfItsOw
     }
 }
 
-// An XRef document that cannot be written or put in place is reported; the main
-// document was complete before and stays.
-TEST_F(ExportRoad, UnwritableXRefDocumentLeavesTheMainDocumentComplete)
+// Every document of an export with XRefs is put in place, an XRef scene's own XRef
+// document too, each whole, with the pictures they show copied once.
+TEST_F(ExportRoad, EveryDocumentOfAnExportWithXRefsIsPutInPlaceWhole)
 {
-    INode* root = scene().create<INode>();
-    root->SetRoot(true);
-    scene().root()->XRefScenes().push_back({u"C:\\scenes\\house.max", 0, root, nullptr});
-    writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
-    // A folder holds the XRef document's name: no file is written in its place.
-    std::filesystem::create_directories(mSandbox / "out/house.dae/inside");
-    EXPECT_EQ(exportTo(wide("out\\main.dae"), true), 0);
-    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
-    EXPECT_EQ(core()->Log()->Entries()[0].text,
-              u"Could not open file \"" + wide("out\\house.dae") +
-                  u"\" for writing: it is not a regular file (a folder, a pipe or a device).");
-    EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<std::filesystem::path>{"house.dae", "main.dae"}));
-    std::string output;
-    EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out/main.dae", output)) << output;
+    loadYardWithXRefs();
+    INode* attic = scene().create<INode>();
+    attic->SetRoot(true);
+    scene().createNode(u"Beam", attic);
+    scene().root()->XRefScenes()[0].tree->XRefScenes().push_back({u"C:\\scenes\\attic.max", 0, attic, nullptr});
+    writeFile(mSandbox / "out/main.dae", OLD_DOCUMENT);
+    writeFile(mSandbox / "out/attic.dae", "<old attic/>");
+    EXPECT_EQ(exportYard(), 1);
+    EXPECT_TRUE(core()->Log()->Entries().empty());
+    EXPECT_EQ(filesIn(mSandbox / "out"),
+              (std::vector<std::filesystem::path>{"attic.dae", "house.dae", "images", "main.dae", "shed.dae"}));
+    EXPECT_EQ(filesIn(mSandbox / "out/images"), (std::vector<std::filesystem::path>{"0_bricks.png", "0_wood.jpg"}));
+    const struct {
+        const char* document;
+        const char* holds;
+    } documents[] = {{"main.dae", "house.dae#node-XRef_Scene_Root"},
+                     {"house.dae", "attic.dae#node-_"},
+                     {"attic.dae", "node-Beam"},
+                     {"shed.dae", "node-Roof0"}};
+    for (const auto& row : documents) {
+        const std::string text = readFile(mSandbox / "out" / row.document);
+        EXPECT_NE(text.find(row.holds), std::string::npos) << row.document << "\n" << text;
+        std::string output;
+        EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out" / row.document, output)) << row.document << "\n" << output;
+    }
 }
 
-TEST_F(ExportRoad, ReadOnlyXRefDocumentIsKeptAndTheMainDocumentComplete)
+// Every document of an export with XRefs is written whole before any takes its
+// target's place: an XRef target that cannot take its document, at any depth, fails
+// the export with none of the documents replaced and nothing new left beside them.
+TEST_F(ExportRoad, XRefTargetThatCannotTakeItsDocumentFailsTheExportReplacingNothing)
 {
-    INode* root = scene().create<INode>();
-    root->SetRoot(true);
-    scene().root()->XRefScenes().push_back({u"C:\\scenes\\house.max", 0, root, nullptr});
-    writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
-    const std::filesystem::path xref = mSandbox / "out/house.dae";
-    writeFile(xref, OLD_DOCUMENT);
-    const auto writable = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                          std::filesystem::perms::others_write;
-    std::filesystem::permissions(xref, writable, std::filesystem::perm_options::remove);
-    EXPECT_EQ(exportTo(wide("out\\main.dae"), true), 0);
-    std::filesystem::permissions(xref, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
-    // Windows refuses to replace a read-only file as access denied.
-    EXPECT_EQ(core()->Log()->Entries()[0].text,
-              u"Could not write file \"" + wide("out\\house.dae") + u"\". errno_t = 13 (Permission denied)");
-    EXPECT_EQ(readFile(xref), OLD_DOCUMENT);
-    EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<std::filesystem::path>{"house.dae", "main.dae"}));
-    std::string output;
-    EXPECT_TRUE(validatesAgainstSchema(mSandbox / "out/main.dae", output)) << output;
+    namespace fs = std::filesystem;
+    const auto readOnly = [](const fs::path& file) {
+        fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> prepare;
+        std::u16string message;
+        std::vector<fs::path> before;
+    };
+    const std::u16string notAFile = u"\" for writing: it is not a regular file (a folder, a pipe or a device).";
+    const std::u16string denied = u"\". errno_t = 13 (Permission denied)";
+    const Row rows[] = {
+        {"the first XRef document read-only", [&] { readOnly(mSandbox / "out/house.dae"); },
+         u"Could not write file \"" + wide("out\\house.dae") + denied, {"house.dae", "main.dae", "shed.dae"}},
+        {"a folder under the second XRef document's name",
+         [&] {
+             fs::remove(mSandbox / "out/shed.dae");
+             fs::create_directories(mSandbox / "out/shed.dae/inside");
+         },
+         u"Could not open file \"" + wide("out\\shed.dae") + notAFile, {"house.dae", "main.dae", "shed.dae"}},
+        {"an XRef scene's own XRef document read-only",
+         [&] {
+             INode* attic = scene().create<INode>();
+             attic->SetRoot(true);
+             scene().createNode(u"Beam", attic);
+             scene().root()->XRefScenes()[0].tree->XRefScenes().push_back({u"C:\\scenes\\attic.max", 0, attic, nullptr});
+             writeFile(mSandbox / "out/attic.dae", "<old attic/>");
+             readOnly(mSandbox / "out/attic.dae");
+         },
+         u"Could not write file \"" + wide("out\\attic.dae") + denied,
+         {"attic.dae", "house.dae", "main.dae", "shed.dae"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scene().clear();
+        fs::remove_all(mSandbox / "out");
+        fs::create_directories(mSandbox / "out");
+        loadYardWithXRefs();
+        writeFile(mSandbox / "out/main.dae", OLD_DOCUMENT);
+        writeFile(mSandbox / "out/house.dae", "<old house/>");
+        writeFile(mSandbox / "out/shed.dae", "<old shed/>");
+        row.prepare();
+        expectTheYardExportToFailReplacingNothing(row.message, row.before);
+        for (const fs::path& name : row.before)
+            if (fs::is_regular_file(mSandbox / "out" / name))
+                fs::permissions(mSandbox / "out" / name, fs::perms::owner_write, fs::perm_options::add);
+    }
 }
 
 }  // namespace

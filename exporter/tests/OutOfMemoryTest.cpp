@@ -88,6 +88,10 @@ TEST_F(ExportOutOfMemory, EachAllocationThatFailsLeavesNothingOfTheExport)
     const std::string wholeDocument = readText(mSandbox / "out/scene.dae");
     ASSERT_GE(whole.size(), 3u);
     ASSERT_GT(allocations, 100u);
+    std::vector<std::string> wholeButTheMainDocument = whole;
+    wholeButTheMainDocument.erase(std::find(wholeButTheMainDocument.begin(), wholeButTheMainDocument.end(), "scene.dae"));
+    fs::create_directories(mSandbox / "whole");
+    writeFile(mSandbox / "whole/shed.dae", readText(mSandbox / "out/shed.dae"));
 
     for (std::uint64_t at = 1; at <= allocations; ++at) {
         fs::remove_all(mSandbox / "out");
@@ -109,16 +113,21 @@ TEST_F(ExportOutOfMemory, EachAllocationThatFailsLeavesNothingOfTheExport)
             continue;
         }
         EXPECT_EQ(answer, 0);
-        // Only whole documents stay: the main one is complete before the XRef
-        // documents are begun.
+        // Only whole documents stay, and none but in the last step: every document is
+        // complete before the first is put in place, the main one last. Memory that
+        // runs out between two moves leaves the XRef documents moved before, with the
+        // pictures, as a failed move does.
         for (const std::string& file : filesIn(mSandbox / "out")) {
             EXPECT_TRUE(std::find(whole.begin(), whole.end(), file) != whole.end() &&
                         file.find(".vellanor-part") == std::string::npos)
                 << file;
         }
         const std::vector<std::string> left = filesIn(mSandbox / "out");
-        if (std::find(left.begin(), left.end(), "scene.dae") == left.end()) {
+        if (std::find(left.begin(), left.end(), "shed.dae") == left.end()) {
             EXPECT_TRUE(left.empty()) << left.front();
+        } else {
+            EXPECT_EQ(readText(mSandbox / "out/shed.dae"), readText(mSandbox / "whole/shed.dae"));
+            EXPECT_TRUE(left == whole || left == wholeButTheMainDocument) << left.size();
         }
         if (HasFailure())
             break;

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -122,6 +125,71 @@ TEST(HostShell, FindsTheModuleInItsPluginFolder)
     Outcome r = run("list");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Version: 1.4.1"), std::string::npos) << r.out;
+}
+
+// The module's export with XRefs through the program, as a user runs it: an XRef
+// target that cannot take its document (read-only, a pipe, a folder) ends the
+// export with exit status 1 and the cause told, and leaves every document as it
+// was, with no picture copy, part file or XRef document beside them.
+TEST(HostShell, AnExportWhoseXRefTargetCannotTakeItsDocumentFailsReplacingNothing)
+{
+    namespace fs = std::filesystem;
+    const fs::path drive = workDir() / "drive";
+    const fs::path out = drive / "out";
+    fs::create_directories(drive / "maps");
+    fs::create_directories(drive / "plugcfg");
+    std::ofstream(drive / "plugcfg/Vellanor.ini") << "xrefs=1\r\n";
+    for (const char* picture : {"wood.jpg", "bricks.png"})
+        fs::copy_file(fs::path(VELLANOR_SOURCE_DIR) / "examples/drive-c/maps" / picture, drive / "maps" / picture,
+                      fs::copy_options::overwrite_existing);
+    const fs::path scene = workDir() / "yard.json";
+    std::ofstream(scene) << R"({"format": "vellanor-host-scene", "version": 1,
+  "textures": [{"id": "wood", "type": "bitmap", "file": "C:\\maps\\wood.jpg", "mapChannel": 1},
+               {"id": "bricks", "type": "bitmap", "file": "C:\\maps\\bricks.png", "mapChannel": 1}],
+  "materials": [{"id": "woodMat", "type": "standard", "name": "Wood", "maps": {"diffuse": {"map": "wood"}}},
+                {"id": "brickMat", "type": "standard", "name": "Bricks", "maps": {"diffuse": {"map": "bricks"}}}],
+  "objects": [{"id": "box", "type": "primitive", "class": "box", "parameters": {"length": 2, "width": 1, "height": 1}}],
+  "nodes": [{"name": "Fence", "object": "box", "material": "woodMat"}],
+  "xrefScenes": [{"file": "C:\\scenes\\house.max", "nodes": [{"name": "Wall", "object": "box", "material": "brickMat"}]},
+                 {"file": "C:\\scenes\\shed.max", "nodes": [{"name": "Roof", "object": "box"}]}]})";
+    const std::string notAFile = "\" for writing: it is not a regular file (a folder, a pipe or a device).";
+    struct Row {
+        const char* what;
+        const char* target;  // the XRef document that cannot take its document
+        const char* how;
+        std::string told;
+    } rows[] = {
+        {"read-only", "house.dae", "chmod a-w", "Could not write file \"C:\\out\\house.dae\". errno_t = 13 (Permission denied)"},
+        {"a pipe", "shed.dae", "rm -f {} && mkfifo", "Could not open file \"C:\\out\\shed.dae" + notAFile},
+        {"a folder", "shed.dae", "rm -f {} && mkdir", "Could not open file \"C:\\out\\shed.dae" + notAFile},
+    };
+    ::setenv("VELLANOR_DRIVE_ROOT", drive.c_str(), 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        for (const char* name : {"main.dae", "house.dae", "shed.dae"})
+            std::ofstream(out / name) << "<old " << name << "/>";
+        std::string how = row.how;
+        const std::string target = "'" + (out / row.target).string() + "'";
+        if (const std::size_t at = how.find("{}"); at != std::string::npos)
+            how.replace(at, 2, target);
+        ASSERT_EQ(std::system((how + " " + target).c_str()), 0);
+        Outcome r = run("export '" + scene.string() + "' 'C:\\out\\main.dae' --silent --plugcfg 'C:\\plugcfg\\'");
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("[log error] Vellanor: " + row.told), std::string::npos) << r.err;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(out))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"house.dae", "main.dae", "shed.dae"}));
+        for (const char* name : {"main.dae", "house.dae", "shed.dae"})
+            if (fs::is_regular_file(out / name)) {
+                EXPECT_EQ(slurp(out / name), std::string("<old ") + name + "/>") << name;
+            }
+        fs::permissions(out / "house.dae", fs::perms::owner_write, fs::perm_options::add);
+    }
+    ::unsetenv("VELLANOR_DRIVE_ROOT");
 }
 #endif
 
