@@ -171,10 +171,18 @@ std::optional<std::u16string> plainForm(std::u16string_view path)
     return plain;
 }
 
+// "\\.\..." (with either separator, and "\\?" other than the long form's own
+// "\\?\") is Windows' device namespace: a disk, a pipe, a volume, never a file's name.
+bool isDeviceNamespace(std::u16string_view path)
+{
+    return !hasLongPrefix(path) && path.size() >= 3 && isSeparator(path[0]) && isSeparator(path[1]) &&
+           (path[2] == u'.' || path[2] == u'?') && (path.size() == 3 || isSeparator(path[3]));
+}
+
 // What a wide name holds that Windows would read as another file or a device.
 bool isAcceptedName(std::u16string_view path)
 {
-    if (path.empty() || path.find(u'\0') != std::u16string_view::npos)
+    if (path.empty() || path.find(u'\0') != std::u16string_view::npos || isDeviceNamespace(path))
         return false;
     const std::optional<std::u16string> plain = plainForm(path);
     if (!plain)

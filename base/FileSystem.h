@@ -3,10 +3,10 @@
 // through Windows' wide calls, so a name in any script names its own file.
 // A name that holds a NUL or has no lossless UTF-16 form is refused (a
 // failure, never another file); so is a reserved device name (CON, NUL,
-// COM1...) in any component, a name that ends with a dot or a blank and a
-// stream ("scene.dae:hidden"), which Windows would read as another file, a
-// device or a part of another file, and a long form that stands for no plain
-// name (plainName below). A path that would pass
+// COM1...) in any component, a name of the device namespace ("\\.\..."), a
+// name that ends with a dot or a blank and a stream ("scene.dae:hidden"),
+// which Windows would read as another file, a device or a part of another
+// file, and a long form that stands for no plain name (plainName below). A path that would pass
 // MAX_PATH is passed in the long form ("\\?\" and the normalised absolute
 // path), so long names work. Nothing here throws except std::bad_alloc.
 #pragma once

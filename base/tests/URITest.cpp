@@ -436,6 +436,11 @@ TEST(BaseURI, LongFormNamesAreTheirPlainNames)
     // A device's name is no long form: it stays the name the file calls refuse.
     EXPECT_FALSE(Files::acceptsName("\\\\.\\C:\\a.dae"));
     EXPECT_FALSE(Files::acceptsName("\\\\.\\COM1"));
+    for (const char* device : {"\\\\.\\PhysicalDrive0", "\\\\.\\pipe\\scene.dae", "//./PhysicalDrive0",
+                               "\\\\.", "\\\\?", "//?/C:/a.dae", "\\\\?/C:\\a.dae"})
+        EXPECT_FALSE(Files::acceptsName(device)) << device;
+    // A server of that name is a share's, not the namespace.
+    EXPECT_TRUE(Files::acceptsName("\\\\.srv\\share\\a.dae"));
 }
 
 TEST(BaseURI, PercentCodesBytes)

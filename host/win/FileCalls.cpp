@@ -472,6 +472,14 @@ DWORD resolveName(LPCWSTR path, ResolvedName& out, std::size_t limit)
         if (full.size() >= limit)
             return ERROR_FILENAME_EXCED_RANGE;
         rest = full;
+        // "\\.\" is the device namespace, no share: of it only a drive's files are
+        // this machine's; a disk, a pipe or a volume there is none of its files.
+        if (rest.size() >= 3 && isSeparator(rest[0], false) && isSeparator(rest[1], false) &&
+            (rest[2] == u'.' || rest[2] == u'?') && (rest.size() == 3 || isSeparator(rest[3], false))) {
+            rest.remove_prefix(std::min<std::size_t>(rest.size(), 4));
+            if (rest.size() < 2 || !isDriveLetter(rest[0]) || rest[1] != u':')
+                return ERROR_FILE_NOT_FOUND;
+        }
     }
 
     // Where the components start: a drive's root, this machine's root, or the current folder.

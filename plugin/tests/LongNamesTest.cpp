@@ -286,11 +286,16 @@ TEST_F(LongNames, ALongFormShareIsTheShareAndOtherLongFormsAreRefused)
         expected.erase("host.log");
         EXPECT_EQ(after, expected);
     }
-    // A device's name is no long form, and is refused as before.
-    const std::string device = "\\\\.\\" + plain("out\\main.dae");
-    EXPECT_EQ(host({"import", device}), 1) << read("host.log");
-    EXPECT_EQ(host({"export", plainScene, device, "--silent"}), 1) << read("host.log");
-    EXPECT_EQ(filesIn("out"), kept);
+    // A name of the device namespace is no long form, and no file: refused by its name.
+    for (const std::string& device : {"\\\\.\\" + plain("out\\main.dae"), std::string("\\\\.\\PhysicalDrive7")}) {
+        SCOPED_TRACE(device);
+        EXPECT_EQ(host({"import", device}), 1) << read("host.log");
+        EXPECT_EQ(host({"export", plainScene, device, "--silent"}), 1) << read("host.log");
+        EXPECT_NE(read("host.log").find("Could not open file \"" + device + "\" for writing. errno_t = 22"),
+                  std::string::npos)
+            << read("host.log");
+        EXPECT_EQ(filesIn("out"), kept);
+    }
 }
 
 // A scene that names its picture, its XRef scene or itself in a long form that stands

@@ -372,6 +372,12 @@ TEST_F(HostWinFileCalls, NamesAreReadAsWindowsReadsThem)
         {u"\\\\?\\" + deep, ERROR_PATH_NOT_FOUND},
         // NTFS holds no component longer than 255 units, in any form.
         {u"\\\\?\\C:\\" + std::u16string(256, u'x'), ERROR_FILENAME_EXCED_RANGE},
+        // "\\.\" is the device namespace, no share: a drive's files are there, and no
+        // disk, pipe or volume of this machine.
+        {u"\\\\.\\C:\\Папка\\Été.png", ERROR_SUCCESS},
+        {u"//?/C:/Папка/../Папка/Été.png", ERROR_SUCCESS},
+        {u"\\\\.\\PhysicalDrive0", ERROR_FILE_NOT_FOUND},
+        {u"//./pipe/Été.png", ERROR_FILE_NOT_FOUND},
     };
     for (const Row& row : rows) {
         SetLastError(0);
@@ -379,6 +385,8 @@ TEST_F(HostWinFileCalls, NamesAreReadAsWindowsReadsThem)
         EXPECT_EQ(attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS, row.error)
             << WinStandIn::narrow(row.name);
     }
+    EXPECT_EQ(opening(u"\\\\.\\PhysicalDrive7", GENERIC_WRITE, CREATE_ALWAYS), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(std::filesystem::exists("/PhysicalDrive7"));
     // A name of 259 units is still short enough, one of 260 is not.
     const std::u16string folder = u"C:\\" + std::u16string(200, u'y');
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
