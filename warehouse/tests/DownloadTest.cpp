@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -234,15 +235,23 @@ TEST_F(WarehouseDownload, FailedDownloadsSayWhy)
     // Wine's download tells of data only once some kilobytes of it are in, not as each
     // byte comes: a server that trickles seems silent.
     const std::string tricklingCause = "the server sent nothing for 1 second (stallSeconds)";
-    const std::string tricklingLongAlsoOnWine = tricklingCause;
-    // Wine's: a reset that follows the data is, by its timing, the body's end or a break.
-    const std::string resetAlsoOnWine = "the server sent 23 of the 100000 bytes it announced";
+    const std::vector<std::string> tricklingLongAlsoOnWine = {tricklingCause};
+    // Wine's: a reset that follows the data is, by its timing, the body's end, a break
+    // (now and then told as data that did not come, INET_E_DATA_NOT_AVAILABLE), or, on a
+    // loaded machine, neither: then only the stall bound ends the download, and it is made
+    // short enough to end it well within the row's time.
+    Tavrin::WarehouseLimits resetLimits;
+    resetLimits.stallSeconds = 3;
+    const std::vector<std::string> resetAlsoOnWine = {"the server sent 23 of the 100000 bytes it announced",
+                                                      "the download failed with error 0x800C0007",
+                                                      "the server sent nothing for 3 seconds (stallSeconds)"};
     // Wine's connection stays open a while after the download is stopped, though read no more.
     const bool leavesAtOnce = false;
 #else
     const std::string tricklingCause = "the server sent fewer than 1024 bytes in 1 second (stallBytes)";
-    const std::string tricklingLongAlsoOnWine;
-    const std::string resetAlsoOnWine;
+    const std::vector<std::string> tricklingLongAlsoOnWine;
+    const Tavrin::WarehouseLimits resetLimits;
+    const std::vector<std::string> resetAlsoOnWine;
     const bool leavesAtOnce = true;
 #endif
     // Far more than the limit.
@@ -259,11 +268,11 @@ TEST_F(WarehouseDownload, FailedDownloadsSayWhy)
         Tavrin::WarehouseLimits limits;
         std::string cause;
         bool stopped;  // by the module, before the server was done
-        std::string alsoOnWine = {};
+        std::vector<std::string> alsoOnWine = {};
     } cases[] = {
         {"404", {404, "text/plain", "no such model"}, {}, "the server answered with HTTP status 404", false},
         {"500", {500, "text/plain", "oops"}, {}, "the server answered with HTTP status 500", false},
-        {"reset", reset, {}, resetCause, false, resetAlsoOnWine},
+        {"reset", reset, resetLimits, resetCause, false, resetAlsoOnWine},
         {"short body", shortBody, {}, "the server sent 9 of the 100000 bytes it announced", false},
         {"redirect to a file", elsewhere, {}, "the server sent it on to an address that is not followed", false},
         {"redirect loop", loop, {}, loopCause, false},
@@ -291,7 +300,7 @@ TEST_F(WarehouseDownload, FailedDownloadsSayWhy)
         EXPECT_EQ(f.result, S_OK);
         EXPECT_EQ(f.address, u" ");
         EXPECT_FALSE(f.downloaded);
-        if (c.alsoOnWine.empty() || narrow(f.error) != c.alsoOnWine) {
+        if (std::find(c.alsoOnWine.begin(), c.alsoOnWine.end(), narrow(f.error)) == c.alsoOnWine.end()) {
             EXPECT_EQ(narrow(f.error), c.cause);
         }
         EXPECT_TRUE(told.boxes().empty());
