@@ -120,7 +120,8 @@ std::u16string DownloadCallback::failure(HRESULT result) const
         return stopReason;
     if (httpStatus_ >= 400)
         return u"the server answered with HTTP status " + Tavrin::utf8ToWideString(std::to_string(httpStatus_));
-    if (result == INET_E_DOWNLOAD_FAILURE)
+    // The data not available is a connection that broke off too (Wine tells a reset so).
+    if (result == INET_E_DOWNLOAD_FAILURE || result == INET_E_DATA_NOT_AVAILABLE)
         return u"the connection broke off before the archive was complete";
     // A call that did not follow the server's redirect may end on its answer as a
     // success (Wine's does), the page of the redirect in the archive's place. (304

@@ -236,14 +236,12 @@ TEST_F(WarehouseDownload, FailedDownloadsSayWhy)
     // byte comes: a server that trickles seems silent.
     const std::string tricklingCause = "the server sent nothing for 1 second (stallSeconds)";
     const std::vector<std::string> tricklingLongAlsoOnWine = {tricklingCause};
-    // Wine's: a reset that follows the data is, by its timing, the body's end, a break
-    // (now and then told as data that did not come, INET_E_DATA_NOT_AVAILABLE), or, on a
-    // loaded machine, neither: then only the stall bound ends the download, and it is made
-    // short enough to end it well within the row's time.
+    // Wine's: a reset that follows the data is, by its timing, the body's end, a break, or,
+    // on a loaded machine, neither: then only the stall bound ends the download, and it is
+    // made short enough to end it well within the row's time.
     Tavrin::WarehouseLimits resetLimits;
     resetLimits.stallSeconds = 3;
     const std::vector<std::string> resetAlsoOnWine = {"the server sent 23 of the 100000 bytes it announced",
-                                                      "the download failed with error 0x800C0007",
                                                       "the server sent nothing for 3 seconds (stallSeconds)"};
     // Wine's connection stays open a while after the download is stopped, though read no more.
     const bool leavesAtOnce = false;
@@ -498,6 +496,11 @@ TEST(WarehouseDownloadCallback, BoundsHoldWhateverTheCallsBring)
         const DownloadCallbackPtr c(new DownloadCallback(nullptr, limits, nullptr, nullptr));
         EXPECT_EQ(c->OnResponse(status, nullptr, nullptr, nullptr), S_OK);
         EXPECT_EQ(narrow(c->failure(S_OK)), "the server sent it on to an address that is not followed");
+    }
+    // A bind that ends on a broken connection, by either of the codes it is told with.
+    for (const HRESULT broken : {INET_E_DOWNLOAD_FAILURE, INET_E_DATA_NOT_AVAILABLE}) {
+        const DownloadCallbackPtr c(new DownloadCallback(nullptr, limits, nullptr, nullptr));
+        EXPECT_EQ(narrow(c->failure(broken)), "the connection broke off before the archive was complete");
     }
     for (int redirects : {10, 11}) {
         SCOPED_TRACE(redirects);
