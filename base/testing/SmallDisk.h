@@ -15,6 +15,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Ends a test that has no small file system here: a skip, but a failure in
+// the full run, where every test must run.
+#define VELLANOR_NO_SMALL_DISK(why)                 \
+    do {                                            \
+        if (std::getenv("VELLANOR_FULL_RUN"))       \
+            FAIL() << (why);                        \
+        GTEST_SKIP() << (why);                      \
+    } while (false)
+
 namespace VellanorTesting {
 
 // `command` (a shell command line) run with a tmpfs of `options` (such as

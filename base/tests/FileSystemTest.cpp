@@ -220,11 +220,8 @@ TEST_F(BaseFileSystem, AFullDiskIsToldAtEveryCreate)
         }
         return text;
     });
-    if (!told) {
-        if (std::getenv("VELLANOR_FULL_RUN"))
-            FAIL() << "no tmpfs of a test's own here";
-        GTEST_SKIP() << "no tmpfs of a test's own here";
-    }
+    if (!told)
+        VELLANOR_NO_SMALL_DISK("no tmpfs of a test's own here");
     const std::string full = "No space left on device;";
     EXPECT_EQ(*told, full + full + full + full + full);
 }

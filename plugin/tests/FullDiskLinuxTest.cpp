@@ -14,12 +14,8 @@ using PluginTest::HostProgram;
 
 TEST_F(HostProgram, AnExportOntoAFullDiskSaysTheDiskIsFull)
 {
-    // Skipped where no small file system can be had, but not in the full run.
-    if (std::string why; !VellanorTesting::smallDisksWork(why)) {
-        if (std::getenv("VELLANOR_FULL_RUN"))
-            FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    if (std::string why; !VellanorTesting::smallDisksWork(why))
+        VELLANOR_NO_SMALL_DISK(why);
     const std::string scene = std::string(VELLANOR_SOURCE_DIR) + "/examples/hierarchy.json";
     const std::filesystem::path disk = mFolder / "disk";
     std::filesystem::create_directories(disk);

@@ -1847,12 +1847,8 @@ TEST_F(Warehouse, LongNamesAreShownShortened)
 // small file system of its own for the host program.
 TEST_F(Warehouse, AFullDiskEndsTheUnpack)
 {
-    // Skipped where no small file system can be had, but not in the full run.
-    if (std::string why; !VellanorTesting::smallDisksWork(why)) {
-        if (std::getenv("VELLANOR_FULL_RUN"))
-            FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    if (std::string why; !VellanorTesting::smallDisksWork(why))
+        VELLANOR_NO_SMALL_DISK(why);
     TestServer server;
     useService(server.authority());
     std::vector<ZipEntry> entries{{"models/model.dae", squaresModel({"../images/p0.jpg"}), 0, true}};
@@ -1890,12 +1886,8 @@ TEST_F(Warehouse, AFullDiskEndsTheUnpack)
 // model comes whole.
 TEST_F(Warehouse, AFullDiskAtACreateEndsTheDownload)
 {
-    // Skipped where no small file system can be had, but not in the full run.
-    if (std::string why; !VellanorTesting::smallDisksWork(why)) {
-        if (std::getenv("VELLANOR_FULL_RUN"))
-            FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    if (std::string why; !VellanorTesting::smallDisksWork(why))
+        VELLANOR_NO_SMALL_DISK(why);
     TestServer server;
     useService(server.authority());
     // Stored, the archive takes more than two pages of a disk.

@@ -497,11 +497,8 @@ TEST_F(HostWinFileCalls, FailedCreatesAnswerTheirCauses)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.disk);
         const std::optional<std::string> answers = VellanorTesting::inSmallDisk(base / "small", row.disk, row.observe);
-        if (!answers) {
-            if (std::getenv("VELLANOR_FULL_RUN"))
-                FAIL() << "no tmpfs of a test's own here";
-            GTEST_SKIP() << "no tmpfs of a test's own here";
-        }
+        if (!answers)
+            VELLANOR_NO_SMALL_DISK("no tmpfs of a test's own here");
         EXPECT_EQ(*answers, row.answers);
     }
     std::filesystem::create_symlink("loop2", base / "loop1");
