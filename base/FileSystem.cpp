@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <iterator>
 #include <thread>
 
@@ -530,6 +531,12 @@ bool isDiskFull(int error)
         return true;
 #endif
     return error == ENOSPC;
+}
+
+std::string failureCause(std::string_view what, int error)
+{
+    const std::string cause = std::string(" (") + std::strerror(error) + ")";
+    return isDiskFull(error) ? "the disk is full" + cause : std::string(what) + cause;
 }
 
 void FileCloser::operator()(std::FILE* file) const noexcept

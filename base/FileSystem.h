@@ -68,6 +68,10 @@ int errnoOfWindowsError(std::uint32_t error);
 // Whether a call's errno tells of a full disk: ENOSPC, or a full quota,
 // which Windows reports as a full disk.
 bool isDiskFull(int error);
+// Why a file or folder could not be made or written, a call's errno `error`
+// given, as messages word it: "the disk is full (...)" for a full disk, else
+// `what` and the cause ("the file could not be created (...)").
+std::string failureCause(std::string_view what, int error);
 
 struct FileCloser {
     void operator()(std::FILE* file) const noexcept;

@@ -41,7 +41,7 @@ std::u16string fullDisk(int code)
 {
     if (!Orvane::Files::isDiskFull(code))
         return {};
-    return u"the disk is full (" + Tavrin::utf8ToWideString(std::strerror(code)) + u")";
+    return Tavrin::utf8ToWideString(Orvane::Files::failureCause({}, code));
 }
 
 // "1 second", "2 seconds".

@@ -22,7 +22,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <random>
@@ -405,10 +404,9 @@ void removeInterruptedDownloads(const std::u16string& temp)
 
 // Why a file or folder of the download could not be made, as the unpacking
 // tells it: a full disk, or what failed and why.
-std::u16string cannotMake(const std::u16string& what, int code)
+std::u16string cannotMake(const std::string& what, int code)
 {
-    const std::u16string cause = utf8ToWideString(std::strerror(code));
-    return files::isDiskFull(code) ? u"the disk is full (" + cause + u")" : what + u" (" + cause + u")";
+    return utf8ToWideString(files::failureCause(what, code));
 }
 
 // A new folder of its own below `temp` for one download, and its mark
@@ -426,14 +424,15 @@ std::u16string makeDownloadFolder(const std::u16string& temp, DownloadMark& mark
         // made by this call alone.
         if (files::kindOf(std::u16string_view(folder)) != files::Kind::MISSING)
             continue;
-        const std::u16string markName = utf8ToWideString(name + std::string(kDownloadMarkSuffix));
-        const std::u16string markPath = temp + markName;
+        const std::string markName = name + std::string(kDownloadMarkSuffix);
+        const std::u16string markPath = temp + utf8ToWideString(markName);
         errno = 0;
         files::File held = files::openForWriting(std::u16string_view(markPath), files::Create::NEW_ONLY);
         if (!held) {
             if (errno == EEXIST)
                 continue;
-            problem = cannotMake(u"its mark " + markName + u" could not be created", errno);
+            const int code = errno;
+            problem = cannotMake("its mark " + markName + " could not be created", code);
             return {};
         }
         errno = 0;
@@ -442,7 +441,8 @@ std::u16string makeDownloadFolder(const std::u16string& temp, DownloadMark& mark
             mark.held = std::move(held);
             return folder + u"\\";
         }
-        problem = cannotMake(u"the folder " + utf8ToWideString(name) + u" could not be made", errno);
+        const int code = errno;
+        problem = cannotMake(std::string("the folder ") + name + " could not be made", code);
         held.reset();
         files::removeFile(std::u16string_view(markPath));
         return {};

@@ -391,7 +391,7 @@ bool KmzUnpacker::makeFolders(const std::string& name, std::string& error)
         if (!moveTo(id) || !files::makeNewFolder(*at_)) {
             // Out of room, the unpacking ends as at a full write.
             if (const int code = errno; noRoom(code)) {
-                error = std::string("the disk is full (") + std::strerror(code) + ")";
+                error = files::failureCause({}, code);
                 return false;
             }
             const std::vector<std::string_view> folder(parts.begin(), parts.begin() + std::ptrdiff_t(level) + 1);
@@ -487,8 +487,8 @@ std::string KmzUnpacker::extractZipEntry(const Entry& entry, const std::string& 
     // What a failed write leaves: its cause, and whether the disk is full.
     auto failed = [&](const char* what) {
         const int code = errno;
-        error = noRoom(code) ? std::string("the disk is full (") + std::strerror(code) + ")"
-                             : std::string(what) + " (" + std::strerror(code) + ")";
+        noRoom(code);
+        error = files::failureCause(what, code);
         return false;
     };
     // A new file only: never one that is there, never through a link.
