@@ -5,6 +5,7 @@
 #include "base/RegexHolder.h"
 #include "base/StringUtils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -498,7 +499,9 @@ std::string URI::toNativePath(SystemType type) const
     if (type != WINDOWS)
         return percentDecode(mPath);
     std::string prefix;
-    if (!mAuthority.empty())
+    // localhost is this machine: no server.
+    if (!mAuthority.empty() && !std::equal(mAuthority.begin(), mAuthority.end(), "localhost", "localhost" + 9,
+                                           [](char a, char b) { return toLowerAscii(a) == b; }))
         prefix = "\\\\" + mAuthority;
     std::string path = mPath;
     if (path.size() >= 2 && path[0] == '/' && path[1] == '/')

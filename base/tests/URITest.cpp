@@ -349,6 +349,12 @@ TEST(BaseURI, ConvertsFileUrisToNativePaths)
         {"tex/a.png", "tex\\a.png"},
         {"file:///usr/share/a", "\\usr\\share\\a"},
         {"file://srv", "\\\\srv"},
+        // localhost, in any case, is this machine: no server.
+        {"file://localhost/C:/a/b.png", "C:\\a\\b.png"},
+        {"file://LocalHost/C:/a/b.png", "C:\\a\\b.png"},
+        {"file://localhost/usr/a", "\\usr\\a"},
+        {"file://localhost2/a", "\\\\localhost2\\a"},
+        {"file://localhos/a", "\\\\localhos\\a"},
         {"file:///C:/x/%2541%23", "C:\\x\\%41#"},
         // One of two leading slashes goes, then the one before a drive letter.
         {"file:////C:/a/b.png", "C:\\a\\b.png"},
