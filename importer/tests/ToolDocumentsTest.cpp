@@ -242,6 +242,12 @@ TEST_F(ToolDocuments, AMissingExternalDocumentLosesOnlyWhatItHeld)
         {"missing.dae#n", {"Left out: the document \"missing.dae\"", "missing.dae: does not exist"}},
         {"http://127.0.0.1/library.dae#n",
          {"Left out: the document \"http://127.0.0.1/library.dae\"", "http://127.0.0.1/library.dae: not a local file"}},
+#ifndef _WIN32
+        // A server's document is looked for on its share (which the stand-in roots here).
+        {"file://nosuchserver/share/library.dae#n",
+         {"Left out: the document \"file://nosuchserver/share/library.dae\"",
+          "\\\\nosuchserver\\share\\library.dae: does not exist"}},
+#endif
     };
     for (const auto& [reference, words] : references) {
         SCOPED_TRACE(reference);

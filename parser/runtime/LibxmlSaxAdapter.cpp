@@ -127,19 +127,24 @@ bool LibxmlSaxAdapter::localPathOf(const Orvane::URI& uri, std::string& path) {
     if (!uri.getScheme().empty() && uri.getScheme() != Orvane::URI::SCHEME_FILE) {
         return false;
     }
-    if (!uri.getAuthority().empty() && uri.getAuthority() != "localhost") {
-        return false;
-    }
     if (Orvane::URI::percentDecode(uri.getPath()).find('\0') != std::string::npos) {
         return false;
     }
-    Orvane::URI local;
-    local.set(uri.getScheme(), std::string(), uri.getPath(), std::string(), std::string());
-    path = local.toNativePath();
+    // A server's file is its share's, read through the same calls as a drive's.
+    Orvane::URI file;
+    file.set(uri.getScheme(), uri.getAuthority(), uri.getPath(), std::string(), std::string());
+    path = file.toNativePath();
     return !path.empty();
 }
 
 bool LibxmlSaxAdapter::liesInsideFolder(const Orvane::URI& uri, const std::string& nativeFolder) {
+    // A confined load reads this machine's files only: no server's, whatever its folder.
+    std::string authority = uri.getAuthority();
+    std::transform(authority.begin(), authority.end(), authority.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (!authority.empty() && authority != "localhost") {
+        return false;
+    }
     std::string path;
     return localPathOf(uri, path) && Orvane::Utils::isInsideFolder(path, nativeFolder);
 }

@@ -32,16 +32,17 @@ public:
     LibxmlSaxAdapter(const LibxmlSaxAdapter&) = delete;
     LibxmlSaxAdapter& operator=(const LibxmlSaxAdapter&) = delete;
 
-    // Only files on this machine are opened. A document URI must be a "file" URI (or
-    // one without scheme) whose authority is empty or localhost and whose decoded path
-    // holds no NUL byte: then `path` is its native path. parseFile then opens only a
+    // Only files are opened, this machine's or a server's. A document URI must be a
+    // "file" URI (or one without scheme) whose decoded path holds no NUL byte: then
+    // `path` is its native path, a share's for a server. parseFile then opens only a
     // name that is a readable regular file, through the file seam, so a name with a
     // network scheme is refused like a missing file, and a pipe, device or folder is
     // refused by name. libxml2 reads what the adapter opened, never a name, and only
     // an uncompressed document: a gzip-compressed one is refused by name.
     static bool localPathOf(const Orvane::URI& uri, std::string& path);
-    // Whether the URI names a local file (as localPathOf takes it) inside the native
-    // folder, by names alone: what a confined load may read, documents and pictures alike.
+    // Whether the URI names a file of this machine (as localPathOf takes it, with no
+    // server) inside the native folder, by names alone: what a confined load may read,
+    // documents and pictures alike.
     static bool liesInsideFolder(const Orvane::URI& uri, const std::string& nativeFolder);
     bool parseFile(const char* fileName) override;
     bool parseBuffer(const char* uriText, const char* buffer, int32_t length) override;

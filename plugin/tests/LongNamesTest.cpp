@@ -250,7 +250,11 @@ TEST_F(LongNames, ALongFormShareIsTheShareAndOtherLongFormsAreRefused)
     for (const std::string& name : {std::string("\\\\?\\UNC\\server\\share\\out\\main.dae"),
                                     std::string("\\\\?\\unc\\server\\share\\out\\main.dae")}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(toldOf({"import", name}, name), importOfShare);
+        // The import names the file it looked for: the plain share's.
+        std::string importLog = toldOf({"import", name}, name);
+        for (std::size_t at = importLog.find(share); at != std::string::npos; at = importLog.find(share, at))
+            importLog.replace(at, share.size(), "NAME");
+        EXPECT_EQ(importLog, importOfShare);
         EXPECT_EQ(toldOf({"export", plainScene, name, "--silent"}, name), exportToShare);
     }
 

@@ -1987,7 +1987,8 @@ TEST_F(Warehouse, DownloadedDocumentsReadNothingOutsideTheirDownload)
         {"../images/Maple.jpg", "file://server/share/x.jpg", "file://" + (root_ / "secret.jpg").string()},
         "<node id='Ref1' name='Ref1'><instance_node url='file://" + (root_ / "private.dae").string() +
             "#n'/></node>\n<node id='Ref2' name='Ref2'><instance_node url='" + (root_ / "private2.dae").string() +
-            "#n'/></node>\n<node id='Ref3' name='Ref3'><instance_node url='../../../private3.dae#n'/></node>\n");
+            "#n'/></node>\n<node id='Ref3' name='Ref3'><instance_node url='../../../private3.dae#n'/></node>\n"
+            "<node id='Ref4' name='Ref4'><instance_node url='file://server/share/private4.dae#n'/></node>\n");
     TestServer server;
     useService(server.authority());
     serveModel(server, zipAnswer(zipBytes({{"models/model.dae", document}, {"images/Maple.jpg", "JFIF maple"}})));
@@ -2006,17 +2007,18 @@ TEST_F(Warehouse, DownloadedDocumentsReadNothingOutsideTheirDownload)
     std::size_t warnings = 0;
     for (std::size_t at = err.find("[log warning] "); at != std::string::npos; at = err.find("[log warning] ", at + 1))
         ++warnings;
-    EXPECT_EQ(warnings, 5u) << err;
-    for (const char* named : {"private.dae", "private2.dae", "private3.dae"}) {
+    EXPECT_EQ(warnings, 6u) << err;
+    for (const std::string& named : {(root_ / "private.dae").string(), (root_ / "private2.dae").string(),
+                                     (root_ / "private3.dae").string(), std::string("file://server/share/private4.dae")}) {
         const std::size_t at = err.find("[log warning] COLLADA import: Left out: the document \"");
         EXPECT_NE(at, std::string::npos) << err;
-        EXPECT_NE(err.find((root_ / named).string() + "\", referred to by \"", at), std::string::npos) << named << "\n" << err;
+        EXPECT_NE(err.find(named + "\", referred to by \"", at), std::string::npos) << named << "\n" << err;
     }
     EXPECT_NE(err.find("names file://server/share/x.jpg, outside the downloaded model's folder: no bitmap is made for "
                        "it."),
               std::string::npos)
         << err;
-    EXPECT_NE(err.find("[message box] Vedizo Vuzodeduz: 5 references of the model's document to files outside its "
+    EXPECT_NE(err.find("[message box] Vedizo Vuzodeduz: 6 references of the model's document to files outside its "
                        "download were left out (the host's log names each)."),
               std::string::npos)
         << err;

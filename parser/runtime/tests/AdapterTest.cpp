@@ -169,7 +169,7 @@ TEST(LibxmlSaxAdapter, OnlyRegularFilesAreParsed) {
 }
 #endif
 
-TEST(LibxmlSaxAdapter, OnlyLocalDocumentUrisGiveAPath) {
+TEST(LibxmlSaxAdapter, OnlyFileDocumentUrisGiveAPath) {
     struct Case {
         const char* uri;
         const char* path;  // null: refused
@@ -181,7 +181,14 @@ TEST(LibxmlSaxAdapter, OnlyLocalDocumentUrisGiveAPath) {
         {"file:///tmp/a%20b.dae", "\\tmp\\a b.dae"},
         {"/tmp/x.dae", "\\tmp\\x.dae"},
         {"file:///C:/tmp/x.dae", "C:\\tmp\\x.dae"},
-        {"file://host/share/x.dae", nullptr},
+        // localhost is this machine, in any case; any other server names its share's file.
+        {"file://localhost/C:/tmp/x.dae", "C:\\tmp\\x.dae"},
+        {"file://LocalHost/C:/tmp/x.dae", "C:\\tmp\\x.dae"},
+        {"file://host/share/x.dae", "\\\\host\\share\\x.dae"},
+        {"file://host/share/a%20b.dae?q#f", "\\\\host\\share\\a b.dae"},
+        {"//host/share/x.dae", "\\\\host\\share\\x.dae"},
+        {"file://localhost.example/share/x.dae", "\\\\localhost.example\\share\\x.dae"},
+        {"file://host/share/x%00.dae", nullptr},
         {"http://127.0.0.1/x.dae", nullptr},
         {"file:///tmp/x%00.dae", nullptr},
     };
@@ -190,6 +197,30 @@ TEST(LibxmlSaxAdapter, OnlyLocalDocumentUrisGiveAPath) {
         const bool local = LibxmlSaxAdapter::localPathOf(Orvane::URI(c.uri), path);
         EXPECT_EQ(local, c.path != nullptr) << c.uri;
         EXPECT_EQ(path, c.path != nullptr ? c.path : "unchanged") << c.uri;
+    }
+}
+
+// A confined load (a download's) reads this machine's files inside its folder, and no
+// server's, whatever the server and the folder.
+TEST(LibxmlSaxAdapter, NoServersFileLiesInsideAFolder) {
+    struct Case {
+        const char* uri;
+        const char* folder;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"file:///C:/dl/model/a.dae", "C:\\dl\\model\\", true},
+        {"file://localhost/C:/dl/model/a.dae", "C:\\dl\\model\\", true},
+        {"file://LOCALHOST/C:/dl/model/a.dae", "C:\\dl\\model\\", true},
+        {"file:///C:/dl/other/a.dae", "C:\\dl\\model\\", false},
+        {"file://server/C:/dl/model/a.dae", "C:\\dl\\model\\", false},
+        {"file://server/share/a.dae", "C:\\dl\\model\\", false},
+        // Even a folder on that server's share keeps its server's files out.
+        {"file://server/share/dl/a.dae", "\\\\server\\share\\dl\\", false},
+        {"file://Server/share/dl/a.dae", "\\\\server\\share\\dl\\", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LibxmlSaxAdapter::liesInsideFolder(Orvane::URI(c.uri), c.folder), c.inside) << c.uri;
     }
 }
 
