@@ -4,6 +4,7 @@
 #include "base/FileSystem.h"
 #include "base/RegexHolder.h"
 #include "base/StringUtils.h"
+#include "base/WindowsNames.h"
 
 #include <cstring>
 #include <utility>
@@ -498,7 +499,8 @@ std::string URI::toNativePath(SystemType type) const
     if (type != WINDOWS)
         return percentDecode(mPath);
     std::string prefix;
-    if (!mAuthority.empty())
+    // "localhost" is this machine, no server.
+    if (!mAuthority.empty() && !WindowsNames::isLocalHost(mAuthority))
         prefix = "\\\\" + mAuthority;
     std::string path = mPath;
     if (path.size() >= 2 && path[0] == '/' && path[1] == '/')
