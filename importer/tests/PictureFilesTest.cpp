@@ -298,7 +298,9 @@ TEST_F(PictureFiles, LongFormAndNamespacePathsNameTheirFileOrAreLeftOutByName)
         const std::vector<std::u16string> warnings = import(document({c.reference}));
         const std::string log = joined(warnings);
         const std::u16string bitmap = bitmapOf(u"N0");
-        ASSERT_EQ(warnings.size(), 1u) << log;
+        EXPECT_EQ(warnings.size(), 1u) << log;
+        if (warnings.size() != 1)
+            continue;
         if (!c.bitmap.empty()) {
             EXPECT_EQ(bitmap, c.bitmap) << std::string(bitmap.begin(), bitmap.end());
             EXPECT_NE(warnings[0].find(u"names the picture " + c.bitmap + u", which does not exist"), std::u16string::npos)
