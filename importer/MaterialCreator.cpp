@@ -356,7 +356,6 @@ bool isFileScheme(const std::string& scheme)
            });
 }
 
-// A path's root (a drive "C:", a share "//server/share", or none) and the rest, from its "/".
 // Whether a path starts as a long form or a name of another namespace does, in either separator.
 bool startsNamespaced(const std::string& path)
 {
@@ -373,6 +372,7 @@ std::string windowsNameOf(const std::string& written)
     return Orvane::URI::percentDecode(written.substr(written.compare(5, 2, "//") == 0 ? 7 : 5));
 }
 
+// A path's root (a drive "C:", a share "//server/share", or none) and the rest, from its "/".
 std::pair<std::string, std::string> splitRoot(const std::string& path)
 {
     if (path.rfind("//", 0) == 0) {
