@@ -9,6 +9,7 @@
 
 #include "base/StringUtils.h"
 #include "base/WindowsApi.h"
+#include "base/WindowsNames.h"
 
 namespace Orvane::Files {
 namespace {
@@ -27,53 +28,15 @@ constexpr UpperRange kUpperRanges[] = {
 // Windows' own limit for a folder leaves room for an 8.3 file name in it.
 constexpr std::size_t kFolderPathLimit = MAX_PATH - 12;
 
-bool isSeparator(char16_t c)
-{
-    return c == u'\\' || c == u'/';
-}
-
-bool isDriveLetter(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
+using WindowsNames::isAcceptedName;
+using WindowsNames::isAcceptedPart;
+using WindowsNames::isDeviceName;
+using WindowsNames::isDriveLetter;
+using WindowsNames::isSeparator;
 
 bool hasLongPrefix(std::u16string_view path)
 {
     return path.substr(0, 4) == u"\\\\?\\";
-}
-
-// Whether `name` is `device` in any case of its ASCII letters.
-bool isNamed(std::u16string_view name, std::u16string_view device)
-{
-    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; };
-    return name.size() == device.size() &&
-           std::equal(name.begin(), name.end(), device.begin(), [&](char16_t c, char16_t d) { return upper(c) == d; });
-}
-
-// Windows reads the name before the first dot (blanks at its end aside) as a device.
-bool isDeviceName(std::u16string_view name)
-{
-    std::u16string_view base = name.substr(0, name.find(u'.'));
-    while (!base.empty() && base.back() == u' ')
-        base.remove_suffix(1);
-    // Most names are no device by their length alone.
-    if (base.size() < 3 || base.size() > 7)
-        return false;
-    for (std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"})
-        if (isNamed(base, device))
-            return true;
-    if (base.size() == 4 && (isNamed(base.substr(0, 3), u"COM") || isNamed(base.substr(0, 3), u"LPT"))) {
-        const char16_t n = base[3];
-        return (n >= u'0' && n <= u'9') || n == u'\u00B9' || n == u'\u00B2' || n == u'\u00B3';
-    }
-    return false;
-}
-
-// One part of a name (no separator in it) that Windows reads as itself.
-bool isAcceptedPart(std::u16string_view name)
-{
-    return name.empty() || name == u"." || name == u".." ||
-           (name.back() != u'.' && name.back() != u' ' && !isDeviceName(name));
 }
 
 // A path split into its root ("C:\", "\", "\\" or "") and its components.
@@ -132,80 +95,6 @@ std::u16string joinedParts(const Parts& parts)
     return text;
 }
 
-// The plain name of a long-form one: only a drive's ("\\?\X:\...") and a share's
-// ("\\?\UNC\server\share\..."), and only where the plain form names the same
-// file. The long form takes "/", "." and ".." as they are, and no empty part, where
-// the plain form reads them as separators and steps.
-std::optional<std::u16string> plainForm(std::u16string_view path)
-{
-    if (!hasLongPrefix(path))
-        return std::u16string(path);
-    std::u16string_view rest = path.substr(4);
-    std::u16string plain;
-    std::size_t rootParts = 0;  // the server and the share of a share's name
-    if (rest.size() >= 3 && isDriveLetter(rest[0]) && rest[1] == u':' && rest[2] == u'\\') {
-        plain = rest.substr(0, 3);
-        rest.remove_prefix(3);
-    } else if (rest.size() >= 4 && isNamed(rest.substr(0, 3), u"UNC") && rest[3] == u'\\') {
-        plain = u"\\\\";
-        rest.remove_prefix(4);
-        rootParts = 2;
-    } else {
-        return std::nullopt;
-    }
-    std::size_t parts = 0;
-    for (std::size_t at = 0; at <= rest.size(); ++parts) {
-        std::size_t end = rest.find(u'\\', at);
-        if (end == std::u16string_view::npos)
-            end = rest.size();
-        const std::u16string_view part = rest.substr(at, end - at);
-        at = end + 1;
-        // A name may end with its separator (a folder), past a share's root.
-        if (part.empty() && (at <= rest.size() || parts < rootParts))
-            return std::nullopt;
-        if (part == u"." || part == u".." || part.find(u'/') != std::u16string_view::npos || !isAcceptedPart(part))
-            return std::nullopt;
-    }
-    if (parts < rootParts)
-        return std::nullopt;
-    plain += rest;
-    return plain;
-}
-
-// "\\.\..." (with either separator, and "\\?" other than the long form's own
-// "\\?\") is Windows' device namespace: a disk, a pipe, a volume, never a file's name.
-bool isDeviceNamespace(std::u16string_view path)
-{
-    return !hasLongPrefix(path) && path.size() >= 3 && isSeparator(path[0]) && isSeparator(path[1]) &&
-           (path[2] == u'.' || path[2] == u'?') && (path.size() == 3 || isSeparator(path[3]));
-}
-
-// What a wide name holds that Windows would read as another file or a device.
-bool isAcceptedName(std::u16string_view path)
-{
-    if (path.empty() || path.find(u'\0') != std::u16string_view::npos || isDeviceNamespace(path))
-        return false;
-    const std::optional<std::u16string> plain = plainForm(path);
-    if (!plain)
-        return false;
-    const std::u16string_view rest = *plain;
-    // A colon past a drive's names a stream of another file.
-    const std::size_t colon = rest.find(u':', rest.size() >= 2 && isDriveLetter(rest[0]) && rest[1] == u':' ? 2 : 0);
-    if (colon != std::u16string_view::npos)
-        return false;
-    std::size_t at = 0;
-    while (at <= rest.size()) {
-        std::size_t end = at;
-        while (end < rest.size() && !isSeparator(rest[end]))
-            ++end;
-        const std::u16string_view name = rest.substr(at, end - at);
-        at = end + 1;
-        if (!isAcceptedPart(name))
-            return false;
-    }
-    return true;
-}
-
 bool namesADevice(std::u16string_view path)
 {
     const std::u16string_view rest = hasLongPrefix(path) ? path.substr(4) : path;
@@ -227,7 +116,10 @@ std::optional<std::u16string> callName(std::u16string_view path, std::size_t lim
 {
     if (!isAcceptedName(path))
         return std::nullopt;
-    std::u16string given(path);
+    // The long form with "/" is read as its plain name, which the calls take as it is.
+    std::u16string given = WindowsNames::formOf(path) == WindowsNames::Form::LONG_SLASH
+                               ? *WindowsNames::plainForm(path)
+                               : std::u16string(path);
     if (hasLongPrefix(given))
         return given;
     DWORD needed = GetFullPathNameW(Win::winText(given.c_str()), 0, nullptr, nullptr);
@@ -404,10 +296,16 @@ std::optional<std::string> plainName(std::string_view path)
     const std::optional<std::u16string> wide = wideName(path);
     if (!wide)
         return std::string(path);
-    const std::optional<std::u16string> plain = plainForm(*wide);
+    const std::optional<std::u16string> plain = WindowsNames::plainForm(*wide);
     if (!plain)
         return std::nullopt;
-    return hasLongPrefix(*wide) ? utf8Name(*plain) : std::string(path);
+    return WindowsNames::formOf(*wide) != WindowsNames::Form::PLAIN ? utf8Name(*plain) : std::string(path);
+}
+
+const char* refusalOf(std::string_view path)
+{
+    const std::optional<std::u16string> wide = wideName(path);
+    return wide ? WindowsNames::refusalOf(*wide) : nullptr;
 }
 
 bool acceptsName(std::string_view path)
@@ -719,15 +617,14 @@ std::u16string comparableForm(std::u16string_view path)
 {
     if (path.empty() || path.find(u'\0') != std::u16string_view::npos)
         return std::u16string();
-    // \\?\UNC\server\share is \\server\share.
-    std::u16string unc;
-    if (hasLongPrefix(path)) {
-        path.remove_prefix(4);
-        if (path.size() >= 4 && upperCaseUnit(path[0]) == u'U' && upperCaseUnit(path[1]) == u'N' &&
-            upperCaseUnit(path[2]) == u'C' && isSeparator(path[3])) {
-            unc = u"\\\\" + std::u16string(path.substr(4));
-            path = unc;
-        }
+    // A long form is its plain name; one that stands for none is the same as no other.
+    std::u16string plain;
+    if (WindowsNames::formOf(path) != WindowsNames::Form::PLAIN) {
+        std::optional<std::u16string> form = WindowsNames::plainForm(path);
+        if (!form)
+            return std::u16string();
+        plain = *std::move(form);
+        path = plain;
     }
     std::u16string text = joinedParts(partsOf(path));
     for (char16_t& c : text)

@@ -3,10 +3,11 @@
 // through Windows' wide calls, so a name in any script names its own file.
 // A name that holds a NUL or has no lossless UTF-16 form is refused (a
 // failure, never another file); so is a reserved device name (CON, NUL,
-// COM1...) in any component, a name of the device namespace ("\\.\..."), a
-// name that ends with a dot or a blank and a stream ("scene.dae:hidden"),
-// which Windows would read as another file, a device or a part of another
-// file, and a long form that stands for no plain name (plainName below). A path that would pass
+// COM1...) in any component, a name of the device namespace ("\\.\...") or
+// of "\??\", a name that ends with a dot or a blank and a stream
+// ("scene.dae:hidden"), which Windows would read as another file, a device or
+// a part of another file, and a long form that stands for no plain name
+// (plainName below); the rules are base/WindowsNames.h's. A path that would pass
 // MAX_PATH is passed in the long form ("\\?\" and the normalised absolute
 // path), so long names work. Nothing here throws except std::bad_alloc.
 #pragma once
@@ -19,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/WindowsNames.h"
+
 namespace Orvane::Files {
 
 // A file name as the wide text of the Windows calls; nothing when it holds a
@@ -27,18 +30,18 @@ std::optional<std::u16string> wideName(std::string_view path);
 // A wide file name as the module's UTF-8; nothing when it holds a NUL or a
 // unit that is no character (a lone surrogate).
 std::optional<std::string> utf8Name(std::u16string_view path);
-// The plain name a name in Windows' long form stands for: "\\?\X:\..." is
-// "X:\..." and "\\?\UNC\server\share\..." ("UNC" in any case) is
-// "\\server\share\..."; any other name is itself. Nothing for any other long
-// form (one relative to nothing, a volume's or a device's) and for one whose
-// plain form would name another file: a "/", an empty, "." or ".." part, which
-// the long form takes as they are, or a part ending in a dot or a blank or
-// that is a device name. The file calls refuse what has no plain name.
+// The plain name a name in Windows' long form stands for, as the name rules
+// read it (WindowsNames::plainForm): "\\?\X:\..." is "X:\..." and
+// "\\?\UNC\server\share\..." is "\\server\share\...", in either separator;
+// any other name is itself. Nothing for every other long form, the device
+// namespace, "\??\" and a long form whose plain form would name another
+// file. The file calls refuse what has no plain name.
 std::optional<std::string> plainName(std::string_view path);
 // What a message says of a name refused so, after the name.
-inline constexpr const char* LONG_FORM_REFUSED =
-    "is refused: a long-form name (\\\\?\\) is read only as a drive's (\\\\?\\X:\\...) or a share's "
-    "(\\\\?\\UNC\\server\\share\\...), and only where its plain name names the same file";
+inline constexpr const char* LONG_FORM_REFUSED = WindowsNames::LONG_FORM_REFUSED;
+// The same, told by the name's own form (a long form, the device namespace,
+// "\??\"); nullptr for a name plainName takes.
+const char* refusalOf(std::string_view path);
 // Whether the file calls take the name at all: false for each name refused
 // above. A full-path form of a name drops what makes it refused, so this
 // looks at the name as given.
@@ -142,8 +145,9 @@ bool listFolder(const CheckedPath& folder, std::vector<Entry>& entries);
 // The one rule for "the same file", as NTFS compares names: each UTF-16 unit
 // upper-cased by the simple mapping (no normalisation, no full folding such as
 // ß = ss, no locale), either separator, "." and ".." resolved. By the names
-// alone: no file is looked at, and a relative path stays relative. Empty for
-// a name with no lossless form, which is the same as no other.
+// alone: no file is looked at, and a relative path stays relative. A long
+// form is its plain name. Empty for a name with no lossless form or no plain
+// name (plainName), which is the same as no other.
 std::u16string comparableForm(std::string_view path);
 std::u16string comparableForm(std::u16string_view path);
 bool sameFile(std::string_view a, std::string_view b);

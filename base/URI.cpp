@@ -4,8 +4,8 @@
 #include "base/FileSystem.h"
 #include "base/RegexHolder.h"
 #include "base/StringUtils.h"
+#include "base/WindowsNames.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -499,9 +499,8 @@ std::string URI::toNativePath(SystemType type) const
     if (type != WINDOWS)
         return percentDecode(mPath);
     std::string prefix;
-    // localhost is this machine: no server.
-    if (!mAuthority.empty() && !std::equal(mAuthority.begin(), mAuthority.end(), "localhost", "localhost" + 9,
-                                           [](char a, char b) { return toLowerAscii(a) == b; }))
+    // "localhost" is this machine, no server.
+    if (!mAuthority.empty() && !WindowsNames::isLocalHost(mAuthority))
         prefix = "\\\\" + mAuthority;
     std::string path = mPath;
     if (path.size() >= 2 && path[0] == '/' && path[1] == '/')

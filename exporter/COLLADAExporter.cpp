@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/StringUtils.h"
+#include "base/WindowsNames.h"
 #include "exporter/ExportHelpers.h"
 #include "exporter/ExportOptionsDialog.h"
 #include "exporter/ExportSession.h"
@@ -108,7 +109,12 @@ int COLLADAExporter::exportScene(const MCHAR* name, Interface* maxInterface, BOO
     std::exception_ptr failure;
     std::vector<std::u16string> warnings;
     try {
-        ExportSession session(maxInterface, hostPath(name), &mXRefIds, selectedOnly);
+        const std::string target = hostPath(name);
+        // Windows makes no file of such a name: the document would be written under another.
+        if (Orvane::WindowsNames::endsInSeparator(name ? std::u16string_view(name) : std::u16string_view()))
+            throw ExportWriteException(
+                1, "The file name \"" + target + "\" " + Orvane::WindowsNames::ENDS_IN_SEPARATOR_REFUSED);
+        ExportSession session(maxInterface, target, &mXRefIds, selectedOnly);
         ExportOptions& exportOptions = session.getOptions();
         exportOptions.loadIni();
         bool proceed = true;

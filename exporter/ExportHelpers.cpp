@@ -21,7 +21,7 @@ std::string hostPath(const char16_t* text)
     }
     // A long form that stands for no plain name would be referred to as no file, or as another.
     if (!Orvane::Files::plainName(path))
-        throw ExportWriteException(1, "The file name \"" + path + "\" " + Orvane::Files::LONG_FORM_REFUSED);
+        throw ExportWriteException(1, "The file name \"" + path + "\" " + Orvane::Files::refusalOf(path));
     return path;
 }
 

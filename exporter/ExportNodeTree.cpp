@@ -31,6 +31,16 @@ bool isBipedController(Control* controller)
     return a == 0x9154 || a == 0x9155 || a == 0x9156 || a == 0x3011;
 }
 
+// A URI whose native path is `name` as it stands, for a name that only names a scene.
+Orvane::URI uriNaming(const std::string& name)
+{
+    std::string path = name.size() >= 2 && name[1] == ':' ? "/" : "";
+    for (char c : name)
+        path += c == '%' ? std::string("%25") : c == '#' ? std::string("%23") : c == '?' ? std::string("%3F")
+                : c == '\\' ? std::string("/") : std::string(1, c);
+    return Orvane::URI(Orvane::URI::percentEncode(path));
+}
+
 bool isXRefObject(Object* object)
 {
     return object && object->GetInterface(IID_XREF_OBJECT) != nullptr;
@@ -259,9 +269,18 @@ bool ExportNodeTree::build(bool selectedOnly)
         // A scene that refers back to itself would never end.
         if (isOnXRefPath(mRootINode->GetXRefTree(i)))
             continue;
-        // A file name that is no text cannot be referred to: the export stops.
-        std::string fileName = hostPath(mRootINode->GetXRefFile(i).GetFileName().str().c_str());
-        Orvane::URI fileUri(Orvane::URI::nativePathToUri(fileName));
+        bool includeXRefs = mOwner && mOwner->getOptions().includeXRefs();
+        const std::u16string fileName(mRootINode->GetXRefFile(i).GetFileName().str().c_str());
+        Orvane::URI fileUri;
+        try {
+            fileUri = Orvane::URI(Orvane::URI::nativePathToUri(hostPath(fileName.c_str())));
+        } catch (const ExportWriteException&) {
+            // A name refused where its document would be written stops the export; a scene
+            // merged into this document is only named, as the user knows the file.
+            if (includeXRefs)
+                throw;
+            fileUri = uriNaming(hostName(fileName));
+        }
         // The id names a file of its own: repaired like every id, and unique
         // so that two XRef scenes never share a document.
         // Named by the file's own characters, not by their percent-encoding.
@@ -276,7 +295,6 @@ bool ExportNodeTree::build(bool selectedOnly)
         INode* parent = mRootINode->GetXRefParent(i);
         if (!parent)
             parent = mRootINode;
-        bool includeXRefs = mOwner && mOwner->getOptions().includeXRefs();
         if (std::find(mXRefParentOrder.begin(), mXRefParentOrder.end(), parent) == mXRefParentOrder.end())
             mXRefParentOrder.push_back(parent);
         // Recorded before its own XRef scenes are named, which must not take its name.

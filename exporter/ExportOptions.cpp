@@ -333,7 +333,14 @@ void ExportOptions::loadIni()
 
 void ExportOptions::tellUnreadable(const std::string& path, int error) const
 {
-    if (mMaxInterface)
+    if (!mMaxInterface)
+        return;
+    // A name Windows' rules refuse is told as refused, not as a cause the file calls gave.
+    if (const char* refusal = Orvane::Files::refusalOf(path))
+        tellUser(mMaxInterface, TRUE, SYSLOG_WARN,
+                 u"The options file " + utf8ToWideString(path) + u" " + utf8ToWideString(refusal) +
+                     u": the default options are used.");
+    else
         tellUser(mMaxInterface, TRUE, SYSLOG_WARN,
                  u"The options file " + utf8ToWideString(path) + u" could not be read (" +
                      utf8ToWideString(std::strerror(error ? error : EIO)) + u"): the default options are used.");
@@ -376,11 +383,13 @@ void ExportOptions::saveIni() const
     }
     if (made && !saved)
         Orvane::Files::removeFile(part);
+    const char* refusal = Orvane::Files::refusalOf(path);
     if (!saved && mMaxInterface)
         tellUser(mMaxInterface, TRUE, SYSLOG_WARN,
                  u"The options could not be saved to " + utf8ToWideString(path.empty() ? INI_FILE_NAME : path) +
-                     u" (" + utf8ToWideString(std::strerror(error ? error : EIO)) +
-                     u"): the next export starts from the options saved before.");
+                     (refusal ? u", which " + utf8ToWideString(refusal)
+                              : u" (" + utf8ToWideString(std::strerror(error ? error : EIO)) + u")") +
+                     u": the next export starts from the options saved before.");
 }
 
 }  // namespace Tavrin

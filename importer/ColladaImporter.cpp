@@ -8,6 +8,7 @@
 
 #include "base/Exception.h"
 #include "base/StringUtils.h"
+#include "base/WindowsNames.h"
 
 #include "base/WindowsApi.h"
 
@@ -104,6 +105,12 @@ int ColladaImporter::DoImport(const MCHAR* name, ImpInterface* ii, Interface* i,
     return hostEntry(
         0, LastResort{i, suppressPrompts},
         [&] {
+            // Windows makes no file of such a name: the document would be read as a folder's.
+            if (name && Orvane::WindowsNames::endsInSeparator(name)) {
+                tellFailure(name, i, suppressPrompts,
+                            u"the name " + utf8ToWideString(Orvane::WindowsNames::ENDS_IN_SEPARATOR_REFUSED));
+                return 0;
+            }
             i->ProgressStart(u"COLLADA import...", TRUE, progressFunction, nullptr);
             progress = true;
             // Set when nothing of the document could be loaded: the loader's own message.

@@ -1,9 +1,11 @@
 #include "importer/MaterialCreator.h"
 
 #include "base/Exception.h"
+#include "base/FileSystem.h"
 #include "base/StringUtils.h"
 #include "base/URI.h"
 #include "base/Utils.h"
+#include "base/WindowsNames.h"
 #include "hostlink/DownloadImport.h"
 #include "hostlink/HostText.h"
 #include "hostlink/MeshClasses.h"
@@ -13,6 +15,7 @@
 #include "host/sdk/ImportInterface.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <cctype>
@@ -353,6 +356,22 @@ bool isFileScheme(const std::string& scheme)
            });
 }
 
+// Whether a path starts as a long form or a name of another namespace does, in either separator.
+bool startsNamespaced(const std::string& path)
+{
+    const std::optional<std::u16string> wide = Orvane::Files::wideName(path);
+    return wide && Orvane::WindowsNames::formOf(*wide) != Orvane::WindowsNames::Form::PLAIN;
+}
+
+// The Windows name a picture reference is read as when it starts as a long form does: a path,
+// or the path of a file URI without a server, decoded.
+std::string windowsNameOf(const std::string& written)
+{
+    if (!isFileScheme(written.substr(0, 4)) || written.size() < 5 || written[4] != ':')
+        return written;
+    return Orvane::URI::percentDecode(written.substr(written.compare(5, 2, "//") == 0 ? 7 : 5));
+}
+
 // A path's root (a drive "C:", a share "//server/share", or none) and the rest, from its "/".
 std::pair<std::string, std::string> splitRoot(const std::string& path)
 {
@@ -395,13 +414,18 @@ bool namesRegularFile(const Orvane::URI& file)
 // a drive without its root, or one relative to the document's folder; "\" and "/" alike.
 // A rooted path that names no file names the file below the document's folder where there is
 // one: some tools write a path relative to the document with a leading "\" ("\..\tex\a.png").
-Orvane::URI windowsFile(const Orvane::URI& document, std::string path)
+// Nothing for a long form, a device's or another namespace's name that Windows reads as no
+// file of a drive or a share.
+std::optional<Orvane::URI> windowsFile(const Orvane::URI& document, std::string path)
 {
+    if (const std::optional<std::u16string> wide = Orvane::Files::wideName(path);
+        wide && Orvane::WindowsNames::formOf(*wide) != Orvane::WindowsNames::Form::PLAIN) {
+        const std::optional<std::u16string> plain = Orvane::WindowsNames::plainForm(*wide);
+        if (!plain)
+            return std::nullopt;
+        path = Orvane::StringUtils::wideToUtf8(*plain);
+    }
     std::replace(path.begin(), path.end(), '\\', '/');
-    if (path.rfind("//?/UNC/", 0) == 0)
-        path = "//" + path.substr(8);
-    else if (path.rfind("//?/", 0) == 0)
-        path = path.substr(4);
     // The document's own root and folder, from its URI.
     std::string documentPath = document.getPath();
     if (!document.getAuthority().empty())
@@ -441,15 +465,19 @@ Orvane::URI windowsFile(const Orvane::URI& document, std::string path)
 
 }  // namespace
 
-Orvane::URI MaterialCreator::resolvePictureReference(const Orvane::URI& document, const Orvane::URI& reference)
+std::optional<Orvane::URI> MaterialCreator::resolvePictureReference(const Orvane::URI& document,
+                                                                    const Orvane::URI& reference)
 {
     const std::string& written = reference.getInputURIString().empty() ? reference.getURIString()
                                                                           : reference.getInputURIString();
     const std::string& scheme = reference.getScheme();
     const bool file = isFileScheme(scheme);
-    // Windows paths as tools write them, taken as the file names they are.
-    if (written.find('\\') != std::string::npos && scheme.empty())
+    // Windows paths as tools write them, taken as the file names they are; a long form's "?"
+    // starts no query, in a path or in a file URI without a server.
+    if ((written.find('\\') != std::string::npos && scheme.empty()) || (scheme.empty() && startsNamespaced(written)))
         return windowsFile(document, written);
+    if (file && written.size() > 7 && written.compare(5, 2, "//") == 0 && startsNamespaced(windowsNameOf(written)))
+        return windowsFile(document, windowsNameOf(written));
     if (startsWithDrive(written) || (written.rfind('/', 0) == 0 && written.rfind("//", 0) != 0))
         return windowsFile(document, written);
     if (file && reference.getAuthority().empty() && written.size() > 5 && written[5] != '/')
@@ -494,9 +522,24 @@ BitmapTex* MaterialCreator::createBitmapTexture(const Daskel::EffectCommon& comm
         return nullptr;
     }
     // A relative file name is relative to the document that holds the image.
-    const Orvane::URI resolved =
+    const std::optional<Orvane::URI> resolvedName =
         resolvePictureReference(documentImporter->documentSettings(image->first.fileId).uri, image->second.imageURI);
-    const std::string native = resolved.toNativePath(Orvane::URI::WINDOWS);
+    const Orvane::URI resolved = resolvedName.value_or(Orvane::URI());
+    std::string native = resolved.toNativePath(Orvane::URI::WINDOWS);
+    // A name Windows would read as no file of a drive or a share is never read as another's.
+    const char* refusal = resolvedName ? Orvane::Files::refusalOf(native) : nullptr;
+    if (!resolvedName || refusal) {
+        const Orvane::URI& reference = image->second.imageURI;
+        const std::string& written =
+            reference.getInputURIString().empty() ? reference.getURIString() : reference.getInputURIString();
+        if (!refusal)
+            refusal = Orvane::Files::refusalOf(windowsNameOf(written));
+        warnOnce(imageName + u" names \"" + utf8ToWideString(resolvedName ? native : written) + u"\", which " +
+                 utf8ToWideString(refusal ? refusal : Orvane::Files::LONG_FORM_REFUSED) + u": no bitmap is made for it.");
+        return nullptr;
+    }
+    if (std::optional<std::string> plain = Orvane::Files::plainName(native))
+        native = *std::move(plain);
     // Another scheme's reference names no file to read.
     if (native.empty()) {
         const Orvane::URI& reference = image->second.imageURI;

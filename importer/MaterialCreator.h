@@ -78,7 +78,8 @@ private:
     // A picture's reference resolved against its document; a Windows path (drive, share, long
     // form, rooted, relative with a backslash), file: with a relative path and a file URI whose
     // authority names no server name the file Windows would open from the document's folder.
-    static Orvane::URI resolvePictureReference(const Orvane::URI& document, const Orvane::URI& reference);
+    // Nothing for a name that Windows' name rules refuse (Orvane::WindowsNames::plainForm).
+    static std::optional<Orvane::URI> resolvePictureReference(const Orvane::URI& document, const Orvane::URI& reference);
     BitmapTex* createBitmapTexture(const Daskel::EffectCommon& common, uint64_t samplerIndex,
                                    const std::string& effectName);
     void setTextureMap(StdMat2* material, int slot, BitmapTex* texture);

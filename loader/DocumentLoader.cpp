@@ -79,7 +79,7 @@ bool DocumentLoader::loadDocument(const std::string& fileName, Daskel::IWriter* 
         writer->start();
         SaxParserErrorHandler errors(mErrorHandler, fileName);
         errors.handleError(ParseErrorRecord(1, ERROR_COULD_NOT_OPEN_FILE, nullptr, nullptr, 0, 0,
-                                            fileName + ": the name " + Orvane::Files::LONG_FORM_REFUSED));
+                                            fileName + ": the name " + Orvane::Files::refusalOf(fileName)));
         writer->cancel("Generic error");
         writer->finish();
         return false;

@@ -11,6 +11,7 @@
 #include "warehouse/WarehouseSettings.h"
 
 #include "base/FileSystem.h"
+#include "base/WindowsNames.h"
 #include "base/WindowsApi.h"
 
 #include "host/sdk/ClassIds.h"
@@ -200,6 +201,11 @@ std::u16string temporaryFolder(std::u16string& problem)
     std::u16string bare = temp;
     while (bare.size() > 1 && (bare.back() == u'\\' || bare.back() == u'/'))
         bare.pop_back();
+    // A name Windows' rules refuse is told as refused, not as a folder that could not be made.
+    if (const char* refusal = Orvane::WindowsNames::refusalOf(bare)) {
+        problem = u"No model can be downloaded: the temporary folder " + temp + u" " + utf8ToWideString(refusal) + u".";
+        return {};
+    }
     const files::Kind kind = files::kindOf(std::u16string_view(bare));
     if (kind == files::Kind::FOLDER)
         return temp;

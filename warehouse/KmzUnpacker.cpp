@@ -2,6 +2,7 @@
 
 #include "base/FileSystem.h"
 #include "base/StringUtils.h"
+#include "base/WindowsNames.h"
 
 #include <zlib.h>
 #include <zzip/mmapped.h>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -89,21 +91,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return lower(x) == lower(y);
            });
-}
-
-// A name Windows takes for a device, whatever follows it: CON, PRN, AUX,
-// NUL, CONIN$, CONOUT$, and COM and LPT with a digit or a superscript one,
-// two or three (which Windows reads as the device's number).
-bool isDeviceName(std::string_view name)
-{
-    for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$"})
-        if (equalsIgnoringCase(name, device))
-            return true;
-    if (name.size() < 4 || !(equalsIgnoringCase(name.substr(0, 3), "com") || equalsIgnoringCase(name.substr(0, 3), "lpt")))
-        return false;
-    const std::string_view number = name.substr(3);
-    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
-           number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 // Zip fields are little-endian and unaligned.
@@ -272,15 +259,9 @@ bool isSafeEntryName(const std::string& name)
             std::string_view(name).substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (part == "..")
             return false;
-        // Windows drops a trailing dot or blank, so the file would be another's.
-        if (!part.empty() && part != "." && (part.back() == '.' || part.back() == ' '))
-            return false;
-        // A device whatever its extension: the part before the first dot,
-        // blanks after it aside.
-        std::string_view device = part.substr(0, part.find('.'));
-        while (!device.empty() && device.back() == ' ')
-            device.remove_suffix(1);
-        if (isDeviceName(device))
+        // A device's name, or one whose trailing dot or blank Windows drops: another file.
+        const std::optional<std::u16string> wide = Orvane::StringUtils::tryUtf8ToWide(part);
+        if (!wide || !Orvane::WindowsNames::isAcceptedPart(*wide))
             return false;
         if (end == std::string::npos)
             return true;

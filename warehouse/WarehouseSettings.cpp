@@ -108,8 +108,14 @@ bool readSection(const std::string& text, const std::function<void(const std::st
 // The file is there but cannot be read: errno tells why.
 void warnUnreadableFile(const std::string& settings)
 {
-    logWarning(u"The settings file " + utf8ToWideString(settings) + u" could not be read (" +
-               utf8ToWideString(std::strerror(errno ? errno : EIO)) + u"): the default settings are used.");
+    const int error = errno;
+    // A name Windows' rules refuse is told as refused, not as a cause the file calls gave.
+    if (const char* refusal = Orvane::Files::refusalOf(settings))
+        logWarning(u"The settings file " + utf8ToWideString(settings) + u" " + utf8ToWideString(refusal) +
+                   u": the default settings are used.");
+    else
+        logWarning(u"The settings file " + utf8ToWideString(settings) + u" could not be read (" +
+                   utf8ToWideString(std::strerror(error ? error : EIO)) + u"): the default settings are used.");
 }
 
 // Reads the settings file and hands its section's lines to `take`; a file

@@ -443,8 +443,13 @@ TEST(BaseURI, LongFormNamesAreTheirPlainNames)
     EXPECT_FALSE(Files::acceptsName("\\\\.\\C:\\a.dae"));
     EXPECT_FALSE(Files::acceptsName("\\\\.\\COM1"));
     for (const char* device : {"\\\\.\\PhysicalDrive0", "\\\\.\\pipe\\scene.dae", "//./PhysicalDrive0",
-                               "\\\\.", "\\\\?", "//?/C:/a.dae", "\\\\?/C:\\a.dae"})
+                               "\\\\.", "\\\\?", "\\??\\C:\\a.dae"})
         EXPECT_FALSE(Files::acceptsName(device)) << device;
+    // The long form with "/" is read with both separators, as Windows reads it.
+    for (const char* slashed : {"//?/C:/a.dae", "\\\\?/C:\\a.dae"}) {
+        EXPECT_TRUE(Files::acceptsName(slashed)) << slashed;
+        EXPECT_EQ(URI::nativePathToUri(slashed), "/C:/a.dae") << slashed;
+    }
     // A server of that name is a share's, not the namespace.
     EXPECT_TRUE(Files::acceptsName("\\\\.srv\\share\\a.dae"));
 }

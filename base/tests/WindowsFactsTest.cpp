@@ -319,6 +319,17 @@ const std::vector<Fact>& facts()
                          kindName(Files::kindOf("\\\\?\\UNC\\nosuchserver\\share\\a.png")), f.listing()});
          },
          "L;1;1;0;missing;Long.png"},
+        {"\\??\\ is the object manager's name of a drive: Windows opens \\??\\C:\\x as C:\\x. The seam refuses it,"
+         " as it refuses the device namespace, and the long form with / as its plain name",
+         [](const Folder& f) {
+             f.put("plain.png", "P");
+             return all({rawCreate(u"\\??\\" + f.wat("object.png")), Folder::read(utf8(u"\\??\\" + f.wat("plain.png"))),
+                         Folder::writing(utf8(u"\\??\\" + f.wat("seam.png"))),
+                         flag(Files::makeFolder(utf8(u"\\??\\" + f.wat("dir")))),
+                         kindName(Files::kindOf(utf8(u"\\??\\" + f.wat("plain.png")))),
+                         Folder::read(utf8(u"//?/" + f.wat("plain.png"))), f.listing()});
+         },
+         "file;refused EINVAL;refused EINVAL;0;missing;P;object.png|plain.png"},
         {"Drive-relative (C:name) names are in the drive's current folder, rooted (\\name) ones on the current drive,"
          " in the short and the long form",
          [](const Folder& f) {

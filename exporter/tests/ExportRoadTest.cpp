@@ -371,17 +371,85 @@ TEST_F(ExportRoad, FolderTargetIsRefusedBeforeAnythingIsWritten)
 
 TEST_F(ExportRoad, AnXRefFileNameWithNoLosslessFormIsRefusedByNameAndTheTargetKept)
 {
-    writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);
-    INode* root = scene().create<INode>();
-    root->SetRoot(true);
-    scene().root()->XRefScenes().push_back({std::u16string(u"C:\\x") + char16_t(0xDC00) + u".max", 0, root, nullptr});
-    EXPECT_EQ(exportTo(wide("out\\scene.dae"), true), 0);
-    EXPECT_TRUE(told().empty());
-    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
-    EXPECT_EQ(core()->Log()->Entries()[0].text,
-              u"The file name \"C:\\x\uFFFD.max\" cannot be converted without loss: it holds a lone surrogate.");
-    EXPECT_EQ(readFile(mSandbox / "out/scene.dae"), OLD_DOCUMENT);
-    EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
+    const std::u16string refused = u"The file name \"\\\\?\\GLOBALROOT\\x.max\" " +
+                                   Orvane::StringUtils::utf8ToWide(Orvane::Files::LONG_FORM_REFUSED);
+    const struct {
+        std::u16string file;
+        std::u16string told;
+    } rows[] = {
+        {std::u16string(u"C:\\x") + char16_t(0xDC00) + u".max",
+         u"The file name \"C:\\x\uFFFD.max\" cannot be converted without loss: it holds a lone surrogate."},
+        {u"\\\\?\\GLOBALROOT\\x.max", refused},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.told.begin(), row.told.end()));
+        scene().clear();
+        core()->Log()->Clear();
+        scene().pluginConfigDir = wide("plugcfg\\");
+        writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
+        writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);
+        INode* root = scene().create<INode>();
+        root->SetRoot(true);
+        scene().root()->XRefScenes().push_back({row.file, 0, root, nullptr});
+        EXPECT_EQ(exportTo(wide("out\\scene.dae"), true), 0);
+        EXPECT_TRUE(told().empty());
+        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+        EXPECT_EQ(core()->Log()->Entries()[0].text, row.told);
+        EXPECT_EQ(readFile(mSandbox / "out/scene.dae"), OLD_DOCUMENT);
+        EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
+    }
+}
+
+// A target whose name ends in a separator names no file, as Windows makes none of it: refused by
+// name, and nothing is written, neither under the name without its separator nor beside it.
+TEST_F(ExportRoad, ATargetEndingInASeparatorIsRefusedByName)
+{
+    scene().createNode(u"garden");
+    std::filesystem::create_directories(mSandbox / "out");
+    for (const std::u16string end : {u"\\", u"/"}) {
+        core()->Log()->Clear();
+        const std::u16string target = wide("out\\t3.dae") + end;
+        EXPECT_EQ(exportTo(target, true), 0);
+        EXPECT_TRUE(told().empty());
+        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+        EXPECT_EQ(core()->Log()->Entries()[0].text,
+                  u"The file name \"" + target +
+                      u"\" is refused: it ends in a separator, and Windows makes no file of such a name");
+        EXPECT_TRUE(filesIn(mSandbox / "out").empty());
+    }
+}
+
+// Without XRef export no document of an XRef scene is written, so its file name is refused
+// nowhere: the export goes on, and the user is told of the scene by the name as it stands.
+TEST_F(ExportRoad, AnXRefFileNameRefusedForItsDocumentDoesNotStopAnExportWithoutXRefs)
+{
+    const struct {
+        std::u16string file;
+        std::u16string shown;
+        const char* document;
+    } rows[] = {
+        {std::u16string(u"C:\\x") + char16_t(0xDC00) + u".max", u"C:\\x\uFFFD.max", "x\xEF\xBF\xBD.dae"},
+        {u"\\\\?\\GLOBALROOT\\Device\\shed.max", u"\\\\?\\GLOBALROOT\\Device\\shed.max", "shed.dae"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.shown.begin(), row.shown.end()));
+        scene().clear();
+        core()->Log()->Clear();
+        writeFile(mSandbox / "out/scene.dae", OLD_DOCUMENT);
+        INode* root = scene().create<INode>();
+        root->SetRoot(true);
+        scene().root()->XRefScenes().push_back({row.file, 0, root, nullptr});
+        scene().createNode(u"garden");
+        EXPECT_EQ(exportTo(wide("out\\scene.dae"), true), 1);
+        EXPECT_TRUE(told().empty());
+        const std::string main = readFile(mSandbox / "out/scene.dae");
+        EXPECT_NE(main.find("garden"), std::string::npos) << main;
+        EXPECT_EQ(filesIn(mSandbox / "out"), std::vector<std::filesystem::path>{"scene.dae"});
+        ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+        const std::u16string text = core()->Log()->Entries()[0].text;
+        EXPECT_TRUE(text.starts_with(u"The XRef scene " + row.shown + u" was not written"))
+            << std::string(text.begin(), text.end());
+    }
 }
 
 // A document name in any script is the file written; a name with no lossless

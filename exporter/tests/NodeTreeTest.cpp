@@ -282,11 +282,20 @@ TEST_F(NodeTreeXRefs, SceneReferringToItselfEnds)
     EXPECT_TRUE(t->collectXRefFiles()[0].subtree->collectXRefFiles().empty());
 }
 
-TEST_F(NodeTreeXRefs, InvalidFileNameThrows)
+// Without XRef export an XRef scene's file name names it only: a name refused where its
+// document would be written (no lossless form, a long form that names no plain file) stops
+// nothing, and the scene is named by the name as it stands.
+TEST_F(NodeTreeXRefs, ARefusedFileNameOnlyNamesASceneNotWritten)
 {
     addXRef(std::u16string(u"C:\\bad") + char16_t(0xD800) + u".max", 0);
+    addXRef(u"\\\\?\\GLOBALROOT\\Device\\shed.max", 0);
     auto t = tree();
-    EXPECT_THROW(t->build(false), Orvane::Exception);
+    EXPECT_TRUE(t->build(false));
+    const std::vector<Tavrin::XRefEntry> entries = t->collectXRefFiles();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].subtree->getSceneUri().toNativePath(), "C:\\bad\xEF\xBF\xBD.max");
+    EXPECT_EQ(entries[1].id, "shed");
+    EXPECT_EQ(entries[1].subtree->getSceneUri().toNativePath(), "\\\\?\\GLOBALROOT\\Device\\shed.max");
 }
 
 TEST_F(NodeTreeXRefs, SelectionExportWithOnlyAnXRefStillExports)

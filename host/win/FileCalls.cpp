@@ -456,7 +456,8 @@ DWORD resolveName(LPCWSTR path, ResolvedName& out, std::size_t limit)
     std::u16string_view rest(path);
     if (rest.empty())
         return ERROR_PATH_NOT_FOUND;
-    const bool longForm = rest.substr(0, 4) == u"\\\\?\\";
+    // "\??\" is the object manager's name of the same drives and shares, taken as it is.
+    const bool longForm = rest.substr(0, 4) == u"\\\\?\\" || rest.substr(0, 4) == u"\\??\\";
     // Outside the long form the name is read as its full form.
     std::u16string full;
     if (longForm) {

@@ -91,8 +91,9 @@ DWORD GetTempPathW(DWORD size, LPWSTR buffer)
 {
     const char* env = std::getenv("TMPDIR");
     std::string dir = env && *env ? env : "/tmp";
-    if (dir.back() != '/')
-        dir += '/';
+    // Windows ends the folder with "\"; a name of this machine's own form keeps its "/".
+    if (dir.back() != '/' && dir.back() != '\\')
+        dir += dir.find('\\') != std::string::npos ? '\\' : '/';
     return copyOut(WinStandIn::widen(dir), size, buffer);
 }
 

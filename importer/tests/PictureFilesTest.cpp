@@ -261,6 +261,89 @@ TEST_F(PictureFiles, PicturePathsAsToolsWriteThemNameTheFileWindowsWouldOpen)
     }
 }
 
+// Picture paths in Windows' long forms, in a file URI without a server or naming this machine,
+// name the file Windows reads them as, by the name rules every road asks; a path those rules
+// refuse (a volume's or another namespace's name, the device namespace) is that picture left
+// out, told by its name: never another file, never the document itself.
+TEST_F(PictureFiles, LongFormAndNamespacePathsNameTheirFileOrAreLeftOutByName)
+{
+    struct Case {
+        const char* reference;
+        std::u16string bitmap;  // empty: left out
+    };
+    const std::u16string share = u"\\\\server\\share\\maps\\Maple.jpg";
+    const std::u16string drive = u"C:\\maps\\Maple.jpg";
+    const Case cases[] = {
+        {"\\\\?\\unc\\server\\share\\maps\\Maple.jpg", share},
+        {"//?/C:/maps/Maple.jpg", drive},
+        {"//?/UNC/server/share/maps/Maple.jpg", share},
+        {"file:////?/C:/maps/Maple.jpg", drive},
+        {"file:////?/UNC/server/share/maps/Maple.jpg", share},
+        {"file:////%3F/C:/maps/Maple.jpg", drive},
+        {"file://localhost/C:/maps/Maple.jpg", drive},
+        {"file://LocalHost/C:/maps/Maple.jpg", drive},
+        {"\\\\?\\GLOBALROOT\\Device\\maps\\Maple.jpg", u""},
+        {"\\\\?\\Volume{a2b3c4d5-0000-0000-0000-000000000000}\\maps\\Maple.jpg", u""},
+        {"//?/GLOBALROOT/Device/maps/Maple.jpg", u""},
+        {"file:////?/GLOBALROOT/Device/maps/Maple.jpg", u""},
+        {"file:////%3F/GLOBALROOT/Device/maps/Maple.jpg", u""},
+        {"\\\\.\\pipe\\x", u""},
+        {"//./pipe/x", u""},
+        {"file:////./pipe/x", u""},
+        {"\\??\\C:\\maps\\Maple.jpg", u""},
+        {"\\??\\UNC\\server\\share\\maps\\Maple.jpg", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const std::vector<std::u16string> warnings = import(document({c.reference}));
+        const std::string log = joined(warnings);
+        const std::u16string bitmap = bitmapOf(u"N0");
+        EXPECT_EQ(warnings.size(), 1u) << log;
+        if (warnings.size() != 1)
+            continue;
+        if (!c.bitmap.empty()) {
+            EXPECT_EQ(bitmap, c.bitmap) << std::string(bitmap.begin(), bitmap.end());
+            EXPECT_NE(warnings[0].find(u"names the picture " + c.bitmap + u", which does not exist"), std::u16string::npos)
+                << log;
+        } else {
+            const std::string written = c.reference;
+            EXPECT_TRUE(bitmap.empty()) << std::string(bitmap.begin(), bitmap.end());
+            EXPECT_NE(warnings[0].find(u"Image \"img0\" names \"" + std::u16string(written.begin(), written.end()) +
+                                       u"\", which is refused"),
+                      std::u16string::npos)
+                << log;
+            EXPECT_NE(warnings[0].find(u"no bitmap is made for it"), std::u16string::npos) << log;
+        }
+    }
+}
+
+// A document's name that ends in a separator names no file, as Windows makes none of it: the
+// import refuses it by name and reads nothing, neither the document nor what it refers to.
+TEST_F(PictureFiles, ADocumentNameEndingInASeparatorIsRefusedByName)
+{
+    const fs::path path = folder / "download/models/model.dae";
+    std::ofstream(path, std::ios::binary) << document({"../images/Maple.jpg"});
+    for (const char* end : {"\\", "/"}) {
+        SCOPED_TRACE(end);
+        CurrentScene().clear();
+        GetCOREInterface()->Log()->Clear();
+        const std::string name = path.string() + end;
+        const std::u16string wide(name.begin(), name.end());
+        StandIn::SceneImpInterface importInterface;
+        Tavrin::ColladaImporter importer;
+        EXPECT_EQ(importer.DoImport(wide.c_str(), &importInterface, GetCOREInterface(), 1), 0);
+        EXPECT_EQ(CurrentScene().findNode(u"N0"), nullptr);
+        std::vector<std::u16string> lines;
+        for (const LogSys::Entry& entry : GetCOREInterface()->Log()->Entries())
+            lines.push_back(entry.text);
+        ASSERT_EQ(lines.size(), 1u) << joined(lines);
+        EXPECT_EQ(lines[0], u"Could not import " + wide +
+                                u": the name is refused: it ends in a separator, and Windows makes no file of such "
+                                u"a name")
+            << joined(lines);
+    }
+}
+
 // Paths as tools write them for a document in a folder "Collada" beside a folder "tex": a blank
 // in a picture's name, written as it is, escaped, relative, with blanks around it or in a
 // whole path, names that picture; so does a path rooted on the document's drive that names

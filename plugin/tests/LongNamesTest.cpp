@@ -290,14 +290,25 @@ TEST_F(LongNames, ALongFormShareIsTheShareAndOtherLongFormsAreRefused)
         expected.erase("host.log");
         EXPECT_EQ(after, expected);
     }
-    // A name of the device namespace is no long form, and no file: refused by its name.
-    for (const std::string& device : {"\\\\.\\" + plain("out\\main.dae"), std::string("\\\\.\\PhysicalDrive7")}) {
-        SCOPED_TRACE(device);
-        EXPECT_EQ(host({"import", device}), 1) << read("host.log");
-        EXPECT_EQ(host({"export", plainScene, device, "--silent"}), 1) << read("host.log");
-        EXPECT_NE(read("host.log").find("Could not open file \"" + device + "\" for writing. errno_t = 22"),
-                  std::string::npos)
-            << read("host.log");
+    // A name of the device namespace or of the object manager's ("\??\", which Windows reads as
+    // the drive's or the share's) is no file name taken here: refused by its name.
+    const struct {
+        std::string name;
+        const char* refusal;
+    } namespaced[] = {
+        {"\\\\.\\" + plain("out\\main.dae"), "a name in the device namespace"},
+        {"\\\\.\\PhysicalDrive7", "a name in the device namespace"},
+        {"\\??\\" + plain("out\\main.dae"), "a name in the object manager's namespace"},
+        {"\\??\\UNC\\server\\share\\out\\main.dae", "a name in the object manager's namespace"},
+    };
+    for (const auto& row : namespaced) {
+        SCOPED_TRACE(row.name);
+        const std::string importLog = toldOf({"import", row.name}, row.name);
+        EXPECT_NE(importLog.find(std::string("NAME: the name is refused: ") + row.refusal), std::string::npos)
+            << importLog;
+        const std::string exportLog = toldOf({"export", plainScene, row.name, "--silent"}, row.name);
+        EXPECT_NE(exportLog.find(std::string("The file name \"NAME\" is refused: ") + row.refusal), std::string::npos)
+            << exportLog;
         EXPECT_EQ(filesIn("out"), kept);
     }
 }

@@ -1,5 +1,7 @@
 #include "plugin/tests/SettingsFiles.h"
 
+#include "base/FileSystem.h"
+
 #include <chrono>
 
 namespace {
@@ -52,6 +54,8 @@ TEST_F(SettingsFiles, WhatEachFileReadsAndWhatItTells)
 TEST_F(SettingsFiles, ALongFormFolderIsItsPlainFolder)
 {
     const std::u16string longForm = u"\\\\?\\" + folder_.wide("plugcfg\\");
+    const std::string refusedText = Orvane::Files::LONG_FORM_REFUSED;
+    const std::u16string refused(refusedText.begin(), refusedText.end());
     check({
         {"options: read from the long form",
          [&] {
@@ -72,15 +76,27 @@ TEST_F(SettingsFiles, ALongFormFolderIsItsPlainFolder)
              CurrentScene().pluginConfigDir = u"\\\\?\\plugcfg\\";
          },
          loadedOptions, defaultOptions,
-         {u"The options file \\\\?\\plugcfg\\Vellanor.ini could not be read (Invalid argument): the default "
-          u"options are used."}},
+         {u"The options file \\\\?\\plugcfg\\Vellanor.ini " + refused + u": the default options are used."}},
         {"options: a long form with a step up", [&] {
              write(options(), "animEnd=5\r\n");
              CurrentScene().pluginConfigDir = u"\\\\?\\" + folder_.wide("plugcfg\\..\\plugcfg\\");
          },
          loadedOptions, defaultOptions,
-         {u"The options file \\\\?\\" + folder_.wide("plugcfg\\..\\plugcfg\\Vellanor.ini") +
-          u" could not be read (Invalid argument): the default options are used."}},
+         {u"The options file \\\\?\\" + folder_.wide("plugcfg\\..\\plugcfg\\Vellanor.ini") + u" " + refused +
+          u": the default options are used."}},
+        {"options: saved into a long form relative to nothing",
+         [&] { CurrentScene().pluginConfigDir = u"\\\\?\\plugcfg\\"; }, savedOptions, defaultOptions,
+         {u"The options could not be saved to \\\\?\\plugcfg\\Vellanor.ini, which " + refused +
+          u": the next export starts from the options saved before.",
+          u"The options file \\\\?\\plugcfg\\Vellanor.ini " + refused + u": the default options are used."}},
+        {"library: a long form relative to nothing",
+         [&] {
+             write(library(), "[VellanorWarehouse]\r\nhost=long:81\r\n");
+             CurrentScene().pluginConfigDir = u"\\\\?\\plugcfg\\";
+         },
+         librarySettings, defaultLibrary,
+         {u"The settings file \\\\?\\plugcfg\\VellanorWarehouse.ini " + refused +
+          u": the default settings are used."}},
         {"library: read from the long form",
          [&] {
              write(library(), "[VellanorWarehouse]\r\nhost=long:81\r\nstallSeconds=5\r\n");

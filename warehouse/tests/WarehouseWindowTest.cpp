@@ -1773,6 +1773,9 @@ TEST_F(Warehouse, UnusableTemporaryFoldersAreTold)
         {"too long", tooLong,
          "No model can be downloaded: the temporary folder " + tooLong + "/ has a path longer than Windows allows (" +
              std::to_string(tooLong.size() + 1) + " characters, at most 260)."},
+        {"a long form that names no plain folder", "\\\\?\\temp",
+         std::string("No model can be downloaded: the temporary folder \\\\?\\temp\\ ") +
+             Orvane::Files::LONG_FORM_REFUSED + "."},
     };
     TestServer server;
     useService(server.authority());
@@ -1790,6 +1793,37 @@ TEST_F(Warehouse, UnusableTemporaryFoldersAreTold)
     }
     EXPECT_FALSE(fs::exists(root_ / "missing"));
     EXPECT_TRUE(fs::is_regular_file(root_ / "afile"));
+}
+
+// A temporary folder in the long form is its plain folder, which Windows ends with "\\": the
+// download goes there as it goes to the plain name, and leaves nothing.
+TEST_F(Warehouse, ATemporaryFolderInTheLongFormIsItsPlainFolder)
+{
+    const std::string savedRoot = WinStandIn::driveRoot();
+    WinStandIn::setDriveRoot(root_.string());
+    std::vector<std::string> imported;
+    GetCOREInterface()->importService = [&](const Interface::ImportRequest& r) {
+        imported.push_back(WinStandIn::narrow(r.name));
+        return TRUE;
+    };
+    TestServer server;
+    useService(server.authority());
+    serveModel(server, zipAnswer(goodArchive()));
+    for (const std::string temp : {"C:\\temp", "\\\\?\\C:\\temp"}) {
+        SCOPED_TRACE(temp);
+        setenv("TMPDIR", temp.c_str(), 1);
+        WinStandIn::clearMessageBoxes();
+        WinStandIn::resetWindows();
+        imported.clear();
+        runAction({"link:1"});
+        EXPECT_TRUE(WinStandIn::messageBoxes().empty()) << WinStandIn::narrow(WinStandIn::messageBoxes()[0].text);
+        ASSERT_EQ(imported.size(), 1u);
+        EXPECT_TRUE(Orvane::Files::plainName(imported[0]).value_or("").starts_with("C:\\temp\\vellanor-"))
+            << imported[0];
+        EXPECT_TRUE(imported[0].ends_with("\\models\\model.dae")) << imported[0];
+        EXPECT_TRUE(fs::is_empty(root_ / "temp"));
+    }
+    WinStandIn::setDriveRoot(savedRoot);
 }
 
 // Entry names as zip tools write them: UTF-8 with the flag or without it,
