@@ -7,6 +7,7 @@
 #include "base/FileSystem.h"
 #include "base/URI.h"
 #include "base/Utils.h"
+#include "base/WindowsNames.h"
 
 #include <libxml/globals.h>
 #include <libxml/parser.h>
@@ -139,10 +140,7 @@ bool LibxmlSaxAdapter::localPathOf(const Orvane::URI& uri, std::string& path) {
 
 bool LibxmlSaxAdapter::liesInsideFolder(const Orvane::URI& uri, const std::string& nativeFolder) {
     // A confined load reads this machine's files only: no server's, whatever its folder.
-    std::string authority = uri.getAuthority();
-    std::transform(authority.begin(), authority.end(), authority.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    if (!authority.empty() && authority != "localhost") {
+    if (!uri.getAuthority().empty() && !Orvane::WindowsNames::isLocalHost(uri.getAuthority())) {
         return false;
     }
     std::string path;
