@@ -153,13 +153,18 @@ std::optional<std::u16string> callName(std::string_view path, std::size_t limit 
     return callName(*wide, limit);
 }
 
+// The Windows error of this thread's last failed call.
+thread_local DWORD lastFailure = 0;
+
 void setErrno(DWORD error)
 {
+    lastFailure = error;
     errno = errnoOfWindowsError(error);
 }
 
 bool refused()
 {
+    lastFailure = ERROR_INVALID_NAME;
     errno = EINVAL;
     return false;
 }
@@ -171,14 +176,23 @@ File streamOf(HANDLE handle, bool write)
         errno = EACCES;
         return nullptr;
     }
+    // The C runtime fails without a cause when its table of descriptors or of streams
+    // is full (Wine's holds 512 streams): too many open files.
+    errno = 0;
     const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), (write ? _O_WRONLY : _O_RDONLY) | _O_BINARY);
     if (descriptor < 0) {
+        const int error = errno;
         CloseHandle(handle);
+        errno = error != 0 ? error : EMFILE;
         return nullptr;
     }
+    errno = 0;
     std::FILE* file = _fdopen(descriptor, write ? "wb" : "rb");
-    if (!file)
+    if (!file) {
+        const int error = errno;
         _close(descriptor);
+        errno = error != 0 ? error : EMFILE;
+    }
     return File(file);
 }
 
@@ -522,15 +536,17 @@ bool moveFile(std::u16string_view from, std::u16string_view to, bool replace)
             return checked(FALSE);
         }
     }
-    // Windows replaces no file that is open, whatever sharing its opener allows: another
-    // program's short look at the target (its kind, a reader, another export's replace)
-    // fails the replace until it is closed, so a replace is tried again for a while.
+    // Windows replaces no file that is open, whatever sharing its opener allows, and moves
+    // none that an open does not share deleting: another program's short look at the
+    // target (its kind, a reader, another export's replace) fails the move until it is
+    // closed, so a move is tried again for a while.
     for (int attempt = 1;; ++attempt) {
         if (MoveFileExW(Win::winText(source->c_str()), Win::winText(target->c_str()),
                         replace ? MOVEFILE_REPLACE_EXISTING : 0))
             return true;
         const DWORD error = GetLastError();
-        if (!replace || attempt == 10 || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION))
+        const bool held = error == ERROR_SHARING_VIOLATION || (replace && error == ERROR_ACCESS_DENIED);
+        if (attempt == 10 || !held)
             return checked(FALSE);
         std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
     }
@@ -543,6 +559,11 @@ bool moveFile(std::string_view from, std::string_view to, bool replace)
     if (!source || !target)
         return refused();
     return moveFile(std::u16string_view(*source), std::u16string_view(*target), replace);
+}
+
+bool failedOnSharing()
+{
+    return lastFailure == ERROR_SHARING_VIOLATION;
 }
 
 bool listFolder(std::u16string_view folder, std::vector<Entry>& entries)

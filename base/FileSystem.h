@@ -101,6 +101,9 @@ bool removeFolder(std::u16string_view path);
 // A file or a folder; `replace` replaces a file, never a folder. errno as above.
 bool moveFile(std::string_view from, std::string_view to, bool replace);
 bool moveFile(std::u16string_view from, std::u16string_view to, bool replace);
+// Whether this thread's last call above that failed met an open of the file that does
+// not share what the call needs (ERROR_SHARING_VIOLATION): another program holds it.
+bool failedOnSharing();
 
 struct Entry {
     std::string name;  // UTF-8; a name with no lossless form is left out

@@ -47,10 +47,13 @@ bool nameFits(std::string_view name, std::size_t limit)
     return nameLength(name) <= limit;
 }
 
-std::string partFileName(std::string_view leaf, int attempt, std::size_t limit)
+namespace {
+
+// `leaf`, shortened to leave room, and then ".N" for `attempt` past 0 and `suffix`.
+std::string nameWithSuffix(std::string_view leaf, int attempt, std::size_t limit, std::string_view suffix)
 {
     std::string tail = attempt == 0 ? std::string() : "." + std::to_string(attempt);
-    tail += PART_FILE_SUFFIX;
+    tail += suffix;
     // As much of the leaf as fits before the tail (ASCII: a unit a byte), a
     // whole character at a time, so no sequence or surrogate pair is split.
     std::size_t units = 0;
@@ -70,11 +73,49 @@ std::string partFileName(std::string_view leaf, int attempt, std::size_t limit)
     return std::string(leaf.substr(0, kept)) + tail;
 }
 
+bool endsWith(std::string_view name, std::string_view suffix)
+{
+    // Most names end in ASCII, which compares by its letters alone; a folder's clean-up
+    // asks this of each entry, for each target.
+    if (name.size() >= suffix.size()) {
+        const std::string_view tail = name.substr(name.size() - suffix.size());
+        if (std::all_of(tail.begin(), tail.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+            return name.size() > suffix.size() &&
+                   std::equal(tail.begin(), tail.end(), suffix.begin(),
+                              [&](char a, char b) { return upper(a) == upper(b); });
+        }
+    }
+    const std::u16string entry = comparableForm(name);
+    const std::u16string end = comparableForm(suffix);
+    return entry.size() > end.size() && entry.compare(entry.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::string partFileName(std::string_view leaf, int attempt, std::size_t limit)
+{
+    return nameWithSuffix(leaf, attempt, limit, PART_FILE_SUFFIX);
+}
+
+std::string asideFileName(std::string_view leaf, int attempt, std::size_t limit)
+{
+    return nameWithSuffix(leaf, attempt, limit, ASIDE_FILE_SUFFIX);
+}
+
+std::string liveMarkName(int attempt)
+{
+    return nameWithSuffix("export", attempt, 255, LIVE_MARK_SUFFIX);
+}
+
+bool isLiveMarkName(std::string_view name)
+{
+    return endsWith(name, LIVE_MARK_SUFFIX);
+}
+
 bool isPartFileName(std::string_view name)
 {
-    const std::u16string entry = comparableForm(name);
-    const std::u16string suffix = comparableForm(PART_FILE_SUFFIX);
-    return entry.size() > suffix.size() && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return endsWith(name, PART_FILE_SUFFIX);
 }
 
 bool isPartFileNameOf(std::string_view name, std::string_view leaf, std::size_t limit)

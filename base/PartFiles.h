@@ -12,6 +12,14 @@ namespace Orvane::Files {
 
 // What every part name ends with.
 inline constexpr std::string_view PART_FILE_SUFFIX = ".vellanor-part";
+// What the name of a target moved aside ends with, while the documents of its
+// export take their places: no clean-up of part files takes it, since it may be
+// the only copy left of a document.
+inline constexpr std::string_view ASIDE_FILE_SUFFIX = ".vellanor-old";
+// What the name of an export's mark ends with: held open by a running export
+// that keeps complete part files waiting in its folder, so that another
+// export's clean-up leaves them.
+inline constexpr std::string_view LIVE_MARK_SUFFIX = ".vellanor-live";
 // Part names tried beside one target before a writer gives up.
 inline constexpr int PART_FILE_ATTEMPTS = 1000;
 
@@ -34,5 +42,13 @@ bool isPartFileNameOf(std::string_view name, std::string_view leaf, std::size_t 
 // Whether `name` (a folder's entry, in any case) is a part file's name, of
 // whatever file.
 bool isPartFileName(std::string_view name);
+
+// The name `leaf` is moved aside to, as partFileName names parts ("leaf.vellanor-old",
+// "leaf.N.vellanor-old").
+std::string asideFileName(std::string_view leaf, int attempt, std::size_t limit);
+// An export's mark for `attempt`: "export.vellanor-live", then "export.N.vellanor-live".
+std::string liveMarkName(int attempt);
+// Whether `name` (a folder's entry, in any case) is an export's mark.
+bool isLiveMarkName(std::string_view name);
 
 }  // namespace Orvane::Files

@@ -1,6 +1,8 @@
 #include "exporter/ExportHelpers.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "base/FileSystem.h"
 #include "base/PartFiles.h"
@@ -74,23 +76,46 @@ std::string partPathWithin(const std::string& target, int attempt, std::size_t l
     return name.empty() ? std::string() : target.substr(0, leaf) + name;
 }
 
+// Whether the file at `path` is quiet: written last long enough ago.
+bool isQuiet(const std::string& path)
+{
+    return Orvane::Files::secondsSinceWritten(path).value_or(0) >= PART_FILE_QUIET_SECONDS;
+}
+
 // Removes the entries of `folder` (with its separator, or "") that `isLeftPart`
-// takes for part files, unless a writer holds them or wrote them lately.
+// takes for part files, unless a writer holds them or wrote them lately, or a
+// running export's mark is there (one not in `ownMarks`).
 template <typename IsLeftPart>
-void removeQuietPartFiles(const std::string& folder, IsLeftPart isLeftPart)
+void removeQuietPartFiles(const std::string& folder, IsLeftPart isLeftPart,
+                          const std::vector<std::string>& ownMarks = {})
 {
     std::vector<Orvane::Files::Entry> entries;
     if (!Orvane::Files::listFolder(folder.empty() ? std::string(".") : folder, entries))
         return;
+    std::vector<std::string> left;
+    bool running = false;
     for (const Orvane::Files::Entry& entry : entries) {
-        if (entry.folder || entry.link || !isLeftPart(entry.name))
+        if (entry.folder || entry.link)
             continue;
+        const std::string path = folder + entry.name;
+        if (Orvane::Files::isLiveMarkName(entry.name)) {
+            if (std::any_of(ownMarks.begin(), ownMarks.end(),
+                            [&](const std::string& own) { return Orvane::Files::sameFile(own, path); }))
+                continue;
+            // Windows removes no mark its export holds; one made lately may be about to be held.
+            if (!isQuiet(path) || !Orvane::Files::removeFile(path))
+                running = true;
+            continue;
+        }
         // A writer holds its file from a moment after making it until a moment before
         // putting it in place: one written lately may be in either moment.
-        const std::string path = folder + entry.name;
-        if (Orvane::Files::secondsSinceWritten(path).value_or(0) >= PART_FILE_QUIET_SECONDS)
-            Orvane::Files::removeFile(path);
+        if (isLeftPart(entry.name) && isQuiet(path))
+            left.push_back(path);
     }
+    if (running)
+        return;
+    for (const std::string& path : left)
+        Orvane::Files::removeFile(path);
 }
 
 }  // namespace
@@ -134,17 +159,78 @@ Orvane::Files::File newPartFile(const std::string& target, std::string& path)
     return nullptr;
 }
 
-void removeLeftPartFiles(const std::string& target)
+void removeLeftPartFiles(const std::string& target, const std::vector<std::string>& ownMarks)
 {
-    const std::size_t leafAt = leafStart(target);
-    const std::string leaf = target.substr(leafAt);
-    const std::size_t limit = Orvane::Files::nameLengthLimit(target);
-    // A name too long for its folder has no part files: the shortened names are others'.
-    if (leaf.empty() || !Orvane::Files::nameFits(leaf, limit))
+    removeLeftPartFiles(std::vector<std::string>{target}, ownMarks);
+}
+
+void removeLeftPartFiles(const std::vector<std::string>& targets, const std::vector<std::string>& ownMarks)
+{
+    // One listing a folder, however many of the targets lie in it.
+    std::vector<std::pair<std::u16string, std::vector<std::string>>> folders;
+    for (const std::string& target : targets) {
+        const std::size_t leafAt = leafStart(target);
+        const std::string leaf = target.substr(leafAt);
+        // A name too long for its folder has no part files: the shortened names are others'.
+        if (leaf.empty() || !Orvane::Files::nameFits(leaf, Orvane::Files::nameLengthLimit(target)))
+            continue;
+        const std::string folder = target.substr(0, leafAt);
+        const std::u16string compared = Orvane::Files::comparableForm(folder.empty() ? std::string(".") : folder);
+        auto found = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == compared; });
+        if (found == folders.end()) {
+            folders.emplace_back(compared, std::vector<std::string>{folder});
+            found = folders.end() - 1;
+        }
+        found->second.push_back(leaf);
+    }
+    for (const auto& [compared, names] : folders) {
+        const std::string& folder = names.front();
+        const std::size_t limit = Orvane::Files::nameLengthLimit(folder + names[1]);
+        removeQuietPartFiles(folder, [&](const std::string& name) {
+            return Orvane::Files::isPartFileName(name) &&
+                   std::any_of(names.begin() + 1, names.end(), [&](const std::string& leaf) {
+                       return Orvane::Files::isPartFileNameOf(name, leaf, limit);
+                   });
+        }, ownMarks);
+    }
+}
+
+LiveMark::~LiveMark()
+{
+    if (path.empty())
         return;
-    removeQuietPartFiles(target.substr(0, leafAt), [&](const std::string& name) {
-        return Orvane::Files::isPartFileNameOf(name, leaf, limit);
-    });
+    file.reset();
+    try {
+        Orvane::Files::removeFile(path);
+    } catch (const std::bad_alloc&) {
+        // Left as it is: another export's clean-up takes it once it is quiet.
+    }
+}
+
+bool holdLiveMark(const std::string& folder, LiveMark& mark)
+{
+    for (int attempt = 0; attempt < Orvane::Files::PART_FILE_ATTEMPTS; ++attempt) {
+        std::string candidate = folder + Orvane::Files::liveMarkName(attempt);
+        errno = 0;
+        // Held without sharing its removal from the moment it is made.
+        Orvane::Files::File file = Orvane::Files::openForWriting(candidate, Orvane::Files::Create::NEW_ONLY);
+        if (file) {
+            mark.file = std::move(file);
+            mark.path.swap(candidate);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+std::string asideFilePath(const std::string& target, int attempt)
+{
+    const std::size_t leaf = leafStart(target);
+    const std::string name = Orvane::Files::asideFileName(std::string_view(target).substr(leaf), attempt,
+                                                          Orvane::Files::nameLengthLimit(target));
+    return name.empty() ? std::string() : target.substr(0, leaf) + name;
 }
 
 void removeLeftCopyPartFiles(const std::string& folder)

@@ -45,8 +45,33 @@ Orvane::Files::File newPartFile(const std::string& target, std::string& path);
 // without sharing its removal, so Windows refuses to remove that one; one
 // written in the last minute stays too, as a writer lets go of its file
 // between making it and opening it, and between closing it and putting it
-// in place.
-void removeLeftPartFiles(const std::string& target);
+// in place. While another export's mark in the folder is held (or was made in
+// the last minute), no part file there is removed: that export keeps complete
+// part files waiting for its other documents, none of them open. A mark that
+// nothing holds, older than that, is a stopped export's and goes. The marks in
+// `ownMarks` (paths) are the caller's own export's.
+void removeLeftPartFiles(const std::string& target, const std::vector<std::string>& ownMarks = {});
+// The same for each of `targets`, listing each folder once.
+void removeLeftPartFiles(const std::vector<std::string>& targets, const std::vector<std::string>& ownMarks);
+
+// The mark a running export holds in a folder where it keeps complete part files
+// waiting (removeLeftPartFiles): made as a new file, and held open until it is
+// let go of, which removes it.
+struct LiveMark {
+    std::string path;
+    Orvane::Files::File file;
+    LiveMark() = default;
+    LiveMark(LiveMark&&) = default;
+    LiveMark& operator=(LiveMark&&) = default;
+    ~LiveMark();
+};
+// Makes and holds a mark in `folder` (with its separator, or "" for the current
+// folder); false, nothing made, when no mark could be made there.
+bool holdLiveMark(const std::string& folder, LiveMark& mark);
+// The name beside `target` that the document there is moved aside to while the
+// documents of an export take their places, for `attempt` as partFilePath;
+// "" when none fits.
+std::string asideFilePath(const std::string& target, int attempt = 0);
 // The same for the part files of every picture copy in `folder` (with its
 // separator), whatever picture it was.
 void removeLeftCopyPartFiles(const std::string& folder);

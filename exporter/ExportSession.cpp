@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
 #include "base/Constants.h"
 #include "base/FileSystem.h"
+#include "base/PartFiles.h"
 #include "base/StringUtils.h"
 #include "base/Utils.h"
 #include "exporter/AnimationExporter.h"
@@ -139,9 +141,9 @@ ExportSession::ExportSession(Interface* maxInterface, const std::string& outputP
 }
 
 ExportSession::ExportSession(Interface* maxInterface, ExportNodeTree* tree, const std::string& outputPath,
-                             const ExportOptions& options, bool selectedOnly)
+                             const ExportOptions& options, bool selectedOnly, bool leftPartsSwept)
     : mOptions(options), mSelectedOnly(selectedOnly), mMaxInterface(maxInterface), mOutputPath(fullNativePath(outputPath)),
-      mGivenPath(outputPath)
+      mGivenPath(outputPath), mLeftPartsSwept(leftPartsSwept)
 {
     openWriter();
     setOutputUri();
@@ -192,7 +194,7 @@ void ExportSession::openWriter()
     try {
         checkTarget(mOutputPath, mGivenPath);
         // What a stopped export left beside the target goes; a running one's stays.
-        if (Orvane::Files::acceptsName(mOutputPath))
+        if (!mLeftPartsSwept && Orvane::Files::acceptsName(mOutputPath))
             removeLeftPartFiles(mOutputPath);
         // From here on the temporary file is ours, and goes when the document does not replace the target.
         reserveTemporaryPath(mOutputPath, mTemporary.path);
@@ -268,20 +270,55 @@ void ExportSession::writeDocument()
 {
     // Every target is looked at before anything is written, so that one the export
     // could not replace fails it while all of them are as they were.
+    std::vector<std::string> targets{mOutputPath};
     if (mOptions.includeXRefs())
-        checkXRefTargets(*mNodeTree, mOutputUri);
+        checkXRefTargets(*mNodeTree, mOutputUri, targets);
+    // Complete documents wait for the others, closed: the marks keep them from other
+    // exports' clean-ups, one open file a folder, however many they are.
+    if (targets.size() > 1) {
+        holdLiveMarks(targets);
+        // What stopped exports left beside the XRef targets goes now, a folder at a time;
+        // a running one's stays. The exported document's went before its part was made.
+        std::vector<std::string> xrefTargets;
+        for (std::size_t i = 1; i < targets.size(); ++i)
+            if (Orvane::Files::acceptsName(targets[i]))
+                xrefTargets.push_back(targets[i]);
+        removeLeftPartFiles(xrefTargets, mOwnMarks);
+    }
     std::vector<std::unique_ptr<ExportSession>> xrefs;
     writeWhole(xrefs);
     placeDocuments(xrefs);
+    mLiveMarks.clear();
 }
 
-void ExportSession::checkXRefTargets(const ExportNodeTree& tree, const Orvane::URI& outputUri) const
+void ExportSession::checkXRefTargets(const ExportNodeTree& tree, const Orvane::URI& outputUri,
+                                     std::vector<std::string>& targets) const
 {
     for (const XRefEntry& entry : tree.collectXRefFiles()) {
         const std::string given = xrefDocumentPath(outputUri, entry);
         const std::string path = fullNativePath(given);
         checkTarget(path, given);
-        checkXRefTargets(*entry.subtree, fileUriOfNativePath(path));
+        targets.push_back(path);
+        checkXRefTargets(*entry.subtree, fileUriOfNativePath(path), targets);
+    }
+}
+
+void ExportSession::holdLiveMarks(const std::vector<std::string>& targets)
+{
+    std::vector<std::u16string> folders;
+    for (const std::string& target : targets) {
+        const std::size_t cut = target.find_last_of("/\\");
+        const std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+        const std::u16string compared = Orvane::Files::comparableForm(folder.empty() ? std::string(".") : folder);
+        if (std::find(folders.begin(), folders.end(), compared) != folders.end())
+            continue;
+        folders.push_back(compared);
+        LiveMark mark;
+        // Without a mark (a folder that takes no new file) no document is written there either.
+        if (holdLiveMark(folder, mark)) {
+            mOwnMarks.push_back(mark.path);
+            mLiveMarks.push_back(std::move(mark));
+        }
     }
 }
 
@@ -312,7 +349,7 @@ void ExportSession::writeWhole(std::vector<std::unique_ptr<ExportSession>>& xref
     // Each XRef document follows the one that refers to it, its own XRef documents after it.
     for (const XRefEntry& entry : mNodeTree->collectXRefFiles()) {
         xrefs.push_back(std::make_unique<ExportSession>(mMaxInterface, entry.subtree, xrefDocumentPath(entry),
-                                                        mOptions, mSelectedOnly));
+                                                        mOptions, mSelectedOnly, true));
         xrefs.back()->writeWhole(xrefs);
         // Kept until it is put in place: what only the writing needed goes now.
         xrefs.back()->dropLibraries();
@@ -435,12 +472,8 @@ void ExportSession::closeDocument()
     bool flushed = mWriter->finish();
     int error = mWriter->getWriteError();
     mWriter.reset();
-    if (flushed && error == 0) {
-        // Held again until it is put in place, which may be long after while other documents
-        // are written: another export's clean-up removes no part file a writer holds.
-        mHeldPart = Orvane::Files::openForReading(mTemporary.path);
+    if (flushed && error == 0)
         return;
-    }
     removeFile(mTemporary.path);
     mTemporary.path.clear();
     throw ExportWriteException(1, "Could not write file \"" + mGivenPath + "\". " + Wendric::errorNumberText(error));
@@ -448,22 +481,38 @@ void ExportSession::closeDocument()
 
 void ExportSession::placeDocuments(std::vector<std::unique_ptr<ExportSession>>& xrefs)
 {
-    // The XRef documents first and the exported one last: until the last step the
-    // document the user had is the one in place, and it names no new file.
-    std::size_t placed = 0;
+    std::vector<ExportSession*> documents;
+    documents.reserve(xrefs.size() + 1);
+    for (const auto& xref : xrefs)
+        documents.push_back(xref.get());
+    documents.push_back(this);
+    // Windows puts no two files in place in one step, and replaces no file another program
+    // holds open, whatever it shares: every document there is moved aside first (which
+    // fails where a holder does not share deleting), so that a failure past any step puts
+    // back every document the user had. The XRef documents first and the exported one
+    // last: until the last step the document the user had is the one in place.
     try {
-        for (; placed < xrefs.size(); ++placed) {
-            if (const int error = xrefs[placed]->putInPlace(); error != 0)
-                failPlacing(*xrefs[placed], error, placed, xrefs);
+        for (ExportSession* document : documents)
+            document->moveAside();
+        for (ExportSession* document : documents) {
+            if (const int error = document->putInPlace(); error != 0)
+                throw ExportWriteException(
+                    1, "Could not write file \"" + document->mGivenPath + "\". " + Wendric::errorNumberText(error));
         }
-        if (const int error = putInPlace(); error != 0)
-            failPlacing(*this, error, placed, xrefs);
-    } catch (const std::bad_alloc&) {
-        // Memory ran out between two moves: what is in place stays, as after a failed move.
-        if (placed > 0 || (placed < xrefs.size() && xrefs[placed]->isCommitted()))
+    } catch (...) {
+        bool restored = true;
+        for (auto document = documents.rbegin(); document != documents.rend(); ++document)
+            restored = (*document)->takeBack() && restored;
+        // A document that could not go back leaves the new one in place, and that may
+        // refer to any picture copy of the export.
+        if (!restored)
             keepEveryMadeFile(xrefs);
         throw;
     }
+    for (ExportSession* document : documents)
+        document->mCommitted = true;
+    for (ExportSession* document : documents)
+        document->removeAside();
 }
 
 void ExportSession::keepEveryMadeFile(std::vector<std::unique_ptr<ExportSession>>& xrefs) noexcept
@@ -473,14 +522,35 @@ void ExportSession::keepEveryMadeFile(std::vector<std::unique_ptr<ExportSession>
     keepMadeFiles();
 }
 
+void ExportSession::moveAside()
+{
+    for (int attempt = 0; attempt < Orvane::Files::PART_FILE_ATTEMPTS; ++attempt) {
+        std::string aside = asideFilePath(mOutputPath, attempt);
+        if (aside.empty())
+            break;
+        if (Orvane::Files::moveFile(mOutputPath, aside, false)) {
+            mAside.swap(aside);
+            return;
+        }
+        const int error = errno;
+        // Nothing there: no document to keep.
+        if (error == ENOENT)
+            return;
+        if (error == EEXIST)
+            continue;
+        if (Orvane::Files::failedOnSharing())
+            throw ExportWriteException(1, "Could not write file \"" + mGivenPath +
+                                              "\": another program holds it open. No document was replaced.");
+        throw ExportWriteException(1, "Could not write file \"" + mGivenPath + "\". " + Wendric::errorNumberText(error));
+    }
+    throw ExportWriteException(1, "Could not write file \"" + mGivenPath + "\". " + Wendric::errorNumberText(EEXIST));
+}
+
 int ExportSession::putInPlace()
 {
-    // Windows moves no file that is open for anything but deleting.
-    mHeldPart.reset();
-    // Replaces the document of an earlier export in one step.
     if (Orvane::Files::moveFile(mTemporary.path, mOutputPath, true)) {
         mTemporary.path.clear();
-        mCommitted = true;
+        mInPlace = true;
         return 0;
     }
     const int error = errno;
@@ -489,24 +559,34 @@ int ExportSession::putInPlace()
     return error;
 }
 
-void ExportSession::failPlacing(const ExportSession& failed, int error, std::size_t placed,
-                                std::vector<std::unique_ptr<ExportSession>>& xrefs)
+bool ExportSession::takeBack() noexcept
 {
-    if (placed > 0) {
-        // Windows puts no two files in place in one step: those already there stay,
-        // whole, and so do the picture copies any of them may refer to.
-        keepEveryMadeFile(xrefs);
+    try {
+        bool back = true;
+        if (mInPlace)
+            back = mAside.empty() ? Orvane::Files::removeFile(mOutputPath)
+                                  : Orvane::Files::moveFile(mAside, mOutputPath, true);
+        else if (!mAside.empty())
+            back = Orvane::Files::moveFile(mAside, mOutputPath, false);
+        if (back) {
+            mInPlace = false;
+            mAside.clear();
+        }
+        return back;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    std::string message =
-        "Could not write file \"" + failed.mGivenPath + "\". " + Wendric::errorNumberText(error);
-    if (placed > 0) {
-        message += placed == 1 ? ". The XRef document " : ". The XRef documents ";
-        for (std::size_t i = 0; i < placed; ++i)
-            message += (i == 0 ? "\"" : ", \"") + xrefs[i]->mGivenPath + "\"";
-        message += placed == 1 ? " was written before it and stays" : " were written before it and stay";
-        message += "; \"" + mGivenPath + "\" was not replaced.";
+}
+
+void ExportSession::removeAside() noexcept
+{
+    try {
+        if (!mAside.empty())
+            Orvane::Files::removeFile(mAside);
+    } catch (const std::bad_alloc&) {
+        // Left as it is, the old document under a name of its own.
     }
-    throw ExportWriteException(1, message);
+    mAside.clear();
 }
 
 void ExportSession::warnOfUnwrittenXRefs()

@@ -12,6 +12,7 @@
 #include "base/FileSystem.h"
 #include "base/IDList.h"
 #include "base/URI.h"
+#include "exporter/ExportHelpers.h"
 #include "exporter/ExportNodeTree.h"
 #include "exporter/ExportOptions.h"
 #include "host/sdk/Interface.h"
@@ -41,9 +42,10 @@ public:
     // when the output cannot be created.
     ExportSession(Interface* maxInterface, const std::string& outputPath, Orvane::IDList* xrefIds,
                   bool selectedOnly);
-    // The document of an XRef scene over `tree` (owned by the parent tree), with a copy of `options`.
+    // The document of an XRef scene over `tree` (owned by the parent tree), with a copy of `options`;
+    // `leftPartsSwept` when its export removed the part files left beside its target already.
     ExportSession(Interface* maxInterface, ExportNodeTree* tree, const std::string& outputPath,
-                  const ExportOptions& options, bool selectedOnly);
+                  const ExportOptions& options, bool selectedOnly, bool leftPartsSwept = false);
     // A document that was not completed leaves the target untouched.
     ~ExportSession();
     ExportSession(const ExportSession&) = delete;
@@ -52,10 +54,11 @@ public:
     // Looks at every target (this document's XRef documents', and theirs),
     // writes the whole document in the document order, then the XRef
     // documents when asked to, each to its temporary file; once all are
-    // complete, puts the XRef documents in place and this one last. Throws
+    // complete, moves every document there aside, puts the XRef documents in
+    // place and this one last, and removes what was moved aside. Throws
     // ExportWriteException when a document could not be written completely or
-    // a target cannot take its document; then no target was replaced, unless
-    // a move into place failed past the first (the message names those that were).
+    // a target cannot take its document (one another program holds open among
+    // them); then every document moved aside is back and no target was replaced.
     void writeDocument();
 
     // The node under whose ids `object` (with `index`) was written, or null.
@@ -129,7 +132,11 @@ private:
     void writeScene();
     // Refuses the targets of the XRef documents of `tree` and below, whose
     // referring document's output URI is `outputUri`, as openWriter refuses its own.
-    void checkXRefTargets(const ExportNodeTree& tree, const Orvane::URI& outputUri) const;
+    // Appends their full paths to `targets`.
+    void checkXRefTargets(const ExportNodeTree& tree, const Orvane::URI& outputUri,
+                          std::vector<std::string>& targets) const;
+    // Holds a mark in the folder of each of `targets`, once a folder.
+    void holdLiveMarks(const std::vector<std::string>& targets);
     // The document to its temporary file, then its XRef documents (appended to
     // `xrefs` in the order they are written); none is put in place.
     void writeWhole(std::vector<std::unique_ptr<ExportSession>>& xrefs);
@@ -137,15 +144,19 @@ private:
     void warnOfUnwrittenXRefs();
     // Closes the complete temporary file; throws when it is not whole.
     void closeDocument();
-    // Puts the XRef documents and then this one in place of their targets.
+    // Puts the XRef documents and then this one in place of their targets, or none.
     void placeDocuments(std::vector<std::unique_ptr<ExportSession>>& xrefs);
+    // Moves the document at the target, if any, aside (asideFilePath); throws
+    // ExportWriteException, naming the target, when it cannot be moved.
+    void moveAside();
     // Moves the temporary file onto the target; the error number, 0 when it moved.
     // A temporary file that did not move is removed.
     int putInPlace();
-    // Throws for `failed`, which could not be put in place with `error`, after
-    // the first `placed` of `xrefs` were.
-    [[noreturn]] void failPlacing(const ExportSession& failed, int error, std::size_t placed,
-                                  std::vector<std::unique_ptr<ExportSession>>& xrefs);
+    // Undoes moveAside and putInPlace: the document moved aside back in its place, or
+    // no document where there was none; false when that could not be done.
+    bool takeBack() noexcept;
+    // Removes the document moved aside, once every document of the export is in place.
+    void removeAside() noexcept;
     // Once a document is in place, no session removes what it made: a document in
     // place may refer to any picture copy of the export.
     void keepEveryMadeFile(std::vector<std::unique_ptr<ExportSession>>& xrefs) noexcept;
@@ -179,8 +190,13 @@ private:
     std::string mGivenPath;
     std::vector<std::string> mWarnings;
     TemporaryFile mTemporary;
-    // The complete temporary file, open until it is put in place; closed before it is removed.
-    Orvane::Files::File mHeldPart;
+    // Where the document that was at the target is while the export puts its own in place.
+    std::string mAside;
+    bool mInPlace = false;
+    // The main document's marks, held, and their paths.
+    std::vector<LiveMark> mLiveMarks;
+    std::vector<std::string> mOwnMarks;
+    bool mLeftPartsSwept = false;
     std::unique_ptr<Wendric::StreamWriter> mWriter;
     Orvane::URI mOutputUri;
     // The main document's tree; an XRef document uses its parent's.

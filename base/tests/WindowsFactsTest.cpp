@@ -14,6 +14,7 @@
 #else
 #include <filesystem>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include "host/win/FileSystemMap.h"
 #include "host/win/WinUser.h"
@@ -635,6 +636,39 @@ TEST_F(WindowsFacts, EachFactHoldsThroughTheSeam)
         EXPECT_EQ(observed, expected) << fact.documented
                                       << (asWine ? " (Wine is known to differ from the documentation here)" : "");
     }
+}
+
+// A file opened past what the C runtime holds (Wine's 512 streams) or this machine's
+// descriptors is refused as too many open files, never with no cause.
+TEST_F(WindowsFacts, FilesOpenedPastTheLimitAreToldAsTooManyOpenFiles)
+{
+#ifndef _WIN32
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &small), 0);
+#endif
+    Folder folder{top};
+    ASSERT_TRUE(folder.put("held.txt", "held"));
+    std::vector<Files::File> open;
+    int error = 0;
+    for (int i = 0; i < 4000; ++i) {
+        errno = 0;
+        Files::File file = Files::openForReading(folder.at("held.txt"));
+        if (!file) {
+            error = errno;
+            break;
+        }
+        open.push_back(std::move(file));
+    }
+    const std::size_t held = open.size();
+    open.clear();
+#ifndef _WIN32
+    setrlimit(RLIMIT_NOFILE, &saved);
+#endif
+    EXPECT_LT(held, 4000u);
+    EXPECT_EQ(errnoName(error), errnoName(EMFILE)) << held << " files open";
 }
 
 // The causes Windows gives a failed file call, as the seam tells them in errno

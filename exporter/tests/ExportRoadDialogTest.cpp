@@ -307,34 +307,21 @@ TEST_F(ExportRoadDialog, XRefTargetsOfThisMachineThatCannotTakeTheirDocumentRepl
     }
 }
 
-// Windows puts no two files in place in one step. When the second XRef document
-// cannot take its target's place (another program holds the file), the first is in
-// place already: it stays, whole, with the picture copies, and the message names
-// it; the exported document is not replaced, and no part file is left.
-TEST_F(ExportRoadDialog, XRefDocumentThatCannotBePutInPlaceLeavesThoseBeforeItWholeAndSaysSo)
+// An XRef document whose target another open holds without sharing its removal (in
+// this process here; another program in the table of held targets) cannot be moved
+// aside: the export fails before any document is replaced, names it, and leaves no
+// XRef document, picture copy or part file.
+TEST_F(ExportRoadDialog, XRefTargetHeldOpenFailsTheExportBeforeAnyDocumentIsReplaced)
 {
-    namespace fs = std::filesystem;
     loadYardWithXRefs();
     writeFile(mSandbox / "out/main.dae", OLD_DOCUMENT);
+    writeFile(mSandbox / "out/house.dae", "<old house/>");
     writeFile(mSandbox / "out/shed.dae", "<old shed/>");
     Orvane::Files::File held = Orvane::Files::openForReading(native("out\\shed.dae"));
     ASSERT_TRUE(held);
-    EXPECT_EQ(exportYard(), 0);
-    held.reset();
-    ASSERT_EQ(core()->Log()->Entries().size(), 1u);
-    EXPECT_EQ(core()->Log()->Entries()[0].text,
-              u"Could not write file \"" + wide("out\\shed.dae") +
-                  u"\". errno_t = 13 (Permission denied). The XRef document \"" + wide("out\\house.dae") +
-                  u"\" was written before it and stays; \"" + wide("out\\main.dae") + u"\" was not replaced.");
-    EXPECT_EQ(readFile(mSandbox / "out/main.dae"), OLD_DOCUMENT);
-    EXPECT_EQ(readFile(mSandbox / "out/shed.dae"), "<old shed/>");
-    std::string output;
-    EXPECT_TRUE(ExportTest::validatesAgainstSchema(mSandbox / "out/house.dae", output)) << output;
-    const std::string house = readFile(mSandbox / "out/house.dae");
-    EXPECT_NE(house.find("node-Wall"), std::string::npos) << house;
-    EXPECT_NE(house.find("images/"), std::string::npos) << house;
-    EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<fs::path>{"house.dae", "images", "main.dae", "shed.dae"}));
-    EXPECT_EQ(filesIn(mSandbox / "out/images"), (std::vector<fs::path>{"0_bricks.png", "0_wood.jpg"}));
+    expectTheYardExportToFailReplacingNothing(
+        u"Could not write file \"" + wide("out\\shed.dae") + u"\": another program holds it open. No document was replaced.",
+        {"house.dae", "main.dae", "shed.dae"});
 }
 
 // An XRef document whose target is the file another XRef document is written to
@@ -365,7 +352,7 @@ TEST_F(ExportRoadDialog, XRefTargetsThatAreOneFileEachTakeTheirOwnDocument)
 
 // A complete document waits in its part file until every XRef document is written,
 // which may take long. Meanwhile another export's clean-up of part files left by
-// stopped exports (one an hour old, here) leaves it: the export holds it open.
+// stopped exports (one an hour old, here) leaves it: the export holds its mark.
 TEST_F(ExportRoadDialog, PartFilesWaitingForTheOtherDocumentsAreHeldFromOtherExportsCleanUps)
 {
     namespace fs = std::filesystem;
@@ -377,7 +364,12 @@ TEST_F(ExportRoadDialog, PartFilesWaitingForTheOtherDocumentsAreHeldFromOtherExp
         if (sweptWhileWaiting || !fs::exists(mSandbox / "out/images/0_bricks.png") || !fs::exists(part))
             return;
         sweptWhileWaiting = true;
-        fs::last_write_time(part, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        // Only holding keeps them: the export's mark is as quiet as its part file.
+        const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time(part, anHourAgo);
+        for (const auto& entry : fs::directory_iterator(mSandbox / "out"))
+            if (entry.path().extension() == ".vellanor-live")
+                fs::last_write_time(entry.path(), anHourAgo);
         Tavrin::removeLeftPartFiles(native("out\\main.dae"));
     });
     const int answer = exportYard();

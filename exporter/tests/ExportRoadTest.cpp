@@ -6,9 +6,15 @@
 #include <cstdio>
 #include <functional>
 #include <regex>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "base/FileSystem.h"
 #include "base/StringUtils.h"
+#include "base/testing/ChildProcess.h"
 #include "writer/StreamWriter.h"
 #include "exporter/tests/ExportRoadFixture.h"
 
@@ -248,6 +254,44 @@ TEST_F(ExportRoad, TemporaryFilesHeldByRunningExportsStayAndThoseLeftByStoppedOn
               (std::vector<std::filesystem::path>{"other.dae.vellanor-part", "scene.dae", "scene.dae.01.vellanor-part",
                                                   "scene.dae.1.vellanor-part", "scene.dae.4.vellanor-part",
                                                   "scene.dae.vellanor-part"}));
+}
+
+// An export with XRefs keeps its complete part files waiting, closed, while it holds
+// its mark in their folder: while a mark is held, or was made in the last minute,
+// another export's clean-up removes no part file there; a mark that nothing holds and
+// an hour old is a stopped export's, and goes with the part files it kept.
+TEST_F(ExportRoad, PartFilesStayWhileAnExportsMarkBesideThemIsHeld)
+{
+    namespace fs = std::filesystem;
+    scene().createNode(u"kept");
+    const std::string target = native("out\\scene.dae");
+    const fs::path mark = mSandbox / "out/export.vellanor-live";
+    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char* row : {"held", "made just now", "left by a stopped export"}) {
+        SCOPED_TRACE(row);
+        fs::remove_all(mSandbox / "out");
+        fs::create_directories(mSandbox / "out");
+        const fs::path waiting = local(Tavrin::ExportSession::temporaryPath(target, 0));
+        writeFile(waiting, "<complete, waiting for the other documents");
+        fs::last_write_time(waiting, anHourAgo);
+        writeFile(mark, "");
+        if (std::string(row) != "made just now")
+            fs::last_write_time(mark, anHourAgo);
+        Orvane::Files::File holding;
+        if (std::string(row) == "held") {
+            holding = Orvane::Files::openForReading(native("out\\export.vellanor-live"));
+            ASSERT_TRUE(holding);
+        }
+        EXPECT_EQ(exportTo(wide("out\\scene.dae"), true), 1);
+        holding.reset();
+        EXPECT_TRUE(core()->Log()->Entries().empty());
+        if (std::string(row) == "left by a stopped export") {
+            EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<fs::path>{"scene.dae"}));
+        } else {
+            EXPECT_EQ(filesIn(mSandbox / "out"),
+                      (std::vector<fs::path>{"export.vellanor-live", "scene.dae", "scene.dae.vellanor-part"}));
+        }
+    }
 }
 
 // A target ending in a dot or a blank is refused as given: Windows' full form of
@@ -772,6 +816,102 @@ TEST_F(ExportRoad, XRefTargetThatCannotTakeItsDocumentFailsTheExportReplacingNot
             if (fs::is_regular_file(mSandbox / "out" / name))
                 fs::permissions(mSandbox / "out" / name, fs::perms::owner_write, fs::perm_options::add);
     }
+}
+
+// A target another program holds open, as a viewer may, the exported document or an
+// XRef document: where the holder shares deleting, every document takes its place
+// all the same; where it does not, the export fails before any is replaced, names the
+// held document, and leaves every old one byte for byte with no picture copy or part
+// file. Never some documents new and others old.
+TEST_F(ExportRoad, TargetsAnotherProgramHoldsAreAllReplacedOrAllKept)
+{
+    namespace fs = std::filesystem;
+    const auto utf8 = [](const fs::path& path) {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    const std::vector<fs::path> old{"house.dae", "main.dae", "shed.dae"};
+    for (const char* held : {"main.dae", "shed.dae"}) {
+        for (const char* share : {"r", "rw", "rwd"}) {
+            SCOPED_TRACE(std::string(held) + " held, sharing " + share);
+            scene().clear();
+            fs::remove_all(mSandbox / "out");
+            fs::create_directories(mSandbox / "out");
+            loadYardWithXRefs();
+            for (const fs::path& name : old)
+                writeFile(mSandbox / "out" / name, "<old " + name.string() + "/>");
+            const fs::path ready = mSandbox / "ready";
+            const fs::path go = mSandbox / "go";
+            fs::remove(ready);
+            fs::remove(go);
+            VellanorTesting::ChildProcess holder(VELLANOR_SHARE_PROBE,
+                                                 {"hold", utf8(mSandbox / "out" / held), share, utf8(ready), utf8(go)},
+                                                 mSandbox, mSandbox / "holder.log");
+            for (int i = 0; i < 3000 && !fs::exists(ready); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_TRUE(fs::exists(ready)) << readFile(mSandbox / "holder.log");
+            core()->Log()->Clear();
+            const int answer = exportYard();
+            writeFile(go, "");
+            EXPECT_EQ(holder.wait(), 0);
+            if (std::string(share) == "rwd") {
+                EXPECT_EQ(answer, 1);
+                EXPECT_TRUE(core()->Log()->Entries().empty());
+                EXPECT_EQ(filesIn(mSandbox / "out"), (std::vector<fs::path>{"house.dae", "images", "main.dae", "shed.dae"}));
+                for (const fs::path& name : old)
+                    EXPECT_NE(readFile(mSandbox / "out" / name).find("<COLLADA"), std::string::npos) << name;
+                continue;
+            }
+            EXPECT_EQ(answer, 0);
+            ASSERT_EQ(core()->Log()->Entries().size(), 1u);
+            EXPECT_EQ(core()->Log()->Entries()[0].text,
+                      u"Could not write file \"" + wide(std::string("out\\") + held) +
+                          u"\": another program holds it open. No document was replaced.");
+            EXPECT_EQ(filesIn(mSandbox / "out"), old);
+            for (const fs::path& name : old)
+                EXPECT_EQ(readFile(mSandbox / "out" / name), "<old " + name.string() + "/>");
+        }
+    }
+}
+
+// An export of many XRef scenes keeps no file open for each while they wait for the
+// others: past Windows' C runtime's 512 streams and this machine's 1,024 descriptors.
+TEST_F(ExportRoad, ThousandsOfXRefScenesAreExported)
+{
+    constexpr int SCENES = 2000;
+#ifndef _WIN32
+    // This machine's default limit, whatever the test runs under.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit usual = saved;
+    usual.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &usual), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{saved};
+#endif
+    loadExample("box.json");
+    scene().pluginConfigDir = wide("plugcfg\\");
+    writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\n");
+    for (int i = 0; i < SCENES; ++i) {
+        INode* root = scene().create<INode>();
+        root->SetRoot(true);
+        scene().createNode(u"Part", root);
+        char name[32];
+        std::snprintf(name, sizeof name, "C:\\scenes\\x%04d.max", i);
+        scene().root()->XRefScenes().push_back({Orvane::StringUtils::utf8ToWide(name), 0, root, nullptr});
+    }
+    core()->Log()->Clear();
+    ASSERT_EQ(exportTo(wide("out\\main.dae"), true), 1) << (core()->Log()->Entries().empty()
+                                                                ? std::string()
+                                                                : Orvane::StringUtils::wideToUtf8(
+                                                                      core()->Log()->Entries()[0].text));
+    const std::vector<std::filesystem::path> files = filesIn(mSandbox / "out");
+    ASSERT_EQ(files.size(), std::size_t(SCENES + 1));
+    EXPECT_EQ(files.front(), "main.dae");
+    EXPECT_EQ(files.back(), "x1999.dae");
+    EXPECT_NE(readFile(mSandbox / "out/x1999.dae").find("node-Part"), std::string::npos);
 }
 
 }  // namespace

@@ -81,21 +81,26 @@ TEST_F(ExportOutOfMemory, EachAllocationThatFailsLeavesNothingOfTheExport)
     writeFile(mSandbox / "maps/wood.jpg", "picture");
     writeFile(mSandbox / "plugcfg/Vellanor.ini", "xrefs=1\r\ncopyImages=1\r\n");
 
+    // The user's documents are there before each export.
+    const auto oldDocuments = [&] {
+        fs::remove_all(mSandbox / "out");
+        fs::create_directories(mSandbox / "out");
+        writeFile(mSandbox / "out/scene.dae", "<old scene/>");
+        writeFile(mSandbox / "out/shed.dae", "<old shed/>");
+    };
+    const std::vector<std::string> old{"scene.dae", "shed.dae"};
+    oldDocuments();
     const std::uint64_t before = Testing::allocationCount();
     ASSERT_EQ(exportScene(), 1);
     const std::uint64_t allocations = Testing::allocationCount() - before;
     const std::vector<std::string> whole = filesIn(mSandbox / "out");
     const std::string wholeDocument = readText(mSandbox / "out/scene.dae");
+    const std::string wholeShed = readText(mSandbox / "out/shed.dae");
     ASSERT_GE(whole.size(), 3u);
     ASSERT_GT(allocations, 100u);
-    std::vector<std::string> wholeButTheMainDocument = whole;
-    wholeButTheMainDocument.erase(std::find(wholeButTheMainDocument.begin(), wholeButTheMainDocument.end(), "scene.dae"));
-    fs::create_directories(mSandbox / "whole");
-    writeFile(mSandbox / "whole/shed.dae", readText(mSandbox / "out/shed.dae"));
 
     for (std::uint64_t at = 1; at <= allocations; ++at) {
-        fs::remove_all(mSandbox / "out");
-        fs::create_directories(mSandbox / "out");
+        oldDocuments();
         Testing::failAllocation(at);
         const int answer = exportScene();
         const bool thrown = Testing::allocationFaultThrown();
@@ -103,36 +108,37 @@ TEST_F(ExportOutOfMemory, EachAllocationThatFailsLeavesNothingOfTheExport)
         if (!thrown)
             continue;
         SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(allocations));
+        std::vector<std::string> left = filesIn(mSandbox / "out");
         // A stand-in file call absorbs its own failed allocations, as Windows' calls
-        // never throw: then the export goes on, and must be whole.
+        // never throw: then the export goes on, and must be whole. Memory that runs out
+        // once every document is in place may leave an old one under the name it was
+        // moved aside to, and the export's mark, which another export's clean-up takes.
         if (answer == 1) {
-            EXPECT_EQ(filesIn(mSandbox / "out"), whole);
+            left.erase(std::remove_if(left.begin(), left.end(),
+                                      [](const std::string& file) {
+                                          return file.find(".vellanor-old") != std::string::npos ||
+                                                 file.find(".vellanor-live") != std::string::npos;
+                                      }),
+                       left.end());
+            EXPECT_EQ(left, whole);
             EXPECT_EQ(readText(mSandbox / "out/scene.dae"), wholeDocument);
+            EXPECT_EQ(readText(mSandbox / "out/shed.dae"), wholeShed);
             if (HasFailure())
                 break;
             continue;
         }
         EXPECT_EQ(answer, 0);
-        // Only whole documents stay, and none but in the last step: every document is
-        // complete before the first is put in place, the main one last. Memory that
-        // runs out between two moves leaves the XRef documents moved before, with the
-        // pictures, as a failed move does.
-        for (const std::string& file : filesIn(mSandbox / "out")) {
-            EXPECT_TRUE(std::find(whole.begin(), whole.end(), file) != whole.end() &&
-                        file.find(".vellanor-part") == std::string::npos)
-                << file;
-        }
-        const std::vector<std::string> left = filesIn(mSandbox / "out");
-        if (std::find(left.begin(), left.end(), "shed.dae") == left.end()) {
-            EXPECT_TRUE(left.empty()) << left.front();
-        } else {
-            EXPECT_EQ(readText(mSandbox / "out/shed.dae"), readText(mSandbox / "whole/shed.dae"));
-            EXPECT_TRUE(left == whole || left == wholeButTheMainDocument) << left.size();
-        }
+        // Every document is complete before the first is moved, and every document the
+        // user had goes back to its place when memory runs out between two moves: the
+        // old documents stay, byte for byte, and nothing else.
+        EXPECT_EQ(left, old);
+        EXPECT_EQ(readText(mSandbox / "out/scene.dae"), "<old scene/>");
+        EXPECT_EQ(readText(mSandbox / "out/shed.dae"), "<old shed/>");
         if (HasFailure())
             break;
     }
     // Nothing stood in the way of the exports after them.
+    oldDocuments();
     ASSERT_EQ(exportScene(), 1);
     EXPECT_EQ(filesIn(mSandbox / "out"), whole);
 }

@@ -730,6 +730,10 @@ bool sharingAllows(DWORD access, DWORD share, const OpenFile& other)
         return false;
     if ((reads(other.access) && !(share & FILE_SHARE_READ)) || (writes(other.access) && !(share & FILE_SHARE_WRITE)))
         return false;
+    // Deleting and renaming, as an open for deletion asks for them, need every other open to share deleting.
+    if ((access & DELETE) && (other.access & (GENERIC_READ | GENERIC_WRITE | DELETE)) &&
+        !(other.share & FILE_SHARE_DELETE))
+        return false;
     return !(other.access & DELETE) || (share & FILE_SHARE_DELETE);
 }
 
@@ -737,24 +741,38 @@ bool sharingAllows(DWORD access, DWORD share, const OpenFile& other)
 // an open that does not share deleting, the open's own description holds a lock
 // of one byte far past any data; it goes with the descriptor's close, however the
 // descriptor is closed, and with the process.
+// Every open of the data holds such a byte in a second range, so that another
+// process sees it too: Windows replaces no file that is open, whatever its opener shares.
 constexpr off_t NO_DELETE_MARKS = off_t(1) << 62;
 constexpr off_t NO_DELETE_SLOTS = 256;
+constexpr off_t OPEN_MARKS = NO_DELETE_MARKS + NO_DELETE_SLOTS;
+constexpr off_t OPEN_SLOTS = 256;
 
-void markNoDeleteSharing(int fd, int mode)
+void markRange(int fd, int mode, off_t start, off_t slots)
 {
     struct flock lock {};
     // A lock needs the access of its kind: a writer's marks are exclusive, so each takes a byte of its own.
     lock.l_type = (mode & O_ACCMODE) == O_WRONLY ? F_WRLCK : F_RDLCK;
     lock.l_whence = SEEK_SET;
     lock.l_len = 1;
-    for (off_t slot = 0; slot < NO_DELETE_SLOTS; ++slot) {
-        lock.l_start = NO_DELETE_MARKS + slot;
+    for (off_t slot = 0; slot < slots; ++slot) {
+        lock.l_start = start + slot;
         if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
             return;
     }
 }
 
-bool isMarkedNoDeleteSharing(const std::string& local)
+void markNoDeleteSharing(int fd, int mode)
+{
+    markRange(fd, mode, NO_DELETE_MARKS, NO_DELETE_SLOTS);
+}
+
+void markOpen(int fd, int mode)
+{
+    markRange(fd, mode, OPEN_MARKS, OPEN_SLOTS);
+}
+
+bool isMarkedIn(const std::string& local, off_t start, off_t slots)
 {
     const int fd = ::open(local.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -762,11 +780,16 @@ bool isMarkedNoDeleteSharing(const std::string& local)
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
-    probe.l_start = NO_DELETE_MARKS;
-    probe.l_len = NO_DELETE_SLOTS;
+    probe.l_start = start;
+    probe.l_len = slots;
     const bool marked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
     ::close(fd);
     return marked;
+}
+
+bool isMarkedNoDeleteSharing(const std::string& local)
+{
+    return isMarkedIn(local, NO_DELETE_MARKS, NO_DELETE_SLOTS);
 }
 
 // False when an open of the file, in this process or another, does not let it be
@@ -785,13 +808,15 @@ bool mayRemove(const std::string& local)
     return true;
 }
 
-// Whether the file is open at all: Windows replaces no open file, whatever its
-// opener shares.
+// Whether the file is open at all, in this process or another: Windows replaces no
+// open file, whatever its opener shares.
 bool isOpen(const std::string& local)
 {
     struct stat info {};
     if (::lstat(local.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
+    if (isMarkedIn(local, OPEN_MARKS, OPEN_SLOTS))
+        return true;
     std::lock_guard<std::mutex> hold(openFilesLock);
     return !heldOpens(info).empty();
 }
@@ -969,8 +994,13 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, 
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
+    // An open for deletion meets another process's opens too.
+    if (existed && (access & DELETE) && S_ISREG(info.st_mode) && isMarkedNoDeleteSharing(file.local)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
     std::lock_guard<std::mutex> hold(openFilesLock);
-    if (existed && (access & (GENERIC_READ | GENERIC_WRITE))) {
+    if (existed && (access & (GENERIC_READ | GENERIC_WRITE | DELETE))) {
         for (const OpenFile& other : heldOpens(info)) {
             if (!sharingAllows(access, share, other)) {
                 SetLastError(ERROR_SHARING_VIOLATION);
@@ -991,6 +1021,8 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, void* /*security*/, 
     // An open without access to the data shares nothing, yet it is an open all the same.
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
         recordOpen(fd, opened, access, share);
+        if (access & (GENERIC_READ | GENERIC_WRITE))
+            markOpen(fd, mode);
         if ((access & (GENERIC_READ | GENERIC_WRITE)) && !(share & FILE_SHARE_DELETE))
             markNoDeleteSharing(fd, mode);
     }
@@ -1240,10 +1272,11 @@ BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (!mayRemove(from.local) || ((flags & MOVEFILE_REPLACE_EXISTING) && !mayRemove(to.local))) {
+    if (!mayRemove(from.local)) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
+    // A replace over a file another open holds is denied whatever that open shares, deleting too.
     if ((flags & MOVEFILE_REPLACE_EXISTING) && to.local != from.local && isOpen(to.local)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;

@@ -219,8 +219,10 @@ constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
 // set ERROR_ALREADY_EXISTS when the file was there; a read-only file opens
 // for writing never (ERROR_ACCESS_DENIED). Sharing is enforced
 // between its opens: one that reads or writes where an open of the file does
-// not share that fails with ERROR_SHARING_VIOLATION, and so do DeleteFileW and
-// MoveFileExW of a file open without FILE_SHARE_DELETE. MoveFileExW holds its
+// not share that fails with ERROR_SHARING_VIOLATION, and so do an open for
+// deletion (DELETE access), DeleteFileW and MoveFileExW of a file open without
+// FILE_SHARE_DELETE, in this process or another; MoveFileExW's replace of a file
+// open at all, in any process, fails with ERROR_ACCESS_DENIED. MoveFileExW holds its
 // file open with DELETE access while it renames it, so an open that reads or
 // writes without FILE_SHARE_DELETE fails the same way meanwhile, under the
 // old name or the new. INVALID_HANDLE_VALUE on failure.

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
 #include <sstream>
+#include <thread>
 #include <vector>
 #ifndef _WIN32
 #include <dlfcn.h>
@@ -429,6 +431,76 @@ TEST_F(HostProgram, ExportsToOneTargetAtOnceDoNotBreakEachOther)
     EXPECT_TRUE(valid("same.dae", reports)) << reports;
     for (const auto& entry : std::filesystem::directory_iterator(mFolder))
         EXPECT_EQ(entry.path().string().find(".vellanor-part"), std::string::npos) << entry.path();
+}
+
+// The user's road with a target another program holds open (a viewer may), the
+// exported document or an XRef document: where the holder shares deleting, the export
+// ends with exit status 0 and every document new; where it does not, with 1, the held
+// document named, every old document byte for byte and no picture copy or part file.
+TEST_F(HostProgram, AnExportWithXRefsReplacesEveryDocumentOrNoneWhereAnotherProgramHoldsOne)
+{
+    namespace fs = std::filesystem;
+    const fs::path drive = mFolder / "drive";
+    fs::copy(fs::path(VELLANOR_SOURCE_DIR) / "examples/drive-c", drive, fs::copy_options::recursive);
+    std::ofstream(mFolder / "yard.json") << R"({"format": "vellanor-host-scene", "version": 1,
+  "textures": [{"id": "wood", "type": "bitmap", "file": "C:\\maps\\wood.jpg", "mapChannel": 1},
+               {"id": "bricks", "type": "bitmap", "file": "C:\\maps\\bricks.png", "mapChannel": 1}],
+  "materials": [{"id": "woodMat", "type": "standard", "name": "Wood", "maps": {"diffuse": {"map": "wood"}}},
+                {"id": "brickMat", "type": "standard", "name": "Bricks", "maps": {"diffuse": {"map": "bricks"}}}],
+  "objects": [{"id": "box", "type": "primitive", "class": "box", "parameters": {"length": 2, "width": 1, "height": 1}}],
+  "nodes": [{"name": "Fence", "object": "box", "material": "woodMat"}],
+  "xrefScenes": [{"file": "C:\\scenes\\house.max", "nodes": [{"name": "Wall", "object": "box", "material": "brickMat"}]},
+                 {"file": "C:\\scenes\\shed.max", "nodes": [{"name": "Roof", "object": "box"}]}]})";
+    const std::string scene = sceneOn(mFolder / "yard.json", drive);
+    fs::create_directories(mFolder / "plugcfg");
+    std::ofstream(mFolder / "plugcfg/Vellanor.ini") << "xrefs=1\r\n";
+    const std::vector<std::string> old{"house.dae", "main.dae", "shed.dae"};
+    const fs::path out = mFolder / "out";
+    const auto filesInOut = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(out))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const char* held : {"main.dae", "shed.dae"}) {
+        for (const char* share : {"r", "rw", "rwd"}) {
+            SCOPED_TRACE(std::string(held) + " held, sharing " + share);
+            fs::remove_all(out);
+            fs::create_directories(out);
+            for (const std::string& name : old)
+                std::ofstream(out / name) << "<old " << name << "/>";
+            fs::remove(mFolder / "ready");
+            fs::remove(mFolder / "go");
+            VellanorTesting::ChildProcess holder(
+                VELLANOR_SHARE_PROBE, {"hold", native(out / held), share, native(mFolder / "ready"), native(mFolder / "go")},
+                mFolder, mFolder / "holder.log");
+            for (int i = 0; i < 3000 && !fs::exists(mFolder / "ready"); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_TRUE(fs::exists(mFolder / "ready")) << read("holder.log");
+            const int status = run({"export", scene, native(out / "main.dae"), "--silent", "--plugcfg",
+                                    nativeFolder(mFolder / "plugcfg")},
+                                   drive);
+            std::ofstream(mFolder / "go") << "";
+            EXPECT_EQ(holder.wait(), 0);
+            if (std::string(share) == "rwd") {
+                EXPECT_EQ(status, 0) << read("host.log");
+                EXPECT_EQ(filesInOut(), (std::vector<std::string>{"house.dae", "images", "main.dae", "shed.dae"}));
+                for (const std::string& name : old)
+                    EXPECT_NE(readFile(out / name).find("<COLLADA"), std::string::npos) << name;
+                continue;
+            }
+            EXPECT_EQ(status, 1) << read("host.log");
+            // An XRef document is named by the path its referring document's URI gives.
+            EXPECT_NE(read("host.log").find(std::string(held) +
+                                            "\": another program holds it open. No document was replaced."),
+                      std::string::npos)
+                << read("host.log");
+            EXPECT_EQ(filesInOut(), old);
+            for (const std::string& name : old)
+                EXPECT_EQ(readFile(out / name), "<old " + name + "/>");
+        }
+    }
 }
 
 // Several exports of a textured scene to one target at once, trial after
