@@ -67,6 +67,31 @@ std::size_t leafStart(const std::string& path)
     return cut == std::string::npos ? 0 : cut + 1;
 }
 
+// The folders of `targets` (with their separators, or ""), each once by the rule for
+// the same file, with the names of the targets that lie in it.
+struct TargetFolder {
+    std::string folder;
+    std::vector<std::string> leaves;
+};
+std::vector<TargetFolder> foldersOf(const std::vector<std::string>& targets)
+{
+    std::vector<TargetFolder> folders;
+    std::vector<std::u16string> compared;
+    for (const std::string& target : targets) {
+        const std::size_t leafAt = leafStart(target);
+        std::string folder = target.substr(0, leafAt);
+        const std::u16string form = Orvane::Files::comparableForm(folder.empty() ? std::string(".") : folder);
+        const auto found = std::find(compared.begin(), compared.end(), form);
+        const std::size_t at = static_cast<std::size_t>(found - compared.begin());
+        if (at == compared.size()) {
+            compared.push_back(form);
+            folders.push_back({std::move(folder), {}});
+        }
+        folders[at].leaves.push_back(target.substr(leafAt));
+    }
+    return folders;
+}
+
 // The part file's path of `target` for `attempt` in a folder of names of at
 // most `limit` units; "" when none fits.
 std::string partPathWithin(const std::string& target, int attempt, std::size_t limit)
@@ -87,7 +112,7 @@ bool isQuiet(const std::string& path)
 // running export's mark is there (one not in `ownMarks`).
 template <typename IsLeftPart>
 void removeQuietPartFiles(const std::string& folder, IsLeftPart isLeftPart,
-                          const std::vector<std::string>& ownMarks = {})
+                          const std::vector<LiveMark>& ownMarks = {})
 {
     std::vector<Orvane::Files::Entry> entries;
     if (!Orvane::Files::listFolder(folder.empty() ? std::string(".") : folder, entries))
@@ -100,7 +125,7 @@ void removeQuietPartFiles(const std::string& folder, IsLeftPart isLeftPart,
         const std::string path = folder + entry.name;
         if (Orvane::Files::isLiveMarkName(entry.name)) {
             if (std::any_of(ownMarks.begin(), ownMarks.end(),
-                            [&](const std::string& own) { return Orvane::Files::sameFile(own, path); }))
+                            [&](const LiveMark& own) { return Orvane::Files::sameFile(own.path, path); }))
                 continue;
             // Windows removes no mark its export holds; one made lately may be about to be held.
             if (!isQuiet(path) || !Orvane::Files::removeFile(path))
@@ -159,36 +184,28 @@ Orvane::Files::File newPartFile(const std::string& target, std::string& path)
     return nullptr;
 }
 
-void removeLeftPartFiles(const std::string& target, const std::vector<std::string>& ownMarks)
+void removeLeftPartFiles(const std::string& target)
 {
-    removeLeftPartFiles(std::vector<std::string>{target}, ownMarks);
+    removeLeftPartFiles(std::vector<std::string>{target}, {});
 }
 
-void removeLeftPartFiles(const std::vector<std::string>& targets, const std::vector<std::string>& ownMarks)
+void removeLeftPartFiles(const std::vector<std::string>& targets, const std::vector<LiveMark>& ownMarks)
 {
     // One listing a folder, however many of the targets lie in it.
-    std::vector<std::pair<std::u16string, std::vector<std::string>>> folders;
-    for (const std::string& target : targets) {
-        const std::size_t leafAt = leafStart(target);
-        const std::string leaf = target.substr(leafAt);
+    for (TargetFolder& folder : foldersOf(targets)) {
+        std::vector<std::string>& leaves = folder.leaves;
+        const std::size_t limit = Orvane::Files::nameLengthLimit(folder.folder + leaves.front());
         // A name too long for its folder has no part files: the shortened names are others'.
-        if (leaf.empty() || !Orvane::Files::nameFits(leaf, Orvane::Files::nameLengthLimit(target)))
+        leaves.erase(std::remove_if(leaves.begin(), leaves.end(),
+                                    [&](const std::string& leaf) {
+                                        return leaf.empty() || !Orvane::Files::nameFits(leaf, limit);
+                                    }),
+                     leaves.end());
+        if (leaves.empty())
             continue;
-        const std::string folder = target.substr(0, leafAt);
-        const std::u16string compared = Orvane::Files::comparableForm(folder.empty() ? std::string(".") : folder);
-        auto found = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == compared; });
-        if (found == folders.end()) {
-            folders.emplace_back(compared, std::vector<std::string>{folder});
-            found = folders.end() - 1;
-        }
-        found->second.push_back(leaf);
-    }
-    for (const auto& [compared, names] : folders) {
-        const std::string& folder = names.front();
-        const std::size_t limit = Orvane::Files::nameLengthLimit(folder + names[1]);
-        removeQuietPartFiles(folder, [&](const std::string& name) {
+        removeQuietPartFiles(folder.folder, [&](const std::string& name) {
             return Orvane::Files::isPartFileName(name) &&
-                   std::any_of(names.begin() + 1, names.end(), [&](const std::string& leaf) {
+                   std::any_of(leaves.begin(), leaves.end(), [&](const std::string& leaf) {
                        return Orvane::Files::isPartFileNameOf(name, leaf, limit);
                    });
         }, ownMarks);
@@ -207,22 +224,29 @@ LiveMark::~LiveMark()
     }
 }
 
-bool holdLiveMark(const std::string& folder, LiveMark& mark)
+std::vector<LiveMark> holdLiveMarks(const std::vector<std::string>& targets)
 {
-    for (int attempt = 0; attempt < Orvane::Files::PART_FILE_ATTEMPTS; ++attempt) {
-        std::string candidate = folder + Orvane::Files::liveMarkName(attempt);
-        errno = 0;
-        // Held without sharing its removal from the moment it is made.
-        Orvane::Files::File file = Orvane::Files::openForWriting(candidate, Orvane::Files::Create::NEW_ONLY);
-        if (file) {
-            mark.file = std::move(file);
-            mark.path.swap(candidate);
-            return true;
+    std::vector<LiveMark> marks;
+    for (const TargetFolder& folder : foldersOf(targets)) {
+        for (int attempt = 0; attempt < Orvane::Files::PART_FILE_ATTEMPTS; ++attempt) {
+            std::string candidate = folder.folder + Orvane::Files::liveMarkName(attempt);
+            errno = 0;
+            // Held without sharing its removal from the moment it is made.
+            Orvane::Files::File file = Orvane::Files::openForWriting(candidate, Orvane::Files::Create::NEW_ONLY);
+            if (file) {
+                // Held by its mark before anything else can fail, so that it never stays behind.
+                LiveMark mark;
+                mark.file = std::move(file);
+                mark.path.swap(candidate);
+                marks.push_back(std::move(mark));
+                break;
+            }
+            // Without a mark (a folder that takes no new file) no document is written there either.
+            if (errno != EEXIST)
+                break;
         }
-        if (errno != EEXIST)
-            return false;
     }
-    return false;
+    return marks;
 }
 
 std::string asideFilePath(const std::string& target, int attempt)

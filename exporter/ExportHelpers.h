@@ -40,20 +40,6 @@ std::string partFilePath(const std::string& target, int attempt = 0);
 // taken, ENAMETOOLONG when the target's name or every part name is too long for
 // its folder) when none could, with `path` the name whose making failed.
 Orvane::Files::File newPartFile(const std::string& target, std::string& path);
-// Removes the part files of `target` that no writer holds open: those an
-// export or save left when it was stopped. A writer holds its part file open
-// without sharing its removal, so Windows refuses to remove that one; one
-// written in the last minute stays too, as a writer lets go of its file
-// between making it and opening it, and between closing it and putting it
-// in place. While another export's mark in the folder is held (or was made in
-// the last minute), no part file there is removed: that export keeps complete
-// part files waiting for its other documents, none of them open. A mark that
-// nothing holds, older than that, is a stopped export's and goes. The marks in
-// `ownMarks` (paths) are the caller's own export's.
-void removeLeftPartFiles(const std::string& target, const std::vector<std::string>& ownMarks = {});
-// The same for each of `targets`, listing each folder once.
-void removeLeftPartFiles(const std::vector<std::string>& targets, const std::vector<std::string>& ownMarks);
-
 // The mark a running export holds in a folder where it keeps complete part files
 // waiting (removeLeftPartFiles): made as a new file, and held open until it is
 // let go of, which removes it.
@@ -65,9 +51,22 @@ struct LiveMark {
     LiveMark& operator=(LiveMark&&) = default;
     ~LiveMark();
 };
-// Makes and holds a mark in `folder` (with its separator, or "" for the current
-// folder); false, nothing made, when no mark could be made there.
-bool holdLiveMark(const std::string& folder, LiveMark& mark);
+// Makes and holds a mark in the folder of each of `targets`, once a folder; a
+// folder where no mark could be made has none.
+std::vector<LiveMark> holdLiveMarks(const std::vector<std::string>& targets);
+// Removes the part files of `target` that no writer holds open: those an
+// export or save left when it was stopped. A writer holds its part file open
+// without sharing its removal, so Windows refuses to remove that one; one
+// written in the last minute stays too, as a writer lets go of its file
+// between making it and opening it, and between closing it and putting it
+// in place. While another export's mark in the folder is held (or was made in
+// the last minute), no part file there is removed: that export keeps complete
+// part files waiting for its other documents, none of them open. A mark that
+// nothing holds, older than that, is a stopped export's and goes.
+void removeLeftPartFiles(const std::string& target);
+// The same for each of `targets`, listing each folder once; `ownMarks` are the
+// caller's own export's.
+void removeLeftPartFiles(const std::vector<std::string>& targets, const std::vector<LiveMark>& ownMarks);
 // The name beside `target` that the document there is moved aside to while the
 // documents of an export take their places, for `attempt` as partFilePath;
 // "" when none fits.

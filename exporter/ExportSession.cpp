@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -276,14 +275,14 @@ void ExportSession::writeDocument()
     // Complete documents wait for the others, closed: the marks keep them from other
     // exports' clean-ups, one open file a folder, however many they are.
     if (targets.size() > 1) {
-        holdLiveMarks(targets);
+        mLiveMarks = holdLiveMarks(targets);
         // What stopped exports left beside the XRef targets goes now, a folder at a time;
         // a running one's stays. The exported document's went before its part was made.
         std::vector<std::string> xrefTargets;
         for (std::size_t i = 1; i < targets.size(); ++i)
             if (Orvane::Files::acceptsName(targets[i]))
                 xrefTargets.push_back(targets[i]);
-        removeLeftPartFiles(xrefTargets, mOwnMarks);
+        removeLeftPartFiles(xrefTargets, mLiveMarks);
     }
     std::vector<std::unique_ptr<ExportSession>> xrefs;
     writeWhole(xrefs);
@@ -300,25 +299,6 @@ void ExportSession::checkXRefTargets(const ExportNodeTree& tree, const Orvane::U
         checkTarget(path, given);
         targets.push_back(path);
         checkXRefTargets(*entry.subtree, fileUriOfNativePath(path), targets);
-    }
-}
-
-void ExportSession::holdLiveMarks(const std::vector<std::string>& targets)
-{
-    std::vector<std::u16string> folders;
-    for (const std::string& target : targets) {
-        const std::size_t cut = target.find_last_of("/\\");
-        const std::string folder = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
-        const std::u16string compared = Orvane::Files::comparableForm(folder.empty() ? std::string(".") : folder);
-        if (std::find(folders.begin(), folders.end(), compared) != folders.end())
-            continue;
-        folders.push_back(compared);
-        LiveMark mark;
-        // Without a mark (a folder that takes no new file) no document is written there either.
-        if (holdLiveMark(folder, mark)) {
-            mOwnMarks.push_back(mark.path);
-            mLiveMarks.push_back(std::move(mark));
-        }
     }
 }
 

@@ -135,8 +135,6 @@ private:
     // Appends their full paths to `targets`.
     void checkXRefTargets(const ExportNodeTree& tree, const Orvane::URI& outputUri,
                           std::vector<std::string>& targets) const;
-    // Holds a mark in the folder of each of `targets`, once a folder.
-    void holdLiveMarks(const std::vector<std::string>& targets);
     // The document to its temporary file, then its XRef documents (appended to
     // `xrefs` in the order they are written); none is put in place.
     void writeWhole(std::vector<std::unique_ptr<ExportSession>>& xrefs);
@@ -193,9 +191,8 @@ private:
     // Where the document that was at the target is while the export puts its own in place.
     std::string mAside;
     bool mInPlace = false;
-    // The main document's marks, held, and their paths.
+    // The main document's marks, held.
     std::vector<LiveMark> mLiveMarks;
-    std::vector<std::string> mOwnMarks;
     bool mLeftPartsSwept = false;
     std::unique_ptr<Wendric::StreamWriter> mWriter;
     Orvane::URI mOutputUri;
