@@ -418,13 +418,10 @@ bool namesRegularFile(const Orvane::URI& file)
 // file of a drive or a share.
 std::optional<Orvane::URI> windowsFile(const Orvane::URI& document, std::string path)
 {
-    if (const std::optional<std::u16string> wide = Orvane::Files::wideName(path);
-        wide && Orvane::WindowsNames::formOf(*wide) != Orvane::WindowsNames::Form::PLAIN) {
-        const std::optional<std::u16string> plain = Orvane::WindowsNames::plainForm(*wide);
-        if (!plain)
-            return std::nullopt;
-        path = Orvane::StringUtils::wideToUtf8(*plain);
-    }
+    std::optional<std::string> plain = Orvane::Files::plainName(path);
+    if (!plain)
+        return std::nullopt;
+    path = *std::move(plain);
     std::replace(path.begin(), path.end(), '\\', '/');
     // The document's own root and folder, from its URI.
     std::string documentPath = document.getPath();
