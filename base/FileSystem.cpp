@@ -153,18 +153,16 @@ std::optional<std::u16string> callName(std::string_view path, std::size_t limit 
     return callName(*wide, limit);
 }
 
-// The Windows error of this thread's last failed call.
-thread_local DWORD lastFailure = 0;
-
+// The failure stays the thread's last Windows error too, for failedOnSharing to read.
 void setErrno(DWORD error)
 {
-    lastFailure = error;
+    SetLastError(error);
     errno = errnoOfWindowsError(error);
 }
 
 bool refused()
 {
-    lastFailure = ERROR_INVALID_NAME;
+    SetLastError(ERROR_INVALID_NAME);
     errno = EINVAL;
     return false;
 }
@@ -563,7 +561,7 @@ bool moveFile(std::string_view from, std::string_view to, bool replace)
 
 bool failedOnSharing()
 {
-    return lastFailure == ERROR_SHARING_VIOLATION;
+    return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 bool listFolder(std::u16string_view folder, std::vector<Entry>& entries)
